@@ -1,0 +1,593 @@
+// The host: plug-in loading, the top-level command line, host commands and
+// document files.
+#include "host.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "host_internal.h"
+
+using rhget::IEquals;
+using rhget::Trim;
+
+namespace {
+
+std::wstring W(const std::string& s) { return ON_Utf8ToWide(s); }
+std::string U(const std::wstring& s) { return ON_WideToUtf8(s); }
+
+void Say(const std::string& text) { RhinoApp().PrintText(text + "\n"); }
+
+// Plug-in libraries stay loaded for the whole process; a second host (tests
+// make many) takes the already-loaded ones from here.
+struct LoadedLibrary {
+  std::string real_path;
+  bool ok = false;
+  JHost::PlugInInfo info;
+};
+std::vector<LoadedLibrary>& Libraries() {
+  static auto* v = new std::vector<LoadedLibrary>();
+  return *v;
+}
+
+const char* ResultName(CRhinoCommand::result r) {
+  switch (r) {
+    case CRhinoCommand::success: return "success";
+    case CRhinoCommand::cancel: return "cancel";
+    case CRhinoCommand::nothing: return "nothing";
+    case CRhinoCommand::failure: return "failure";
+    default: return "unknown";
+  }
+}
+
+// Script input that keeps the preview frames in the host.
+class HostScriptInput : public CRhinoScriptInput {
+ public:
+  explicit HostScriptInput(std::vector<CRhinoDrawFrame>* frames) : CRhinoScriptInput({}), m_sink(frames) {}
+  void ShowFrame(const CRhinoDrawFrame& frame) override { m_sink->push_back(frame); }
+  std::vector<CRhinoDrawFrame>* m_sink;
+};
+
+// A person at a terminal: the prompt is shown, malformed answers are asked again.
+class TerminalInput : public CRhinoInput {
+ public:
+  TerminalInput(std::istream& in, std::ostream& out, std::vector<CRhinoDrawFrame>* frames)
+      : m_in(in), m_out(out), m_sink(frames) {}
+  bool ReadLine(const std::wstring& prompt, std::string& line) override {
+    for (;;) {
+      const std::string& h = RhinoApp().History();
+      if (!h.empty() && h.back() != '\n') m_out << "\n";
+      m_out << U(prompt) << " " << std::flush;
+      if (!std::getline(m_in, line)) {
+        m_out << "\n";
+        return false;
+      }
+      while (!line.empty() && line.back() == '\r') line.pop_back();
+      if (m_echo_answers) m_out << line << "\n";
+      if (!rhget::IsComment(line)) return true;
+    }
+  }
+  bool ShowsPrompt() const override { return true; }
+  bool AbortsOnBadInput() const override { return false; }
+  void ShowFrame(const CRhinoDrawFrame& frame) override {
+    m_sink->push_back(frame);
+    m_out << "(preview: " << frame.records.size() << " drawings)\n";
+  }
+  std::istream& m_in;
+  std::ostream& m_out;
+  std::vector<CRhinoDrawFrame>* m_sink;
+  bool m_echo_answers = false;  // input that is not typed at this terminal
+};
+
+}  // namespace
+
+struct JHost::Impl {
+  JHost& host;
+  std::vector<CRhinoDrawFrame> frames;
+  HostScriptInput script{&frames};
+
+  explicit Impl(JHost& h) : host(h) {}
+
+  CRhinoDoc& Doc() { return *host.m_doc; }
+
+  // One top-level line; false when the line failed.
+  bool RunTopLine(const std::string& line, CRhinoInput& in, size_t lineno);
+  bool HostCommand(const std::string& word, const std::string& rest, bool* known);
+  bool AppScript(const std::wstring& script);
+  void List();
+  std::string Where(size_t lineno) const { return lineno ? "Line " + std::to_string(lineno) + ": " : std::string(); }
+};
+
+JHost::JHost() : m_impl(new Impl(*this)), m_doc(new CRhinoDoc()) {
+  CRhinoApp& app = RhinoApp();
+  app.SetActiveDoc(m_doc.get());
+  app.SetLauncher(&m_launcher);
+  app.SetInput(&m_impl->script);
+  app.m_script_runner = [this](const std::wstring& s) { return m_impl->AppScript(s); };
+  app.ClearHistory();
+  // Plug-ins loaded by an earlier host of this process are registered already.
+  for (const LoadedLibrary& lib : Libraries())
+    if (lib.ok) m_plugins.push_back(lib.info);
+}
+
+JHost::~JHost() {
+  CRhinoApp& app = RhinoApp();
+  if (app.ActiveDoc() == m_doc.get()) app.SetActiveDoc(nullptr);
+  if (app.Input() == &m_impl->script) app.SetInput(nullptr);
+  if (&app.Launcher() == &m_launcher) app.SetLauncher(nullptr);
+  app.m_script_runner = nullptr;
+}
+
+CRhinoCommand::result JHost::LastResult() const {
+  return m_results.empty() ? CRhinoCommand::nothing : m_results.back();
+}
+
+std::string JHost::Output() const { return RhinoApp().History(); }
+void JHost::ClearOutput() { RhinoApp().ClearHistory(); }
+
+bool JHost::WriteHistory(const std::string& path, std::string* err) const {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << RhinoApp().History();
+  f.close();
+  if (!f) {
+    if (err) *err = "\"" + path + "\" cannot be written.";
+    return false;
+  }
+  return true;
+}
+const std::vector<CRhinoDrawFrame>& JHost::Frames() const { return m_impl->frames; }
+
+int JHost::LoadPlugins(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) {
+    Say("The plug-in folder \"" + dir + "\" cannot be read.");
+    return 0;
+  }
+  std::vector<std::string> files;
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n.size() > 4 && n.compare(n.size() - 4, 4, ".rhp") == 0) files.push_back(n);
+  }
+  closedir(d);
+  std::sort(files.begin(), files.end());
+
+  int loaded = 0;
+  for (const std::string& f : files) {
+    std::string path = dir + "/" + f;
+    char buf[PATH_MAX];
+    std::string real = realpath(path.c_str(), buf) ? std::string(buf) : path;
+    auto known = std::find_if(Libraries().begin(), Libraries().end(),
+                              [&](const LoadedLibrary& l) { return l.real_path == real; });
+    if (known != Libraries().end()) {
+      if (!known->ok) continue;
+      bool listed = std::any_of(m_plugins.begin(), m_plugins.end(),
+                                [&](const PlugInInfo& p) { return p.plugin == known->info.plugin; });
+      if (!listed) m_plugins.push_back(known->info);
+      loaded++;
+      continue;
+    }
+    LoadedLibrary lib;
+    lib.real_path = real;
+    // Objects announced outside a library load do not belong to this one.
+    rhsdk::TakePendingPlugIns();
+    rhsdk::TakePendingCommands();
+    dlerror();
+    void* h = dlopen(real.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) {
+      const char* why = dlerror();
+      Say("Plug-in \"" + f + "\" could not be loaded: " + (why ? why : "unknown reason") + "; skipped.");
+      Libraries().push_back(lib);
+      continue;
+    }
+    std::vector<CRhinoPlugIn*> plugins = rhsdk::TakePendingPlugIns();
+    std::vector<CRhinoCommand*> commands = rhsdk::TakePendingCommands();
+    using WideText = const wchar_t* (*)();
+    using Text = const char* (*)();
+    auto name_fn = (WideText)dlsym(h, "RhinoPlugInName");
+    auto version_fn = (Text)dlsym(h, "RhinoPlugInVersion");
+    auto id_fn = (WideText)dlsym(h, "RhinoPlugInId");
+    auto desc_fn = (WideText)dlsym(h, "RhinoPlugInDescription");
+    if (!name_fn || !id_fn || plugins.empty()) {
+      Say("\"" + f + "\" is not a plug-in (" +
+          (plugins.empty() ? std::string("no plug-in object") : std::string("no RhinoPlugInName or RhinoPlugInId")) +
+          "); skipped.");
+      Libraries().push_back(lib);
+      continue;
+    }
+    CRhinoPlugIn* plugin = plugins.front();
+    if (plugin->OnLoadPlugIn() == 0) {
+      Say("Plug-in \"" + f + "\" refused to load; skipped.");
+      Libraries().push_back(lib);
+      continue;
+    }
+    PlugInInfo info;
+    info.file = path;
+    info.name = U(name_fn() ? name_fn() : L"");
+    info.version = version_fn && version_fn() ? version_fn() : "";
+    info.id = U(id_fn() ? id_fn() : L"");
+    info.description = desc_fn && desc_fn() ? U(desc_fn()) : "";
+    info.plugin = plugin;
+    info.handle = h;
+    for (CRhinoCommand* cmd : commands) {
+      if (!cmd->PlugIn()) cmd->SetPlugIn(plugin);
+      const wchar_t* en = cmd->EnglishCommandName();
+      const wchar_t* local = cmd->LocalCommandName();
+      CRhinoCommand* clash = RhinoApp().FindCommand(en ? en : L"");
+      if (!clash && local) clash = RhinoApp().FindCommand(local);
+      if (clash) {
+        Say("The command \"" + U(en ? en : L"") + "\" of \"" + f + "\" has the name of a loaded command; skipped.");
+        continue;
+      }
+      plugin->m_commands.push_back(cmd);
+      RhinoApp().m_commands.push_back(cmd);
+    }
+    RhinoApp().m_plugins.push_back(plugin);
+    lib.ok = true;
+    lib.info = info;
+    Libraries().push_back(lib);
+    m_plugins.push_back(info);
+    loaded++;
+  }
+  return loaded;
+}
+
+// ---------------------------------------------------------------- scripts
+
+int JHost::RunScript(const std::vector<std::string>& lines, bool stop_on_error) {
+  HostScriptInput& in = m_impl->script;
+  in.m_lines = lines;
+  in.m_pos = 0;
+  in.m_aborted = false;
+  CRhinoInput* previous = RhinoApp().Input();
+  RhinoApp().SetInput(&in);
+  int rc = 0;
+  std::string line;
+  while (in.ReadLine(L"Command", line)) {
+    size_t lineno = in.m_pos;
+    RhinoApp().AddPromptLine("Command: " + line);
+    if (!m_impl->RunTopLine(line, in, lineno)) {
+      rc = 1;
+      if (stop_on_error) break;
+    }
+  }
+  RhinoApp().SetInput(previous ? previous : &in);
+  return rc;
+}
+
+int JHost::RunScriptFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    Say("The script \"" + path + "\" cannot be read.");
+    return 1;
+  }
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(f, line)) {
+    if (lines.empty() && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    lines.push_back(line);
+  }
+  return RunScript(lines, true);
+}
+
+int JHost::RunInteractive(std::istream& is, std::ostream& os) {
+  TerminalInput in(is, os, &m_impl->frames);
+  in.m_echo_answers = &is != &std::cin || !isatty(0);
+  CRhinoInput* previous = RhinoApp().Input();
+  bool echo = RhinoApp().Echo();
+  RhinoApp().SetEcho(true);
+  RhinoApp().SetInput(&in);
+  std::string line;
+  while (in.ReadLine(L"Command:", line)) {
+    RhinoApp().AddPromptLine("Command: " + line, false);
+    std::string t = Trim(line);
+    if (IEquals(t, "exit") || IEquals(t, "quit")) break;
+    m_impl->RunTopLine(line, in, 0);
+  }
+  RhinoApp().SetInput(previous);
+  RhinoApp().SetEcho(echo);
+  return 0;
+}
+
+bool JHost::Impl::RunTopLine(const std::string& line, CRhinoInput& in, size_t lineno) {
+  std::string text = Trim(line);
+  // Enter and Escape at the command prompt do nothing.
+  if (text.empty() || IEquals(text, "enter") || IEquals(text, "esc") || IEquals(text, "escape")) return true;
+  std::string expect;
+  size_t arrow = text.rfind("=>");
+  if (arrow != std::string::npos) {
+    expect = Trim(text.substr(arrow + 2));
+    text = Trim(text.substr(0, arrow));
+    static const char* kinds[] = {"success", "cancel", "nothing", "failure", "any"};
+    bool valid = false;
+    for (const char* k : kinds)
+      if (IEquals(expect, k)) valid = true, expect = k;
+    if (!valid) {
+      Say(Where(lineno) + "unknown expected result \"" + expect +
+          "\" (success, cancel, nothing, failure or any).");
+      return false;
+    }
+  }
+  std::string word, rest;
+  rhget::SplitWord(text, &word, &rest);
+  // "_Name", "-_Name" and "'_Name" are the same command.
+  while (!word.empty() && (word[0] == '_' || word[0] == '-' || word[0] == '\'' || word[0] == '!')) word.erase(0, 1);
+
+  bool known = false;
+  CRhinoDoc* before = &Doc();
+  (void)before;
+  bool ok = HostCommand(word, rest, &known);
+  if (known) {
+    const char* got = ok ? "success" : "failure";
+    if (expect.empty() || expect == "any") return ok || expect == "any";
+    if (expect != got) {
+      Say(Where(lineno) + word + " ended with " + got + ", the script expected " + expect + ".");
+      return false;
+    }
+    return true;
+  }
+
+  CRhinoCommand* cmd = rest.empty() ? RhinoApp().FindCommand(W(word)) : nullptr;
+  if (!cmd) {
+    Say(Where(lineno) + "Unknown command: \"" + text + "\".");
+    return false;
+  }
+  CRhinoCommand::result r = RhinoApp().RunCommand(cmd);
+  host.m_results.push_back(r);
+  std::string name = U(cmd->EnglishCommandName());
+  if (in.m_aborted) {
+    Say(Where(lineno) + name + " was stopped by malformed input; its changes were undone.");
+    return false;
+  }
+  if (expect.empty()) {
+    if (r == CRhinoCommand::failure) {
+      Say(Where(lineno) + name + " ended with failure.");
+      return false;
+    }
+    return true;
+  }
+  if (expect != "any" && expect != ResultName(r)) {
+    Say(Where(lineno) + name + " ended with " + ResultName(r) + ", the script expected " + expect + ".");
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- host commands
+
+bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, bool* known) {
+  *known = true;
+  std::vector<std::string> args = rhget::SplitArgs(rest);
+  auto arg = [&](size_t i) { return i < args.size() ? rhget::Unquote(args[i]) : std::string(); };
+  auto need_path = [&]() {
+    if (arg(0).empty()) {
+      Say(word + " needs a file name.");
+      return false;
+    }
+    return true;
+  };
+  std::string err;
+  CRhinoDoc& doc = Doc();
+
+  if (IEquals(word, "Open")) {
+    if (!need_path()) return false;
+    if (!host.Open(arg(0), &err)) {
+      Say("Open: " + err);
+      return false;
+    }
+    return true;
+  }
+  if (IEquals(word, "Save")) {
+    std::string path = args.empty() ? U(doc.m_path.Str()) : arg(0);
+    if (path.empty()) {
+      Say("Save needs a file name.");
+      return false;
+    }
+    if (!host.Save(path, &err)) {
+      Say("Save: " + err);
+      return false;
+    }
+    return true;
+  }
+  if (IEquals(word, "Import")) {
+    if (!need_path()) return false;
+    if (!host.Import(arg(0), &err)) {
+      Say("Import: " + err);
+      return false;
+    }
+    return true;
+  }
+  if (IEquals(word, "Export")) {
+    if (!need_path()) return false;
+    bool selected = args.size() > 1 && IEquals(arg(1), "selected");
+    if (args.size() > 1 && !selected) {
+      Say("Export takes a file name and optionally \"selected\".");
+      return false;
+    }
+    if (!host.Export(arg(0), selected, &err)) {
+      Say("Export: " + err);
+      return false;
+    }
+    return true;
+  }
+  if (IEquals(word, "SelAll")) {
+    doc.SelectAll();
+    return true;
+  }
+  if (IEquals(word, "SelNone")) {
+    doc.UnselectAll();
+    return true;
+  }
+  if (IEquals(word, "Select")) {
+    if (args.empty()) {
+      Say("Select needs an object name, #serial or {id}.");
+      return false;
+    }
+    std::vector<CRhinoObject*> found;
+    for (size_t i = 0; i < args.size(); i++) {
+      std::vector<CRhinoObject*> objs = rhget::ResolveObjects(doc, arg(i));
+      if (objs.empty()) {
+        Say("Select: no object \"" + arg(i) + "\" in the document.");
+        return false;
+      }
+      found.insert(found.end(), objs.begin(), objs.end());
+    }
+    for (CRhinoObject* o : found) o->Select(true);
+    return true;
+  }
+  if (IEquals(word, "Delete")) {
+    std::vector<CRhinoObject*> sel = doc.SelectedObjects();
+    if (sel.empty()) {
+      Say("Delete: nothing is selected.");
+      return true;
+    }
+    doc.BeginUndoRecord(L"Delete");
+    for (CRhinoObject* o : sel) doc.DeleteObject(o, true, true);
+    doc.EndUndoRecord();
+    return true;
+  }
+  if (IEquals(word, "Undo")) {
+    if (!doc.Undo()) {
+      Say("Undo: there is nothing to undo.");
+      return false;
+    }
+    return true;
+  }
+  if (IEquals(word, "Language")) {
+    double id = 0;
+    if (!rhget::ParseNumber(arg(0), &id) || id < 0 || id != (unsigned int)id) {
+      Say("Language needs a language id (1033 English, 1041 Japanese).");
+      return false;
+    }
+    RhinoApp().SetLanguageId((unsigned int)id);
+    return true;
+  }
+  if (IEquals(word, "ViewImage")) {
+    if (!need_path()) return false;
+    std::string view = args.size() > 1 ? arg(1) : "top";
+    if (!host.WriteViewImage(arg(0), view, &err)) {
+      Say("ViewImage: " + err);
+      return false;
+    }
+    return true;
+  }
+  if (IEquals(word, "List")) {
+    List();
+    return true;
+  }
+  if (IEquals(word, "Seed") || IEquals(word, "Time") || IEquals(word, "Clock")) {
+    double v = 0;
+    if (!rhget::ParseNumber(arg(0), &v) || v != (long long)v || (IEquals(word, "Seed") && v < 0)) {
+      Say(word + " needs a whole number.");
+      return false;
+    }
+    if (IEquals(word, "Seed"))
+      rhcrt::srand((unsigned int)v);
+    else if (IEquals(word, "Time"))
+      rhcrt::SetTime((long long)v);
+    else
+      rhcrt::SetClock((long)v);
+    return true;
+  }
+  *known = false;
+  return false;
+}
+
+void JHost::Impl::List() {
+  int n = 0;
+  for (CRhinoObject* o : Doc().Objects()) {
+    if (!o || o->IsDeleted()) continue;
+    n++;
+    std::ostringstream s;
+    const wchar_t* desc = o->ShortDescription(false);
+    s << "#" << o->RuntimeSerialNumber() << " " << U(desc ? desc : L"object");
+    if (!o->Attributes().m_name.IsEmpty()) s << " \"" << U(o->Attributes().m_name.Str()) << "\"";
+    s << " layer " << o->Attributes().m_layer_index << " {" << ON_UuidToString(o->Id()) << "}";
+    if (o->IsSelected()) s << " selected";
+    if (o->IsHidden()) s << " hidden";
+    if (o->IsLocked()) s << " locked";
+    Say(s.str());
+  }
+  Say(std::to_string(n) + (n == 1 ? " object." : " objects."));
+}
+
+// Scripts that commands hand to the application ("'_SelNone", "'_CPlane _View").
+bool JHost::Impl::AppScript(const std::wstring& script) {
+  std::vector<std::string> words = rhget::SplitArgs(U(script));
+  for (std::string& w : words)
+    while (!w.empty() && (w[0] == '_' || w[0] == '-' || w[0] == '\'' || w[0] == '!')) w.erase(0, 1);
+  words.erase(std::remove(words.begin(), words.end(), std::string()), words.end());
+  if (words.empty()) return true;
+  if (IEquals(words[0], "CPlane") && words.size() == 2 && IEquals(words[1], "View")) {
+    CRhinoViewport& vp = RhinoApp().ActiveView()->ActiveViewport();
+    ON_Plane p(vp.ConstructionPlane().origin, vp.VP().CameraX(), vp.VP().CameraY());
+    vp.SetConstructionPlane(p);
+    return true;
+  }
+  std::string rest;
+  for (size_t i = 1; i < words.size(); i++) rest += (i > 1 ? " " : "") + words[i];
+  bool known = false;
+  bool ok = HostCommand(words[0], rest, &known);
+  if (!known) Say("Unknown command: \"" + U(script) + "\".");
+  return known && ok;
+}
+
+// ---------------------------------------------------------------- files
+
+bool JHost::Open(const std::string& path, std::string* err) {
+  std::string e;
+  auto fresh = std::make_unique<CRhinoDoc>();
+  if (!RhinoReadDocument(*fresh, path, &e)) {
+    if (err) *err = e.empty() ? "\"" + path + "\" cannot be read." : e;
+    return false;
+  }
+  fresh->m_path = path.c_str();
+  fresh->SetModified(false);
+  bool active = RhinoApp().ActiveDoc() == m_doc.get();
+  m_doc.swap(fresh);
+  if (active || !RhinoApp().ActiveDoc()) RhinoApp().SetActiveDoc(m_doc.get());
+  return true;
+}
+
+bool JHost::Save(const std::string& path, std::string* err) {
+  std::string e;
+  if (!RhinoWriteDocument(*m_doc, path, &e)) {
+    if (err) *err = e.empty() ? "\"" + path + "\" cannot be written." : e;
+    return false;
+  }
+  m_doc->m_path = path.c_str();
+  m_doc->SetModified(false);
+  return true;
+}
+
+bool JHost::Import(const std::string& path, std::string* err) {
+  std::string e;
+  m_doc->BeginUndoRecord(L"Import");
+  if (!RhinoImportFile(*m_doc, path, &e)) {
+    m_doc->RollbackUndoRecord();
+    if (err) *err = e.empty() ? "\"" + path + "\" cannot be imported." : e;
+    return false;
+  }
+  m_doc->EndUndoRecord();
+  return true;
+}
+
+bool JHost::Export(const std::string& path, bool selected_only, std::string* err) {
+  std::string e;
+  if (!RhinoExportFile(*m_doc, path, selected_only, &e)) {
+    if (err) *err = e.empty() ? "\"" + path + "\" cannot be written." : e;
+    return false;
+  }
+  return true;
+}
+
+bool JHost::WriteViewImage(const std::string& path, const std::string& view, std::string* err) {
+  const CRhinoDrawFrame* last = m_impl->frames.empty() ? nullptr : &m_impl->frames.back();
+  return jhost::WriteViewSvg(*m_doc, last, path, view, err);
+}

@@ -1,0 +1,60 @@
+// The host: loads plug-ins, runs commands from a terminal or a script,
+// opens and saves documents, exchanges files and writes view images.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rhinoSdk.h"
+
+class JHost {
+ public:
+  JHost();
+  ~JHost();
+  // Loads every plug-in (*.rhp) of the folder; returns how many loaded.
+  int LoadPlugins(const std::string& dir);
+  // The plug-ins loaded so far, with their exports read.
+  struct PlugInInfo {
+    std::string file, name, version, id, description;
+    CRhinoPlugIn* plugin = nullptr;
+    void* handle = nullptr;
+  };
+  const std::vector<PlugInInfo>& PlugIns() const { return m_plugins; }
+
+  // Runs script lines (the README's input language). Returns 0 when every
+  // line ran as expected, 1 otherwise (a message says why).
+  int RunScript(const std::vector<std::string>& lines, bool stop_on_error = true);
+  int RunScriptFile(const std::string& path);
+  // Interactive prompt on a terminal.
+  int RunInteractive(std::istream& in, std::ostream& out);
+
+  CRhinoDoc& Doc() { return *m_doc; }
+  // Result of each command run, in order.
+  const std::vector<CRhinoCommand::result>& Results() const { return m_results; }
+  CRhinoCommand::result LastResult() const;
+  // Command-line history (prompts, answers and printed lines).
+  std::string Output() const;
+  void ClearOutput();
+  bool WriteHistory(const std::string& path, std::string* err) const;
+  // Frames recorded by previews (one per cursor position).
+  const std::vector<CRhinoDrawFrame>& Frames() const;
+  CRhinoLauncher& Launcher() { return m_launcher; }
+
+  bool Open(const std::string& path, std::string* err);  // the open document is kept on failure
+  bool Save(const std::string& path, std::string* err);
+  bool Import(const std::string& path, std::string* err);
+  bool Export(const std::string& path, bool selected_only, std::string* err);
+  // SVG or PNG by extension; view "top", "front", "right" or "iso".
+  bool WriteViewImage(const std::string& path, const std::string& view, std::string* err);
+
+ private:
+  struct Impl;
+  friend struct Impl;
+  std::unique_ptr<Impl> m_impl;
+  std::unique_ptr<CRhinoDoc> m_doc;
+  std::vector<PlugInInfo> m_plugins;
+  std::vector<CRhinoCommand::result> m_results;
+  CRhinoLauncher m_launcher;
+};

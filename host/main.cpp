@@ -1,0 +1,134 @@
+// jcad: loads the plug-ins, opens a document, runs a script or a prompt,
+// and saves, exports or draws the result.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "host.h"
+
+namespace {
+
+void Usage(FILE* f) {
+  fprintf(f,
+          "usage: jcad [--plugins DIR] [--lang ID] [--open FILE] [--script FILE]\n"
+          "            [--save FILE] [--export FILE] [--image FILE.svg] [--history FILE]\n"
+          "            [--list-plugins]\n"
+          "Runs the script, or a command prompt when there is neither a script nor\n"
+          "anything to write. The exit code is 1 when the script or a file step failed.\n");
+}
+
+// The plug-in folder: --plugins, $JCAD_PLUGIN_DIR, plugins/ beside bin/, or
+// the build's folder.
+std::string PluginFolder(const std::string& given) {
+  if (!given.empty()) return given;
+  if (const char* e = getenv("JCAD_PLUGIN_DIR"); e && *e) return e;
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n > 0) {
+    buf[n] = '\0';
+    std::string exe(buf);
+    size_t slash = exe.rfind('/');
+    if (slash != std::string::npos) {
+      std::string beside = exe.substr(0, slash) + "/../plugins";
+      if (access(beside.c_str(), R_OK) == 0) return beside;
+    }
+  }
+  return JCAD_PLUGIN_DIR;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string plugins, open, script, save, exportf, image, history;
+  long lang = -1;
+  bool list = false;
+  for (int i = 1; i < argc; i++) {
+    std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        fprintf(stderr, "jcad: %s needs a value\n", a.c_str());
+        exit(2);
+      }
+      out = argv[++i];
+    };
+    if (a == "--plugins") value(plugins);
+    else if (a == "--open") value(open);
+    else if (a == "--script") value(script);
+    else if (a == "--save") value(save);
+    else if (a == "--export") value(exportf);
+    else if (a == "--image") value(image);
+    else if (a == "--history") value(history);
+    else if (a == "--lang") {
+      std::string v;
+      value(v);
+      char* end = nullptr;
+      lang = strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end || lang < 0) {
+        fprintf(stderr, "jcad: --lang needs a language id (1033 English, 1041 Japanese)\n");
+        return 2;
+      }
+    } else if (a == "--list-plugins") list = true;
+    else if (a == "-h" || a == "--help") {
+      Usage(stdout);
+      return 0;
+    } else {
+      fprintf(stderr, "jcad: unknown argument %s\n", a.c_str());
+      Usage(stderr);
+      return 2;
+    }
+  }
+
+  JHost host;
+  RhinoApp().SetEcho(true);
+  // The language is read by the plug-ins while they load.
+  if (lang >= 0) RhinoApp().SetLanguageId((unsigned int)lang);
+  host.LoadPlugins(PluginFolder(plugins));
+
+  if (list) {
+    for (const JHost::PlugInInfo& p : host.PlugIns())
+      printf("%s\t%s\t%s\t%s\n", p.name.c_str(), p.version.c_str(), p.id.c_str(), p.description.c_str());
+    fflush(stdout);
+  }
+
+  std::string err;
+  if (!open.empty() && !host.Open(open, &err)) {
+    fprintf(stderr, "jcad: %s\n", err.c_str());
+    return 1;
+  }
+
+  int rc = 0;
+  if (!script.empty()) {
+    rc = host.RunScriptFile(script);
+  } else if (!list && save.empty() && exportf.empty() && image.empty()) {
+    // A person at a desktop gets help pages in the browser.
+    bool desktop = getenv("DISPLAY") || getenv("WAYLAND_DISPLAY");
+    host.Launcher().m_open_browser = desktop && isatty(0);
+    rc = host.RunInteractive(std::cin, std::cout);
+  }
+
+  if (!history.empty() && !host.WriteHistory(history, &err)) {
+    fprintf(stderr, "jcad: %s\n", err.c_str());
+    rc = 1;
+  }
+  if (!image.empty() && !host.WriteViewImage(image, "top", &err)) {
+    fprintf(stderr, "jcad: %s\n", err.c_str());
+    rc = 1;
+  }
+  if (rc != 0 && (!save.empty() || !exportf.empty())) {
+    fprintf(stderr, "jcad: the script failed; nothing was saved or exported\n");
+    return rc;
+  }
+  if (!save.empty() && !host.Save(save, &err)) {
+    fprintf(stderr, "jcad: %s\n", err.c_str());
+    rc = 1;
+  }
+  if (!exportf.empty() && !host.Export(exportf, false, &err)) {
+    fprintf(stderr, "jcad: %s\n", err.c_str());
+    rc = 1;
+  }
+  return rc;
+}

@@ -1,0 +1,73 @@
+// The suite's deliverables: names, fixed GUIDs, help pages and help letters.
+// The GUIDs identify plug-ins and commands across sessions: never change them.
+#include <cstdio>
+#include <cstring>
+
+#include "kit/shell.h"
+
+namespace kit {
+namespace {
+
+constexpr unsigned int kMsc = 0x791;
+constexpr unsigned int kSr = 0x900088A5;
+
+const Deliverable kDeliverables[] = {
+    {"Stimond", L"500DD351-61EF-4E14-9B81-96DF48FC3B63", L"73A4BDC7-96CF-4D7F-A70A-38C080F74627", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Dumeifound", L"5A3C2133-07C6-486A-AD5C-7579468AC341", L"C6812B3C-67C0-446C-B793-C3252D683353", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Drubrein", L"588E8453-7EEF-4B32-9A14-CB0458163B76", L"3C2F1973-12A9-4DBC-89A1-9A986E4E10AB", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Daiskiatrar", L"27C9F8DE-C561-4B39-A59E-15021E130EE1", L"2F92F830-74E0-4759-88EC-FFCBA972C21E", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Zeitheith", L"E50DDFDC-125E-4A7B-899F-705D22FB9E9F", L"FA20AD59-9ABC-410C-818A-E4CCFDFBF461", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Bedaikouth", L"28DB6D70-675B-4298-826C-D60CF1A0D407", L"886D3819-0DC1-4058-B25E-1FFAABAC78FB", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Trainaitran", L"CC89BA77-D61D-4CE8-8B46-E8BA4EB42E74", L"97FC2E8E-9484-40A3-BC99-3762B44664D7", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Zomoth", L"FA52253C-6C4E-425B-8229-5BE3F422A5F9", L"6ACEA984-6C68-49A2-B124-057743F89A24", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Theisugais", L"06887A76-AD50-4BA9-B13D-549176B6B8F0", L"B7A3C92C-EE32-496D-9B55-0BBEA17DBB40", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Broulaskas", L"F00708A1-2451-4C54-AB85-CCA38A6DDC9B", L"3906BA47-0D47-42D3-BD16-8A21196C1517", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Kloudridir", L"23B28977-EABB-4FE5-8337-F262509A6E1C", L"AFCD6F55-418A-4389-90D0-2A3280D1E49A", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Beipoth", L"751F5DB1-5084-439A-9F3B-65005C194415", L"3B657BD2-3691-4D65-9CB3-D2EF4E9477FD", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Fubegrerk", L"649C99B2-A484-48CE-852C-73DEAF96A469", L"F005A9E5-580E-4519-B248-3AF5199B6F79", "VarazUvor/VarazUvor.htm", nullptr, L'j', true, kMsc, kSr},
+    {"Tubail", L"0ACDC158-DFE4-4AED-A2AD-B1EE2B187938", L"767E36BD-6ADB-4B8F-9509-49465EB8B13B", "VarazUvor/VarazUvor.htm", nullptr, L'j', false, kMsc, kSr},
+    {"Gefagriam", L"B5042AFA-7896-41C0-A729-2700602F6FE6", L"71147440-B4CE-4E7B-87BF-0698A193348D", "VarazUvor/VarazUvor.htm", "_RESOURCE/VarazUvor/VarazUvor.htm", L'j', false, kMsc, kSr},
+    {"Teistaifux", L"D475B30F-7D08-4A0C-9A24-B2E18A50231A", L"ACFC4EB5-836F-4307-9248-E7EB30F49182", "VarazUvor/VarazUvor.htm", nullptr, L'j', true, kMsc, kSr},
+    {"Gifiamerk", L"F2892477-A2C2-41DE-B15A-6C2C0A5AD29B", L"B7D2B6CE-61F9-49E4-A63E-6F0197BF0E1A", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Zugeifil", L"113DC88D-A1BA-4C84-B9D8-4FAE29847E97", L"F76AE1F3-3031-4456-9E08-F1AFBF263FBA", "VarazUvor/VarazUvor.htm", nullptr, L'j', true, kMsc, kSr},
+    {"Neivuth", L"8F10EC41-EEE5-49BE-9AEA-7EF5EB18D967", L"7F96D27C-AF9A-4541-B64F-28E7F3AA56C5", "VarazUvor/VarazUvor.htm", nullptr, L'j', true, kMsc, kSr},
+    {"Nouklafeith", L"826831E9-FE07-490F-B850-8591D42E46F0", L"48A67461-1381-4D8C-AD10-8A670016CCB7", "VarazUvor/VarazUvor.htm", nullptr, L'j', false, kMsc, kSr},
+    {"Toupobrand", L"B9A070BF-AD0A-4BF4-A5E4-91931A0C0FCC", L"607F06E0-8114-4A70-9A38-1DBBD8B2AB1C", "VarazUvor/VarazUvor.htm", nullptr, L'j', false, kMsc, kSr},
+    {"Thogialuth", L"79ADA904-71AB-4ADB-8B03-63BBBAEB37A1", L"A22BF4EE-CCCF-4AB1-9100-2B8E6BE67A40", "VarazUvor/VarazUvor.htm", nullptr, L'j', false, kMsc, kSr},
+    {"Moudrobond", L"8F3594DA-A986-4343-8A29-F4463083E792", L"494681E3-1800-4EE6-B026-E6C5CFC7DBF6", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Peireinond", L"47F5741A-8104-471A-85FA-AAAAD0960C36", L"78AB341C-FF3B-466F-B83A-22B92E5E8DF2", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Troutox", L"C91D6D4C-CF61-468E-8F91-D9589EB39E60", L"D1E606BD-AD5E-4930-9E84-6DDA238D017F", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Neibreveis", L"D448974B-1712-4B74-A5D0-09871C0C7547", L"B210FAE5-4F9E-4553-B75F-832797AA0B7A", "VarazUvor/VarazUvor.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Duleibriax", L"92652156-4299-46C3-8B23-CBD0A29E76E7", L"676EF523-786D-48BE-9519-3A4A929E6CA0", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Sifathun", L"1F494513-90F5-4EE5-9F14-64C0E548B70D", L"B18E2FB2-9E20-4CF2-A4B1-1B792482BC2D", "VarazUvor/VarazUvor.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Zumousom", L"B0ECA009-233A-4EA3-A3D2-C61DE984F517", L"D409E665-76B0-428C-8D3D-3FB313B59385", "VarazUvor/VarazUvor.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Laigreinil", L"3D41FED7-05C0-485C-8AA1-D1A8DC2581B1", L"A4D43A48-6054-47C0-8605-784FA045B0EE", "VarazUvor/VarazUvor.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Steifirk", L"DE4A823E-9587-4C82-B849-035E50469C7B", L"3C43810B-73CF-406F-9CA9-26953FA1887D", "VarazUvor/Selection.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Sediakleirk", L"DFB00265-B588-4AE2-84B9-46C0798471CE", L"3DA97DF9-49C8-4B8C-9A22-19CA02225AC2", "VarazUvor/Selection.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Diatokork", L"8CB91D9B-1B7F-4BD4-9729-7F74C8600C3A", L"603EAD47-5236-4D98-B6FA-F8149D7EE3E2", "VarazUvor/Selection.htm", nullptr, 0, true, kMsc, kSr},
+};
+
+const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",
+                              "", nullptr, 0, false, kMsc, kSr};
+
+}  // namespace
+
+const Deliverable* FindDeliverable(const char* name) {
+  if (!name) return nullptr;
+  for (const Deliverable& d : kDeliverables)
+    if (std::strcmp(d.name, name) == 0) return &d;
+  return nullptr;
+}
+
+const Deliverable* Deliverables(int* n) {
+  if (n) *n = (int)(sizeof(kDeliverables) / sizeof(kDeliverables[0]));
+  return kDeliverables;
+}
+
+const Deliverable& RequireDeliverable(const char* name) {
+  if (const Deliverable* d = FindDeliverable(name)) return *d;
+  std::fprintf(stderr, "plug-in \"%s\" is not in the deliverables table\n", name ? name : "");
+  return kUnknown;
+}
+
+}  // namespace kit

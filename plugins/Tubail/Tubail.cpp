@@ -1,0 +1,21 @@
+// Tubail: capped domed cylinders whose depth follows the part's wall under
+// each stone (LowerLength beyond the far side of the wall).
+#include "kit/seat_solids.h"
+#include "kit/shell.h"
+
+class CCommandTubail : public kit::ShellCommand {
+ public:
+  CCommandTubail() : kit::ShellCommand("Tubail") {}
+  CRhinoCommand::result RunCommand(const CRhinoCommandContext& context) override;
+};
+
+KIT_PLUGIN_SHELL(Tubail)
+
+CRhinoCommand::result CCommandTubail::RunCommand(const CRhinoCommandContext& context) {
+  kit::CappedCylinderSpec spec;
+  spec.base = kit::SolidBase::brep;
+  spec.base_prompt_en = L"Select surface of polysurface to orient on";
+  spec.base_prompt_ja = L"ベースとなるサーフェス、またはポリサーフェスを選択";
+  spec.wall_depth = true;
+  return kit::RunCappedCylinders(*this, context, spec);
+}

@@ -1,0 +1,20 @@
+// Zugeifil: round-headed prong cylinders on stone circles over a surface or
+// polysurface.
+#include "kit/seat_solids.h"
+#include "kit/shell.h"
+
+class CCommandZugeifil : public kit::ShellCommand {
+ public:
+  CCommandZugeifil() : kit::ShellCommand("Zugeifil") {}
+  CRhinoCommand::result RunCommand(const CRhinoCommandContext& context) override;
+};
+
+KIT_PLUGIN_SHELL(Zugeifil)
+
+CRhinoCommand::result CCommandZugeifil::RunCommand(const CRhinoCommandContext& context) {
+  kit::ProngSpec spec;
+  spec.base = kit::SolidBase::brep;
+  spec.base_prompt_en = L"Select base surface or polysurface";
+  spec.base_prompt_ja = L"ベースとなるサーフェス、またはポリサーフェスを選択";
+  return kit::RunRoundHeadedProngs(*this, context, spec);
+}

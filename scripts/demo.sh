@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs the demo: the example
+# ring document, a random nudge of its band, exports and a view image in out/.
+set -euo pipefail
+. "$(dirname "$0")/setup.sh"
+
+install_missing
+build_all
+
+cd "$ROOT"
+mkdir -p out
+# The example document ships with the sources; make it again when missing.
+[ -f examples/ring.jcd ] || "$BUILD_DIR/bin/make_examples" examples
+"$BUILD_DIR/bin/jcad" --plugins "$BUILD_DIR/plugins" --list-plugins --script examples/demo.jcs </dev/null
+echo
+echo "Demo results:"
+ls -l out/

@@ -1,0 +1,189 @@
+// Boundary representations: faces, edges, vertices, loops and trims indexed
+// the host library's way. The engine's shape lives behind an opaque handle.
+#pragma once
+
+#include <memory>
+
+#include "on_geometry.h"
+
+class ON_Brep;
+struct ON_BrepImpl;  // engine data (private)
+
+class ON_BrepVertex {
+ public:
+  int m_vertex_index = -1;
+  ON_3dPoint point;
+  ON_SimpleArray<int> m_ei;  // edges that meet here
+  ON_3dPoint Point() const { return point; }
+  int EdgeCount() const { return m_ei.Count(); }
+  ON_COMPONENT_INDEX ComponentIndex() const { return {ON_COMPONENT_INDEX::brep_vertex, m_vertex_index}; }
+};
+
+class ON_BrepEdge : public ON_Curve {
+ public:
+  int m_edge_index = -1;
+  int m_vi[2] = {-1, -1};
+  ON_SimpleArray<int> m_ti;  // trims using this edge (two for a seam)
+  ON_Brep* m_brep = nullptr;
+  ON_NurbsCurve m_curve;  // 3-D curve, in the edge's parameters
+  ON_COMPONENT_INDEX ComponentIndex() const { return {ON_COMPONENT_INDEX::brep_edge, m_edge_index}; }
+  int TrimCount() const { return m_ti.Count(); }
+  ON_BrepVertex* Vertex(int evi) const;
+  ON_Brep* Brep() const { return m_brep; }
+  const ON_Curve* EdgeCurveOf() const { return &m_curve; }
+  bool IsSeam() const;  // both trims on one face
+
+  ON_Curve* DuplicateCurve() const override { return m_curve.DuplicateCurve(); }
+  ON_Interval Domain() const override { return m_curve.Domain(); }
+  bool SetDomain(double, double) override { return false; }
+  int Degree() const override { return m_curve.Degree(); }
+  bool Evaluate(double t, int n, ON_3dPoint& p, ON_3dVector* d1, ON_3dVector* d2) const override {
+    return m_curve.Evaluate(t, n, p, d1, d2);
+  }
+  bool Reverse() override { return false; }
+  int GetNurbForm(ON_NurbsCurve& nc, double tol = 0.0, const ON_Interval* sub = nullptr) const override {
+    return m_curve.GetNurbForm(nc, tol, sub);
+  }
+  bool Transform(const ON_Xform&) override { return false; }  // transform the brep
+};
+
+class ON_BrepTrim {
+ public:
+  int m_trim_index = -1;
+  int m_ei = -1;  // edge
+  int m_li = -1;  // loop
+  int m_fi = -1;  // face (convenience)
+  bool m_bRev3d = false;
+  ON_Brep* m_brep = nullptr;
+  class ON_BrepFace* Face() const;
+  ON_BrepEdge* Edge() const;
+  ON_COMPONENT_INDEX ComponentIndex() const { return {ON_COMPONENT_INDEX::brep_trim, m_trim_index}; }
+};
+
+class ON_BrepLoop {
+ public:
+  enum TYPE { unknown = 0, outer = 1, inner = 2, slit = 3, crvonsrf = 4, ptonsrf = 5 };
+  int m_loop_index = -1;
+  int m_fi = -1;
+  TYPE m_type = unknown;
+  ON_SimpleArray<int> m_ti;
+  ON_Brep* m_brep = nullptr;
+  class ON_BrepFace* Face() const;
+  int TrimCount() const { return m_ti.Count(); }
+  ON_COMPONENT_INDEX ComponentIndex() const { return {ON_COMPONENT_INDEX::brep_loop, m_loop_index}; }
+};
+
+// A face is its untrimmed surface, oriented so that its normal points out of
+// a solid, plus the loops that trim it.
+class ON_BrepFace : public ON_Surface {
+ public:
+  int m_face_index = -1;
+  ON_SimpleArray<int> m_li;  // loops; m_li[0] is the outer boundary
+  ON_Brep* m_brep = nullptr;
+  std::shared_ptr<ON_Surface> m_srf;  // untrimmed surface
+  ON_COMPONENT_INDEX ComponentIndex() const { return {ON_COMPONENT_INDEX::brep_face, m_face_index}; }
+  ON_Brep* Brep() const { return m_brep; }
+  int LoopCount() const { return m_li.Count(); }
+  ON_BrepLoop* Loop(int i) const;
+  ON_BrepLoop* OuterLoop() const { return Loop(0); }
+  const ON_Surface* SurfaceOf() const { return m_srf.get(); }
+  // New single-face brep of this face (trims kept).
+  ON_Brep* DuplicateFace(bool duplicate_meshes = false) const;
+
+  ON_Surface* DuplicateSurface() const override { return m_srf ? m_srf->DuplicateSurface() : nullptr; }
+  ON_Interval Domain(int dir) const override { return m_srf->Domain(dir); }
+  bool SetDomain(int, double, double) override { return false; }
+  int Degree(int dir) const override { return m_srf->Degree(dir); }
+  bool Evaluate(double s, double t, int n, ON_3dPoint& p, ON_3dVector* du, ON_3dVector* dv, ON_3dVector* duu = nullptr,
+                ON_3dVector* duv = nullptr, ON_3dVector* dvv = nullptr) const override {
+    return m_srf->Evaluate(s, t, n, p, du, dv, duu, duv, dvv);
+  }
+  int GetNurbForm(ON_NurbsSurface& ns, double tol = 0.0) const override { return m_srf->GetNurbForm(ns, tol); }
+  bool IsClosed(int dir) const override { return m_srf->IsClosed(dir); }
+  bool Reverse(int) override { return false; }
+  bool Transpose() override { return false; }
+  bool Transform(const ON_Xform&) override { return false; }  // transform the brep
+  ON_Brep* BrepForm(ON_Brep* brep = nullptr) const override;
+};
+
+class ON_Brep : public ON_Geometry {
+ public:
+  ON_Brep();
+  ON_Brep(const ON_Brep& o);
+  ON_Brep& operator=(const ON_Brep& o);
+  ~ON_Brep() override;
+  static ON_Brep* New() { return new ON_Brep(); }
+  static ON_Brep* Cast(ON_Object* o) { return dynamic_cast<ON_Brep*>(o); }
+  static const ON_Brep* Cast(const ON_Object* o) { return dynamic_cast<const ON_Brep*>(o); }
+  // One-face brep that takes the surface over (pointer set to null).
+  static ON_Brep* Create(ON_NurbsSurface*& srf);
+  static ON_Brep* Create(ON_Surface*& srf);
+
+  ON::object_type ObjectType() const override { return ON::brep_object; }
+  ON_Geometry* DuplicateGeometry() const override { return new ON_Brep(*this); }
+  ON_Brep* Duplicate() const { return new ON_Brep(*this); }  // same indices
+  bool IsValid() const override;
+  bool Transform(const ON_Xform& xf) override;
+  bool GetBoundingBox(ON_BoundingBox& bbox, bool grow = false) const override;
+  bool GetTightBoundingBox(ON_BoundingBox& bbox, bool grow = false, const ON_Xform* xform = nullptr) const override;
+  bool HasBrepForm() const override { return true; }
+  ON_Brep* BrepForm(ON_Brep* brep = nullptr) const override { (void)brep; return Duplicate(); }
+
+  int FaceCount() const { return m_F.Count(); }
+  int EdgeCount() const { return m_E.Count(); }
+  int VertexCount() const { return m_V.Count(); }
+  int TrimCount() const { return m_T.Count(); }
+  int LoopCount() const { return m_L.Count(); }
+  ON_BrepFace* Face(int i) const;
+  ON_BrepFace* Face(ON_COMPONENT_INDEX ci) const;
+  ON_BrepEdge* Edge(int i) const;
+  ON_BrepEdge* Edge(ON_COMPONENT_INDEX ci) const;
+  ON_BrepVertex* Vertex(int i) const;
+  ON_BrepVertex* Vertex(ON_COMPONENT_INDEX ci) const;
+  ON_BrepTrim* Trim(int i) const;
+  ON_BrepLoop* Loop(int i) const;
+
+  bool IsSolid() const;  // closed, oriented, manifold
+  bool IsSurface() const { return FaceCount() == 1; }
+  bool IsManifold() const;
+  // One 3-D curve of a whole loop (owned by the caller).
+  ON_Curve* Loop3dCurve(const ON_BrepLoop& loop, bool bRevCurveIfFaceRevIsTrue = false) const;
+  bool ShrinkSurfaces() { return true; }
+  bool CullUnusedSurfaces() { return true; }
+  bool Flip();  // reverses every face's orientation
+
+  // Mass properties with relative accuracy 1e-6 on exact shapes.
+  double Volume(double rel_tol = 1e-9) const;
+  double Area(double rel_tol = 1e-9) const;
+  ON_3dPoint Centroid() const;
+  // Triangulation for display and exchange.
+  ON_Mesh* CreateMesh(double deflection = 0.01) const;
+
+  // Exact text form for document files (engine's own format).
+  std::string Serialize() const;
+  static ON_Brep* Deserialize(const std::string& text);
+
+  // Tables (rebuilt from the engine shape whenever it changes).
+  ON_SimpleArray<ON_BrepVertex*> m_V;
+  ON_SimpleArray<ON_BrepEdge*> m_E;
+  ON_SimpleArray<ON_BrepTrim*> m_T;
+  ON_SimpleArray<ON_BrepLoop*> m_L;
+  ON_SimpleArray<ON_BrepFace*> m_F;
+
+  // Engine side; only the layer's sources see the definition.
+  std::unique_ptr<ON_BrepImpl> m_impl;
+};
+
+// Solids built directly (the library's helper names). Each returns a new
+// brep (or fills pBrep), null when the input is degenerate.
+// Box corners: 0-3 the bottom face counter-clockwise seen from above, 4-7
+// the top corners over them; the six sides must be planar.
+ON_Brep* ON_BrepBox(const ON_3dPoint* box_corners, ON_Brep* pBrep = nullptr);
+// Closed cylinder (both caps), the open wall, or the wall with one cap.
+ON_Brep* ON_BrepCylinder(const ON_Cylinder& cylinder, bool bCapBottom, bool bCapTop, ON_Brep* pBrep = nullptr);
+ON_Brep* ON_BrepSphere(const ON_Sphere& sphere, ON_Brep* pBrep = nullptr);
+
+// Closest point on a brep: ci is the face (inside beyond tolerance), the edge
+// (on a boundary) or the vertex (at an edge end) with its parameters.
+bool RhinoBrepClosestPoint(const ON_Brep& brep, const ON_3dPoint& P, ON_COMPONENT_INDEX* ci, double* s, double* t,
+                           ON_3dPoint* closest = nullptr, double maximum_distance = 0.0);

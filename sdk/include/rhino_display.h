@@ -1,0 +1,139 @@
+// Views, viewports and the display pipeline. Previews draw into a pipeline
+// that records every call; the host turns recorded frames into images.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "rhino_doc.h"
+
+namespace ON {
+enum coordinate_system { world_cs = 0, camera_cs = 1, clip_cs = 2, screen_cs = 3 };
+}
+
+struct ON_2iPoint {
+  int x = 0, y = 0;
+};
+
+// Parallel view (default: Top, 1000 x 800 pixels, 20 pixels per unit,
+// target at the origin; screen y grows downwards): a camera frame (x right, y up, z towards the viewer), a
+// target, a scale in pixels per model unit and a port size in pixels.
+class ON_Viewport {
+ public:
+  ON_Viewport();
+  void SetCameraFrame(const ON_3dVector& right, const ON_3dVector& up);
+  void SetTarget(const ON_3dPoint& t) { m_target = t; }
+  void SetScale(double pixels_per_unit) { m_scale = pixels_per_unit; }
+  void SetScreenPort(int width, int height) { m_width = width; m_height = height; }
+  // Fits the box into the port with a margin.
+  void ZoomExtents(const ON_BoundingBox& box);
+  bool GetXform(ON::coordinate_system from, ON::coordinate_system to, ON_Xform& xform) const;
+  ON_2dPoint WorldToScreen(const ON_3dPoint& p) const;
+  ON_3dVector CameraDirection() const { return -m_z; }
+  ON_3dVector CameraX() const { return m_x; }
+  ON_3dVector CameraY() const { return m_y; }
+  int Width() const { return m_width; }
+  int Height() const { return m_height; }
+  double Scale() const { return m_scale; }
+  const ON_3dPoint& Target() const { return m_target; }
+
+ private:
+  ON_3dVector m_x{1, 0, 0}, m_y{0, 1, 0}, m_z{0, 0, 1};
+  ON_3dPoint m_target;
+  double m_scale = 20.0;
+  int m_width = 1000, m_height = 800;
+};
+
+class CRhinoViewport {
+ public:
+  const ON_Viewport& VP() const { return m_vp; }
+  ON_Viewport& VP() { return m_vp; }
+  bool GetXform(ON::coordinate_system from, ON::coordinate_system to, ON_Xform& xform) const {
+    return m_vp.GetXform(from, to, xform);
+  }
+  const ON_Plane& ConstructionPlane() const { return m_cplane; }
+  void SetConstructionPlane(const ON_Plane& p) { m_cplane = p; }
+  ON_wString m_name = L"Top";
+
+ private:
+  ON_Viewport m_vp;
+  ON_Plane m_cplane = ON_Plane::World_xy;
+};
+
+// The one view of the host (a Top view by default).
+class CRhinoView {
+ public:
+  CRhinoViewport& ActiveViewport() { return m_viewport; }
+  CRhinoViewport& MainViewport() { return m_viewport; }
+  const CRhinoViewport& ActiveViewport() const { return m_viewport; }
+  void Redraw();  // redraws the active document (deferred inside a draw)
+
+ private:
+  CRhinoViewport m_viewport;
+};
+
+// One recorded drawing call.
+struct CRhinoDrawRecord {
+  enum Kind { Line, Point, Curve, Circle, Brep, Surface, String, Arrow, ShadedMesh, WireMesh, Polyline };
+  Kind kind = Line;
+  ON_Color color;          // resolved colour (unset resolved to the object colour)
+  bool color_unset = false;  // the caller passed UnsetColor
+  int thickness = 0;
+  unsigned int pattern = 0xFFFFFFFF;
+  std::vector<ON_3dPoint> points;  // sampled world points (lines, curves, wires)
+  std::vector<std::vector<ON_3dPoint>> polylines;  // brep and mesh wires
+  ON_2dPoint screen;               // strings
+  std::wstring text;
+  int height = 0;
+  std::wstring font;
+  bool centered = false;
+  ON_3dVector vector;  // arrows
+};
+
+struct CRhinoDrawFrame {
+  ON_3dPoint cursor;
+  std::vector<CRhinoDrawRecord> records;
+};
+
+class CRhinoDisplayPipeline {
+ public:
+  explicit CRhinoDisplayPipeline(CRhinoViewport* vp = nullptr);
+  const CRhinoViewport& GetRhinoVP() const { return *m_vp; }
+  CRhinoViewport& GetRhinoVP() { return *m_vp; }
+  const ON_Viewport& VP() const { return m_vp->VP(); }
+
+  void SetObjectColor(const ON_Color& c) { m_object_color = c; }
+  ON_Color ObjectColor() const { return m_object_color; }
+
+  void DrawLine(const ON_3dPoint& from, const ON_3dPoint& to, ON_Color color = ON_Color::UnsetColor, int thickness = 1,
+                unsigned int pattern = 0xFFFFFFFF);
+  void DrawPoint(const ON_3dPoint& p, int size = 3, int style = 0, const ON_Color& color = ON_Color::UnsetColor);
+  void DrawCurve(const ON_Curve& c, ON_Color color = ON_Color::UnsetColor, int thickness = 1, unsigned int pattern = 0);
+  void DrawCircle(const ON_Circle& c);
+  void DrawCircle(const ON_Circle& c, ON_Color color, int thickness = 1, unsigned int pattern = 0xFFFFFFFF);
+  void DrawArc(const ON_Arc& a, ON_Color color = ON_Color::UnsetColor, int thickness = 1);
+  void DrawPolyline(const ON_3dPointArray& pts, ON_Color color = ON_Color::UnsetColor, int thickness = 1);
+  void DrawBrep(const ON_Brep& b, ON_Color color = ON_Color::UnsetColor, int wire_density = 1);
+  void DrawSurface(const ON_Surface& s, ON_Color color = ON_Color::UnsetColor, int wire_density = 1);
+  void DrawObject(const CRhinoObject* obj);
+  void DrawString(const wchar_t* text, const ON_Color& color, const ON_2dPoint& screen, bool middle_justified = false,
+                  int height = 12, const wchar_t* font = L"Arial");
+  void DrawDirectionArrow(const ON_3dPoint& p, const ON_3dVector& v, ON_Color color = ON_Color::UnsetColor);
+  void DrawShadedMesh(const ON_Mesh& m, const void* material = nullptr);
+  void DrawWireframeMesh(const ON_Mesh& m, const ON_Color& color);
+
+  // The frame being recorded.
+  CRhinoDrawFrame m_frame;
+  const CRhinoDrawFrame& Frame() const { return m_frame; }
+
+ private:
+  void Add(CRhinoDrawRecord r, const ON_Color& color);
+  CRhinoViewport* m_vp;
+  ON_Color m_object_color = ON_Color(0, 0, 0);
+};
+
+// Wire samples shared by the pipeline and the host's view images.
+void RhinoSampleCurve(const ON_Curve& c, std::vector<ON_3dPoint>& pts);
+// Curves as one polyline, brep edges, surface borders, mesh edges; points
+// and text dots give a single point.
+void RhinoGeometryWires(const ON_Geometry& g, std::vector<std::vector<ON_3dPoint>>& wires);

@@ -1,0 +1,591 @@
+// Exchange files through the engine: STEP, IGES, BREP, STL and OBJ.
+//
+// Import reads the whole file and converts everything first; only then are
+// the objects added, so a missing, truncated or damaged file adds nothing.
+// Solids, free shells and free faces become breps, free edges curves (a
+// circle in the host's circle form), free vertices points, triangle meshes
+// meshes. Names and layers are not carried (plain shape transfer).
+// Export writes the visible objects (or the selected ones): breps and
+// surfaces as shapes, curves as edges and points as vertices in STEP, IGES
+// and BREP; breps (triangulated) and meshes as triangles in STL and OBJ.
+// Files are written to a temporary name and renamed when complete.
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <array>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <BinTools.hxx>
+#include <IFSelect_ReturnStatus.hxx>
+#include <Interface_CheckIterator.hxx>
+#include <IGESControl_Controller.hxx>
+#include <IGESControl_Reader.hxx>
+#include <IGESControl_Writer.hxx>
+#include <Interface_Static.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <Message_PrinterOStream.hxx>
+#include <Poly_Triangulation.hxx>
+#include <RWObj.hxx>
+#include <RWStl.hxx>
+#include <STEPControl_Reader.hxx>
+#include <STEPControl_Writer.hxx>
+#include <ShapeFix_Shape.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <XSControl_WorkSession.hxx>
+
+#include "occt_bridge.h"
+#include "rhino_fileio.h"
+
+using namespace occt_bridge;
+
+namespace {
+
+enum class Format { unknown, step, iges, brep, stl, obj };
+
+Format FormatOf(const std::string& path) {
+  const size_t dot = path.find_last_of('.');
+  const size_t slash = path.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return Format::unknown;
+  std::string ext = path.substr(dot + 1);
+  for (char& c : ext) c = (char)std::tolower((unsigned char)c);
+  if (ext == "step" || ext == "stp") return Format::step;
+  if (ext == "iges" || ext == "igs") return Format::iges;
+  if (ext == "brep") return Format::brep;
+  if (ext == "stl") return Format::stl;
+  if (ext == "obj") return Format::obj;
+  return Format::unknown;
+}
+
+bool Fail(std::string* err, const std::string& msg) {
+  if (err) *err = msg;
+  return false;
+}
+
+// The engine reports progress and statistics on standard output; the host
+// prints its own messages instead.
+void QuietEngine() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  const Handle(Message_Messenger)& m = Message::DefaultMessenger();
+  m->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
+}
+
+bool ReadAll(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  bytes = ss.str();
+  return !in.bad();
+}
+
+std::string Trimmed(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && std::isspace((unsigned char)s[a])) a++;
+  while (b > a && (std::isspace((unsigned char)s[b - 1]) || s[b - 1] == '\0')) b--;
+  return s.substr(a, b - a);
+}
+
+// ---------------------------------------------------------------------------
+// Import
+
+struct Imported {
+  std::vector<std::unique_ptr<ON_Brep>> breps;
+  std::vector<std::unique_ptr<ON_Curve>> curves;
+  std::vector<ON_3dPoint> points;
+  std::vector<std::unique_ptr<ON_Mesh>> meshes;
+  bool Empty() const { return breps.empty() && curves.empty() && points.empty() && meshes.empty(); }
+};
+
+ON_Curve* CurveOfEdge(const TopoDS_Edge& edge) {
+  double f = 0, l = 0;
+  Handle(Geom_Curve) c = BRep_Tool::Curve(edge, f, l);
+  if (c.IsNull()) return nullptr;
+  if (edge.Orientation() == TopAbs_REVERSED) {
+    const double rf = c->ReversedParameter(l), rl = c->ReversedParameter(f);
+    c = c->Reversed();
+    f = rf;
+    l = rl;
+  }
+  ON_NurbsCurve* nc = new ON_NurbsCurve();
+  if (!FromGeom(c, f, l, *nc)) {
+    delete nc;
+    return nullptr;
+  }
+  return nc;
+}
+
+void AddBrep(const TopoDS_Shape& s, Imported& out) {
+  TopoDS_Shape shape = s;
+  std::unique_ptr<ON_Brep> b(NewBrep(shape));
+  if (b && !b->IsValid()) {
+    try {
+      Handle(ShapeFix_Shape) fix = new ShapeFix_Shape(shape);
+      fix->Perform();
+      std::unique_ptr<ON_Brep> fixed(NewBrep(fix->Shape()));
+      if (fixed && fixed->IsValid()) b = std::move(fixed);
+    } catch (Standard_Failure&) {
+    }
+  }
+  if (b) out.breps.push_back(std::move(b));
+}
+
+// Splits a read shape into the layer's objects.
+bool Collect(const TopoDS_Shape& shape, Imported& out, std::string* why) {
+  try {
+    for (TopExp_Explorer x(shape, TopAbs_SOLID); x.More(); x.Next()) AddBrep(x.Current(), out);
+    for (TopExp_Explorer x(shape, TopAbs_SHELL, TopAbs_SOLID); x.More(); x.Next()) AddBrep(x.Current(), out);
+    for (TopExp_Explorer x(shape, TopAbs_FACE, TopAbs_SHELL); x.More(); x.Next()) AddBrep(x.Current(), out);
+    for (TopExp_Explorer x(shape, TopAbs_EDGE, TopAbs_FACE); x.More(); x.Next()) {
+      ON_Curve* c = CurveOfEdge(TopoDS::Edge(x.Current()));
+      if (!c) {
+        if (why) *why = "a curve could not be converted";
+        return false;
+      }
+      out.curves.emplace_back(c);
+    }
+    for (TopExp_Explorer x(shape, TopAbs_VERTEX, TopAbs_EDGE); x.More(); x.Next())
+      out.points.push_back(FromPnt(BRep_Tool::Pnt(TopoDS::Vertex(x.Current()))));
+  } catch (Standard_Failure& e) {
+    if (why) *why = std::string("engine error: ") + e.GetMessageString();
+    return false;
+  }
+  return true;
+}
+
+ON_Mesh* MeshOf(const Handle(Poly_Triangulation)& tri) {
+  if (tri.IsNull() || tri->NbTriangles() == 0) return nullptr;
+  ON_Mesh* m = new ON_Mesh();
+  for (int i = 1; i <= tri->NbNodes(); i++) m->m_V.Append(FromPnt(tri->Node(i)));
+  for (int i = 1; i <= tri->NbTriangles(); i++) {
+    int a, b, c;
+    tri->Triangle(i).Get(a, b, c);
+    if (a < 1 || b < 1 || c < 1 || a > tri->NbNodes() || b > tri->NbNodes() || c > tri->NbNodes()) {
+      delete m;
+      return nullptr;
+    }
+    ON_MeshFace f;
+    f.vi[0] = a - 1;
+    f.vi[1] = b - 1;
+    f.vi[2] = f.vi[3] = c - 1;
+    m->m_F.Append(f);
+    ON_3dVector n = ON_CrossProduct(m->m_V[b - 1] - m->m_V[a - 1], m->m_V[c - 1] - m->m_V[a - 1]);
+    n.Unitize();
+    m->m_FN.Append(n);
+  }
+  return m;
+}
+
+bool ImportStep(const std::string& path, const std::string& bytes, Imported& out, std::string* err) {
+  const std::string text = Trimmed(bytes);
+  if (text.compare(0, 13, "ISO-10303-21;") != 0) return Fail(err, "not a STEP file");
+  if (text.size() < 17 || text.compare(text.size() - 17, 17, "END-ISO-10303-21;") != 0)
+    return Fail(err, "the STEP file is truncated (no END-ISO-10303-21;)");
+  STEPControl_Reader reader;
+  if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return Fail(err, "the STEP file could not be parsed");
+  // The parser skips damaged records and carries on; refuse the file then.
+  if (!reader.WS()->ModelCheckList().IsEmpty(true)) return Fail(err, "the STEP file is damaged");
+  const int roots = reader.NbRootsForTransfer();
+  if (roots <= 0) return Fail(err, "the STEP file holds no geometry");
+  if (reader.TransferRoots() <= 0) return Fail(err, "the STEP file's geometry could not be read");
+  const TopoDS_Shape shape = reader.OneShape();
+  if (shape.IsNull()) return Fail(err, "the STEP file holds no geometry");
+  std::string why;
+  if (!Collect(shape, out, &why)) return Fail(err, why);
+  return true;
+}
+
+bool ImportIges(const std::string& path, const std::string& bytes, Imported& out, std::string* err) {
+  // Fixed 80-column records ending with the terminate section ('T' in
+  // column 73).
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(bytes);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!Trimmed(line).empty()) lines.push_back(line);
+    }
+  }
+  if (lines.empty() || lines.front().size() < 73 || lines.front()[72] != 'S') return Fail(err, "not an IGES file");
+  if (lines.back().size() < 73 || lines.back()[72] != 'T') return Fail(err, "the IGES file is truncated (no terminate section)");
+  IGESControl_Controller::Init();
+  IGESControl_Reader reader;
+  if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return Fail(err, "the IGES file could not be parsed");
+  if (!reader.WS()->ModelCheckList().IsEmpty(true)) return Fail(err, "the IGES file is damaged");
+  if (reader.NbRootsForTransfer() <= 0 || reader.TransferRoots() <= 0)
+    return Fail(err, "the IGES file holds no geometry");
+  const TopoDS_Shape shape = reader.OneShape();
+  if (shape.IsNull()) return Fail(err, "the IGES file holds no geometry");
+  std::string why;
+  if (!Collect(shape, out, &why)) return Fail(err, why);
+  return true;
+}
+
+// The engine's text reader can loop for ever on a cut file, so the text is
+// checked first: every section present and the shape table complete (each
+// shape record ends with a '*' line, then the root line).
+bool BrepTextComplete(const std::string& bytes) {
+  std::istringstream in(bytes);
+  std::string line;
+  long expected = -1, seen = 0;
+  bool in_shapes = false, root = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string t = Trimmed(line);
+    if (!in_shapes) {
+      if (t.compare(0, 8, "TShapes ") == 0) {
+        char* end = nullptr;
+        expected = std::strtol(t.c_str() + 8, &end, 10);
+        if (expected < 0 || !end || *end) return false;
+        in_shapes = true;
+      }
+      continue;
+    }
+    if (t.empty()) continue;
+    if (seen < expected) {
+      if (t.back() == '*') seen++;
+      continue;
+    }
+    // Root: orientation sign, shape number, location number.
+    std::istringstream ls(t);
+    std::string ori;
+    long shape = 0, loc = -1;
+    if (!(ls >> ori >> shape >> loc) || ori.size() != 1 || std::string("+-iex").find(ori[0]) == std::string::npos ||
+        shape < 1 || shape > expected || loc < 0)
+      return false;
+    root = true;
+    break;
+  }
+  return in_shapes && seen == expected && root;
+}
+
+bool ImportBrep(const std::string& path, const std::string& bytes, Imported& out, std::string* err) {
+  TopoDS_Shape shape;
+  const size_t head = bytes.find("CASCADE Topology V");
+  if (head == std::string::npos || head > 64) return Fail(err, "not a BREP file");
+  if (head >= 5 && bytes.compare(head - 5, 5, "Open ") == 0) {
+    // Binary form.
+    std::istringstream in(bytes, std::ios::in | std::ios::binary);
+    BinTools::Read(shape, in);
+  } else {
+    if (!BrepTextComplete(bytes)) return Fail(err, "the BREP file is truncated or damaged");
+    BRep_Builder builder;
+    std::istringstream in(bytes);
+    BRepTools::Read(shape, in, builder);
+  }
+  if (shape.IsNull()) return Fail(err, "the BREP file could not be read");
+  std::string why;
+  if (!Collect(shape, out, &why)) return Fail(err, why);
+  return true;
+}
+
+bool ImportStl(const std::string& path, const std::string& bytes, Imported& out, std::string* err) {
+  bool binary = false;
+  if (bytes.size() >= 84) {
+    uint32_t n = 0;
+    std::memcpy(&n, bytes.data() + 80, 4);
+    binary = (uint64_t)bytes.size() == 84 + 50 * (uint64_t)n;
+    if (!binary && bytes.compare(0, 5, "solid") != 0)
+      return Fail(err, "the STL file is truncated or damaged (its size does not match its triangle count)");
+  }
+  if (!binary) {
+    const std::string text = Trimmed(bytes);
+    if (text.compare(0, 5, "solid") != 0) return Fail(err, "not an STL file");
+    const size_t end = text.rfind("endsolid");
+    if (end == std::string::npos || text.find('\n', end) != std::string::npos)
+      return Fail(err, "the STL file is truncated (no endsolid)");
+  }
+  Handle(Poly_Triangulation) tri = RWStl::ReadFile(path.c_str());
+  ON_Mesh* m = MeshOf(tri);
+  if (!m) return Fail(err, "the STL file holds no triangles");
+  out.meshes.emplace_back(m);
+  return true;
+}
+
+bool ImportObj(const std::string& path, const std::string& bytes, Imported& out, std::string* err) {
+  // Plain text of v/f records; anything unreadable is refused before the
+  // engine's reader sees it.
+  std::istringstream in(bytes);
+  std::string line;
+  int nv = 0, nf = 0;
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    std::string tag;
+    if (!(ls >> tag) || tag[0] == '#') continue;
+    if (tag == "v") {
+      double x, y, z;
+      if (!(ls >> x >> y >> z)) return Fail(err, "the OBJ file has a damaged vertex line");
+      nv++;
+    } else if (tag == "f") {
+      std::string ref;
+      int count = 0;
+      while (ls >> ref) {
+        const long k = std::strtol(ref.c_str(), nullptr, 10);
+        if (k == 0 || (k > 0 && k > nv) || (k < 0 && -k > nv)) return Fail(err, "the OBJ file has a damaged face line");
+        count++;
+      }
+      if (count < 3) return Fail(err, "the OBJ file has a damaged face line");
+      nf++;
+    }
+  }
+  if (nf == 0) return Fail(err, "the OBJ file holds no faces");
+  Handle(Poly_Triangulation) tri = RWObj::ReadFile(path.c_str());
+  ON_Mesh* m = MeshOf(tri);
+  if (!m) return Fail(err, "the OBJ file could not be read");
+  out.meshes.emplace_back(m);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Export
+
+struct Triangles {
+  std::vector<ON_3dPoint> v;
+  std::vector<std::array<int, 3>> f;
+  void Add(const ON_Mesh& m) {
+    const int base = (int)v.size();
+    for (const ON_3dPoint& p : m.m_V) v.push_back(p);
+    for (const ON_MeshFace& mf : m.m_F) {
+      f.push_back({base + mf.vi[0], base + mf.vi[1], base + mf.vi[2]});
+      if (mf.vi[2] != mf.vi[3]) f.push_back({base + mf.vi[0], base + mf.vi[2], base + mf.vi[3]});
+    }
+  }
+};
+
+std::vector<const CRhinoObject*> ObjectsToWrite(const CRhinoDoc& doc, bool selected_only) {
+  std::vector<const CRhinoObject*> out;
+  for (const CRhinoObject* o : doc.Objects()) {
+    if (!o || o->IsDeleted() || !o->Geometry()) continue;
+    if (selected_only ? o->IsSelected() == 0 : !o->IsVisible()) continue;
+    out.push_back(o);
+  }
+  return out;
+}
+
+// Meshing deflection: fine enough for small parts, relative for large ones.
+double Deflection(const ON_Brep& b) {
+  ON_BoundingBox bb;
+  if (!b.GetTightBoundingBox(bb)) return 0.01;
+  return std::min(0.01, std::max(1e-4, bb.Diagonal().Length() * 1e-3));
+}
+
+bool Renamed(const std::string& tmp, const std::string& path, std::string* err) {
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return Fail(err, "cannot write " + path);
+  }
+  return true;
+}
+
+bool WriteShapes(Format fmt, const std::vector<TopoDS_Shape>& shapes, const std::string& path, std::string* err) {
+  const std::string tmp = path + ".part";
+  bool ok = false;
+  try {
+    if (fmt == Format::step) {
+      STEPControl_Writer w;
+      for (const TopoDS_Shape& s : shapes)
+        if (w.Transfer(s, STEPControl_AsIs) != IFSelect_RetDone) return Fail(err, "a shape could not be written as STEP");
+      ok = w.Write(tmp.c_str()) == IFSelect_RetDone;
+    } else if (fmt == Format::iges) {
+      IGESControl_Controller::Init();
+      IGESControl_Writer w("MM", 1);  // faces as B-rep entities
+      for (const TopoDS_Shape& s : shapes) w.AddShape(s);
+      w.ComputeModel();
+      ok = w.Write(tmp.c_str());
+    } else if (fmt == Format::brep) {
+      BRep_Builder bb;
+      TopoDS_Compound c;
+      bb.MakeCompound(c);
+      for (const TopoDS_Shape& s : shapes) bb.Add(c, s);
+      ok = BRepTools::Write(c, tmp.c_str());
+    }
+  } catch (Standard_Failure& e) {
+    std::remove(tmp.c_str());
+    return Fail(err, std::string("engine error: ") + e.GetMessageString());
+  }
+  if (!ok) {
+    std::remove(tmp.c_str());
+    return Fail(err, "cannot write " + path);
+  }
+  return Renamed(tmp, path, err);
+}
+
+bool WriteStl(const Triangles& t, const std::string& path, std::string* err) {
+  const std::string tmp = path + ".part";
+  std::ofstream out(tmp, std::ios::binary);
+  if (!out) return Fail(err, "cannot write " + path);
+  char header[80] = {0};
+  std::snprintf(header, sizeof header, "binary STL");
+  out.write(header, 80);
+  const uint32_t n = (uint32_t)t.f.size();
+  out.write((const char*)&n, 4);
+  for (const auto& f : t.f) {
+    const ON_3dPoint &a = t.v[f[0]], &b = t.v[f[1]], &c = t.v[f[2]];
+    ON_3dVector nn = ON_CrossProduct(b - a, c - a);
+    nn.Unitize();
+    float rec[12] = {(float)nn.x, (float)nn.y, (float)nn.z, (float)a.x, (float)a.y, (float)a.z,
+                     (float)b.x,  (float)b.y,  (float)b.z,  (float)c.x, (float)c.y, (float)c.z};
+    out.write((const char*)rec, sizeof rec);
+    const uint16_t attr = 0;
+    out.write((const char*)&attr, 2);
+  }
+  out.close();
+  if (!out) {
+    std::remove(tmp.c_str());
+    return Fail(err, "cannot write " + path);
+  }
+  return Renamed(tmp, path, err);
+}
+
+bool WriteObj(const Triangles& t, const std::string& path, std::string* err) {
+  const std::string tmp = path + ".part";
+  std::ofstream out(tmp);
+  if (!out) return Fail(err, "cannot write " + path);
+  char buf[128];
+  for (const ON_3dPoint& p : t.v) {
+    std::snprintf(buf, sizeof buf, "v %.17g %.17g %.17g\n", p.x, p.y, p.z);
+    out << buf;
+  }
+  for (const auto& f : t.f) out << "f " << f[0] + 1 << ' ' << f[1] + 1 << ' ' << f[2] + 1 << '\n';
+  out.close();
+  if (!out) {
+    std::remove(tmp.c_str());
+    return Fail(err, "cannot write " + path);
+  }
+  return Renamed(tmp, path, err);
+}
+
+}  // namespace
+
+bool RhinoImportFile(CRhinoDoc& doc, const std::string& path, std::string* err) {
+  QuietEngine();
+  const Format fmt = FormatOf(path);
+  if (fmt == Format::unknown) return Fail(err, "Cannot import " + path + ": unknown file type");
+  std::string bytes;
+  if (!ReadAll(path, bytes)) return Fail(err, "Cannot import " + path + ": the file cannot be opened");
+  if (Trimmed(bytes).empty()) return Fail(err, "Cannot import " + path + ": the file is empty");
+  Imported in;
+  std::string why;
+  bool ok = false;
+  try {
+    switch (fmt) {
+      case Format::step: ok = ImportStep(path, bytes, in, &why); break;
+      case Format::iges: ok = ImportIges(path, bytes, in, &why); break;
+      case Format::brep: ok = ImportBrep(path, bytes, in, &why); break;
+      case Format::stl: ok = ImportStl(path, bytes, in, &why); break;
+      case Format::obj: ok = ImportObj(path, bytes, in, &why); break;
+      default: break;
+    }
+  } catch (Standard_Failure& e) {
+    ok = false;
+    why = std::string("engine error: ") + e.GetMessageString();
+  } catch (std::exception& e) {
+    ok = false;
+    why = e.what();
+  }
+  if (ok && in.Empty()) {
+    ok = false;
+    why = "the file holds nothing to import";
+  }
+  if (!ok) return Fail(err, "Cannot import " + path + ": " + why);
+
+  std::vector<CRhinoObject*> added;
+  bool all = true;
+  for (auto& b : in.breps) {
+    CRhinoObject* o = doc.AddBrepObject(*b);
+    all = all && o;
+    if (o) added.push_back(o);
+  }
+  for (auto& c : in.curves) {
+    CRhinoObject* o = doc.AddCurveObject(*c);
+    all = all && o;
+    if (o) added.push_back(o);
+  }
+  for (const ON_3dPoint& p : in.points) {
+    CRhinoObject* o = doc.AddPointObject(p);
+    all = all && o;
+    if (o) added.push_back(o);
+  }
+  for (auto& m : in.meshes) {
+    CRhinoObject* o = doc.AddMeshObject(*m);
+    all = all && o;
+    if (o) added.push_back(o);
+  }
+  if (!all) {
+    for (CRhinoObject* o : added) doc.DeleteObject(o, true, true);
+    return Fail(err, "Cannot import " + path + ": the document refused an object");
+  }
+  if (err) err->clear();
+  return true;
+}
+
+bool RhinoExportFile(const CRhinoDoc& doc, const std::string& path, bool selected_only, std::string* err) {
+  QuietEngine();
+  const Format fmt = FormatOf(path);
+  if (fmt == Format::unknown) return Fail(err, "Cannot export " + path + ": unknown file type");
+  const std::vector<const CRhinoObject*> objects = ObjectsToWrite(doc, selected_only);
+  std::string why;
+  try {
+    if (fmt == Format::stl || fmt == Format::obj) {
+      Triangles t;
+      for (const CRhinoObject* o : objects) {
+        const ON_Geometry* g = o->Geometry();
+        if (const ON_Mesh* m = ON_Mesh::Cast(g)) {
+          t.Add(*m);
+        } else if (const ON_Brep* b = ON_Brep::Cast(g)) {
+          std::unique_ptr<ON_Mesh> m(b->CreateMesh(Deflection(*b)));
+          if (!m) return Fail(err, "Cannot export " + path + ": a brep could not be meshed");
+          t.Add(*m);
+        } else if (const ON_Surface* s = ON_Surface::Cast(g)) {
+          std::unique_ptr<ON_Brep> b(s->BrepForm());
+          std::unique_ptr<ON_Mesh> m(b ? b->CreateMesh(Deflection(*b)) : nullptr);
+          if (!m) return Fail(err, "Cannot export " + path + ": a surface could not be meshed");
+          t.Add(*m);
+        }
+      }
+      if (t.f.empty()) return Fail(err, "Cannot export " + path + ": nothing to export");
+      const bool ok = fmt == Format::stl ? WriteStl(t, path, &why) : WriteObj(t, path, &why);
+      if (!ok) return Fail(err, "Cannot export " + path + ": " + why);
+      if (err) err->clear();
+      return true;
+    }
+    std::vector<TopoDS_Shape> shapes;
+    for (const CRhinoObject* o : objects) {
+      const ON_Geometry* g = o->Geometry();
+      if (const ON_Brep* b = ON_Brep::Cast(g)) {
+        if (!Shape(*b).IsNull()) shapes.push_back(Shape(*b));
+      } else if (const ON_Surface* s = ON_Surface::Cast(g)) {
+        std::unique_ptr<ON_Brep> b(s->BrepForm());
+        if (!b) return Fail(err, "Cannot export " + path + ": a surface could not be converted");
+        shapes.push_back(Shape(*b));
+      } else if (const ON_Curve* c = ON_Curve::Cast(g)) {
+        TopoDS_Edge e = MakeEdge(*c);
+        if (e.IsNull()) return Fail(err, "Cannot export " + path + ": a curve could not be converted");
+        shapes.push_back(e);
+      } else if (const ON_Point* p = ON_Point::Cast(g)) {
+        shapes.push_back(BRepBuilderAPI_MakeVertex(ToPnt(p->point)).Vertex());
+      }
+    }
+    if (shapes.empty()) return Fail(err, "Cannot export " + path + ": nothing to export");
+    if (!WriteShapes(fmt, shapes, path, &why)) return Fail(err, "Cannot export " + path + ": " + why);
+  } catch (Standard_Failure& e) {
+    return Fail(err, "Cannot export " + path + ": engine error: " + e.GetMessageString());
+  }
+  if (err) err->clear();
+  return true;
+}

@@ -1,0 +1,555 @@
+// Geometry operations that build solids from pieces: joining, merging two
+// surfaces into one, revolving along a rail, rebuilding a curve and
+// projecting points onto breps.
+//
+// RhinoRailRevolve: with the axis point a, the unit axis d and the profile's
+// start P0 at height h0 = (P0 - a).d and distance r0 from the axis, a profile
+// point at height h, radial coordinate x (towards P0) and lateral coordinate
+// y (d x that) goes to
+//     a + d*h + (x/r0) * (rail(u) - a - d*h0) + (y/r0) * (d x radial(rail(u)))
+// where radial(q) is q's component across the axis. The profile's start runs
+// exactly along the rail and points on the axis stay where they are. When the
+// rail is a circle about the axis in a plane square to it (the coaxial case)
+// this is the exact surface of revolution. For a tilted rail the rail's rise
+// along the axis is shared out in proportion to the radial coordinate, so a
+// profile from a point of a planar rail to its centre on the axis sweeps the
+// flat disc bounded by the rail. The surface is the exact tensor product of
+// the rail's and the profile's NURBS forms (u along the rail, v along the
+// profile). With scale_height the profile's heights over h0 are scaled by the
+// ratio of the rail start's distance from the axis to r0.
+//
+// RhinoMergeSrf: the first pair of boundary sides that coincide within the
+// tolerance (sides of b0 in the order v-max, v-min, u-max, u-min, each tried
+// against b1's sides in the order v-min, v-max, u-min, u-max; collapsed sides
+// never count) is the common edge. Both surfaces are brought to equal degree
+// and knots along it (exact degree elevation and knot insertion after an
+// affine reparameterisation; a reversed direction is reversed), the weights
+// of b1 are scaled by one constant to meet b0's, and the two control nets are
+// joined across the edge with a full-multiplicity knot; the edge row becomes
+// the mean of the two. The result keeps b0's orientation. Without `smooth`
+// the merged surface is exactly the two pieces. With `smooth`, where the two
+// pieces meet at an angle beyond the angle tolerance, the crease is rounded:
+// the direction across the edge is raised to degree 2 at least,
+// degree-many knots are inserted in each piece, evenly within the fraction
+// roundness/2 of its parameter length next to the edge, and each control
+// point of the edge row is moved onto the segment between its two neighbours
+// (dividing it in the ratio of their distances from it). The surface is then
+// tangent-continuous across the former edge and differs from the pieces only
+// within that band, where it cuts a convex crease (and fills a concave one).
+// Pick points are not used. Null when no sides coincide, when the
+// common edge's parameterisations differ beyond an affine change and knot
+// insertion, or when the result is not a valid face. A merged surface that
+// closes on itself is returned as a solid.
+#include <BRepBuilderAPI_MakeSolid.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepLib.hxx>
+#include <BRep_Builder.hxx>
+#include <IntCurvesFace_ShapeIntersector.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
+#include <gp_Lin.hxx>
+
+#include <algorithm>
+#include <cmath>
+
+#include "geomops_net.h"
+#include "occt_bridge.h"
+#include "rhino_geomops.h"
+
+namespace {
+
+using gnet::HPoint;
+using gnet::Net;
+using gnet::Row;
+
+int CountFaces(const TopoDS_Shape& s) {
+  int n = 0;
+  for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More(); ex.Next()) n++;
+  return n;
+}
+
+// A closed, consistently oriented shell (or a single closed face) becomes a
+// solid with its faces pointing out; anything else comes back unchanged.
+TopoDS_Shape CloseIntoSolid(const TopoDS_Shape& shape) {
+  if (shape.IsNull()) return shape;
+  if (shape.ShapeType() == TopAbs_SOLID) return shape;
+  TopoDS_Shell shell;
+  int shells = 0;
+  for (TopExp_Explorer ex(shape, TopAbs_SHELL); ex.More(); ex.Next()) {
+    shell = TopoDS::Shell(ex.Current());
+    shells++;
+  }
+  if (shells == 0) {
+    BRep_Builder bb;
+    bb.MakeShell(shell);
+    int faces = 0;
+    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+      bb.Add(shell, ex.Current());
+      faces++;
+    }
+    if (faces == 0) return shape;
+    shells = 1;
+  }
+  if (shells != 1 || CountFaces(shell) != CountFaces(shape)) return shape;
+  if (!occt_bridge::IsClosedOriented(shell)) return shape;
+  shell.Closed(true);
+  BRepBuilderAPI_MakeSolid ms(shell);
+  if (!ms.IsDone()) return shape;
+  TopoDS_Solid solid = ms.Solid();
+  BRepLib::OrientClosedSolid(solid);
+  if (!BRepCheck_Analyzer(solid).IsValid()) return shape;
+  return solid;
+}
+
+// ---------------------------------------------------------------------------
+// Merging.
+
+// Moves side `side` (0 v-max, 1 v-min, 2 u-max, 3 u-min) of the net to v-max
+// (to_end) or v-min, keeping the surface's orientation.
+void BringSide(Net& n, int side, bool to_end) {
+  const bool at_end = (side == 0 || side == 2);
+  if (side >= 2) {
+    gnet::Transpose(n);
+    gnet::ReverseDir(n, 0);  // restores the orientation; the side stays a v side
+  }
+  if (at_end != to_end) {
+    gnet::ReverseDir(n, 1);
+    gnet::ReverseDir(n, 0);
+  }
+}
+
+bool RowCollapsed(const Row& r, double tol) {
+  const ON_3dPoint p0 = gnet::Euclid(r.cv[0]);
+  for (const HPoint& h : r.cv)
+    if (gnet::Euclid(h).DistanceTo(p0) > tol) return false;
+  return true;
+}
+
+// Brings the u directions of a and b to one degree and one knot vector
+// (b reparameterised onto a's domain).
+bool MakeUCompatible(Net& a, Net& b) {
+  gnet::ReparameterizeDir(b, 0, a.knot[0][a.order[0] - 2], a.knot[0][a.count[0] - 1]);
+  const int order = std::max(a.order[0], b.order[0]);
+  if (!gnet::ElevateDegreeDir(a, 0, order) || !gnet::ElevateDegreeDir(b, 0, order)) return false;
+  const double len = std::fabs(a.knot[0].back() - a.knot[0].front());
+  const std::vector<double> u = gnet::KnotUnion(a.knot[0], b.knot[0], 1e-9 * (len > 0 ? len : 1.0));
+  if (!gnet::RefineDir(a, 0, u) || !gnet::RefineDir(b, 0, u)) return false;
+  return a.count[0] == b.count[0];
+}
+
+// Compares a's last v row with b's first: points within tol and weights in
+// one constant ratio (returned in *scale, b's weights times it give a's).
+bool RowsMeet(const Net& a, const Net& b, double tol, double* scale) {
+  const int ja = a.count[1] - 1;
+  double ratio0 = 0;
+  for (int i = 0; i < a.count[0]; i++) {
+    const HPoint& ha = a.At(i, ja);
+    const HPoint& hb = b.At(i, 0);
+    if (gnet::Euclid(ha).DistanceTo(gnet::Euclid(hb)) > tol) return false;
+    if (!(ha[3] > 0) || !(hb[3] > 0)) return false;
+    const double r = ha[3] / hb[3];
+    if (i == 0)
+      ratio0 = r;
+    else if (std::fabs(r - ratio0) > 1e-6 * ratio0)
+      return false;
+  }
+  *scale = ratio0;
+  return true;
+}
+
+// Inserts `count` knots within the fraction `band` of the v domain next to
+// its end (at_end) or start.
+void InsertBandKnots(Net& n, bool at_end, double band, int count) {
+  const double a = n.knot[1][n.order[1] - 2];
+  const double b = n.knot[1][n.count[1] - 1];
+  const double len = b - a;
+  for (int k = count; k >= 1; k--) {
+    const double off = band * len * (double)k / count;
+    const double t = at_end ? b - off : a + off;
+    gnet::InsertKnotDir(n, 1, t);  // a knot already at full multiplicity is left as it is
+  }
+}
+
+ON_3dVector Unit(const ON_3dVector& v) {
+  ON_3dVector u = v;
+  u.Unitize();
+  return u;
+}
+
+// The merged net of a (edge at v-max) and b (edge at v-min), both already
+// compatible along u with equal v degree.
+Net JoinNets(const Net& a, const Net& b) {
+  Net m;
+  m.order[0] = a.order[0];
+  m.order[1] = a.order[1];
+  m.count[0] = a.count[0];
+  m.count[1] = a.count[1] + b.count[1] - 1;
+  m.knot[0] = a.knot[0];
+  const int p = a.order[1] - 1;
+  const double shift = a.knot[1].back() - b.knot[1].front();
+  m.knot[1] = a.knot[1];
+  for (size_t k = p; k < b.knot[1].size(); k++) m.knot[1].push_back(b.knot[1][k] + shift);
+  m.cv.resize((size_t)m.count[0] * m.count[1]);
+  const int ja = a.count[1] - 1;
+  for (int i = 0; i < m.count[0]; i++) {
+    for (int j = 0; j < ja; j++) m.At(i, j) = a.At(i, j);
+    const HPoint& ha = a.At(i, ja);
+    const HPoint& hb = b.At(i, 0);
+    m.At(i, ja) = {0.5 * (ha[0] + hb[0]), 0.5 * (ha[1] + hb[1]), 0.5 * (ha[2] + hb[2]), 0.5 * (ha[3] + hb[3])};
+    for (int j = 1; j < b.count[1]; j++) m.At(i, ja + j) = b.At(i, j);
+  }
+  return m;
+}
+
+// Moves row `j` onto the lines between its two neighbour rows (dividing each
+// in the ratio of the neighbours' distances) wherever the two sides meet at
+// more than the angle tolerance: the surface becomes tangent-continuous
+// there and the crease is cut within the band of the neighbour rows.
+void RoundSeam(Net& m, int j, double angle_tol) {
+  if (j < 1 || j + 1 >= m.count[1]) return;
+  for (int i = 0; i < m.count[0]; i++) {
+    const ON_3dPoint p = gnet::Euclid(m.At(i, j));
+    const ON_3dPoint a = gnet::Euclid(m.At(i, j - 1));
+    const ON_3dPoint b = gnet::Euclid(m.At(i, j + 1));
+    const ON_3dVector ta = p - a, tb = b - p;
+    const double la = ta.Length(), lb = tb.Length();
+    if (!(la > ON_ZERO_TOLERANCE) || !(lb > ON_ZERO_TOLERANCE)) continue;
+    const double c = std::max(-1.0, std::min(1.0, (ta / la) * (tb / lb)));
+    if (std::acos(c) <= angle_tol) continue;
+    const ON_3dPoint q = a + (b - a) * (la / (la + lb));
+    m.At(i, j) = gnet::Homog(q, m.At(i, j)[3]);
+  }
+}
+
+ON_Brep* BrepOfNet(const Net& net) {
+  ON_NurbsSurface ns;
+  if (!gnet::ToSurface(net, ns) || !ns.IsValid()) return nullptr;
+  Handle(Geom_BSplineSurface) gs = occt_bridge::ToBSpline(ns);
+  if (gs.IsNull()) return nullptr;
+  TopoDS_Face face = occt_bridge::MakeFace(gs);
+  if (face.IsNull()) return nullptr;
+  if (!BRepCheck_Analyzer(face).IsValid()) return nullptr;
+  return occt_bridge::NewBrep(CloseIntoSolid(face));
+}
+
+// ---------------------------------------------------------------------------
+// Rebuilding.
+
+// Values of the order basis functions at t over a full knot vector u
+// (size n + order); out has n entries.
+void BasisAll(int order, int n, const std::vector<double>& u, double t, std::vector<double>& out) {
+  out.assign(n, 0.0);
+  const int p = order - 1;
+  int span = p;
+  while (span + 1 < n && !(t < u[span + 1])) span++;
+  std::vector<double> nb(order, 0.0), left(order), right(order);
+  nb[0] = 1.0;
+  for (int j = 1; j <= p; j++) {
+    left[j] = t - u[span + 1 - j];
+    right[j] = u[span + j] - t;
+    double saved = 0.0;
+    for (int r = 0; r < j; r++) {
+      const double den = right[r + 1] + left[j - r];
+      const double tmp = den != 0 ? nb[r] / den : 0.0;
+      nb[r] = saved + right[r + 1] * tmp;
+      saved = left[j - r] * tmp;
+    }
+    nb[j] = saved;
+  }
+  for (int j = 0; j <= p; j++) out[span - p + j] = nb[j];
+}
+
+bool SolveSymmetric(int n, std::vector<double>& a, std::vector<double>& b, int m) {
+  // Gaussian elimination with partial pivoting; a is n x n, b is n x m.
+  for (int c = 0; c < n; c++) {
+    int piv = c;
+    for (int r = c + 1; r < n; r++)
+      if (std::fabs(a[r * n + c]) > std::fabs(a[piv * n + c])) piv = r;
+    if (!(std::fabs(a[piv * n + c]) > 1e-300)) return false;
+    if (piv != c) {
+      for (int k = 0; k < n; k++) std::swap(a[c * n + k], a[piv * n + k]);
+      for (int k = 0; k < m; k++) std::swap(b[c * m + k], b[piv * m + k]);
+    }
+    for (int r = c + 1; r < n; r++) {
+      const double f = a[r * n + c] / a[c * n + c];
+      if (f == 0) continue;
+      for (int k = c; k < n; k++) a[r * n + k] -= f * a[c * n + k];
+      for (int k = 0; k < m; k++) b[r * m + k] -= f * b[c * m + k];
+    }
+  }
+  for (int c = n - 1; c >= 0; c--) {
+    for (int k = 0; k < m; k++) {
+      double s = b[c * m + k];
+      for (int j = c + 1; j < n; j++) s -= a[c * n + j] * b[j * m + k];
+      b[c * m + k] = s / a[c * n + c];
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+bool RhinoJoinBreps(ON_Brep& b0, const ON_Brep& b1, double tolerance, bool compact) {
+  (void)compact;
+  const TopoDS_Shape& s0 = occt_bridge::Shape(b0);
+  const TopoDS_Shape& s1 = occt_bridge::Shape(b1);
+  if (s0.IsNull() || s1.IsNull()) return false;
+  const int faces = CountFaces(s0) + CountFaces(s1);
+  if (faces == 0) return false;
+  BRepBuilderAPI_Sewing sew(tolerance > 0 ? tolerance : 1e-6);
+  sew.SetNonManifoldMode(false);
+  for (TopExp_Explorer ex(s0, TopAbs_FACE); ex.More(); ex.Next()) sew.Add(ex.Current());
+  for (TopExp_Explorer ex(s1, TopAbs_FACE); ex.More(); ex.Next()) sew.Add(ex.Current());
+  sew.Perform();
+  TopoDS_Shape sewn = sew.SewedShape();
+  if (sewn.IsNull() || CountFaces(sewn) != faces) return false;
+  // Joined when every face ended up in one shell.
+  int shells = 0;
+  TopoDS_Shape shell;
+  for (TopExp_Explorer ex(sewn, TopAbs_SHELL); ex.More(); ex.Next()) {
+    shells++;
+    shell = ex.Current();
+  }
+  if (shells == 0 && faces == 1) shell = sewn;
+  else if (shells != 1 || CountFaces(shell) != faces) return false;
+  return occt_bridge::SetShape(b0, CloseIntoSolid(shell));
+}
+
+ON_Brep* RhinoMergeSrf(const ON_Brep& b0, const ON_Brep& b1, double tolerance, double angle_tolerance,
+                       const ON_2dPoint* pick0, const ON_2dPoint* pick1, double roundness, bool smooth) {
+  (void)pick0;
+  (void)pick1;
+  if (b0.FaceCount() != 1 || b1.FaceCount() != 1) return nullptr;
+  const double tol = tolerance > 0 ? tolerance : 1e-6;
+  Net n0, n1;
+  if (!gnet::FromSurface(*b0.Face(0), n0) || !gnet::FromSurface(*b1.Face(0), n1)) return nullptr;
+
+  static const int kSides0[4] = {0, 1, 2, 3};
+  static const int kSides1[4] = {1, 0, 3, 2};
+  for (int s0 : kSides0) {
+    Net a = n0;
+    BringSide(a, s0, true);
+    if (RowCollapsed(gnet::BoundaryRow(a, 0, a.count[1] - 1), tol)) continue;
+    for (int s1 : kSides1) {
+      for (int reversed = 0; reversed < 2; reversed++) {
+        Net aa = a, b = n1;
+        BringSide(b, s1, false);
+        if (RowCollapsed(gnet::BoundaryRow(b, 0, 0), tol)) break;
+        if (reversed) gnet::ReverseDir(b, 0);
+        double scale = 1;
+        if (!MakeUCompatible(aa, b) || !RowsMeet(aa, b, tol, &scale)) continue;
+        for (HPoint& h : b.cv)
+          for (double& c : h) c *= scale;
+        const bool round = smooth && roundness > 0;
+        // A rounded crease needs at least degree 2 across the edge.
+        const int order = std::max(std::max(aa.order[1], b.order[1]), round ? 3 : 2);
+        if (!gnet::ElevateDegreeDir(aa, 1, order) || !gnet::ElevateDegreeDir(b, 1, order)) return nullptr;
+        if (round) {
+          const double band = 0.5 * std::min(1.0, roundness);
+          InsertBandKnots(aa, true, band, order - 1);
+          InsertBandKnots(b, false, band, order - 1);
+        }
+        Net m = JoinNets(aa, b);
+        if (round) RoundSeam(m, aa.count[1] - 1, angle_tolerance > 0 ? angle_tolerance : 0.0);
+        return BrepOfNet(m);
+      }
+    }
+  }
+  return nullptr;
+}
+
+ON_NurbsSurface* RhinoRailRevolve(const ON_Curve* profile, const ON_Curve* rail, const ON_Line& axis,
+                                  bool scale_height, ON_NurbsSurface* srf) {
+  if (!profile || !rail) return nullptr;
+  ON_NurbsCurve pc, rc;
+  if (!profile->GetNurbForm(pc) || !rail->GetNurbForm(rc)) return nullptr;
+  if (!pc.IsValid() || !rc.IsValid()) return nullptr;
+  ON_3dVector d = axis.to - axis.from;
+  if (!d.Unitize()) return nullptr;
+  const ON_3dPoint a = axis.from;
+
+  ON_3dPoint p0;
+  pc.GetCV(0, p0);
+  const double h0 = (p0 - a) * d;
+  const ON_3dVector r0v = (p0 - a) - d * h0;
+  const double r0 = r0v.Length();
+  if (!(r0 > ON_ZERO_TOLERANCE) || !std::isfinite(r0)) return nullptr;
+  const ON_3dVector e1 = r0v / r0;
+  const ON_3dVector e2 = ON_CrossProduct(d, e1);
+
+  double height_scale = 1.0;
+  if (scale_height) {
+    const ON_3dPoint q = rail->PointAtStart();
+    const double hq = (q - a) * d;
+    height_scale = ((q - a) - d * hq).Length() / r0;
+  }
+
+  const int np = pc.CVCount(), nr = rc.CVCount();
+  const bool rational = pc.IsRational() || rc.IsRational();
+  ON_NurbsSurface* out = srf ? srf : new ON_NurbsSurface();
+  if (!out->Create(3, rational, rc.Order(), pc.Order(), nr, np)) {
+    if (!srf) delete out;
+    return nullptr;
+  }
+  for (int k = 0; k < rc.KnotCount(); k++) out->SetKnot(0, k, rc.Knot(k));
+  for (int k = 0; k < pc.KnotCount(); k++) out->SetKnot(1, k, pc.Knot(k));
+  for (int i = 0; i < nr; i++) {
+    ON_3dPoint ri;
+    rc.GetCV(i, ri);
+    const double wi = rc.Weight(i);
+    const double hr = (ri - a) * d;
+    const ON_3dVector radial = (ri - a) - d * hr;
+    const ON_3dVector lateral = ON_CrossProduct(d, radial);
+    for (int j = 0; j < np; j++) {
+      ON_3dPoint pj;
+      pc.GetCV(j, pj);
+      const double wj = pc.Weight(j);
+      const ON_3dVector q = pj - a;
+      const double h = q * d, x = q * e1, y = q * e2;
+      const double height = h0 + (h - h0) * height_scale + (hr - h0) * x / r0;
+      const ON_3dPoint p = a + d * height + radial * (x / r0) + lateral * (y / r0);
+      const double w = wi * wj;
+      double* cv = out->CV(i, j);
+      if (rational) {
+        cv[0] = p.x * w; cv[1] = p.y * w; cv[2] = p.z * w; cv[3] = w;
+      } else {
+        cv[0] = p.x; cv[1] = p.y; cv[2] = p.z;
+      }
+    }
+  }
+  return out;
+}
+
+ON_NurbsCurve* RhinoRebuildCurve(const ON_Curve* curve, int degree, int cv_count) {
+  if (!curve || degree < 1 || cv_count < degree + 1) return nullptr;
+  const ON_Interval dom = curve->Domain();
+  if (!(dom.Length() > 0) || !std::isfinite(dom.Length())) return nullptr;
+  // Samples equally spaced along the curve (arc length from a fine polyline).
+  const int fine = 2000;
+  std::vector<ON_3dPoint> pts(fine + 1);
+  std::vector<double> along(fine + 1, 0.0);
+  for (int k = 0; k <= fine; k++) {
+    pts[k] = curve->PointAt(dom.ParameterAt((double)k / fine));
+    if (!pts[k].IsValid()) return nullptr;
+    if (k) along[k] = along[k - 1] + pts[k].DistanceTo(pts[k - 1]);
+  }
+  const double total = along[fine];
+  if (!(total > 0)) return nullptr;
+  const int samples = std::max(200, 20 * cv_count);
+  std::vector<ON_3dPoint> q(samples);
+  std::vector<double> s(samples);
+  int seg = 0;
+  for (int k = 0; k < samples; k++) {
+    const double target = total * k / (samples - 1);
+    while (seg + 1 < fine && along[seg + 1] < target) seg++;
+    const double span = along[seg + 1] - along[seg];
+    const double f = span > 0 ? std::min(1.0, std::max(0.0, (target - along[seg]) / span)) : 0.0;
+    const double t = dom.ParameterAt((seg + f) / fine);
+    q[k] = curve->PointAt(t);
+    s[k] = dom.ParameterAt((double)k / (samples - 1));
+  }
+  const int order = degree + 1, n = cv_count;
+  ON_NurbsCurve* out = new ON_NurbsCurve(3, false, order, n);
+  std::vector<double> knot(order + n - 2);
+  for (int k = 0; k < (int)knot.size(); k++) {
+    const int idx = std::min(std::max(k - (order - 2), 0), n - order + 1);
+    knot[k] = dom.ParameterAt((double)idx / (n - order + 1));
+  }
+  for (size_t k = 0; k < knot.size(); k++) out->SetKnot((int)k, knot[k]);
+  std::vector<double> u;
+  u.push_back(knot.front());
+  u.insert(u.end(), knot.begin(), knot.end());
+  u.push_back(knot.back());
+
+  const ON_3dPoint first = curve->PointAtStart(), last = curve->PointAtEnd();
+  out->SetCV(0, first);
+  out->SetCV(n - 1, last);
+  const int m = n - 2;
+  // Least squares for the inner points; then the samples' parameters are
+  // moved to their closest places on the fit and the fit is solved again,
+  // until the parameters settle (the fit approaches the least squares of
+  // the distances from the curve).
+  for (int pass = 0; m > 0 && pass < 100; pass++) {
+    std::vector<double> ata((size_t)m * m, 0.0), atb((size_t)m * 3, 0.0), basis;
+    for (int k = 0; k < samples; k++) {
+      BasisAll(order, n, u, s[k], basis);
+      const ON_3dPoint r(q[k].x - first.x * basis[0] - last.x * basis[n - 1],
+                         q[k].y - first.y * basis[0] - last.y * basis[n - 1],
+                         q[k].z - first.z * basis[0] - last.z * basis[n - 1]);
+      for (int i = 0; i < m; i++) {
+        const double bi = basis[i + 1];
+        if (bi == 0) continue;
+        for (int j = 0; j < m; j++) ata[(size_t)i * m + j] += bi * basis[j + 1];
+        atb[i * 3 + 0] += bi * r.x;
+        atb[i * 3 + 1] += bi * r.y;
+        atb[i * 3 + 2] += bi * r.z;
+      }
+    }
+    if (!SolveSymmetric(m, ata, atb, 3)) {
+      delete out;
+      return nullptr;
+    }
+    for (int i = 0; i < m; i++) out->SetCV(i + 1, ON_3dPoint(atb[i * 3], atb[i * 3 + 1], atb[i * 3 + 2]));
+    double moved = 0;
+    for (int k = 1; k + 1 < samples; k++) {
+      double t = s[k];
+      for (int it = 0; it < 4; it++) {
+        ON_3dPoint p;
+        ON_3dVector d1, d2;
+        if (!out->Evaluate(t, 2, p, &d1, &d2)) break;
+        const ON_3dVector e = p - q[k];
+        const double den = d1 * d1 + e * d2;
+        if (!(den > 0)) break;
+        t = std::min(dom[1], std::max(dom[0], t - (e * d1) / den));
+      }
+      moved = std::max(moved, std::fabs(t - s[k]));
+      s[k] = t;
+    }
+    if (moved < 1e-10 * dom.Length()) break;
+  }
+  if (!out->IsValid()) {
+    delete out;
+    return nullptr;
+  }
+  return out;
+}
+
+bool RhinoProjectPointsToBreps(const ON_SimpleArray<const ON_Brep*>& breps, const ON_SimpleArray<ON_3dPoint>& points,
+                               const ON_3dVector& dir, ON_SimpleArray<ON_3dPoint>& out_points,
+                               ON_SimpleArray<int>& out_indices, double tolerance) {
+  ON_3dVector d = dir;
+  if (!d.Unitize()) return false;
+  const double tol = tolerance > 0 ? tolerance : 1e-6;
+  const double reach = 1e9;
+  bool any = false;
+  for (int pi = 0; pi < points.Count(); pi++) {
+    const ON_3dPoint& p = points[pi];
+    if (!p.IsValid()) continue;
+    std::vector<std::pair<double, ON_3dPoint>> hits;
+    for (int bi = 0; bi < breps.Count(); bi++) {
+      if (!breps[bi]) continue;
+      const TopoDS_Shape& shape = occt_bridge::Shape(*breps[bi]);
+      if (shape.IsNull()) continue;
+      IntCurvesFace_ShapeIntersector inter;
+      inter.Load(shape, tol);
+      inter.Perform(gp_Lin(occt_bridge::ToPnt(p), gp_Dir(d.x, d.y, d.z)), -reach, reach);
+      if (!inter.IsDone()) continue;
+      for (int k = 1; k <= inter.NbPnt(); k++)
+        hits.emplace_back(inter.WParameter(k), occt_bridge::FromPnt(inter.Pnt(k)));
+    }
+    std::sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    // A line through an edge meets both faces there: one place.
+    for (size_t k = 0; k < hits.size(); k++) {
+      if (k && hits[k].second.DistanceTo(hits[k - 1].second) <= tol) continue;
+      out_points.Append(hits[k].second);
+      out_indices.Append(pi);
+      any = true;
+    }
+  }
+  return any;
+}

@@ -1,0 +1,619 @@
+// Conversions between the layer's NURBS geometry and OpenCASCADE.
+#include "occt_bridge.h"
+
+#include <cmath>
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRep_Tool.hxx>
+#include <BSplCLib.hxx>
+#include <GeomConvert.hxx>
+#include <GeomConvert_ApproxCurve.hxx>
+#include <GeomConvert_ApproxSurface.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <Geom_BezierSurface.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <Precision.hxx>
+#include <ShapeFix_Face.hxx>
+#include <Standard_Failure.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColStd_Array2OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+
+namespace occt_bridge {
+namespace {
+
+// One direction of a B-spline in the engine's terms.
+struct KnotData {
+  int degree = 0;
+  bool periodic = false;
+  std::vector<double> knots;  // distinct values
+  std::vector<int> mults;
+};
+
+void GroupFlat(const std::vector<double>& flat, KnotData& kd) {
+  kd.knots.clear();
+  kd.mults.clear();
+  for (double k : flat) {
+    if (!kd.knots.empty() && kd.knots.back() == k)
+      kd.mults.back()++;
+    else {
+      kd.knots.push_back(k);
+      kd.mults.push_back(1);
+    }
+  }
+}
+
+TColStd_Array1OfReal ToArray(const std::vector<double>& v) {
+  TColStd_Array1OfReal a(1, (int)v.size());
+  for (size_t i = 0; i < v.size(); i++) a((int)i + 1) = v[i];
+  return a;
+}
+TColStd_Array1OfInteger ToArray(const std::vector<int>& v) {
+  TColStd_Array1OfInteger a(1, (int)v.size());
+  for (size_t i = 0; i < v.size(); i++) a((int)i + 1) = v[i];
+  return a;
+}
+
+// Layer knots of one direction: checks them and builds the non-periodic
+// engine form (end knots repeated).
+bool NonPeriodicKnots(const std::vector<double>& k, int order, int cv_count, KnotData& kd) {
+  const int count = order + cv_count - 2;
+  if (order < 2 || cv_count < order || (int)k.size() < count) return false;
+  for (int i = 0; i < count; i++) {
+    if (!std::isfinite(k[i])) return false;
+    if (i > 0 && k[i] < k[i - 1]) return false;
+  }
+  if (!(k[order - 2] < k[cv_count - 1])) return false;
+  // Interior knots may not repeat more than degree times.
+  kd.degree = order - 1;
+  kd.periodic = false;
+  std::vector<double> flat;
+  flat.reserve(count + 2);
+  flat.push_back(k[0]);
+  flat.insert(flat.end(), k.begin(), k.begin() + count);
+  flat.push_back(k[count - 1]);
+  GroupFlat(flat, kd);
+  for (size_t i = 1; i + 1 < kd.mults.size(); i++)
+    if (kd.mults[i] > kd.degree) return false;
+  if (kd.mults.front() > kd.degree + 1 || kd.mults.back() > kd.degree + 1) return false;
+  return true;
+}
+
+// Engine periodic form of a direction whose layer knots and CVs repeat
+// exactly; cv_equal(i, j) compares CV rows i and j bit for bit.
+template <class CvEqual>
+bool PeriodicKnots(const std::vector<double>& k, int order, int cv_count, CvEqual cv_equal, KnotData& kd) {
+  const int p = order - 1;
+  const int n = cv_count - p;  // distinct poles
+  if (p < 1 || n < 2) return false;
+  for (int i = 0; i < p; i++)
+    if (!cv_equal(i, n + i)) return false;
+  std::vector<double> range(k.begin() + (p - 1), k.begin() + (p - 1) + n + 1);
+  KnotData t;
+  t.degree = p;
+  t.periodic = true;
+  GroupFlat(range, t);
+  if (t.knots.size() < 2 || t.mults.front() != t.mults.back()) return false;
+  // The engine rebuilds the outer knots from the period; keep the periodic
+  // form only when that gives back the layer's knots exactly.
+  try {
+    TColStd_Array1OfReal K = ToArray(t.knots);
+    TColStd_Array1OfInteger M = ToArray(t.mults);
+    const int len = BSplCLib::KnotSequenceLength(M, p, true);
+    if (len != order + cv_count) return false;
+    TColStd_Array1OfReal flat(1, len);
+    BSplCLib::KnotSequence(K, M, p, true, flat);
+    for (int i = 0; i < order + cv_count - 2; i++)
+      if (flat(i + 2) != k[i]) return false;
+  } catch (Standard_Failure&) {
+    return false;
+  }
+  kd = t;
+  return true;
+}
+
+// Layer knots of an engine direction (flat sequence without its ends).
+void LayerKnots(const TColStd_Array1OfReal& flat, std::vector<double>& k) {
+  k.clear();
+  for (int i = flat.Lower() + 1; i < flat.Upper(); i++) k.push_back(flat(i));
+}
+
+bool Finite(const double* v, int n) {
+  for (int i = 0; i < n; i++)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+Handle(Geom_BSplineCurve) ToBSpline(const ON_NurbsCurve& nc) {
+  const int dim = nc.m_dim;
+  if (dim < 2 || dim > 3) return nullptr;
+  const int n = nc.m_cv_count, order = nc.m_order;
+  const int cvsize = nc.m_is_rat ? dim + 1 : dim;
+  if (order < 2 || n < order || nc.m_cv_stride < cvsize || (int)nc.m_cv.size() < (n - 1) * nc.m_cv_stride + cvsize)
+    return nullptr;
+  for (int i = 0; i < n; i++) {
+    const double* cv = nc.CV(i);
+    if (!Finite(cv, cvsize)) return nullptr;
+    if (nc.m_is_rat && !(cv[dim] > 0.0)) return nullptr;
+  }
+  auto cv_equal = [&](int a, int b) {
+    const double *x = nc.CV(a), *y = nc.CV(b);
+    for (int c = 0; c < cvsize; c++)
+      if (x[c] != y[c]) return false;
+    return true;
+  };
+  KnotData kd;
+  const bool periodic = PeriodicKnots(nc.m_knot, order, n, cv_equal, kd);
+  if (!periodic && !NonPeriodicKnots(nc.m_knot, order, n, kd)) return nullptr;
+  const int np = periodic ? n - kd.degree : n;
+  TColgp_Array1OfPnt poles(1, np);
+  TColStd_Array1OfReal weights(1, np);
+  for (int i = 0; i < np; i++) {
+    const double* cv = nc.CV(i);
+    const double w = nc.m_is_rat ? cv[dim] : 1.0;
+    const double z = dim == 3 ? cv[2] : 0.0;
+    poles(i + 1) = nc.m_is_rat ? gp_Pnt(cv[0] / w, cv[1] / w, z / w) : gp_Pnt(cv[0], cv[1], z);
+    weights(i + 1) = w;
+  }
+  try {
+    TColStd_Array1OfReal K = ToArray(kd.knots);
+    TColStd_Array1OfInteger M = ToArray(kd.mults);
+    if (nc.m_is_rat) return new Geom_BSplineCurve(poles, weights, K, M, kd.degree, periodic);
+    return new Geom_BSplineCurve(poles, K, M, kd.degree, periodic);
+  } catch (Standard_Failure&) {
+    return nullptr;
+  }
+}
+
+bool FromBSpline(const Handle(Geom_BSplineCurve)& c, ON_NurbsCurve& nc) {
+  if (c.IsNull()) return false;
+  const int p = c->Degree();
+  const bool periodic = c->IsPeriodic();
+  const int np = c->NbPoles();
+  const int n = periodic ? np + p : np;
+  const bool rat = c->IsRational();
+  TColStd_Array1OfReal flat(1, BSplCLib::KnotSequenceLength(c->Multiplicities(), p, periodic));
+  c->KnotSequence(flat);
+  std::vector<double> k;
+  LayerKnots(flat, k);
+  if ((int)k.size() != p + 1 + n - 2) return false;
+  nc.m_dim = 3;
+  nc.m_is_rat = rat ? 1 : 0;
+  nc.m_order = p + 1;
+  nc.m_cv_count = n;
+  nc.m_cv_stride = rat ? 4 : 3;
+  nc.m_knot = k;
+  nc.m_cv.assign((size_t)n * nc.m_cv_stride, 0.0);
+  for (int i = 0; i < n; i++) {
+    const int pi = i % np + 1;
+    const gp_Pnt& P = c->Pole(pi);
+    double* cv = nc.CV(i);
+    if (rat) {
+      const double w = c->Weight(pi);
+      cv[0] = P.X() * w;
+      cv[1] = P.Y() * w;
+      cv[2] = P.Z() * w;
+      cv[3] = w;
+    } else {
+      cv[0] = P.X();
+      cv[1] = P.Y();
+      cv[2] = P.Z();
+    }
+  }
+  return true;
+}
+
+Handle(Geom_BSplineSurface) ToBSpline(const ON_NurbsSurface& ns) {
+  const int dim = ns.m_dim;
+  if (dim < 2 || dim > 3) return nullptr;
+  const int cvsize = ns.m_is_rat ? dim + 1 : dim;
+  const int n0 = ns.m_cv_count[0], n1 = ns.m_cv_count[1];
+  if (ns.m_order[0] < 2 || ns.m_order[1] < 2 || n0 < ns.m_order[0] || n1 < ns.m_order[1]) return nullptr;
+  const size_t need = (size_t)(n0 - 1) * ns.m_cv_stride[0] + (size_t)(n1 - 1) * ns.m_cv_stride[1] + cvsize;
+  if (ns.m_cv_stride[0] < 1 || ns.m_cv_stride[1] < 1 || ns.m_cv.size() < need) return nullptr;
+  for (int i = 0; i < n0; i++)
+    for (int j = 0; j < n1; j++) {
+      const double* cv = ns.CV(i, j);
+      if (!Finite(cv, cvsize)) return nullptr;
+      if (ns.m_is_rat && !(cv[dim] > 0.0)) return nullptr;
+    }
+  auto row_equal = [&](int dir, int a, int b) {
+    const int other = dir ? n0 : n1;
+    for (int m = 0; m < other; m++) {
+      const double* x = dir ? ns.CV(m, a) : ns.CV(a, m);
+      const double* y = dir ? ns.CV(m, b) : ns.CV(b, m);
+      for (int c = 0; c < cvsize; c++)
+        if (x[c] != y[c]) return false;
+    }
+    return true;
+  };
+  KnotData kd[2];
+  bool periodic[2];
+  for (int dir = 0; dir < 2; dir++) {
+    periodic[dir] = PeriodicKnots(ns.m_knot[dir], ns.m_order[dir], ns.m_cv_count[dir],
+                                  [&](int a, int b) { return row_equal(dir, a, b); }, kd[dir]);
+    if (!periodic[dir] && !NonPeriodicKnots(ns.m_knot[dir], ns.m_order[dir], ns.m_cv_count[dir], kd[dir]))
+      return nullptr;
+  }
+  const int np0 = periodic[0] ? n0 - kd[0].degree : n0;
+  const int np1 = periodic[1] ? n1 - kd[1].degree : n1;
+  TColgp_Array2OfPnt poles(1, np0, 1, np1);
+  TColStd_Array2OfReal weights(1, np0, 1, np1);
+  for (int i = 0; i < np0; i++)
+    for (int j = 0; j < np1; j++) {
+      const double* cv = ns.CV(i, j);
+      const double w = ns.m_is_rat ? cv[dim] : 1.0;
+      const double z = dim == 3 ? cv[2] : 0.0;
+      poles(i + 1, j + 1) = ns.m_is_rat ? gp_Pnt(cv[0] / w, cv[1] / w, z / w) : gp_Pnt(cv[0], cv[1], z);
+      weights(i + 1, j + 1) = w;
+    }
+  try {
+    TColStd_Array1OfReal UK = ToArray(kd[0].knots), VK = ToArray(kd[1].knots);
+    TColStd_Array1OfInteger UM = ToArray(kd[0].mults), VM = ToArray(kd[1].mults);
+    if (ns.m_is_rat)
+      return new Geom_BSplineSurface(poles, weights, UK, VK, UM, VM, kd[0].degree, kd[1].degree, periodic[0],
+                                     periodic[1]);
+    return new Geom_BSplineSurface(poles, UK, VK, UM, VM, kd[0].degree, kd[1].degree, periodic[0], periodic[1]);
+  } catch (Standard_Failure&) {
+    return nullptr;
+  }
+}
+
+bool FromBSpline(const Handle(Geom_BSplineSurface)& s, ON_NurbsSurface& ns) {
+  if (s.IsNull()) return false;
+  const int p[2] = {s->UDegree(), s->VDegree()};
+  const bool periodic[2] = {s->IsUPeriodic(), s->IsVPeriodic()};
+  const int np[2] = {s->NbUPoles(), s->NbVPoles()};
+  int n[2];
+  std::vector<double> k[2];
+  {
+    TColStd_Array1OfReal flat(1, BSplCLib::KnotSequenceLength(s->UMultiplicities(), p[0], periodic[0]));
+    s->UKnotSequence(flat);
+    LayerKnots(flat, k[0]);
+  }
+  {
+    TColStd_Array1OfReal flat(1, BSplCLib::KnotSequenceLength(s->VMultiplicities(), p[1], periodic[1]));
+    s->VKnotSequence(flat);
+    LayerKnots(flat, k[1]);
+  }
+  for (int d = 0; d < 2; d++) {
+    n[d] = periodic[d] ? np[d] + p[d] : np[d];
+    if ((int)k[d].size() != p[d] + 1 + n[d] - 2) return false;
+  }
+  const bool rat = s->IsURational() || s->IsVRational();
+  const int cvsize = rat ? 4 : 3;
+  ns.m_dim = 3;
+  ns.m_is_rat = rat ? 1 : 0;
+  for (int d = 0; d < 2; d++) {
+    ns.m_order[d] = p[d] + 1;
+    ns.m_cv_count[d] = n[d];
+    ns.m_knot[d] = k[d];
+  }
+  ns.m_cv_stride[1] = cvsize;
+  ns.m_cv_stride[0] = cvsize * n[1];
+  ns.m_cv.assign((size_t)n[0] * n[1] * cvsize, 0.0);
+  for (int i = 0; i < n[0]; i++)
+    for (int j = 0; j < n[1]; j++) {
+      const int pi = i % np[0] + 1, pj = j % np[1] + 1;
+      const gp_Pnt& P = s->Pole(pi, pj);
+      double* cv = ns.CV(i, j);
+      if (rat) {
+        const double w = s->Weight(pi, pj);
+        cv[0] = P.X() * w;
+        cv[1] = P.Y() * w;
+        cv[2] = P.Z() * w;
+        cv[3] = w;
+      } else {
+        cv[0] = P.X();
+        cv[1] = P.Y();
+        cv[2] = P.Z();
+      }
+    }
+  return true;
+}
+
+Handle(Geom_BSplineCurve) ToGeom(const ON_Curve& c) {
+  if (const ON_NurbsCurve* nc = ON_NurbsCurve::Cast(&c)) return ToBSpline(*nc);
+  ON_NurbsCurve nc;
+  if (!c.GetNurbForm(nc)) return nullptr;
+  return ToBSpline(nc);
+}
+
+Handle(Geom_BSplineSurface) ToGeom(const ON_Surface& s) {
+  if (const ON_NurbsSurface* ns = ON_NurbsSurface::Cast(&s)) return ToBSpline(*ns);
+  ON_NurbsSurface ns;
+  if (!s.GetNurbForm(ns)) return nullptr;
+  return ToBSpline(ns);
+}
+
+bool FromGeom(const Handle(Geom_Curve)& curve, double first, double last, ON_NurbsCurve& nc, bool* same_parameters) {
+  if (same_parameters) *same_parameters = false;
+  if (curve.IsNull() || !(first < last)) return false;
+  Handle(Geom_Curve) c = curve;
+  while (Handle(Geom_TrimmedCurve) tc = Handle(Geom_TrimmedCurve)::DownCast(c)) c = tc->BasisCurve();
+  try {
+    if (Handle(Geom_Line) line = Handle(Geom_Line)::DownCast(c)) {
+      const gp_Pnt a = line->Value(first), b = line->Value(last);
+      nc.m_dim = 3;
+      nc.m_is_rat = 0;
+      nc.m_order = 2;
+      nc.m_cv_count = 2;
+      nc.m_cv_stride = 3;
+      nc.m_knot = {first, last};
+      nc.m_cv = {a.X(), a.Y(), a.Z(), b.X(), b.Y(), b.Z()};
+      if (same_parameters) *same_parameters = true;
+      return true;
+    }
+    if (Handle(Geom_Circle) circ = Handle(Geom_Circle)::DownCast(c)) {
+      // The host's circle form, starting at the edge's first point.
+      const gp_Ax2& ax = circ->Position();
+      const gp_Dir X = ax.XDirection(), Y = ax.YDirection();
+      const double cf = std::cos(first), sf = std::sin(first);
+      const ON_3dVector x(cf * X.X() + sf * Y.X(), cf * X.Y() + sf * Y.Y(), cf * X.Z() + sf * Y.Z());
+      const ON_3dVector y(-sf * X.X() + cf * Y.X(), -sf * X.Y() + cf * Y.Y(), -sf * X.Z() + cf * Y.Z());
+      ON_Plane plane;
+      plane.origin = FromPnt(ax.Location());
+      plane.xaxis = x;
+      plane.yaxis = y;
+      plane.zaxis = FromVec(gp_Vec(ax.Direction()));
+      plane.UpdateEquation();
+      const ON_Circle circle(plane, circ->Radius());
+      const double span = last - first;
+      if (std::fabs(span - 2.0 * ON_PI) <= 1e-12 * 2.0 * ON_PI) return circle.GetNurbForm(nc) != 0;
+      if (span > 2.0 * ON_PI) return false;
+      const ON_Arc arc(circle, ON_Interval(0.0, span));
+      return arc.GetNurbForm(nc) != 0;
+    }
+    if (Handle(Geom_BSplineCurve) bs = Handle(Geom_BSplineCurve)::DownCast(c)) {
+      if (same_parameters) *same_parameters = true;
+      const double f0 = bs->FirstParameter(), l0 = bs->LastParameter();
+      if (std::fabs(first - f0) <= Precision::PConfusion() && std::fabs(last - l0) <= Precision::PConfusion())
+        return FromBSpline(bs, nc);
+      Handle(Geom_BSplineCurve) seg = Handle(Geom_BSplineCurve)::DownCast(bs->Copy());
+      seg->Segment(first, last);
+      return FromBSpline(seg, nc);
+    }
+    if (Handle(Geom_BezierCurve) bz = Handle(Geom_BezierCurve)::DownCast(c)) {
+      Handle(Geom_BSplineCurve) bs = GeomConvert::CurveToBSplineCurve(new Geom_TrimmedCurve(bz, first, last));
+      if (same_parameters) *same_parameters = true;
+      return FromBSpline(bs, nc);
+    }
+    Handle(Geom_TrimmedCurve) trimmed = new Geom_TrimmedCurve(c, first, last);
+    Handle(Geom_BSplineCurve) bs;
+    try {
+      bs = GeomConvert::CurveToBSplineCurve(trimmed);
+    } catch (Standard_Failure&) {
+      bs.Nullify();
+    }
+    if (bs.IsNull()) {
+      GeomConvert_ApproxCurve approx(trimmed, 1e-7, GeomAbs_C2, 200, 9);
+      if (!approx.HasResult()) return false;
+      bs = approx.Curve();
+    }
+    return FromBSpline(bs, nc);
+  } catch (Standard_Failure&) {
+    return false;
+  }
+}
+
+bool FromGeom(const Handle(Geom_Surface)& surface, double u0, double u1, double v0, double v1, ON_NurbsSurface& ns,
+              bool* same_parameters) {
+  if (same_parameters) *same_parameters = false;
+  if (surface.IsNull()) return false;
+  Handle(Geom_Surface) s = surface;
+  while (Handle(Geom_RectangularTrimmedSurface) ts = Handle(Geom_RectangularTrimmedSurface)::DownCast(s))
+    s = ts->BasisSurface();
+  try {
+    if (Handle(Geom_BSplineSurface) bs = Handle(Geom_BSplineSurface)::DownCast(s)) {
+      if (same_parameters) *same_parameters = true;
+      return FromBSpline(bs, ns);
+    }
+    if (!(u0 < u1) || !(v0 < v1) || !std::isfinite(u0) || !std::isfinite(u1) || !std::isfinite(v0) ||
+        !std::isfinite(v1))
+      return false;
+    if (Handle(Geom_Plane) pl = Handle(Geom_Plane)::DownCast(s)) {
+      ns.m_dim = 3;
+      ns.m_is_rat = 0;
+      ns.m_order[0] = ns.m_order[1] = 2;
+      ns.m_cv_count[0] = ns.m_cv_count[1] = 2;
+      ns.m_cv_stride[1] = 3;
+      ns.m_cv_stride[0] = 6;
+      ns.m_knot[0] = {u0, u1};
+      ns.m_knot[1] = {v0, v1};
+      ns.m_cv.assign(12, 0.0);
+      const double us[2] = {u0, u1}, vs[2] = {v0, v1};
+      for (int i = 0; i < 2; i++)
+        for (int j = 0; j < 2; j++) {
+          const gp_Pnt P = pl->Value(us[i], vs[j]);
+          double* cv = ns.CV(i, j);
+          cv[0] = P.X();
+          cv[1] = P.Y();
+          cv[2] = P.Z();
+        }
+      if (same_parameters) *same_parameters = true;
+      return true;
+    }
+    if (Handle(Geom_BezierSurface) bz = Handle(Geom_BezierSurface)::DownCast(s)) {
+      if (same_parameters) *same_parameters = true;
+      return FromBSpline(GeomConvert::SurfaceToBSplineSurface(bz), ns);
+    }
+    Handle(Geom_RectangularTrimmedSurface) trimmed = new Geom_RectangularTrimmedSurface(s, u0, u1, v0, v1);
+    Handle(Geom_BSplineSurface) bs;
+    try {
+      bs = GeomConvert::SurfaceToBSplineSurface(trimmed);
+    } catch (Standard_Failure&) {
+      bs.Nullify();
+    }
+    if (bs.IsNull()) {
+      GeomConvert_ApproxSurface approx(trimmed, 1e-7, GeomAbs_C1, GeomAbs_C1, 9, 9, 200, 0);
+      if (!approx.HasResult()) return false;
+      bs = approx.Surface();
+    }
+    return FromBSpline(bs, ns);
+  } catch (Standard_Failure&) {
+    return false;
+  }
+}
+
+bool IsFiniteAffine(const ON_Xform& xf) {
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++)
+      if (!std::isfinite(xf.m_xform[i][j])) return false;
+  if (xf.m_xform[3][0] != 0.0 || xf.m_xform[3][1] != 0.0 || xf.m_xform[3][2] != 0.0 || xf.m_xform[3][3] != 1.0)
+    return false;
+  const double(*m)[4] = xf.m_xform;
+  const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  double norm = 0.0;
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) norm = std::max(norm, std::fabs(m[i][j]));
+  return norm > 0.0 && std::fabs(det) > 1e-14 * norm * norm * norm;
+}
+
+bool ToTrsf(const ON_Xform& xf, gp_Trsf& t) {
+  if (!IsFiniteAffine(xf)) return false;
+  const double(*m)[4] = xf.m_xform;
+  // Columns must be orthogonal with one common length.
+  double g[3][3];
+  for (int a = 0; a < 3; a++)
+    for (int b = 0; b < 3; b++) g[a][b] = m[0][a] * m[0][b] + m[1][a] * m[1][b] + m[2][a] * m[2][b];
+  const double s2 = (g[0][0] + g[1][1] + g[2][2]) / 3.0;
+  const double tol = 1e-12 * s2;
+  for (int a = 0; a < 3; a++)
+    for (int b = 0; b < 3; b++)
+      if (std::fabs(g[a][b] - (a == b ? s2 : 0.0)) > tol) return false;
+  try {
+    t.SetValues(m[0][0], m[0][1], m[0][2], m[0][3], m[1][0], m[1][1], m[1][2], m[1][3], m[2][0], m[2][1], m[2][2],
+                m[2][3]);
+  } catch (Standard_Failure&) {
+    return false;
+  }
+  return true;
+}
+
+bool ToGTrsf(const ON_Xform& xf, gp_GTrsf& t) {
+  if (!IsFiniteAffine(xf)) return false;
+  t = gp_GTrsf();
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 4; c++) t.SetValue(r + 1, c + 1, xf.m_xform[r][c]);
+  t.SetForm();
+  return true;
+}
+
+void ReverseKeepingDomain(ON_NurbsSurface& ns, int dir) {
+  dir = dir ? 1 : 0;
+  const int order = ns.m_order[dir], n = ns.m_cv_count[dir];
+  const int count = order + n - 2;
+  if (order < 2 || n < order || (int)ns.m_knot[dir].size() < count) return;
+  std::vector<double>& k = ns.m_knot[dir];
+  const double a = k[order - 2], b = k[n - 1];
+  std::vector<double> r(count);
+  for (int i = 0; i < count; i++) {
+    const double v = k[count - 1 - i];
+    r[i] = v == b ? a : (v == a ? b : (a + b) - v);
+  }
+  k.assign(r.begin(), r.end());
+  const int cvsize = ns.m_is_rat ? ns.m_dim + 1 : ns.m_dim;
+  const int other = ns.m_cv_count[1 - dir];
+  for (int i = 0; i < n / 2; i++)
+    for (int m = 0; m < other; m++) {
+      double* x = dir ? ns.CV(m, i) : ns.CV(i, m);
+      double* y = dir ? ns.CV(m, n - 1 - i) : ns.CV(n - 1 - i, m);
+      for (int c = 0; c < cvsize; c++) std::swap(x[c], y[c]);
+    }
+}
+
+TopoDS_Edge MakeEdge(const ON_Curve& c) {
+  Handle(Geom_BSplineCurve) g = ToGeom(c);
+  if (g.IsNull()) return TopoDS_Edge();
+  try {
+    BRepBuilderAPI_MakeEdge me(g);
+    if (!me.IsDone()) return TopoDS_Edge();
+    return me.Edge();
+  } catch (Standard_Failure&) {
+    return TopoDS_Edge();
+  }
+}
+
+TopoDS_Face MakeFace(const Handle(Geom_BSplineSurface)& surface, std::string* why) {
+  if (surface.IsNull()) {
+    if (why) *why = "not a valid NURBS surface";
+    return TopoDS_Face();
+  }
+  try {
+    Handle(Geom_BSplineSurface) s = surface;
+    // A face needs clamped ends in non-periodic directions; segmenting at
+    // the domain clamps them without changing the parameters.
+    const bool uclamp = s->IsUPeriodic() || (s->UMultiplicity(1) == s->UDegree() + 1 &&
+                                              s->UMultiplicity(s->NbUKnots()) == s->UDegree() + 1);
+    const bool vclamp = s->IsVPeriodic() || (s->VMultiplicity(1) == s->VDegree() + 1 &&
+                                              s->VMultiplicity(s->NbVKnots()) == s->VDegree() + 1);
+    if (!uclamp || !vclamp) {
+      double u0, u1, v0, v1;
+      s->Bounds(u0, u1, v0, v1);
+      s = Handle(Geom_BSplineSurface)::DownCast(s->Copy());
+      s->Segment(u0, u1, v0, v1);
+    }
+    BRepBuilderAPI_MakeFace mf(s, Precision::Confusion());
+    if (!mf.IsDone()) {
+      if (why) *why = "the engine could not make a face of the surface";
+      return TopoDS_Face();
+    }
+    TopoDS_Face f = mf.Face();
+    if (!BRepCheck_Analyzer(f).IsValid()) {
+      Handle(ShapeFix_Face) fix = new ShapeFix_Face(f);
+      fix->Perform();
+      f = fix->Face();
+      if (f.IsNull() || !BRepCheck_Analyzer(f).IsValid()) {
+        if (why) *why = "the face of the surface is not valid";
+        return TopoDS_Face();
+      }
+    }
+    return f;
+  } catch (Standard_Failure& e) {
+    if (why) *why = std::string("engine error: ") + e.GetMessageString();
+    return TopoDS_Face();
+  }
+}
+
+bool IsClosedOriented(const TopoDS_Shape& s) {
+  if (s.IsNull()) return false;
+  TopTools_IndexedMapOfShape edges;
+  std::vector<int> fwd, rev;
+  bool any = false;
+  for (TopExp_Explorer fx(s, TopAbs_FACE); fx.More(); fx.Next()) {
+    for (TopExp_Explorer ex(fx.Current(), TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+      if (BRep_Tool::Degenerated(e)) continue;
+      const TopAbs_Orientation o = e.Orientation();
+      if (o != TopAbs_FORWARD && o != TopAbs_REVERSED) continue;
+      const int i = edges.Add(e);
+      if (i > (int)fwd.size()) {
+        fwd.resize(i, 0);
+        rev.resize(i, 0);
+      }
+      (o == TopAbs_FORWARD ? fwd : rev)[i - 1]++;
+      any = true;
+    }
+  }
+  if (!any) return false;
+  for (size_t i = 0; i < fwd.size(); i++)
+    if (fwd[i] != 1 || rev[i] != 1) return false;
+  return true;
+}
+
+}  // namespace occt_bridge

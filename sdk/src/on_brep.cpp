@@ -1,0 +1,753 @@
+// ON_Brep over an OpenCASCADE shape.
+//
+// Tables: faces, edges and vertices are numbered in the order of
+// TopExp::MapShapes over the shape, so a copied or transformed shape (same
+// structure) keeps every index. Degenerate engine edges (poles of spheres,
+// apexes of revolved heads) get no edge: their uses become singular trims
+// with m_ei = -1, as the host library stores singular sides.
+// Loops and trims come from each face's wires: the outer wire first, a trim
+// per use of an edge (a seam edge is used twice by its face), in the order
+// the wire runs around the outward normal.
+// Orientation: every face surface is stored so that its normal points out
+// of the solid. An engine face marked REVERSED gets its surface reversed in
+// the first direction (domain kept): s' (u, v) = s (a + b - u, v).
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <tuple>
+
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_GTransform.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepTools.hxx>
+#include <BRepTools_WireExplorer.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <BinTools.hxx>
+#include <Bnd_Box.hxx>
+#include <GProp_GProps.hxx>
+#include <Poly_Triangulation.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Wire.hxx>
+
+#include "occt_bridge.h"
+
+using namespace occt_bridge;
+
+namespace {
+
+template <class T>
+void DeleteAll(ON_SimpleArray<T*>& a) {
+  for (T* p : a) delete p;
+  a.Empty();
+}
+
+void ClearTables(ON_Brep& b) {
+  DeleteAll(b.m_V);
+  DeleteAll(b.m_E);
+  DeleteAll(b.m_T);
+  DeleteAll(b.m_L);
+  DeleteAll(b.m_F);
+}
+
+void ResetImpl(ON_BrepImpl& impl) {
+  impl.shape.Nullify();
+  impl.faces.Clear();
+  impl.edges.Clear();
+  impl.vertices.Clear();
+  impl.edge_of_map.clear();
+  impl.map_of_edge.clear();
+  impl.face_reversed.clear();
+  impl.face_same_params.clear();
+  impl.edge_same_params.clear();
+  impl.cache.reset();
+}
+
+void MapShape(ON_BrepImpl& impl) {
+  TopExp::MapShapes(impl.shape, TopAbs_FACE, impl.faces);
+  TopExp::MapShapes(impl.shape, TopAbs_EDGE, impl.edges);
+  TopExp::MapShapes(impl.shape, TopAbs_VERTEX, impl.vertices);
+}
+
+struct EdgeUse {
+  TopoDS_Edge edge;
+  bool reversed;
+};
+
+// The uses of a wire's edges in running order (as the wire lies in the
+// forward face).
+std::vector<EdgeUse> WireUses(const TopoDS_Wire& w, const TopoDS_Face& fwd_face) {
+  std::vector<EdgeUse> plain, ordered;
+  for (TopoDS_Iterator it(w); it.More(); it.Next())
+    if (it.Value().ShapeType() == TopAbs_EDGE)
+      plain.push_back({TopoDS::Edge(it.Value()), it.Value().Orientation() == TopAbs_REVERSED});
+  try {
+    for (BRepTools_WireExplorer wx(w, fwd_face); wx.More(); wx.Next())
+      ordered.push_back({wx.Current(), wx.Orientation() == TopAbs_REVERSED});
+  } catch (Standard_Failure&) {
+    ordered.clear();
+  }
+  return ordered.size() == plain.size() ? ordered : plain;
+}
+
+void BuildTables(ON_Brep& b) {
+  ON_BrepImpl& impl = *b.m_impl;
+  const int nv = impl.vertices.Extent(), ne = impl.edges.Extent(), nf = impl.faces.Extent();
+
+  for (int i = 1; i <= nv; i++) {
+    ON_BrepVertex* v = new ON_BrepVertex();
+    v->m_vertex_index = i - 1;
+    v->point = FromPnt(BRep_Tool::Pnt(TopoDS::Vertex(impl.vertices(i))));
+    b.m_V.Append(v);
+  }
+
+  impl.edge_of_map.assign(ne, -1);
+  for (int i = 1; i <= ne; i++) {
+    const TopoDS_Edge e = TopoDS::Edge(impl.edges(i).Oriented(TopAbs_FORWARD));
+    if (BRep_Tool::Degenerated(e)) continue;
+    ON_BrepEdge* edge = new ON_BrepEdge();
+    edge->m_edge_index = b.m_E.Count();
+    edge->m_brep = &b;
+    TopoDS_Vertex v0, v1;
+    TopExp::Vertices(e, v0, v1);
+    edge->m_vi[0] = v0.IsNull() ? -1 : impl.vertices.FindIndex(v0) - 1;
+    edge->m_vi[1] = v1.IsNull() ? -1 : impl.vertices.FindIndex(v1) - 1;
+    bool same = false;
+    double f = 0, l = 0;
+    try {
+      Handle(Geom_Curve) c = BRep_Tool::Curve(e, f, l);
+      if (!c.IsNull()) FromGeom(c, f, l, edge->m_curve, &same);
+    } catch (Standard_Failure&) {
+      same = false;
+    }
+    impl.edge_of_map[i - 1] = edge->m_edge_index;
+    impl.map_of_edge.push_back(i - 1);
+    impl.edge_same_params.push_back(same ? 1 : 0);
+    b.m_E.Append(edge);
+    for (int k = 0; k < 2; k++) {
+      const int vi = edge->m_vi[k];
+      if (vi >= 0 && (k == 0 || vi != edge->m_vi[0])) b.m_V[vi]->m_ei.Append(edge->m_edge_index);
+    }
+  }
+
+  for (int i = 1; i <= nf; i++) {
+    const TopoDS_Face face = TopoDS::Face(impl.faces(i));
+    const bool reversed = face.Orientation() == TopAbs_REVERSED;
+    ON_BrepFace* f = new ON_BrepFace();
+    f->m_face_index = i - 1;
+    f->m_brep = &b;
+    auto ns = std::make_shared<ON_NurbsSurface>();
+    bool same = false;
+    try {
+      Handle(Geom_Surface) s = BRep_Tool::Surface(face);
+      double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+      BRepTools::UVBounds(face, u0, u1, v0, v1);
+      if (!FromGeom(s, u0, u1, v0, v1, *ns, &same)) {
+        *ns = ON_NurbsSurface();
+        same = false;
+      }
+    } catch (Standard_Failure&) {
+      *ns = ON_NurbsSurface();
+      same = false;
+    }
+    if (reversed) ReverseKeepingDomain(*ns, 0);
+    f->m_srf = ns;
+    impl.face_reversed.push_back(reversed ? 1 : 0);
+    impl.face_same_params.push_back(same ? 1 : 0);
+    b.m_F.Append(f);
+
+    // Loops: outer wire first.
+    const TopoDS_Face fwd = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
+    TopoDS_Wire outer;
+    try {
+      outer = BRepTools::OuterWire(fwd);
+    } catch (Standard_Failure&) {
+      outer.Nullify();
+    }
+    std::vector<TopoDS_Wire> wires;
+    if (!outer.IsNull()) wires.push_back(outer);
+    for (TopoDS_Iterator it(fwd); it.More(); it.Next())
+      if (it.Value().ShapeType() == TopAbs_WIRE && !it.Value().IsSame(outer)) wires.push_back(TopoDS::Wire(it.Value()));
+    for (size_t w = 0; w < wires.size(); w++) {
+      std::vector<EdgeUse> uses = WireUses(wires[w], fwd);
+      if (reversed) {
+        std::reverse(uses.begin(), uses.end());
+        for (EdgeUse& u : uses) u.reversed = !u.reversed;
+      }
+      ON_BrepLoop* loop = new ON_BrepLoop();
+      loop->m_loop_index = b.m_L.Count();
+      loop->m_fi = f->m_face_index;
+      loop->m_type = (!outer.IsNull() && w == 0) ? ON_BrepLoop::outer : ON_BrepLoop::inner;
+      loop->m_brep = &b;
+      for (const EdgeUse& u : uses) {
+        ON_BrepTrim* t = new ON_BrepTrim();
+        t->m_trim_index = b.m_T.Count();
+        const int mi = impl.edges.FindIndex(u.edge);
+        t->m_ei = mi > 0 ? impl.edge_of_map[mi - 1] : -1;
+        t->m_li = loop->m_loop_index;
+        t->m_fi = f->m_face_index;
+        t->m_bRev3d = u.reversed;
+        t->m_brep = &b;
+        if (t->m_ei >= 0) b.m_E[t->m_ei]->m_ti.Append(t->m_trim_index);
+        loop->m_ti.Append(t->m_trim_index);
+        b.m_T.Append(t);
+      }
+      f->m_li.Append(loop->m_loop_index);
+      b.m_L.Append(loop);
+    }
+  }
+}
+
+// Copies the tables of o into b (b's impl maps already built on a copy of
+// the same structure).
+void CopyTables(ON_Brep& b, const ON_Brep& o) {
+  for (const ON_BrepVertex* v : o.m_V) b.m_V.Append(new ON_BrepVertex(*v));
+  for (const ON_BrepEdge* e : o.m_E) {
+    ON_BrepEdge* c = new ON_BrepEdge(*e);
+    c->m_brep = &b;
+    b.m_E.Append(c);
+  }
+  for (const ON_BrepTrim* t : o.m_T) {
+    ON_BrepTrim* c = new ON_BrepTrim(*t);
+    c->m_brep = &b;
+    b.m_T.Append(c);
+  }
+  for (const ON_BrepLoop* l : o.m_L) {
+    ON_BrepLoop* c = new ON_BrepLoop(*l);
+    c->m_brep = &b;
+    b.m_L.Append(c);
+  }
+  for (const ON_BrepFace* f : o.m_F) {
+    ON_BrepFace* c = new ON_BrepFace(*f);
+    c->m_brep = &b;
+    if (f->m_srf) c->m_srf.reset(f->m_srf->DuplicateSurface());
+    b.m_F.Append(c);
+  }
+  b.m_impl->edge_of_map = o.m_impl->edge_of_map;
+  b.m_impl->map_of_edge = o.m_impl->map_of_edge;
+  b.m_impl->face_reversed = o.m_impl->face_reversed;
+  b.m_impl->face_same_params = o.m_impl->face_same_params;
+  b.m_impl->edge_same_params = o.m_impl->edge_same_params;
+}
+
+void Assign(ON_Brep& b, const ON_Brep& o) {
+  ClearTables(b);
+  ResetImpl(*b.m_impl);
+  if (!o.m_impl || o.m_impl->shape.IsNull()) return;
+  TopoDS_Shape copy;
+  try {
+    copy = BRepBuilderAPI_Copy(o.m_impl->shape, true, false).Shape();
+  } catch (Standard_Failure&) {
+    copy = o.m_impl->shape;
+  }
+  b.m_impl->shape = copy;
+  MapShape(*b.m_impl);
+  // The copy has the same structure, so the maps come out in the same
+  // order; check it on the vertices before reusing the tables.
+  bool same = b.m_impl->faces.Extent() == o.m_impl->faces.Extent() &&
+              b.m_impl->edges.Extent() == o.m_impl->edges.Extent() &&
+              b.m_impl->vertices.Extent() == o.m_impl->vertices.Extent() && o.m_V.Count() == o.m_impl->vertices.Extent();
+  for (int i = 1; same && i <= b.m_impl->vertices.Extent(); i++)
+    same = FromPnt(BRep_Tool::Pnt(TopoDS::Vertex(b.m_impl->vertices(i)))) == o.m_V[i - 1]->point;
+  if (same)
+    CopyTables(b, o);
+  else
+    BuildTables(b);
+}
+
+}  // namespace
+
+ON_BrepQueryCache& ON_BrepImpl::Cache(const ON_Brep&) const {
+  if (!cache) cache = std::make_shared<ON_BrepQueryCache>();
+  return *cache;
+}
+
+namespace occt_bridge {
+
+const TopoDS_Shape& Shape(const ON_Brep& b) {
+  static const TopoDS_Shape null_shape;
+  return b.m_impl ? b.m_impl->shape : null_shape;
+}
+
+bool SetShape(ON_Brep& b, const TopoDS_Shape& s) {
+  ClearTables(b);
+  if (!b.m_impl) b.m_impl = std::make_unique<ON_BrepImpl>();
+  ResetImpl(*b.m_impl);
+  if (s.IsNull()) return false;
+  b.m_impl->shape = s;
+  MapShape(*b.m_impl);
+  BuildTables(b);
+  return true;
+}
+
+ON_Brep* NewBrep(const TopoDS_Shape& s) {
+  if (s.IsNull()) return nullptr;
+  TopExp_Explorer fx(s, TopAbs_FACE);
+  if (!fx.More()) return nullptr;
+  ON_Brep* b = new ON_Brep();
+  SetShape(*b, s);
+  return b;
+}
+
+TopoDS_Face Face(const ON_Brep& b, int fi) {
+  if (!b.m_impl || fi < 0 || fi >= b.m_impl->faces.Extent()) return TopoDS_Face();
+  return TopoDS::Face(b.m_impl->faces(fi + 1));
+}
+
+TopoDS_Edge Edge(const ON_Brep& b, int ei) {
+  if (!b.m_impl || ei < 0 || ei >= (int)b.m_impl->map_of_edge.size()) return TopoDS_Edge();
+  return TopoDS::Edge(b.m_impl->edges(b.m_impl->map_of_edge[ei] + 1));
+}
+
+TopoDS_Vertex Vertex(const ON_Brep& b, int vi) {
+  if (!b.m_impl || vi < 0 || vi >= b.m_impl->vertices.Extent()) return TopoDS_Vertex();
+  return TopoDS::Vertex(b.m_impl->vertices(vi + 1));
+}
+
+}  // namespace occt_bridge
+
+// ---------------------------------------------------------------------------
+// Components
+
+ON_BrepVertex* ON_BrepEdge::Vertex(int evi) const {
+  if (!m_brep || evi < 0 || evi > 1) return nullptr;
+  return m_brep->Vertex(m_vi[evi]);
+}
+
+bool ON_BrepEdge::IsSeam() const {
+  if (!m_brep || m_ti.Count() != 2) return false;
+  const ON_BrepTrim* a = m_brep->Trim(m_ti[0]);
+  const ON_BrepTrim* b = m_brep->Trim(m_ti[1]);
+  return a && b && a->m_fi == b->m_fi;
+}
+
+ON_BrepFace* ON_BrepTrim::Face() const { return m_brep ? m_brep->Face(m_fi) : nullptr; }
+ON_BrepEdge* ON_BrepTrim::Edge() const { return m_brep ? m_brep->Edge(m_ei) : nullptr; }
+ON_BrepFace* ON_BrepLoop::Face() const { return m_brep ? m_brep->Face(m_fi) : nullptr; }
+
+ON_BrepLoop* ON_BrepFace::Loop(int i) const {
+  if (!m_brep || i < 0 || i >= m_li.Count()) return nullptr;
+  return m_brep->Loop(m_li[i]);
+}
+
+ON_Brep* ON_BrepFace::DuplicateFace(bool) const { return BrepForm(nullptr); }
+
+ON_Brep* ON_BrepFace::BrepForm(ON_Brep* brep) const {
+  if (!m_brep) return nullptr;
+  const TopoDS_Face f = occt_bridge::Face(*m_brep, m_face_index);
+  if (f.IsNull()) return nullptr;
+  TopoDS_Shape copy;
+  try {
+    copy = BRepBuilderAPI_Copy(f, true, false).Shape();
+  } catch (Standard_Failure&) {
+    return nullptr;
+  }
+  if (brep) {
+    SetShape(*brep, copy);
+    return brep;
+  }
+  return NewBrep(copy);
+}
+
+ON_Brep* ON_Surface::BrepForm(ON_Brep* brep) const {
+  ON_NurbsSurface* ns = new ON_NurbsSurface();
+  if (!GetNurbForm(*ns)) {
+    delete ns;
+    return nullptr;
+  }
+  ON_Brep* b = ON_Brep::Create(ns);
+  delete ns;  // null when taken over
+  if (!b) return nullptr;
+  if (brep) {
+    *brep = *b;
+    delete b;
+    return brep;
+  }
+  return b;
+}
+
+// ---------------------------------------------------------------------------
+// ON_Brep
+
+ON_Brep::ON_Brep() : m_impl(std::make_unique<ON_BrepImpl>()) {}
+
+ON_Brep::ON_Brep(const ON_Brep& o) : ON_Geometry(o), m_impl(std::make_unique<ON_BrepImpl>()) { Assign(*this, o); }
+
+ON_Brep& ON_Brep::operator=(const ON_Brep& o) {
+  if (this != &o) {
+    if (!m_impl) m_impl = std::make_unique<ON_BrepImpl>();
+    Assign(*this, o);
+  }
+  return *this;
+}
+
+ON_Brep::~ON_Brep() { ClearTables(*this); }
+
+ON_Brep* ON_Brep::Create(ON_NurbsSurface*& srf) {
+  if (!srf) return nullptr;
+  TopoDS_Face f = MakeFace(ToBSpline(*srf));
+  if (f.IsNull()) return nullptr;  // the caller keeps the surface
+  ON_Brep* b = NewBrep(f);
+  if (!b) return nullptr;
+  delete srf;
+  srf = nullptr;
+  return b;
+}
+
+ON_Brep* ON_Brep::Create(ON_Surface*& srf) {
+  if (!srf) return nullptr;
+  if (ON_NurbsSurface* ns = ON_NurbsSurface::Cast(srf)) {
+    ON_NurbsSurface* p = ns;
+    ON_Brep* b = Create(p);
+    if (b) srf = nullptr;
+    return b;
+  }
+  ON_NurbsSurface* ns = new ON_NurbsSurface();
+  if (!srf->GetNurbForm(*ns)) {
+    delete ns;
+    return nullptr;
+  }
+  ON_Brep* b = Create(ns);
+  if (!b) {
+    delete ns;
+    return nullptr;
+  }
+  delete srf;
+  srf = nullptr;
+  return b;
+}
+
+ON_BrepFace* ON_Brep::Face(int i) const { return (i >= 0 && i < m_F.Count()) ? m_F[i] : nullptr; }
+ON_BrepFace* ON_Brep::Face(ON_COMPONENT_INDEX ci) const {
+  return ci.m_type == ON_COMPONENT_INDEX::brep_face ? Face(ci.m_index) : nullptr;
+}
+ON_BrepEdge* ON_Brep::Edge(int i) const { return (i >= 0 && i < m_E.Count()) ? m_E[i] : nullptr; }
+ON_BrepEdge* ON_Brep::Edge(ON_COMPONENT_INDEX ci) const {
+  return ci.m_type == ON_COMPONENT_INDEX::brep_edge ? Edge(ci.m_index) : nullptr;
+}
+ON_BrepVertex* ON_Brep::Vertex(int i) const { return (i >= 0 && i < m_V.Count()) ? m_V[i] : nullptr; }
+ON_BrepVertex* ON_Brep::Vertex(ON_COMPONENT_INDEX ci) const {
+  return ci.m_type == ON_COMPONENT_INDEX::brep_vertex ? Vertex(ci.m_index) : nullptr;
+}
+ON_BrepTrim* ON_Brep::Trim(int i) const { return (i >= 0 && i < m_T.Count()) ? m_T[i] : nullptr; }
+ON_BrepLoop* ON_Brep::Loop(int i) const { return (i >= 0 && i < m_L.Count()) ? m_L[i] : nullptr; }
+
+bool ON_Brep::IsValid() const {
+  if (!m_impl || m_impl->shape.IsNull() || m_F.Count() == 0) return false;
+  ON_BrepQueryCache& c = m_impl->Cache(*this);
+  if (c.valid < 0) {
+    bool ok = false;
+    try {
+      ok = BRepCheck_Analyzer(m_impl->shape).IsValid();
+    } catch (Standard_Failure&) {
+      ok = false;
+    }
+    for (const ON_BrepFace* f : m_F)
+      if (!f->m_srf || !ON_NurbsSurface::Cast(f->m_srf.get()) ||
+          ON_NurbsSurface::Cast(f->m_srf.get())->m_order[0] < 2)
+        ok = false;
+    c.valid = ok ? 1 : 0;
+  }
+  return c.valid == 1;
+}
+
+bool ON_Brep::IsSolid() const {
+  if (!m_impl || m_impl->shape.IsNull()) return false;
+  ON_BrepQueryCache& c = m_impl->Cache(*this);
+  if (c.solid < 0) c.solid = IsClosedOriented(m_impl->shape) ? 1 : 0;
+  return c.solid == 1;
+}
+
+bool ON_Brep::IsManifold() const {
+  for (const ON_BrepEdge* e : m_E)
+    if (e->m_ti.Count() > 2) return false;
+  return m_F.Count() > 0;
+}
+
+// Transforms keep the shape's structure, so every index stays. Rotations,
+// translations, uniform scales and mirrors move the engine geometry as it
+// is; other affine maps (non-uniform scales) convert it to NURBS first. The
+// engine keeps faces outward under mirrors (it reverses them), checked by
+// the tests.
+bool ON_Brep::Transform(const ON_Xform& xf) {
+  if (!IsFiniteAffine(xf)) return false;
+  if (!m_impl || m_impl->shape.IsNull()) return true;
+  if (xf.IsIdentity()) return true;
+  TopoDS_Shape r;
+  try {
+    gp_Trsf t;
+    gp_GTrsf g;
+    if (ToTrsf(xf, t)) {
+      BRepBuilderAPI_Transform tr(m_impl->shape, t, true);
+      if (!tr.IsDone()) return false;
+      r = tr.Shape();
+    } else if (ToGTrsf(xf, g)) {
+      BRepBuilderAPI_GTransform tr(m_impl->shape, g, true);
+      if (!tr.IsDone()) return false;
+      r = tr.Shape();
+    } else {
+      return false;
+    }
+  } catch (Standard_Failure&) {
+    return false;
+  }
+  if (r.IsNull()) return false;
+  TopTools_IndexedMapOfShape f, e, v;
+  TopExp::MapShapes(r, TopAbs_FACE, f);
+  TopExp::MapShapes(r, TopAbs_EDGE, e);
+  TopExp::MapShapes(r, TopAbs_VERTEX, v);
+  if (f.Extent() != m_impl->faces.Extent() || e.Extent() != m_impl->edges.Extent() ||
+      v.Extent() != m_impl->vertices.Extent())
+    return false;
+  return SetShape(*this, r);
+}
+
+bool ON_Brep::GetTightBoundingBox(ON_BoundingBox& bbox, bool grow, const ON_Xform* xform) const {
+  if (!m_impl || m_impl->shape.IsNull()) return grow && bbox.IsValid();
+  ON_BoundingBox box;
+  if (xform && !xform->IsIdentity()) {
+    ON_Brep copy(*this);
+    if (!copy.Transform(*xform)) return false;
+    if (!copy.GetTightBoundingBox(box, false, nullptr)) return false;
+  } else {
+    ON_BrepQueryCache& c = m_impl->Cache(*this);
+    if (!c.has_tight_box) {
+      Bnd_Box b;
+      try {
+        BRepBndLib::AddOptimal(m_impl->shape, b, false, false);
+      } catch (Standard_Failure&) {
+        return false;
+      }
+      if (b.IsVoid()) return false;
+      double x0, y0, z0, x1, y1, z1;
+      b.Get(x0, y0, z0, x1, y1, z1);
+      c.tight_box = ON_BoundingBox(ON_3dPoint(x0, y0, z0), ON_3dPoint(x1, y1, z1));
+      c.has_tight_box = true;
+    }
+    box = c.tight_box;
+  }
+  if (grow && bbox.IsValid()) {
+    bbox.Union(box);
+  } else {
+    bbox = box;
+  }
+  return true;
+}
+
+// A brep's ordinary box is its exact extent too (only NURBS curves and
+// surfaces use their control points).
+bool ON_Brep::GetBoundingBox(ON_BoundingBox& bbox, bool grow) const { return GetTightBoundingBox(bbox, grow, nullptr); }
+
+ON_Curve* ON_Brep::Loop3dCurve(const ON_BrepLoop& loop, bool) const {
+  // Faces are never stored reversed, so the flag changes nothing.
+  std::vector<ON_Curve*> segs;
+  for (int i = 0; i < loop.m_ti.Count(); i++) {
+    const ON_BrepTrim* t = Trim(loop.m_ti[i]);
+    const ON_BrepEdge* e = t ? Edge(t->m_ei) : nullptr;
+    if (!e || e->m_curve.m_cv_count == 0) continue;
+    ON_NurbsCurve* c = new ON_NurbsCurve(e->m_curve);
+    if (t->m_bRev3d) c->Reverse();
+    segs.push_back(c);
+  }
+  if (segs.empty()) return nullptr;
+  if (segs.size() == 1) return segs[0];
+  ON_PolyCurve* pc = new ON_PolyCurve();
+  for (ON_Curve* c : segs) pc->Append(c);
+  return pc;
+}
+
+bool ON_Brep::Flip() {
+  if (!m_impl || m_impl->shape.IsNull()) return false;
+  return SetShape(*this, m_impl->shape.Reversed());
+}
+
+// Mass properties: the engine integrates to the relative precision given;
+// its default (no precision) was several percent off on rational faces.
+double ON_Brep::Volume(double rel_tol) const {
+  if (!m_impl || m_impl->shape.IsNull()) return 0.0;
+  GProp_GProps p;
+  try {
+    BRepGProp::VolumeProperties(m_impl->shape, p, std::max(rel_tol, 1e-12));
+  } catch (Standard_Failure&) {
+    return 0.0;
+  }
+  return p.Mass();
+}
+
+double ON_Brep::Area(double rel_tol) const {
+  if (!m_impl || m_impl->shape.IsNull()) return 0.0;
+  GProp_GProps p;
+  try {
+    BRepGProp::SurfaceProperties(m_impl->shape, p, std::max(rel_tol, 1e-12));
+  } catch (Standard_Failure&) {
+    return 0.0;
+  }
+  return p.Mass();
+}
+
+// Centre of the volume of a solid, of the area otherwise.
+ON_3dPoint ON_Brep::Centroid() const {
+  if (!m_impl || m_impl->shape.IsNull()) return ON_3dPoint::UnsetPoint;
+  GProp_GProps p;
+  try {
+    if (IsSolid())
+      BRepGProp::VolumeProperties(m_impl->shape, p, 1e-9);
+    else
+      BRepGProp::SurfaceProperties(m_impl->shape, p, 1e-9);
+  } catch (Standard_Failure&) {
+    return ON_3dPoint::UnsetPoint;
+  }
+  return FromPnt(p.CentreOfMass());
+}
+
+// Triangles of every face, turned to follow the outward normals; points
+// shared by neighbouring faces become one mesh vertex, so a closed brep
+// gives a closed mesh.
+ON_Mesh* ON_Brep::CreateMesh(double deflection) const {
+  if (!m_impl || m_impl->shape.IsNull()) return nullptr;
+  if (!(deflection > 0.0)) deflection = 0.01;
+  TopoDS_Shape s = m_impl->shape;
+  try {
+    BRepMesh_IncrementalMesh mesher(s, deflection, false, 0.5, false);
+  } catch (Standard_Failure&) {
+    return nullptr;
+  }
+  ON_Mesh* mesh = new ON_Mesh();
+  std::map<std::tuple<double, double, double>, int> index;
+  for (int fi = 1; fi <= m_impl->faces.Extent(); fi++) {
+    const TopoDS_Face& face = TopoDS::Face(m_impl->faces(fi));
+    TopLoc_Location loc;
+    Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(face, loc);
+    if (tri.IsNull()) continue;
+    const gp_Trsf& tr = loc.Transformation();
+    std::vector<int> map(tri->NbNodes() + 1, -1);
+    for (int n = 1; n <= tri->NbNodes(); n++) {
+      gp_Pnt p = tri->Node(n);
+      if (!loc.IsIdentity()) p.Transform(tr);
+      auto key = std::make_tuple(p.X(), p.Y(), p.Z());
+      auto it = index.find(key);
+      if (it == index.end()) {
+        it = index.emplace(key, mesh->m_V.Count()).first;
+        mesh->m_V.Append(FromPnt(p));
+      }
+      map[n] = it->second;
+    }
+    const bool rev = face.Orientation() == TopAbs_REVERSED;
+    for (int t = 1; t <= tri->NbTriangles(); t++) {
+      int a, b, c;
+      tri->Triangle(t).Get(a, b, c);
+      if (rev) std::swap(b, c);
+      ON_MeshFace mf;
+      mf.vi[0] = map[a];
+      mf.vi[1] = map[b];
+      mf.vi[2] = mf.vi[3] = map[c];
+      if (mf.vi[0] == mf.vi[1] || mf.vi[1] == mf.vi[2] || mf.vi[0] == mf.vi[2]) continue;
+      mesh->m_F.Append(mf);
+      const ON_3dPoint& A = mesh->m_V[mf.vi[0]];
+      ON_3dVector n = ON_CrossProduct(mesh->m_V[mf.vi[1]] - A, mesh->m_V[mf.vi[2]] - A);
+      n.Unitize();
+      mesh->m_FN.Append(n);
+    }
+  }
+  if (mesh->m_F.Count() == 0) {
+    delete mesh;
+    return nullptr;
+  }
+  return mesh;
+}
+
+// ---------------------------------------------------------------------------
+// Text form: the engine's binary shape format (doubles stored bit for bit;
+// its text format keeps only 15 digits) in base64 behind a header line.
+
+namespace {
+
+const char kSerialHeader[] = "OCCT-BIN-BREP 1\n";
+const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string Base64(const std::string& in) {
+  std::string out;
+  out.reserve((in.size() + 2) / 3 * 4 + in.size() / 57 + 1);
+  size_t line = 0;
+  for (size_t i = 0; i < in.size(); i += 3) {
+    const unsigned a = (unsigned char)in[i];
+    const unsigned b = i + 1 < in.size() ? (unsigned char)in[i + 1] : 0;
+    const unsigned c = i + 2 < in.size() ? (unsigned char)in[i + 2] : 0;
+    const unsigned v = (a << 16) | (b << 8) | c;
+    out += kB64[(v >> 18) & 63];
+    out += kB64[(v >> 12) & 63];
+    out += i + 1 < in.size() ? kB64[(v >> 6) & 63] : '=';
+    out += i + 2 < in.size() ? kB64[v & 63] : '=';
+    if (++line == 19) {  // 76 characters a line
+      out += '\n';
+      line = 0;
+    }
+  }
+  if (line) out += '\n';
+  return out;
+}
+
+bool Unbase64(const std::string& in, size_t start, std::string& out) {
+  int val[256];
+  for (int& v : val) v = -1;
+  for (int i = 0; i < 64; i++) val[(unsigned char)kB64[i]] = i;
+  out.clear();
+  unsigned acc = 0;
+  int bits = 0, pad = 0;
+  for (size_t i = start; i < in.size(); i++) {
+    const unsigned char ch = in[i];
+    if (ch == '\n' || ch == '\r' || ch == ' ' || ch == '\t') continue;
+    if (ch == '=') {
+      pad++;
+      continue;
+    }
+    if (pad || val[ch] < 0) return false;
+    acc = (acc << 6) | (unsigned)val[ch];
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += (char)((acc >> bits) & 0xFF);
+    }
+  }
+  return pad <= 2;
+}
+
+}  // namespace
+
+std::string ON_Brep::Serialize() const {
+  if (!m_impl || m_impl->shape.IsNull()) return std::string();
+  std::ostringstream os(std::ios::out | std::ios::binary);
+  try {
+    BinTools::Write(m_impl->shape, os, false, false, BinTools_FormatVersion_CURRENT);
+  } catch (Standard_Failure&) {
+    return std::string();
+  }
+  if (!os) return std::string();
+  return kSerialHeader + Base64(os.str());
+}
+
+ON_Brep* ON_Brep::Deserialize(const std::string& text) {
+  const size_t hl = sizeof(kSerialHeader) - 1;
+  if (text.compare(0, hl, kSerialHeader) != 0) return nullptr;
+  std::string bytes;
+  if (!Unbase64(text, hl, bytes) || bytes.empty()) return nullptr;
+  TopoDS_Shape shape;
+  try {
+    std::istringstream is(bytes, std::ios::in | std::ios::binary);
+    BinTools::Read(shape, is);
+  } catch (Standard_Failure&) {
+    return nullptr;
+  } catch (std::exception&) {
+    return nullptr;
+  }
+  return NewBrep(shape);
+}

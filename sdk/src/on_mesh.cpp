@@ -1,0 +1,247 @@
+// Polygon meshes: normals, closedness, closest point, volume and area.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "on_geometry.h"
+
+namespace {
+
+// Triangles of a face (a quad splits along 0-2).
+int FaceTriangles(const ON_MeshFace& f, int tri[2][3]) {
+  tri[0][0] = f.vi[0]; tri[0][1] = f.vi[1]; tri[0][2] = f.vi[2];
+  if (f.IsTriangle()) return 1;
+  tri[1][0] = f.vi[0]; tri[1][1] = f.vi[2]; tri[1][2] = f.vi[3];
+  return 2;
+}
+
+bool FaceOk(const ON_Mesh& m, const ON_MeshFace& f) {
+  for (int k = 0; k < 4; k++)
+    if (f.vi[k] < 0 || f.vi[k] >= m.VertexCount()) return false;
+  return true;
+}
+
+// Closest point on triangle abc to p (Ericson's region tests).
+ON_3dPoint ClosestOnTriangle(const ON_3dPoint& p, const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoint& c) {
+  const ON_3dVector ab = b - a, ac = c - a, ap = p - a;
+  const double d1 = ab * ap, d2 = ac * ap;
+  if (d1 <= 0 && d2 <= 0) return a;
+  const ON_3dVector bp = p - b;
+  const double d3 = ab * bp, d4 = ac * bp;
+  if (d3 >= 0 && d4 <= d3) return b;
+  const double vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+  const ON_3dVector cp = p - c;
+  const double d5 = ab * cp, d6 = ac * cp;
+  if (d6 >= 0 && d5 <= d6) return c;
+  const double vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+  const double va = d3 * d6 - d5 * d4;
+  if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+  const double den = va + vb + vc;
+  if (!(den != 0.0)) {
+    // Degenerate triangle: nearest of its edges.
+    const ON_3dPoint e[3] = {ON_Line(a, b).ClosestPointTo(p), ON_Line(b, c).ClosestPointTo(p),
+                             ON_Line(c, a).ClosestPointTo(p)};
+    int best = 0;
+    for (int i = 1; i < 3; i++)
+      if (e[i].DistanceTo(p) < e[best].DistanceTo(p)) best = i;
+    return e[best];
+  }
+  const double v = vb / den, w = vc / den;
+  return a + ab * v + ac * w;
+}
+
+}  // namespace
+
+bool ON_Mesh::IsValid() const {
+  if (m_V.Count() < 3 || m_F.Count() < 1) return false;
+  for (int i = 0; i < m_V.Count(); i++)
+    if (!m_V[i].IsValid()) return false;
+  for (int i = 0; i < m_F.Count(); i++)
+    if (!FaceOk(*this, m_F[i])) return false;
+  return true;
+}
+
+int ON_Mesh::SetVertex(int i, const ON_3dPoint& p) {
+  if (i < 0) return -1;
+  if (i >= m_V.Count()) m_V.SetCount(i + 1);
+  m_V[i] = p;
+  return i;
+}
+
+bool ON_Mesh::SetTriangle(int i, int a, int b, int c) {
+  if (i < 0) return false;
+  if (i >= m_F.Count()) m_F.SetCount(i + 1);
+  ON_MeshFace f;
+  f.vi[0] = a; f.vi[1] = b; f.vi[2] = c; f.vi[3] = c;
+  m_F[i] = f;
+  return a >= 0 && b >= 0 && c >= 0;
+}
+
+bool ON_Mesh::SetQuad(int i, int a, int b, int c, int d) {
+  if (i < 0) return false;
+  if (i >= m_F.Count()) m_F.SetCount(i + 1);
+  ON_MeshFace f;
+  f.vi[0] = a; f.vi[1] = b; f.vi[2] = c; f.vi[3] = d;
+  m_F[i] = f;
+  return a >= 0 && b >= 0 && c >= 0 && d >= 0;
+}
+
+bool ON_Mesh::ComputeFaceNormals() {
+  m_FN.SetCount(m_F.Count());
+  bool ok = true;
+  for (int i = 0; i < m_F.Count(); i++) {
+    const ON_MeshFace& f = m_F[i];
+    ON_3dVector n(0, 0, 0);
+    if (FaceOk(*this, f)) {
+      if (f.IsTriangle())
+        n = ON_CrossProduct(m_V[f.vi[1]] - m_V[f.vi[0]], m_V[f.vi[2]] - m_V[f.vi[0]]);
+      else  // diagonals of the quad
+        n = ON_CrossProduct(m_V[f.vi[2]] - m_V[f.vi[0]], m_V[f.vi[3]] - m_V[f.vi[1]]);
+    }
+    if (!n.Unitize()) ok = false;
+    m_FN[i] = n;
+  }
+  return ok;
+}
+
+bool ON_Mesh::ComputeVertexNormals() {
+  if (!HasFaceNormals()) ComputeFaceNormals();
+  std::vector<ON_3dVector> acc((size_t)m_V.Count(), ON_3dVector(0, 0, 0));
+  for (int i = 0; i < m_F.Count(); i++) {
+    const ON_MeshFace& f = m_F[i];
+    if (!FaceOk(*this, f)) continue;
+    const int n = f.IsTriangle() ? 3 : 4;
+    for (int k = 0; k < n; k++) acc[f.vi[k]] += m_FN[i];
+  }
+  m_N.SetCount(m_V.Count());
+  bool ok = true;
+  for (int i = 0; i < m_V.Count(); i++) {
+    ON_3dVector n = acc[i];
+    if (!n.Unitize()) ok = false;
+    m_N[i] = n;
+  }
+  return ok;
+}
+
+bool ON_Mesh::UnitizeVertexNormals() {
+  bool ok = true;
+  for (int i = 0; i < m_N.Count(); i++)
+    if (!m_N[i].Unitize()) ok = false;
+  return ok;
+}
+
+bool ON_Mesh::IsClosed() const {
+  if (m_F.Count() < 1) return false;
+  // Vertices at the same location count as one, so unwelded meshes qualify.
+  std::map<std::pair<std::pair<double, double>, double>, int> ids;
+  std::vector<int> vid((size_t)m_V.Count());
+  for (int i = 0; i < m_V.Count(); i++) {
+    const ON_3dPoint& p = m_V[i];
+    auto it = ids.emplace(std::make_pair(std::make_pair(p.x, p.y), p.z), (int)ids.size()).first;
+    vid[i] = it->second;
+  }
+  std::map<std::pair<int, int>, int> edges;
+  for (int i = 0; i < m_F.Count(); i++) {
+    const ON_MeshFace& f = m_F[i];
+    if (!FaceOk(*this, f)) return false;
+    const int n = f.IsTriangle() ? 3 : 4;
+    for (int k = 0; k < n; k++) {
+      int a = vid[f.vi[k]], b = vid[f.vi[(k + 1) % n]];
+      if (a == b) continue;
+      if (a > b) std::swap(a, b);
+      edges[{a, b}]++;
+    }
+  }
+  if (edges.empty()) return false;
+  for (const auto& e : edges)
+    if (e.second != 2) return false;
+  return true;
+}
+
+bool ON_Mesh::Transform(const ON_Xform& xf) {
+  if (!xf.IsValid()) return false;
+  ON_SimpleArray<ON_3dPoint> v = m_V;
+  for (int i = 0; i < v.Count(); i++) {
+    v[i] = xf * v[i];
+    if (!v[i].IsValid()) return false;
+  }
+  m_V = v;
+  // Normals: recomputed from the moved faces (handles mirrors and scales).
+  const bool hadF = m_FN.Count() > 0, hadV = m_N.Count() > 0;
+  m_FN.Empty();
+  m_N.Empty();
+  if (hadF || hadV) ComputeFaceNormals();
+  if (hadV) ComputeVertexNormals();
+  if (!hadF) m_FN.Empty();
+  return true;
+}
+
+bool ON_Mesh::GetBoundingBox(ON_BoundingBox& bbox, bool grow) const {
+  if (m_V.Count() < 1) return false;
+  ON_BoundingBox b;
+  for (int i = 0; i < m_V.Count(); i++) b.Set(m_V[i], i > 0);
+  if (grow && bbox.IsValid()) bbox.Union(b);
+  else bbox = b;
+  return true;
+}
+
+int ON_Mesh::GetClosestPoint(const ON_3dPoint& p, ON_3dPoint* closest, double* distance) const {
+  int best = -1;
+  double bd = INFINITY;
+  ON_3dPoint bp;
+  for (int i = 0; i < m_F.Count(); i++) {
+    const ON_MeshFace& f = m_F[i];
+    if (!FaceOk(*this, f)) continue;
+    int tri[2][3];
+    const int nt = FaceTriangles(f, tri);
+    for (int k = 0; k < nt; k++) {
+      const ON_3dPoint q = ClosestOnTriangle(p, m_V[tri[k][0]], m_V[tri[k][1]], m_V[tri[k][2]]);
+      const double d = q.DistanceTo(p);
+      if (d < bd) {
+        bd = d;
+        bp = q;
+        best = i;
+      }
+    }
+  }
+  if (best >= 0) {
+    if (closest) *closest = bp;
+    if (distance) *distance = bd;
+  }
+  return best;
+}
+
+double ON_Mesh::Volume() const {
+  // Divergence theorem about the box centre (keeps rounding small).
+  ON_BoundingBox b;
+  if (!GetBoundingBox(b)) return 0.0;
+  const ON_3dPoint c = b.Center();
+  double v = 0.0;
+  for (int i = 0; i < m_F.Count(); i++) {
+    const ON_MeshFace& f = m_F[i];
+    if (!FaceOk(*this, f)) continue;
+    int tri[2][3];
+    const int nt = FaceTriangles(f, tri);
+    for (int k = 0; k < nt; k++) {
+      const ON_3dVector a = m_V[tri[k][0]] - c, bb = m_V[tri[k][1]] - c, cc = m_V[tri[k][2]] - c;
+      v += a * ON_CrossProduct(bb, cc);
+    }
+  }
+  return v / 6.0;
+}
+
+double ON_Mesh::Area() const {
+  double s = 0.0;
+  for (int i = 0; i < m_F.Count(); i++) {
+    const ON_MeshFace& f = m_F[i];
+    if (!FaceOk(*this, f)) continue;
+    int tri[2][3];
+    const int nt = FaceTriangles(f, tri);
+    for (int k = 0; k < nt; k++)
+      s += 0.5 * ON_CrossProduct(m_V[tri[k][1]] - m_V[tri[k][0]], m_V[tri[k][2]] - m_V[tri[k][0]]).Length();
+  }
+  return s;
+}

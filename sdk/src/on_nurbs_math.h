@@ -1,0 +1,59 @@
+// B-spline kernels shared by the curve and surface classes.
+// Knot vectors in the library's layout: order + cv_count - 2 knots, no extra
+// end knots. Span s (order-2 <= s <= cv_count-2) runs from knot[s] to
+// knot[s+1] and is controlled by CVs s-order+2 .. s+1.
+#pragma once
+
+#include <vector>
+
+#include "on_geometry.h"
+
+namespace onx {
+
+constexpr int kMaxOrder = 40;
+
+// Span used to evaluate at t. Outside the domain the end spans are used (their
+// polynomials extrapolate). side < 0 picks the span on the left of a knot.
+int FindSpan(int order, int cv_count, const double* knot, double t, int side = 0);
+
+// Derivatives 0..nd of the order basis functions of span s at t:
+// ders[k*order + j] is the k-th derivative of the function of CV s-order+2+j.
+void BasisDers(int order, const double* knot, int s, double t, int nd, double* ders);
+
+// Homogeneous (or plain) derivatives of a curve: out[k*cvdim + c], k = 0..nd.
+bool EvalCurveRaw(int cvdim, int order, int cv_count, int stride, const double* knot, const double* cv, double t,
+                  int nd, int side, double* out);
+
+// Rational derivatives from homogeneous ones: hom[k*(dim+1)+c] -> out[k*dim+c].
+void RationalDers(int dim, int nd, const double* hom, double* out);
+
+// Point and derivatives of a curve: out[k*dim + c], k = 0..nd.
+bool EvalCurve(const ON_NurbsCurve& nc, double t, int nd, int side, double* out);
+
+// Point and partial derivatives of a surface: out[(index)*dim + c] with the
+// derivative order (a along u, b along v) at index (a+b)(a+b+1)/2 + b,
+// a + b <= nd (0: P; 1: Du; 2: Dv; 3: Duu; 4: Duv; 5: Dvv).
+bool EvalSurface(const ON_NurbsSurface& ns, double u, double v, int nd, double* out);
+
+// Distinct knots bounding the spans of the domain (at least two values).
+std::vector<double> CurveSpans(const ON_NurbsCurve& nc);
+std::vector<double> SurfaceSpans(const ON_NurbsSurface& ns, int dir);
+
+// Span breaks of any curve over its domain (its NURBS form's knots when it has
+// one, else uniform pieces).
+std::vector<double> CurveBreaks(const ON_Curve& c);
+std::vector<double> SurfaceBreaks(const ON_Surface& s, int dir);
+
+// Gauss-Legendre rule on [-1, 1] with kGaussN nodes.
+constexpr int kGaussN = 16;
+const double* GaussX();
+const double* GaussW();
+
+// Dense linear solve (partial pivoting): a is n x n row major, b is n x m.
+bool SolveDense(int n, int m, std::vector<double>& a, std::vector<double>& b);
+
+// Coplanarity of a point set: fills the plane and returns true when every
+// point is within tolerance of it.
+bool PointsArePlanar(const std::vector<ON_3dPoint>& pts, double tolerance, ON_Plane* plane, bool closed_polygon);
+
+}  // namespace onx

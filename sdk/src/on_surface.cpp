@@ -1,0 +1,380 @@
+// Surface services common to every surface: normals, frames, closest point,
+// iso curves, planarity, boxes.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "on_nurbs_math.h"
+
+using onx::SurfaceBreaks;
+
+bool ON_Surface::GetDomain(int dir, double* t0, double* t1) const {
+  const ON_Interval d = Domain(dir);
+  if (t0) *t0 = d[0];
+  if (t1) *t1 = d[1];
+  return d[0] < d[1];
+}
+
+ON_3dPoint ON_Surface::PointAt(double s, double t) const {
+  ON_3dPoint p = ON_3dPoint::UnsetPoint;
+  if (!Evaluate(s, t, 0, p, nullptr, nullptr)) return ON_3dPoint::UnsetPoint;
+  return p;
+}
+
+bool ON_Surface::EvPoint(double s, double t, ON_3dPoint& p, int, int*) const {
+  return Evaluate(s, t, 0, p, nullptr, nullptr);
+}
+
+bool ON_Surface::Ev1Der(double s, double t, ON_3dPoint& p, ON_3dVector& du, ON_3dVector& dv, int, int*) const {
+  return Evaluate(s, t, 1, p, &du, &dv);
+}
+
+bool ON_Surface::EvNormal(double s, double t, ON_3dPoint& p, ON_3dVector& n, int, int*) const {
+  ON_3dVector du, dv;
+  if (!Evaluate(s, t, 1, p, &du, &dv)) return false;
+  // Degenerate when one derivative vanishes against the other (its rounding
+  // noise would give an arbitrary direction).
+  const double lu = du.Length(), lv = dv.Length();
+  n = ON_CrossProduct(du, dv);
+  const bool singular = std::min(lu, lv) <= 1e-9 * std::max(lu, lv) || n.Length() <= 1e-12 * lu * lv;
+  if (!singular && n.Unitize()) return true;
+  // Singular point (a pole or a collapsed edge): the normal of a nearby point
+  // towards the inside of the domain.
+  const ON_Interval d0 = Domain(0), d1 = Domain(1);
+  const double h0 = 1e-7 * std::max(std::fabs(d0.Length()), 1e-300);
+  const double h1 = 1e-7 * std::max(std::fabs(d1.Length()), 1e-300);
+  const double ds = (s >= d0.Mid()) ? -h0 : h0;
+  const double dt = (t >= d1.Mid()) ? -h1 : h1;
+  const double tries[3][2] = {{0, dt}, {ds, 0}, {ds, dt}};
+  for (const auto& tr : tries) {
+    ON_3dPoint q;
+    ON_3dVector a, b;
+    if (!Evaluate(s + tr[0], t + tr[1], 1, q, &a, &b)) continue;
+    const double la = a.Length(), lb = b.Length();
+    n = ON_CrossProduct(a, b);
+    if (std::min(la, lb) <= 1e-9 * std::max(la, lb)) continue;
+    if (n.Unitize()) return true;
+  }
+  n = ON_3dVector::ZeroVector;
+  return false;
+}
+
+ON_3dVector ON_Surface::NormalAt(double s, double t) const {
+  ON_3dPoint p;
+  ON_3dVector n;
+  if (!EvNormal(s, t, p, n)) return ON_3dVector::ZeroVector;
+  return n;
+}
+
+bool ON_Surface::FrameAt(double s, double t, ON_Plane& frame) const {
+  ON_3dPoint p;
+  ON_3dVector du, dv;
+  if (!Evaluate(s, t, 1, p, &du, &dv)) return false;
+  const ON_3dVector n = NormalAt(s, t);
+  if (n.IsZero()) return false;
+  ON_3dVector x = du - n * (du * n);
+  if (!x.Unitize()) {
+    x.PerpendicularTo(n);
+    x.Unitize();
+  }
+  ON_Plane f;
+  f.origin = p;
+  f.zaxis = n;
+  f.xaxis = x;
+  f.yaxis = ON_CrossProduct(n, x);
+  f.yaxis.Unitize();
+  f.UpdateEquation();
+  frame = f;
+  return true;
+}
+
+bool ON_Surface::IsClosed(int dir) const {
+  dir = dir ? 1 : 0;
+  const ON_Interval d = Domain(dir), o = Domain(1 - dir);
+  if (!(d[0] < d[1])) return false;
+  bool distinct = false;
+  for (int k = 0; k <= 8; k++) {
+    const double c = o.ParameterAt(k / 8.0);
+    const ON_3dPoint a = dir ? PointAt(c, d[0]) : PointAt(d[0], c);
+    const ON_3dPoint b = dir ? PointAt(c, d[1]) : PointAt(d[1], c);
+    const ON_3dPoint m = dir ? PointAt(c, d.Mid()) : PointAt(d.Mid(), c);
+    if (!a.IsValid() || !b.IsValid()) return false;
+    const double scale = 1.0 + std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)});
+    if (a.DistanceTo(b) > 1e-9 * scale) return false;
+    if (a.DistanceTo(m) > 1e-9 * scale) distinct = true;
+  }
+  return distinct;
+}
+
+bool ON_Surface::IsPlanar(ON_Plane* plane, double tolerance) const {
+  ON_NurbsSurface ns;
+  std::vector<ON_3dPoint> pts;
+  if (GetNurbForm(ns) > 0) {
+    for (int i = 0; i < ns.m_cv_count[0]; i++)
+      for (int j = 0; j < ns.m_cv_count[1]; j++) {
+        ON_3dPoint p;
+        ns.GetCV(i, j, p);
+        pts.push_back(p);
+      }
+  } else {
+    const ON_Interval d0 = Domain(0), d1 = Domain(1);
+    for (int i = 0; i <= 16; i++)
+      for (int j = 0; j <= 16; j++) pts.push_back(PointAt(d0.ParameterAt(i / 16.0), d1.ParameterAt(j / 16.0)));
+  }
+  ON_Plane pl;
+  if (!onx::PointsArePlanar(pts, tolerance, &pl, false)) return false;
+  if (plane) {
+    // Orient with the surface normal at the middle.
+    const ON_3dVector n = NormalAt(Domain(0).Mid(), Domain(1).Mid());
+    if (!n.IsZero() && n * pl.zaxis < 0.0) pl = ON_Plane(pl.origin, -pl.zaxis);
+    *plane = pl;
+  }
+  return true;
+}
+
+ON_Curve* ON_Surface::IsoCurve(int dir, double c) const {
+  dir = dir ? 1 : 0;
+  ON_NurbsSurface ns;
+  if (GetNurbForm(ns) <= 0 || !ns.IsValid()) return nullptr;
+  // dir 0: curve along u at v = c; dir 1: along v at u = c.
+  const int along = dir, across = 1 - dir;
+  const int cvs = ns.CVSize();
+  const int n = ns.m_cv_count[along], m = ns.m_cv_count[across];
+  ON_NurbsCurve* nc = new ON_NurbsCurve(ns.m_dim, ns.m_is_rat != 0, ns.m_order[along], n);
+  std::vector<double> row((size_t)m * cvs);
+  for (int i = 0; i < n; i++) {
+    for (int j = 0; j < m; j++) {
+      const double* p = along == 0 ? ns.CV(i, j) : ns.CV(j, i);
+      for (int k = 0; k < cvs; k++) row[(size_t)j * cvs + k] = p[k];
+    }
+    double out[8];
+    if (!onx::EvalCurveRaw(cvs, ns.m_order[across], m, cvs, ns.m_knot[across].data(), row.data(), c, 0, 0, out)) {
+      delete nc;
+      return nullptr;
+    }
+    for (int k = 0; k < cvs; k++) nc->CV(i)[k] = out[k];
+  }
+  for (int i = 0; i < nc->KnotCount(); i++) nc->m_knot[i] = ns.m_knot[along][i];
+  return nc;
+}
+
+ON_NurbsSurface* ON_Surface::NurbsSurface(ON_NurbsSurface* ns, double tol) const {
+  ON_NurbsSurface* r = ns ? ns : new ON_NurbsSurface();
+  if (GetNurbForm(*r, tol) <= 0) {
+    if (!ns) delete r;
+    return nullptr;
+  }
+  return r;
+}
+
+bool ON_Surface::GetBoundingBox(ON_BoundingBox& bbox, bool grow) const {
+  ON_NurbsSurface ns;
+  if (GetNurbForm(ns) <= 0) return false;
+  return ns.GetBoundingBox(bbox, grow);
+}
+
+// ---------------------------------------------------------------- optimisation
+
+namespace {
+
+std::vector<double> ClippedBreaks(const ON_Surface& s, int dir, double a, double b) {
+  std::vector<double> r{a};
+  for (double x : SurfaceBreaks(s, dir))
+    if (x > a && x < b) r.push_back(x);
+  r.push_back(b);
+  return r;
+}
+
+std::vector<double> SampleParams(const std::vector<double>& br, int per) {
+  std::vector<double> r;
+  for (size_t i = 0; i + 1 < br.size(); i++)
+    for (int k = (i == 0 ? 0 : 1); k <= per; k++) r.push_back(k == per ? br[i + 1] : br[i] + (br[i + 1] - br[i]) * k / per);
+  if (r.empty()) r.push_back(br.front());
+  return r;
+}
+
+// Minimises f over [u0,u1] x [v0,v1] by projected Newton with backtracking.
+// eval returns f, its gradient and Hessian at (u, v).
+template <class F>
+void MinimiseBox(F eval, double& u, double& v, double u0, double u1, double v0, double v1) {
+  double f, gu, gv, huu, huv, hvv;
+  if (!eval(u, v, f, gu, gv, huu, huv, hvv)) return;
+  const double su = std::max(u1 - u0, 1e-300), sv = std::max(v1 - v0, 1e-300);
+  for (int it = 0; it < 60; it++) {
+    const bool fixU = (u <= u0 && gu > 0) || (u >= u1 && gu < 0);
+    const bool fixV = (v <= v0 && gv > 0) || (v >= v1 && gv < 0);
+    if (fixU && fixV) break;
+    double du = 0.0, dv = 0.0;
+    if (fixU) {
+      dv = hvv > 0 ? -gv / hvv : (gv > 0 ? -sv : sv) * 0.25;
+    } else if (fixV) {
+      du = huu > 0 ? -gu / huu : (gu > 0 ? -su : su) * 0.25;
+    } else {
+      const double det = huu * hvv - huv * huv;
+      if (huu > 0 && det > 0) {
+        du = (-gu * hvv + gv * huv) / det;
+        dv = (-gv * huu + gu * huv) / det;
+      } else {
+        // Steepest descent scaled to the domain.
+        const double g = std::sqrt(gu * gu * su * su + gv * gv * sv * sv);
+        if (!(g > 0)) break;
+        du = -gu * su * su / g * 0.25;
+        dv = -gv * sv * sv / g * 0.25;
+      }
+    }
+    double lambda = 1.0;
+    bool accepted = false;
+    double un = u, vn = v, fn = f, gun = gu, gvn = gv, huun = huu, huvn = huv, hvvn = hvv;
+    for (int k = 0; k < 40; k++) {
+      un = std::min(u1, std::max(u0, u + lambda * du));
+      vn = std::min(v1, std::max(v0, v + lambda * dv));
+      if (eval(un, vn, fn, gun, gvn, huun, huvn, hvvn) && fn <= f) {
+        accepted = true;
+        break;
+      }
+      lambda *= 0.5;
+    }
+    if (!accepted) break;
+    const bool tiny = std::fabs(un - u) <= 1e-15 * (std::fabs(u) + su) && std::fabs(vn - v) <= 1e-15 * (std::fabs(v) + sv);
+    u = un; v = vn; f = fn; gu = gun; gv = gvn; huu = huun; huv = huvn; hvv = hvvn;
+    if (tiny) break;
+  }
+}
+
+}  // namespace
+
+bool ON_Surface::GetClosestPoint(const ON_3dPoint& P, double* s, double* t, double maximum_distance,
+                                 const ON_Interval* sdomain, const ON_Interval* tdomain) const {
+  if (!P.IsValid()) return false;
+  ON_Interval d0 = Domain(0), d1 = Domain(1);
+  if (sdomain) d0 = ON_Interval(std::max(d0.Min(), sdomain->Min()), std::min(d0.Max(), sdomain->Max()));
+  if (tdomain) d1 = ON_Interval(std::max(d1.Min(), tdomain->Min()), std::min(d1.Max(), tdomain->Max()));
+  if (!(d0[0] <= d0[1]) || !(d1[0] <= d1[1])) return false;
+  const int per0 = std::max(4, Degree(0) + 2), per1 = std::max(4, Degree(1) + 2);
+  const std::vector<double> us = SampleParams(ClippedBreaks(*this, 0, d0[0], d0[1]), per0);
+  const std::vector<double> vs = SampleParams(ClippedBreaks(*this, 1, d1[0], d1[1]), per1);
+  const size_t nu = us.size(), nv = vs.size();
+  std::vector<double> dist(nu * nv, INFINITY);
+  for (size_t i = 0; i < nu; i++)
+    for (size_t j = 0; j < nv; j++) {
+      ON_3dPoint p;
+      if (Evaluate(us[i], vs[j], 0, p, nullptr, nullptr)) dist[i * nv + j] = (p - P).LengthSquared();
+    }
+  // Local minima of the samples, best first.
+  std::vector<std::pair<double, size_t>> starts;
+  for (size_t i = 0; i < nu; i++)
+    for (size_t j = 0; j < nv; j++) {
+      const double d = dist[i * nv + j];
+      if (!std::isfinite(d)) continue;
+      bool localmin = true;
+      for (int a = -1; a <= 1 && localmin; a++)
+        for (int b = -1; b <= 1; b++) {
+          if (!a && !b) continue;
+          const long ii = (long)i + a, jj = (long)j + b;
+          if (ii < 0 || jj < 0 || ii >= (long)nu || jj >= (long)nv) continue;
+          if (dist[ii * nv + jj] < d) { localmin = false; break; }
+        }
+      if (localmin) starts.push_back({d, i * nv + j});
+    }
+  if (starts.empty()) return false;
+  std::sort(starts.begin(), starts.end());
+  if (starts.size() > 12) starts.resize(12);
+  auto eval = [&](double u, double v, double& f, double& gu, double& gv, double& huu, double& huv, double& hvv) {
+    ON_3dPoint p;
+    ON_3dVector su, sv, suu, suv, svv;
+    if (!Evaluate(u, v, 2, p, &su, &sv, &suu, &suv, &svv)) return false;
+    const ON_3dVector r = p - P;
+    f = r * r;
+    gu = su * r;
+    gv = sv * r;
+    huu = su * su + suu * r;
+    huv = su * sv + suv * r;
+    hvv = sv * sv + svv * r;
+    return std::isfinite(f);
+  };
+  double best = INFINITY, bu = us[0], bv = vs[0];
+  for (const auto& st : starts) {
+    double u = us[st.second / nv], v = vs[st.second % nv];
+    if (st.first < best) { best = st.first; bu = u; bv = v; }
+    MinimiseBox(eval, u, v, d0[0], d0[1], d1[0], d1[1]);
+    ON_3dPoint p;
+    if (!Evaluate(u, v, 0, p, nullptr, nullptr)) continue;
+    const double d = (p - P).LengthSquared();
+    if (d < best) { best = d; bu = u; bv = v; }
+  }
+  if (!std::isfinite(best)) return false;
+  if (maximum_distance > 0.0 && std::sqrt(best) > maximum_distance) return false;
+  if (s) *s = bu;
+  if (t) *t = bv;
+  return true;
+}
+
+bool ON_Surface::GetTightBoundingBox(ON_BoundingBox& bbox, bool grow, const ON_Xform* xform) const {
+  ON_BoundingBox box;
+  if (xform) {
+    if (!xform->IsValid()) return false;
+    std::unique_ptr<ON_Surface> dup(DuplicateSurface());
+    if (!dup || !dup->Transform(*xform)) {
+      ON_NurbsSurface* ns = NurbsSurface();
+      if (!ns) return false;
+      dup.reset(ns);
+      if (!dup->Transform(*xform)) return false;
+    }
+    if (!dup->GetTightBoundingBox(box, false, nullptr)) return false;
+  } else {
+    const ON_Interval d0 = Domain(0), d1 = Domain(1);
+    const std::vector<double> us = SampleParams(ClippedBreaks(*this, 0, d0[0], d0[1]), std::max(6, 2 * Degree(0) + 2));
+    const std::vector<double> vs = SampleParams(ClippedBreaks(*this, 1, d1[0], d1[1]), std::max(6, 2 * Degree(1) + 2));
+    const size_t nu = us.size(), nv = vs.size();
+    std::vector<ON_3dPoint> pts(nu * nv);
+    bool any = false;
+    for (size_t i = 0; i < nu; i++)
+      for (size_t j = 0; j < nv; j++) {
+        if (!Evaluate(us[i], vs[j], 0, pts[i * nv + j], nullptr, nullptr)) return false;
+        box.Set(pts[i * nv + j], any);
+        any = true;
+      }
+    if (!any) return false;
+    for (int k = 0; k < 3; k++)
+      for (int sign = -1; sign <= 1; sign += 2) {
+        // Sample extremes along axis k (local extremes of the grid).
+        std::vector<std::pair<double, size_t>> starts;
+        for (size_t i = 0; i < nu; i++)
+          for (size_t j = 0; j < nv; j++) {
+            const double val = sign * pts[i * nv + j][k];
+            bool ext = true;
+            for (int a = -1; a <= 1 && ext; a++)
+              for (int b = -1; b <= 1; b++) {
+                if (!a && !b) continue;
+                const long ii = (long)i + a, jj = (long)j + b;
+                if (ii < 0 || jj < 0 || ii >= (long)nu || jj >= (long)nv) continue;
+                if (sign * pts[ii * nv + jj][k] > val) { ext = false; break; }
+              }
+            if (ext) starts.push_back({-val, i * nv + j});
+          }
+        std::sort(starts.begin(), starts.end());
+        if (starts.size() > 6) starts.resize(6);
+        auto eval = [&](double u, double v, double& f, double& gu, double& gv, double& huu, double& huv, double& hvv) {
+          ON_3dPoint p;
+          ON_3dVector su, sv, suu, suv, svv;
+          if (!Evaluate(u, v, 2, p, &su, &sv, &suu, &suv, &svv)) return false;
+          f = -sign * p[k];
+          gu = -sign * su[k];
+          gv = -sign * sv[k];
+          huu = -sign * suu[k];
+          huv = -sign * suv[k];
+          hvv = -sign * svv[k];
+          return std::isfinite(f);
+        };
+        for (const auto& st : starts) {
+          double u = us[st.second / nv], v = vs[st.second % nv];
+          MinimiseBox(eval, u, v, d0[0], d0[1], d1[0], d1[1]);
+          ON_3dPoint p;
+          if (Evaluate(u, v, 0, p, nullptr, nullptr)) box.Set(p, true);
+        }
+      }
+  }
+  if (grow && bbox.IsValid()) bbox.Union(box);
+  else bbox = box;
+  return true;
+}

@@ -1,0 +1,252 @@
+// The application object, command and plug-in registration, the launcher.
+#include "rhino_app.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cwctype>
+#include <stdexcept>
+#include <thread>
+
+#include "rhino_display.h"
+#include "rhino_get.h"
+
+extern char** environ;
+
+namespace {
+
+// Registries live for the whole process: plug-in libraries are never
+// unloaded, and their static objects may outlive any ordinary static here.
+std::vector<CRhinoPlugIn*>& PendingPlugIns() {
+  static auto* v = new std::vector<CRhinoPlugIn*>();
+  return *v;
+}
+std::vector<CRhinoCommand*>& PendingCommands() {
+  static auto* v = new std::vector<CRhinoCommand*>();
+  return *v;
+}
+bool g_app_alive = false;
+
+template <class T>
+void Erase(std::vector<T*>& v, const T* p) {
+  v.erase(std::remove(v.begin(), v.end(), p), v.end());
+}
+
+bool NameEquals(const wchar_t* a, const std::wstring& b) {
+  if (!a) return false;
+  size_t n = wcslen(a);
+  if (n != b.size()) return false;
+  for (size_t i = 0; i < n; i++) {
+    wchar_t x = a[i], y = b[i];
+    if (x < 128 && y < 128) {
+      x = (wchar_t)std::towlower(x);
+      y = (wchar_t)std::towlower(y);
+    }
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- commands
+
+CRhinoCommand::CRhinoCommand(bool transparent, bool doessnotrepeat, const CRhinoPlugIn* plugin, bool test_command)
+    : m_plugin(plugin) {
+  (void)transparent;
+  (void)doessnotrepeat;
+  (void)test_command;
+  PendingCommands().push_back(this);
+}
+
+CRhinoCommand::~CRhinoCommand() {
+  Erase(PendingCommands(), this);
+  if (g_app_alive) Erase(RhinoApp().m_commands, this);
+  if (m_plugin) Erase(const_cast<CRhinoPlugIn*>(m_plugin)->m_commands, this);
+}
+
+const wchar_t* CRhinoCommand::LocalCommandName() const {
+  return const_cast<CRhinoCommand*>(this)->EnglishCommandName();
+}
+
+CRhinoPlugIn::CRhinoPlugIn() { PendingPlugIns().push_back(this); }
+
+CRhinoPlugIn::~CRhinoPlugIn() {
+  Erase(PendingPlugIns(), this);
+  if (g_app_alive) Erase(RhinoApp().m_plugins, this);
+  for (CRhinoCommand* c : m_commands)
+    if (c->PlugIn() == this) c->SetPlugIn(nullptr);
+}
+
+int CRhinoPlugIn::OnLoadPlugIn() { return 1; }
+
+namespace rhsdk {
+std::vector<CRhinoPlugIn*> TakePendingPlugIns() {
+  std::vector<CRhinoPlugIn*> v;
+  v.swap(PendingPlugIns());
+  return v;
+}
+std::vector<CRhinoCommand*> TakePendingCommands() {
+  std::vector<CRhinoCommand*> v;
+  v.swap(PendingCommands());
+  return v;
+}
+void RegisterCommand(CRhinoCommand* cmd, CRhinoPlugIn* plugin) {
+  if (!cmd) return;
+  Erase(PendingCommands(), cmd);
+  if (plugin) {
+    cmd->SetPlugIn(plugin);
+    if (std::find(plugin->m_commands.begin(), plugin->m_commands.end(), cmd) == plugin->m_commands.end())
+      plugin->m_commands.push_back(cmd);
+  }
+  auto& reg = RhinoApp().m_commands;
+  if (std::find(reg.begin(), reg.end(), cmd) == reg.end()) reg.push_back(cmd);
+}
+}  // namespace rhsdk
+
+// ---------------------------------------------------------------- launcher
+
+void CRhinoLauncher::Launch(const std::string& command_line) {
+  m_launched.push_back(command_line);
+  if (!m_open_browser) return;
+  // Only the address is handed on, to the desktop's opener, as one argument.
+  size_t at = std::string::npos;
+  for (const char* scheme : {"https://", "http://", "file://"}) {
+    size_t p = command_line.find(scheme);
+    if (p != std::string::npos && (at == std::string::npos || p < at)) at = p;
+  }
+  if (at == std::string::npos) return;
+  size_t end = command_line.find_first_of(" \t\r\n\"", at);
+  std::string url = command_line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  char prog[] = "xdg-open";
+  std::vector<char> arg(url.begin(), url.end());
+  arg.push_back('\0');
+  char* argv[] = {prog, arg.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, prog, nullptr, nullptr, argv, environ) == 0) {
+    std::thread([pid] { int st = 0; waitpid(pid, &st, 0); }).detach();
+  }
+}
+
+// ---------------------------------------------------------------- app
+
+CRhinoApp::CRhinoApp() {
+  m_view = new CRhinoView();
+  g_app_alive = true;
+}
+
+CRhinoApp::~CRhinoApp() {
+  g_app_alive = false;
+  delete m_view;
+}
+
+CRhinoApp& RhinoApp() {
+  // Never destroyed: plug-in objects unregister themselves at process exit.
+  static CRhinoApp* app = new CRhinoApp();
+  return *app;
+}
+
+CRhinoView* CRhinoApp::ActiveView() const { return m_view; }
+
+void CRhinoApp::Print(const wchar_t* fmt, ...) {
+  if (!fmt) return;
+  va_list ap;
+  va_start(ap, fmt);
+  std::string s = ON_FormatV(fmt, ap);
+  va_end(ap);
+  PrintText(s);
+}
+
+void CRhinoApp::Print(const char* fmt, ...) {
+  if (!fmt) return;
+  va_list ap;
+  va_start(ap, fmt);
+  std::string s = ON_FormatV(fmt, ap);
+  va_end(ap);
+  PrintText(s);
+}
+
+void CRhinoApp::PrintText(const std::string& utf8) { AddToHistory(utf8); }
+
+void CRhinoApp::AddToHistory(const std::string& utf8) {
+  if (utf8.empty()) return;
+  m_history += utf8;
+  if (m_echo) {
+    fwrite(utf8.data(), 1, utf8.size(), stdout);
+    fflush(stdout);
+    m_at_line_start = utf8.back() == '\n';
+  }
+}
+
+void CRhinoApp::AddPromptLine(const std::string& utf8, bool echo) {
+  if (!m_history.empty() && m_history.back() != '\n') m_history += '\n';
+  m_history += utf8;
+  m_history += '\n';
+  if (m_echo) {
+    if (echo) {
+      if (!m_at_line_start) fputc('\n', stdout);
+      fwrite(utf8.data(), 1, utf8.size(), stdout);
+      fputc('\n', stdout);
+      fflush(stdout);
+    }
+    m_at_line_start = true;
+  }
+}
+
+CRhinoCommand* CRhinoApp::FindCommand(const std::wstring& name) const {
+  for (CRhinoCommand* c : m_commands)
+    if (NameEquals(c->EnglishCommandName(), name)) return c;
+  for (CRhinoCommand* c : m_commands)
+    if (NameEquals(c->LocalCommandName(), name)) return c;
+  return nullptr;
+}
+
+CRhinoCommand::result CRhinoApp::RunCommand(CRhinoCommand* cmd) {
+  if (!cmd || !m_doc) return CRhinoCommand::failure;
+  CRhinoDoc& doc = *m_doc;
+  CRhinoCommandContext context(&doc);
+  context.m_rhino_doc_sn = doc.RuntimeSerialNumber();
+  if (m_input) {
+    m_input->m_aborted = false;
+    m_input->m_abort_message.clear();
+    m_input->m_idle_reads = 0;
+  }
+  doc.BeginUndoRecord(cmd->EnglishCommandName());
+  CRhinoCommand::result rc = CRhinoCommand::failure;
+  bool aborted = false;
+  try {
+    rc = cmd->RunCommand(context);
+  } catch (const std::exception& e) {
+    Print("Error: %s\n", e.what());
+    aborted = true;
+  } catch (...) {
+    Print("Error: the command stopped unexpectedly.\n");
+    aborted = true;
+  }
+  if (m_input && m_input->m_aborted) aborted = true;
+  if (aborted) {
+    doc.RollbackUndoRecord();
+    if (rc == CRhinoCommand::success || rc == CRhinoCommand::nothing) rc = CRhinoCommand::cancel;
+  } else {
+    doc.EndUndoRecord();
+  }
+  return rc;
+}
+
+bool CRhinoApp::RunScript(const wchar_t* script, int echo_mode) {
+  (void)echo_mode;
+  if (!script || !m_script_runner) return false;
+  return m_script_runner(script);
+}
+
+std::string CRhinoApp::PublicFolder() const {
+  if (!m_public_folder.empty()) return m_public_folder;
+  if (const char* e = getenv("JCAD_PUBLIC_DIR"); e && *e) return e;
+  if (const char* x = getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/jcad/public";
+  const char* home = getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.local/share/jcad/public";
+}

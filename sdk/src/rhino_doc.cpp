@@ -1,0 +1,548 @@
+// The document: the object table with soft deletion, add / replace /
+// transform, selection, deferred redraws and undo records.
+#include <cmath>
+
+#include "rhino_doc.h"
+
+namespace {
+
+unsigned int g_next_doc_serial = 1;
+
+bool Finite(const ON_3dPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Geometry the document accepts: present, with a finite, non-empty box.
+bool UsableGeometry(const ON_Geometry* g) {
+  if (!g) return false;
+  ON_BoundingBox b;
+  if (!g->GetBoundingBox(b, false)) return false;
+  if (!Finite(b.m_min) || !Finite(b.m_max)) return false;
+  return b.m_min.x <= b.m_max.x && b.m_min.y <= b.m_max.y && b.m_min.z <= b.m_max.z;
+}
+
+bool FiniteXform(const ON_Xform& xf) {
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++)
+      if (!std::isfinite(xf.m_xform[i][j])) return false;
+  return true;
+}
+
+// A new, empty object of the same kind as o.
+CRhinoObject* NewObjectLike(const CRhinoObject* o) {
+  if (dynamic_cast<const CRhinoExtrusionObject*>(o)) return new CRhinoExtrusionObject();
+  if (dynamic_cast<const CRhinoBrepObject*>(o)) return new CRhinoBrepObject();
+  if (dynamic_cast<const CRhinoCurveObject*>(o)) return new CRhinoCurveObject();
+  if (dynamic_cast<const CRhinoMeshObject*>(o)) return new CRhinoMeshObject();
+  if (dynamic_cast<const CRhinoTextDot*>(o)) return new CRhinoTextDot();
+  if (dynamic_cast<const CRhinoPointObject*>(o)) return new CRhinoPointObject();
+  return nullptr;
+}
+
+// A new object holding a copy of g (surfaces as one-face breps), or null.
+CRhinoObject* NewObjectFor(const ON_Geometry& g) {
+  CRhinoObject* o = nullptr;
+  ON_Geometry* copy = nullptr;
+  if (ON_Brep::Cast(&g)) {
+    o = new CRhinoBrepObject();
+    copy = g.DuplicateGeometry();
+  } else if (const ON_Surface* s = ON_Surface::Cast(&g)) {
+    o = new CRhinoBrepObject();
+    copy = s->BrepForm();
+  } else if (ON_Curve::Cast(&g)) {
+    o = new CRhinoCurveObject();
+    copy = g.DuplicateGeometry();
+  } else if (ON_Mesh::Cast(&g)) {
+    o = new CRhinoMeshObject();
+    copy = g.DuplicateGeometry();
+  } else if (ON_TextDot::Cast(&g)) {
+    o = new CRhinoTextDot();
+    copy = g.DuplicateGeometry();
+  } else if (ON_Point::Cast(&g)) {
+    o = new CRhinoPointObject();
+    copy = g.DuplicateGeometry();
+  }
+  if (!o) return nullptr;
+  if (!copy) {
+    delete o;
+    return nullptr;
+  }
+  o->SetGeometry(copy);
+  return o;
+}
+
+}  // namespace
+
+CRhinoDoc::CRhinoDoc() : m_layer_table(*this), m_group_table(*this), m_serial(g_next_doc_serial++) {
+  ON_Layer def;
+  def.m_name = L"Default";
+  def.m_id = ON_CreateUuid();
+  m_layer_table.m_layers.push_back(def);
+  m_layer_table.m_current = 0;
+}
+
+CRhinoDoc::~CRhinoDoc() {
+  for (CRhinoObject* o : m_objects) delete o;
+}
+
+int CRhinoDoc::ObjectCount(bool include_deleted) const {
+  int n = 0;
+  for (const CRhinoObject* o : m_objects)
+    if (include_deleted || !o->m_deleted) n++;
+  return n;
+}
+
+ON_UUID CRhinoDoc::FreshId() const {
+  ON_UUID id = ON_CreateUuid();
+  while (ON_UuidIsNil(id) || IdInUse(id)) id = ON_CreateUuid();
+  return id;
+}
+
+CRhinoObjectAttributes CRhinoDoc::DefaultAttributes() const {
+  CRhinoObjectAttributes a;
+  a.m_layer_index = m_layer_table.CurrentLayerIndex();
+  return a;
+}
+
+// ---------------------------------------------------------------------------
+// Undo bookkeeping
+
+void CRhinoDoc::NoteChange(CRhinoObject* obj) {
+  m_modified = true;
+  if (m_undo_depth == 0 || m_undoing || !obj) return;
+  if (m_open.before.count(obj)) return;
+  for (CRhinoObject* a : m_open.added)
+    if (a == obj) return;  // added in this record: undo deletes it anyway
+  ObjectState st;
+  st.deleted = obj->m_deleted;
+  st.attributes = obj->m_attributes;
+  m_open.before[obj] = st;
+}
+
+void CRhinoDoc::NoteTablesChange() {
+  m_modified = true;
+  if (m_undo_depth == 0 || m_undoing || m_open.tables_changed) return;
+  m_open.tables_changed = true;
+  m_open.layers = m_layer_table.m_layers;
+  m_open.current_layer = m_layer_table.m_current;
+  m_open.groups = m_group_table.m_groups;
+}
+
+void CRhinoDoc::BeginUndoRecord(const wchar_t* description) {
+  if (m_undo_depth++ > 0) return;
+  m_open = UndoRecord();
+  m_open.name = description ? description : L"";
+}
+
+void CRhinoDoc::EndUndoRecord() {
+  if (m_undo_depth == 0) return;
+  if (--m_undo_depth > 0) return;
+  if (!m_open.Empty()) m_undo.push_back(std::move(m_open));
+  m_open = UndoRecord();
+}
+
+void CRhinoDoc::RollbackUndoRecord() {
+  if (m_undo_depth == 0) return;
+  m_undo_depth = 0;
+  Revert(m_open);
+  m_open = UndoRecord();
+}
+
+bool CRhinoDoc::Undo() {
+  if (m_undo.empty()) return false;
+  UndoRecord r = std::move(m_undo.back());
+  m_undo.pop_back();
+  Revert(r);
+  return true;
+}
+
+void CRhinoDoc::Revert(UndoRecord& r) {
+  m_undoing = true;
+  for (auto it = r.added.rbegin(); it != r.added.rend(); ++it) {
+    (*it)->m_deleted = true;
+    (*it)->m_selected = 0;
+  }
+  for (auto& kv : r.before) {
+    CRhinoObject* o = kv.first;
+    o->m_deleted = kv.second.deleted;
+    o->m_attributes = kv.second.attributes;
+    if (o->m_deleted || o->IsHidden()) o->m_selected = 0;
+  }
+  if (r.tables_changed) {
+    m_layer_table.m_layers = r.layers;
+    m_layer_table.m_current = r.current_layer;
+    m_group_table.m_groups = r.groups;
+  }
+  RebuildIdIndex();
+  m_modified = true;
+  m_undoing = false;
+}
+
+void CRhinoDoc::RebuildIdIndex() {
+  m_by_id.clear();
+  for (CRhinoObject* o : m_objects)
+    if (!o->m_deleted) m_by_id.emplace(o->Id(), o);
+}
+
+// ---------------------------------------------------------------------------
+// Adding
+
+bool CRhinoDoc::AttachObject(CRhinoObject* obj) {
+  if (!obj || obj->m_doc) return false;
+  CRhinoObjectAttributes& a = obj->m_attributes;
+  if (ON_UuidIsNil(a.m_uuid) || IdInUse(a.m_uuid)) a.m_uuid = FreshId();
+  int li = a.m_layer_index;
+  if (li < 0 || li >= m_layer_table.LayerCount() || m_layer_table[li].m_deleted)
+    a.m_layer_index = m_layer_table.CurrentLayerIndex();
+  obj->m_doc = this;
+  obj->m_serial = m_next_object_serial++;
+  obj->m_deleted = false;
+  obj->m_selected = 0;
+  m_objects.push_back(obj);
+  m_by_id[a.m_uuid] = obj;
+  m_used_ids.insert(a.m_uuid);
+  m_modified = true;
+  if (m_undo_depth > 0 && !m_undoing) m_open.added.push_back(obj);
+  return true;
+}
+
+bool CRhinoDoc::AddObject(CRhinoObject* obj, bool reference, bool in_history) {
+  (void)in_history;
+  if (!obj || obj->m_doc) return false;
+  // A surface handed to a brep object is kept as its brep form.
+  if (dynamic_cast<CRhinoBrepObject*>(obj) || dynamic_cast<CRhinoExtrusionObject*>(obj)) {
+    if (!ON_Brep::Cast(obj->Geometry())) {
+      const ON_Surface* s = ON_Surface::Cast(obj->Geometry());
+      ON_Brep* b = s ? s->BrepForm() : nullptr;
+      if (!b) return false;
+      obj->SetGeometry(b);
+    }
+  }
+  if (!UsableGeometry(obj->Geometry())) return false;
+  obj->m_reference = reference;
+  return AttachObject(obj);
+}
+
+template <class T>
+static T* AddCopy(CRhinoDoc& doc, T* obj, const CRhinoObjectAttributes* a, bool reference) {
+  if (!obj) return nullptr;
+  obj->m_attributes = a ? *a : doc.DefaultAttributes();
+  if (!doc.AddObject(obj, reference)) {
+    delete obj;
+    return nullptr;
+  }
+  return obj;
+}
+
+CRhinoCurveObject* CRhinoDoc::AddCurveObject(const ON_Curve& c, const CRhinoObjectAttributes* a, void* history,
+                                             bool reference) {
+  (void)history;
+  auto* o = new CRhinoCurveObject();
+  o->SetCurve(c);
+  return AddCopy(*this, o, a, reference);
+}
+
+CRhinoCurveObject* CRhinoDoc::AddCurveObject(const ON_Circle& c, const CRhinoObjectAttributes* a, void* history,
+                                             bool reference) {
+  if (!c.IsValid()) return nullptr;
+  return AddCurveObject(ON_ArcCurve(c), a, history, reference);
+}
+
+CRhinoCurveObject* CRhinoDoc::AddCurveObject(const ON_Line& l, const CRhinoObjectAttributes* a, void* history,
+                                             bool reference) {
+  return AddCurveObject(ON_LineCurve(l), a, history, reference);
+}
+
+CRhinoBrepObject* CRhinoDoc::AddBrepObject(const ON_Brep& b, const CRhinoObjectAttributes* a, void* history,
+                                           bool reference) {
+  (void)history;
+  auto* o = new CRhinoBrepObject();
+  o->SetBrep(b.Duplicate());
+  return AddCopy(*this, o, a, reference);
+}
+
+CRhinoBrepObject* CRhinoDoc::AddSurfaceObject(const ON_Surface& s, const CRhinoObjectAttributes* a, void* history,
+                                              bool reference) {
+  (void)history;
+  ON_Brep* b = s.BrepForm();
+  if (!b) return nullptr;
+  auto* o = new CRhinoBrepObject();
+  o->SetBrep(b);
+  return AddCopy(*this, o, a, reference);
+}
+
+CRhinoPointObject* CRhinoDoc::AddPointObject(const ON_3dPoint& p, const CRhinoObjectAttributes* a, void* history,
+                                             bool reference) {
+  (void)history;
+  auto* o = new CRhinoPointObject();
+  o->SetPoint(p);
+  return AddCopy(*this, o, a, reference);
+}
+
+CRhinoMeshObject* CRhinoDoc::AddMeshObject(const ON_Mesh& m, const CRhinoObjectAttributes* a, void* history,
+                                           bool reference) {
+  (void)history;
+  auto* o = new CRhinoMeshObject();
+  o->SetMesh(m.Duplicate());
+  return AddCopy(*this, o, a, reference);
+}
+
+CRhinoTextDot* CRhinoDoc::AddTextDot(const ON_TextDot& d, const CRhinoObjectAttributes* a, void* history,
+                                     bool reference) {
+  (void)history;
+  auto* o = new CRhinoTextDot();
+  o->SetGeometry(d.DuplicateGeometry());
+  return AddCopy(*this, o, a, reference);
+}
+
+CRhinoExtrusionObject* CRhinoDoc::AddExtrusionObject(const ON_Brep& b, const CRhinoObjectAttributes* a) {
+  auto* o = new CRhinoExtrusionObject();
+  o->SetBrep(b.Duplicate());
+  return AddCopy(*this, o, a, false);
+}
+
+CRhinoObject* CRhinoDoc::AddGeometry(const ON_Geometry& g, const CRhinoObjectAttributes* a) {
+  return AddCopy(*this, NewObjectFor(g), a, false);
+}
+
+// ---------------------------------------------------------------------------
+// Deleting, replacing, transforming
+
+bool CRhinoDoc::ModesAllow(const CRhinoObject* obj, bool ignore_modes) const {
+  if (ignore_modes) return true;
+  if (obj->IsLocked() || obj->IsHidden()) return false;
+  int li = obj->m_attributes.m_layer_index;
+  if (li >= 0 && li < m_layer_table.LayerCount()) {
+    const ON_Layer& l = m_layer_table[li];
+    if (l.m_locked || !l.m_visible) return false;
+  }
+  return true;
+}
+
+void CRhinoDoc::SetDeleted(CRhinoObject* obj, bool deleted) {
+  NoteChange(obj);
+  obj->m_deleted = deleted;
+  if (deleted) {
+    obj->m_selected = 0;
+    auto it = m_by_id.find(obj->Id());
+    if (it != m_by_id.end() && it->second == obj) m_by_id.erase(it);
+  } else {
+    m_by_id[obj->Id()] = obj;
+  }
+}
+
+bool CRhinoDoc::DeleteObject(const CRhinoObjRef& ref, bool quiet, bool ignore_modes) {
+  return DeleteObject(ref.Object(), quiet, ignore_modes);
+}
+
+bool CRhinoDoc::DeleteObject(const CRhinoObject* obj, bool quiet, bool ignore_modes) {
+  (void)quiet;
+  if (!OwnsLive(obj) || !ModesAllow(obj, ignore_modes)) return false;
+  SetDeleted(const_cast<CRhinoObject*>(obj), true);
+  return true;
+}
+
+bool CRhinoDoc::UndeleteObject(const CRhinoObject* obj) {
+  if (!obj || obj->m_doc != this || !obj->m_deleted) return false;
+  if (m_by_id.count(obj->Id())) return false;
+  SetDeleted(const_cast<CRhinoObject*>(obj), false);
+  return true;
+}
+
+bool CRhinoDoc::ReplaceObject(const CRhinoObjRef& ref, CRhinoObject* new_obj, bool ignore_modes) {
+  CRhinoObject* old = const_cast<CRhinoObject*>(ref.Object());
+  if (!new_obj || new_obj->m_doc || !OwnsLive(old) || !ModesAllow(old, ignore_modes)) return false;
+  if (dynamic_cast<CRhinoBrepObject*>(new_obj) && !ON_Brep::Cast(new_obj->Geometry())) {
+    const ON_Surface* s = ON_Surface::Cast(new_obj->Geometry());
+    ON_Brep* b = s ? s->BrepForm() : nullptr;
+    if (!b) return false;
+    new_obj->SetGeometry(b);
+  }
+  if (!UsableGeometry(new_obj->Geometry())) return false;
+  int selected = old->m_selected;
+  SetDeleted(old, true);
+  new_obj->m_attributes = old->m_attributes;
+  new_obj->m_reference = old->m_reference;
+  // The id passes to the new object.
+  new_obj->m_doc = this;
+  new_obj->m_serial = m_next_object_serial++;
+  new_obj->m_deleted = false;
+  new_obj->m_selected = selected;
+  m_objects.push_back(new_obj);
+  m_by_id[new_obj->Id()] = new_obj;
+  if (m_undo_depth > 0 && !m_undoing) m_open.added.push_back(new_obj);
+  m_modified = true;
+  return true;
+}
+
+CRhinoObject* CRhinoDoc::ReplaceObject(const CRhinoObjRef& ref, const ON_Geometry& g, bool ignore_modes) {
+  CRhinoObject* o = NewObjectFor(g);
+  if (!o) return nullptr;
+  if (!ReplaceObject(ref, o, ignore_modes)) {
+    delete o;
+    return nullptr;
+  }
+  return o;
+}
+
+CRhinoObject* CRhinoDoc::TransformObject(const CRhinoObjRef& ref, const ON_Xform& xf, bool delete_original,
+                                         bool ignore_modes, bool add_history) {
+  return TransformObject(ref.Object(), xf, delete_original, ignore_modes, add_history);
+}
+
+CRhinoObject* CRhinoDoc::TransformObject(const CRhinoObject* obj, const ON_Xform& xf, bool delete_original,
+                                         bool ignore_modes, bool add_history) {
+  (void)add_history;
+  if (!OwnsLive(obj) || obj->m_reference || !ModesAllow(obj, ignore_modes)) return nullptr;
+  if (!FiniteXform(xf) || !obj->Geometry()) return nullptr;
+  std::unique_ptr<ON_Geometry> g(obj->Geometry()->DuplicateGeometry());
+  if (!g || !g->Transform(xf) || !UsableGeometry(g.get())) return nullptr;
+  CRhinoObject* n = NewObjectLike(obj);
+  if (!n) return nullptr;
+  n->SetGeometry(g.release());
+  n->m_attributes = obj->m_attributes;
+  n->m_attributes.m_uuid = ON_nil_uuid;
+  if (!AttachObject(n)) {
+    delete n;
+    return nullptr;
+  }
+  if (delete_original) {
+    CRhinoObject* old = const_cast<CRhinoObject*>(obj);
+    n->m_selected = old->m_selected;
+    SetDeleted(old, true);
+  }
+  return n;
+}
+
+// ---------------------------------------------------------------------------
+// Attributes and modes
+
+bool CRhinoDoc::ModifyObjectAttributes(const CRhinoObjRef& ref, const CRhinoObjectAttributes& a, bool quiet) {
+  (void)quiet;
+  CRhinoObject* o = const_cast<CRhinoObject*>(ref.Object());
+  if (!OwnsLive(o)) return false;
+  int li = a.m_layer_index;
+  if (li < 0 || li >= m_layer_table.LayerCount() || m_layer_table[li].m_deleted) return false;
+  NoteChange(o);
+  ON_UUID id = o->Id();
+  o->m_attributes = a;
+  o->m_attributes.m_uuid = id;
+  if (o->IsHidden()) o->m_selected = 0;
+  return true;
+}
+
+static bool LayerModeAllows(const CRhinoDoc& doc, const CRhinoObject* o, bool ignore_layer_mode) {
+  if (ignore_layer_mode) return true;
+  int li = o->Attributes().m_layer_index;
+  if (li < 0 || li >= doc.m_layer_table.LayerCount()) return true;
+  const ON_Layer& l = doc.m_layer_table[li];
+  return !l.m_locked && l.m_visible;
+}
+
+bool CRhinoDoc::HideObject(const CRhinoObjRef& ref, bool ignore_layer_mode) {
+  CRhinoObject* o = const_cast<CRhinoObject*>(ref.Object());
+  if (!OwnsLive(o) || !LayerModeAllows(*this, o, ignore_layer_mode)) return false;
+  if (o->IsHidden()) return true;
+  NoteChange(o);
+  o->m_attributes.m_mode = ON::hidden_object;
+  o->m_selected = 0;
+  return true;
+}
+
+bool CRhinoDoc::ShowObject(const CRhinoObjRef& ref, bool ignore_layer_mode) {
+  CRhinoObject* o = const_cast<CRhinoObject*>(ref.Object());
+  if (!OwnsLive(o) || !LayerModeAllows(*this, o, ignore_layer_mode)) return false;
+  if (!o->IsHidden()) return true;
+  NoteChange(o);
+  o->m_attributes.m_mode = ON::normal_object;
+  return true;
+}
+
+bool CRhinoDoc::LockObject(const CRhinoObjRef& ref, bool ignore_layer_mode) {
+  CRhinoObject* o = const_cast<CRhinoObject*>(ref.Object());
+  if (!OwnsLive(o) || !LayerModeAllows(*this, o, ignore_layer_mode)) return false;
+  if (o->IsLocked()) return true;
+  NoteChange(o);
+  o->m_attributes.m_mode = ON::locked_object;
+  o->m_selected = 0;
+  return true;
+}
+
+bool CRhinoDoc::UnlockObject(const CRhinoObjRef& ref, bool ignore_layer_mode) {
+  CRhinoObject* o = const_cast<CRhinoObject*>(ref.Object());
+  if (!OwnsLive(o) || !LayerModeAllows(*this, o, ignore_layer_mode)) return false;
+  if (!o->IsLocked()) return true;
+  NoteChange(o);
+  o->m_attributes.m_mode = ON::normal_object;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Lookup and selection
+
+CRhinoObject* CRhinoDoc::LookupObject(const ON_UUID& id) const {
+  auto it = m_by_id.find(id);
+  return it == m_by_id.end() ? nullptr : it->second;
+}
+
+CRhinoObject* CRhinoDoc::LookupObjectByRuntimeSerialNumber(unsigned int sn) const {
+  for (CRhinoObject* o : m_objects)
+    if (o->m_serial == sn) return o;
+  return nullptr;
+}
+
+std::vector<CRhinoObject*> CRhinoDoc::LookupObjectsByName(const wchar_t* name) const {
+  std::vector<CRhinoObject*> out;
+  ON_wString n(name);
+  for (CRhinoObject* o : m_objects)
+    if (!o->m_deleted && o->m_attributes.m_name == n) out.push_back(o);
+  return out;
+}
+
+int CRhinoDoc::UnselectAll(bool ignore_persistent) {
+  int n = 0;
+  for (CRhinoObject* o : m_objects) {
+    if (!o->m_selected || (ignore_persistent && o->m_selected == 2)) continue;
+    o->m_selected = 0;
+    n++;
+  }
+  return n;
+}
+
+int CRhinoDoc::SelectAll() {
+  int n = 0;
+  for (CRhinoObject* o : m_objects)
+    if (!o->m_deleted && o->Select(true, true, true) > 0) n++;
+  return n;
+}
+
+std::vector<CRhinoObject*> CRhinoDoc::SelectedObjects() const {
+  std::vector<CRhinoObject*> out;
+  for (CRhinoObject* o : m_objects)
+    if (!o->m_deleted && o->m_selected) out.push_back(o);
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Redraw
+
+void CRhinoDoc::Redraw(int view_mask) {
+  (void)view_mask;
+  if (m_in_draw > 0 || m_in_redraw) {
+    m_redraw_deferred = true;
+    return;
+  }
+  RunRedraw();
+}
+
+void CRhinoDoc::RunRedraw() {
+  m_in_redraw = true;
+  m_redraw_count++;
+  if (m_redraw_handler) m_redraw_handler(*this);
+  m_in_redraw = false;
+  m_redraw_deferred = false;  // requests raised by the redraw itself are covered by it
+}
+
+void CRhinoDoc::EndDraw() {
+  if (m_in_draw == 0) return;
+  if (--m_in_draw > 0 || m_in_redraw || !m_redraw_deferred) return;
+  RunRedraw();
+}

@@ -1,0 +1,135 @@
+#include "support.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+
+namespace jtest {
+
+TestCommand::TestCommand(const wchar_t* english, Body body, const wchar_t* local)
+    : m_english(english), m_local(local ? local : english), m_id(ON_CreateUuid()), m_body(std::move(body)) {
+  rhsdk::RegisterCommand(this);
+}
+
+ON_Brep* MakePlaneBrep(const ON_Plane& plane, ON_Interval x, ON_Interval y) {
+  ON_Surface* s = new ON_PlaneSurface(plane, x, y);
+  ON_Brep* b = ON_Brep::Create(s);
+  delete s;  // null when taken over
+  return b;
+}
+
+ON_Brep* MakeBoxBrep(const ON_3dPoint& a, const ON_3dPoint& b) {
+  ON_3dPoint c[8] = {{a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, b.y, a.z}, {a.x, b.y, a.z},
+                     {a.x, a.y, b.z}, {b.x, a.y, b.z}, {b.x, b.y, b.z}, {a.x, b.y, b.z}};
+  return ON_BrepBox(c);
+}
+
+ON_Brep* MakeCylinderBrep(const ON_Plane& base, double radius, double height, bool capped) {
+  ON_Cylinder cyl(ON_Circle(base, radius), height);
+  return ON_BrepCylinder(cyl, capped, capped);
+}
+
+ON_Brep* MakeSphereBrep(const ON_3dPoint& center, double radius) { return ON_BrepSphere(ON_Sphere(center, radius)); }
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) {
+      if (start < text.size()) out.push_back(text.substr(start));
+      break;
+    }
+    out.push_back(text.substr(start, nl - start));
+    start = nl + 1;
+  }
+  return out;
+}
+
+void HostTest::SetUp() {
+  RhinoApp().SetLanguageId(1033);
+  rhcrt::srand(1);
+  rhcrt::SetTime(-1);
+  rhcrt::SetClock(-1);
+  std::string base = getenv("TEST_TMPDIR") ? getenv("TEST_TMPDIR") : "/tmp";
+  std::string tmpl = base + "/jcad-test-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  ASSERT_NE(mkdtemp(buf.data()), nullptr);
+  m_public_dir = buf.data();
+  RhinoApp().m_public_folder = m_public_dir;
+  m_host = std::make_unique<JHost>();
+  m_host->LoadPlugins(JCAD_PLUGIN_DIR);
+  m_host->ClearOutput();
+}
+
+void HostTest::TearDown() {
+  m_host.reset();
+  RhinoApp().m_public_folder.clear();
+  std::error_code ec;
+  if (!m_public_dir.empty()) std::filesystem::remove_all(m_public_dir, ec);
+}
+
+int HostTest::Run(const std::vector<std::string>& lines) { return m_host->RunScript(lines, true); }
+
+int HostTest::Run(std::initializer_list<const char*> lines) {
+  return Run(std::vector<std::string>(lines.begin(), lines.end()));
+}
+
+CRhinoObject* HostTest::AddNamed(const char* name, const ON_Geometry& g, int layer) {
+  CRhinoObjectAttributes a = Doc().DefaultAttributes();
+  if (name) a.m_name = name;
+  if (layer >= 0) a.m_layer_index = layer;
+  CRhinoObject* o = Doc().AddGeometry(g, &a);
+  EXPECT_NE(o, nullptr) << "fixture object " << (name ? name : "") << " was not added";
+  return o;
+}
+
+CRhinoObject* HostTest::AddPlane(const char* name, const ON_Plane& plane, ON_Interval x, ON_Interval y) {
+  std::unique_ptr<ON_Brep> b(MakePlaneBrep(plane, x, y));
+  return b ? AddNamed(name, *b) : nullptr;
+}
+
+CRhinoObject* HostTest::AddBox(const char* name, const ON_3dPoint& min, const ON_3dPoint& max) {
+  std::unique_ptr<ON_Brep> b(MakeBoxBrep(min, max));
+  return b ? AddNamed(name, *b) : nullptr;
+}
+
+CRhinoObject* HostTest::AddCylinder(const char* name, const ON_Plane& base, double radius, double height,
+                                    bool capped) {
+  std::unique_ptr<ON_Brep> b(MakeCylinderBrep(base, radius, height, capped));
+  return b ? AddNamed(name, *b) : nullptr;
+}
+
+CRhinoObject* HostTest::AddSphere(const char* name, const ON_3dPoint& center, double radius) {
+  std::unique_ptr<ON_Brep> b(MakeSphereBrep(center, radius));
+  return b ? AddNamed(name, *b) : nullptr;
+}
+
+CRhinoObject* HostTest::AddCircle(const char* name, const ON_3dPoint& center, double radius,
+                                  const ON_3dVector& normal) {
+  ON_Circle c(ON_Plane(center, normal), radius);
+  ON_NurbsCurve nc;
+  if (!c.GetNurbForm(nc)) return nullptr;
+  return AddNamed(name, nc);
+}
+
+CRhinoObject* HostTest::AddLine(const char* name, const ON_3dPoint& from, const ON_3dPoint& to) {
+  return AddNamed(name, ON_LineCurve(from, to));
+}
+
+CRhinoObject* HostTest::AddPoint(const char* name, const ON_3dPoint& p) { return AddNamed(name, ON_Point(p)); }
+
+std::vector<CRhinoObject*> HostTest::Live() const {
+  std::vector<CRhinoObject*> out;
+  for (CRhinoObject* o : m_host->Doc().Objects())
+    if (o && !o->IsDeleted()) out.push_back(o);
+  return out;
+}
+
+CRhinoObject* HostTest::Named(const char* name) const {
+  std::vector<CRhinoObject*> found = m_host->Doc().LookupObjectsByName(ON_wString(name));
+  return found.size() == 1 ? found[0] : nullptr;
+}
+
+}  // namespace jtest

@@ -1,0 +1,85 @@
+// Test harness: a host with the built plug-ins, named fixture objects, script
+// runs, and commands defined inside a test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host.h"
+
+namespace jtest {
+
+// A command made in a test from a function; registered while it lives.
+class TestCommand : public CRhinoCommand {
+ public:
+  using Body = std::function<CRhinoCommand::result(const CRhinoCommandContext&)>;
+  TestCommand(const wchar_t* english, Body body, const wchar_t* local = nullptr);
+  ON_UUID CommandUUID() override { return m_id; }
+  const wchar_t* EnglishCommandName() override { return m_english; }
+  const wchar_t* LocalCommandName() const override { return m_local; }
+  CRhinoCommand::result RunCommand(const CRhinoCommandContext& context) override { return m_body(context); }
+
+ private:
+  ON_wString m_english, m_local;
+  ON_UUID m_id;
+  Body m_body;
+};
+
+// Geometry of the fixtures (owned by the caller).
+ON_Brep* MakePlaneBrep(const ON_Plane& plane, ON_Interval x, ON_Interval y);
+ON_Brep* MakeBoxBrep(const ON_3dPoint& min, const ON_3dPoint& max);
+// Closed cylinder (capped) or its wall alone, axis along the plane's normal.
+ON_Brep* MakeCylinderBrep(const ON_Plane& base, double radius, double height, bool capped);
+ON_Brep* MakeSphereBrep(const ON_3dPoint& center, double radius);
+
+// Splits text into lines at '\n'.
+std::vector<std::string> Lines(const std::string& text);
+
+// A fresh host with the plug-ins of the build loaded, English language, the
+// C runtime's generator at its start, real time and clock, and the public
+// folder in a fresh temporary folder.
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  JHost& Host() { return *m_host; }
+  CRhinoDoc& Doc() { return m_host->Doc(); }
+  // Runs script lines through the host; returns its exit code.
+  int Run(const std::vector<std::string>& lines);
+  int Run(std::initializer_list<const char*> lines);
+  int RunText(const std::string& text) { return Run(Lines(text)); }
+  std::string Output() const { return m_host->Output(); }
+  const std::vector<CRhinoDrawFrame>& Frames() const { return m_host->Frames(); }
+  CRhinoCommand::result LastResult() const { return m_host->LastResult(); }
+  std::string PublicDir() const { return m_public_dir; }
+
+  // Named fixture objects (the name is what scripts pick).
+  CRhinoObject* AddNamed(const char* name, const ON_Geometry& g, int layer = -1);
+  CRhinoObject* AddPlane(const char* name, const ON_Plane& plane = ON_Plane::World_xy, ON_Interval x = {-5, 5},
+                         ON_Interval y = {-5, 5});
+  CRhinoObject* AddBox(const char* name, const ON_3dPoint& min = {0, 0, 0}, const ON_3dPoint& max = {10, 10, 10});
+  CRhinoObject* AddCylinder(const char* name, const ON_Plane& base = ON_Plane::World_xy, double radius = 5,
+                            double height = 10, bool capped = false);
+  CRhinoObject* AddSphere(const char* name, const ON_3dPoint& center = {0, 0, 0}, double radius = 5);
+  // A circle in its NURBS form (the platform's rational 9-point circle).
+  CRhinoObject* AddCircle(const char* name, const ON_3dPoint& center, double radius,
+                          const ON_3dVector& normal = ON_3dVector(0, 0, 1));
+  CRhinoObject* AddLine(const char* name, const ON_3dPoint& from, const ON_3dPoint& to);
+  CRhinoObject* AddPoint(const char* name, const ON_3dPoint& p);
+
+  // Live (not deleted) objects, and the one live object of a name (null if
+  // none or several).
+  std::vector<CRhinoObject*> Live() const;
+  CRhinoObject* Named(const char* name) const;
+
+  std::unique_ptr<JHost> m_host;
+  std::string m_public_dir;
+};
+
+}  // namespace jtest

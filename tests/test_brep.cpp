@@ -1,0 +1,590 @@
+// Breps over the engine: indexing, orientation, closest points, copies,
+// transforms, mass properties, the NURBS round trip and the text form.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rhinoSdk.h"
+
+namespace {
+
+using BrepPtr = std::unique_ptr<ON_Brep>;
+
+BrepPtr Box(const ON_3dPoint& a, const ON_3dPoint& b) {
+  ON_3dPoint c[8] = {{a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, b.y, a.z}, {a.x, b.y, a.z},
+                     {a.x, a.y, b.z}, {b.x, a.y, b.z}, {b.x, b.y, b.z}, {a.x, b.y, b.z}};
+  return BrepPtr(ON_BrepBox(c));
+}
+
+// Closed cylinder about the world Z axis from z = 0 to z = h.
+BrepPtr Cylinder(double r, double h, bool capped = true) {
+  return BrepPtr(ON_BrepCylinder(ON_Cylinder(ON_Circle(ON_Plane::World_xy, r), h), capped, capped));
+}
+
+BrepPtr Sphere(const ON_3dPoint& c, double r) { return BrepPtr(ON_BrepSphere(ON_Sphere(c, r))); }
+
+// Rational surface of revolution made through the layer: the profile
+// circle (centre (R,0,0), radius r, in the XZ plane) turned about world Z.
+BrepPtr Torus(double R, double r) {
+  ON_Circle profile(ON_Plane(ON_3dPoint(R, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1)), r);
+  ON_RevSurface* rev = new ON_RevSurface();
+  rev->m_curve = new ON_ArcCurve(profile);
+  rev->m_axis = ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1));
+  ON_Surface* srf = rev;
+  ON_Brep* b = ON_Brep::Create(srf);
+  delete srf;  // null when taken over
+  return BrepPtr(b);
+}
+
+// A sphere as a revolved half circle: two singular sides (the apexes).
+BrepPtr RevolvedSphere(double r) {
+  ON_Arc arc(ON_3dPoint(0, 0, -r), ON_3dPoint(r, 0, 0), ON_3dPoint(0, 0, r));
+  ON_RevSurface* rev = new ON_RevSurface();
+  rev->m_curve = new ON_ArcCurve(arc);
+  rev->m_axis = ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1));
+  ON_Surface* srf = rev;
+  ON_Brep* b = ON_Brep::Create(srf);
+  delete srf;
+  return BrepPtr(b);
+}
+
+// The ruled wall between two circles as the seat commands build it: first
+// direction the circle's NURBS form, second direction order 2 on [0, h].
+ON_NurbsSurface* Wall(const ON_Circle& c, double h) {
+  ON_NurbsCurve a, b;
+  ON_Circle top = c;
+  top.Translate(c.Normal() * h);
+  if (!c.GetNurbForm(a) || !top.GetNurbForm(b)) return nullptr;
+  ON_NurbsSurface* s = new ON_NurbsSurface();
+  s->Create(3, true, a.Order(), 2, a.CVCount(), 2);
+  for (int i = 0; i < a.KnotCount(); i++) s->SetKnot(0, i, a.Knot(i));
+  s->SetKnot(1, 0, 0.0);
+  s->SetKnot(1, 1, h);
+  for (int i = 0; i < a.CVCount(); i++) {
+    s->SetCV(i, 0, 2, a.CV(i));
+    s->SetCV(i, 1, 2, b.CV(i));
+  }
+  return s;
+}
+
+ON_3dPoint FaceMid(const ON_BrepFace* f) { return f->PointAt(f->Domain(0).Mid(), f->Domain(1).Mid()); }
+
+// Every face normal of a convex solid points away from a point inside it,
+// at a grid of parameters away from singular spots.
+void ExpectOutward(const ON_Brep& b, const ON_3dPoint& inside, const std::string& what) {
+  for (int fi = 0; fi < b.FaceCount(); fi++) {
+    const ON_BrepFace* f = b.Face(fi);
+    const ON_Interval u = f->Domain(0), v = f->Domain(1);
+    for (double a : {0.2, 0.5, 0.8})
+      for (double c : {0.3, 0.5, 0.7}) {
+        const double s = u.ParameterAt(a), t = v.ParameterAt(c);
+        const ON_3dVector out = f->PointAt(s, t) - inside;
+        EXPECT_GT(f->NormalAt(s, t) * out, 0.0) << what << ": face " << fi << " at " << a << "," << c;
+      }
+  }
+}
+
+double Rel(double a, double b) { return std::fabs(a - b) / std::fabs(b); }
+
+TEST(BrepTopology, BoxHasTwentyFourTrimsAndOutwardFaces) {
+  BrepPtr b = Box({0, 0, 0}, {1, 2, 3});
+  ASSERT_TRUE(b);
+  EXPECT_TRUE(b->IsValid());
+  EXPECT_TRUE(b->IsSolid());
+  EXPECT_EQ(b->FaceCount(), 6);
+  EXPECT_EQ(b->EdgeCount(), 12);
+  EXPECT_EQ(b->VertexCount(), 8);
+  EXPECT_EQ(b->TrimCount(), 24);
+  EXPECT_EQ(b->LoopCount(), 6);
+  for (int i = 0; i < b->EdgeCount(); i++) {
+    const ON_BrepEdge* e = b->Edge(i);
+    ASSERT_EQ(e->TrimCount(), 2) << "edge " << i;
+    EXPECT_NE(b->Trim(e->m_ti[0])->Face(), b->Trim(e->m_ti[1])->Face()) << "edge " << i;
+    EXPECT_FALSE(e->IsSeam());
+    // The edge curve runs between its two vertices.
+    EXPECT_LT(e->PointAtStart().DistanceTo(e->Vertex(0)->Point()), 1e-12);
+    EXPECT_LT(e->PointAtEnd().DistanceTo(e->Vertex(1)->Point()), 1e-12);
+  }
+  for (int i = 0; i < b->VertexCount(); i++) EXPECT_EQ(b->Vertex(i)->EdgeCount(), 3) << "vertex " << i;
+  for (int i = 0; i < b->FaceCount(); i++) {
+    const ON_BrepFace* f = b->Face(i);
+    ASSERT_EQ(f->LoopCount(), 1);
+    EXPECT_EQ(f->Loop(0)->m_type, ON_BrepLoop::outer);
+    EXPECT_EQ(f->Loop(0)->TrimCount(), 4);
+    EXPECT_EQ(f->Loop(0)->Face(), f);
+  }
+  ExpectOutward(*b, ON_3dPoint(0.5, 1, 1.5), "box");
+  // One face per outward axis direction.
+  for (ON_3dVector n : {ON_3dVector(1, 0, 0), ON_3dVector(-1, 0, 0), ON_3dVector(0, 1, 0), ON_3dVector(0, -1, 0),
+                        ON_3dVector(0, 0, 1), ON_3dVector(0, 0, -1)}) {
+    int count = 0;
+    for (int i = 0; i < b->FaceCount(); i++) {
+      const ON_BrepFace* f = b->Face(i);
+      if ((f->NormalAt(f->Domain(0).Mid(), f->Domain(1).Mid()) - n).Length() < 1e-12) count++;
+    }
+    EXPECT_EQ(count, 1) << n.x << "," << n.y << "," << n.z;
+  }
+}
+
+// Trims of a loop run head to tail around the face.
+TEST(BrepTopology, LoopTrimsFollowEachOther) {
+  for (auto& b : {Box({0, 0, 0}, {1, 2, 3}), Cylinder(2, 3)}) {
+    for (int li = 0; li < b->LoopCount(); li++) {
+      const ON_BrepLoop* loop = b->Loop(li);
+      std::vector<ON_3dPoint> starts, ends;
+      for (int k = 0; k < loop->TrimCount(); k++) {
+        const ON_BrepTrim* t = b->Trim(loop->m_ti[k]);
+        const ON_BrepEdge* e = t->Edge();
+        ASSERT_TRUE(e);
+        starts.push_back(t->m_bRev3d ? e->PointAtEnd() : e->PointAtStart());
+        ends.push_back(t->m_bRev3d ? e->PointAtStart() : e->PointAtEnd());
+      }
+      for (size_t k = 0; k < starts.size(); k++)
+        EXPECT_LT(ends[k].DistanceTo(starts[(k + 1) % starts.size()]), 1e-9) << "loop " << li << " trim " << k;
+    }
+  }
+}
+
+TEST(BrepTopology, ClosedCylinderHasOneSeamWithTwoTrimsOnTheWall) {
+  BrepPtr b = Cylinder(2, 3);
+  ASSERT_TRUE(b);
+  EXPECT_TRUE(b->IsValid());
+  EXPECT_TRUE(b->IsSolid());
+  EXPECT_EQ(b->FaceCount(), 3);
+  EXPECT_EQ(b->EdgeCount(), 3);
+  EXPECT_EQ(b->VertexCount(), 2);
+  EXPECT_EQ(b->TrimCount(), 6);
+  int seams = 0;
+  for (int i = 0; i < b->EdgeCount(); i++) {
+    const ON_BrepEdge* e = b->Edge(i);
+    if (!e->IsSeam()) continue;
+    seams++;
+    ASSERT_EQ(e->TrimCount(), 2);
+    const ON_BrepFace* wall = b->Trim(e->m_ti[0])->Face();
+    EXPECT_EQ(wall, b->Trim(e->m_ti[1])->Face());
+    EXPECT_EQ(wall->Loop(0)->TrimCount(), 4);
+    EXPECT_TRUE(wall->IsClosed(0) || wall->IsClosed(1));
+  }
+  EXPECT_EQ(seams, 1);
+  ExpectOutward(*b, ON_3dPoint(0, 0, 1.5), "cylinder");
+}
+
+// Circle edges come out in the host's circle form.
+TEST(BrepTopology, CircleEdgesUseTheHostCircleForm) {
+  BrepPtr b = Cylinder(2, 3);
+  int circles = 0;
+  for (int i = 0; i < b->EdgeCount(); i++) {
+    const ON_BrepEdge* e = b->Edge(i);
+    if (e->IsSeam()) continue;
+    circles++;
+    const ON_NurbsCurve& c = e->m_curve;
+    EXPECT_TRUE(c.IsRational());
+    EXPECT_EQ(c.Order(), 3);
+    EXPECT_EQ(c.CVCount(), 9);
+    ASSERT_EQ(c.KnotCount(), 10);
+    const double k[10] = {0, 0, ON_PI / 2, ON_PI / 2, ON_PI, ON_PI, 3 * ON_PI / 2, 3 * ON_PI / 2, 2 * ON_PI, 2 * ON_PI};
+    for (int j = 0; j < 10; j++) EXPECT_NEAR(c.Knot(j), k[j], 1e-15);
+    for (double t : {0.0, 0.5, 1.0, 1.5, 2.0}) {
+      const ON_3dPoint p = c.PointAt(t);
+      EXPECT_NEAR(std::hypot(p.x, p.y), 2.0, 1e-12);
+    }
+  }
+  EXPECT_EQ(circles, 2);
+}
+
+// Surfaces the seat commands build, taken over by a one-face brep.
+TEST(BrepCreate, RuledCircleWallIsAValidFaceWithASeam) {
+  ON_Circle c(ON_Plane(ON_3dPoint(1, 2, 3), ON_3dVector(0.3, -0.4, 1)), 1.5);
+  ON_NurbsSurface* s = Wall(c, 2.0);
+  ASSERT_TRUE(s);
+  const ON_NurbsSurface original(*s);
+  BrepPtr b(ON_Brep::Create(s));
+  ASSERT_TRUE(b);
+  EXPECT_EQ(s, nullptr);  // taken over
+  EXPECT_TRUE(b->IsValid());
+  EXPECT_EQ(b->FaceCount(), 1);
+  EXPECT_EQ(b->EdgeCount(), 3);
+  EXPECT_EQ(b->VertexCount(), 2);
+  EXPECT_EQ(b->TrimCount(), 4);
+  EXPECT_FALSE(b->IsSolid());
+  int seams = 0;
+  for (int i = 0; i < b->EdgeCount(); i++) seams += b->Edge(i)->IsSeam() ? 1 : 0;
+  EXPECT_EQ(seams, 1);
+  // The face keeps the surface and its orientation.
+  const ON_BrepFace* f = b->Face(0);
+  for (double u : {0.1, 1.0, 2.5, 4.0, 6.0})
+    for (double v : {0.0, 0.7, 2.0}) {
+      EXPECT_LT(f->PointAt(u, v).DistanceTo(original.PointAt(u, v)), 1e-12);
+      EXPECT_LT((f->NormalAt(u, v) - original.NormalAt(u, v)).Length(), 1e-12);
+    }
+}
+
+TEST(BrepCreate, RevolvedShapesWithSingularSidesAreValid) {
+  struct Case {
+    const char* name;
+    std::function<BrepPtr()> make;
+    double volume;
+  };
+  const Case cases[] = {
+      {"revolved sphere", [] { return RevolvedSphere(2.0); }, 4.0 / 3.0 * ON_PI * 8.0},
+      {"torus", [] { return Torus(5.0, 1.0); }, 2.0 * ON_PI * ON_PI * 5.0 * 1.0},
+  };
+  for (const Case& c : cases) {
+    BrepPtr b = c.make();
+    ASSERT_TRUE(b) << c.name;
+    EXPECT_TRUE(b->IsValid()) << c.name;
+    EXPECT_TRUE(b->IsSolid()) << c.name;
+    EXPECT_EQ(b->FaceCount(), 1) << c.name;
+    EXPECT_LT(Rel(std::fabs(b->Volume()), c.volume), 1e-6) << c.name << ": " << b->Volume();
+  }
+}
+
+TEST(BrepCreate, RefusedSurfaceStaysWithTheCaller) {
+  ON_NurbsSurface* s = new ON_NurbsSurface();  // empty
+  EXPECT_EQ(ON_Brep::Create(s), nullptr);
+  EXPECT_NE(s, nullptr);
+  delete s;
+}
+
+// The layer's NURBS surfaces pass through the engine unchanged.
+TEST(BrepBridge, SurfacesRoundTripToRounding) {
+  struct Case {
+    const char* name;
+    ON_NurbsSurface srf;
+  };
+  std::vector<Case> cases;
+  {
+    ON_NurbsSurface* w = Wall(ON_Circle(ON_Plane::World_xy, 3.0), 1.0);
+    cases.push_back({"rational wall", *w});
+    delete w;
+  }
+  {
+    ON_Sphere sp(ON_3dPoint(1, -2, 0.5), 2.5);
+    ON_NurbsSurface ns;
+    ASSERT_TRUE(sp.GetNurbForm(ns));
+    cases.push_back({"rational sphere", ns});
+  }
+  {
+    // Periodic cubic tube: 5 distinct CV columns, 3 repeated.
+    ON_NurbsSurface ns(3, false, 4, 2, 8, 2);
+    for (int i = 0; i < ns.KnotCount(0); i++) ns.SetKnot(0, i, i - 2.0);
+    ns.SetKnot(1, 0, 0.0);
+    ns.SetKnot(1, 1, 1.0);
+    for (int i = 0; i < 8; i++)
+      for (int j = 0; j < 2; j++) {
+        const double a = 2 * ON_PI * (i % 5) / 5.0;
+        ns.SetCV(i, j, ON_3dPoint(std::cos(a) * (2 + 0.3 * (i % 5)), std::sin(a) * 2, 3.0 * j));
+      }
+    cases.push_back({"periodic cubic", ns});
+  }
+  for (const Case& c : cases) {
+    ON_NurbsSurface* s = new ON_NurbsSurface(c.srf);
+    BrepPtr b(ON_Brep::Create(s));
+    ASSERT_TRUE(b) << c.name;
+    EXPECT_TRUE(b->IsValid()) << c.name;
+    const ON_NurbsSurface* f = ON_NurbsSurface::Cast(b->Face(0)->SurfaceOf());
+    ASSERT_TRUE(f) << c.name;
+    for (int d = 0; d < 2; d++) {
+      EXPECT_EQ(f->Order(d), c.srf.Order(d)) << c.name;
+      ASSERT_EQ(f->CVCount(d), c.srf.CVCount(d)) << c.name;
+      for (int i = 0; i < c.srf.KnotCount(d); i++) EXPECT_EQ(f->Knot(d, i), c.srf.Knot(d, i)) << c.name;
+    }
+    EXPECT_EQ(f->IsRational(), c.srf.IsRational()) << c.name;
+    const ON_Interval U = c.srf.Domain(0), V = c.srf.Domain(1);
+    for (int i = 0; i <= 6; i++)
+      for (int j = 0; j <= 4; j++) {
+        const double u = U.ParameterAt(i / 6.0), v = V.ParameterAt(j / 4.0);
+        EXPECT_LT(f->PointAt(u, v).DistanceTo(c.srf.PointAt(u, v)), 1e-12) << c.name;
+        const ON_3dVector n0 = c.srf.NormalAt(u, v);
+        if (n0.Length() > 0.5) EXPECT_LT((f->NormalAt(u, v) - n0).Length(), 1e-12) << c.name;
+      }
+  }
+}
+
+// The circle form passes through the engine as an edge unchanged.
+TEST(BrepBridge, CircleFormRoundTripsThroughAnEdge) {
+  const ON_Circle c(ON_Plane(ON_3dPoint(0.5, 0, 1), ON_3dVector(1, 1, 1)), 2.0);
+  ON_NurbsCurve form;
+  ASSERT_TRUE(c.GetNurbForm(form));
+  ON_NurbsSurface* s = Wall(c, 1.0);
+  BrepPtr b(ON_Brep::Create(s));
+  ASSERT_TRUE(b);
+  const ON_BrepEdge* rim = nullptr;
+  for (int i = 0; i < b->EdgeCount(); i++)
+    if (!b->Edge(i)->IsSeam() && b->Edge(i)->PointAtStart().DistanceTo(form.PointAtStart()) < 1e-9)
+      rim = b->Edge(i);
+  ASSERT_TRUE(rim);
+  const ON_NurbsCurve& e = rim->m_curve;
+  EXPECT_EQ(e.Order(), 3);
+  EXPECT_EQ(e.CVCount(), 9);
+  EXPECT_TRUE(e.IsRational());
+  for (int i = 0; i < form.KnotCount(); i++) EXPECT_EQ(e.Knot(i), form.Knot(i));
+  for (int i = 0; i <= 16; i++) {
+    const double t = 2 * ON_PI * i / 16.0;
+    EXPECT_LT(e.PointAt(t).DistanceTo(form.PointAt(t)), 1e-12) << t;
+    EXPECT_LT((e.TangentAt(t) - form.TangentAt(t)).Length(), 1e-12) << t;
+  }
+}
+
+// Closest points classified as face, edge or vertex.
+TEST(BrepClosestPoint, ClassifiesFaceEdgeAndVertex) {
+  struct Case {
+    const char* name;
+    int shape;  // 0 box [0,10]^3, 1 cylinder r 5 h 10, 2 sphere r 5
+    ON_3dPoint P;
+    ON_COMPONENT_INDEX::TYPE type;
+    ON_3dPoint foot;
+    bool outside = true;  // P outside the solid: the face normal faces it
+  };
+  const auto F = ON_COMPONENT_INDEX::brep_face, E = ON_COMPONENT_INDEX::brep_edge, V = ON_COMPONENT_INDEX::brep_vertex;
+  const Case cases[] = {
+      {"above a face", 0, {5, 5, 12}, F, {5, 5, 10}},
+      {"inside near a face", 0, {3, 4, 9}, F, {3, 4, 10}, false},
+      {"just inside the boundary", 0, {9.99, 5, 12}, F, {9.99, 5, 10}},
+      {"foot within tolerance of an edge", 0, {10 - 1e-8, 5, 12}, E, {10, 5, 10}},
+      {"beyond an edge", 0, {12, 5, 13}, E, {10, 5, 10}},
+      {"on an edge", 0, {10, 5, 10}, E, {10, 5, 10}},
+      {"beyond a corner", 0, {12, 13, 11}, V, {10, 10, 10}},
+      {"over an edge near its end", 0, {12, 10 - 1e-8, 12}, V, {10, 10, 10}},
+      {"beside the cylinder wall", 1, {0, 8, 5}, F, {0, 5, 5}},
+      {"over the cylinder seam", 1, {8, 0, 5}, F, {5, 0, 5}},
+      {"on the cylinder seam", 1, {5, 0, 2}, F, {5, 0, 2}, false},
+      {"beyond the top rim", 1, {0, -8, 13}, E, {0, -5, 10}},
+      {"beyond the rim at the seam", 1, {8, 0, 13}, V, {5, 0, 10}},
+      {"above the cap", 1, {1, 1, 14}, F, {1, 1, 10}},
+      {"above the sphere's pole", 2, {0, 0, 9}, F, {0, 0, 5}},
+      {"beside the sphere's seam", 2, {7, 0, 1}, F, {5 * 7 / std::sqrt(50.0), 0, 5 / std::sqrt(50.0)}},
+  };
+  BrepPtr shapes[3] = {Box({0, 0, 0}, {10, 10, 10}), Cylinder(5, 10), Sphere({0, 0, 0}, 5)};
+  for (const Case& c : cases) {
+    const ON_Brep& b = *shapes[c.shape];
+    ON_COMPONENT_INDEX ci;
+    double s = -1, t = -1;
+    ON_3dPoint q;
+    ASSERT_TRUE(RhinoBrepClosestPoint(b, c.P, &ci, &s, &t, &q)) << c.name;
+    EXPECT_EQ(ci.m_type, c.type) << c.name;
+    EXPECT_LT(q.DistanceTo(c.foot), 1e-7) << c.name;
+    if (ci.m_type == F) {
+      const ON_BrepFace* f = b.Face(ci);
+      ASSERT_TRUE(f) << c.name;
+      EXPECT_LT(f->PointAt(s, t).DistanceTo(c.foot), 1e-7) << c.name;
+      // The reported side faces the point when it lies outside.
+      if (c.outside) EXPECT_GT(f->NormalAt(s, t) * (c.P - c.foot), 0.0) << c.name;
+    } else if (ci.m_type == E) {
+      const ON_BrepEdge* e = b.Edge(ci);
+      ASSERT_TRUE(e) << c.name;
+      EXPECT_LT(e->PointAt(s).DistanceTo(c.foot), 1e-7) << c.name;
+    } else {
+      ASSERT_TRUE(b.Vertex(ci)) << c.name;
+      EXPECT_LT(b.Vertex(ci)->Point().DistanceTo(c.foot), 1e-12) << c.name;
+    }
+  }
+}
+
+TEST(BrepClosestPoint, TiesGoToTheLowestIndex) {
+  BrepPtr b = Box({0, 0, 0}, {10, 10, 10});
+  ON_COMPONENT_INDEX ci;
+  double s, t;
+  ASSERT_TRUE(RhinoBrepClosestPoint(*b, ON_3dPoint(5, 5, 5), &ci, &s, &t));
+  EXPECT_EQ(ci, ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::brep_face, 0));
+  // The maximum distance limits the search.
+  EXPECT_FALSE(RhinoBrepClosestPoint(*b, ON_3dPoint(5, 5, 20), &ci, &s, &t, nullptr, 5.0));
+  EXPECT_TRUE(RhinoBrepClosestPoint(*b, ON_3dPoint(5, 5, 20), &ci, &s, &t, nullptr, 10.5));
+}
+
+// Copies and transforms keep every index.
+TEST(BrepCopy, DuplicateKeepsIndices) {
+  for (auto& b : {Box({0, 0, 0}, {1, 2, 3}), Cylinder(2, 3), Torus(4, 1)}) {
+    BrepPtr d(b->Duplicate());
+    ASSERT_EQ(d->FaceCount(), b->FaceCount());
+    ASSERT_EQ(d->EdgeCount(), b->EdgeCount());
+    ASSERT_EQ(d->VertexCount(), b->VertexCount());
+    ASSERT_EQ(d->TrimCount(), b->TrimCount());
+    for (int i = 0; i < b->VertexCount(); i++) EXPECT_EQ(d->Vertex(i)->Point(), b->Vertex(i)->Point());
+    for (int i = 0; i < b->EdgeCount(); i++) {
+      EXPECT_EQ(d->Edge(i)->PointAt(d->Edge(i)->Domain().Mid()), b->Edge(i)->PointAt(b->Edge(i)->Domain().Mid()));
+      EXPECT_EQ(d->Edge(i)->m_vi[0], b->Edge(i)->m_vi[0]);
+      EXPECT_EQ(d->Edge(i)->Brep(), d.get());
+    }
+    for (int i = 0; i < b->FaceCount(); i++) EXPECT_EQ(FaceMid(d->Face(i)), FaceMid(b->Face(i)));
+    for (int i = 0; i < b->TrimCount(); i++) {
+      EXPECT_EQ(d->Trim(i)->m_ei, b->Trim(i)->m_ei);
+      EXPECT_EQ(d->Trim(i)->Face(), d->Face(b->Trim(i)->m_fi));
+    }
+    // The copy is independent of its source.
+    const ON_3dPoint m = FaceMid(b->Face(0));
+    ASSERT_TRUE(d->Transform(ON_Xform::TranslationTransformation(1, 0, 0)));
+    EXPECT_EQ(FaceMid(b->Face(0)), m);
+    EXPECT_LT(FaceMid(d->Face(0)).DistanceTo(m + ON_3dVector(1, 0, 0)), 1e-12);
+  }
+}
+
+TEST(BrepTransform, ScalesAndMirrorsStayValidAndOutward) {
+  struct Case {
+    const char* name;
+    ON_Xform xf;
+  };
+  ON_Xform mirror;
+  mirror.Mirror(ON_3dPoint(1, 0, 0), ON_3dVector(1, 0.5, 0));
+  const ON_Plane tilted(ON_3dPoint(0.5, 0.5, 0), ON_3dVector(0.2, 0.3, 1));
+  const Case cases[] = {
+      {"translation", ON_Xform::TranslationTransformation(1, -2, 3)},
+      {"rotation", ON_Xform::RotationTransformation(0.7, ON_3dVector(1, 1, 0), ON_3dPoint(1, 0, 0))},
+      {"uniform scale", ON_Xform::ScaleTransformation(ON_3dPoint(1, 1, 1), 2.5)},
+      {"axis scale", ON_Xform::ScaleTransformation(ON_3dPoint(0, 0, 0), 2, 0.5, 3)},
+      {"plane scale", ON_Xform::ScaleTransformation(tilted, 1.5, 1, 0.25)},
+      {"mirror", mirror},
+      {"scale -1 in one axis", ON_Xform::ScaleTransformation(tilted, -1, 1, 1)},
+      {"mirror and stretch", ON_Xform::ScaleTransformation(ON_Plane::World_xy, 2, -1, 1)},
+  };
+  struct Shape {
+    const char* name;
+    std::function<BrepPtr()> make;
+    ON_3dPoint inside;
+    double volume;
+  };
+  const Shape shapes[] = {
+      {"box", [] { return Box({0, 0, 0}, {1, 2, 3}); }, {0.5, 1, 1.5}, 6.0},
+      {"cylinder", [] { return Cylinder(2, 3); }, {0, 0, 1.5}, 12 * ON_PI},
+      {"sphere", [] { return Sphere({1, 1, 1}, 2); }, {1, 1, 1}, 32.0 / 3.0 * ON_PI},
+  };
+  for (const Shape& sh : shapes)
+    for (const Case& c : cases) {
+      const std::string what = std::string(sh.name) + " / " + c.name;
+      BrepPtr b = sh.make();
+      BrepPtr original(b->Duplicate());
+      ASSERT_TRUE(b->Transform(c.xf)) << what;
+      EXPECT_TRUE(b->IsValid()) << what;
+      EXPECT_TRUE(b->IsSolid()) << what;
+      ASSERT_EQ(b->VertexCount(), original->VertexCount()) << what;
+      for (int i = 0; i < b->VertexCount(); i++)
+        EXPECT_LT(b->Vertex(i)->Point().DistanceTo(c.xf * original->Vertex(i)->Point()), 1e-9) << what;
+      const double det = std::fabs(c.xf.Determinant());
+      EXPECT_LT(Rel(b->Volume(), sh.volume * det), 1e-6) << what << ": " << b->Volume();
+      ExpectOutward(*b, c.xf * sh.inside, what);
+    }
+}
+
+TEST(BrepTransform, RefusesNonFiniteAndSingularMaps) {
+  BrepPtr b = Box({0, 0, 0}, {1, 1, 1});
+  ON_Xform bad = ON_Xform::TranslationTransformation(1, 0, 0);
+  bad.m_xform[0][3] = NAN;
+  EXPECT_FALSE(b->Transform(bad));
+  EXPECT_FALSE(b->Transform(ON_Xform::ScaleTransformation(ON_3dPoint(0, 0, 0), 1, 1, 0)));
+  EXPECT_EQ(b->Vertex(0)->Point(), ON_3dPoint(0, 0, 0));
+  EXPECT_TRUE(b->IsValid());
+}
+
+TEST(BrepMassProperties, ExactShapesToOnePartInAMillion) {
+  struct Case {
+    const char* name;
+    std::function<BrepPtr()> make;
+    double volume, area;
+  };
+  const Case cases[] = {
+      {"box", [] { return Box({-1, 0, 2}, {1, 2, 5}); }, 12.0, 2 * (4 + 6 + 6)},
+      {"cylinder", [] { return Cylinder(2, 3); }, 12 * ON_PI, 2 * ON_PI * 2 * 3 + 2 * ON_PI * 4},
+      {"sphere", [] { return Sphere({3, 0, 0}, 3); }, 36 * ON_PI, 36 * ON_PI},
+      {"rational torus", [] { return Torus(5, 1); }, 10 * ON_PI * ON_PI, 20 * ON_PI * ON_PI},
+      {"rational sphere", [] { return RevolvedSphere(3); }, 36 * ON_PI, 36 * ON_PI},
+  };
+  for (const Case& c : cases) {
+    BrepPtr b = c.make();
+    ASSERT_TRUE(b) << c.name;
+    EXPECT_LT(Rel(b->Volume(), c.volume), 1e-6) << c.name << ": " << b->Volume();
+    EXPECT_LT(Rel(b->Area(), c.area), 1e-6) << c.name << ": " << b->Area();
+  }
+  BrepPtr s = Sphere({3, -1, 2}, 3);
+  EXPECT_LT(s->Centroid().DistanceTo(ON_3dPoint(3, -1, 2)), 1e-9);
+}
+
+TEST(BrepBoxes, TightBoxIsTheExactExtent) {
+  ON_BoundingBox bb;
+  BrepPtr s = Sphere({1, 2, 3}, 2);
+  ASSERT_TRUE(s->GetTightBoundingBox(bb));
+  EXPECT_LT(bb.m_min.DistanceTo(ON_3dPoint(-1, 0, 1)), 1e-9);
+  EXPECT_LT(bb.m_max.DistanceTo(ON_3dPoint(3, 4, 5)), 1e-9);
+  BrepPtr t = Torus(5, 1);
+  ASSERT_TRUE(t->GetTightBoundingBox(bb));
+  EXPECT_LT(bb.m_min.DistanceTo(ON_3dPoint(-6, -6, -1)), 1e-7);
+  EXPECT_LT(bb.m_max.DistanceTo(ON_3dPoint(6, 6, 1)), 1e-7);
+  // After a transform the box follows.
+  t->Transform(ON_Xform::TranslationTransformation(0, 0, 10));
+  ASSERT_TRUE(t->GetTightBoundingBox(bb));
+  EXPECT_NEAR(bb.m_min.z, 9, 1e-7);
+}
+
+TEST(BrepText, SerializeRoundTripsExactly) {
+  for (auto& b : {Box({0.1, 0.2, 0.3}, {1.0 / 3, 2.0 / 7, 0.7}), Torus(5.1, 0.7)}) {
+    const std::string text = b->Serialize();
+    ASSERT_FALSE(text.empty());
+    BrepPtr r(ON_Brep::Deserialize(text));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->FaceCount(), b->FaceCount());
+    ASSERT_EQ(r->VertexCount(), b->VertexCount());
+    for (int i = 0; i < b->VertexCount(); i++) EXPECT_EQ(r->Vertex(i)->Point(), b->Vertex(i)->Point());
+    for (int i = 0; i < b->FaceCount(); i++) {
+      const ON_NurbsSurface* x = ON_NurbsSurface::Cast(b->Face(i)->SurfaceOf());
+      const ON_NurbsSurface* y = ON_NurbsSurface::Cast(r->Face(i)->SurfaceOf());
+      ASSERT_TRUE(x && y);
+      EXPECT_EQ(x->m_cv, y->m_cv);
+      EXPECT_EQ(x->m_knot[0], y->m_knot[0]);
+      EXPECT_EQ(x->m_knot[1], y->m_knot[1]);
+    }
+    for (int i = 0; i < b->EdgeCount(); i++) EXPECT_EQ(r->Edge(i)->m_curve.m_cv, b->Edge(i)->m_curve.m_cv);
+    EXPECT_EQ(r->Volume(), b->Volume());
+    EXPECT_EQ(r->Serialize(), text);
+  }
+}
+
+TEST(BrepText, DamagedTextIsRefused) {
+  BrepPtr b = Box({0, 0, 0}, {1, 1, 1});
+  const std::string text = b->Serialize();
+  EXPECT_EQ(ON_Brep::Deserialize(""), nullptr);
+  EXPECT_EQ(ON_Brep::Deserialize("not a brep"), nullptr);
+  EXPECT_EQ(ON_Brep::Deserialize(text.substr(0, text.size() / 2)), nullptr);
+  std::string bad = text;
+  bad[text.size() / 2] = '#';
+  EXPECT_EQ(ON_Brep::Deserialize(bad), nullptr);
+}
+
+TEST(BrepFaces, FaceBrepFormLoopCurveAndFlip) {
+  BrepPtr b = Box({0, 0, 0}, {2, 4, 6});
+  for (int i = 0; i < b->FaceCount(); i++) {
+    const ON_BrepFace* f = b->Face(i);
+    BrepPtr one(f->DuplicateFace());
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->FaceCount(), 1);
+    EXPECT_TRUE(one->IsValid());
+    const ON_BrepFace* g = one->Face(0);
+    EXPECT_LT((g->NormalAt(g->Domain(0).Mid(), g->Domain(1).Mid()) -
+               f->NormalAt(f->Domain(0).Mid(), f->Domain(1).Mid())).Length(), 1e-12);
+    // The outer loop's curve is centred on the face.
+    std::unique_ptr<ON_Curve> loop(b->Loop3dCurve(*f->Loop(0)));
+    ASSERT_TRUE(loop);
+    EXPECT_TRUE(loop->IsClosed());
+    EXPECT_LT(loop->BoundingBox().Center().DistanceTo(FaceMid(f)), 1e-12);
+  }
+  BrepPtr flipped(b->Duplicate());
+  ASSERT_TRUE(flipped->Flip());
+  for (int i = 0; i < b->FaceCount(); i++) {
+    const ON_BrepFace *f = b->Face(i), *g = flipped->Face(i);
+    const ON_3dPoint p = FaceMid(f);
+    double s, t;
+    ASSERT_TRUE(g->GetClosestPoint(p, &s, &t));
+    EXPECT_LT((g->NormalAt(s, t) + f->NormalAt(f->Domain(0).Mid(), f->Domain(1).Mid())).Length(), 1e-12);
+  }
+  // A plain surface's brep form.
+  ON_PlaneSurface ps(ON_Plane::World_xy, ON_Interval(0, 2), ON_Interval(0, 3));
+  BrepPtr pb(ps.BrepForm());
+  ASSERT_TRUE(pb);
+  EXPECT_EQ(pb->FaceCount(), 1);
+  EXPECT_EQ(pb->EdgeCount(), 4);
+  EXPECT_NEAR(pb->Area(), 6.0, 1e-12);
+}
+
+}  // namespace

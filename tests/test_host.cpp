@@ -1,0 +1,320 @@
+// The host: script failures leave the document as it was, host commands,
+// plug-in loading, C runtime services, view images and the jcad program.
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "support.h"
+
+using jtest::HostTest;
+using jtest::TestCommand;
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class HostRun : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    // Adds a point, then asks for an object and a point.
+    addpick = std::make_unique<TestCommand>(L"AddPick", [this](const CRhinoCommandContext& ctx) {
+      ctx.Document()->AddPointObject(ON_3dPoint(1, 1, 1));
+      CRhinoGetObject go;
+      go.SetCommandPrompt(L"Select");
+      if (go.GetObjects(1, 1) != CRhinoGet::object) return CRhinoCommand::failure;
+      CRhinoGetPoint gp;
+      gp.SetCommandPrompt(L"Point");
+      if (gp.GetPoint() != CRhinoGet::point) return CRhinoCommand::cancel;
+      ctx.Document()->AddPointObject(gp.Point());
+      return CRhinoCommand::success;
+    });
+    result = std::make_unique<TestCommand>(L"Result", [](const CRhinoCommandContext&) {
+      CRhinoGetInteger gi;
+      gi.SetCommandPrompt(L"Result code");
+      if (gi.GetInteger() != CRhinoGet::number) return gi.CommandResult();
+      return (CRhinoCommand::result)gi.Number();
+    });
+  }
+  int LiveCount() const { return (int)Live().size(); }
+  std::unique_ptr<TestCommand> addpick, result;
+};
+
+TEST_F(HostRun, FailedLinesStopTheScriptAndLeaveTheDocument) {
+  AddPlane("Plane");
+  struct Case {
+    std::vector<std::string> lines;
+    const char* message;
+  } cases[] = {
+      {{"AddPik", "pick Plane"}, "Line 1: Unknown command: \"AddPik\"."},
+      {{"AddPick", "pick Missing", "1,2,3"}, "No object \"Missing\" in the document."},
+      {{"AddPick", "pick Plane/face:7", "1,2,3"}, "\"Plane\" has no face 7."},
+      {{"AddPick", "pick Plane", "1,2,x"}, "Malformed point \"1,2,x\""},
+      {{"AddPick", "pick Plane", "cursor 1;2;3"}, "Malformed point \"1;2;3\""},
+      {{"Select Nobody"}, "Select: no object \"Nobody\" in the document."},
+      {{"Result", "3"}, "Line 1: Result ended with failure."},
+      {{"Result => nothing", "0"}, "Line 1: Result ended with success, the script expected nothing."},
+      {{"Result => sucess", "0"}, "unknown expected result \"sucess\""},
+      {{"Undo"}, "Undo: there is nothing to undo."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[0] + " / " + c.message);
+    Host().ClearOutput();
+    Doc().UnselectAll();
+    std::vector<std::string> lines = c.lines;
+    lines.push_back("AddPick");  // never reached
+    lines.push_back("pick Plane");
+    lines.push_back("5,5,5");
+    EXPECT_EQ(Run(lines), 1);
+    EXPECT_TRUE(Contains(Output(), c.message)) << Output();
+    EXPECT_EQ(LiveCount(), 1);
+  }
+  // The same lines run when they are right.
+  ASSERT_EQ(Run({"AddPick", "pick Plane", "1,2,3"}), 0) << Output();
+  EXPECT_EQ(LiveCount(), 3);
+}
+
+TEST_F(HostRun, ExpectedResultsAndUndo) {
+  AddPlane("Plane");
+  EXPECT_EQ(Run({"Result => failure", "3", "Result => cancel", "1", "Result => any", "3", "result", "2",
+                 "_Result => success", "0"}),
+            0)
+      << Output();
+  std::vector<CRhinoCommand::result> want = {CRhinoCommand::failure, CRhinoCommand::cancel, CRhinoCommand::failure,
+                                             CRhinoCommand::nothing, CRhinoCommand::success};
+  EXPECT_EQ(Host().Results(), want);
+
+  // A command is undone as a whole; Escape at its point prompt keeps its
+  // first point (cancel is the command's own answer, not bad input).
+  ASSERT_EQ(Run({"AddPick => cancel", "pick Plane", "Esc"}), 0) << Output();
+  EXPECT_EQ(LiveCount(), 2);
+  ASSERT_EQ(Run({"AddPick", "pick Plane", "0,0,1"}), 0) << Output();
+  EXPECT_EQ(LiveCount(), 4);
+  ASSERT_EQ(Run({"Undo", "Undo"}), 0) << Output();
+  EXPECT_EQ(LiveCount(), 1);
+}
+
+TEST_F(HostRun, ACommandThatKeepsAskingAfterTheInputEndsIsStopped) {
+  TestCommand stubborn(L"Stubborn", [](const CRhinoCommandContext& ctx) -> CRhinoCommand::result {
+    ctx.Document()->AddPointObject(ON_3dPoint(0, 0, 0));
+    for (;;) {
+      CRhinoGetNumber gn;
+      gn.SetCommandPrompt(L"Number");
+      gn.GetNumber();
+    }
+  });
+  EXPECT_EQ(Run({"Stubborn", "1"}), 1);
+  EXPECT_TRUE(Contains(Output(), "the input has ended but the command keeps asking")) << Output().substr(0, 500);
+  EXPECT_EQ(LiveCount(), 0);
+}
+
+TEST_F(HostRun, SelectionDeleteListAndLanguage) {
+  CRhinoObject* plane = AddPlane("Plane");
+  CRhinoObject* box = AddBox("Box");
+  ASSERT_EQ(Run({"SelAll"}), 0);
+  EXPECT_TRUE(plane->IsSelected() && box->IsSelected());
+  ASSERT_EQ(Run({"SelNone", ("Select #" + std::to_string(box->RuntimeSerialNumber())).c_str()}), 0) << Output();
+  EXPECT_TRUE(box->IsSelected());
+  EXPECT_FALSE(plane->IsSelected());
+  ASSERT_EQ(Run({"Delete"}), 0);
+  EXPECT_TRUE(box->IsDeleted());
+  EXPECT_EQ(Run({"Select Box"}), 1);
+  ASSERT_EQ(Run({"Undo", ("Select {" + ON_UuidToString(box->Id()) + "}").c_str()}), 0) << Output();
+  EXPECT_FALSE(box->IsDeleted());
+  EXPECT_TRUE(box->IsSelected());
+
+  Host().ClearOutput();
+  ASSERT_EQ(Run({"List"}), 0);
+  std::string out = Output();
+  EXPECT_TRUE(Contains(out, "surface \"Plane\"")) << out;
+  EXPECT_TRUE(Contains(out, "polysurface \"Box\"")) << out;
+  EXPECT_TRUE(Contains(out, "2 objects.")) << out;
+
+  ASSERT_EQ(Run({"Language 1041"}), 0);
+  EXPECT_EQ(RhinoApp().AppSettings().AppearanceSettings(false).m_language_identifier, 1041u);
+  EXPECT_EQ(Run({"Language Japanese"}), 1);
+  RhinoApp().SetLanguageId(1033);
+}
+
+TEST_F(HostRun, OpenKeepsTheDocumentOnFailureAndSaveRoundTrips) {
+  AddPlane("Plane");
+  AddCircle("Circle", ON_3dPoint(0, 0, 0), 2);
+  std::string bad = PublicDir() + "/bad.jcd";
+  std::ofstream(bad) << "not a document";
+  EXPECT_EQ(Run({("Open " + PublicDir() + "/missing.jcd").c_str()}), 1);
+  EXPECT_EQ(Run({("Open \"" + bad + "\"").c_str()}), 1);
+  EXPECT_EQ(LiveCount(), 2);
+  ASSERT_EQ(Run({("Open " + bad + " => failure").c_str()}), 0) << Output();
+
+  std::string path = PublicDir() + "/model.jcd";
+  ASSERT_EQ(Run({("Save " + path).c_str()}), 0) << Output();
+  CRhinoDoc* before = &Doc();
+  ASSERT_EQ(Run({("Open " + path).c_str(), "Select Circle"}), 0) << Output();
+  EXPECT_NE(&Doc(), before);
+  EXPECT_EQ(RhinoApp().ActiveDoc(), &Doc());
+  EXPECT_EQ(LiveCount(), 2);
+  ASSERT_NE(Named("Circle"), nullptr);
+}
+
+TEST_F(HostRun, RuntimeServices) {
+  // The platform's generator from seed 1, and after a seed.
+  ASSERT_EQ(Run({"Seed 1"}), 0);
+  EXPECT_EQ(rhcrt::rand(), 41);
+  EXPECT_EQ(rhcrt::rand(), 18467);
+  EXPECT_EQ(rhcrt::rand(), 6334);
+  ASSERT_EQ(Run({"Seed 0"}), 0);
+  EXPECT_EQ(rhcrt::rand(), 38);  // (0*214013+2531011)>>16 & 0x7FFF
+  ASSERT_EQ(Run({"Time 1700000000", "Clock 2500"}), 0);
+  long long t = 0;
+  EXPECT_EQ(rhcrt::time64(&t), 1700000000);
+  EXPECT_EQ(t, 1700000000);
+  EXPECT_EQ(rhcrt::clock(), 2500);
+  EXPECT_EQ(Run({"Seed x"}), 1);
+
+  // A command line handed to the command processor is recorded, never run.
+  rhcrt::system("start chrome.exe https://example.invalid/a#b_command");
+  ASSERT_EQ(Host().Launcher().m_launched.size(), 1u);
+  EXPECT_EQ(Host().Launcher().m_launched[0], "start chrome.exe https://example.invalid/a#b_command");
+
+  // The public folder: setting, then $JCAD_PUBLIC_DIR, then the data folder.
+  EXPECT_EQ(RhinoApp().PublicFolder(), PublicDir());
+  RhinoApp().m_public_folder.clear();
+  setenv("JCAD_PUBLIC_DIR", "/tmp/jcad-public", 1);
+  EXPECT_EQ(RhinoApp().PublicFolder(), "/tmp/jcad-public");
+  unsetenv("JCAD_PUBLIC_DIR");
+  const char* xdg = getenv("XDG_DATA_HOME");
+  std::string saved = xdg ? xdg : "";
+  setenv("XDG_DATA_HOME", "/tmp/xdg", 1);
+  EXPECT_EQ(RhinoApp().PublicFolder(), "/tmp/xdg/jcad/public");
+  if (xdg)
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+  RhinoApp().m_public_folder = PublicDir();
+}
+
+TEST_F(HostRun, ViewImageDrawsModelAndLastPreview) {
+  AddBox("Box");
+  struct Draw : CRhinoGetPoint {
+    void DynamicDraw(CRhinoDisplayPipeline& dp, const ON_3dPoint& pt) override {
+      dp.DrawLine(ON_3dPoint(0, 0, 0), pt, ON_Color(255, 0, 0));
+      dp.DrawString(L"a<b", ON_Color(255, 255, 255), dp.VP().WorldToScreen(pt));
+    }
+  };
+  TestCommand cmd(L"Preview", [](const CRhinoCommandContext&) {
+    Draw gp;
+    gp.SetCommandPrompt(L"Point");
+    return gp.GetPoint() == CRhinoGet::point ? CRhinoCommand::success : CRhinoCommand::cancel;
+  });
+  std::string svg = PublicDir() + "/view.svg";
+  ASSERT_EQ(Run({"Preview", "cursor 20,0,0", "Esc", ("ViewImage " + svg + " iso").c_str()}), 0) << Output();
+  std::ifstream f(svg);
+  std::stringstream s;
+  s << f.rdbuf();
+  std::string text = s.str();
+  EXPECT_TRUE(Contains(text, "<svg")) << text;
+  EXPECT_TRUE(Contains(text, "stroke=\"#ff0000\"")) << text;  // the preview line
+  EXPECT_TRUE(Contains(text, "a&lt;b")) << text;
+  // Twelve box edges as wires.
+  size_t n = 0;
+  for (size_t at = text.find("<g id=\"model\">"); (at = text.find("<polyline", at + 1)) < text.find("</g>");) n++;
+  EXPECT_EQ(n, 12u);
+  EXPECT_EQ(Run({("ViewImage " + svg + " sideways").c_str()}), 1);
+  EXPECT_EQ(Run({("ViewImage " + PublicDir() + "/view.png").c_str()}), 1);
+}
+
+TEST(PlugIns, LibrariesThatAreNotPlugInsAreSkipped) {
+  char dir[] = "/tmp/jcad-plugins-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::ofstream(std::string(dir) + "/Broken.rhp") << "not a library";
+  JHost host;
+  EXPECT_EQ(host.LoadPlugins(dir), 0);
+  EXPECT_TRUE(Contains(host.Output(), "Plug-in \"Broken.rhp\" could not be loaded")) << host.Output();
+  EXPECT_EQ(host.LoadPlugins(std::string(dir) + "/none"), 0);
+  std::remove((std::string(dir) + "/Broken.rhp").c_str());
+  rmdir(dir);
+}
+
+TEST_F(HostRun, BuiltPlugInsLoadWithTheirExports) {
+  ASSERT_FALSE(Host().PlugIns().empty());
+  bool beipoth = false;
+  for (const JHost::PlugInInfo& p : Host().PlugIns()) {
+    SCOPED_TRACE(p.file);
+    ASSERT_NE(p.plugin, nullptr);
+    EXPECT_EQ(p.name, ON_WideToUtf8(p.plugin->PlugInName()));
+    EXPECT_EQ(p.description, p.name + " plug-in for Rhinoceros®");
+    EXPECT_EQ(ON_wString(p.version.c_str()), ON_wString(p.plugin->PlugInVersion()));
+    EXPECT_EQ(ON_UuidToString(p.plugin->PlugInID()), p.id);
+    ASSERT_FALSE(p.plugin->Commands().empty());
+    EXPECT_EQ(RhinoApp().FindCommand(p.plugin->Commands()[0]->EnglishCommandName()), p.plugin->Commands()[0]);
+    beipoth = beipoth || p.name == "Beipoth";
+  }
+  EXPECT_TRUE(beipoth);
+  // A second host of the process sees the same plug-ins.
+  size_t n = Host().PlugIns().size();
+  m_host.reset();
+  m_host = std::make_unique<JHost>();
+  EXPECT_EQ(m_host->LoadPlugins(JCAD_PLUGIN_DIR), (int)n);
+  EXPECT_EQ(m_host->PlugIns().size(), n);
+}
+
+// ---------------------------------------------------------------- the program
+
+std::string JcadPath() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "jcad";
+  buf[n] = '\0';
+  std::string exe(buf);
+  return exe.substr(0, exe.rfind('/')) + "/jcad";
+}
+
+int RunJcad(const std::string& args, std::string* out) {
+  std::string cmd = JcadPath() + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out->append(buf, n);
+  int st = pclose(p);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+TEST(Program, ListsPlugInsAndFailsOnABadScript) {
+  std::string out;
+  ASSERT_EQ(RunJcad("--plugins " JCAD_PLUGIN_DIR " --list-plugins", &out), 0) << out;
+  EXPECT_TRUE(Contains(out, "Beipoth\t")) << out;
+  EXPECT_TRUE(Contains(out, "Beipoth plug-in for Rhinoceros®")) << out;
+
+  char dir[] = "/tmp/jcad-prog-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string script = std::string(dir) + "/s.txt";
+  std::ofstream(script) << "; a typo\nSelAll\nBeipot\n";
+  out.clear();
+  EXPECT_EQ(RunJcad("--script " + script + " --save " + std::string(dir) + "/out.jcd", &out), 1) << out;
+  EXPECT_TRUE(Contains(out, "Unknown command: \"Beipot\"")) << out;
+  EXPECT_FALSE(std::ifstream(std::string(dir) + "/out.jcd").good());
+
+  std::ofstream(script) << "SelAll\nList\n";
+  out.clear();
+  std::string history = std::string(dir) + "/history.txt";
+  EXPECT_EQ(RunJcad("--script " + script + " --save " + std::string(dir) + "/out.jcd --history " + history, &out), 0)
+      << out;
+  EXPECT_TRUE(Contains(out, "0 objects.")) << out;
+  std::stringstream h;
+  h << std::ifstream(history).rdbuf();
+  std::string tail = "Command: SelAll\nCommand: List\n0 objects.\n";
+  ASSERT_GE(h.str().size(), tail.size()) << h.str();
+  EXPECT_EQ(h.str().substr(h.str().size() - tail.size()), tail);
+  std::remove(history.c_str());
+  EXPECT_TRUE(std::ifstream(std::string(dir) + "/out.jcd").good());
+  std::remove(script.c_str());
+  std::remove((std::string(dir) + "/out.jcd").c_str());
+  rmdir(dir);
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+// The plug-in frame: loading, exports, interface languages, help addresses
+// and the help key.
+#include <dirent.h>
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <regex>
+#include <set>
+
+#include "kit/shell.h"
+#include "support.h"
+
+namespace {
+
+using jtest::HostTest;
+
+const char kLaunchPrefix[] = "start chrome.exe --window-position=120,160 --window-size=400,600 ";
+const char kBeipothPage[] = "Halvik'sScripts/Halvik'sScripts.htm#Beipoth_command";
+const char kBeipothPromptEn[] = "Select surfaces and polysurfaces to move";
+const char kBeipothPromptJa[] = "移動させるサーフェス、またはポリサーフェスを選択。コマンドヘルプは'H'キー。";
+
+std::string U(const wchar_t* w) { return ON_WideToUtf8(w ? w : L""); }
+
+int CountOf(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) n++;
+  return n;
+}
+
+std::vector<std::string> PluginFiles() {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(JCAD_PLUGIN_DIR)) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n.size() > 4 && n.compare(n.size() - 4, 4, ".rhp") == 0) names.push_back(n.substr(0, n.size() - 4));
+    }
+    closedir(d);
+  }
+  return names;
+}
+
+template <class F>
+F Export(void* handle, const char* name) {
+  return reinterpret_cast<F>(dlsym(handle, name));
+}
+
+const JHost::PlugInInfo* Find(const JHost& host, const std::string& name) {
+  for (const JHost::PlugInInfo& p : host.PlugIns())
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
+// The website export of a loaded plug-in: the help site's base address.
+std::string SiteOf(const JHost::PlugInInfo& p) {
+  auto site = Export<const wchar_t* (*)()>(p.handle, "RhinoPlugInDeveloperWebsite");
+  return site ? U(site()) : std::string();
+}
+
+const std::regex kGuid("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$");
+// "Nov 21 2023  14:43:02" (the day is blank-padded).
+const std::regex kStamp("^(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 123][0-9] [0-9]{4}  [0-2][0-9]:[0-5][0-9]:[0-6][0-9]$");
+
+TEST(ShellTable, GuidsAreWellFormedAndDistinct) {
+  int n = 0;
+  const kit::Deliverable* rows = kit::Deliverables(&n);
+  ASSERT_EQ(n, 33);
+  std::set<std::string> seen, names;
+  for (int i = 0; i < n; i++) {
+    for (const wchar_t* g : {rows[i].plugin_guid, rows[i].command_guid}) {
+      EXPECT_TRUE(std::regex_match(U(g), kGuid)) << rows[i].name << ": " << U(g);
+      EXPECT_TRUE(seen.insert(U(g)).second) << rows[i].name << ": GUID used twice";
+    }
+    EXPECT_TRUE(names.insert(rows[i].name).second) << rows[i].name;
+    EXPECT_EQ(rows[i].msc_version, 0x791u);
+    EXPECT_EQ(rows[i].sdk_service_release, 0x900088A5u);
+  }
+}
+
+// Every plug-in of the build's folder loads, and what the host lists of it
+// agrees with the plug-in object and with the suite's table.
+TEST_F(HostTest, EveryBuiltPlugInLoadsWithItsFixedValues) {
+  const std::vector<std::string> files = PluginFiles();
+  ASSERT_FALSE(files.empty());
+  ASSERT_NE(Find(Host(), "Beipoth"), nullptr);
+  EXPECT_EQ(Host().PlugIns().size(), files.size());
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    const JHost::PlugInInfo* p = Find(Host(), file);
+    ASSERT_NE(p, nullptr) << "not loaded";
+    const kit::Deliverable* row = kit::FindDeliverable(file.c_str());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(p->id, U(row->plugin_guid));
+    EXPECT_TRUE(std::regex_match(p->id, kGuid)) << p->id;
+    EXPECT_TRUE(p->plugin->PlugInID() == ON_UuidFromString(p->id.c_str()));
+    EXPECT_EQ(U(p->plugin->PlugInName()), file);
+    EXPECT_EQ(p->description, file + " plug-in for Rhinoceros®");
+    // The stamp: 8-bit export and wide member give the same text.
+    EXPECT_TRUE(std::regex_match(p->version, kStamp)) << p->version;
+    EXPECT_EQ(U(p->plugin->PlugInVersion()), p->version);
+    // The command: registered under its name, with its own fixed GUID.
+    CRhinoCommand* cmd = RhinoApp().FindCommand(ON_Utf8ToWide(file));
+    ASSERT_NE(cmd, nullptr);
+    EXPECT_EQ(cmd->PlugIn(), p->plugin);
+    EXPECT_EQ(U(cmd->EnglishCommandName()), file);
+    EXPECT_EQ(U(cmd->LocalCommandName()), file);
+    EXPECT_TRUE(cmd->CommandUUID() == ON_UuidFromString(row->command_guid));
+    EXPECT_FALSE(cmd->CommandUUID() == p->plugin->PlugInID());
+  }
+}
+
+TEST_F(HostTest, ExportsReadByTheirCNames) {
+  for (const JHost::PlugInInfo& p : Host().PlugIns()) {
+    SCOPED_TRACE(p.name);
+    void* h = p.handle;
+    ASSERT_NE(h, nullptr);
+    using WideFn = const wchar_t* (*)();
+    using UIntFn = unsigned int (*)();
+    const char* wide_exports[] = {"RhinoPlugInName", "RhinoPlugInId", "RhinoPlugInDescription",
+                                  "RhinoPlugInDeveloperOrganization", "RhinoPlugInDeveloperAddress",
+                                  "RhinoPlugInDeveloperCountry", "RhinoPlugInDeveloperPhone",
+                                  "RhinoPlugInDeveloperFax", "RhinoPlugInDeveloperEmail",
+                                  "RhinoPlugInDeveloperWebsite", "RhinoPlugInUpdateURL"};
+    for (const char* name : wide_exports) {
+      auto f = Export<WideFn>(h, name);
+      ASSERT_NE(f, nullptr) << name;
+      EXPECT_NE(f(), nullptr) << name;
+    }
+    EXPECT_EQ(U(Export<WideFn>(h, "RhinoPlugInName")()), p.name);
+    EXPECT_EQ(U(Export<WideFn>(h, "RhinoPlugInDeveloperOrganization")()), "HALVIK-ZT");
+    const std::string site = U(Export<WideFn>(h, "RhinoPlugInDeveloperWebsite")());
+    EXPECT_EQ(U(Export<WideFn>(h, "RhinoPlugInUpdateURL")()), site);
+    EXPECT_FALSE(site.empty());
+    EXPECT_EQ(site.back(), '/');
+
+    auto version = Export<const char* (*)()>(h, "RhinoPlugInVersion");
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(std::string(version()), p.version);
+
+    auto icon = Export<int (*)()>(h, "RhinoPlugInIconResourceId");
+    auto mfc = Export<UIntFn>(h, "RhinoPlugInMfcVersion");
+    auto msc = Export<UIntFn>(h, "RhinoPlugInMscVersion");
+    auto sdk = Export<UIntFn>(h, "RhinoPlugInSdkVersion");
+    auto sr = Export<UIntFn>(h, "RhinoPlugInSdkServiceRelease");
+    auto uses_mfc = Export<bool (*)()>(h, "RhinoPlugInUsesMfc");
+    ASSERT_TRUE(icon && mfc && msc && sdk && sr && uses_mfc);
+    EXPECT_EQ(icon(), 100);
+    EXPECT_EQ(mfc(), 0xE00u);
+    EXPECT_EQ(msc(), 0x791u);
+    EXPECT_EQ(sdk(), 0x8C006509u);
+    EXPECT_EQ(sr(), 0x900088A5u);
+    EXPECT_FALSE(uses_mfc());
+  }
+}
+
+TEST(ShellLanguage, NamesOfLanguageIds) {
+  const struct {
+    unsigned int id;
+    const wchar_t* name;
+  } cases[] = {{1041, L"Japanese"}, {1033, L"English - United States"}, {1031, L"German - Germany"},
+               {2052, L"Chinese - China"}, {1045, L"Polish"}, {1028, L"Chinese - Taiwan"},
+               {1040, L"Italian - Italy"}, {1032, L"unknown"}, {0, L"unknown"}, {4242, L"unknown"}};
+  for (const auto& c : cases) {
+    RhinoApp().SetLanguageId(c.id);
+    ON_wString name;
+    EXPECT_EQ(U(kit::AppLanguageName(name)), U(c.name)) << c.id;
+    EXPECT_EQ(kit::IsJapanese(), c.id == 1041) << c.id;
+  }
+  RhinoApp().SetLanguageId(1033);
+}
+
+// Prompt texts follow the language at the time the prompt is built.
+TEST_F(HostTest, OnlyJapaneseGivesJapaneseTexts) {
+  const struct {
+    const char* id;
+    bool japanese;
+  } cases[] = {{"1041", true}, {"1033", false}, {"1031", false}, {"1036", false}, {"31337", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Host().ClearOutput();
+    EXPECT_EQ(Run({(std::string("Language ") + c.id).c_str(), "Beipoth => failure", "Esc"}), 0);
+    EXPECT_EQ(CountOf(Output(), kBeipothPromptJa), c.japanese ? 1 : 0);
+    EXPECT_EQ(CountOf(Output(), kBeipothPromptEn), c.japanese ? 0 : 1);
+  }
+}
+
+// The help address is fixed when the plug-in loads, from the language and
+// the help site of that moment. A library loads once per process, so each
+// case loads it in a fresh process.
+class ShellHelpAddress : public ::testing::TestWithParam<std::pair<unsigned int, const char*>> {};
+
+TEST_P(ShellHelpAddress, FollowsTheLanguageReadAtLoad) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const unsigned int id = GetParam().first;
+  const std::string expected = std::string("https://docs.test.invalid/jcad/HALVIK_Corvantis7/") + GetParam().second +
+                               "/Help/" + kBeipothPage;
+  EXPECT_EXIT(
+      {
+        setenv("JCAD_HELP_SITE", "https://docs.test.invalid/jcad", 1);
+        RhinoApp().SetLanguageId(id);
+        JHost host;
+        host.LoadPlugins(JCAD_PLUGIN_DIR);
+        const JHost::PlugInInfo* p = Find(host, "Beipoth");
+        CRhinoCommand* cmd = RhinoApp().FindCommand(L"Beipoth");
+        ON_wString url;
+        if (!p || !cmd || !cmd->CommandHelpURL(url)) {
+          fprintf(stderr, "Beipoth not loaded\n");
+          exit(1);
+        }
+        if (SiteOf(*p) != "https://docs.test.invalid/jcad/") {
+          fprintf(stderr, "website %s\n", SiteOf(*p).c_str());
+          exit(1);
+        }
+        // Switching the language later does not change the address.
+        RhinoApp().SetLanguageId(id == 1041 ? 1033 : 1041);
+        ON_wString later;
+        cmd->CommandHelpURL(later);
+        if (U(url) != expected || U(later) != expected) {
+          fprintf(stderr, "address %s, later %s\n", U(url).c_str(), U(later).c_str());
+          exit(1);
+        }
+        exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ShellHelpAddress,
+                         ::testing::Values(std::make_pair(1041u, "Japanese"), std::make_pair(1033u, "English"),
+                                           std::make_pair(1031u, "English"), std::make_pair(9999u, "English")));
+
+// The help letter, typed whole, launches the Japanese page (whatever the
+// language) and asks again; other texts only ask again.
+TEST_F(HostTest, HelpKeyLaunchesTheJapanesePageAndAsksAgain) {
+  const JHost::PlugInInfo* p = Find(Host(), "Beipoth");
+  ASSERT_NE(p, nullptr);
+  const std::string line = kLaunchPrefix + SiteOf(*p) + "HALVIK_Corvantis7/Japanese/Help/" + kBeipothPage;
+  const struct {
+    const char* language;
+    const char* typed;
+    bool launches;
+  } cases[] = {{"1033", "h", true},      {"1033", "H", true},     {"1041", "h", true},
+               {"1033", "help", false},  {"1033", "hh", false},   {"1033", "\" h\"", false},
+               {"1033", "\"h \"", false}, {"1033", "j", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " in " + c.language);
+    Host().Launcher().m_launched.clear();
+    Host().ClearOutput();
+    EXPECT_EQ(Run({(std::string("Language ") + c.language).c_str(), "Beipoth => failure", c.typed, "Esc"}), 0);
+    const std::vector<std::string> expected = c.launches ? std::vector<std::string>{line} : std::vector<std::string>{};
+    EXPECT_EQ(Host().Launcher().m_launched, expected);
+    const char* prompt = std::string(c.language) == "1041" ? kBeipothPromptJa : kBeipothPromptEn;
+    EXPECT_EQ(CountOf(Output(), prompt), 2);
+  }
+}
+
+// A probe command of another deliverable: the kit fixes its address at
+// construction from the language of that moment.
+class ProbeCommand : public kit::ShellCommand {
+ public:
+  explicit ProbeCommand(const char* name) : kit::ShellCommand(name) {}
+  CRhinoCommand::result RunCommand(const CRhinoCommandContext&) override { return success; }
+};
+
+TEST_F(HostTest, HelpLettersAndPagesOfOtherDeliverables) {
+  const std::string site = kit::HelpSite();
+  ASSERT_EQ(site.back(), '/');
+
+  RhinoApp().SetLanguageId(1033);
+  ON_wString en;
+  ProbeCommand("Gefagriam").CommandHelpURL(en);
+  EXPECT_EQ(U(en), site + "HALVIK_Corvantis7/English/Help/_RESOURCE/VarazUvor/VarazUvor.htm#Gefagriam_command");
+  RhinoApp().SetLanguageId(1041);
+  ON_wString ja;
+  ProbeCommand("Gefagriam").CommandHelpURL(ja);
+  EXPECT_EQ(U(ja), site + "HALVIK_Corvantis7/Japanese/Help/VarazUvor/VarazUvor.htm#Gefagriam_command");
+  ON_wString sel;
+  ProbeCommand("Steifirk").CommandHelpURL(sel);
+  EXPECT_EQ(U(sel), site + "HALVIK_Corvantis7/Japanese/Help/VarazUvor/Selection.htm#Steifirk_command");
+  RhinoApp().SetLanguageId(1033);
+
+  const struct {
+    const char* deliverable;
+    const wchar_t* typed;
+    bool launches;
+  } cases[] = {{"Fubegrerk", L"j", true}, {"Fubegrerk", L"J", true},  {"Fubegrerk", L"h", false},
+               {"Gifiamerk", L"H", true}, {"Gifiamerk", L"j", false}, {"Diatokork", L"h", false},
+               {"Diatokork", L"H", false}};
+  for (const auto& c : cases) {
+    const kit::Deliverable* d = kit::FindDeliverable(c.deliverable);
+    ASSERT_NE(d, nullptr) << c.deliverable;
+    RhinoApp().Launcher().m_launched.clear();
+    EXPECT_EQ(kit::HelpKeyLaunch(*d, c.typed), c.launches) << c.deliverable << " " << U(c.typed);
+    std::vector<std::string> expected;
+    if (c.launches)
+      expected.push_back(kLaunchPrefix + site + "HALVIK_Corvantis7/Japanese/Help/VarazUvor/VarazUvor.htm#" +
+                         c.deliverable + "_command");
+    EXPECT_EQ(RhinoApp().Launcher().m_launched, expected) << c.deliverable;
+  }
+}
+
+}  // namespace
