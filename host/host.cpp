@@ -112,6 +112,7 @@ JHost::JHost() : m_impl(new Impl(*this)), m_doc(new CRhinoDoc()) {
   app.SetInput(&m_impl->script);
   app.m_script_runner = [this](const std::wstring& s) { return m_impl->AppScript(s); };
   app.ClearHistory();
+  *app.ActiveView() = CRhinoView();  // a fresh Top view
   // Plug-ins loaded by an earlier host of this process are registered already.
   for (const LoadedLibrary& lib : Libraries())
     if (lib.ok) m_plugins.push_back(lib.info);

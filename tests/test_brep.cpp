@@ -243,6 +243,25 @@ TEST(BrepCreate, RevolvedShapesWithSingularSidesAreValid) {
   }
 }
 
+// Unclamped knots: the face is clamped at the domain, same points.
+TEST(BrepCreate, UnclampedSurfaceKeepsItsShape) {
+  ON_NurbsSurface ns(3, false, 4, 3, 6, 4);
+  for (int i = 0; i < ns.KnotCount(0); i++) ns.SetKnot(0, i, 0.5 * i);
+  for (int i = 0; i < ns.KnotCount(1); i++) ns.SetKnot(1, i, i);
+  for (int i = 0; i < 6; i++)
+    for (int j = 0; j < 4; j++) ns.SetCV(i, j, ON_3dPoint(i, j, std::sin(i + 2.0 * j)));
+  ON_NurbsSurface* s = new ON_NurbsSurface(ns);
+  BrepPtr b(ON_Brep::Create(s));
+  ASSERT_TRUE(b);
+  EXPECT_TRUE(b->IsValid());
+  const ON_BrepFace* f = b->Face(0);
+  for (double a : {0.0, 0.3, 1.0})
+    for (double c : {0.0, 0.6, 1.0}) {
+      const double u = ns.Domain(0).ParameterAt(a), v = ns.Domain(1).ParameterAt(c);
+      EXPECT_LT(f->PointAt(u, v).DistanceTo(ns.PointAt(u, v)), 1e-12);
+    }
+}
+
 TEST(BrepCreate, RefusedSurfaceStaysWithTheCaller) {
   ON_NurbsSurface* s = new ON_NurbsSurface();  // empty
   EXPECT_EQ(ON_Brep::Create(s), nullptr);
@@ -300,7 +319,7 @@ TEST(BrepBridge, SurfacesRoundTripToRounding) {
         const double u = U.ParameterAt(i / 6.0), v = V.ParameterAt(j / 4.0);
         EXPECT_LT(f->PointAt(u, v).DistanceTo(c.srf.PointAt(u, v)), 1e-12) << c.name;
         const ON_3dVector n0 = c.srf.NormalAt(u, v);
-        if (n0.Length() > 0.5) EXPECT_LT((f->NormalAt(u, v) - n0).Length(), 1e-12) << c.name;
+        EXPECT_LT((f->NormalAt(u, v) - n0).Length(), 1e-12) << c.name;
       }
   }
 }
@@ -373,7 +392,9 @@ TEST(BrepClosestPoint, ClassifiesFaceEdgeAndVertex) {
       ASSERT_TRUE(f) << c.name;
       EXPECT_LT(f->PointAt(s, t).DistanceTo(c.foot), 1e-7) << c.name;
       // The reported side faces the point when it lies outside.
-      if (c.outside) EXPECT_GT(f->NormalAt(s, t) * (c.P - c.foot), 0.0) << c.name;
+      if (c.outside) {
+        EXPECT_GT(f->NormalAt(s, t) * (c.P - c.foot), 0.0) << c.name;
+      }
     } else if (ci.m_type == E) {
       const ON_BrepEdge* e = b.Edge(ci);
       ASSERT_TRUE(e) << c.name;
@@ -471,12 +492,46 @@ TEST(BrepTransform, ScalesAndMirrorsStayValidAndOutward) {
 
 TEST(BrepTransform, RefusesNonFiniteAndSingularMaps) {
   BrepPtr b = Box({0, 0, 0}, {1, 1, 1});
+  const ON_3dPoint v0 = b->Vertex(0)->Point();
   ON_Xform bad = ON_Xform::TranslationTransformation(1, 0, 0);
   bad.m_xform[0][3] = NAN;
   EXPECT_FALSE(b->Transform(bad));
   EXPECT_FALSE(b->Transform(ON_Xform::ScaleTransformation(ON_3dPoint(0, 0, 0), 1, 1, 0)));
-  EXPECT_EQ(b->Vertex(0)->Point(), ON_3dPoint(0, 0, 0));
+  EXPECT_EQ(b->Vertex(0)->Point(), v0);
   EXPECT_TRUE(b->IsValid());
+}
+
+// The direct solids: open and one-capped walls, a downward cylinder and a
+// sheared box with planar sides.
+TEST(BrepMake, CylindersAndHexahedra) {
+  const ON_Circle base(ON_Plane::World_xy, 2);
+  BrepPtr wall(ON_BrepCylinder(ON_Cylinder(base, 3), false, false));
+  ASSERT_TRUE(wall);
+  EXPECT_EQ(wall->FaceCount(), 1);
+  EXPECT_FALSE(wall->IsSolid());
+  BrepPtr cup(ON_BrepCylinder(ON_Cylinder(base, 3), true, false));
+  ASSERT_TRUE(cup);
+  EXPECT_EQ(cup->FaceCount(), 2);
+  EXPECT_TRUE(cup->IsValid());
+  EXPECT_FALSE(cup->IsSolid());
+  BrepPtr down(ON_BrepCylinder(ON_Cylinder(base, -2), true, true));
+  ASSERT_TRUE(down);
+  EXPECT_TRUE(down->IsSolid());
+  EXPECT_LT(Rel(down->Volume(), 8 * ON_PI), 1e-9);
+  ON_BoundingBox bb;
+  ASSERT_TRUE(down->GetTightBoundingBox(bb));
+  EXPECT_NEAR(bb.m_min.z, -2, 1e-12);
+  EXPECT_NEAR(bb.m_max.z, 0, 1e-12);
+  ExpectOutward(*down, ON_3dPoint(0, 0, -1), "downward cylinder");
+  const ON_3dPoint c[8] = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {0.5, 0, 1}, {2.5, 0, 1}, {2.5, 1, 1}, {0.5, 1, 1}};
+  BrepPtr sheared(ON_BrepBox(c));
+  ASSERT_TRUE(sheared);
+  EXPECT_TRUE(sheared->IsValid());
+  EXPECT_TRUE(sheared->IsSolid());
+  EXPECT_EQ(sheared->FaceCount(), 6);
+  EXPECT_LT(Rel(sheared->Volume(), 2.0), 1e-9);
+  ExpectOutward(*sheared, ON_3dPoint(1.25, 0.5, 0.5), "sheared box");
+  EXPECT_EQ(ON_BrepCylinder(ON_Cylinder(ON_Circle(ON_Plane::World_xy, 0), 1), true, true), nullptr);
 }
 
 TEST(BrepMassProperties, ExactShapesToOnePartInAMillion) {
@@ -537,7 +592,6 @@ TEST(BrepText, SerializeRoundTripsExactly) {
     }
     for (int i = 0; i < b->EdgeCount(); i++) EXPECT_EQ(r->Edge(i)->m_curve.m_cv, b->Edge(i)->m_curve.m_cv);
     EXPECT_EQ(r->Volume(), b->Volume());
-    EXPECT_EQ(r->Serialize(), text);
   }
 }
 

@@ -409,10 +409,18 @@ TEST_F(CircleCommandTest, ZumousomLabelsDiameters) {
   EXPECT_EQ(dots[2].text, "2");
   ExpectNear(dots[2].at, ON_3dPoint(-0.3, 1.0 / 3, 1.0 / 3), 1e-9);
 
-  // Japanese names; the option is on again at the start of every run.
+  // Japanese names; the option is on again at the start of every run. The
+  // help key at the pick opens the page and asks again.
+  const size_t launched = Host().Launcher().m_launched.size();
   Host().ClearOutput();
-  ASSERT_EQ(Run({"Language 1041", "SelNone", "Zumousom", "pick unit", "", "「mm」を追加", "「mm」を追加", ""}), 0) << Output();
-  EXPECT_TRUE(Printed("直径を表示する円を選択。コマンドヘルプは'H'キー。")) << Output();
+  ASSERT_EQ(Run({"Language 1041", "SelNone", "Zumousom", "h", "pick unit", "", "「mm」を追加", "「mm」を追加", ""}), 0)
+      << Output();
+  ASSERT_EQ(Host().Launcher().m_launched.size(), launched + 1);
+  EXPECT_NE(Host().Launcher().m_launched.back().find("Japanese/Help/VarazUvor/VarazUvor.htm#Zumousom_command"),
+            std::string::npos)
+      << Host().Launcher().m_launched.back();
+  // Asked first, again after "h", and once more after the pick until Enter.
+  EXPECT_EQ(Count("直径を表示する円を選択。コマンドヘルプは'H'キー。"), 3u) << Output();
   EXPECT_EQ(Count("オプションを選択"), 3u) << Output();
   dots = Dots();
   ASSERT_EQ(dots.size(), 4u);

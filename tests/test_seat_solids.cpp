@@ -281,6 +281,34 @@ TEST_F(SeatSolids, CappedCylindersWithDefaults) {
     }
 }
 
+TEST_F(SeatSolids, TiltedCirclesGiveObliqueSolids) {
+  // A circle tilted 30 degrees from the face normal: the cap moves along the
+  // face normal, the head along the circle's axis, so the side is an oblique
+  // cylinder whose volume is its section times the distance between the
+  // rims' planes; the cap stays a flat disc on its rim.
+  const double a = 30.0 * kPi / 180.0, c = std::cos(a);
+  struct Case {
+    const char* command;
+    double expected;
+  } cases[] = {
+      {"Gefagriam", kPi * (0.3 * c + 0.99) + CapVolume(1.0, 0.01)},
+      {"Zugeifil", kPi * (0.2 * c + 0.6) + CapVolume(1.0, 0.5)},
+  };
+  for (const Case& k : cases)
+    for (const char* single : {"SingleSurface=No", "SingleSurface=Yes"}) {
+      SCOPED_TRACE(std::string(k.command) + " " + single);
+      TearDown();
+      SetUp();
+      AddPlane("base");
+      AddCircle("c1", ON_3dPoint(0, 0, 0), 1.0, ON_3dVector(0, std::sin(a), c));
+      RunOn(k.command, {single});
+      const ON_Brep* b = OneSolid();
+      ASSERT_TRUE(b);
+      const bool joined = std::string(single) == "SingleSurface=No";
+      EXPECT_NEAR(b->Volume(), k.expected, joined ? 1e-5 : 0.01 * k.expected);
+    }
+}
+
 TEST_F(SeatSolids, CappedCylinderFlipAndHemisphere) {
   AddPlane("base");
   AddCircle("c1", ON_3dPoint(0, 0, 0), 1.0);
@@ -491,6 +519,27 @@ TEST_F(SeatSolids, PromptsInEachLanguage) {
   // MergeRoundness leaves the prompt after SingleSurface was turned off.
   const size_t last_prompt = ja.rfind("修正するところがなければ");
   EXPECT_EQ(ja.find("マージ時の丸め", last_prompt), std::string::npos);
+}
+
+TEST_F(SeatSolids, JapaneseNumberPromptsDifferBetweenPrompts) {
+  // Neivuth's HeadRoundness asks with ordinary digits at the circle prompt
+  // and with full-width digits at the change prompt.
+  AddPlane("base");
+  AddCircle("c1", ON_3dPoint(0, 0, 0), 1.0);
+  ASSERT_EQ(Run({"Language 1041", "Neivuth", "先端の丸め", "0.5", "pick c1", "", "pick base", "先端の丸め", "1", ""}), 0)
+      << Output();
+  const std::string out = Output();
+  const size_t circle_ask = out.find("0.01から2の間で数値を入力");
+  const size_t change_ask = out.find("0.0１から２の間で数値を入力");
+  ASSERT_NE(circle_ask, std::string::npos) << out;
+  ASSERT_NE(change_ask, std::string::npos) << out;
+  EXPECT_LT(circle_ask, out.find("修正するところがなければ"));
+  EXPECT_GT(change_ask, out.find("修正するところがなければ"));
+  EXPECT_NE(out.find("半球を押し出す円を選択。コマンドヘルプは'J'キー。"), std::string::npos);
+  EXPECT_NE(out.find("反転=はい"), std::string::npos) << out;
+  const ON_Brep* b = OneSolid();
+  ASSERT_TRUE(b);
+  EXPECT_NEAR(Box(*b).m_min.z, -0.9, 0.01);  // the last value, a hemisphere again
 }
 
 TEST_F(SeatSolids, HelpKeysWhereTheCommandsTakeThem) {

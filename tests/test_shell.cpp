@@ -12,7 +12,7 @@
 
 namespace {
 
-using jtest::HostTest;
+class ShellTest : public jtest::HostTest {};
 
 const char kLaunchPrefix[] = "start chrome.exe --window-position=120,160 --window-size=400,600 ";
 const char kBeipothPage[] = "Halvik'sScripts/Halvik'sScripts.htm#Beipoth_command";
@@ -78,7 +78,7 @@ TEST(ShellTable, GuidsAreWellFormedAndDistinct) {
 
 // Every plug-in of the build's folder loads, and what the host lists of it
 // agrees with the plug-in object and with the suite's table.
-TEST_F(HostTest, EveryBuiltPlugInLoadsWithItsFixedValues) {
+TEST_F(ShellTest, EveryBuiltPlugInLoadsWithItsFixedValues) {
   const std::vector<std::string> files = PluginFiles();
   ASSERT_FALSE(files.empty());
   ASSERT_NE(Find(Host(), "Beipoth"), nullptr);
@@ -108,7 +108,7 @@ TEST_F(HostTest, EveryBuiltPlugInLoadsWithItsFixedValues) {
   }
 }
 
-TEST_F(HostTest, ExportsReadByTheirCNames) {
+TEST_F(ShellTest, ExportsReadByTheirCNames) {
   for (const JHost::PlugInInfo& p : Host().PlugIns()) {
     SCOPED_TRACE(p.name);
     void* h = p.handle;
@@ -169,7 +169,7 @@ TEST(ShellLanguage, NamesOfLanguageIds) {
 }
 
 // Prompt texts follow the language at the time the prompt is built.
-TEST_F(HostTest, OnlyJapaneseGivesJapaneseTexts) {
+TEST_F(ShellTest, OnlyJapaneseGivesJapaneseTexts) {
   const struct {
     const char* id;
     bool japanese;
@@ -186,7 +186,7 @@ TEST_F(HostTest, OnlyJapaneseGivesJapaneseTexts) {
 // The help address is fixed when the plug-in loads, from the language and
 // the help site of that moment. A library loads once per process, so each
 // case loads it in a fresh process.
-class ShellHelpAddress : public ::testing::TestWithParam<std::pair<unsigned int, const char*>> {};
+class ShellHelpAddress : public ::testing::TestWithParam<std::pair<unsigned int, std::string>> {};
 
 TEST_P(ShellHelpAddress, FollowsTheLanguageReadAtLoad) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -224,12 +224,13 @@ TEST_P(ShellHelpAddress, FollowsTheLanguageReadAtLoad) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShellHelpAddress,
-                         ::testing::Values(std::make_pair(1041u, "Japanese"), std::make_pair(1033u, "English"),
-                                           std::make_pair(1031u, "English"), std::make_pair(9999u, "English")));
+                         ::testing::Values(std::make_pair(1041u, std::string("Japanese")), std::make_pair(1033u, std::string("English")),
+                                           std::make_pair(1031u, std::string("English")), std::make_pair(9999u, std::string("English"))),
+                         [](const auto& info) { return "Id" + std::to_string(info.param.first); });
 
 // The help letter, typed whole, launches the Japanese page (whatever the
 // language) and asks again; other texts only ask again.
-TEST_F(HostTest, HelpKeyLaunchesTheJapanesePageAndAsksAgain) {
+TEST_F(ShellTest, HelpKeyLaunchesTheJapanesePageAndAsksAgain) {
   const JHost::PlugInInfo* p = Find(Host(), "Beipoth");
   ASSERT_NE(p, nullptr);
   const std::string line = kLaunchPrefix + SiteOf(*p) + "HALVIK_Corvantis7/Japanese/Help/" + kBeipothPage;
@@ -260,7 +261,7 @@ class ProbeCommand : public kit::ShellCommand {
   CRhinoCommand::result RunCommand(const CRhinoCommandContext&) override { return success; }
 };
 
-TEST_F(HostTest, HelpLettersAndPagesOfOtherDeliverables) {
+TEST_F(ShellTest, HelpLettersAndPagesOfOtherDeliverables) {
   const std::string site = kit::HelpSite();
   ASSERT_EQ(site.back(), '/');
 

@@ -102,7 +102,7 @@ const ON_Curve* PickedCurve(const CRhinoObjRef& ref) { return ON_Curve::Cast(ref
 void ScanDocumentCurves(CRhinoDoc& doc, const std::function<void(CRhinoObject&, const ON_Curve&)>& visit) {
   CRhinoObjectIterator it(doc, CRhinoObjectIterator::normal_or_locked_objects, CRhinoObjectIterator::active_objects);
   for (CRhinoObject* obj = it.First(); obj; obj = it.Next()) {
-
+    if (obj->IsLocked()) continue;
     if (obj->ObjectType() != ON::curve_object) continue;
     const ON_Curve* curve = ON_Curve::Cast(obj->Geometry());
     if (!curve) continue;

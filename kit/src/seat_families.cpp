@@ -18,17 +18,17 @@ CRhinoDoc* CommandDoc(const CRhinoCommandContext& context) {
 // flat disc on the cylinder's top.
 
 CRhinoCommand::result RunConeSeatCutters(const ShellCommand& command, const CRhinoCommandContext& context,
-                                         const ConeCutterSpec& spec) {
+                                         const ConeCutterSetup& setup) {
   CRhinoDoc* doc = CommandDoc(context);
   if (!doc) return CRhinoCommand::failure;
-  SkeletonSpec frame_spec;
-  frame_spec.base = spec.base;
-  frame_spec.circle_prompt_en = L"Select circles to extrude";
-  frame_spec.circle_prompt_ja = L"円柱および、円錐を押し出す円を選択。コマンドヘルプは'J'キー。";
-  frame_spec.base_prompt_en = spec.base_prompt_en;
-  frame_spec.base_prompt_ja = spec.base_prompt_ja;
-  frame_spec.tie_sign = 1;
-  CircleSolidSkeleton frame(command, *doc, frame_spec, false);
+  SkeletonSetup frame_setup;
+  frame_setup.base = setup.base;
+  frame_setup.circle_prompt_en = L"Select circles to extrude";
+  frame_setup.circle_prompt_ja = L"円柱および、円錐を押し出す円を選択。コマンドヘルプは'J'キー。";
+  frame_setup.base_prompt_en = setup.base_prompt_en;
+  frame_setup.base_prompt_ja = setup.base_prompt_ja;
+  frame_setup.tie_sign = 1;
+  CircleSolidSkeleton frame(command, *doc, frame_setup, false);
 
   double float_distance = 0.1, taper = 0.87, hight = 0.5, balance = 1.0;
   bool stealth = false;
@@ -38,8 +38,8 @@ CRhinoCommand::result RunConeSeatCutters(const ShellCommand& command, const CRhi
                           L"浮かせる距離を入力"),
       SolidOption::Number(L"TaperFactor", L"テーパーファクター", &taper, 0.01, 2, L"TaperFactor 0.01to2",
                           L"0.01から2の間で数値を入力"),
-      SolidOption::Number(L"Hight", L"円柱の高さ", &hight, 0.01, 100, L"Hight", spec.hight_prompt_ja),
-      SolidOption::Number(L"BalanceFactor", spec.balance_name_ja, &balance, 0.01, 2, L"BalanceFactor 0.01to2",
+      SolidOption::Number(L"Hight", L"円柱の高さ", &hight, 0.01, 100, L"Hight", setup.hight_prompt_ja),
+      SolidOption::Number(L"BalanceFactor", setup.balance_name_ja, &balance, 0.01, 2, L"BalanceFactor 0.01to2",
                           L"0.01から2の間で数値を入力"),
       SolidOption::Toggle(L"StealthMode", L"スティルスモード", &stealth),
       frame.SingleSurfaceOption(),
@@ -83,22 +83,22 @@ CRhinoCommand::result RunConeSeatCutters(const ShellCommand& command, const CRhi
 // wall's thickness under the stone plus LowerLength).
 
 CRhinoCommand::result RunCappedCylinders(const ShellCommand& command, const CRhinoCommandContext& context,
-                                         const CappedCylinderSpec& spec) {
+                                         const CappedCylinderSetup& setup) {
   CRhinoDoc* doc = CommandDoc(context);
   if (!doc) return CRhinoCommand::failure;
-  SkeletonSpec frame_spec;
-  frame_spec.base = spec.base;
-  frame_spec.circle_prompt_en = L"Select base circles";
-  frame_spec.circle_prompt_ja = L"円柱を押し出す円を選択。コマンドヘルプは'J'キー。";
-  frame_spec.base_prompt_en = spec.base_prompt_en;
-  frame_spec.base_prompt_ja = spec.base_prompt_ja;
-  frame_spec.circle_text_japanese_only = true;
-  frame_spec.tie_sign = -1;
-  CircleSolidSkeleton frame(command, *doc, frame_spec, false);
+  SkeletonSetup frame_setup;
+  frame_setup.base = setup.base;
+  frame_setup.circle_prompt_en = L"Select base circles";
+  frame_setup.circle_prompt_ja = L"円柱を押し出す円を選択。コマンドヘルプは'J'キー。";
+  frame_setup.base_prompt_en = setup.base_prompt_en;
+  frame_setup.base_prompt_ja = setup.base_prompt_ja;
+  frame_setup.circle_text_japanese_only = true;
+  frame_setup.tie_sign = -1;
+  CircleSolidSkeleton frame(command, *doc, frame_setup, false);
 
-  double upper = 0.3, down = spec.wall_depth ? 0.5 : 1.0, taper = 1.0, head = spec.wall_depth ? 0.1 : 0.01;
+  double upper = 0.3, down = setup.wall_depth ? 0.5 : 1.0, taper = 1.0, head = setup.wall_depth ? 0.1 : 0.01;
   SolidOption down_option =
-      spec.wall_depth
+      setup.wall_depth
           ? SolidOption::Number(L"LowerLength", L"下方向の長さ", &down, -100, 100, L"Lower length", L"長さを入力")
           : SolidOption::Number(L"DownwardDirectionLength", L"下方向の全長", &down, -100, 100,
                                 L"Downward direction length", L"長さを入力");
@@ -123,7 +123,7 @@ CRhinoCommand::result RunCappedCylinders(const ShellCommand& command, const CRhi
 
     // Depth of the dome's tip from the stone's centre.
     double depth = down;
-    if (spec.wall_depth) {
+    if (setup.wall_depth) {
       if (!frame.BaseBrep()) return false;
       depth = PartThicknessProbe(*frame.BaseBrep(), site.point, site.N, C, frame.Doc().AbsoluteTolerance()) + down;
     }
@@ -149,17 +149,17 @@ CRhinoCommand::result RunCappedCylinders(const ShellCommand& command, const CRhi
 // a round head beyond it.
 
 CRhinoCommand::result RunRoundHeadedProngs(const ShellCommand& command, const CRhinoCommandContext& context,
-                                           const ProngSpec& spec) {
+                                           const ProngSetup& setup) {
   CRhinoDoc* doc = CommandDoc(context);
   if (!doc) return CRhinoCommand::failure;
-  SkeletonSpec frame_spec;
-  frame_spec.base = spec.base;
-  frame_spec.circle_prompt_en = L"Select circles to extrude";
-  frame_spec.circle_prompt_ja = L"円柱を押し出す円を選択。コマンドヘルプは'J'キー。";
-  frame_spec.base_prompt_en = spec.base_prompt_en;
-  frame_spec.base_prompt_ja = spec.base_prompt_ja;
-  frame_spec.tie_sign = 1;
-  CircleSolidSkeleton frame(command, *doc, frame_spec, false);
+  SkeletonSetup frame_setup;
+  frame_setup.base = setup.base;
+  frame_setup.circle_prompt_en = L"Select circles to extrude";
+  frame_setup.circle_prompt_ja = L"円柱を押し出す円を選択。コマンドヘルプは'J'キー。";
+  frame_setup.base_prompt_en = setup.base_prompt_en;
+  frame_setup.base_prompt_ja = setup.base_prompt_ja;
+  frame_setup.tie_sign = 1;
+  CircleSolidSkeleton frame(command, *doc, frame_setup, false);
 
   const double sink = 0.2;
   double hight = 0.6, taper = 1.0, roundness = 0.5, head_scale = 0.5;

@@ -181,9 +181,9 @@ ON_Brep* CombineSolidPieces(SolidPieces& pieces, bool single_surface, double rou
 // ---------------------------------------------------------------------------
 // The frame.
 
-CircleSolidSkeleton::CircleSolidSkeleton(const ShellCommand& command, CRhinoDoc& doc, const SkeletonSpec& spec,
+CircleSolidSkeleton::CircleSolidSkeleton(const ShellCommand& command, CRhinoDoc& doc, const SkeletonSetup& setup,
                                          bool flip_default)
-    : flip(flip_default), m_command(command), m_doc(doc), m_spec(spec) {}
+    : flip(flip_default), m_command(command), m_doc(doc), m_setup(setup) {}
 
 SolidOption CircleSolidSkeleton::FlipOption() { return SolidOption::Toggle(L"Flip", L"反転", &flip); }
 
@@ -200,11 +200,11 @@ SolidOption CircleSolidSkeleton::MergeRoundnessOption(const wchar_t* prompt_ja, 
 
 CRhinoGet::result CircleSolidSkeleton::PickCircles() {
   SetCirclePickFilters(m_circles);
-  m_circles.EnableGroupSelect(m_spec.group_select);
+  m_circles.EnableGroupSelect(m_setup.group_select);
   const CRhinoGet::result rc =
-      AskObjects(m_circles, m_command, m_spec.circle_prompt_en, m_spec.circle_prompt_ja, 1, 0,
+      AskObjects(m_circles, m_command, m_setup.circle_prompt_en, m_setup.circle_prompt_ja, 1, 0,
                  [this](CRhinoGetObject& go) {
-                   go.AcceptString(!m_spec.circle_text_japanese_only || IsJapanese());
+                   go.AcceptString(!m_setup.circle_text_japanese_only || IsJapanese());
                    AddOptions(go, SolidPrompt::circle);
                  });
   if (rc != CRhinoGet::object || m_circles.ObjectCount() < 1) return CRhinoGet::cancel;
@@ -213,16 +213,16 @@ CRhinoGet::result CircleSolidSkeleton::PickCircles() {
 
 CRhinoGet::result CircleSolidSkeleton::PickBase() {
   CRhinoGetObject go;
-  go.SetGeometryFilter(m_spec.base == SolidBase::brep ? (ON::surface_object | ON::polysrf_filter)
+  go.SetGeometryFilter(m_setup.base == SolidBase::brep ? (ON::surface_object | ON::polysrf_filter)
                                                       : (unsigned int)ON::surface_object);
   go.AcceptString(false);
   const CRhinoGet::result rc =
-      AskObjects(go, m_command, m_spec.base_prompt_en, m_spec.base_prompt_ja, 1, 1,
+      AskObjects(go, m_command, m_setup.base_prompt_en, m_setup.base_prompt_ja, 1, 1,
                  [this](CRhinoGetObject& g) { AddOptions(g, SolidPrompt::base); });
   if (rc != CRhinoGet::object || go.ObjectCount() < 1) return CRhinoGet::cancel;
   const CRhinoObjRef& ref = go.Object(0);
   if (const CRhinoObject* obj = ref.Object()) const_cast<CRhinoObject*>(obj)->Select(false, true, true, false);
-  if (m_spec.base == SolidBase::brep)
+  if (m_setup.base == SolidBase::brep)
     m_brep = ref.Brep();
   else
     m_surface = ref.Surface();
@@ -231,7 +231,7 @@ CRhinoGet::result CircleSolidSkeleton::PickBase() {
 
 bool CircleSolidSkeleton::FindSite(const StoneCircle& sc, CircleSite& site) const {
   site.sc = sc;
-  if (m_spec.base == SolidBase::brep) {
+  if (m_setup.base == SolidBase::brep) {
     if (!m_brep) return false;
     ON_COMPONENT_INDEX ci;
     double u = 0, v = 0;
@@ -255,7 +255,7 @@ bool CircleSolidSkeleton::FindSite(const StoneCircle& sc, CircleSite& site) cons
     site.N = m_surface->NormalAt(u, v);
   }
   if (!site.N.IsValid() || !site.point.IsValid() || site.N.IsZero()) return false;
-  site.s = CircleFacingSign(site.N, sc.normal, m_spec.tie_sign);
+  site.s = CircleFacingSign(site.N, sc.normal, m_setup.tie_sign);
   return true;
 }
 

@@ -17,15 +17,15 @@ CRhinoCommand::result CCommandFubegrerk::RunCommand(const CRhinoCommandContext& 
   CRhinoDoc* doc = context.Document() ? context.Document() : RhinoApp().ActiveDoc();
   if (!doc) return CRhinoCommand::failure;
 
-  kit::SkeletonSpec spec;
-  spec.base = kit::SolidBase::surface;
-  spec.circle_prompt_en = L"Select circles to extrude";
-  spec.circle_prompt_ja = L"円柱を押し出す円を選択。コマンドヘルプは'J'キー。";
-  spec.base_prompt_en = L"Select base surface";
-  spec.base_prompt_ja = L"ベースとなるサーフェスを選択";
-  spec.group_select = false;
-  spec.tie_sign = 1;
-  kit::CircleSolidSkeleton frame(*this, *doc, spec, false);
+  kit::SkeletonSetup setup;
+  setup.base = kit::SolidBase::surface;
+  setup.circle_prompt_en = L"Select circles to extrude";
+  setup.circle_prompt_ja = L"円柱を押し出す円を選択。コマンドヘルプは'J'キー。";
+  setup.base_prompt_en = L"Select base surface";
+  setup.base_prompt_ja = L"ベースとなるサーフェスを選択";
+  setup.group_select = false;
+  setup.tie_sign = 1;
+  kit::CircleSolidSkeleton frame(*this, *doc, setup, false);
 
   bool slant = false;
   double hight = 0.6, taper = 1.0, roundness = 0.5, head_scale = 0.5, inner = 0.2;

@@ -12,9 +12,9 @@ class CCommandGefagriam : public kit::ShellCommand {
 KIT_PLUGIN_SHELL(Gefagriam)
 
 CRhinoCommand::result CCommandGefagriam::RunCommand(const CRhinoCommandContext& context) {
-  kit::CappedCylinderSpec spec;
-  spec.base = kit::SolidBase::brep;
-  spec.base_prompt_en = L"Select surface of polysurface to orient on";
-  spec.base_prompt_ja = L"ベースとなるサーフェス、またはポリサーフェスを選択";
-  return kit::RunCappedCylinders(*this, context, spec);
+  kit::CappedCylinderSetup setup;
+  setup.base = kit::SolidBase::brep;
+  setup.base_prompt_en = L"Select surface of polysurface to orient on";
+  setup.base_prompt_ja = L"ベースとなるサーフェス、またはポリサーフェスを選択";
+  return kit::RunCappedCylinders(*this, context, setup);
 }

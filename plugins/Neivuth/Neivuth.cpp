@@ -16,14 +16,14 @@ CRhinoCommand::result CCommandNeivuth::RunCommand(const CRhinoCommandContext& co
   CRhinoDoc* doc = context.Document() ? context.Document() : RhinoApp().ActiveDoc();
   if (!doc) return CRhinoCommand::failure;
 
-  kit::SkeletonSpec spec;
-  spec.base = kit::SolidBase::brep;
-  spec.circle_prompt_en = L"Select circles to extrude";
-  spec.circle_prompt_ja = L"半球を押し出す円を選択。コマンドヘルプは'J'キー。";
-  spec.base_prompt_en = L"Select base surface or polysurface";
-  spec.base_prompt_ja = L"ベースとなるサーフェス、またはポリサーフェスを選択";
-  spec.tie_sign = 1;
-  kit::CircleSolidSkeleton frame(*this, *doc, spec, /*flip_default=*/true);
+  kit::SkeletonSetup setup;
+  setup.base = kit::SolidBase::brep;
+  setup.circle_prompt_en = L"Select circles to extrude";
+  setup.circle_prompt_ja = L"半球を押し出す円を選択。コマンドヘルプは'J'キー。";
+  setup.base_prompt_en = L"Select base surface or polysurface";
+  setup.base_prompt_ja = L"ベースとなるサーフェス、またはポリサーフェスを選択";
+  setup.tie_sign = 1;
+  kit::CircleSolidSkeleton frame(*this, *doc, setup, /*flip_default=*/true);
 
   double offset = 0.1, move = 0.0, hight = 0.5, head = 1.0;
   frame.Options() = {

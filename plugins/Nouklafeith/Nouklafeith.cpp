@@ -11,9 +11,9 @@ class CCommandNouklafeith : public kit::ShellCommand {
 KIT_PLUGIN_SHELL(Nouklafeith)
 
 CRhinoCommand::result CCommandNouklafeith::RunCommand(const CRhinoCommandContext& context) {
-  kit::CappedCylinderSpec spec;
-  spec.base = kit::SolidBase::surface;
-  spec.base_prompt_en = L"Select surface of polysurface to orient on";
-  spec.base_prompt_ja = L"ベースとなるサーフェスを選択";
-  return kit::RunCappedCylinders(*this, context, spec);
+  kit::CappedCylinderSetup setup;
+  setup.base = kit::SolidBase::surface;
+  setup.base_prompt_en = L"Select surface of polysurface to orient on";
+  setup.base_prompt_ja = L"ベースとなるサーフェスを選択";
+  return kit::RunCappedCylinders(*this, context, setup);
 }

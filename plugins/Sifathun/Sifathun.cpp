@@ -90,7 +90,7 @@ void CCommandSifathun::WriteGroups(CRhinoDoc& doc, int k, ON_3dPoint at) {
     const double first = m_radii[k];
     m_group_count = 0;
     int end = -1;  // the slot that ended the run
-    for (int j = 0; j <= m_pick_count; j++) {
+    for (int j = 0; j <= m_pick_count && k + j < kSlots; j++) {
       const double value = m_radii[k + j];
       if (first - 1e-4 < value && value < first + 1e-4) {
         m_group_count++;

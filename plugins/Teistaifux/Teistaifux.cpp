@@ -11,9 +11,9 @@ class CCommandTeistaifux : public kit::ShellCommand {
 KIT_PLUGIN_SHELL(Teistaifux)
 
 CRhinoCommand::result CCommandTeistaifux::RunCommand(const CRhinoCommandContext& context) {
-  kit::ProngSpec spec;
-  spec.base = kit::SolidBase::surface;
-  spec.base_prompt_en = L"Select base surface";
-  spec.base_prompt_ja = L"ベースとなるサーフェスを選択";
-  return kit::RunRoundHeadedProngs(*this, context, spec);
+  kit::ProngSetup setup;
+  setup.base = kit::SolidBase::surface;
+  setup.base_prompt_en = L"Select base surface";
+  setup.base_prompt_ja = L"ベースとなるサーフェスを選択";
+  return kit::RunRoundHeadedProngs(*this, context, setup);
 }

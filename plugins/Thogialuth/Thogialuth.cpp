@@ -12,11 +12,11 @@ class CCommandThogialuth : public kit::ShellCommand {
 KIT_PLUGIN_SHELL(Thogialuth)
 
 CRhinoCommand::result CCommandThogialuth::RunCommand(const CRhinoCommandContext& context) {
-  kit::ConeCutterSpec spec;
-  spec.base = kit::SolidBase::brep;
-  spec.base_prompt_en = L"Select surface or polysurface to orient on";
-  spec.base_prompt_ja = L"ベースとなるサーフェス、またはポリサーフェスを選択";
-  spec.hight_prompt_ja = L"円柱部分の高さを入力";
-  spec.balance_name_ja = L"バランスファクター";
-  return kit::RunConeSeatCutters(*this, context, spec);
+  kit::ConeCutterSetup setup;
+  setup.base = kit::SolidBase::brep;
+  setup.base_prompt_en = L"Select surface or polysurface to orient on";
+  setup.base_prompt_ja = L"ベースとなるサーフェス、またはポリサーフェスを選択";
+  setup.hight_prompt_ja = L"円柱部分の高さを入力";
+  setup.balance_name_ja = L"バランスファクター";
+  return kit::RunConeSeatCutters(*this, context, setup);
 }

@@ -11,11 +11,11 @@ class CCommandToupobrand : public kit::ShellCommand {
 KIT_PLUGIN_SHELL(Toupobrand)
 
 CRhinoCommand::result CCommandToupobrand::RunCommand(const CRhinoCommandContext& context) {
-  kit::ConeCutterSpec spec;
-  spec.base = kit::SolidBase::surface;
-  spec.base_prompt_en = L"Select surface to orient on";
-  spec.base_prompt_ja = L"ベースとなるサーフェスを選択";
-  spec.hight_prompt_ja = L"円柱部分のの高さを入力";
-  spec.balance_name_ja = L"バランスファクターｰ";
-  return kit::RunConeSeatCutters(*this, context, spec);
+  kit::ConeCutterSetup setup;
+  setup.base = kit::SolidBase::surface;
+  setup.base_prompt_en = L"Select surface to orient on";
+  setup.base_prompt_ja = L"ベースとなるサーフェスを選択";
+  setup.hight_prompt_ja = L"円柱部分のの高さを入力";
+  setup.balance_name_ja = L"バランスファクターｰ";
+  return kit::RunConeSeatCutters(*this, context, setup);
 }

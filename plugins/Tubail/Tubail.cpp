@@ -12,10 +12,10 @@ class CCommandTubail : public kit::ShellCommand {
 KIT_PLUGIN_SHELL(Tubail)
 
 CRhinoCommand::result CCommandTubail::RunCommand(const CRhinoCommandContext& context) {
-  kit::CappedCylinderSpec spec;
-  spec.base = kit::SolidBase::brep;
-  spec.base_prompt_en = L"Select surface of polysurface to orient on";
-  spec.base_prompt_ja = L"ベースとなるサーフェス、またはポリサーフェスを選択";
-  spec.wall_depth = true;
-  return kit::RunCappedCylinders(*this, context, spec);
+  kit::CappedCylinderSetup setup;
+  setup.base = kit::SolidBase::brep;
+  setup.base_prompt_en = L"Select surface of polysurface to orient on";
+  setup.base_prompt_ja = L"ベースとなるサーフェス、またはポリサーフェスを選択";
+  setup.wall_depth = true;
+  return kit::RunCappedCylinders(*this, context, setup);
 }

@@ -12,9 +12,9 @@ class CCommandZugeifil : public kit::ShellCommand {
 KIT_PLUGIN_SHELL(Zugeifil)
 
 CRhinoCommand::result CCommandZugeifil::RunCommand(const CRhinoCommandContext& context) {
-  kit::ProngSpec spec;
-  spec.base = kit::SolidBase::brep;
-  spec.base_prompt_en = L"Select base surface or polysurface";
-  spec.base_prompt_ja = L"ベースとなるサーフェス、またはポリサーフェスを選択";
-  return kit::RunRoundHeadedProngs(*this, context, spec);
+  kit::ProngSetup setup;
+  setup.base = kit::SolidBase::brep;
+  setup.base_prompt_en = L"Select base surface or polysurface";
+  setup.base_prompt_ja = L"ベースとなるサーフェス、またはポリサーフェスを選択";
+  return kit::RunRoundHeadedProngs(*this, context, setup);
 }

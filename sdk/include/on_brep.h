@@ -1,5 +1,11 @@
 // Boundary representations: faces, edges, vertices, loops and trims indexed
 // the host library's way. The engine's shape lives behind an opaque handle.
+//
+// Indices follow the engine's shape order, so duplicates and transformed
+// breps keep every index. An edge lists its trims (two on one face for a
+// seam); a vertex lists its edges. Singular sides (sphere poles, apexes of
+// revolved heads) have a trim with m_ei = -1 and no edge.
+// Every face surface is stored with its normal pointing out of the solid.
 #pragma once
 
 #include <memory>
@@ -50,7 +56,7 @@ class ON_BrepEdge : public ON_Curve {
 class ON_BrepTrim {
  public:
   int m_trim_index = -1;
-  int m_ei = -1;  // edge
+  int m_ei = -1;  // edge; -1 on a singular side
   int m_li = -1;  // loop
   int m_fi = -1;  // face (convenience)
   bool m_bRev3d = false;
@@ -115,7 +121,8 @@ class ON_Brep : public ON_Geometry {
   static ON_Brep* New() { return new ON_Brep(); }
   static ON_Brep* Cast(ON_Object* o) { return dynamic_cast<ON_Brep*>(o); }
   static const ON_Brep* Cast(const ON_Object* o) { return dynamic_cast<const ON_Brep*>(o); }
-  // One-face brep that takes the surface over (pointer set to null).
+  // One-face brep that takes the surface over (pointer set to null); on
+  // failure null, and the surface stays with the caller.
   static ON_Brep* Create(ON_NurbsSurface*& srf);
   static ON_Brep* Create(ON_Surface*& srf);
 
@@ -123,7 +130,11 @@ class ON_Brep : public ON_Geometry {
   ON_Geometry* DuplicateGeometry() const override { return new ON_Brep(*this); }
   ON_Brep* Duplicate() const { return new ON_Brep(*this); }  // same indices
   bool IsValid() const override;
+  // Any finite affine map with a non-zero determinant (non-uniform scales and
+  // mirrors included); the result stays valid with outward faces and every
+  // index kept. False, and the brep unchanged, otherwise.
   bool Transform(const ON_Xform& xf) override;
+  // A brep's ordinary box is its exact extent, as the tight box.
   bool GetBoundingBox(ON_BoundingBox& bbox, bool grow = false) const override;
   bool GetTightBoundingBox(ON_BoundingBox& bbox, bool grow = false, const ON_Xform* xform = nullptr) const override;
   bool HasBrepForm() const override { return true; }
@@ -184,6 +195,11 @@ ON_Brep* ON_BrepCylinder(const ON_Cylinder& cylinder, bool bCapBottom, bool bCap
 ON_Brep* ON_BrepSphere(const ON_Sphere& sphere, ON_Brep* pBrep = nullptr);
 
 // Closest point on a brep: ci is the face (inside beyond tolerance), the edge
-// (on a boundary) or the vertex (at an edge end) with its parameters.
+// (on a boundary) or the vertex (at an edge end) with its parameters: s, t on
+// the face's surface, s on the edge's curve. Seam edges and the vertices
+// only seams and singular sides meet at count as the face. Ties rank
+// vertex, edge, face, then the lowest index. The tolerance is 1e-6, or an
+// edge's own larger tolerance (at most 0.01). A positive maximum_distance
+// limits the search (false beyond it).
 bool RhinoBrepClosestPoint(const ON_Brep& brep, const ON_3dPoint& P, ON_COMPONENT_INDEX* ci, double* s, double* t,
                            ON_3dPoint* closest = nullptr, double maximum_distance = 0.0);

@@ -400,8 +400,8 @@ class CRhinoDoc {
 
   ON_wString m_path;  // file it was opened from / saved to
 
-  // Appends a checked object (id, layer, serial); used by AddObject and
-  // the file reader.
+  // Appends an object whose geometry was checked, fixing its id and layer
+  // and giving it a serial number (AddObject and TransformObject use it).
   bool AttachObject(CRhinoObject* obj);
 
   // Undo bookkeeping of the tables (called before they change).

@@ -6,8 +6,11 @@
 #include "rhino_doc.h"
 
 // Native document (".jcd"): every object kind and attribute, layers, groups,
-// tolerances; doubles stored exactly. Reading fills an empty document; on
-// failure the document is left empty and err says why.
+// tolerances and the construction plane; doubles stored exactly; deleted
+// objects are not written. Writing goes through a temporary file, so a failed
+// write leaves an existing file as it was. Reading fills an empty document
+// (a document holding objects is refused); a missing, truncated or damaged
+// file leaves it empty, and err names the file and the problem.
 bool RhinoWriteDocument(const CRhinoDoc& doc, const std::string& path, std::string* err);
 bool RhinoReadDocument(CRhinoDoc& doc, const std::string& path, std::string* err);
 

@@ -3,18 +3,34 @@
 
 #include "rhino_doc.h"
 
-// Joins b1 into b0 in place (sewing at the tolerance). True when joined.
+// Joins b1 into b0 in place (sewing at the tolerance); a closed result
+// becomes a solid with outward faces. True when joined; when the two do not
+// meet b0 is left as it was.
 bool RhinoJoinBreps(ON_Brep& b0, const ON_Brep& b1, double tolerance, bool compact = true);
-// New single-surface brep merging two single-face breps along a shared
-// untrimmed edge; null when they do not meet.
+// New single-surface brep merging the untrimmed surfaces of two single-face
+// breps along a side they share within the tolerance; null when they do not
+// meet. The control nets are joined across the shared side (degrees and
+// knots made to agree along it, b0's orientation kept); with `smooth` a crease
+// sharper than the angle tolerance is rounded within the fraction
+// roundness / 2 of each piece next to it (see geomops_solids.cpp). A merged
+// surface that closes on itself comes back as a solid.
 ON_Brep* RhinoMergeSrf(const ON_Brep& b0, const ON_Brep& b1, double tolerance, double angle_tolerance,
                        const ON_2dPoint* pick0, const ON_2dPoint* pick1, double roundness, bool smooth);
-// The profile revolved about the axis while following the rail.
+// The profile revolved about the axis while following the rail (u along the
+// rail, v along the profile; the profile's start runs along the rail). A
+// rail circle about the axis in a plane square to it gives the exact surface
+// of revolution; for a tilted rail the rail's rise along the axis is shared
+// out in proportion to the distance from the axis, so points on the axis stay
+// put and a profile from a planar rail to its centre sweeps the flat disc.
+// Null when the profile starts on the axis or the axis has no length.
 ON_NurbsSurface* RhinoRailRevolve(const ON_Curve* profile, const ON_Curve* rail, const ON_Line& axis,
                                   bool scale_height, ON_NurbsSurface* srf = nullptr);
-// Least-squares rebuild to an exact degree and CV count keeping the ends.
+// Least-squares rebuild to an exact degree and CV count keeping the ends
+// (non-rational, clamped uniform knots over the curve's domain).
 ON_NurbsCurve* RhinoRebuildCurve(const ON_Curve* curve, int degree, int cv_count);
-// Every place where the whole line through each point along dir meets the breps.
+// Every place where the whole line through each point along dir meets the
+// breps, in order along dir; out_indices holds each place's point index.
+// False when nothing was met.
 bool RhinoProjectPointsToBreps(const ON_SimpleArray<const ON_Brep*>& breps, const ON_SimpleArray<ON_3dPoint>& points,
                                const ON_3dVector& dir, ON_SimpleArray<ON_3dPoint>& out_points,
                                ON_SimpleArray<int>& out_indices, double tolerance);

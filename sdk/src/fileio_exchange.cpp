@@ -261,13 +261,15 @@ bool BrepTextComplete(const std::string& bytes) {
       if (t.back() == '*') seen++;
       continue;
     }
-    // Root: orientation sign, shape number, location number.
+    // Root: orientation letter and shape number ("+1"), location number.
     std::istringstream ls(t);
-    std::string ori;
-    long shape = 0, loc = -1;
-    if (!(ls >> ori >> shape >> loc) || ori.size() != 1 || std::string("+-iex").find(ori[0]) == std::string::npos ||
-        shape < 1 || shape > expected || loc < 0)
+    std::string ref;
+    long loc = -1;
+    if (!(ls >> ref >> loc) || ref.size() < 2 || std::string("+-iex").find(ref[0]) == std::string::npos || loc < 0)
       return false;
+    char* end = nullptr;
+    const long shape = std::strtol(ref.c_str() + 1, &end, 10);
+    if (!end || *end || shape < 1 || shape > expected) return false;
     root = true;
     break;
   }

@@ -564,9 +564,11 @@ std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc) {
 bool ReadBody(Reader& r, Loaded& doc) {
   int version;
   if (!r.Word("version") || !r.Int(version, 0, 0x7FFFFFFF, "version")) return false;
-  if (version != kVersion)
-    return r.Fail("version " + std::to_string(version) + " is not supported (this program reads version " +
-                  std::to_string(kVersion) + ")");
+  if (version != kVersion) {
+    r.error = "document version " + std::to_string(version) + " is not supported (this program reads version " +
+              std::to_string(kVersion) + ")";
+    return false;
+  }
   if (!r.Word("tolerance") || !r.Double(doc.abs_tol) || !r.Double(doc.angle_tol)) return false;
   if (!(doc.abs_tol > 0) || !std::isfinite(doc.abs_tol) || !(doc.angle_tol > 0) || !std::isfinite(doc.angle_tol))
     return r.Fail("tolerances must be positive");
@@ -750,7 +752,8 @@ bool RhinoReadDocument(CRhinoDoc& doc, const std::string& path, std::string* err
   Reader rb(s, body, hlen);
   Loaded loaded;
   if (!ReadBody(rb, loaded)) {
-    SetError(err, what + "the file is damaged at " + rb.error);
+    bool at_line = rb.error.compare(0, 5, "line ") == 0;
+    SetError(err, what + (at_line ? "the file is damaged at " : "") + rb.error);
     return false;
   }
 

@@ -46,6 +46,7 @@
 #include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
 #include <IntCurvesFace_ShapeIntersector.hxx>
+#include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Shell.hxx>
@@ -173,12 +174,6 @@ void InsertBandKnots(Net& n, bool at_end, double band, int count) {
   }
 }
 
-ON_3dVector Unit(const ON_3dVector& v) {
-  ON_3dVector u = v;
-  u.Unitize();
-  return u;
-}
-
 // The merged net of a (edge at v-max) and b (edge at v-min), both already
 // compatible along u with equal v degree.
 Net JoinNets(const Net& a, const Net& b) {
@@ -224,7 +219,7 @@ void RoundSeam(Net& m, int j, double angle_tol) {
   }
 }
 
-ON_Brep* BrepOfNet(const Net& net) {
+ON_Brep* BrepOfNet(const Net& net) try {
   ON_NurbsSurface ns;
   if (!gnet::ToSurface(net, ns) || !ns.IsValid()) return nullptr;
   Handle(Geom_BSplineSurface) gs = occt_bridge::ToBSpline(ns);
@@ -233,6 +228,8 @@ ON_Brep* BrepOfNet(const Net& net) {
   if (face.IsNull()) return nullptr;
   if (!BRepCheck_Analyzer(face).IsValid()) return nullptr;
   return occt_bridge::NewBrep(CloseIntoSolid(face));
+} catch (const Standard_Failure&) {
+  return nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -294,8 +291,9 @@ bool SolveSymmetric(int n, std::vector<double>& a, std::vector<double>& b, int m
 
 // ---------------------------------------------------------------------------
 
-bool RhinoJoinBreps(ON_Brep& b0, const ON_Brep& b1, double tolerance, bool compact) {
-  (void)compact;
+namespace {
+
+bool JoinShapes(ON_Brep& b0, const ON_Brep& b1, double tolerance) {
   const TopoDS_Shape& s0 = occt_bridge::Shape(b0);
   const TopoDS_Shape& s1 = occt_bridge::Shape(b1);
   if (s0.IsNull() || s1.IsNull()) return false;
@@ -318,6 +316,17 @@ bool RhinoJoinBreps(ON_Brep& b0, const ON_Brep& b1, double tolerance, bool compa
   if (shells == 0 && faces == 1) shell = sewn;
   else if (shells != 1 || CountFaces(shell) != faces) return false;
   return occt_bridge::SetShape(b0, CloseIntoSolid(shell));
+}
+
+}  // namespace
+
+bool RhinoJoinBreps(ON_Brep& b0, const ON_Brep& b1, double tolerance, bool compact) {
+  (void)compact;
+  try {
+    return JoinShapes(b0, b1, tolerance);
+  } catch (const Standard_Failure&) {
+    return false;
+  }
 }
 
 ON_Brep* RhinoMergeSrf(const ON_Brep& b0, const ON_Brep& b1, double tolerance, double angle_tolerance,
@@ -535,12 +544,16 @@ bool RhinoProjectPointsToBreps(const ON_SimpleArray<const ON_Brep*>& breps, cons
       if (!breps[bi]) continue;
       const TopoDS_Shape& shape = occt_bridge::Shape(*breps[bi]);
       if (shape.IsNull()) continue;
-      IntCurvesFace_ShapeIntersector inter;
-      inter.Load(shape, tol);
-      inter.Perform(gp_Lin(occt_bridge::ToPnt(p), gp_Dir(d.x, d.y, d.z)), -reach, reach);
-      if (!inter.IsDone()) continue;
-      for (int k = 1; k <= inter.NbPnt(); k++)
-        hits.emplace_back(inter.WParameter(k), occt_bridge::FromPnt(inter.Pnt(k)));
+      try {
+        IntCurvesFace_ShapeIntersector inter;
+        inter.Load(shape, tol);
+        inter.Perform(gp_Lin(occt_bridge::ToPnt(p), gp_Dir(d.x, d.y, d.z)), -reach, reach);
+        if (!inter.IsDone()) continue;
+        for (int k = 1; k <= inter.NbPnt(); k++)
+          hits.emplace_back(inter.WParameter(k), occt_bridge::FromPnt(inter.Pnt(k)));
+      } catch (const Standard_Failure&) {
+        continue;
+      }
     }
     std::sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     // A line through an edge meets both faces there: one place.

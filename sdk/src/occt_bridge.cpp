@@ -178,8 +178,15 @@ Handle(Geom_BSplineCurve) ToBSpline(const ON_NurbsCurve& nc) {
   }
 }
 
-bool FromBSpline(const Handle(Geom_BSplineCurve)& c, ON_NurbsCurve& nc) {
-  if (c.IsNull()) return false;
+bool FromBSpline(const Handle(Geom_BSplineCurve)& curve, ON_NurbsCurve& nc) {
+  if (curve.IsNull()) return false;
+  Handle(Geom_BSplineCurve) c = curve;
+  // A periodic curve whose first knot is simple maps onto the layer's
+  // periodic layout knot for knot; otherwise it is clamped first.
+  if (c->IsPeriodic() && c->Multiplicity(1) != 1) {
+    c = Handle(Geom_BSplineCurve)::DownCast(c->Copy());
+    c->SetNotPeriodic();
+  }
   const int p = c->Degree();
   const bool periodic = c->IsPeriodic();
   const int np = c->NbPoles();
@@ -272,8 +279,14 @@ Handle(Geom_BSplineSurface) ToBSpline(const ON_NurbsSurface& ns) {
   }
 }
 
-bool FromBSpline(const Handle(Geom_BSplineSurface)& s, ON_NurbsSurface& ns) {
-  if (s.IsNull()) return false;
+bool FromBSpline(const Handle(Geom_BSplineSurface)& surface, ON_NurbsSurface& ns) {
+  if (surface.IsNull()) return false;
+  Handle(Geom_BSplineSurface) s = surface;
+  if ((s->IsUPeriodic() && s->UMultiplicity(1) != 1) || (s->IsVPeriodic() && s->VMultiplicity(1) != 1)) {
+    s = Handle(Geom_BSplineSurface)::DownCast(s->Copy());
+    if (s->IsUPeriodic() && s->UMultiplicity(1) != 1) s->SetUNotPeriodic();
+    if (s->IsVPeriodic() && s->VMultiplicity(1) != 1) s->SetVNotPeriodic();
+  }
   const int p[2] = {s->UDegree(), s->VDegree()};
   const bool periodic[2] = {s->IsUPeriodic(), s->IsVPeriodic()};
   const int np[2] = {s->NbUPoles(), s->NbVPoles()};
@@ -537,7 +550,28 @@ void ReverseKeepingDomain(ON_NurbsSurface& ns, int dir) {
     }
 }
 
+// Lines and arcs become the engine's own lines and circles (files then
+// carry them as such); everything else its NURBS form.
 TopoDS_Edge MakeEdge(const ON_Curve& c) {
+  try {
+    if (const ON_ArcCurve* ac = ON_ArcCurve::Cast(&c)) {
+      const ON_Arc& a = ac->m_arc;
+      ON_3dVector z = a.plane.zaxis, x = a.plane.xaxis;
+      if (a.IsValid() && z.Unitize() && x.Unitize()) {
+        Handle(Geom_Circle) circ =
+            new Geom_Circle(gp_Ax2(ToPnt(a.plane.origin), gp_Dir(z.x, z.y, z.z), gp_Dir(x.x, x.y, x.z)), a.radius);
+        BRepBuilderAPI_MakeEdge me = a.IsCircle() ? BRepBuilderAPI_MakeEdge(circ)
+                                                  : BRepBuilderAPI_MakeEdge(circ, a.m_angle[0], a.m_angle[1]);
+        if (me.IsDone()) return me.Edge();
+      }
+    } else if (const ON_LineCurve* lc = ON_LineCurve::Cast(const_cast<ON_Curve*>(&c))) {
+      if (lc->m_line.Length() > 0.0) {
+        BRepBuilderAPI_MakeEdge me(ToPnt(lc->m_line.from), ToPnt(lc->m_line.to));
+        if (me.IsDone()) return me.Edge();
+      }
+    }
+  } catch (Standard_Failure&) {
+  }
   Handle(Geom_BSplineCurve) g = ToGeom(c);
   if (g.IsNull()) return TopoDS_Edge();
   try {

@@ -17,9 +17,13 @@
 #include <sstream>
 #include <tuple>
 
-#include <BRepBndLib.hxx>
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BndLib_Add3dCurve.hxx>
+#include <BndLib_AddSurface.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_GTransform.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
@@ -152,8 +156,14 @@ void BuildTables(ON_Brep& b) {
       double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
       BRepTools::UVBounds(face, u0, u1, v0, v1);
       if (!FromGeom(s, u0, u1, v0, v1, *ns, &same)) {
+        // Last resort: the engine's NURBS conversion of the whole face.
         *ns = ON_NurbsSurface();
         same = false;
+        const TopoDS_Shape nf = BRepBuilderAPI_NurbsConvert(face, true).Shape();
+        Handle(Geom_BSplineSurface) bs;
+        if (nf.ShapeType() == TopAbs_FACE)
+          bs = Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(TopoDS::Face(nf)));
+        if (bs.IsNull() || !FromBSpline(bs, *ns)) *ns = ON_NurbsSurface();
       }
     } catch (Standard_Failure&) {
       *ns = ON_NurbsSurface();
@@ -262,6 +272,31 @@ void Assign(ON_Brep& b, const ON_Brep& o) {
     CopyTables(b, o);
   else
     BuildTables(b);
+}
+
+// Exact extent: the engine's optimal boxes of faces (planes by their
+// edges, others over their parameter box), edges and vertices with no
+// tolerance added. BRepBndLib::AddOptimal pads every box by 1e-7.
+void TightBox(const TopoDS_Shape& shape, Bnd_Box& box) {
+  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+    const TopoDS_Face& f = TopoDS::Face(fx.Current());
+    BRepAdaptor_Surface as(f, true);
+    if (as.GetType() == GeomAbs_Plane) continue;  // bounded by its edges
+    Bnd_Box fb;
+    BndLib_AddSurface::AddOptimal(as, as.FirstUParameter(), as.LastUParameter(), as.FirstVParameter(),
+                                  as.LastVParameter(), 0.0, fb);
+    box.Add(fb);
+  }
+  for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next()) {
+    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+    if (BRep_Tool::Degenerated(e) || !BRep_Tool::IsGeometric(e)) continue;
+    BRepAdaptor_Curve ac(e);
+    Bnd_Box eb;
+    BndLib_Add3dCurve::AddOptimal(ac, ac.FirstParameter(), ac.LastParameter(), 0.0, eb);
+    box.Add(eb);
+  }
+  for (TopExp_Explorer vx(shape, TopAbs_VERTEX); vx.More(); vx.Next()) box.Add(BRep_Tool::Pnt(TopoDS::Vertex(vx.Current())));
+  box.SetGap(0.0);
 }
 
 }  // namespace
@@ -523,7 +558,7 @@ bool ON_Brep::GetTightBoundingBox(ON_BoundingBox& bbox, bool grow, const ON_Xfor
     if (!c.has_tight_box) {
       Bnd_Box b;
       try {
-        BRepBndLib::AddOptimal(m_impl->shape, b, false, false);
+        TightBox(m_impl->shape, b);
       } catch (Standard_Failure&) {
         return false;
       }

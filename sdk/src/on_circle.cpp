@@ -42,14 +42,8 @@ ON_BoundingBox ArcBox(const ON_Plane& pl, double r, double a0, double a1) {
       }
       if (!inside) continue;
       const double c = pl.origin[k];
-      const bool isMax = (e == amax);
-      ON_3dPoint p = b.m_min;
-      if (isMax) {
-        b.m_max[k] = std::max(b.m_max[k], c + h);
-      } else {
-        b.m_min[k] = std::min(b.m_min[k], c - h);
-      }
-      (void)p;
+      if (e == amax) b.m_max[k] = std::max(b.m_max[k], c + h);
+      else b.m_min[k] = std::min(b.m_min[k], c - h);
     }
   }
   return b;

@@ -222,18 +222,24 @@ void MinimiseBox(F eval, double& u, double& v, double u0, double u1, double v0, 
         dv = -gv * sv * sv / g * 0.25;
       }
     }
-    double lambda = 1.0;
-    bool accepted = false;
     double un = u, vn = v, fn = f, gun = gu, gvn = gv, huun = huu, huvn = huv, hvvn = hvv;
-    for (int k = 0; k < 40; k++) {
-      un = std::min(u1, std::max(u0, u + lambda * du));
-      vn = std::min(v1, std::max(v0, v + lambda * dv));
-      if (eval(un, vn, fn, gun, gvn, huun, huvn, hvvn) && fn <= f) {
-        accepted = true;
-        break;
+    auto try_step = [&](double su_, double sv_) {
+      double lambda = 1.0;
+      for (int k = 0; k < 40; k++) {
+        un = std::min(u1, std::max(u0, u + lambda * su_));
+        vn = std::min(v1, std::max(v0, v + lambda * sv_));
+        if (eval(un, vn, fn, gun, gvn, huun, huvn, hvvn) && fn <= f && (un != u || vn != v)) return true;
+        lambda *= 0.5;
       }
-      lambda *= 0.5;
-    }
+      return false;
+    };
+    bool accepted = try_step(du, dv);
+    // Across a knot of low continuity the one-sided derivatives mislead the
+    // joint step (a ridge along the knot line): move along one parameter.
+    if (!accepted && !fixU && gu != 0.0)
+      accepted = try_step(huu > 0 ? -gu / huu : (gu > 0 ? -su : su) * 0.25, 0.0);
+    if (!accepted && !fixV && gv != 0.0)
+      accepted = try_step(0.0, hvv > 0 ? -gv / hvv : (gv > 0 ? -sv : sv) * 0.25);
     if (!accepted) break;
     const bool tiny = std::fabs(un - u) <= 1e-15 * (std::fabs(u) + su) && std::fabs(vn - v) <= 1e-15 * (std::fabs(v) + sv);
     u = un; v = vn; f = fn; gu = gun; gv = gvn; huu = huun; huv = huvn; hvv = hvvn;
@@ -323,8 +329,8 @@ bool ON_Surface::GetTightBoundingBox(ON_BoundingBox& bbox, bool grow, const ON_X
     if (!dup->GetTightBoundingBox(box, false, nullptr)) return false;
   } else {
     const ON_Interval d0 = Domain(0), d1 = Domain(1);
-    const std::vector<double> us = SampleParams(ClippedBreaks(*this, 0, d0[0], d0[1]), std::max(6, 2 * Degree(0) + 2));
-    const std::vector<double> vs = SampleParams(ClippedBreaks(*this, 1, d1[0], d1[1]), std::max(6, 2 * Degree(1) + 2));
+    const std::vector<double> us = SampleParams(ClippedBreaks(*this, 0, d0[0], d0[1]), std::max(8, 3 * Degree(0) + 2));
+    const std::vector<double> vs = SampleParams(ClippedBreaks(*this, 1, d1[0], d1[1]), std::max(8, 3 * Degree(1) + 2));
     const size_t nu = us.size(), nv = vs.size();
     std::vector<ON_3dPoint> pts(nu * nv);
     bool any = false;
@@ -335,6 +341,13 @@ bool ON_Surface::GetTightBoundingBox(ON_BoundingBox& bbox, bool grow, const ON_X
         any = true;
       }
     if (!any) return false;
+    // Boundary extremes by the exact curve method on the four edges.
+    for (int dir = 0; dir < 2; dir++)
+      for (int e = 0; e < 2; e++) {
+        std::unique_ptr<ON_Curve> edge(IsoCurve(dir, dir == 0 ? d1[e] : d0[e]));
+        ON_BoundingBox eb;
+        if (edge && edge->GetTightBoundingBox(eb, false, nullptr)) box.Union(eb);
+      }
     for (int k = 0; k < 3; k++)
       for (int sign = -1; sign <= 1; sign += 2) {
         // Sample extremes along axis k (local extremes of the grid).
@@ -353,7 +366,7 @@ bool ON_Surface::GetTightBoundingBox(ON_BoundingBox& bbox, bool grow, const ON_X
             if (ext) starts.push_back({-val, i * nv + j});
           }
         std::sort(starts.begin(), starts.end());
-        if (starts.size() > 6) starts.resize(6);
+        if (starts.size() > 10) starts.resize(10);
         auto eval = [&](double u, double v, double& f, double& gu, double& gv, double& huu, double& huv, double& hvv) {
           ON_3dPoint p;
           ON_3dVector su, sv, suu, suv, svv;

@@ -18,7 +18,7 @@
 //   kit::DragValueRequest req;
 //   req.kind = kit::DragKind::Scale;
 //   req.base_point = &B;
-//   req.add_options = [&](CRhinoGet& g) { g.AddCommandOptionToggle(..., onedge, &onedge); };
+//   req.add_options = [&](CRhinoGet& g, bool second) { g.AddCommandOptionToggle(..., onedge, &onedge); };
 //   req.make_preview = [&](const ON_3dPoint& b) {
 //     auto gp = std::make_unique<MyPreview>(objects_getter, brep, count, b, doc, onedge);
 //     return std::unique_ptr<CRhinoGetPoint>(std::move(gp));

@@ -3,7 +3,7 @@
 // into one surface or joined), its option loop, and the pieces the families
 // share.
 //
-//   kit::CircleSolidSkeleton frame(*this, doc, spec, /*flip=*/false);
+//   kit::CircleSolidSkeleton frame(*this, doc, setup, /*flip=*/false);
 //   frame.Options() = { frame.FlipOption(), ...family options..., frame.SingleSurfaceOption(),
 //                       frame.MergeRoundnessOption(...) };
 //   return frame.Run([&](const kit::CircleSite& site, kit::SolidPieces& pieces) { ...; return true; });
@@ -81,7 +81,7 @@ struct CircleSite {
 
 enum class SolidBase { brep, surface };  // filter 0x200008 or 8
 
-struct SkeletonSpec {
+struct SkeletonSetup {
   SolidBase base = SolidBase::brep;
   const wchar_t* circle_prompt_en = L"";
   const wchar_t* circle_prompt_ja = L"";
@@ -99,7 +99,7 @@ using SolidBuilder = std::function<bool(const CircleSite&, SolidPieces&)>;
 // circles, then the option loop rebuilding every solid of the run.
 class CircleSolidSkeleton {
  public:
-  CircleSolidSkeleton(const ShellCommand& command, CRhinoDoc& doc, const SkeletonSpec& spec, bool flip_default);
+  CircleSolidSkeleton(const ShellCommand& command, CRhinoDoc& doc, const SkeletonSetup& setup, bool flip_default);
 
   // Shared option values (defaults: Flip as given, SingleSurface Yes,
   // MergeRoundness 0.01).
@@ -136,7 +136,7 @@ class CircleSolidSkeleton {
 
   const ShellCommand& m_command;
   CRhinoDoc& m_doc;
-  SkeletonSpec m_spec;
+  SkeletonSetup m_setup;
   std::vector<SolidOption> m_options;
   CRhinoGetObject m_circles;
   const ON_Brep* m_brep = nullptr;
@@ -185,7 +185,7 @@ double PartThicknessProbe(const ON_Brep& brep, const ON_3dPoint& P, const ON_3dV
 // whole command; the per-deliverable values are given.
 
 // Cone seat cutters (circle, cylinder above, cone below, flat top).
-struct ConeCutterSpec {
+struct ConeCutterSetup {
   SolidBase base = SolidBase::brep;
   const wchar_t* base_prompt_en = L"";
   const wchar_t* base_prompt_ja = L"";
@@ -193,27 +193,27 @@ struct ConeCutterSpec {
   const wchar_t* balance_name_ja = L"";
 };
 CRhinoCommand::result RunConeSeatCutters(const ShellCommand& command, const CRhinoCommandContext& context,
-                                         const ConeCutterSpec& spec);
+                                         const ConeCutterSetup& setup);
 
 // Capped domed cylinders; with wall_depth the depth follows the part's wall
 // under the stone (LowerLength in place of DownwardDirectionLength).
-struct CappedCylinderSpec {
+struct CappedCylinderSetup {
   SolidBase base = SolidBase::brep;
   const wchar_t* base_prompt_en = L"";
   const wchar_t* base_prompt_ja = L"";
   bool wall_depth = false;
 };
 CRhinoCommand::result RunCappedCylinders(const ShellCommand& command, const CRhinoCommandContext& context,
-                                         const CappedCylinderSpec& spec);
+                                         const CappedCylinderSetup& setup);
 
 // Round-headed prong cylinders.
-struct ProngSpec {
+struct ProngSetup {
   SolidBase base = SolidBase::brep;
   const wchar_t* base_prompt_en = L"";
   const wchar_t* base_prompt_ja = L"";
 };
 CRhinoCommand::result RunRoundHeadedProngs(const ShellCommand& command, const CRhinoCommandContext& context,
-                                           const ProngSpec& spec);
+                                           const ProngSetup& setup);
 
 }  // namespace kit
 

@@ -1,0 +1,108 @@
+// Intersections: a curve against one trimmed brep face, and two untrimmed
+// surfaces against each other.
+//
+// RhinoCurveFaceIntersect: the places where the curve meets the face inside
+// its trims (points on a trim count), in the order of the curve's parameter;
+// a place met twice (a seam, where the face touches itself) is given once.
+// Overlaps are not looked for: overlap_curves stays empty. False when the
+// input is unusable or the engine fails; true with no points when the curve
+// misses the face.
+//
+// RhinoIntersectSurfaces: the intersection curves of the two surfaces over
+// their whole (untrimmed) domains, as new NURBS curves owned by the caller.
+// False when the input is unusable or the engine fails; true with no curves
+// when the surfaces do not meet.
+#include <GeomAPI_IntSS.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <IntCurvesFace_ShapeIntersector.hxx>
+#include <Standard_Failure.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Lin.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "occt_bridge.h"
+#include "rhino_geomops.h"
+
+namespace {
+
+bool Finite(const ON_3dPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+}  // namespace
+
+bool RhinoCurveFaceIntersect(const ON_Curve* curve, const ON_BrepFace* face, double tolerance,
+                             ON_SimpleArray<ON_Curve*>& overlap_curves, ON_SimpleArray<ON_3dPoint>& points) {
+  (void)overlap_curves;
+  if (!curve || !face || !face->m_brep) return false;
+  const TopoDS_Face F = occt_bridge::Face(*face->m_brep, face->m_face_index);
+  if (F.IsNull()) return false;
+  if (!(tolerance > 0.0) || !std::isfinite(tolerance)) tolerance = ON_ZERO_TOLERANCE;
+
+  std::vector<std::pair<double, ON_3dPoint>> hits;
+  try {
+    IntCurvesFace_ShapeIntersector inter;
+    inter.Load(F, tolerance);
+    const ON_LineCurve* line = dynamic_cast<const ON_LineCurve*>(curve);
+    if (line) {
+      // Straight segments exactly: the line's own parameter is the length from its start.
+      const ON_3dPoint a = line->m_line.from, b = line->m_line.to;
+      const double length = a.DistanceTo(b);
+      if (!(length > 0.0) || !Finite(a) || !Finite(b)) return false;
+      const ON_3dVector d = (b - a) / length;
+      inter.Perform(gp_Lin(occt_bridge::ToPnt(a), gp_Dir(d.x, d.y, d.z)), 0.0, length);
+    } else {
+      Handle(Geom_BSplineCurve) g = occt_bridge::ToGeom(*curve);
+      if (g.IsNull()) return false;
+      Handle(GeomAdaptor_Curve) hc = new GeomAdaptor_Curve(g);
+      inter.Perform(hc, g->FirstParameter(), g->LastParameter());
+    }
+    if (!inter.IsDone()) return false;
+    for (int k = 1; k <= inter.NbPnt(); k++) {
+      const TopAbs_State st = inter.State(k);
+      if (st != TopAbs_IN && st != TopAbs_ON) continue;
+      hits.emplace_back(inter.WParameter(k), occt_bridge::FromPnt(inter.Pnt(k)));
+    }
+  } catch (const Standard_Failure&) {
+    return false;
+  }
+  std::sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (size_t k = 0; k < hits.size(); k++) {
+    if (k && hits[k].second.DistanceTo(hits[k - 1].second) <= tolerance) continue;
+    points.Append(hits[k].second);
+  }
+  return true;
+}
+
+bool RhinoIntersectSurfaces(const ON_Surface& s0, const ON_Surface& s1, double tolerance,
+                            ON_SimpleArray<ON_Curve*>& curves, ON_SimpleArray<ON_3dPoint>* points) {
+  (void)points;
+  if (!(tolerance > 0.0) || !std::isfinite(tolerance)) tolerance = ON_ZERO_TOLERANCE;
+  Handle(Geom_BSplineSurface) g0 = occt_bridge::ToGeom(s0);
+  Handle(Geom_BSplineSurface) g1 = occt_bridge::ToGeom(s1);
+  if (g0.IsNull() || g1.IsNull()) return false;
+  std::vector<ON_NurbsCurve*> found;
+  try {
+    GeomAPI_IntSS inter(g0, g1, tolerance);
+    if (!inter.IsDone()) return false;
+    for (int i = 1; i <= inter.NbLines(); i++) {
+      Handle(Geom_Curve) c = inter.Line(i);
+      if (c.IsNull()) continue;
+      const double first = c->FirstParameter(), last = c->LastParameter();
+      if (!std::isfinite(first) || !std::isfinite(last) || !(first < last)) continue;
+      auto* nc = new ON_NurbsCurve();
+      if (occt_bridge::FromGeom(c, first, last, *nc) && nc->IsValid())
+        found.push_back(nc);
+      else
+        delete nc;
+    }
+  } catch (const Standard_Failure&) {
+    for (ON_NurbsCurve* nc : found) delete nc;
+    return false;
+  }
+  for (ON_NurbsCurve* nc : found) curves.Append(nc);
+  return true;
+}

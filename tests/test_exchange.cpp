@@ -1,0 +1,228 @@
+// Import and export of exchange files (STEP, IGES, BREP, STL, OBJ) through
+// the host's Import and Export commands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+using jtest::HostTest;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Spit(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+
+class Exchange : public HostTest {
+ protected:
+  std::string File(const std::string& name) const { return PublicDir() + "/" + name; }
+
+  // The model of the round trips: a box, a closed cylinder, a rational
+  // torus and a tilted circle.
+  void AddModel() {
+    AddBox("box", ON_3dPoint(0, 0, 0), ON_3dPoint(1, 2, 3));
+    AddCylinder("cylinder", ON_Plane(ON_3dPoint(5, 0, 0), ON_3dVector(0, 0, 1)), 1.5, 2.0, true);
+    ON_Circle profile(ON_Plane(ON_3dPoint(14, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1)), 1);
+    ON_RevSurface* rev = new ON_RevSurface();
+    rev->m_curve = new ON_ArcCurve(profile);
+    rev->m_axis = ON_Line(ON_3dPoint(10, 0, 0), ON_3dPoint(10, 0, 1));
+    ON_Surface* srf = rev;
+    std::unique_ptr<ON_Brep> torus(ON_Brep::Create(srf));
+    delete srf;
+    ASSERT_TRUE(torus);
+    AddNamed("torus", *torus);
+    AddNamed("circle", ON_ArcCurve(m_circle));
+  }
+
+  std::vector<double> Volumes() const {
+    std::vector<double> v;
+    for (CRhinoObject* o : Live())
+      if (const ON_Brep* b = ON_Brep::Cast(o->Geometry())) v.push_back(b->Volume());
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+
+  template <class T>
+  std::vector<const T*> LiveOf() const {
+    std::vector<const T*> out;
+    for (CRhinoObject* o : Live())
+      if (const T* g = dynamic_cast<const T*>(o->Geometry())) out.push_back(g);
+    return out;
+  }
+
+  // Moves everything out of the document, so imports land in an empty one.
+  void ClearModel() {
+    for (CRhinoObject* o : Live()) Doc().DeleteObject(o);
+    ASSERT_TRUE(Live().empty());
+  }
+
+  const ON_Circle m_circle{ON_Plane(ON_3dPoint(-3, 1, 2), ON_3dVector(0.2, -0.5, 1)), 1.25};
+};
+
+const double kModelVolumes[] = {6.0, ON_PI * 1.5 * 1.5 * 2.0, 2 * ON_PI * ON_PI * 4.0};
+
+TEST_F(Exchange, ShapeFormatsKeepVolumes) {
+  struct Case {
+    const char* file;
+    double rel;  // against the volumes before the round trip
+  };
+  for (const Case& c : {Case{"model.step", 1e-6}, Case{"model.stp", 1e-6}, Case{"model.brep", 1e-9},
+                        Case{"model.igs", 1e-6}}) {
+    SCOPED_TRACE(c.file);
+    AddModel();
+    const std::vector<double> before = Volumes();
+    ASSERT_EQ(Run({("Export " + File(c.file)).c_str()}), 0) << Output();
+    ClearModel();
+    ASSERT_EQ(Run({("Import " + File(c.file)).c_str()}), 0) << Output();
+    const std::vector<double> after = Volumes();
+    ASSERT_EQ(after.size(), 3u);
+    std::vector<double> expect(std::begin(kModelVolumes), std::end(kModelVolumes));
+    std::sort(expect.begin(), expect.end());
+    for (size_t i = 0; i < 3; i++) {
+      EXPECT_LT(std::fabs(after[i] - expect[i]) / expect[i], 1e-6) << after[i];
+      EXPECT_LT(std::fabs(after[i] - before[i]) / before[i], c.rel) << after[i];
+    }
+    for (const ON_Brep* b : LiveOf<ON_Brep>()) {
+      EXPECT_TRUE(b->IsValid());
+      EXPECT_TRUE(b->IsSolid());
+    }
+    ClearModel();
+  }
+}
+
+// A circle read from a file comes back in the host's circle form.
+TEST_F(Exchange, ImportedCircleUsesTheHostCircleForm) {
+  for (const char* file : {"circle.step", "circle.igs", "circle.brep"}) {
+    SCOPED_TRACE(file);
+    AddModel();
+    ASSERT_EQ(Run({("Export " + File(file)).c_str()}), 0) << Output();
+    ClearModel();
+    ASSERT_EQ(Run({("Import " + File(file)).c_str()}), 0) << Output();
+    const std::vector<const ON_Curve*> curves = LiveOf<ON_Curve>();
+    ASSERT_EQ(curves.size(), 1u);
+    const ON_NurbsCurve* nc = ON_NurbsCurve::Cast(curves[0]);
+    ASSERT_TRUE(nc);
+    EXPECT_TRUE(nc->IsRational());
+    EXPECT_EQ(nc->Order(), 3);
+    EXPECT_EQ(nc->CVCount(), 9);
+    const ON_Interval d = nc->Domain();
+    EXPECT_NEAR(d[0], 0.0, 1e-12);
+    EXPECT_NEAR(d[1], 2 * ON_PI, 1e-12);
+    EXPECT_LT(nc->PointAtStart().DistanceTo(m_circle.PointAt(0)), 1e-9);
+    EXPECT_LT(nc->PointAt(ON_PI / 2).DistanceTo(m_circle.PointAt(ON_PI / 2)), 1e-9);
+    // The raw parameters the stone-circle test samples lie on the circle.
+    for (double t : {0.0, 0.5, 1.0, 1.5, 2.0}) {
+      const ON_3dPoint p = nc->PointAt(t);
+      EXPECT_NEAR(p.DistanceTo(m_circle.Center()), m_circle.Radius(), 1e-9) << t;
+      EXPECT_NEAR((p - m_circle.Center()) * m_circle.Normal(), 0.0, 1e-9) << t;
+    }
+    ClearModel();
+  }
+}
+
+// Meshes: breps are triangulated into one closed mesh per file.
+TEST_F(Exchange, MeshFormatsGiveClosedMeshes) {
+  for (const char* file : {"model.stl", "model.obj"}) {
+    SCOPED_TRACE(file);
+    AddBox("box", ON_3dPoint(0, 0, 0), ON_3dPoint(1, 2, 3));
+    AddSphere("ball", ON_3dPoint(5, 0, 0), 1.0);
+    ASSERT_EQ(Run({("Export " + File(file)).c_str()}), 0) << Output();
+    ClearModel();
+    ASSERT_EQ(Run({("Import " + File(file)).c_str()}), 0) << Output();
+    const std::vector<const ON_Mesh*> meshes = LiveOf<ON_Mesh>();
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_TRUE(meshes[0]->IsClosed());
+    // A fine triangulation of the sphere: volume within half a percent.
+    const double expect = 6.0 + 4.0 / 3.0 * ON_PI;
+    EXPECT_LT(std::fabs(std::fabs(meshes[0]->Volume()) - expect) / expect, 5e-3) << meshes[0]->Volume();
+    ON_BoundingBox bb;
+    ASSERT_TRUE(meshes[0]->GetBoundingBox(bb));
+    EXPECT_LT(bb.m_min.DistanceTo(ON_3dPoint(0, -1, -1)), 5e-3);
+    EXPECT_LT(bb.m_max.DistanceTo(ON_3dPoint(6, 2, 3)), 5e-3);
+    ClearModel();
+  }
+}
+
+TEST_F(Exchange, ExportSelectedWritesOnlyTheSelection) {
+  AddBox("box", ON_3dPoint(0, 0, 0), ON_3dPoint(1, 1, 1));
+  AddBox("big", ON_3dPoint(0, 0, 0), ON_3dPoint(2, 2, 2));
+  ASSERT_EQ(Run({"Select big", ("Export " + File("sel.step") + " selected").c_str()}), 0) << Output();
+  ClearModel();
+  ASSERT_EQ(Run({("Import " + File("sel.step")).c_str()}), 0) << Output();
+  const std::vector<double> v = Volumes();
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_NEAR(v[0], 8.0, 1e-9);
+}
+
+TEST_F(Exchange, NothingToExportWritesNoFile) {
+  AddNamed("dot", ON_TextDot(ON_3dPoint(0, 0, 0), L"A"));
+  EXPECT_EQ(Run({("Export " + File("empty.step") + " => failure").c_str()}), 0) << Output();
+  EXPECT_NE(Output().find("nothing to export"), std::string::npos) << Output();
+  EXPECT_FALSE(Exists(File("empty.step")));
+  EXPECT_EQ(Run({("Export " + File("model.xyz") + " => failure").c_str()}), 0) << Output();
+  EXPECT_NE(Output().find("unknown file type"), std::string::npos) << Output();
+}
+
+// Damaged files are refused with a message and add nothing.
+TEST_F(Exchange, DamagedFilesAreRefusedAndAddNothing) {
+  AddModel();
+  AddSphere("ball", ON_3dPoint(5, 0, 0), 1.0);
+  for (const char* f : {"good.step", "good.igs", "good.brep", "good.stl", "good.obj"})
+    ASSERT_EQ(Run({("Export " + File(f)).c_str()}), 0) << Output();
+  const std::string step = Slurp(File("good.step")), iges = Slurp(File("good.igs")),
+                    brep = Slurp(File("good.brep")), stl = Slurp(File("good.stl")), obj = Slurp(File("good.obj"));
+  std::string damaged_step = step;
+  damaged_step.replace(damaged_step.size() / 2, 40, "#### garbage ((( ,,, ;;; $$$ )))))))) !!");
+  std::string ascii_stl = "solid x\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n";
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string bytes;  // none: the file is missing
+    const char* why;
+  };
+  const Case cases[] = {
+      {"missing file", "missing.step", "", "cannot be opened"},
+      {"empty file", "empty.step", "   \n", "empty"},
+      {"not a STEP file", "text.step", "hello world\n", "not a STEP file"},
+      {"cut STEP", "cut.step", step.substr(0, step.size() / 2), "truncated"},
+      {"damaged STEP record", "bad.step", damaged_step, "damaged"},
+      {"cut IGES", "cut.igs", iges.substr(0, iges.size() / 2), "truncated"},
+      {"cut BREP", "cut.brep", brep.substr(0, brep.size() / 2), "truncated"},
+      {"cut binary STL", "cut.stl", stl.substr(0, stl.size() - 30), "truncated"},
+      {"cut text STL", "cut2.stl", ascii_stl, "truncated"},
+      {"damaged OBJ face", "bad.obj", obj + "f 1 2 999999\n", "damaged"},
+  };
+  const size_t count = Live().size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) != "missing file") Spit(File(c.file), c.bytes);
+    Host().ClearOutput();
+    EXPECT_EQ(Run({("Import " + File(c.file) + " => failure").c_str()}), 0) << Output();
+    EXPECT_NE(Output().find(c.why), std::string::npos) << Output();
+    EXPECT_NE(Output().find(File(c.file)), std::string::npos) << Output();
+    EXPECT_EQ(Live().size(), count);
+  }
+  // The same files whole are read.
+  for (const char* f : {"good.step", "good.igs", "good.brep", "good.stl", "good.obj"}) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(Run({("Import " + File(f)).c_str()}), 0) << Output();
+  }
+}
+
+}  // namespace
