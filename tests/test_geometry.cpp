@@ -500,6 +500,13 @@ TEST(Curve, PolyCurveJoinsSegments) {
   ASSERT_TRUE(nc.GetLength(&Ln));
   EXPECT_NEAR(Ln, L, 1e-10);
   ExpectNear(nc.PointAtEnd(), ON_3dPoint(3, 0, 0), 1e-12);
+  // A non-uniform scale turns the arc segment into an elliptic one.
+  ASSERT_TRUE(pc.Transform(ON_Xform::ScaleTransformation(ON_3dPoint(0, 0, 0), 2.0, 1.0, 1.0)));
+  ExpectNear(pc.PointAtEnd(), ON_3dPoint(6, 0, 0), 1e-12);
+  ON_BoundingBox tb;
+  ASSERT_TRUE(pc.GetTightBoundingBox(tb));
+  EXPECT_NEAR(tb.m_max.y, 1.0, 1e-12);
+  EXPECT_NEAR(tb.m_max.x, 6.0, 1e-12);
 }
 
 // ---------------------------------------------------------------- surfaces

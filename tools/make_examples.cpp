@@ -14,11 +14,12 @@ bool AddNamed(CRhinoDoc& doc, const ON_Surface& srf, const wchar_t* name) {
 }
 
 // ring.jcd: a ring band (a closed surface of revolution: a round profile of
-// radius 1.2 turned about the z axis at radius 9.5) above a flat plate.
+// radius 1.2 turned about the z axis at radius 9.5, normals pointing out of
+// the tube) above a flat plate.
 bool WriteRing(const std::string& path, std::string* err) {
   CRhinoDoc doc;
   ON_RevSurface band;
-  band.m_curve = new ON_ArcCurve(ON_Circle(ON_Plane(ON_3dPoint(9.5, 0, 0), ON_3dVector(0, 1, 0)), 1.2));
+  band.m_curve = new ON_ArcCurve(ON_Circle(ON_Plane(ON_3dPoint(9.5, 0, 0), ON_3dVector(0, -1, 0)), 1.2));
   band.m_axis = ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1));
   ON_PlaneSurface plate(ON_Plane(ON_3dPoint(0, 0, -3), ON_3dVector(0, 0, 1)), ON_Interval(-15, 15),
                         ON_Interval(-15, 15));

@@ -153,3 +153,91 @@ bool TightBoxOf(const CRhinoObjRef& ref, ON_BoundingBox& box) {
 }
 
 }  // namespace kit
+
+namespace kit {
+
+CRhinoCommand::result PickBaseSurface(const ShellCommand& command, std::unique_ptr<ON_Surface>& base) {
+  base.reset();
+  CRhinoGetObject go;
+  for (;;) {
+    go.SetCommandPrompt(Text(L"Select base surface", L"ベースとなるサーフェスを選択。コマンドヘルプは'H'キー。"));
+    go.EnablePreSelect(false, true);
+    go.SetGeometryFilter(ON::surface_object);
+    go.AcceptString(true);
+    const CRhinoGet::result res = go.GetObjects(1, 1);
+    if (res == CRhinoGet::string) {
+      command.HelpKey(go.String());
+      continue;
+    }
+    if (res != CRhinoGet::object || go.ObjectCount() < 1) return CRhinoCommand::failure;
+    break;
+  }
+  const CRhinoObjRef& ref = go.Object(0);
+  const ON_Surface* surface = ON_Surface::Cast(ref.Geometry());
+  if (!surface && ref.Face()) surface = ref.Face()->SurfaceOf();
+  if (!surface) return CRhinoCommand::cancel;
+  base.reset(surface->DuplicateSurface());
+  return base ? CRhinoCommand::success : CRhinoCommand::cancel;
+}
+
+bool PickObjectSet(CRhinoGetObject& go, const wchar_t* prompt) {
+  go.SetCommandPrompt(prompt);
+  go.EnablePreSelect(false, true);
+  go.EnableGroupSelect(true);
+  go.SetGeometryFilter(ON::point_object | ON::curve_object | ON::surface_object | ON::polysrf_filter);
+  return go.GetObjects(1, 0) == CRhinoGet::object && go.ObjectCount() > 0;
+}
+
+CRhinoCommand::result MoveCentresOntoPoint(const ShellCommand& command, CRhinoDoc& doc, bool each_own_centre) {
+  CRhinoGetObject go;
+  for (;;) {
+    go.SetCommandPrompt(Text(L"Select objects to move", L"移動させるオブジェクトを選択。コマンドヘルプは'H'キー。"));
+    go.EnableGroupSelect(true);
+    go.SetGeometryFilter(ON::point_object | ON::curve_object | ON::surface_object | ON::mesh_object |
+                         ON::polysrf_filter);
+    go.AcceptString(true);
+    const CRhinoGet::result res = go.GetObjects(1, 0);
+    if (res == CRhinoGet::string) {
+      command.HelpKey(go.String());
+      continue;
+    }
+    if (res != CRhinoGet::object || go.ObjectCount() < 1) return CRhinoCommand::failure;
+    break;
+  }
+
+  bool copy = false;
+  ON_3dPoint T;
+  for (;;) {
+    CRhinoGetPoint gp;
+    gp.SetCommandPrompt(Text(L"Target point or input(x,y,z)", L"目的地点をクリック、または(x,y,z)で数値入力"));
+    AddYesNoToggle(gp, L"Copy", L"コピー", &copy);
+    const CRhinoGet::result res = gp.GetPoint();
+    if (res == CRhinoGet::option) continue;
+    if (res != CRhinoGet::point) return CRhinoCommand::nothing;
+    T = gp.Point();
+    break;
+  }
+
+  // The common box: the first object's box starts it.
+  ON_BoundingBox common;
+  for (int i = 0; i < go.ObjectCount(); i++) {
+    ON_BoundingBox box;
+    if (!TightBoxOf(go.Object(i), box)) continue;
+    if (common.IsValid()) {
+      common.Union(box);
+    } else {
+      common = box;
+    }
+  }
+  for (int i = 0; i < go.ObjectCount(); i++) {
+    const CRhinoObject* object = go.Object(i).Object();
+    ON_BoundingBox box;
+    if (!object || !TightBoxOf(go.Object(i), box)) continue;
+    const ON_3dPoint centre = each_own_centre ? box.Center() : common.Center();
+    doc.TransformObject(object, ON_Xform::TranslationTransformation(T - centre), !copy, false, true);
+  }
+  doc.Redraw();
+  return CRhinoCommand::success;
+}
+
+}  // namespace kit

@@ -440,6 +440,12 @@ ON_Brep* ON_Brep::Create(ON_NurbsSurface*& srf) {
 
 ON_Brep* ON_Brep::Create(ON_Surface*& srf) {
   if (!srf) return nullptr;
+  if (const ON_BrepFace* face = dynamic_cast<const ON_BrepFace*>(srf)) {
+    // A face belongs to its brep: copy it, never delete it.
+    ON_Brep* b = face->DuplicateFace();
+    if (b) srf = nullptr;
+    return b;
+  }
   if (ON_NurbsSurface* ns = ON_NurbsSurface::Cast(srf)) {
     ON_NurbsSurface* p = ns;
     ON_Brep* b = Create(p);

@@ -383,7 +383,11 @@ bool ON_Curve::GetTightBoundingBox(ON_BoundingBox& bbox, bool grow, const ON_Xfo
   if (xform) {
     if (!xform->IsValid()) return false;
     std::unique_ptr<ON_Curve> dup(DuplicateCurve());
-    if (!dup || !dup->Transform(*xform)) return false;
+    if (!dup || !dup->Transform(*xform)) {
+      // Kinds that cannot take the map (an arc under a non-uniform scale).
+      dup.reset(NurbsCurve());
+      if (!dup || !dup->Transform(*xform)) return false;
+    }
     if (!dup->GetTightBoundingBox(b, false, nullptr)) return false;
   } else if (!CurveTightBox(*this, b)) {
     return false;

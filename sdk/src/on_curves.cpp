@@ -335,6 +335,7 @@ bool ON_PolyCurve::Transform(const ON_Xform& xf) {
   std::vector<std::unique_ptr<ON_Curve>> copies;
   for (ON_Curve* c : m_segment) {
     std::unique_ptr<ON_Curve> d(c ? c->DuplicateCurve() : nullptr);
+    if (d && !d->Transform(xf)) d.reset(c->NurbsCurve());  // e.g. an arc under a non-uniform scale
     if (!d || !d->Transform(xf)) return false;
     copies.push_back(std::move(d));
   }

@@ -78,6 +78,24 @@ void DrawMovedCopy(CRhinoDisplayPipeline& dp, const ON_Geometry& copy);
 // The document object's tight bounding box; false without one.
 bool TightBoxOf(const CRhinoObjRef& ref, ON_BoundingBox& box);
 
+// The base surface of the slide and turn commands: no pre-selection, a
+// surface or a face of a polysurface, typed text taken (the help letter
+// opens the help page, then the prompt is asked again). The surface is
+// duplicated at once, so the base object may itself be moved later. Returns
+// success with `base` set; failure when the pick ended without an object;
+// cancel when the pick gives no surface.
+CRhinoCommand::result PickBaseSurface(const ShellCommand& command, std::unique_ptr<ON_Surface>& base);
+
+// One set of objects to move: no pre-selection, whole groups, points,
+// curves, surfaces and polysurfaces, one or more. False when the prompt
+// ended without objects.
+bool PickObjectSet(CRhinoGetObject& go, const wchar_t* prompt);
+
+// Moves (or with the Copy option copies) the picked objects so that a box
+// centre lands on a picked target point: the centre of the common box of
+// all objects, or with `each_own_centre` each object's own box centre.
+CRhinoCommand::result MoveCentresOntoPoint(const ShellCommand& command, CRhinoDoc& doc, bool each_own_centre);
+
 }  // namespace kit
 
 #pragma GCC visibility pop
