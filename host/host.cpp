@@ -5,10 +5,12 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -24,6 +26,22 @@ std::wstring W(const std::string& s) { return ON_Utf8ToWide(s); }
 std::string U(const std::wstring& s) { return ON_WideToUtf8(s); }
 
 void Say(const std::string& text) { RhinoApp().PrintText(text + "\n"); }
+
+// A whole number within [lo, hi] (checked before any conversion to an integer type).
+bool WholeIn(double v, double lo, double hi) { return v >= lo && v <= hi && v == std::floor(v); }
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A file path that names a folder (or ends in a slash) gets a plain message
+// before the file layer sees it.
+bool FolderGiven(const std::string& path, std::string* err) {
+  if (!IsFolder(path) && (path.empty() || path.back() != '/')) return false;
+  if (err) *err = "\"" + path + "\" is a folder, not a file.";
+  return true;
+}
 
 // Plug-in libraries stay loaded for the whole process; a second host (tests
 // make many) takes the already-loaded ones from here.
@@ -55,6 +73,31 @@ class HostScriptInput : public CRhinoScriptInput {
   std::vector<CRhinoDrawFrame>* m_sink;
 };
 
+// A line typed at a terminal as the input language reads it: the Esc key
+// (a lone ESC, possibly after other keys) is Escape; the sequences of cursor
+// and function keys and other control characters are dropped, so that they
+// neither count as text nor disturb the terminal when a message repeats them.
+std::string KeysToText(const std::string& line) {
+  std::string out;
+  bool escape = false;
+  for (size_t i = 0; i < line.size(); i++) {
+    unsigned char c = (unsigned char)line[i];
+    if (c == 0x1B) {
+      if (i + 1 < line.size() && (line[i + 1] == '[' || line[i + 1] == 'O')) {
+        // CSI or SS3: parameters and intermediates, then one final byte.
+        i += 2;
+        while (i < line.size() && (unsigned char)line[i] >= 0x20 && (unsigned char)line[i] <= 0x3F) i++;
+        continue;
+      }
+      escape = true;
+      continue;
+    }
+    if ((c < 0x20 && c != '\t') || c == 0x7F) continue;
+    out += (char)c;
+  }
+  return escape ? std::string("Esc") : out;
+}
+
 // A person at a terminal: the prompt is shown, malformed answers are asked again.
 class TerminalInput : public CRhinoInput {
  public:
@@ -70,6 +113,7 @@ class TerminalInput : public CRhinoInput {
         return false;
       }
       while (!line.empty() && line.back() == '\r') line.pop_back();
+      line = KeysToText(line);
       if (m_echo_answers) m_out << line << "\n";
       if (!rhget::IsComment(line)) return true;
     }
@@ -133,15 +177,21 @@ CRhinoCommand::result JHost::LastResult() const {
 std::string JHost::Output() const { return RhinoApp().History(); }
 void JHost::ClearOutput() { RhinoApp().ClearHistory(); }
 
-bool JHost::WriteHistory(const std::string& path, std::string* err) const {
+namespace jhost {
+bool WriteTextFile(const std::string& path, const std::string& text, std::string* err) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << RhinoApp().History();
+  f << text;
   f.close();
   if (!f) {
     if (err) *err = "\"" + path + "\" cannot be written.";
     return false;
   }
   return true;
+}
+}  // namespace jhost
+
+bool JHost::WriteHistory(const std::string& path, std::string* err) const {
+  return jhost::WriteTextFile(path, RhinoApp().History(), err);
 }
 const std::vector<CRhinoDrawFrame>& JHost::Frames() const { return m_impl->frames; }
 
@@ -203,16 +253,26 @@ int JHost::LoadPlugins(const std::string& dir) {
       continue;
     }
     CRhinoPlugIn* plugin = plugins.front();
-    if (plugin->OnLoadPlugIn() == 0) {
-      Say("Plug-in \"" + f + "\" refused to load; skipped.");
-      Libraries().push_back(lib);
-      continue;
-    }
     PlugInInfo info;
     info.file = path;
     info.name = U(name_fn() ? name_fn() : L"");
     info.version = version_fn && version_fn() ? version_fn() : "";
     info.id = U(id_fn() ? id_fn() : L"");
+    // A second file of a plug-in already loaded (a renamed copy) is not loaded again.
+    auto same_id = std::find_if(Libraries().begin(), Libraries().end(), [&](const LoadedLibrary& l) {
+      return l.ok && IEquals(l.info.id, info.id);
+    });
+    if (same_id != Libraries().end()) {
+      std::string other = same_id->info.file.substr(same_id->info.file.rfind('/') + 1);
+      Say("\"" + f + "\" is the plug-in " + info.name + " of \"" + other + "\", loaded already; skipped.");
+      Libraries().push_back(lib);
+      continue;
+    }
+    if (plugin->OnLoadPlugIn() == 0) {
+      Say("Plug-in \"" + f + "\" refused to load; skipped.");
+      Libraries().push_back(lib);
+      continue;
+    }
     info.description = desc_fn && desc_fn() ? U(desc_fn()) : "";
     info.plugin = plugin;
     info.handle = h;
@@ -264,8 +324,8 @@ int JHost::RunScript(const std::vector<std::string>& lines, bool stop_on_error) 
 
 int JHost::RunScriptFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    Say("The script \"" + path + "\" cannot be read.");
+  if (!f || IsFolder(path)) {
+    Say("The script \"" + path + "\" cannot be read" + (IsFolder(path) ? ": it is a folder." : "."));
     return 1;
   }
   std::vector<std::string> lines;
@@ -273,6 +333,10 @@ int JHost::RunScriptFile(const std::string& path) {
   while (std::getline(f, line)) {
     if (lines.empty() && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     lines.push_back(line);
+  }
+  if (f.bad()) {
+    Say("The script \"" + path + "\" cannot be read.");
+    return 1;
   }
   return RunScript(lines, true);
 }
@@ -374,36 +438,23 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
     return true;
   };
   std::string err;
+  // A file command's outcome; a failure says the command's name and err.
+  auto reported = [&](const char* command, bool ok) {
+    if (!ok) Say(std::string(command) + ": " + err);
+    return ok;
+  };
   CRhinoDoc& doc = Doc();
 
-  if (IEquals(word, "Open")) {
-    if (!need_path()) return false;
-    if (!host.Open(arg(0), &err)) {
-      Say("Open: " + err);
-      return false;
-    }
-    return true;
-  }
+  if (IEquals(word, "Open")) return need_path() && reported("Open", host.Open(arg(0), &err));
   if (IEquals(word, "Save")) {
     std::string path = args.empty() ? U(doc.m_path.Str()) : arg(0);
     if (path.empty()) {
       Say("Save needs a file name.");
       return false;
     }
-    if (!host.Save(path, &err)) {
-      Say("Save: " + err);
-      return false;
-    }
-    return true;
+    return reported("Save", host.Save(path, &err));
   }
-  if (IEquals(word, "Import")) {
-    if (!need_path()) return false;
-    if (!host.Import(arg(0), &err)) {
-      Say("Import: " + err);
-      return false;
-    }
-    return true;
-  }
+  if (IEquals(word, "Import")) return need_path() && reported("Import", host.Import(arg(0), &err));
   if (IEquals(word, "Export")) {
     if (!need_path()) return false;
     bool selected = args.size() > 1 && IEquals(arg(1), "selected");
@@ -411,11 +462,7 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
       Say("Export takes a file name and optionally \"selected\".");
       return false;
     }
-    if (!host.Export(arg(0), selected, &err)) {
-      Say("Export: " + err);
-      return false;
-    }
-    return true;
+    return reported("Export", host.Export(arg(0), selected, &err));
   }
   if (IEquals(word, "SelAll")) {
     doc.SelectAll();
@@ -462,7 +509,7 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
   }
   if (IEquals(word, "Language")) {
     double id = 0;
-    if (!rhget::ParseNumber(arg(0), &id) || id < 0 || id != (unsigned int)id) {
+    if (!rhget::ParseNumber(arg(0), &id) || !WholeIn(id, 0, 4294967295.0)) {
       Say("Language needs a language id (1033 English, 1041 Japanese).");
       return false;
     }
@@ -484,8 +531,9 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
   }
   if (IEquals(word, "Seed") || IEquals(word, "Time") || IEquals(word, "Clock")) {
     double v = 0;
-    if (!rhget::ParseNumber(arg(0), &v) || v != (long long)v || (IEquals(word, "Seed") && v < 0)) {
-      Say(word + " needs a whole number.");
+    bool seed = IEquals(word, "Seed");
+    if (!rhget::ParseNumber(arg(0), &v) || !WholeIn(v, seed ? 0 : -9.2e18, seed ? 4294967295.0 : 9.2e18)) {
+      Say(word + (seed ? " needs a whole number from 0 to 4294967295." : " needs a whole number."));
       return false;
     }
     if (IEquals(word, "Seed"))
@@ -542,6 +590,7 @@ bool JHost::Impl::AppScript(const std::wstring& script) {
 // ---------------------------------------------------------------- files
 
 bool JHost::Open(const std::string& path, std::string* err) {
+  if (FolderGiven(path, err)) return false;
   std::string e;
   auto fresh = std::make_unique<CRhinoDoc>();
   if (!RhinoReadDocument(*fresh, path, &e)) {
@@ -557,6 +606,7 @@ bool JHost::Open(const std::string& path, std::string* err) {
 }
 
 bool JHost::Save(const std::string& path, std::string* err) {
+  if (FolderGiven(path, err)) return false;
   std::string e;
   if (!RhinoWriteDocument(*m_doc, path, &e)) {
     if (err) *err = e.empty() ? "\"" + path + "\" cannot be written." : e;
@@ -568,6 +618,7 @@ bool JHost::Save(const std::string& path, std::string* err) {
 }
 
 bool JHost::Import(const std::string& path, std::string* err) {
+  if (FolderGiven(path, err)) return false;
   std::string e;
   m_doc->BeginUndoRecord(L"Import");
   if (!RhinoImportFile(*m_doc, path, &e)) {
@@ -580,6 +631,7 @@ bool JHost::Import(const std::string& path, std::string* err) {
 }
 
 bool JHost::Export(const std::string& path, bool selected_only, std::string* err) {
+  if (FolderGiven(path, err)) return false;
   std::string e;
   if (!RhinoExportFile(*m_doc, path, selected_only, &e)) {
     if (err) *err = e.empty() ? "\"" + path + "\" cannot be written." : e;
@@ -589,6 +641,7 @@ bool JHost::Export(const std::string& path, bool selected_only, std::string* err
 }
 
 bool JHost::WriteViewImage(const std::string& path, const std::string& view, std::string* err) {
+  if (FolderGiven(path, err)) return false;
   const CRhinoDrawFrame* last = m_impl->frames.empty() ? nullptr : &m_impl->frames.back();
   return jhost::WriteViewSvg(*m_doc, last, path, view, err);
 }

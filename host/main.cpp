@@ -2,6 +2,7 @@
 // and saves, exports or draws the result.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,8 +67,9 @@ int main(int argc, char** argv) {
       std::string v;
       value(v);
       char* end = nullptr;
+      errno = 0;
       lang = strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end || lang < 0) {
+      if (v.empty() || *end || errno || lang < 0 || lang > 4294967295L) {
         fprintf(stderr, "jcad: --lang needs a language id (1033 English, 1041 Japanese)\n");
         return 2;
       }

@@ -1,7 +1,6 @@
 // View images: the model as wires plus the last preview, as SVG.
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "host_internal.h"
@@ -168,18 +167,7 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
   }
   svg << "</g>\n</svg>\n";
 
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) {
-    if (err) *err = "\"" + path + "\" cannot be written.";
-    return false;
-  }
-  f << svg.str();
-  f.close();
-  if (!f) {
-    if (err) *err = "\"" + path + "\" cannot be written.";
-    return false;
-  }
-  return true;
+  return WriteTextFile(path, svg.str(), err);
 }
 
 }  // namespace jhost

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the demo: the example
-# ring document, a random nudge of its band, exports and a view image in out/.
+# ring document, a random nudge of its band, a row of stones laid on the band
+# with their seat cutters, exports and view images in out/.
 set -euo pipefail
 . "$(dirname "$0")/setup.sh"
 

@@ -12,39 +12,14 @@
 #include "host.h"
 
 using efx::Dist;
+using efx::Kinds;
 using efx::Str;
 
 namespace {
 
 constexpr double kTol = 1e-7;
 
-class DumeifoundTest : public ::testing::Test {
- protected:
-  void SetUp() override { Fresh(); }
-  void Fresh() {
-    host.reset();
-    host = std::make_unique<JHost>();
-    host->LoadPlugins(JCAD_PLUGIN_DIR);
-    RhinoApp().SetLanguageId(1033);
-  }
-  CRhinoDoc& Doc() { return host->Doc(); }
-  int Run(const std::vector<std::string>& lines, bool clear_selection = true) {
-    if (clear_selection) Doc().UnselectAll();
-    return host->RunScript(lines);
-  }
-  std::string Out() const { return host->Output(); }
-  void AddPlane() {
-    std::unique_ptr<ON_Brep> b(efx::PlaneBrep(10));
-    ASSERT_TRUE(efx::AddNamed(Doc(), *b, L"base"));
-  }
-  void ExpectLine(const wchar_t* name, const ON_3dPoint& a, const ON_3dPoint& b, double tol = kTol) {
-    ON_3dPoint p, q;
-    ASSERT_TRUE(efx::LineEnds(Doc(), name, p, q)) << "not exactly one live object named " << ON_wString(name).ToUtf8();
-    EXPECT_LT(Dist(p, a), tol) << "start " << Str(p) << " expected " << Str(a);
-    EXPECT_LT(Dist(q, b), tol) << "end " << Str(q) << " expected " << Str(b);
-  }
-  std::unique_ptr<JHost> host;
-};
+class DumeifoundTest : public efx::EngineTest {};
 
 // The line (1,1,1)-(3,3,3): centre (2,2,2), frame point (2,2,0), normal +Z.
 TEST_F(DumeifoundTest, ValueModesTransformInTheObjectsFrame) {
@@ -66,9 +41,7 @@ TEST_F(DumeifoundTest, ValueModesTransformInTheObjectsFrame) {
     Fresh();
     AddPlane();
     efx::AddLine(Doc(), {1, 1, 1}, {3, 3, 3}, L"a");
-    std::vector<std::string> lines = {"Dumeifound => any"};
-    lines.insert(lines.end(), c.answers.begin(), c.answers.end());
-    EXPECT_EQ(Run(lines), 0) << Out();
+    EXPECT_EQ(RunWith("Dumeifound => any", c.answers), 0) << Out();
     EXPECT_NE(host->LastResult(), CRhinoCommand::success);
     ExpectLine(L"a", c.a, c.b);
     EXPECT_NE(Out().find("Select base surface:"), std::string::npos) << Out();
@@ -91,10 +64,7 @@ TEST_F(DumeifoundTest, SevenModesWithoutFlip) {
 TEST_F(DumeifoundTest, ExitCodes) {
   AddPlane();
   efx::AddLine(Doc(), {1, 1, 1}, {3, 3, 3}, L"a");
-  struct Case {
-    std::vector<std::string> answers;
-    CRhinoCommand::result expected;
-  } cases[] = {
+  const std::vector<ResultCase> cases = {
       // Object prompts.
       {{"Mode=Scale", "Esc"}, CRhinoCommand::cancel},
       {{"Mode=Scale", "Enter"}, CRhinoCommand::nothing},
@@ -110,13 +80,7 @@ TEST_F(DumeifoundTest, ExitCodes) {
       {{"Mode=NormalDirectionMove", "pick a", "Enter", "pick base", "Esc"}, CRhinoCommand::failure},
       {{"Mode=UVScale", "pick a", "Enter", "pick base", "Esc"}, CRhinoCommand::failure},
   };
-  for (const Case& c : cases) {
-    std::vector<std::string> lines = {"Dumeifound => any"};
-    lines.insert(lines.end(), c.answers.begin(), c.answers.end());
-    SCOPED_TRACE(lines[1] + " / " + lines.back());
-    EXPECT_EQ(Run(lines), 0) << Out();
-    EXPECT_EQ(host->LastResult(), c.expected);
-  }
+  ExpectResults("Dumeifound => any", cases);
   ExpectLine(L"a", {1, 1, 1}, {3, 3, 3});
 }
 
@@ -214,12 +178,6 @@ TEST_F(DumeifoundTest, DragEchoes) {
 }
 
 // ------------------------------------------------------------ previews
-
-std::vector<CRhinoDrawRecord::Kind> Kinds(const CRhinoDrawFrame& f) {
-  std::vector<CRhinoDrawRecord::Kind> k;
-  for (const CRhinoDrawRecord& r : f.records) k.push_back(r.kind);
-  return k;
-}
 
 TEST_F(DumeifoundTest, ValuePreviewsDrawNoArrowsAndUVDrawsTheLine) {
   AddPlane();

@@ -5,7 +5,10 @@
 // positions for the previews.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -361,8 +364,9 @@ TEST_F(LayoutTest, GifiamerkEditModeMovesAndCopiesACircleKeepingItsAttributes) {
   ASSERT_NE(old, nullptr);
 
   const std::string c1 = "pick #" + std::to_string(old->RuntimeSerialNumber());
+  const size_t f0 = Frames().size();
   ASSERT_EQ(Run({"Gifiamerk => nothing", "Mode", "pick plane",  // Edit chosen at the base prompt
-                 c1, "Copy", "-2,-2,0",                         // copied, the original stays
+                 c1, "Copy", "cursor -2,-2,0", "-2,-2,0",       // copied, the original stays
                  c1, "3", "2,2,0",                              // Copy off again; moved with diameter 3
                  "Mode", "Esc"}),                               // Set mode's prompt, then the end
             0)
@@ -374,8 +378,14 @@ TEST_F(LayoutTest, GifiamerkEditModeMovesAndCopiesACircleKeepingItsAttributes) {
   EXPECT_TRUE(Printed("Location of circle.To chande diameter,number input and press Enter ( Flip=No Copy=No "
                       "ShowProfile=No Offset distance=0.1 ):"))
       << Output();
-  EXPECT_EQ(Count("Copy=Yes"), 1u) << Output();
+  // Copy=Yes for the cursor move and the click; off again at the next circle.
+  EXPECT_EQ(Count("Copy=Yes"), 2u) << Output();
+  EXPECT_TRUE(Printed("( Flip=No Copy=No ShowProfile=No Offset distance=0.1 ): 3")) << Output();
   EXPECT_TRUE(Printed("Diameter ( Mode=Set ):")) << Output();
+  // The move preview: the copy text 55 pixels below the size text.
+  ASSERT_EQ(Frames().size(), f0 + 1);
+  ExpectCursorText(Frames()[f0], L"current size 2.000000", {-2, -2, 0}, 20);
+  ExpectCursorText(Frames()[f0], L"copy mode is ON", {-2, -2, 0}, -35);
 
   EXPECT_TRUE(old->IsDeleted());
   std::vector<CRhinoObject*> named = Doc().LookupObjectsByName(L"c1");
@@ -406,7 +416,8 @@ TEST_F(LayoutTest, GifiamerkRefusesAnExtrusionAndEndsWithFailure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
-    ASSERT_EQ(Run({c.language, "Gifiamerk => failure", "pick ext"}), 0) << Output();
+    // The refused pick stays selected: unselect it before the next try.
+    ASSERT_EQ(Run({c.language, "SelNone", "Gifiamerk => failure", "pick ext"}), 0) << Output();
     EXPECT_EQ(LastResult(), CRhinoCommand::failure);
     EXPECT_TRUE(Printed(c.message)) << Output();
     EXPECT_EQ(Doc().ObjectCount(), objects);
@@ -455,6 +466,15 @@ TEST_F(LayoutTest, GifiamerkViewImageShowsThePlacedCirclesOnTheSurface) {
   EXPECT_NE(svg.find("<polyline", preview), std::string::npos);
 }
 
+TEST_F(LayoutTest, GifiamerkEditClickOffTheFacesKeepsTheCircle) {
+  AddBox("box", {0, 0, 0}, {10, 10, 10});
+  CRhinoObject* c = AddCircle("c", {5, 5, 10}, 1.0);
+  ASSERT_EQ(Run({"Gifiamerk => nothing", "Mode", "pick box", "pick c", "10,5,10", "Esc"}), 0) << Output();
+  EXPECT_FALSE(c->IsDeleted());
+  EXPECT_TRUE(NewCurves().empty());
+  EXPECT_EQ(Count("Select circle to edit ( Mode=Edit ):"), 2u) << Output();
+}
+
 // ---------------------------------------------------------------- Troutox
 
 TEST_F(LayoutTest, TroutoxMovesACircleIntoTheTangentPlaneOfTheClick) {
@@ -469,7 +489,7 @@ TEST_F(LayoutTest, TroutoxMovesACircleIntoTheTangentPlaneOfTheClick) {
   ASSERT_EQ(Run({"Troutox => nothing", "pick wall",
                  "pick c", "Esc",                           // back to the circle prompt
                  "pick c", "cursor 0,6,5", "3", "0,6,5",    // moved to the tangent plane at (0, 5, 5)
-                 "pick c", "Copy", "-6,0,5",                // copied to (-5, 0, 5)
+                 "pick c", "Copy", "cursor -6,0,5", "-6,0,5",  // copied to (-5, 0, 5)
                  "Esc"}),
             0)
       << Output();
@@ -479,11 +499,14 @@ TEST_F(LayoutTest, TroutoxMovesACircleIntoTheTangentPlaneOfTheClick) {
   EXPECT_TRUE(Printed("Location of circle.To change diameter,input new diameter ( Copy=No ShowProfileCurve=No "
                       "OffsetDistance=0.1 ):"))
       << Output();
-  EXPECT_EQ(Count("Copy=Yes"), 1u) << Output();
+  EXPECT_EQ(Count("Copy=Yes"), 2u) << Output();  // the cursor move and the click
   EXPECT_EQ(Count("Select circle to move:"), 4u) << Output();
 
-  // The preview: on the cylinder at (0, 5, 5), no arrow, ring white at 1.1.
-  ASSERT_EQ(Frames().size(), f0 + 1);
+  // The preview: on the cylinder at (0, 5, 5), no arrow, ring white at 1.1;
+  // with Copy on, the copy text below the size text.
+  ASSERT_EQ(Frames().size(), f0 + 2);
+  EXPECT_EQ(Text(Frames()[f0], L"copy mode is ON"), nullptr);
+  ExpectCursorText(Frames()[f0 + 1], L"copy mode is ON", {-5, 0, 5}, -35);
   const CRhinoDrawFrame& f = Frames()[f0];
   ExpectCursorText(f, L"current size 2.000000", {0, 5, 5}, 20);
   const auto circles = Of(f, CRhinoDrawRecord::Circle);
@@ -586,6 +609,55 @@ TEST_F(LayoutTest, NeibreveisEndings) {
   const auto added = NewCurves();
   ASSERT_EQ(added.size(), 1u);
   EXPECT_NEAR(CircleOf(added[0]).radius, 0.5, 1e-9);
+}
+
+// ---------------------------------------------------------------- texts and help keys
+
+TEST_F(LayoutTest, PromptsInJapaneseAndTheHelpKey) {
+  AddPlane("plane");
+  AddCircle("c", {0, 0, 0}, 1.0);
+  AddPlane("plane1", ON_Plane(ON_3dPoint(0, 0, 1), ON_3dVector(0, 0, 1)));
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {{"Troutox => nothing", "h", "pick plane", "pick c", "外周円との距離", "0.2", "Esc", "Esc"},
+       {"ベースとなるサーフェスを選択。コマンドヘルプは'H'キー。:", "移動させる円を選択:",
+        "移動先のポイントをクリック。円の直径の変更は、数値を打ち込んでEnterキー ( コピー=いいえ 断面線を表示=いいえ "
+        "外周円との距離=0.1 ):",
+        "Offset distance <0.1>:", "外周円との距離=0.2 ):"}},
+      {{"Neibreveis => success", "H", "pick plane", "2", "Distance=0.3", "Esc"},
+       {"円を配置するサーフェスを選択。コマンドヘルプは'H'キー。:", "円の直径:",
+        "配置する位置でクリック。円の直径の変更は、数値を入力してEnterキー ( 断面線を表示=いいえ 外周円との距離=0.1 ):",
+        "外周円との距離=0.3 ):"}},
+      {{"Peireinond", "h", "pick c", "", "pick plane1", "反転", ""},
+       {"リマップする円を選択。コマンドヘルプは'H'キー。:", "新しいサーフェスを選択:",
+        "修正するところがなければEnterキーを押してください。 ( 反転=いいえ ):",
+        "修正するところがなければEnterキーを押してください。 ( 反転=はい ):"}},
+      {{"Moudrobond => cancel", "h", "pick c", "", "センサーの長さ", "2", "", "Esc"},
+       {"法線方向に移動させる円を選択。コマンドヘルプは'H'キー。:",
+        "オプションの選択 ( セットのオブジェクトも移動=いいえ センサーの長さ=3 ):", "センサーの長さを入力 <3>:",
+        "CPlan上の適当なところをクリック、数値入力する場合は移動距離を入力してEnterキーを押してください:"}},
+      {{"Gifiamerk => nothing", "H", "pick plane", "Esc"}, {}},
+  };
+  const char* names[] = {"Troutox", "Neibreveis", "Peireinond", "Moudrobond", "Gifiamerk"};
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(names[k]);
+    Host().ClearOutput();
+    const size_t launched = Host().Launcher().m_launched.size();
+    std::vector<std::string> lines = {"Language 1041", "SelNone"};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    ASSERT_EQ(Run(lines), 0) << Output();
+    for (const std::string& text : c.texts) EXPECT_TRUE(Printed(text)) << text << "\n" << Output();
+    // The help letter opens the command's page and asks again.
+    ASSERT_EQ(Host().Launcher().m_launched.size(), launched + 1);
+    EXPECT_NE(Host().Launcher().m_launched.back().find(std::string("Japanese/Help/VarazUvor/VarazUvor.htm#") +
+                                                       names[k] + "_command"),
+              std::string::npos)
+        << Host().Launcher().m_launched.back();
+    k++;
+  }
 }
 
 // ---------------------------------------------------------------- Peireinond
@@ -741,7 +813,8 @@ TEST_F(MoudrobondTest, TypedDistanceMovesTheCircleAndItsSetObjects) {
   EXPECT_FALSE(m_locked->IsDeleted());
 
   // A sensor of 0.05 reaches the stone 0.3 above the girdle no more (0.25 from its end).
-  ASSERT_EQ(Run({"Moudrobond", "pick c", "", "MoveSetObjects", "SenserLength=0.05", "", "-0.5"}), 0) << Output();
+  ASSERT_EQ(Run({"SelNone", "Moudrobond", "pick c", "", "MoveSetObjects", "SenserLength=0.05", "", "-0.5"}), 0)
+      << Output();
   ExpectNear(CircleOf(Named("c")).center, ON_3dPoint(0, 0, 0), 1e-9);
   ExpectNear(CenterOf("stone"), ON_3dPoint(0, 0, 0.8), 1e-6);
   ExpectNear(CenterOf("end"), ON_3dPoint(0, 0, 3.65), 1e-6);
@@ -780,7 +853,7 @@ TEST_F(MoudrobondTest, DraggedDistancePreviewsAndEchoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.click);
     Host().ClearOutput();
-    ASSERT_EQ(Run({"Moudrobond", "pick c", "", "", "0,0,0", c.click}), 0) << Output();
+    ASSERT_EQ(Run({"SelNone", "Moudrobond", "pick c", "", "", "0,0,0", c.click}), 0) << Output();
     EXPECT_TRUE(Printed(c.echo)) << Output();
     ExpectNear(CircleOf(Named("c")).center, ON_3dPoint(0, 0, c.z), 1e-9);
   }
@@ -790,7 +863,7 @@ TEST_F(MoudrobondTest, LeavingADistancePromptCancelsAndMovesNothing) {
   for (const std::vector<std::string>& answers : {std::vector<std::string>{"Esc"},
                                                   std::vector<std::string>{"0", "Esc"},
                                                   std::vector<std::string>{"1,1,0", ""}}) {
-    std::vector<std::string> lines = {"Moudrobond => cancel", "pick c", "", "MoveSetObjects", ""};
+    std::vector<std::string> lines = {"SelNone", "Moudrobond => cancel", "pick c", "", "MoveSetObjects", ""};
     lines.insert(lines.end(), answers.begin(), answers.end());
     ASSERT_EQ(Run(lines), 0) << Output();
     EXPECT_EQ(LastResult(), CRhinoCommand::cancel);
@@ -798,10 +871,10 @@ TEST_F(MoudrobondTest, LeavingADistancePromptCancelsAndMovesNothing) {
     EXPECT_FALSE(m_stone->IsDeleted());
   }
   // A zero typed first: the second prompt measures from the world origin.
-  ASSERT_EQ(Run({"Moudrobond", "pick c", "", "", "0", "0,3,0"}), 0) << Output();
+  ASSERT_EQ(Run({"SelNone", "Moudrobond", "pick c", "", "", "0", "0,3,0"}), 0) << Output();
   EXPECT_TRUE(Printed("MovingDistance is 0.300000\n")) << Output();
   ExpectNear(CircleOf(Named("c")).center, ON_3dPoint(0, 0, 0.3), 1e-9);
-  ASSERT_EQ(Run({"Moudrobond => failure", "Esc"}), 0) << Output();
+  ASSERT_EQ(Run({"SelNone", "Moudrobond => failure", "Esc"}), 0) << Output();
 }
 
 TEST_F(MoudrobondTest, CirclesOnOneAxisMoveOnceEach) {
@@ -821,6 +894,53 @@ TEST_F(LayoutTest, MoudrobondTakesAnyNumberOfPicks) {
   for (CRhinoObject* o : Doc().LookupObjectsByName(L"many"))
     if (std::fabs(CircleOf(o).center.z - 0.25) < 1e-9) moved++;
   EXPECT_EQ(moved, n);
+}
+
+// ---------------------------------------------------------------- the demo
+
+TEST_F(LayoutTest, DemoLaysStonesWithCuttersOnTheRingAndWritesItsFiles) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(PublicDir()) / "demo";
+  fs::create_directories(dir / "examples");
+  fs::create_directories(dir / "out");
+  for (const char* f : {"ring.jcd", "demo.jcs"})
+    fs::copy_file(fs::path(JCAD_SOURCE_DIR) / "examples" / f, dir / "examples" / f);
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  const int rc = Host().RunScriptFile("examples/demo.jcs");
+  fs::current_path(here);
+  ASSERT_EQ(rc, 0) << Output();
+
+  for (const char* f : {"ring-stones.jcd", "ring-stones.step", "ring-stones.stl", "ring-stones.svg",
+                        "ring-stones-top.svg"}) {
+    EXPECT_TRUE(fs::exists(dir / "out" / f)) << f;
+    if (fs::exists(dir / "out" / f)) EXPECT_GT(fs::file_size(dir / "out" / f), 0u) << f;
+  }
+
+  // Five stones of diameter 1.5 on top of the band (a tube of radius 1.2 at
+  // 9.5 from the z axis, nudged by less than 0.01), each under a closed
+  // cutter.
+  std::vector<kit::StoneCircle> stones;
+  std::vector<const ON_Brep*> cutters;
+  for (CRhinoObject* o : Live()) {
+    if (!o->Attributes().m_name.IsEmpty()) continue;
+    kit::StoneCircle sc;
+    if (kit::FullCircleTest(ON_Curve::Cast(o->Geometry()), &sc)) stones.push_back(sc);
+    if (const ON_Brep* b = ON_Brep::Cast(o->Geometry())) cutters.push_back(b);
+  }
+  ASSERT_EQ(stones.size(), 5u);
+  ASSERT_EQ(cutters.size(), 5u);
+  for (size_t i = 0; i < stones.size(); i++) {
+    const kit::StoneCircle& sc = stones[i];
+    EXPECT_NEAR(sc.radius, 0.75, 1e-9);
+    ExpectNear(sc.normal, ON_3dVector(0, 0, 1), 0.01);  // the nudge tilts the top a little
+    EXPECT_NEAR(std::hypot(sc.center.x, sc.center.y), 9.5, 0.011);
+    EXPECT_NEAR(sc.center.z, 1.2, 0.011);
+    EXPECT_TRUE(cutters[i]->IsSolid());
+    ON_BoundingBox box;
+    cutters[i]->GetTightBoundingBox(box);
+    EXPECT_TRUE(box.IsPointIn(sc.center)) << "cutter " << i;
+  }
 }
 
 }  // namespace

@@ -486,6 +486,37 @@ TEST_F(SeatSolids, FubegrerkLeansAlongTheReferencePlane) {
   EXPECT_NEAR(s->Volume(), kPi * (0.2 + 0.6 * std::cos(a)) + head, 1e-5);
 }
 
+TEST_F(SeatSolids, FubegrerkKeepsTheReferenceTurnOfACircleWithoutABaseRadius) {
+  // On a cylinder wall (axis z, radius 5) a stone facing -x turns the kept
+  // reference direction +x round before its cap is tried, even in a pass whose
+  // base radius is not positive (TaperFactor 2, Hight 0.1: 1 - 0.2 / 0.1 < 0).
+  // In the next pass the stone 75 degrees round the wall, picked first, lies
+  // within 120 degrees of both directions and keeps the turned one: its Slant
+  // top moves 0.1 along -x, so the wall between the rims' planes is
+  // 0.2 - 0.1 cos 75 high.
+  const double a = 75.0 * kPi / 180.0;
+  const ON_3dVector na(std::cos(a), std::sin(a), 0);
+  const ON_3dPoint ca = ON_3dPoint(0, 0, 5) + 5.0 * na;
+  AddCylinder("base", ON_Plane::World_xy, 5, 10, false);
+  AddCircle("a", ca, 1.0, na);
+  AddCircle("b", ON_3dPoint(-5, 0, 5), 1.0, ON_3dVector(-1, 0, 0));
+  AddCircle("ref", ON_3dPoint(20, 0, 5), 2.0, ON_3dVector(1, 0, 0));
+  ASSERT_EQ(Run({"Fubegrerk", "TaperFactor=2", "Hight=0.1", "Prong=Slant", "SingleSurface=No", "pick a b", "",
+                 "pick base", "pick ref", "TaperFactor=1", ""}),
+            0)
+      << Output();
+  const auto solids = Solids();
+  ASSERT_EQ(solids.size(), 2u);
+  const double head = CapVolume(1.0, 0.5);
+  for (const CRhinoObject* o : solids) {
+    const ON_Brep& b = BrepOf(o);
+    EXPECT_TRUE(b.IsSolid());
+    const bool at_a = Box(b).Center().DistanceTo(ca) < 2.0;
+    SCOPED_TRACE(at_a ? "a" : "b");
+    EXPECT_NEAR(b.Volume(), kPi * (at_a ? 0.2 - 0.1 * std::cos(a) : 0.3) + head, 1e-5);
+  }
+}
+
 TEST_F(SeatSolids, FubegrerkRefusesAStraightReference) {
   AddPlane("base");
   AddCircle("c1", ON_3dPoint(0, 0, 0), 1.0);

@@ -14,6 +14,8 @@
 #include "kit/normal_rotation.h"
 
 using efx::Dist;
+using efx::FindRecord;
+using efx::Kinds;
 using efx::Str;
 
 namespace {
@@ -21,31 +23,13 @@ namespace {
 constexpr double kTol = 1e-7;
 const double kS2 = std::sqrt(0.5);
 
-class StimondTest : public ::testing::Test {
+class StimondTest : public efx::EngineTest {
  protected:
-  void SetUp() override { Fresh(); }
-  // A new host and an empty document.
-  void Fresh() {
-    host.reset();
-    host = std::make_unique<JHost>();
-    host->LoadPlugins(JCAD_PLUGIN_DIR);
-    RhinoApp().SetLanguageId(1033);
+  void Fresh() override {
+    EngineTest::Fresh();
     box = nullptr;
   }
-  void TearDown() override { RhinoApp().SetLanguageId(1033); }
 
-  CRhinoDoc& Doc() { return host->Doc(); }
-  // Each run starts with nothing selected.
-  int Run(const std::vector<std::string>& lines) {
-    Doc().UnselectAll();
-    return host->RunScript(lines);
-  }
-  std::string Out() const { return host->Output(); }
-
-  void AddPlane() {
-    std::unique_ptr<ON_Brep> b(efx::PlaneBrep(10));
-    ASSERT_TRUE(efx::AddNamed(Doc(), *b, L"base"));
-  }
   void AddBox() {
     std::unique_ptr<ON_Brep> b(efx::BoxBrep({0, 0, 0}, {4, 4, 4}));
     ASSERT_EQ(b->FaceCount(), 6);
@@ -64,15 +48,6 @@ class StimondTest : public ::testing::Test {
     return "box/vertex:" + std::to_string(v);
   }
 
-  // The live line of that name runs from a to b.
-  void ExpectLine(const wchar_t* name, const ON_3dPoint& a, const ON_3dPoint& b, double tol = kTol) {
-    ON_3dPoint p, q;
-    ASSERT_TRUE(efx::LineEnds(Doc(), name, p, q)) << "not exactly one live object named " << ON_wString(name).ToUtf8();
-    EXPECT_LT(Dist(p, a), tol) << "start " << Str(p) << " expected " << Str(a);
-    EXPECT_LT(Dist(q, b), tol) << "end " << Str(q) << " expected " << Str(b);
-  }
-
-  std::unique_ptr<JHost> host;
   CRhinoObject* box = nullptr;
 };
 
@@ -163,10 +138,7 @@ TEST_F(StimondTest, EnterOrEscapeAtModeChangeStartsMove) {
 TEST_F(StimondTest, EscapeCodesNeverSuccess) {
   AddPlane();
   efx::AddLine(Doc(), {1, 1, 1}, {3, 3, 3}, L"a");
-  struct Case {
-    std::vector<std::string> answers;
-    CRhinoCommand::result expected;
-  } cases[] = {
+  const std::vector<ResultCase> cases = {
       {{"Mode=Scale", "Esc"}, CRhinoCommand::cancel},
       {{"Mode=Scale", "Enter"}, CRhinoCommand::nothing},
       {{"Mode=Rotate", "Esc"}, CRhinoCommand::failure},
@@ -183,13 +155,7 @@ TEST_F(StimondTest, EscapeCodesNeverSuccess) {
       {{"Mode=Rotate", "pick a", "Enter", "pick base", "Enter"}, CRhinoCommand::failure},
       {{"Mode=UVScale", "pick a", "Enter", "pick base", "Enter"}, CRhinoCommand::failure},
   };
-  for (const Case& c : cases) {
-    std::vector<std::string> lines = {"Stimond => any"};
-    lines.insert(lines.end(), c.answers.begin(), c.answers.end());
-    SCOPED_TRACE(lines[1] + " / " + lines.back());
-    EXPECT_EQ(Run(lines), 0) << Out();
-    EXPECT_EQ(host->LastResult(), c.expected);
-  }
+  ExpectResults("Stimond => any", cases);
   ExpectLine(L"a", {1, 1, 1}, {3, 3, 3});  // nothing was transformed
 }
 
@@ -235,9 +201,7 @@ TEST_F(StimondTest, ValueModesTransformInTheObjectsFrame) {
     Fresh();
     AddPlane();
     efx::AddLine(Doc(), {1, 1, 1}, {3, 3, 3}, L"a");
-    std::vector<std::string> lines = {"Stimond => any"};
-    lines.insert(lines.end(), c.answers.begin(), c.answers.end());
-    EXPECT_EQ(Run(lines), 0) << Out();
+    EXPECT_EQ(RunWith("Stimond => any", c.answers), 0) << Out();
     EXPECT_EQ(host->LastResult(), c.result);
     ExpectLine(L"a", c.a, c.b);
   }
@@ -359,6 +323,55 @@ TEST_F(StimondTest, RotateOnAPickedEdgeUsesItsMeanNormal) {
   // Frame: the edge point nearest to (2,1,4) and the mean of +Z and -Y.
   const ON_3dVector n(0, -kS2, kS2);
   ExpectLine(L"a", efx::Turned({1, 1, 5}, n, 90, {2, 0, 4}), efx::Turned({3, 1, 5}, n, 90, {2, 0, 4}));
+}
+
+TEST_F(StimondTest, OnEdgeFromTheSecondPromptAndVertexPicks) {
+  AddBox();
+  // OnEdge chosen at the second prompt: the edge pick follows, then the
+  // second prompt again; the frame lies on the picked edge.
+  efx::AddLine(Doc(), {1, 1, 5}, {3, 1, 5}, L"a");
+  const std::string edge = BoxEdge({2, 0, 4});
+  EXPECT_EQ(Run({"Stimond => failure", "Mode=Rotate", "pick a", "Enter", "pick box", "0,0,0", "OnEdge", "pick " + edge,
+                 "90", "Esc"}),
+            0)
+      << Out();
+  EXPECT_EQ(efx::CountOf(Out(), "Rotation angle or move mouse and click"), 2) << Out();
+  const ON_3dVector n(0, -kS2, kS2);
+  ExpectLine(L"a", efx::Turned({1, 1, 5}, n, 90, {2, 0, 4}), efx::Turned({3, 1, 5}, n, 90, {2, 0, 4}));
+
+  // A vertex: the frame point is the vertex, the normal the unit sum over the
+  // trims of its three edges (each face twice): (-1,-1,1)/sqrt3.
+  Fresh();
+  AddBox();
+  efx::AddLine(Doc(), {1, 1, 5}, {3, 1, 5}, L"b");
+  EXPECT_EQ(Run({"Stimond => failure", "Mode=NormalDirectionMove", "pick b", "Enter", "pick box", "OnEdge", "0,0,0",
+                 "pick " + BoxVertex({0, 0, 4}), "3", "Esc"}),
+            0)
+      << Out();
+  const double k = std::sqrt(3.0);
+  ExpectLine(L"b", {1 - k, 1 - k, 5 + k}, {3 - k, 1 - k, 5 + k});
+
+  // OnEdge switched off at the edge pick: no edge, the face frame again.
+  Fresh();
+  AddBox();
+  efx::AddLine(Doc(), {1, 1, 5}, {3, 1, 5}, L"c");  // over the top face: frame (2,1,4), +Z
+  EXPECT_EQ(Run({"Stimond => failure", "Mode=1DScale", "pick c", "Enter", "pick box", "OnEdge", "0,0,0", "OnEdge", "2",
+                 "Esc"}),
+            0)
+      << Out();
+  EXPECT_EQ(efx::CountOf(Out(), "Select edge or vertex"), 1) << Out();
+  ExpectLine(L"c", {1, 1, 6}, {3, 1, 6});
+}
+
+TEST_F(StimondTest, UVScaleTextAtTheSecondPromptLeavesTheFactorOne) {
+  AddPlane();
+  CRhinoObject* a = efx::AddLine(Doc(), {1, 1, 1}, {3, 3, 3}, L"a");
+  EXPECT_EQ(Run({"Stimond => failure", "Mode=UVScale", "pick a", "Enter", "pick base", "0,0,0", "abc", "Esc"}), 0)
+      << Out();
+  // The pass went on with v = 0: the line was replaced by an unchanged copy.
+  EXPECT_TRUE(a->IsDeleted());
+  ExpectLine(L"a", {1, 1, 1}, {3, 3, 3});
+  EXPECT_NE(Out().find("Select objects to scale UV direction ( Mode=UVScale ): Esc"), std::string::npos) << Out();
 }
 
 TEST_F(StimondTest, EdgeAwareFramesWithoutNormalLeaveObjectsUnchanged) {
@@ -552,18 +565,6 @@ TEST_F(StimondTest, MoveAroundACylinderTurnsWithTheSurface) {
 }
 
 // ------------------------------------------------------------ previews
-
-const CRhinoDrawRecord* FindRecord(const CRhinoDrawFrame& f, CRhinoDrawRecord::Kind kind, int nth = 0) {
-  for (const CRhinoDrawRecord& r : f.records)
-    if (r.kind == kind && nth-- == 0) return &r;
-  return nullptr;
-}
-
-std::vector<CRhinoDrawRecord::Kind> Kinds(const CRhinoDrawFrame& f) {
-  std::vector<CRhinoDrawRecord::Kind> k;
-  for (const CRhinoDrawRecord& r : f.records) k.push_back(r.kind);
-  return k;
-}
 
 TEST_F(StimondTest, ScalePreviewDrawsLabelLineAndScaledCopy) {
   AddPlane();

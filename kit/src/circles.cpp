@@ -97,7 +97,31 @@ CRhinoGet::result AskObjects(CRhinoGetObject& go, const ShellCommand& command, c
   }
 }
 
+CRhinoGet::result AskNumber(CRhinoGetNumber& gn, const ShellCommand& command, const wchar_t* english_prompt,
+                            const wchar_t* japanese_prompt) {
+  for (;;) {
+    gn.SetCommandPrompt(Text(english_prompt, japanese_prompt));
+    const CRhinoGet::result rc = gn.GetNumber();
+    if (rc != CRhinoGet::string) return rc;
+    command.HelpKey(gn.String());
+  }
+}
+
 const ON_Curve* PickedCurve(const CRhinoObjRef& ref) { return ON_Curve::Cast(ref.Geometry()); }
+
+void ForEachPickedCircle(const CRhinoGetObject& go, CircleTestForm form, NoCurvePick no_curve,
+                         const std::function<void(int, const CRhinoObjRef&, const StoneCircle&)>& visit) {
+  for (int i = 0; i < go.ObjectCount(); i++) {
+    const ON_Curve* curve = PickedCurve(go.Object(i));
+    if (!curve) {
+      if (no_curve == NoCurvePick::ends_walk) return;
+      RhinoApp().Print(L"no Curve\n");
+      continue;
+    }
+    StoneCircle sc;
+    if (FullCircleTest(curve, &sc, form)) visit(i, go.Object(i), sc);
+  }
+}
 
 void ScanDocumentCurves(CRhinoDoc& doc, const std::function<void(CRhinoObject&, const ON_Curve&)>& visit) {
   CRhinoObjectIterator it(doc, CRhinoObjectIterator::normal_or_locked_objects, CRhinoObjectIterator::active_objects);
@@ -116,6 +140,23 @@ void ScanDocumentCircles(CRhinoDoc& doc, const std::function<void(CRhinoObject&,
     StoneCircle sc;
     if (CircleTest(curve, form, &sc) == kCirclePass) visit(obj, sc);
   });
+}
+
+unsigned int SelectDocumentCircles(CRhinoDoc& doc, const std::function<bool(const StoneCircle&)>& wanted) {
+  unsigned int count = 0;
+  ScanDocumentCircles(doc, [&](CRhinoObject& obj, const StoneCircle& sc) {
+    if (wanted && !wanted(sc)) return;
+    obj.Select(true, true, true, false);
+    count++;
+  });
+  return count;
+}
+
+void AddTextDot(CRhinoDoc& doc, const ON_3dPoint& at, const wchar_t* text) {
+  CRhinoTextDot* dot = new CRhinoTextDot();
+  dot->SetTextString(text);
+  dot->SetPoint(at);
+  if (!doc.AddObject(dot, false, false)) delete dot;
 }
 
 bool ResizedCircle(const StoneCircle& sc, double radius, ON_Circle& out) {

@@ -56,6 +56,33 @@ void AddEdgeTrimNormals(const ON_Brep& base, const ON_BrepEdge& edge, const ON_3
 
 }  // namespace
 
+bool EngineBase::NearestComponent(const ON_3dPoint& c, ON_COMPONENT_INDEX& ci, double& s, double& t,
+                                  ON_3dPoint& p) const {
+  if (!m_brep || !RhinoBrepClosestPoint(*m_brep, c, &ci, &s, &t, nullptr, 0.0)) return false;
+  switch (ci.m_type) {
+    case ON_COMPONENT_INDEX::brep_face:
+      if (const ON_BrepFace* face = m_brep->Face(ci.m_index)) {
+        p = face->PointAt(s, t);
+        return true;
+      }
+      return false;
+    case ON_COMPONENT_INDEX::brep_edge:
+      if (const ON_BrepEdge* edge = m_brep->Edge(ci.m_index)) {
+        p = edge->PointAt(s);
+        return true;
+      }
+      return false;
+    case ON_COMPONENT_INDEX::brep_vertex:
+      if (const ON_BrepVertex* vertex = m_brep->Vertex(ci.m_index)) {
+        p = vertex->Point();
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
 BaseFrame EngineBase::FaceFrame(const ON_3dPoint& c) const {
   BaseFrame f;
   if (m_surface) {
@@ -65,13 +92,12 @@ BaseFrame EngineBase::FaceFrame(const ON_3dPoint& c) const {
     f.n = m_surface->NormalAt(s, t);
     return f;
   }
-  if (!m_brep) return f;
   ON_COMPONENT_INDEX ci;
   double s = 0.0, t = 0.0;
-  if (!RhinoBrepClosestPoint(*m_brep, c, &ci, &s, &t, nullptr, 0.0)) return f;
+  ON_3dPoint foot;
+  if (!NearestComponent(c, ci, s, t, foot)) return f;
   if (ci.m_type != ON_COMPONENT_INDEX::brep_face) return f;  // beside the faces
   const ON_BrepFace* face = m_brep->Face(ci.m_index);
-  if (!face) return f;
   f.found = face->Ev1Der(s, t, f.p, f.du, f.dv);
   f.n = face->NormalAt(s, t);
   return f;
@@ -80,33 +106,10 @@ BaseFrame EngineBase::FaceFrame(const ON_3dPoint& c) const {
 BaseFrame EngineBase::EdgeAwareFrame(const ON_3dPoint& c, bool on_edge, const CRhinoObjRef* pick) const {
   if (m_surface) return FaceFrame(c);
   BaseFrame f;
-  if (!m_brep) return f;
   ON_COMPONENT_INDEX ci;
   double s = 0.0, t = 0.0;
-  if (!RhinoBrepClosestPoint(*m_brep, c, &ci, &s, &t, nullptr, 0.0)) return f;
-  switch (ci.m_type) {
-    case ON_COMPONENT_INDEX::brep_face: {
-      const ON_BrepFace* face = m_brep->Face(ci.m_index);
-      if (!face) return f;
-      f.p = face->PointAt(s, t);
-      if (!on_edge) f.n = face->NormalAt(s, t);
-      break;
-    }
-    case ON_COMPONENT_INDEX::brep_edge: {
-      const ON_BrepEdge* edge = m_brep->Edge(ci.m_index);
-      if (!edge) return f;
-      f.p = edge->PointAt(s);
-      break;
-    }
-    case ON_COMPONENT_INDEX::brep_vertex: {
-      const ON_BrepVertex* vertex = m_brep->Vertex(ci.m_index);
-      if (!vertex) return f;
-      f.p = vertex->Point();
-      break;
-    }
-    default:
-      return f;
-  }
+  if (!NearestComponent(c, ci, s, t, f.p)) return f;
+  if (ci.m_type == ON_COMPONENT_INDEX::brep_face && !on_edge) f.n = m_brep->Face(ci.m_index)->NormalAt(s, t);
   f.found = true;
   if (on_edge) {
     PickPoint(pick, f.p);

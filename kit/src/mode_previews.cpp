@@ -121,62 +121,49 @@ void CHalvikGetPoint_Move::DynamicDraw(CRhinoDisplayPipeline& dp, const ON_3dPoi
 }
 
 void CHalvikGetPoint_Move::DrawOnBrep(CRhinoDisplayPipeline& dp, const ON_3dPoint& P) {
-  const ON_Brep& base = *m_base->Brep();
   ON_COMPONENT_INDEX ci;
   double s = 0.0, t = 0.0;
-  if (!RhinoBrepClosestPoint(base, P, &ci, &s, &t, nullptr, 0.0)) return;
-  if (ci.m_type != ON_COMPONENT_INDEX::brep_face) return;
-  const ON_BrepFace* face = base.Face(ci.m_index);
-  if (!face) return;
+  ON_3dPoint P1;
+  if (!m_base->NearestComponent(P, ci, s, t, P1) || ci.m_type != ON_COMPONENT_INDEX::brep_face) return;
+  const ON_BrepFace* face = m_base->Brep()->Face(ci.m_index);
 
-  ON_3dPoint P1 = face->PointAt(s, t);
   const CRhinoObjRef* pick = m_on_edge && m_target_go.ObjectCount() > 0 ? &m_target_go.Object(0) : nullptr;
   if (m_on_edge) m_base->PickPoint(pick, P1);
   const ON_3dVector D = P1 - m_P0;
-  const ON_3dVector face_normal = face->NormalAt(s, t);
+  // Points follow the face, also on an edge; curves and breps the picked
+  // edge or vertex with OnEdge.
+  ON_3dVector point_normal = face->NormalAt(s, t);
+  ON_3dVector n1 = m_on_edge ? m_base->PickNormal(pick, P1) : point_normal;
+  if (m_reverse) {
+    point_normal.Reverse();
+    n1.Reverse();
+  }
+  const NormalRotation point_turn = NormalToNormalRotation(m_P0, m_n0, P1, point_normal);
+  const NormalRotation turn = NormalToNormalRotation(m_P0, m_n0, P1, n1);
+  auto arrows = [&] {
+    DrawArrow(dp, m_P0, m_n0);
+    DrawArrow(dp, P1, n1);
+  };
 
   const int count = m_count < m_go.ObjectCount() ? m_count : m_go.ObjectCount();
   for (int i = 0; i < count; i++) {
     const CRhinoObjRef& ref = m_go.Object(i);
     const ON_Geometry* geometry = ref.Geometry();
     if (const ON_Point* point = ref.Point()) {
-      std::unique_ptr<ON_Point> duplicate(point->Duplicate());
-      if (!duplicate) {
-        RhinoApp().Print(L"noPoint!");
-        return;
-      }
-      duplicate->Translate(D);
-      ON_3dVector n1 = face_normal;  // points follow the face, also on an edge
-      if (m_reverse) n1.Reverse();
-      NormalToNormalRotation(m_P0, m_n0, P1, n1).Apply(*duplicate);
+      const std::unique_ptr<ON_Point> duplicate = CarriedDuplicate(point->Duplicate(), D, point_turn, L"noPoint!");
+      if (!duplicate) return;
       dp.DrawPoint(duplicate->point);
     } else if (const ON_Curve* curve = ref.Curve()) {
-      std::unique_ptr<ON_Curve> duplicate(curve->Duplicate());
-      if (!duplicate) {
-        RhinoApp().Print(L"noCurve!");
-        return;
-      }
-      duplicate->Translate(D);
-      DrawArrow(dp, m_P0, m_n0);
-      ON_3dVector n1 = m_on_edge ? m_base->PickNormal(pick, P1) : face_normal;
-      if (m_reverse) n1.Reverse();
-      NormalToNormalRotation(m_P0, m_n0, P1, n1).Apply(*duplicate);
-      DrawArrow(dp, P1, n1);
+      const std::unique_ptr<ON_Curve> duplicate = CarriedDuplicate(curve->Duplicate(), D, turn, L"noCurve!");
+      if (!duplicate) return;
+      arrows();
       dp.DrawCurve(*duplicate, ON_Color::UnsetColor, 0, 0);
     } else if (geometry && geometry->HasBrepForm()) {
-      std::unique_ptr<ON_Brep> duplicate(geometry->BrepForm());
-      if (!duplicate) {
-        RhinoApp().Print(L"noBrep!");
-        return;
-      }
-      duplicate->Translate(D);
-      DrawArrow(dp, m_P0, m_n0);
-      ON_3dVector n1 = m_on_edge ? m_base->PickNormal(pick, P1) : face_normal;
-      if (m_reverse) n1.Reverse();
-      NormalToNormalRotation(m_P0, m_n0, P1, n1).Apply(*duplicate);
+      const std::unique_ptr<ON_Brep> duplicate = CarriedDuplicate(geometry->BrepForm(), D, turn, L"noBrep!");
+      if (!duplicate) return;
       duplicate->ShrinkSurfaces();
       duplicate->CullUnusedSurfaces();
-      DrawArrow(dp, P1, n1);
+      arrows();
       dp.DrawBrep(*duplicate, ON_Color::UnsetColor, 1);
     }
   }
@@ -196,31 +183,16 @@ void CHalvikGetPoint_Move::DrawOnSurface(CRhinoDisplayPipeline& dp, const ON_3dP
   for (int i = 0; i < count; i++) {
     const CRhinoObjRef& ref = m_go.Object(i);
     if (const ON_Point* point = ref.Point()) {
-      std::unique_ptr<ON_Point> duplicate(point->Duplicate());
-      if (!duplicate) {
-        RhinoApp().Print(L"noPoint!");
-        return;
-      }
-      duplicate->Translate(D);
-      R.Apply(*duplicate);
+      const std::unique_ptr<ON_Point> duplicate = CarriedDuplicate(point->Duplicate(), D, R, L"noPoint!");
+      if (!duplicate) return;
       dp.DrawPoint(duplicate->point);
     } else if (const ON_Curve* curve = ref.Curve()) {
-      std::unique_ptr<ON_Curve> duplicate(curve->Duplicate());
-      if (!duplicate) {
-        RhinoApp().Print(L"noCurve!");
-        return;
-      }
-      duplicate->Translate(D);
-      R.Apply(*duplicate);
+      const std::unique_ptr<ON_Curve> duplicate = CarriedDuplicate(curve->Duplicate(), D, R, L"noCurve!");
+      if (!duplicate) return;
       dp.DrawCurve(*duplicate, ON_Color::UnsetColor, 0, 0);
     } else if (const ON_Brep* brep = ref.Brep()) {
-      std::unique_ptr<ON_Brep> duplicate(brep->Duplicate());
-      if (!duplicate) {
-        RhinoApp().Print(L"noBrep!");
-        return;
-      }
-      duplicate->Translate(D);
-      R.Apply(*duplicate);
+      const std::unique_ptr<ON_Brep> duplicate = CarriedDuplicate(brep->Duplicate(), D, R, L"noBrep!");
+      if (!duplicate) return;
       dp.DrawBrep(*duplicate, ON_Color::UnsetColor, 1);
       duplicate->ShrinkSurfaces();
       duplicate->CullUnusedSurfaces();

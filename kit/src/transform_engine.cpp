@@ -81,6 +81,17 @@ constexpr unsigned int kMoveObjectFilter = kObjectFilter | ON::point_object;    
 constexpr unsigned int kBaseBrepFilter = ON::surface_object | ON::polysrf_filter;                  // 0x200008
 constexpr unsigned int kEdgeOrVertexFilter = ON::curve_object | ON::brepvertex_filter;             // 0x100004
 
+// One round of an edge-or-vertex prompt: edges and vertices of breps, with
+// the toggle (`add_toggle` on `flag`) that switches the prompt off.
+CRhinoGet::result AskEdgeOrVertex(CRhinoGetObject& getter, const wchar_t* prompt, int (*add_toggle)(CRhinoGet&, bool*),
+                                  bool* flag) {
+  getter.SetCommandPrompt(prompt);
+  getter.SetGeometryFilter(kEdgeOrVertexFilter);
+  getter.SetGeometryAttributeFilter(CRhinoGetObject::edge_curve);
+  add_toggle(getter, flag);
+  return getter.GetObjects(1, 1);
+}
+
 }  // namespace
 
 namespace {
@@ -219,11 +230,8 @@ class EngineRun {
   void EdgePick(CRhinoGetObject& edge_go, bool& on_edge) {
     for (;;) {
       CRhinoGetObject getter;
-      getter.SetCommandPrompt(Text(L"Select edge or vertex", L"エッジまたは頂点を選択"));
-      getter.SetGeometryFilter(kEdgeOrVertexFilter);
-      getter.SetGeometryAttributeFilter(CRhinoGetObject::edge_curve);
-      AddOnEdgeToggle(getter, &on_edge);
-      const CRhinoGet::result r = getter.GetObjects(1, 1);
+      const CRhinoGet::result r =
+          AskEdgeOrVertex(getter, Text(L"Select edge or vertex", L"エッジまたは頂点を選択"), AddOnEdgeToggle, &on_edge);
       if (r == CRhinoGet::option) {
         if (on_edge) continue;
         edge_go = CRhinoGetObject();
@@ -389,11 +397,9 @@ class EngineRun {
     if (brep && m_profile.edge_options && m_source_edge) {
       for (;;) {
         source_go = CRhinoGetObject();
-        source_go.SetCommandPrompt(Text(L"Select edge or vertex", L"基準となるエッジまたは頂点を選択"));
-        source_go.SetGeometryFilter(kEdgeOrVertexFilter);
-        source_go.SetGeometryAttributeFilter(CRhinoGetObject::edge_curve);
-        AddSourceEdgeToggle(source_go, &m_source_edge);
-        const CRhinoGet::result r = source_go.GetObjects(1, 1);
+        const CRhinoGet::result r =
+            AskEdgeOrVertex(source_go, Text(L"Select edge or vertex", L"基準となるエッジまたは頂点を選択"),
+                            AddSourceEdgeToggle, &m_source_edge);
         if (r == CRhinoGet::option) continue;
         if (r != CRhinoGet::object || source_go.ObjectCount() < 1) {
           m_source_edge = false;
@@ -414,32 +420,11 @@ class EngineRun {
     ON_COMPONENT_INDEX source_ci;
     double s0 = 0.0, t0 = 0.0;
     if (brep) {
-      if (!RhinoBrepClosestPoint(*brep, c, &source_ci, &s0, &t0, nullptr, 0.0)) return Outcome::Go();
-      switch (source_ci.m_type) {
-        case ON_COMPONENT_INDEX::brep_face: {
-          const ON_BrepFace* face = brep->Face(source_ci.m_index);
-          if (!face) return Outcome::Go();
-          P0 = face->PointAt(s0, t0);
-          n0 = m_source_edge ? m_base.PickNormal(source_pick, P0) : face->NormalAt(s0, t0);
-          break;
-        }
-        case ON_COMPONENT_INDEX::brep_edge: {
-          const ON_BrepEdge* edge = brep->Edge(source_ci.m_index);
-          if (!edge) return Outcome::Go();
-          P0 = edge->PointAt(s0);
-          if (m_source_edge) n0 = m_base.PickNormal(source_pick, P0);
-          break;
-        }
-        case ON_COMPONENT_INDEX::brep_vertex: {
-          const ON_BrepVertex* vertex = brep->Vertex(source_ci.m_index);
-          if (!vertex) return Outcome::Go();
-          P0 = vertex->Point();
-          if (m_source_edge) n0 = m_base.PickNormal(source_pick, P0);
-          break;
-        }
-        default:
-          return Outcome::Go();
-      }
+      if (!m_base.NearestComponent(c, source_ci, s0, t0, P0)) return Outcome::Go();
+      if (m_source_edge)
+        n0 = m_base.PickNormal(source_pick, P0);
+      else if (source_ci.m_type == ON_COMPONENT_INDEX::brep_face)
+        n0 = brep->Face(source_ci.m_index)->NormalAt(s0, t0);
     } else {
       surface->GetClosestPoint(c, &s0, &t0, 0.0);
       P0 = surface->PointAt(s0, t0);
@@ -456,11 +441,9 @@ class EngineRun {
       ON_COMPONENT_INDEX target_vertex_ci;
 
       if (brep && m_profile.edge_options && m_target_edge) {
-        target_go.SetCommandPrompt(Text(L"Select edge or vertex to orient on", L"配置するエッジまたは頂点を選択"));
-        target_go.SetGeometryFilter(kEdgeOrVertexFilter);
-        target_go.SetGeometryAttributeFilter(CRhinoGetObject::edge_curve);
-        AddOnEdgeToggle(target_go, &m_target_edge);
-        const CRhinoGet::result r = target_go.GetObjects(1, 1);
+        const CRhinoGet::result r =
+            AskEdgeOrVertex(target_go, Text(L"Select edge or vertex to orient on", L"配置するエッジまたは頂点を選択"),
+                            AddOnEdgeToggle, &m_target_edge);
         if (r == CRhinoGet::option) continue;
         if (r != CRhinoGet::object || target_go.ObjectCount() < 1) {
           m_target_edge = false;
@@ -535,26 +518,16 @@ class EngineRun {
       if (brep) {
         ON_COMPONENT_INDEX ci;
         double s = 0.0, t = 0.0;
-        if (!RhinoBrepClosestPoint(*brep, P, &ci, &s, &t, nullptr, 0.0)) continue;
-        if (ci.m_type == ON_COMPONENT_INDEX::brep_face && brep->Face(ci.m_index)) {
-          const ON_BrepFace* face = brep->Face(ci.m_index);
-          P1 = face->PointAt(s, t);
-          if (!m_target_edge) {
-            n1 = face->NormalAt(s, t);
-          } else {
-            const CRhinoObjRef* pick = target_go.ObjectCount() > 0 ? &target_go.Object(0) : nullptr;
-            m_base.PickPoint(pick, P1);
-            n1 = m_base.PickNormal(pick, P1);
-          }
-        } else if (ci.m_type == ON_COMPONENT_INDEX::brep_edge && brep->Edge(ci.m_index)) {
-          P1 = brep->Edge(ci.m_index)->PointAt(s);
+        if (!m_base.NearestComponent(P, ci, s, t, P1)) continue;
+        if (ci.m_type != ON_COMPONENT_INDEX::brep_face) {
           n1 = m_base.NearFacesNormal(P1, 0.001);
-        } else if (ci.m_type == ON_COMPONENT_INDEX::brep_vertex && brep->Vertex(ci.m_index)) {
-          P1 = brep->Vertex(ci.m_index)->Point();
-          n1 = m_base.NearFacesNormal(P1, 0.001);
-          m_target_edge = false;
+          if (ci.m_type == ON_COMPONENT_INDEX::brep_vertex) m_target_edge = false;
+        } else if (!m_target_edge) {
+          n1 = brep->Face(ci.m_index)->NormalAt(s, t);
         } else {
-          continue;
+          const CRhinoObjRef* pick = target_go.ObjectCount() > 0 ? &target_go.Object(0) : nullptr;
+          m_base.PickPoint(pick, P1);
+          n1 = m_base.PickNormal(pick, P1);
         }
       } else {
         double s = 0.0, t = 0.0;
@@ -587,22 +560,12 @@ class EngineRun {
         if (moved) m_doc.TransformObject(moved, R.Xform(), true, true, true);
         m_doc.Redraw();
       } else if (const ON_Point* point = ref.Point()) {
-        std::unique_ptr<ON_Point> duplicate(point->Duplicate());
-        if (!duplicate) {
-          RhinoApp().Print(L"noPoint!");
-          return;
-        }
-        duplicate->Translate(D);
-        R.Apply(*duplicate);
+        const std::unique_ptr<ON_Point> duplicate = CarriedDuplicate(point->Duplicate(), D, R, L"noPoint!");
+        if (!duplicate) return;
         TransformedObjectReplace(ref, *duplicate, m_copy);
       } else if (const ON_Curve* curve = ref.Curve()) {
-        std::unique_ptr<ON_Curve> duplicate(curve->Duplicate());
-        if (!duplicate) {
-          RhinoApp().Print(L"noCurve!");
-          return;
-        }
-        duplicate->Translate(D);
-        R.Apply(*duplicate);
+        const std::unique_ptr<ON_Curve> duplicate = CarriedDuplicate(curve->Duplicate(), D, R, L"noCurve!");
+        if (!duplicate) return;
         TransformedObjectReplace(ref, *duplicate, m_copy);
       }
     }

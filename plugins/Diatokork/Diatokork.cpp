@@ -14,11 +14,7 @@ CRhinoCommand::result CCommandDiatokork::RunCommand(const CRhinoCommandContext& 
   CRhinoDoc* doc = context.Document() ? context.Document() : RhinoApp().ActiveDoc();
   if (!doc) return CRhinoCommand::failure;
 
-  unsigned int count = 0;
-  kit::ScanDocumentCircles(*doc, [&](CRhinoObject& obj, const kit::StoneCircle&) {
-    obj.Select(true, true, true, false);
-    count++;
-  });
+  const unsigned int count = kit::SelectDocumentCircles(*doc);
 
   if (kit::IsJapanese())
     RhinoApp().Print(L"%d個の円が選ばれました。\n", count);

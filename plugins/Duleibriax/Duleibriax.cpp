@@ -32,14 +32,11 @@ CRhinoCommand::result CCommandDuleibriax::RunCommand(const CRhinoCommandContext&
     kit::StoneCircle circle;
   };
   std::vector<Pick> picks;
-  for (int i = 0; i < go.ObjectCount(); i++) {
-    const ON_Curve* curve = kit::PickedCurve(go.Object(i));
-    if (!curve) break;
-    kit::StoneCircle sc;
-    if (!kit::FullCircleTest(curve, &sc)) continue;
-    RhinoApp().Print(L"cicle%d: %f\n", i + 1, sc.circle.Diameter());
-    picks.push_back({go.Object(i).Object(), sc});
-  }
+  kit::ForEachPickedCircle(go, kit::CircleTestForm::full, kit::NoCurvePick::ends_walk,
+                           [&](int i, const CRhinoObjRef& ref, const kit::StoneCircle& sc) {
+                             RhinoApp().Print(L"cicle%d: %f\n", i + 1, sc.circle.Diameter());
+                             picks.push_back({ref.Object(), sc});
+                           });
 
   // A diameter that gives no circle is refused and asked again.
   CRhinoGetNumber gn;

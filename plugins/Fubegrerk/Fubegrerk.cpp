@@ -97,9 +97,10 @@ CRhinoCommand::result CCommandFubegrerk::RunCommand(const CRhinoCommandContext& 
     }
     const ON_3dVector nc = girdle.Normal();
     const double s = (ns + nc).Length() >= 1.0 ? 1.0 : -1.0;
+    // A base radius <= 0 leaves B no valid circle: its cap fails below, after
+    // the kept reference direction has been turned for this circle.
     ON_Circle B(girdle.Plane(), C, rb);
     ON_Circle T(girdle.Plane(), C, rt);
-    if (!B.IsValid() || !T.IsValid()) return false;
     if (s < 0) {
       B.Reverse();
       T.Reverse();

@@ -46,17 +46,16 @@ CRhinoCommand::result CCommandLaigreinil::RunCommand(const CRhinoCommandContext&
   CRhinoObjectIterator it(*doc, CRhinoObjectIterator::normal_or_locked_objects, CRhinoObjectIterator::active_objects);
   for (CRhinoObject* obj = it.First(); obj; obj = it.Next()) obj->Select(false, true, true);
 
-  for (int i = 0; i < go.ObjectCount(); i++) {
-    const ON_Curve* curve = kit::PickedCurve(go.Object(i));
-    if (!curve) break;
-    kit::StoneCircle sc;
-    if (!kit::FullCircleTest(curve, &sc)) continue;
-    ON_Circle circle;
-    ON_NurbsCurve nurbs;
-    if (!kit::ResizedCircle(sc, sc.radius * factor, circle) || !circle.GetNurbForm(nurbs)) continue;
-    CRhinoCurveObject* copy = doc->AddCurveObject(static_cast<const ON_Curve&>(nurbs), nullptr, nullptr, false);
-    if (copy) copy->Select(true, true, true);
-  }
+  kit::ForEachPickedCircle(go, kit::CircleTestForm::full, kit::NoCurvePick::ends_walk,
+                           [&](int, const CRhinoObjRef&, const kit::StoneCircle& sc) {
+                             ON_Circle circle;
+                             ON_NurbsCurve nurbs;
+                             if (!kit::ResizedCircle(sc, sc.radius * factor, circle) || !circle.GetNurbForm(nurbs))
+                               return;
+                             CRhinoCurveObject* copy =
+                                 doc->AddCurveObject(static_cast<const ON_Curve&>(nurbs), nullptr, nullptr, false);
+                             if (copy) copy->Select(true, true, true);
+                           });
 
   doc->Redraw();
   return CRhinoCommand::success;

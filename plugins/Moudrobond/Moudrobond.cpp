@@ -25,22 +25,37 @@ bool PickedCircle(const CRhinoObjRef& ref, kit::StoneCircle& sc) {
   return kit::FullCircleTest(kit::PickedCurve(ref), &sc);
 }
 
-// The objects on one circle's axis: unlocked curves and breps whose
-// bounding-box centre lies closer than a tenth of the diameter to the
-// segment C +- length * n. The circle itself is among them.
-std::vector<const CRhinoObject*> SetObjectSensor(CRhinoDoc& doc, const kit::StoneCircle& sc, double length) {
-  std::vector<const CRhinoObject*> found;
-  const ON_LineCurve sensor(sc.center + sc.normal * length, sc.center - sc.normal * length);
+// A document object the sensors may catch: an unlocked curve or brep among
+// the visible, active objects, with the centre of its tight bounding box.
+struct SensorCandidate {
+  const CRhinoObject* object;
+  ON_3dPoint center;
+};
+
+std::vector<SensorCandidate> SensorCandidates(CRhinoDoc& doc) {
+  std::vector<SensorCandidate> out;
   CRhinoObjectIterator it(doc, CRhinoObjectIterator::normal_or_locked_objects, CRhinoObjectIterator::active_objects);
   for (CRhinoObject* obj = it.First(); obj; obj = it.Next()) {
     if (obj->IsLocked()) continue;
     if (obj->ObjectType() != ON::brep_object && obj->ObjectType() != ON::curve_object) continue;
     ON_BoundingBox box;
     if (!obj->GetTightBoundingBox(box, false, nullptr)) continue;
-    const ON_3dPoint M = box.Center();
+    out.push_back({obj, box.Center()});
+  }
+  return out;
+}
+
+// The objects on one circle's axis: those whose box centre lies closer than
+// a tenth of the diameter to the segment C +- length * n. The circle itself
+// is among them.
+std::vector<const CRhinoObject*> SetObjectSensor(const std::vector<SensorCandidate>& candidates,
+                                                 const kit::StoneCircle& sc, double length) {
+  std::vector<const CRhinoObject*> found;
+  const ON_LineCurve sensor(sc.center + sc.normal * length, sc.center - sc.normal * length);
+  for (const SensorCandidate& c : candidates) {
     double t = 0.0;
-    if (!sensor.GetClosestPoint(M, &t)) continue;
-    if (M.DistanceTo(sensor.PointAt(t)) < 0.1 * 2.0 * sc.radius) found.push_back(obj);
+    if (!sensor.GetClosestPoint(c.center, &t)) continue;
+    if (c.center.DistanceTo(sensor.PointAt(t)) < 0.1 * 2.0 * sc.radius) found.push_back(c.object);
   }
   return found;
 }
@@ -102,11 +117,13 @@ CRhinoCommand::result CCommandMoudrobond::RunCommand(const CRhinoCommandContext&
     if (gopt.GetOption() != CRhinoGet::option) break;
   }
 
-  // The objects on each circle's axis, from the positions before any move.
+  // The objects on each circle's axis, from the positions before any move;
+  // one list per pick, however many there are.
+  const std::vector<SensorCandidate> candidates = SensorCandidates(*doc);
   std::vector<std::vector<const CRhinoObject*>> sets(count);
   for (int i = 0; i < count; i++) {
     kit::StoneCircle sc;
-    if (PickedCircle(go.Object(i), sc)) sets[i] = SetObjectSensor(*doc, sc, sensor_length);
+    if (PickedCircle(go.Object(i), sc)) sets[i] = SetObjectSensor(candidates, sc, sensor_length);
   }
 
   // Distance: typed, or dragged with the preview. Leaving a prompt moves nothing.

@@ -20,26 +20,13 @@ CRhinoCommand::result CCommandSediakleirk::RunCommand(const CRhinoCommandContext
   gn.AcceptNothing(true);
   gn.AcceptString(true);
 
-  double diameter = 0;
-  for (;;) {
-    gn.SetCommandPrompt(kit::Text(L"Diameter to select circles", L"選択する円の直径を入力。コマンドヘルプは'H'キー。"));
-    const CRhinoGet::result rc = gn.GetNumber();
-    if (rc == CRhinoGet::string) {
-      HelpKey(gn.String());
-      continue;
-    }
-    if (rc != CRhinoGet::number) return CRhinoCommand::failure;
-    diameter = gn.Number();
-    break;
-  }
+  if (kit::AskNumber(gn, *this, L"Diameter to select circles", L"選択する円の直径を入力。コマンドヘルプは'H'キー。") !=
+      CRhinoGet::number)
+    return CRhinoCommand::failure;
+  const double diameter = gn.Number();
 
-  unsigned int count = 0;
-  kit::ScanDocumentCircles(*doc, [&](CRhinoObject& obj, const kit::StoneCircle& sc) {
-    if (std::fabs(diameter / 2.0 - sc.d0) < 0.001) {
-      obj.Select(true, true, true, false);
-      count++;
-    }
-  });
+  const unsigned int count = kit::SelectDocumentCircles(
+      *doc, [&](const kit::StoneCircle& sc) { return std::fabs(diameter / 2.0 - sc.d0) < 0.001; });
 
   RhinoApp().Print(L"%d circles were selected.\n", count);
   doc->Redraw();

@@ -13,7 +13,6 @@ class CCommandSifathun : public kit::ShellCommand {
   static constexpr int kSlots = 1000;
   // Writes the dot of the run starting at slot k and the runs after it.
   void WriteGroups(CRhinoDoc& doc, int k, ON_3dPoint at);
-  void AddDot(CRhinoDoc& doc, const ON_3dPoint& at, const wchar_t* text);
 
   int m_group_count = 0;
   int m_dot_row_y = 10;
@@ -49,17 +48,11 @@ CRhinoCommand::result CCommandSifathun::RunCommand(const CRhinoCommandContext& c
   }
 
   for (double& r : m_radii) r = 0.0;
-  for (int i = 0; i < m_pick_count; i++) {
-    const ON_Curve* curve = kit::PickedCurve(go.Object(i));
-    if (!curve) {
-      RhinoApp().Print(L"no Curve\n");
-      continue;
-    }
-    kit::StoneCircle sc;
-    if (!kit::FullCircleTest(curve, &sc, kit::CircleTestForm::degree_only)) continue;
-    m_radii[i] = sc.radius;
-    m_circle_count++;
-  }
+  kit::ForEachPickedCircle(go, kit::CircleTestForm::degree_only, kit::NoCurvePick::reported,
+                           [&](int i, const CRhinoObjRef&, const kit::StoneCircle& sc) {
+                             m_radii[i] = sc.radius;
+                             m_circle_count++;
+                           });
 
   // Descending order by adjacent swaps over the whole buffer; empty slots end up last.
   for (bool swapped = true; swapped;) {
@@ -78,7 +71,7 @@ CRhinoCommand::result CCommandSifathun::RunCommand(const CRhinoCommandContext& c
 
   ON_wString total;
   total.Format(L"Total piece count %d pieces.", m_circle_count);
-  AddDot(*doc, ON_3dPoint(-15.0, m_dot_row_y - 1, m_dot_row_z - 1), total);
+  kit::AddTextDot(*doc, ON_3dPoint(-15.0, m_dot_row_y - 1, m_dot_row_z - 1), total);
   doc->Redraw();
   return CRhinoCommand::success;
 }
@@ -103,7 +96,7 @@ void CCommandSifathun::WriteGroups(CRhinoDoc& doc, int k, ON_3dPoint at) {
 
     ON_wString text;
     text.Format(L"%g mm : %d pieces", 2.0 * first, m_group_count);
-    AddDot(doc, at, text);
+    kit::AddTextDot(doc, at, text);
 
     if (m_radii[end] == 0.0) return;
     at.y -= 1.0;
@@ -112,11 +105,4 @@ void CCommandSifathun::WriteGroups(CRhinoDoc& doc, int k, ON_3dPoint at) {
     m_dot_row_z--;
     k += m_group_count;
   }
-}
-
-void CCommandSifathun::AddDot(CRhinoDoc& doc, const ON_3dPoint& at, const wchar_t* text) {
-  CRhinoTextDot* dot = new CRhinoTextDot();
-  dot->SetTextString(text);
-  dot->SetPoint(at);
-  if (!doc.AddObject(dot, false, false)) delete dot;
 }

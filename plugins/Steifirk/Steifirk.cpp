@@ -17,31 +17,17 @@ CRhinoCommand::result CCommandSteifirk::RunCommand(const CRhinoCommandContext& c
   CRhinoGetNumber gn;
   gn.AcceptString(true);
 
-  double smallest = 0;
-  for (;;) {
-    gn.SetCommandPrompt(kit::Text(L"Minimum diamter to select circles",
-                                  L"選択する円の直径の最小値を入力。コマンドヘルプは'H'キー。"));
-    const CRhinoGet::result rc = gn.GetNumber();
-    if (rc == CRhinoGet::string) {
-      HelpKey(gn.String());
-      continue;
-    }
-    if (rc != CRhinoGet::number) return CRhinoCommand::failure;
-    smallest = gn.Number();
-    break;
-  }
+  if (kit::AskNumber(gn, *this, L"Minimum diamter to select circles",
+                     L"選択する円の直径の最小値を入力。コマンドヘルプは'H'キー。") != CRhinoGet::number)
+    return CRhinoCommand::failure;
+  const double smallest = gn.Number();
 
   gn.SetCommandPrompt(kit::Text(L"Maximum diamter to select circles", L"選択する円の直径の最大値を入力"));
   if (gn.GetNumber() != CRhinoGet::number) return CRhinoCommand::cancel;
   const double largest = gn.Number();
 
-  unsigned int count = 0;
-  kit::ScanDocumentCircles(*doc, [&](CRhinoObject& obj, const kit::StoneCircle& sc) {
-    if (smallest / 2.0 - 1e-5 < sc.d0 && sc.d0 < largest / 2.0 + 1e-5) {
-      obj.Select(true, true, true, false);
-      count++;
-    }
-  });
+  const unsigned int count = kit::SelectDocumentCircles(
+      *doc, [&](const kit::StoneCircle& sc) { return smallest / 2.0 - 1e-5 < sc.d0 && sc.d0 < largest / 2.0 + 1e-5; });
 
   RhinoApp().Print(L"%d circles were selected.\n", count);
   doc->Redraw();

@@ -33,21 +33,14 @@ CRhinoCommand::result CCommandZumousom::RunCommand(const CRhinoCommandContext& c
     if (gopt.GetOption() != CRhinoGet::option) break;
   }
 
-  for (int i = 0; i < go.ObjectCount(); i++) {
-    const ON_Curve* curve = kit::PickedCurve(go.Object(i));
-    if (!curve) {
-      RhinoApp().Print("no Curve\n");
-      continue;
-    }
-    kit::StoneCircle sc;
-    if (!kit::FullCircleTest(curve, &sc, kit::CircleTestForm::degree_only)) continue;
-    ON_wString text;
-    text.Format(add_mm ? L"%gmm" : L"%g", 2.0 * sc.radius);
-    CRhinoTextDot* dot = new CRhinoTextDot();
-    dot->SetTextString(text);
-    dot->SetPoint(ON_3dPoint(sc.center.x - 0.3, sc.center.y + sc.radius / 3.0, sc.center.z + sc.radius / 3.0));
-    if (!doc->AddObject(dot, false, false)) delete dot;
-  }
+  kit::ForEachPickedCircle(
+      go, kit::CircleTestForm::degree_only, kit::NoCurvePick::reported,
+      [&](int, const CRhinoObjRef&, const kit::StoneCircle& sc) {
+        ON_wString text;
+        text.Format(add_mm ? L"%gmm" : L"%g", 2.0 * sc.radius);
+        kit::AddTextDot(
+            *doc, ON_3dPoint(sc.center.x - 0.3, sc.center.y + sc.radius / 3.0, sc.center.z + sc.radius / 3.0), text);
+      });
 
   doc->Redraw();
   return CRhinoCommand::success;

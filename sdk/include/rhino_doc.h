@@ -431,6 +431,9 @@ class CRhinoDoc {
   bool IdInUse(const ON_UUID& id) const { return m_used_ids.count(id) != 0; }
   bool OwnsLive(const CRhinoObject* obj) const { return obj && obj->m_doc == this && !obj->m_deleted; }
   bool ModesAllow(const CRhinoObject* obj, bool ignore_modes) const;
+  // Hide/Show (hidden_object) and Lock/Unlock (locked_object): the object
+  // takes `mode` (on) or the normal mode (off) unless it is there already.
+  bool SetObjectMode(const CRhinoObjRef& ref, ON::object_mode mode, bool on, bool ignore_layer_mode);
   void SetDeleted(CRhinoObject* obj, bool deleted);
   void RunRedraw();
   std::vector<CRhinoObject*> m_objects;

@@ -437,42 +437,30 @@ static bool LayerModeAllows(const CRhinoDoc& doc, const CRhinoObject* o, bool ig
   return !l.m_locked && l.m_visible;
 }
 
-bool CRhinoDoc::HideObject(const CRhinoObjRef& ref, bool ignore_layer_mode) {
+bool CRhinoDoc::SetObjectMode(const CRhinoObjRef& ref, ON::object_mode mode, bool on, bool ignore_layer_mode) {
   CRhinoObject* o = const_cast<CRhinoObject*>(ref.Object());
   if (!OwnsLive(o) || !LayerModeAllows(*this, o, ignore_layer_mode)) return false;
-  if (o->IsHidden()) return true;
+  if ((o->m_attributes.m_mode == mode) == on) return true;
   NoteChange(o);
-  o->m_attributes.m_mode = ON::hidden_object;
-  o->m_selected = 0;
+  o->m_attributes.m_mode = on ? mode : ON::normal_object;
+  if (on) o->m_selected = 0;
   return true;
+}
+
+bool CRhinoDoc::HideObject(const CRhinoObjRef& ref, bool ignore_layer_mode) {
+  return SetObjectMode(ref, ON::hidden_object, true, ignore_layer_mode);
 }
 
 bool CRhinoDoc::ShowObject(const CRhinoObjRef& ref, bool ignore_layer_mode) {
-  CRhinoObject* o = const_cast<CRhinoObject*>(ref.Object());
-  if (!OwnsLive(o) || !LayerModeAllows(*this, o, ignore_layer_mode)) return false;
-  if (!o->IsHidden()) return true;
-  NoteChange(o);
-  o->m_attributes.m_mode = ON::normal_object;
-  return true;
+  return SetObjectMode(ref, ON::hidden_object, false, ignore_layer_mode);
 }
 
 bool CRhinoDoc::LockObject(const CRhinoObjRef& ref, bool ignore_layer_mode) {
-  CRhinoObject* o = const_cast<CRhinoObject*>(ref.Object());
-  if (!OwnsLive(o) || !LayerModeAllows(*this, o, ignore_layer_mode)) return false;
-  if (o->IsLocked()) return true;
-  NoteChange(o);
-  o->m_attributes.m_mode = ON::locked_object;
-  o->m_selected = 0;
-  return true;
+  return SetObjectMode(ref, ON::locked_object, true, ignore_layer_mode);
 }
 
 bool CRhinoDoc::UnlockObject(const CRhinoObjRef& ref, bool ignore_layer_mode) {
-  CRhinoObject* o = const_cast<CRhinoObject*>(ref.Object());
-  if (!OwnsLive(o) || !LayerModeAllows(*this, o, ignore_layer_mode)) return false;
-  if (!o->IsLocked()) return true;
-  NoteChange(o);
-  o->m_attributes.m_mode = ON::normal_object;
-  return true;
+  return SetObjectMode(ref, ON::locked_object, false, ignore_layer_mode);
 }
 
 // ---------------------------------------------------------------------------

@@ -190,15 +190,21 @@ int CRhinoGet::AddCommandOptionToggle(const CRhinoCommandOptionName& name, const
   return o->m_index;
 }
 
+// The fields number and integer options share.
+static void SetNumberFields(CRhinoCommandOption& o, double start, const wchar_t* prompt, double lower, double upper,
+                            bool integer) {
+  o.m_number_option_value = start;
+  o.m_number_prompt = prompt;
+  o.m_lower = lower;
+  o.m_upper = upper;
+  o.m_integer_values = integer;
+}
+
 int CRhinoGet::AddCommandOptionNumber(const CRhinoCommandOptionName& name, double* value, const wchar_t* prompt,
                                       bool integer, double lower, double upper) {
   auto o = NewOption(OptionCount() + 1, name, CRhinoCommandOption::number_option);
   o->m_number = value;
-  o->m_number_option_value = value ? *value : 0.0;
-  o->m_number_prompt = prompt;
-  o->m_lower = lower;
-  o->m_upper = upper;
-  o->m_integer_values = integer;
+  SetNumberFields(*o, value ? *value : 0.0, prompt, lower, upper, integer);
   m_options.push_back(o);
   return o->m_index;
 }
@@ -207,11 +213,7 @@ int CRhinoGet::AddCommandOptionInteger(const CRhinoCommandOptionName& name, int*
                                        double lower, double upper) {
   auto o = NewOption(OptionCount() + 1, name, CRhinoCommandOption::integer_option);
   o->m_integer = value;
-  o->m_number_option_value = value ? *value : 0;
-  o->m_number_prompt = prompt;
-  o->m_lower = lower;
-  o->m_upper = upper;
-  o->m_integer_values = true;
+  SetNumberFields(*o, value ? *value : 0, prompt, lower, upper, true);
   m_options.push_back(o);
   return o->m_index;
 }
@@ -616,18 +618,15 @@ CRhinoGet::result CRhinoGetString::GetString() {
   return RunPrompt(Hooks());
 }
 
-CRhinoGet::result CRhinoGetString::GetLiteralString() {
-  m_accept_string = true;
-  return RunPrompt(Hooks());
-}
+CRhinoGet::result CRhinoGetString::GetLiteralString() { return GetString(); }
 
 // ---------------------------------------------------------------- points
 
 namespace {
-// Runs a getter's preview for one cursor position: redraws asked for inside
-// are deferred until the draw has returned.
-template <class Draw>
-void RecordFrame(const ON_3dPoint& cursor, Draw draw) {
+// Runs a getter's preview (OnMouseMove, then DynamicDraw) for one cursor
+// position: redraws asked for inside are deferred until the draw has returned.
+template <class Getter>
+void RecordFrame(Getter& getter, const ON_3dPoint& cursor) {
   CRhinoViewport& vp = RhinoApp().ActiveView()->ActiveViewport();
   CRhinoDisplayPipeline dp(&vp);
   dp.m_frame.cursor = cursor;
@@ -637,7 +636,8 @@ void RecordFrame(const ON_3dPoint& cursor, Draw draw) {
     ~Guard() { if (d) d->EndDraw(); }
   } guard{doc};
   if (doc) doc->BeginDraw();
-  draw(vp, dp);
+  getter.OnMouseMove(vp, 0, cursor, nullptr);
+  getter.DynamicDraw(dp, cursor);
   if (CRhinoInput* in = RhinoApp().Input()) in->ShowFrame(dp.m_frame);
 }
 }  // namespace
@@ -668,13 +668,7 @@ CRhinoGet::result CRhinoGetPoint::GetPoint(CRhinoHistory* history, bool on_mouse
     m_point = p;
     return point;
   };
-  h.cursor = [this](const ON_3dPoint& typed) {
-    ON_3dPoint p = ConstrainPoint(typed);
-    RecordFrame(p, [&](CRhinoViewport& vp, CRhinoDisplayPipeline& dp) {
-      OnMouseMove(vp, 0, p, nullptr);
-      DynamicDraw(dp, p);
-    });
-  };
+  h.cursor = [this](const ON_3dPoint& typed) { RecordFrame(*this, ConstrainPoint(typed)); };
   return RunPrompt(h);
 }
 
@@ -819,11 +813,6 @@ CRhinoGet::result CRhinoGetView::GetView() {
     m_point = p;
     return point;
   };
-  h.cursor = [this](const ON_3dPoint& p) {
-    RecordFrame(p, [&](CRhinoViewport& vp, CRhinoDisplayPipeline& dp) {
-      OnMouseMove(vp, 0, p, nullptr);
-      DynamicDraw(dp, p);
-    });
-  };
+  h.cursor = [this](const ON_3dPoint& p) { RecordFrame(*this, p); };
   return RunPrompt(h);
 }

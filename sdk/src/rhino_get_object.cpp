@@ -158,6 +158,15 @@ bool CRhinoGetObject::Accepts(const CRhinoObjRef& ref, std::wstring* msg) const 
 }
 
 CRhinoGet::result CRhinoGetObject::GetObjects(int minimum_number, int maximum_number) {
+  // After an option or typed text the same getter asks again and goes on
+  // from the picks made so far (still selected and still acceptable).
+  const bool again = m_result == option || m_result == string;
+  std::vector<CRhinoObjRef> kept;
+  if (again)
+    for (const CRhinoObjRef& r : m_objects) {
+      const CRhinoObject* o = r.Object();
+      if (o && !o->IsDeleted() && o->IsSelected() && Accepts(r)) kept.push_back(r);
+    }
   m_objects.clear();
   m_preselected = false;
   m_result = no_result;
@@ -168,7 +177,7 @@ CRhinoGet::result CRhinoGetObject::GetObjects(int minimum_number, int maximum_nu
   const size_t need = (size_t)std::max(minimum_number, 1);
   const size_t most = maximum_number > 0 ? (size_t)maximum_number : (size_t)-1;
 
-  if (m_preselect && !m_answered) {
+  if (m_preselect && !m_answered && !again) {
     std::vector<CRhinoObjRef> pre;
     for (CRhinoObject* o : doc->SelectedObjects()) {
       if (!o || o->IsDeleted()) continue;
@@ -185,9 +194,15 @@ CRhinoGet::result CRhinoGetObject::GetObjects(int minimum_number, int maximum_nu
     }
   }
   if (!m_postselect) return SetResult(nothing);
-  if (m_deselect_all_before) doc->UnselectAll();
+  if (m_deselect_all_before && !again) doc->UnselectAll();
 
   std::vector<const CRhinoObject*> picked_here;
+  for (const CRhinoObjRef& r : kept) {
+    if (m_objects.size() >= most) break;
+    m_objects.push_back(r);
+    if (std::find(picked_here.begin(), picked_here.end(), r.Object()) == picked_here.end())
+      picked_here.push_back(r.Object());
+  }
   auto add = [&](const CRhinoObjRef& ref) {
     for (const auto& r : m_objects)
       if (r.Object() == ref.Object() && r.GeometryComponentIndex() == ref.GeometryComponentIndex()) return;
@@ -303,9 +318,10 @@ CRhinoGet::result CRhinoGetObject::GetObjects(int minimum_number, int maximum_nu
   } else if (r == object && m_unselect_on_exit) {
     for (auto& ref : m_objects) const_cast<CRhinoObject*>(ref.Object())->Select(false);
   }
-  if (r != object && r != option) {
-    // Number, text or nothing: the picks made so far are not the answer.
-    if (r != cancel) m_objects.clear();
+  if (r != object && r != option && r != string && r != cancel) {
+    // The picks made so far are not the answer. (After an option or typed
+    // text they stay for the next GetObjects of this getter.)
+    m_objects.clear();
   }
   return r;
 }

@@ -7,6 +7,44 @@
 
 namespace efx {
 
+void EngineTest::Fresh() {
+  host.reset();
+  host = std::make_unique<JHost>();
+  host->LoadPlugins(JCAD_PLUGIN_DIR);
+  RhinoApp().SetLanguageId(1033);
+}
+
+int EngineTest::Run(const std::vector<std::string>& lines, bool clear_selection) {
+  if (clear_selection) Doc().UnselectAll();
+  return host->RunScript(lines);
+}
+
+int EngineTest::RunWith(const std::string& command, const std::vector<std::string>& answers) {
+  std::vector<std::string> lines = {command};
+  lines.insert(lines.end(), answers.begin(), answers.end());
+  return Run(lines);
+}
+
+void EngineTest::ExpectResults(const std::string& command, const std::vector<ResultCase>& cases) {
+  for (const ResultCase& c : cases) {
+    SCOPED_TRACE(c.answers.front() + " / " + c.answers.back());
+    EXPECT_EQ(RunWith(command, c.answers), 0) << Out();
+    EXPECT_EQ(host->LastResult(), c.expected);
+  }
+}
+
+void EngineTest::AddPlane() {
+  std::unique_ptr<ON_Brep> b(PlaneBrep(10));
+  ASSERT_TRUE(AddNamed(Doc(), *b, L"base"));
+}
+
+void EngineTest::ExpectLine(const wchar_t* name, const ON_3dPoint& a, const ON_3dPoint& b, double tol) {
+  ON_3dPoint p, q;
+  ASSERT_TRUE(LineEnds(Doc(), name, p, q)) << "not exactly one live object named " << ON_wString(name).ToUtf8();
+  EXPECT_LT(Dist(p, a), tol) << "start " << Str(p) << " expected " << Str(a);
+  EXPECT_LT(Dist(q, b), tol) << "end " << Str(q) << " expected " << Str(b);
+}
+
 ON_Brep* QuadBrep(const ON_3dPoint& p00, const ON_3dPoint& p10, const ON_3dPoint& p01) {
   ON_NurbsSurface* ns = new ON_NurbsSurface(3, false, 2, 2, 2, 2);
   ns->m_knot[0] = {0, 1};
@@ -112,6 +150,18 @@ ON_3dPoint Turned(const ON_3dPoint& p, const ON_3dVector& axis, double degrees, 
   const ON_3dVector v = p - c;
   const ON_3dVector r = v * std::cos(a) + ON_CrossProduct(k, v) * std::sin(a) + k * ((k * v) * (1 - std::cos(a)));
   return c + r;
+}
+
+std::vector<CRhinoDrawRecord::Kind> Kinds(const CRhinoDrawFrame& f) {
+  std::vector<CRhinoDrawRecord::Kind> k;
+  for (const CRhinoDrawRecord& r : f.records) k.push_back(r.kind);
+  return k;
+}
+
+const CRhinoDrawRecord* FindRecord(const CRhinoDrawFrame& f, CRhinoDrawRecord::Kind kind, int nth) {
+  for (const CRhinoDrawRecord& r : f.records)
+    if (r.kind == kind && nth-- == 0) return &r;
+  return nullptr;
 }
 
 double Dist(const ON_3dPoint& a, const ON_3dPoint& b) { return a.DistanceTo(b); }

@@ -3,12 +3,47 @@
 // expected positions worked out with a plain rotation formula.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "host.h"
 #include "rhinoSdk.h"
 
 namespace efx {
+
+// A host with the built plug-ins over an empty document, English texts.
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Fresh(); }
+  void TearDown() override { RhinoApp().SetLanguageId(1033); }
+  // A new host and an empty document.
+  virtual void Fresh();
+
+  CRhinoDoc& Doc() { return host->Doc(); }
+  // Runs script lines, by default with nothing selected first.
+  int Run(const std::vector<std::string>& lines, bool clear_selection = true);
+  // Runs the command line followed by its answers, with nothing selected first.
+  int RunWith(const std::string& command, const std::vector<std::string>& answers);
+  std::string Out() const { return host->Output(); }
+
+  // Answers to the command's prompts and the result the command must end with.
+  struct ResultCase {
+    std::vector<std::string> answers;
+    CRhinoCommand::result expected;
+  };
+  // Runs the command line with each case's answers in turn and checks the result.
+  void ExpectResults(const std::string& command, const std::vector<ResultCase>& cases);
+
+  // The plane base "base": PlaneBrep(10).
+  void AddPlane();
+  // The live line of that name runs from a to b.
+  void ExpectLine(const wchar_t* name, const ON_3dPoint& a, const ON_3dPoint& b, double tol = 1e-7);
+
+  std::unique_ptr<JHost> host;
+};
 
 // Bilinear patch with CV(i,j) = p00 + i*(p10 - p00) + j*(p01 - p00); its
 // normal is (p10 - p00) x (p01 - p00).
@@ -38,6 +73,11 @@ int FaceWithNormal(const ON_Brep& brep, const ON_3dVector& n);
 
 // Rodrigues' formula: p turned by `degrees` about the unit axis through c.
 ON_3dPoint Turned(const ON_3dPoint& p, const ON_3dVector& axis, double degrees, const ON_3dPoint& c);
+
+// A recorded preview frame: the kinds of its records in order, and the nth
+// record of one kind (null when there is none).
+std::vector<CRhinoDrawRecord::Kind> Kinds(const CRhinoDrawFrame& f);
+const CRhinoDrawRecord* FindRecord(const CRhinoDrawFrame& f, CRhinoDrawRecord::Kind kind, int nth = 0);
 
 // Point and record helpers.
 double Dist(const ON_3dPoint& a, const ON_3dPoint& b);

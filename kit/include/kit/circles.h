@@ -83,9 +83,25 @@ CRhinoGet::result AskObjects(CRhinoGetObject& go, const ShellCommand& command, c
                              const wchar_t* japanese_prompt, int minimum = 1, int maximum = 0,
                              const std::function<void(CRhinoGetObject&)>& add_options = nullptr);
 
+// Asks `gn` for a number the same way: the prompt chosen by the interface
+// language each round, typed text to the command's help key and asked again
+// (the getter must accept strings for that). Returns the last result.
+CRhinoGet::result AskNumber(CRhinoGetNumber& gn, const ShellCommand& command, const wchar_t* english_prompt,
+                            const wchar_t* japanese_prompt);
+
 // A pick read as a curve (its geometry cast with ON_Curve::Cast); null when
 // the pick holds no curve.
 const ON_Curve* PickedCurve(const CRhinoObjRef& ref);
+
+// What a pick that holds no curve does to a walk over the picks.
+enum class NoCurvePick {
+  ends_walk,  // the picks after it are not read
+  reported,   // "no Curve" is printed and the walk goes on
+};
+// Walks the getter's picks in order and visits the stone circles among them
+// (with their pick index); curves failing the test are skipped silently.
+void ForEachPickedCircle(const CRhinoGetObject& go, CircleTestForm form, NoCurvePick no_curve,
+                         const std::function<void(int, const CRhinoObjRef&, const StoneCircle&)>& visit);
 
 // The document scan: objects in the normal-or-locked state of the active
 // category (neither hidden nor deleted, not reference objects), skipping
@@ -96,6 +112,14 @@ void ScanDocumentCurves(CRhinoDoc& doc, const std::function<void(CRhinoObject&, 
 // skipped silently.
 void ScanDocumentCircles(CRhinoDoc& doc, const std::function<void(CRhinoObject&, const StoneCircle&)>& visit,
                          CircleTestForm form = CircleTestForm::full);
+
+// Selects every stone circle of the document scan that `wanted` accepts
+// (every one without it); returns how many were selected.
+unsigned int SelectDocumentCircles(CRhinoDoc& doc, const std::function<bool(const StoneCircle&)>& wanted = nullptr);
+
+// Adds a text dot at `at` on default attributes (dropped when the document
+// refuses it).
+void AddTextDot(CRhinoDoc& doc, const ON_3dPoint& at, const wchar_t* text);
 
 // The new circle of the resizing commands: in the plane through p0, p1, p2
 // (origin p0, x axis towards p1) about the old centre with the given radius.

@@ -3,6 +3,8 @@
 // point or curve by a new document object.
 #pragma once
 
+#include <memory>
+
 #include "rhinoSdk.h"
 
 #pragma GCC visibility push(hidden)
@@ -31,6 +33,22 @@ struct NormalRotation {
 // Never returns a non-finite angle or axis.
 NormalRotation NormalToNormalRotation(const ON_3dPoint& P0, const ON_3dVector& n0, const ON_3dPoint& P1,
                                       const ON_3dVector& n1);
+
+// Takes a fresh duplicate of a picked point, curve or brep, moves it by `D`
+// and turns it by `R`. Without a duplicate, prints `missing` ("noPoint!",
+// "noCurve!", "noBrep!") and gives null.
+template <class Geometry>
+std::unique_ptr<Geometry> CarriedDuplicate(Geometry* duplicate, const ON_3dVector& D, const NormalRotation& R,
+                                           const wchar_t* missing) {
+  std::unique_ptr<Geometry> carried(duplicate);
+  if (!carried) {
+    RhinoApp().Print(missing);
+    return carried;
+  }
+  carried->Translate(D);
+  R.Apply(*carried);
+  return carried;
+}
 
 // Makes the moved duplicate of a point or curve object a new document object
 // on a copy of the old object's attributes (id cleared), with the old

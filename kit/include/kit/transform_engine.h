@@ -94,6 +94,10 @@ class EngineBase {
   // with `on_edge` from the picked edge or vertex (zero without a pick).
   // Surface: as FaceFrame.
   BaseFrame EdgeAwareFrame(const ON_3dPoint& c, bool on_edge, const CRhinoObjRef* pick) const;
+  // Brep: the component nearest to c (a face, an edge or a vertex), its
+  // parameters and the point on it (p is left alone on failure); false
+  // without one. Surface: false.
+  bool NearestComponent(const ON_3dPoint& c, ON_COMPONENT_INDEX& ci, double& s, double& t, ON_3dPoint& p) const;
   // Moves p onto the picked edge (closest point) or vertex; false for no pick.
   bool PickPoint(const CRhinoObjRef* pick, ON_3dPoint& p) const;
   // Unit sum of the normals, at the points nearest to p, of the faces round

@@ -1,0 +1,544 @@
+// Object moves, turns and box scaling run as a user runs them: Zeitheith and
+// Bedaikouth on a base surface, Trainaitran, Broulaskas and Kloudridir
+// towards a point, Zomoth and Theisugais by bounding boxes. Expected places
+// are worked out by hand from the boxes, centres and normals of the
+// fixtures.
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine_fixtures.h"
+#include "support.h"
+
+namespace {
+
+using jtest::HostTest;
+
+constexpr double kTol = 1e-6;
+
+ON_BoundingBox TightBox(const CRhinoObject* o) {
+  ON_BoundingBox b;
+  if (o) o->GetTightBoundingBox(b);
+  return b;
+}
+
+void ExpectBox(const ON_BoundingBox& b, const ON_3dPoint& lo, const ON_3dPoint& hi, double tol = kTol) {
+  EXPECT_LT(b.m_min.DistanceTo(lo), tol) << "min " << efx::Str(b.m_min) << " expected " << efx::Str(lo);
+  EXPECT_LT(b.m_max.DistanceTo(hi), tol) << "max " << efx::Str(b.m_max) << " expected " << efx::Str(hi);
+}
+
+void ExpectPoint(const ON_3dPoint& p, const ON_3dPoint& expected, double tol = kTol) {
+  EXPECT_LT(p.DistanceTo(expected), tol) << efx::Str(p) << " expected " << efx::Str(expected);
+}
+
+// A square mesh of one quad in the plane z = 0.
+ON_Mesh SquareMesh(double x0, double y0, double size) {
+  ON_Mesh m;
+  m.SetVertex(0, {x0, y0, 0});
+  m.SetVertex(1, {x0 + size, y0, 0});
+  m.SetVertex(2, {x0 + size, y0 + size, 0});
+  m.SetVertex(3, {x0, y0 + size, 0});
+  m.SetQuad(0, 0, 1, 2, 3);
+  return m;
+}
+
+class TransformTest : public HostTest {
+ protected:
+  // Each run starts with nothing selected (a moved object keeps the selection).
+  int Run(const std::vector<std::string>& lines) {
+    Doc().UnselectAll();
+    return HostTest::Run(lines);
+  }
+  // An object with its own layer, colour and name.
+  CRhinoObject* AddStyled(const char* name, const ON_Geometry& g) {
+    if (m_layer < 0) {
+      ON_Layer layer;
+      layer.m_name = L"work";
+      m_layer = Doc().m_layer_table.AddLayer(layer);
+    }
+    CRhinoObjectAttributes a = Doc().DefaultAttributes();
+    a.m_name = name;
+    a.m_layer_index = m_layer;
+    a.m_color = ON_Color(10, 120, 30);
+    a.m_color_source = CRhinoObjectAttributes::color_from_object;
+    return Doc().AddGeometry(g, &a);
+  }
+  CRhinoObject* AddStyledBox(const char* name, const ON_3dPoint& lo, const ON_3dPoint& hi) {
+    std::unique_ptr<ON_Brep> b(jtest::MakeBoxBrep(lo, hi));
+    return AddStyled(name, *b);
+  }
+  // The live object of that name that replaced `old` (same attributes, new id).
+  const CRhinoObject* Replacement(const char* name, const CRhinoObject* old) {
+    const CRhinoObject* now = Named(name);
+    EXPECT_TRUE(now) << "not exactly one live " << name;
+    if (!now || !old) return now;
+    EXPECT_TRUE(old->IsDeleted());
+    EXPECT_NE(now->Id(), old->Id());
+    EXPECT_EQ(now->Attributes().m_layer_index, old->Attributes().m_layer_index);
+    EXPECT_EQ(now->Attributes().m_color, old->Attributes().m_color);
+    EXPECT_EQ(now->Attributes().m_color_source, old->Attributes().m_color_source);
+    return now;
+  }
+  void ExpectLine(const char* name, const ON_3dPoint& a, const ON_3dPoint& b) {
+    const CRhinoObject* o = Named(name);
+    const ON_Curve* c = o ? ON_Curve::Cast(o->Geometry()) : nullptr;
+    ASSERT_TRUE(c) << "no live curve " << name;
+    ExpectPoint(c->PointAtStart(), a);
+    ExpectPoint(c->PointAtEnd(), b);
+  }
+  static std::vector<const CRhinoDrawRecord*> Records(const CRhinoDrawFrame& f, CRhinoDrawRecord::Kind kind) {
+    std::vector<const CRhinoDrawRecord*> out;
+    for (const CRhinoDrawRecord& r : f.records)
+      if (r.kind == kind) out.push_back(&r);
+    return out;
+  }
+  static ON_BoundingBox WireBox(const CRhinoDrawRecord& r) {
+    ON_BoundingBox b;
+    for (const ON_3dPoint& p : r.points) b.Union(p);
+    for (const auto& pl : r.polylines)
+      for (const ON_3dPoint& p : pl) b.Union(p);
+    return b;
+  }
+  int m_layer = -1;
+};
+
+// ------------------------------------------------------------ Zeitheith
+
+TEST_F(TransformTest, ZeitheithSlidesRoundACylinderTurningWithTheNormal) {
+  // From (5,0,5), normal +X, to (0,5,5), normal +Y: moved by (-5,5,0) and
+  // turned 90 degrees about Z through (0,5,5).
+  AddCylinder("base", ON_Plane::World_xy, 5, 10, false);
+  CRhinoObject* stick = AddStyled("stick", ON_LineCurve(ON_3dPoint(5, 0, 5), ON_3dPoint(7, 0, 5)));
+  CRhinoObject* dot = AddStyled("dot", ON_Point(ON_3dPoint(6, 0, 6)));
+  ASSERT_EQ(Run({"Zeitheith", "pick base", "pick stick dot", "Enter", "5,0,5", "cursor 0,5,5", "0,5,5", "Enter"}), 0)
+      << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  Replacement("stick", stick);
+  ExpectLine("stick", {0, 5, 5}, {0, 7, 5});
+  const CRhinoObject* moved_dot = Replacement("dot", dot);
+  ASSERT_TRUE(moved_dot && ON_Point::Cast(moved_dot->Geometry()));
+  ExpectPoint(ON_Point::Cast(moved_dot->Geometry())->point, {0, 6, 6});
+  // The preview drew the same slide.
+  ASSERT_FALSE(Frames().empty());
+  const auto curves = Records(Frames().back(), CRhinoDrawRecord::Curve);
+  ASSERT_EQ(curves.size(), 1u);
+  ExpectPoint(curves[0]->points.front(), {0, 5, 5});
+  ExpectPoint(curves[0]->points.back(), {0, 7, 5});
+  EXPECT_EQ(Records(Frames().back(), CRhinoDrawRecord::Point).size(), 1u);
+  for (const char* text : {"Select base surface", "Select objects to move", "Base point on surface",
+                           "New location or input(x,y,z)"})
+    EXPECT_NE(Output().find(text), std::string::npos) << text;
+}
+
+TEST_F(TransformTest, ZeitheithMovesTheBaseItselfAndKeepsSlidingOnIt) {
+  // Equal normals on a plane: moved only. The base is among the first set;
+  // the second set still slides on the base as it was picked.
+  CRhinoObject* base = AddPlane("base");
+  CRhinoObject* post = AddStyled("post", ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)));
+  ASSERT_EQ(Run({"Zeitheith", "pick base", "pick base post", "Enter", "0,0,0", "2,0,0", "pick post", "Enter",
+                 "2,0,0", "2,3,0", "Escape"}),
+            0)
+      << Output();
+  EXPECT_TRUE(base->IsDeleted());
+  ExpectBox(TightBox(Named("base")), {-3, -5, 0}, {7, 5, 0});
+  EXPECT_TRUE(post->IsDeleted());
+  ExpectLine("post", {2, 3, 0}, {2, 3, 1});
+}
+
+TEST_F(TransformTest, ZeitheithOppositeNormalsGiveAHalfTurn) {
+  // North pole to south pole of a sphere: moved by (0,0,-10) and turned
+  // half round, so the post that stood out still stands out.
+  AddSphere("ball", {0, 0, 0}, 5);
+  AddStyled("post", ON_LineCurve(ON_3dPoint(0, 0, 5), ON_3dPoint(0, 0, 6)));
+  ASSERT_EQ(Run({"Zeitheith", "pick ball", "pick post", "Enter", "0,0,5", "0,0,-5", "Enter"}), 0) << Output();
+  const CRhinoObject* post = Named("post");
+  const ON_Curve* c = post ? ON_Curve::Cast(post->Geometry()) : nullptr;
+  ASSERT_TRUE(c);
+  ExpectPoint(c->PointAtStart(), {0, 0, -5}, 1e-5);
+  ExpectPoint(c->PointAtEnd(), {0, 0, -6}, 1e-5);
+}
+
+TEST_F(TransformTest, ZeitheithOnAFaceOfAPolysurfaceAndItsExits) {
+  // A face of a box picked as the base (its untrimmed plane, normal +Z).
+  AddBox("box", {0, 0, 0}, {4, 4, 4});
+  const int top = efx::FaceWithNormal(*ON_Brep::Cast(Named("box")->Geometry()), {0, 0, 1});
+  CRhinoObject* part = AddStyledBox("part", {1, 1, 4}, {2, 2, 5});
+  ASSERT_EQ(Run({"Zeitheith", "pick box/face:" + std::to_string(top), "pick part", "Enter", "1.5,1.5,4", "3,3,4",
+                 "Escape"}),
+            0)
+      << Output();
+  Replacement("part", part);
+  ExpectBox(TightBox(Named("part")), {2.5, 2.5, 4}, {3.5, 3.5, 5});
+
+  ASSERT_EQ(Run({"Zeitheith => failure", "Escape"}), 0) << Output();
+  ASSERT_EQ(Run({"Zeitheith", "pick box/face:" + std::to_string(top), "pick part", "Enter", "Escape"}), 0);
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+}
+
+// ------------------------------------------------------------ Bedaikouth
+
+TEST_F(TransformTest, BedaikouthTurnsASetAboutItsCentresNormal) {
+  // Box centre (2,1,0.5): the plane's point below it (2,1,0), normal +Z; a
+  // quarter turn swaps the extents about x = 2, y = 1.
+  AddPlane("base", ON_Plane::World_xy, {-10, 10}, {-10, 10});
+  CRhinoObject* box = AddStyledBox("box", {0, 0, 0}, {4, 2, 1});
+  ASSERT_EQ(Run({"Bedaikouth", "pick base", "pick box", "Enter", "90", "Enter"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  Replacement("box", box);
+  ExpectBox(TightBox(Named("box")), {1, -1, 0}, {3, 3, 1});
+  for (const char* text : {"Select objects to rotate", "Rotation angle or click on CPlan"})
+    EXPECT_NE(Output().find(text), std::string::npos) << text;
+}
+
+TEST_F(TransformTest, BedaikouthCentreIsTheMeanOfCurvesAndPolysurfaces) {
+  // Box centre (1,1,1), line centre (11,0,0): mean (6,0.5,0.5), axis
+  // through (6,0.5,0) along Z.
+  AddPlane("base", ON_Plane::World_xy, {-20, 20}, {-20, 20});
+  AddStyledBox("box", {0, 0, 0}, {2, 2, 2});
+  AddStyled("line", ON_LineCurve(ON_3dPoint(10, 0, 0), ON_3dPoint(12, 0, 0)));
+  ASSERT_EQ(Run({"Bedaikouth", "pick base", "pick box line", "Enter", "90", "Enter"}), 0) << Output();
+  ExpectBox(TightBox(Named("box")), {4.5, -5.5, 0}, {6.5, -3.5, 2});
+  ExpectLine("line", {6.5, 4.5, 0}, {6.5, 6.5, 0});
+}
+
+TEST_F(TransformTest, BedaikouthDraggedAngle) {
+  // Typed 0: the second prompt with the origin as reference; 10 degrees per
+  // unit dragged. The line's box centre (3,0,0) lies on the axis.
+  const double c = std::cos(20 * ON_PI / 180), s = std::sin(20 * ON_PI / 180);
+  struct Case {
+    const char* click;
+    double sign;
+    const char* printed;
+  } cases[] = {{"2,0,0", 1, "MovingDistance is 2.000000"}, {"-2,0,0", -1, "MovingDistance is -2.000000"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.click);
+    AddPlane("base", ON_Plane::World_xy, {-10, 10}, {-10, 10});
+    AddStyled("line", ON_LineCurve(ON_3dPoint(2, 0, 0), ON_3dPoint(4, 0, 0)));
+    ASSERT_EQ(Run({"Bedaikouth", "pick base", "pick line", "Enter", "0", "cursor 2,0,0", k.click, "Enter"}), 0)
+        << Output();
+    ExpectLine("line", {3 - c, -k.sign * s, 0}, {3 + c, k.sign * s, 0});
+    EXPECT_NE(Output().find(k.printed), std::string::npos);
+    for (CRhinoObject* o : Live()) Doc().DeleteObject(o);
+  }
+  // The preview at a drag of 2: 20 degrees, white, with the rubber line.
+  const CRhinoDrawFrame& f = Frames().back();
+  const auto labels = Records(f, CRhinoDrawRecord::String);
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_EQ(labels[0]->text, L"rotation angle 20.00");
+  const auto lines = Records(f, CRhinoDrawRecord::Line);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]->color, ON_Color(255, 255, 255));
+  const auto curves = Records(f, CRhinoDrawRecord::Curve);
+  ASSERT_EQ(curves.size(), 1u);
+  ExpectPoint(curves[0]->points.back(), {3 + c, s, 0});
+}
+
+TEST_F(TransformTest, BedaikouthEscapeAtTheSecondPromptReplacesUnturned) {
+  AddPlane("base");
+  CRhinoObject* box = AddStyledBox("box", {0, 0, 0}, {4, 2, 1});
+  ASSERT_EQ(Run({"Bedaikouth", "pick base", "pick box", "Enter", "1,1,0", "Escape", "Enter"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  Replacement("box", box);
+  ExpectBox(TightBox(Named("box")), {0, 0, 0}, {4, 2, 1});
+  // Leaving the first value prompt ends with nothing.
+  ASSERT_EQ(Run({"Bedaikouth => nothing", "pick base", "pick box", "Enter", "Escape"}), 0) << Output();
+}
+
+TEST_F(TransformTest, BedaikouthSkipsASetWithNothingToCentreOn) {
+  // An extrusion counts for no centre: its set is passed over untouched.
+  AddPlane("base");
+  std::unique_ptr<ON_Brep> b(jtest::MakeBoxBrep({0, 0, 0}, {4, 2, 1}));
+  CRhinoObjectAttributes a = Doc().DefaultAttributes();
+  a.m_name = L"ext";
+  CRhinoObject* ext = Doc().AddExtrusionObject(*b, &a);
+  ASSERT_TRUE(ext);
+  ASSERT_EQ(Run({"Bedaikouth", "pick base", "pick ext", "Enter", "Enter"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_FALSE(ext->IsDeleted());
+  EXPECT_EQ(Output().find("Rotation angle or click on CPlan"), std::string::npos);
+  ExpectBox(TightBox(ext), {0, 0, 0}, {4, 2, 1});
+}
+
+// ------------------------------------------------------------ Trainaitran
+
+TEST_F(TransformTest, TrainaitranMovesTowardsTheTarget) {
+  struct Case {
+    std::vector<std::string> lines;
+    ON_3dPoint centre;
+  } cases[] = {
+      // Centre (10,0,0), 3 towards the origin.
+      {{"Trainaitran", "pick box", "Enter", "0,0,0", "3"}, {7, 0, 0}},
+      // A negative distance moves away.
+      {{"Trainaitran", "pick box", "Enter", "0,0,0", "-2"}, {12, 0, 0}},
+      // Dragged: reference (0,0,0), click 20 to the right: 2 units.
+      {{"Trainaitran", "pick box", "Enter", "0,0,0", "0,0,0", "20,0,0"}, {8, 0, 0}},
+      // A target at the centre: no direction, no move.
+      {{"Trainaitran", "pick box", "Enter", "10,0,0", "3"}, {10, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    CRhinoObject* box = AddStyledBox("box", {9, -1, -1}, {11, 1, 1});
+    ASSERT_EQ(Run(c.lines), 0) << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    const CRhinoObject* moved = Replacement("box", box);
+    ExpectPoint(TightBox(moved).Center(), c.centre);
+    Doc().DeleteObject(moved);
+  }
+  EXPECT_NE(Output().find("MovingDistance is 20.000000\n"), std::string::npos);
+}
+
+TEST_F(TransformTest, TrainaitranIgnoredAxisKeepsTheHeight) {
+  // Centre (10,0,5): with Z ignored it moves along -X only; without, along
+  // (-10,0,-5) = (-2,0,-1) sqrt(5) / sqrt(5).
+  const ON_3dVector towards = ON_3dVector(-2, 0, -1) / std::sqrt(5.0);
+  AddStyledBox("kept", {9, -1, 4}, {11, 1, 6});
+  ASSERT_EQ(Run({"Trainaitran", "pick kept", "Enter", "ZDir_Ignore", "0,0,0", "3"}), 0) << Output();
+  ExpectPoint(TightBox(Named("kept")).Center(), {7, 0, 5});
+  AddStyledBox("free", {9, -1, 4}, {11, 1, 6});
+  ASSERT_EQ(Run({"Trainaitran", "pick free", "Enter", "0,0,0", "3"}), 0) << Output();
+  ExpectPoint(TightBox(Named("free")).Center(), ON_3dPoint(10, 0, 5) + towards * 3.0);
+  // Each object along its own line; a curve as well.
+  AddStyledBox("b", {-1, 9, -1}, {1, 11, 1});
+  AddStyled("l", ON_LineCurve(ON_3dPoint(4, 4, 0), ON_3dPoint(6, 6, 0)));
+  ASSERT_EQ(Run({"Trainaitran", "pick b l", "Enter", "0,0,0", "1"}), 0) << Output();
+  ExpectPoint(TightBox(Named("b")).Center(), {0, 9, 0});
+  const double r = std::sqrt(0.5);
+  ExpectLine("l", {4 - r, 4 - r, 0}, {6 - r, 6 - r, 0});
+}
+
+TEST_F(TransformTest, TrainaitranIgnoredAxisSwitchedOffAgainUsesTheWholeTarget) {
+  // Target (10,0,10) straight above the centre (10,0,0). Z ignored at the
+  // target prompt and switched back on before the typed distance: the
+  // target keeps its z, so the box rises.
+  AddStyledBox("box", {9, -1, -1}, {11, 1, 1});
+  ASSERT_EQ(Run({"Trainaitran", "pick box", "Enter", "ZDir_Ignore", "10,0,10", "0,0,0", "ZDir_Ignore", "3"}), 0)
+      << Output();
+  ExpectPoint(TightBox(Named("box")).Center(), {10, 0, 3});
+}
+
+TEST_F(TransformTest, TrainaitranLeavingTheSecondDistancePrompt) {
+  // Escape: cancel, nothing changed. Enter: a zero move (replaced, or with
+  // Copy a copy in place).
+  CRhinoObject* box = AddStyledBox("box", {9, -1, -1}, {11, 1, 1});
+  ASSERT_EQ(Run({"Trainaitran => cancel", "pick box", "Enter", "0,0,0", "0,0,0", "Escape"}), 0) << Output();
+  EXPECT_FALSE(box->IsDeleted());
+  EXPECT_EQ(Live().size(), 1u);
+  ASSERT_EQ(Run({"Trainaitran", "pick box", "Enter", "0,0,0", "0", "Copy", "Enter"}), 0) << Output();
+  EXPECT_FALSE(box->IsDeleted());
+  ASSERT_EQ(Live().size(), 2u);
+  for (CRhinoObject* o : Live()) ExpectBox(TightBox(o), {9, -1, -1}, {11, 1, 1});
+  ASSERT_EQ(Run({"Trainaitran => nothing", "pick box", "Enter", "Escape"}), 0) << Output();
+  ASSERT_EQ(Run({"Trainaitran => cancel", "Escape"}), 0) << Output();
+  ASSERT_EQ(Run({"Trainaitran => nothing", "Enter"}), 0) << Output();
+}
+
+TEST_F(TransformTest, TrainaitranPreview) {
+  AddStyledBox("box", {9, -1, -1}, {11, 1, 1});
+  AddStyled("m", SquareMesh(-1, 9, 2));
+  ASSERT_EQ(Run({"Trainaitran => cancel", "pick box m", "Enter", "0,0,0", "0,0,0", "cursor 20,0,0", "Escape"}), 0)
+      << Output();
+  const CRhinoDrawFrame& f = Frames().back();
+  const auto labels = Records(f, CRhinoDrawRecord::String);
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_EQ(labels[0]->text, L"movingdistance 2.000");
+  const auto breps = Records(f, CRhinoDrawRecord::Brep);
+  ASSERT_EQ(breps.size(), 1u);
+  EXPECT_EQ(breps[0]->color, ON_Color(255, 255, 255));
+  ExpectBox(WireBox(*breps[0]), {7, -1, -1}, {9, 1, 1});
+  const auto points = Records(f, CRhinoDrawRecord::Point);
+  ASSERT_EQ(points.size(), 1u);
+  ExpectPoint(points[0]->points[0], {0, 0, 0});
+  // The mesh (centre (0,10,0)) shaded, 2 towards the target.
+  const auto meshes = Records(f, CRhinoDrawRecord::ShadedMesh);
+  ASSERT_EQ(meshes.size(), 1u);
+  ExpectBox(WireBox(*meshes[0]), {-1, 7, 0}, {1, 9, 0});
+}
+
+TEST_F(TransformTest, TrainaitranJapaneseOptionNames) {
+  AddStyledBox("box", {9, -1, 4}, {11, 1, 6});
+  RhinoApp().SetLanguageId(1041);
+  const int code = Run({"Trainaitran", "pick box", "Enter", "Z", "0,0,0", "3"});
+  RhinoApp().SetLanguageId(1033);
+  ASSERT_EQ(code, 0) << Output();
+  ExpectPoint(TightBox(Named("box")).Center(), {7, 0, 5});
+  for (const char* text : {"移動させるオブジェクトを選択。コマンドヘルプは'H'キー。", "目的地点をクリック", "Ｚ方向を無視"})
+    EXPECT_NE(Output().find(text), std::string::npos) << text;
+}
+
+// ------------------------------------------------------------ Broulaskas, Kloudridir
+
+TEST_F(TransformTest, CentreMovesOntoThePickedPoint) {
+  // Boxes [0,2]^3 and [4,6]^3: common centre (3,3,3); own centres (1,1,1), (5,5,5).
+  struct Case {
+    const char* command;
+    ON_3dPoint a_lo, a_hi, b_lo, b_hi;
+  } cases[] = {
+      {"Broulaskas", {-3, -3, -3}, {-1, -1, -1}, {1, 1, 1}, {3, 3, 3}},
+      {"Kloudridir", {-1, -1, -1}, {1, 1, 1}, {-1, -1, -1}, {1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    CRhinoObject* a = AddStyledBox("a", {0, 0, 0}, {2, 2, 2});
+    CRhinoObject* b = AddStyledBox("b", {4, 4, 4}, {6, 6, 6});
+    ASSERT_EQ(Run({c.command, "pick a b", "Enter", "0,0,0"}), 0) << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    ExpectBox(TightBox(Replacement("a", a)), c.a_lo, c.a_hi);
+    ExpectBox(TightBox(Replacement("b", b)), c.b_lo, c.b_hi);
+    for (CRhinoObject* o : Live()) Doc().DeleteObject(o);
+  }
+  EXPECT_NE(Output().find("Target point or input(x,y,z)"), std::string::npos);
+}
+
+TEST_F(TransformTest, CentreMovesCopyAndExits) {
+  CRhinoObject* a = AddStyledBox("a", {0, 0, 0}, {2, 2, 2});
+  ASSERT_EQ(Run({"Kloudridir", "pick a", "Enter", "Copy", "10,0,0"}), 0) << Output();
+  EXPECT_FALSE(a->IsDeleted());
+  ASSERT_EQ(Live().size(), 2u);
+  ExpectBox(TightBox(Live()[1]), {9, -1, -1}, {11, 1, 1});
+  ASSERT_EQ(Run({"Broulaskas => nothing", "pick a", "Enter", "Escape"}), 0) << Output();
+  ASSERT_EQ(Run({"Broulaskas => failure", "Escape"}), 0) << Output();
+  ASSERT_EQ(Run({"Kloudridir => failure", "Enter"}), 0) << Output();
+  EXPECT_EQ(Live().size(), 2u);
+}
+
+// ------------------------------------------------------------ Zomoth
+
+TEST_F(TransformTest, ZomothScalesToTheReferenceBox) {
+  // Reference 10 x 4 x 2 centred (25,2,1); object 5 x 2 x 2 centred
+  // (2.5,1,1): factors (2, 2, 1) about the object's centre.
+  struct Case {
+    std::vector<const char*> options;
+    ON_3dPoint lo, hi;
+  } cases[] = {
+      {{}, {-2.5, -1, 0}, {7.5, 3, 2}},
+      {{"YDirScale", "ZDirScale"}, {-2.5, 0, 0}, {7.5, 2, 2}},  // X only
+      {{"XDirScale", "YDirScale", "ZDirScale", "Align"}, {0, 0, 0}, {5, 2, 2}},  // all off: untouched
+      {{"Align"}, {20, 0, 0}, {30, 4, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.empty() ? "defaults" : c.options.back());
+    AddBox("ref", {20, 0, 0}, {30, 4, 2});
+    CRhinoObject* obj = AddStyledBox("obj", {0, 0, 0}, {5, 2, 2});
+    std::vector<std::string> lines = {"Zomoth", "pick ref", "pick ref"};
+    lines.insert(lines.end(), c.options.begin(), c.options.end());
+    lines.insert(lines.end(), {"pick obj", "Enter"});
+    ASSERT_EQ(Run(lines), 0) << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    ExpectBox(TightBox(Named("obj")), c.lo, c.hi);
+    EXPECT_EQ(Named("obj") != obj, c.options.size() != 4);  // untouched keeps the object
+    for (CRhinoObject* o : Live()) Doc().DeleteObject(o);
+  }
+}
+
+TEST_F(TransformTest, ZomothLeavesZeroExtentsUnscaled) {
+  // A flat XY line with every axis on: x and y scaled, z (no extent) left.
+  AddBox("ref", {20, 0, 0}, {30, 4, 2});
+  AddStyled("flat", ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(4, 2, 0)));
+  ASSERT_EQ(Run({"Zomoth", "pick ref", "pick ref", "pick flat", "Enter"}), 0) << Output();
+  ExpectLine("flat", {-3, -1, 0}, {7, 3, 0});  // factors (2.5, 2, 1) about (2,1,0)
+  // A flat reference: the object keeps its height.
+  AddStyled("flatref", ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(10, 4, 0)));
+  AddStyledBox("obj", {0, 0, 0}, {5, 2, 2});
+  ASSERT_EQ(Run({"Zomoth", "pick flatref", "pick flatref", "pick obj", "Enter"}), 0) << Output();
+  ExpectBox(TightBox(Named("obj")), {-2.5, -1, 0}, {7.5, 3, 2});
+}
+
+TEST_F(TransformTest, ZomothCopyWithAlignMovesTheCopy) {
+  AddBox("ref", {20, 0, 0}, {30, 4, 2});
+  CRhinoObject* obj = AddStyledBox("obj", {0, 0, 0}, {5, 2, 2});
+  ASSERT_EQ(Run({"Zomoth", "pick ref", "pick ref", "Copy", "Align", "pick obj", "Enter"}), 0) << Output();
+  EXPECT_FALSE(obj->IsDeleted());
+  ExpectBox(TightBox(obj), {0, 0, 0}, {5, 2, 2});
+  std::vector<CRhinoObject*> named = Doc().LookupObjectsByName(L"obj");
+  ASSERT_EQ(named.size(), 2u);
+  ExpectBox(TightBox(named[0] == obj ? named[1] : named[0]), {20, 0, 0}, {30, 4, 2});
+  ASSERT_EQ(Run({"Zomoth => nothing", "pick ref", "Escape"}), 0) << Output();
+  ASSERT_EQ(Run({"Zomoth => nothing", "pick ref", "pick ref", "Escape"}), 0) << Output();
+}
+
+// ------------------------------------------------------------ Theisugais
+
+TEST_F(TransformTest, TheisugaisScalesEachObjectAboutItsOwnCentre) {
+  struct Case {
+    std::vector<const char*> answers;
+    double f;  // 0: unchanged
+  } cases[] = {
+      {{"2"}, 2.0},
+      {{"-3"}, 0.01},
+      {{"1", "5,0,0"}, 1.5},
+      {{"1", "-5,0,0"}, 0.5},
+      {{"1", "1.5"}, 1.5},
+      {{"1", "-10,0,0"}, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.answers[0]) + (c.answers.size() > 1 ? std::string(" ") + c.answers[1] : ""));
+    CRhinoObject* a = AddStyledBox("a", {0, 0, 0}, {2, 2, 2});
+    CRhinoObject* b = AddStyledBox("b", {10, 0, 0}, {12, 4, 2});
+    std::vector<std::string> lines = {"Theisugais", "pick a b", "Enter"};
+    lines.insert(lines.end(), c.answers.begin(), c.answers.end());
+    ASSERT_EQ(Run(lines), 0) << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    if (c.f == 0.0) {
+      EXPECT_FALSE(a->IsDeleted());
+      EXPECT_FALSE(b->IsDeleted());
+    } else {
+      ExpectBox(TightBox(Replacement("a", a)), {1 - c.f, 1 - c.f, 1 - c.f}, {1 + c.f, 1 + c.f, 1 + c.f});
+      ExpectBox(TightBox(Replacement("b", b)), {11 - c.f, 2 - 2 * c.f, 1 - c.f}, {11 + c.f, 2 + 2 * c.f, 1 + c.f});
+    }
+    for (CRhinoObject* o : Live()) Doc().DeleteObject(o);
+  }
+}
+
+TEST_F(TransformTest, TheisugaisDeleteOriginNoKeepsTheOriginals) {
+  // The option at the first prompt goes back to the objects pick, which
+  // takes the objects still selected.
+  CRhinoObject* a = AddStyledBox("a", {0, 0, 0}, {2, 2, 2});
+  ASSERT_EQ(Run({"Theisugais", "pick a", "Enter", "DeleteOrigin", "2"}), 0) << Output();
+  EXPECT_FALSE(a->IsDeleted());
+  std::vector<CRhinoObject*> named = Doc().LookupObjectsByName(L"a");
+  ASSERT_EQ(named.size(), 2u);
+  ExpectBox(TightBox(named[1]), {-1, -1, -1}, {3, 3, 3});
+  EXPECT_EQ(efx::CountOf(Output(), "Scale factor or click on CPlan ( DeleteOrigin=Yes )"), 1);
+  EXPECT_EQ(efx::CountOf(Output(), "Scale factor or click on CPlan ( DeleteOrigin=No )"), 1);
+}
+
+TEST_F(TransformTest, TheisugaisPreviewAndExits) {
+  CRhinoObject* a = AddStyledBox("a", {0, 0, 0}, {2, 2, 2});
+  AddStyled("m", SquareMesh(10, 0, 2));
+  ASSERT_EQ(Run({"Theisugais => nothing", "pick a", "Enter", "1", "cursor 5,0,0", "Escape"}), 0) << Output();
+  ASSERT_EQ(Run({"Theisugais => nothing", "pick m", "Enter", "1", "cursor 5,0,0", "Escape"}), 0) << Output();
+  const auto meshes = Records(Frames().back(), CRhinoDrawRecord::WireMesh);
+  ASSERT_EQ(meshes.size(), 1u);
+  EXPECT_EQ(meshes[0]->color, ON_Color(0, 0, 0));
+  ExpectBox(WireBox(*meshes[0]), {9.5, -0.5, 0}, {12.5, 2.5, 0});
+  EXPECT_FALSE(a->IsDeleted());
+  const CRhinoDrawFrame& f = Frames()[Frames().size() - 2];
+  const auto labels = Records(f, CRhinoDrawRecord::String);
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_EQ(labels[0]->text, L"scale factor 1.50000");
+  const auto breps = Records(f, CRhinoDrawRecord::Brep);
+  ASSERT_EQ(breps.size(), 1u);
+  ExpectBox(WireBox(*breps[0]), {-0.5, -0.5, -0.5}, {2.5, 2.5, 2.5});
+  ASSERT_EQ(Run({"Theisugais => nothing", "pick a", "Enter", "Escape"}), 0) << Output();
+  ASSERT_EQ(Run({"Theisugais => cancel", "Escape"}), 0) << Output();
+  ASSERT_EQ(Run({"Theisugais => nothing", "Enter"}), 0) << Output();
+  EXPECT_EQ(Live().size(), 2u);  // the box and the mesh, untouched
+}
+
+// ------------------------------------------------------------ all
+
+TEST_F(TransformTest, HelpLetterAtTheFirstPickOpensTheCommandsPage) {
+  for (const char* name : {"Drubrein", "Daiskiatrar", "Zeitheith", "Bedaikouth", "Trainaitran", "Broulaskas",
+                           "Kloudridir", "Zomoth", "Theisugais"}) {
+    SCOPED_TRACE(name);
+    Host().Launcher().m_launched.clear();
+    ASSERT_EQ(Run({std::string(name) + " => any", "h", "H", "Escape", "Escape"}), 0) << Output();
+    ASSERT_EQ(Host().Launcher().m_launched.size(), 2u);
+    const std::string tail = std::string("/Japanese/Help/Halvik'sScripts/Halvik'sScripts.htm#") + name + "_command";
+    for (const std::string& line : Host().Launcher().m_launched)
+      EXPECT_EQ(line.substr(line.size() - std::min(line.size(), tail.size())), tail);
+  }
+}
+
+}  // namespace
