@@ -113,8 +113,11 @@ class TerminalInput : public CRhinoInput {
         return false;
       }
       while (!line.empty() && line.back() == '\r') line.pop_back();
-      line = KeysToText(line);
-      if (m_echo_answers) m_out << line << "\n";
+      std::string typed = KeysToText(line);
+      if (m_echo_answers) m_out << typed << "\n";
+      // Only cursor or function keys: nothing was answered; asked again.
+      if (typed.empty() && !Trim(line).empty()) continue;
+      line = typed;
       if (!rhget::IsComment(line)) return true;
     }
   }

@@ -46,7 +46,7 @@ class JHost {
   bool Save(const std::string& path, std::string* err);
   bool Import(const std::string& path, std::string* err);
   bool Export(const std::string& path, bool selected_only, std::string* err);
-  // SVG or PNG by extension; view "top", "front", "right" or "iso".
+  // An SVG file (the name ends in .svg); view "top", "front", "right" or "iso".
   bool WriteViewImage(const std::string& path, const std::string& view, std::string* err);
 
  private:

@@ -7,6 +7,7 @@
 #include "rhino_get.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cwctype>
@@ -30,6 +31,9 @@ std::wstring FormatNumber(double v) {
   s.Format(L"%g", v);
   return s.Str();
 }
+
+// Whole numbers that an int holds (integer options and GetInteger store ints).
+bool FitsInt(double v) { return v >= (double)INT_MIN && v <= (double)INT_MAX; }
 
 bool WideEqualsNoCase(const std::wstring& a, const std::wstring& b) {
   if (a.size() != b.size()) return false;
@@ -306,6 +310,11 @@ bool CRhinoGet::CheckLimits(double v, double lower, double upper, bool integer) 
       Message(L"The value must be at least " + FormatNumber(lower) + L".");
     else
       Message(L"The value must be at most " + FormatNumber(upper) + L".");
+    return false;
+  }
+  if (integer && !FitsInt(v)) {
+    Message(L"The value must be a whole number from " + std::to_wstring(INT_MIN) + L" to " + std::to_wstring(INT_MAX) +
+            L".");
     return false;
   }
   return true;
@@ -608,6 +617,11 @@ CRhinoGet::result CRhinoGetInteger::GetInteger() {
         continue;
       }
       if (!NumberInLimits(m_number, m_lower, m_lower_strict, m_upper, m_upper_strict)) continue;
+      if (!FitsInt(m_number)) {
+        Message(L"The number must be a whole number from " + std::to_wstring(INT_MIN) + L" to " +
+                std::to_wstring(INT_MAX) + L".");
+        continue;
+      }
     }
     return r;
   }
