@@ -179,6 +179,18 @@ TEST_F(Exchange, NothingToExportWritesNoFile) {
   EXPECT_NE(Output().find("unknown file type"), std::string::npos) << Output();
 }
 
+// A file that cannot be written says why, for every exchange format.
+TEST_F(Exchange, UnwritableTargetsSayWhy) {
+  AddBox("box", ON_3dPoint(0, 0, 0), ON_3dPoint(1, 1, 1));
+  for (const char* ext : {"step", "igs", "brep", "stl", "obj"}) {
+    const std::string target = File("missing-folder/model.") + ext;
+    EXPECT_EQ(Run({("Export " + target + " => failure").c_str()}), 0) << Output();
+    EXPECT_NE(Output().find("the folder " + File("missing-folder") + " does not exist"), std::string::npos)
+        << ext << ": " << Output();
+    EXPECT_FALSE(Exists(target));
+  }
+}
+
 // Damaged files are refused with a message and add nothing.
 TEST_F(Exchange, DamagedFilesAreRefusedAndAddNothing) {
   AddModel();

@@ -9,6 +9,8 @@
 // surfaces as shapes, curves as edges and points as vertices in STEP, IGES
 // and BREP; breps (triangulated) and meshes as triangles in STL and OBJ.
 // Files are written to a temporary name and renamed when complete.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -386,10 +388,24 @@ double Deflection(const ON_Brep& b) {
   return std::min(0.01, std::max(1e-4, bb.Diagonal().Length() * 1e-3));
 }
 
+// Why a file could not be written, worked out from its folder.
+std::string CannotWrite(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  struct stat st;
+  std::string why;
+  if (stat(dir.c_str(), &st) != 0) why = "the folder " + dir + " does not exist";
+  else if (!S_ISDIR(st.st_mode)) why = dir + " is not a folder";
+  else if (access(dir.c_str(), W_OK) != 0) why = "the folder " + dir + " is not writable";
+  else if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) why = path + " is a folder";
+  else why = "the file could not be written";
+  return "cannot write " + path + ": " + why;
+}
+
 bool Renamed(const std::string& tmp, const std::string& path, std::string* err) {
   if (std::rename(tmp.c_str(), path.c_str()) != 0) {
     std::remove(tmp.c_str());
-    return Fail(err, "cannot write " + path);
+    return Fail(err, CannotWrite(path));
   }
   return true;
 }
@@ -422,7 +438,7 @@ bool WriteShapes(Format fmt, const std::vector<TopoDS_Shape>& shapes, const std:
   }
   if (!ok) {
     std::remove(tmp.c_str());
-    return Fail(err, "cannot write " + path);
+    return Fail(err, CannotWrite(path));
   }
   return Renamed(tmp, path, err);
 }
@@ -430,7 +446,7 @@ bool WriteShapes(Format fmt, const std::vector<TopoDS_Shape>& shapes, const std:
 bool WriteStl(const Triangles& t, const std::string& path, std::string* err) {
   const std::string tmp = path + ".part";
   std::ofstream out(tmp, std::ios::binary);
-  if (!out) return Fail(err, "cannot write " + path);
+  if (!out) return Fail(err, CannotWrite(path));
   char header[80] = {0};
   std::snprintf(header, sizeof header, "binary STL");
   out.write(header, 80);
@@ -449,7 +465,7 @@ bool WriteStl(const Triangles& t, const std::string& path, std::string* err) {
   out.close();
   if (!out) {
     std::remove(tmp.c_str());
-    return Fail(err, "cannot write " + path);
+    return Fail(err, CannotWrite(path));
   }
   return Renamed(tmp, path, err);
 }
@@ -457,7 +473,7 @@ bool WriteStl(const Triangles& t, const std::string& path, std::string* err) {
 bool WriteObj(const Triangles& t, const std::string& path, std::string* err) {
   const std::string tmp = path + ".part";
   std::ofstream out(tmp);
-  if (!out) return Fail(err, "cannot write " + path);
+  if (!out) return Fail(err, CannotWrite(path));
   char buf[128];
   for (const ON_3dPoint& p : t.v) {
     std::snprintf(buf, sizeof buf, "v %.17g %.17g %.17g\n", p.x, p.y, p.z);
@@ -467,7 +483,7 @@ bool WriteObj(const Triangles& t, const std::string& path, std::string* err) {
   out.close();
   if (!out) {
     std::remove(tmp.c_str());
-    return Fail(err, "cannot write " + path);
+    return Fail(err, CannotWrite(path));
   }
   return Renamed(tmp, path, err);
 }
