@@ -317,6 +317,25 @@ TEST_F(FaceEditTest, FailureMessageInJapanese) {
   EXPECT_NE(Output().find("サーフェスを変形できませんでした。何も変更していません。"), std::string::npos);
 }
 
+TEST_F(FaceEditTest, JapanesePointPromptsAndOptionNames) {
+  AddPart("part");
+  const std::string top = FaceRef("part", {0, 0, 1});
+  const std::string sides = FaceRef("part", {-1, 0, 0}) + " " + FaceRef("part", {1, 0, 0});
+  RhinoApp().SetLanguageId(1041);
+  EXPECT_EQ(Run(DrubreinRun(top, {"2,1,2", "Escape"}, " => cancel")), 0) << Output();
+  EXPECT_EQ(Run({"Daiskiatrar => cancel", "ワールドＹ方向に限定", "pick " + sides, "Enter", "Escape"}), 0) << Output();
+  RhinoApp().SetLanguageId(1033);
+  for (const char* text : {
+           // The second reference prompt ends with a blank of its own.
+           "スケールまたは２つ目の参照点  ( コピー=いいえ )",
+           "移動させるポリサーフェス内のサーフェスを選択。コマンドヘルプは'H'キー。 ( ワールドＸ方向に限定=いいえ "
+           "ワールドＹ方向に限定=はい ワールドＺ方向に限定=いいえ )",
+           "移動距離または、参照点 ( コピー=いいえ )",
+       })
+    EXPECT_NE(Output().find(text), std::string::npos) << text << "\n" << Output();
+  EXPECT_EQ(Live().size(), 1u);
+}
+
 TEST_F(FaceEditTest, OnePolysurfacePerObjectWhateverThePickOrder) {
   // Top and bottom of A (one new object), then a face of B: two new objects,
   // both originals deleted once.

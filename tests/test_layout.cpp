@@ -308,26 +308,31 @@ TEST_F(LayoutTest, GifiamerkOneSurfaceStagesHoldClicksToTheKeptFace) {
                  "cursor 5,5,10",    // frame 1: still armed
                  "5,5,10",           // chooses the top face, first circle
                  "cursor 5,5,10",    // frame 2: held
-                 "10,5,10",          // on the kept face's border: placed on it
-                 "A", "cursor 5,5,10",       // frame 3: back to anywhere
-                 "A", "A", "cursor 5,5,10",  // frame 4: armed and back
+                 "10,5,10",          // on the kept face's border: nearest an edge, nothing
+                 "cursor 10,5,10",   // frame 3: held, the stage text only
+                 "8,2,10",           // inside the kept face: placed
+                 "A", "cursor 5,5,10",       // frame 4: back to anywhere
+                 "A", "A", "cursor 5,5,10",  // frame 5: armed and back
                  "Esc", "Esc"}),
             0)
       << Output();
-  ASSERT_EQ(Frames().size(), f0 + 5);
-  const bool armed[] = {true, true, false, false, false};
-  const bool held[] = {true, true, true, false, false};
-  for (int k = 0; k < 5; k++) {
+  ASSERT_EQ(Frames().size(), f0 + 6);
+  const bool armed[] = {true, true, false, false, false, false};
+  const bool held[] = {true, true, true, true, false, false};
+  const ON_3dPoint cursor[] = {{5, 5, 10}, {5, 5, 10}, {5, 5, 10}, {10, 5, 10}, {5, 5, 10}, {5, 5, 10}};
+  for (int k = 0; k < 6; k++) {
     SCOPED_TRACE("frame " + std::to_string(k));
     const CRhinoDrawFrame& f = Frames()[f0 + k];
     EXPECT_EQ(Text(f, L"on surface mode") != nullptr, held[k]);
     EXPECT_EQ(Text(f, L"first circle") != nullptr, armed[k]);
-    if (held[k]) ExpectCursorText(f, L"on surface mode", {5, 5, 10}, -20);
-    if (armed[k]) ExpectCursorText(f, L"first circle", {5, 5, 10}, -40);
+    if (held[k]) ExpectCursorText(f, L"on surface mode", cursor[k], -20);
+    if (armed[k]) ExpectCursorText(f, L"first circle", cursor[k], -40);
+    // Over an edge the preview stops after the stage texts.
+    EXPECT_EQ(Of(f, CRhinoDrawRecord::Circle).size(), k == 3 ? 0u : 2u);
   }
   const auto added = NewCurves();
   ASSERT_EQ(added.size(), 2u);
-  const ON_3dPoint centers[] = {{5, 5, 10}, {10, 5, 10}};
+  const ON_3dPoint centers[] = {{5, 5, 10}, {8, 2, 10}};
   for (int i = 0; i < 2; i++) {
     const kit::StoneCircle sc = CircleOf(added[i]);
     ExpectNear(sc.center, centers[i], 1e-9);

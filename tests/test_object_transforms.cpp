@@ -333,6 +333,19 @@ TEST_F(TransformTest, TrainaitranLeavingTheSecondDistancePrompt) {
   ASSERT_EQ(Run({"Trainaitran => nothing", "Enter"}), 0) << Output();
 }
 
+TEST_F(TransformTest, TrainaitranReferencePointCarriesIntoTheNextRun) {
+  // Run 1 clicks the reference (5,0,0) and drags to (25,0,0): 2 towards the
+  // origin. Run 2 types 0, so its drag starts from the kept (5,0,0): a click
+  // at (15,0,0) is a drag of 10, a move of 1 (from the origin it would be 1.5).
+  AddStyledBox("first", {9, -1, -1}, {11, 1, 1});
+  ASSERT_EQ(Run({"Trainaitran", "pick first", "Enter", "0,0,0", "5,0,0", "25,0,0"}), 0) << Output();
+  ExpectPoint(TightBox(Named("first")).Center(), {8, 0, 0});
+  AddStyledBox("second", {9, -1, -1}, {11, 1, 1});
+  ASSERT_EQ(Run({"Trainaitran", "pick second", "Enter", "0,0,0", "0", "15,0,0"}), 0) << Output();
+  ExpectPoint(TightBox(Named("second")).Center(), {9, 0, 0});
+  EXPECT_NE(Output().find("MovingDistance is 10.000000\n"), std::string::npos);
+}
+
 TEST_F(TransformTest, TrainaitranPreview) {
   AddStyledBox("box", {9, -1, -1}, {11, 1, 1});
   AddStyled("m", SquareMesh(-1, 9, 2));
@@ -527,6 +540,49 @@ TEST_F(TransformTest, TheisugaisPreviewAndExits) {
 }
 
 // ------------------------------------------------------------ all
+
+TEST_F(TransformTest, JapanesePromptsAndOptionNames) {
+  AddPlane("base");
+  AddStyledBox("a", {0, 0, 0}, {2, 2, 2});
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<const char*> texts;
+  } cases[] = {
+      {{"Zeitheith => any", "pick base", "pick a", "Enter", "0,0,0", "Escape"},
+       {"ベースとなるサーフェスを選択。コマンドヘルプは'H'キー。", "移動させるオブジェクトを選択:",
+        "サーフェス上の基準となるポイントをクリック", "移動先のポイントをクリック、または(x,y,z)で数値入力"}},
+      {{"Bedaikouth => any", "pick base", "pick a", "Enter", "0", "Escape", "Escape"},
+       {"回転させるオブジェクトを選択",
+        "CPlan上の適当なところをクリック、数値入力する場合は回転角度を入力してEnterキーを押してください",
+        "マウスを移動してクリック、数値入力する場合は回転角度を入力してEnterキーを押してください"}},
+      {{"Trainaitran => any", "pick a", "Enter", "0,0,0", "0", "Escape"},
+       {"目的地点をクリック ( Ｘ方向を無視=いいえ Ｙ方向を無視=いいえ Ｚ方向を無視=いいえ コピー=いいえ )",
+        "目で見て確認する場合は、CPlan上の適当なところをクリック、数値入力する場合は、移動距離を入力して、Enterキーを押してください"}},
+      {{"Broulaskas => any", "pick a", "Enter", "Escape"},
+       {"移動させるオブジェクトを選択。コマンドヘルプは'H'キー。", "目的地点をクリック、または(x,y,z)で数値入力 ( コピー=いいえ )"}},
+      {{"Kloudridir => any", "pick a", "Enter", "Escape"},
+       {"移動させるオブジェクトを選択。コマンドヘルプは'H'キー。", "目的地点をクリック、または(x,y,z)で数値入力 ( コピー=いいえ )"}},
+      {{"Zomoth => any", "pick a", "pick a", "Escape"},
+       {"基準のオブジェクトを選択。'H'キーでコマンドヘルプ。",
+        "サイズを変更するオブジェクトを選択 ( Ｘ方向ｽｹｰﾙ=はい Ｙ方向ｽｹｰﾙ=はい Ｚ方向ｽｹｰﾙ=はい コピー=いいえ "
+        "基準のオブジェクトに整列=いいえ )"}},
+      {{"Theisugais => any", "pick a", "Enter", "1", "Escape"},
+       {"スケールするオブジェクトを選択。コマンドヘルプは'H'キー。",
+        "CPlan上の適当なところをクリック、数値入力する場合はスケール係数を入力してEnterキーを押してください ( "
+        "オリジナルをデリート=はい )",
+        "マウスを移動してクリック、数値入力する場合は移動距離を入力してEnterキーを押してください ( "
+        "オリジナルをデリート=はい )"}},
+  };
+  RhinoApp().SetLanguageId(1041);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[0]);
+    const size_t from = Output().size();
+    EXPECT_EQ(Run(c.lines), 0) << Output();
+    const std::string out = Output().substr(from);
+    for (const char* text : c.texts) EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+  }
+  RhinoApp().SetLanguageId(1033);
+}
 
 TEST_F(TransformTest, HelpLetterAtTheFirstPickOpensTheCommandsPage) {
   for (const char* name : {"Drubrein", "Daiskiatrar", "Zeitheith", "Bedaikouth", "Trainaitran", "Broulaskas",

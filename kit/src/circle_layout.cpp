@@ -56,19 +56,18 @@ bool MakeCircle(const ON_3dPoint& P, const ON_3dVector& n, double radius, const 
 bool PlaceCircleOnBrep(const ON_Brep& base, const ON_3dPoint& point, double radius, bool flip,
                        const ON_BrepFace* kept_face, CirclePlacement& out) {
   out = CirclePlacement();
-  const ON_BrepFace* face = nullptr;
   double s = 0.0, t = 0.0;
-  if (kept_face) {
+  ON_COMPONENT_INDEX ci;
+  RhinoBrepClosestPoint(base, point, &ci, &s, &t, nullptr, 0.0);
+  out.ci = ci;
+  if (ci.m_type != ON_COMPONENT_INDEX::brep_face) return false;
+  const ON_BrepFace* face = base.Face(ci.m_index);
+  if (!face) return false;
+  if (kept_face && face != kept_face) {
+    // Nearest another face: the point is taken on the kept face itself.
     if (!kept_face->GetClosestPoint(point, &s, &t)) return false;
     face = kept_face;
     out.ci = face->ComponentIndex();
-  } else {
-    ON_COMPONENT_INDEX ci;
-    RhinoBrepClosestPoint(base, point, &ci, &s, &t, nullptr, 0.0);
-    out.ci = ci;
-    if (ci.m_type != ON_COMPONENT_INDEX::brep_face) return false;
-    face = base.Face(ci.m_index);
-    if (!face) return false;
   }
   out.face = face;
   out.s = s;

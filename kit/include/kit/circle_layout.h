@@ -44,11 +44,11 @@ struct CirclePlacement {
 };
 
 // The closest point of `point` on the base must lie inside a face; with
-// `kept_face` the point is taken on that face instead (the closest point of
-// its surface), whatever face is nearest. P and n come from that face, the
-// circle of `radius` in the plane through P with normal n is seated on it.
-// False (nothing usable) when the point is nearest an edge or a vertex, or
-// the radius gives no circle.
+// `kept_face`, when another face is nearest, the point is taken on the kept
+// face instead (the closest point of its surface). P and n come from that
+// face, the circle of `radius` in the plane through P with normal n is
+// seated on it. False (nothing usable) when the point is nearest an edge or
+// a vertex, or the radius gives no circle.
 bool PlaceCircleOnBrep(const ON_Brep& base, const ON_3dPoint& point, double radius, bool flip,
                        const ON_BrepFace* kept_face, CirclePlacement& out);
 
