@@ -6,7 +6,7 @@
 #include "rhinoSdk.h"
 
 namespace jhost {
-// SVG of the document's visible objects as wires and of the last preview
+// SVG of the document's visible objects, shaded, and of the last preview
 // frame (may be null), zoomed to their extents; view top, front, right or iso.
 bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std::string& path,
                   const std::string& view, std::string* err);

@@ -1,11 +1,15 @@
-// View images: the model shaded as a modeller sees it, with its edges, curves
-// and dots over it, and the last preview on top, as SVG.
+// View images, as SVG: the model shaded as a modeller sees it (lit triangles
+// painted back to front), the edges and outlines in sight, curves and dots
+// over it, and the last preview on top.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <queue>
 #include <sstream>
+#include <unordered_set>
 
 #include "host_internal.h"
 
@@ -25,6 +29,12 @@ std::string Hex(const ON_Color& c) {
 ON_Color Scaled(const ON_Color& c, double f) {
   auto k = [f](int v) { return std::max(0, std::min(255, (int)std::lround(v * f))); };
   return ON_Color(k(c.Red()), k(c.Green()), k(c.Blue()));
+}
+
+std::string Num(double v) {
+  char buf[32];
+  snprintf(buf, sizeof buf, "%.1f", v);
+  return buf;
 }
 
 std::string Escape(const std::string& s) {
@@ -87,15 +97,20 @@ struct Wire {
 
 struct Triangle {
   ON_3dPoint p[3];
-  ON_3dVector n;    // shading normal, smoothed over neighbours across no crease
-  ON_Color colour;  // unlit
-  bool solid;       // part of a closed shape: its back side is never seen
+  ON_3dVector n;     // shading normal, smoothed over its neighbours
+  ON_3dVector flat;  // the triangle's own normal
+  ON_Color colour;   // unlit
+  bool solid;        // part of a closed shape: its back side is never seen
 };
 
-// Triangles of a mesh (quads split along a diagonal). Each is lit by the mean
-// of its corners' normals, a corner's normal summing the triangles around it
-// that bend less than a crease: curved faces look smooth, sharp edges stay.
-void AddMesh(const ON_Mesh& m, const ON_Color& colour, bool solid, std::vector<Triangle>& out) {
+// Triangles of a mesh (quads split along a diagonal) and its outline seen
+// along `toward_viewer`: the mesh edges between a side turned to the viewer
+// and one turned away, and, for `borders`, the open borders. Each triangle is
+// lit by the mean of its corners' normals, a corner's normal summing the
+// triangles around it that bend from it less than `crease` (radians): curved
+// faces look smooth, sharp edges stay.
+void AddMesh(const ON_Mesh& m, const ON_Color& colour, bool solid, double crease, bool borders,
+             const ON_3dVector& toward_viewer, std::vector<Triangle>& out, std::vector<ON_Line>& outline) {
   const int nv = m.VertexCount();
   std::vector<std::array<int, 3>> tri;
   for (int i = 0; i < m.FaceCount(); i++) {
@@ -108,38 +123,248 @@ void AddMesh(const ON_Mesh& m, const ON_Color& colour, bool solid, std::vector<T
     if (n == 4) tri.push_back({f.vi[0], f.vi[2], f.vi[3]});
   }
   std::vector<ON_3dVector> area(tri.size()), unit(tri.size());
+  std::vector<bool> ok(tri.size(), false);
   std::vector<std::vector<int>> around(nv);
+  std::map<std::pair<int, int>, std::vector<int>> sides;  // edge -> triangles
   for (size_t i = 0; i < tri.size(); i++) {
-    const ON_3dPoint& a = m.m_V[tri[i][0]];
-    area[i] = ON_CrossProduct(m.m_V[tri[i][1]] - a, m.m_V[tri[i][2]] - a);
+    const ON_3dPoint &a = m.m_V[tri[i][0]], &b = m.m_V[tri[i][1]], &c = m.m_V[tri[i][2]];
+    area[i] = ON_CrossProduct(b - a, c - a);
     unit[i] = area[i];
-    if (!unit[i].Unitize()) continue;  // degenerate: not drawn
-    for (int v : tri[i]) around[v].push_back((int)i);
+    // Degenerate (flat to rounding): not drawn, but it closes the mesh.
+    const double longest = std::max({(b - a).Length(), (c - b).Length(), (a - c).Length()});
+    ok[i] = area[i].Length() > 1e-9 * longest * longest && unit[i].Unitize();
+    for (int k = 0; k < 3; k++) {
+      if (ok[i]) around[tri[i][k]].push_back((int)i);
+      int u = tri[i][k], v = tri[i][(k + 1) % 3];
+      sides[{std::min(u, v), std::max(u, v)}].push_back((int)i);
+    }
   }
-  const double crease = std::cos(40.0 * ON_PI / 180.0);
+  const double bend = std::cos(crease);
+  std::vector<ON_3dVector> smooth(tri.size());
   for (size_t i = 0; i < tri.size(); i++) {
-    if (unit[i].Length() == 0) continue;
+    if (!ok[i]) continue;
     ON_3dVector n(0, 0, 0);
     for (int v : tri[i]) {
       ON_3dVector corner(0, 0, 0);
       for (int j : around[v])
-        if (unit[j] * unit[i] >= crease) corner = corner + area[j];
+        if (unit[j] * unit[i] >= bend) corner = corner + area[j];
       if (corner.Unitize()) n = n + corner;
     }
     if (!n.Unitize()) n = unit[i];
-    out.push_back({{m.m_V[tri[i][0]], m.m_V[tri[i][1]], m.m_V[tri[i][2]]}, n, colour, solid});
+    smooth[i] = n;
+    out.push_back({{m.m_V[tri[i][0]], m.m_V[tri[i][1]], m.m_V[tri[i][2]]}, n, unit[i], colour, solid});
+  }
+  // Facing told by the smoothed normals: slivers, whose own normals wander,
+  // make no outline inside a face.
+  for (const auto& [e, ts] : sides) {
+    bool edge = borders && ts.size() == 1 && ok[ts[0]];
+    if (ts.size() == 2 && ok[ts[0]] && ok[ts[1]])
+      edge = (smooth[ts[0]] * toward_viewer > 0) != (smooth[ts[1]] * toward_viewer > 0);
+    if (edge) outline.push_back(ON_Line(m.m_V[e.first], m.m_V[e.second]));
   }
 }
 
-// Meshed on a copy: the engine keeps a finer triangulation made before (an
-// export's) and would hand that back.
-void AddBrep(const ON_Brep& b, double deflection, const ON_Color& colour, std::vector<Triangle>& out) {
-  const ON_Brep copy(b);
-  std::unique_ptr<ON_Mesh> m(copy.CreateMesh(deflection));
-  if (m) AddMesh(*m, colour, b.IsSolid(), out);
+// Face by face, so that the shading is smooth within a face and breaks at its
+// edges (drawn as edges, not as outline). Each face is meshed on a copy: the
+// engine keeps a finer triangulation made before (an export's) and would
+// hand that back.
+void AddBrep(const ON_Brep& b, double deflection, const ON_Color& colour, const ON_3dVector& toward_viewer,
+             std::vector<Triangle>& out, std::vector<ON_Line>& outline) {
+  const bool solid = b.IsSolid();
+  for (int i = 0; i < b.FaceCount(); i++) {
+    const ON_BrepFace* face = b.Face(i);
+    std::unique_ptr<ON_Brep> single(face ? face->DuplicateFace() : nullptr);
+    std::unique_ptr<ON_Mesh> m(single ? single->CreateMesh(deflection) : nullptr);
+    if (m) AddMesh(*m, colour, solid, ON_PI, false, toward_viewer, out, outline);
+  }
 }
 
-char* Num(char* at, double v) { return at + snprintf(at, 24, "%.1f", v); }
+double Distance(const ON_2dPoint& a, const ON_2dPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The nearest depth and its triangle at each sample of the picture (kSub
+// samples a pixel each way); depth grows toward the viewer.
+class DepthBuffer {
+ public:
+  static constexpr int kSub = 2;
+  DepthBuffer(int width, int height)
+      : m_w(width * kSub), m_h(height * kSub), m_depth(m_w * m_h, -HUGE_VAL), m_owner(m_w * m_h, -1) {}
+
+  // Calls f(sample, depth) for every sample inside the screen triangle.
+  template <class F>
+  void Raster(const ON_2dPoint s[3], const double d[3], F f) const {
+    double x[3], y[3];
+    for (int k = 0; k < 3; k++) x[k] = s[k].x * kSub, y[k] = s[k].y * kSub;
+    const double area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    if (!(std::fabs(area) > 1e-12)) return;
+    const int i0 = std::max(0, (int)std::floor(std::min({x[0], x[1], x[2]})));
+    const int i1 = std::min(m_w - 1, (int)std::ceil(std::max({x[0], x[1], x[2]})));
+    const int j0 = std::max(0, (int)std::floor(std::min({y[0], y[1], y[2]})));
+    const int j1 = std::min(m_h - 1, (int)std::ceil(std::max({y[0], y[1], y[2]})));
+    for (int j = j0; j <= j1; j++) {
+      const double py = j + 0.5;
+      for (int i = i0; i <= i1; i++) {
+        const double px = i + 0.5;
+        double w[3];
+        for (int k = 0; k < 3; k++) {
+          const int a = (k + 1) % 3, b = (k + 2) % 3;
+          w[k] = ((x[b] - x[a]) * (py - y[a]) - (px - x[a]) * (y[b] - y[a])) / area;
+        }
+        if (w[0] < -1e-9 || w[1] < -1e-9 || w[2] < -1e-9) continue;
+        f(j * m_w + i, w[0] * d[0] + w[1] * d[1] + w[2] * d[2]);
+      }
+    }
+  }
+  void Draw(int id, const ON_2dPoint s[3], const double d[3]) {
+    Raster(s, d, [&](int at, double depth) {
+      if (depth > m_depth[at]) m_depth[at] = depth, m_owner[at] = id;
+    });
+  }
+  int Count() const { return m_w * m_h; }
+  double Depth(int at) const { return m_depth[at]; }
+  int Owner(int at) const { return m_owner[at]; }
+  // Nothing in the samples around s lies nearer than depth + tolerance.
+  bool Visible(const ON_2dPoint& s, double depth, double tolerance) const {
+    const int i = (int)std::floor(s.x * kSub), j = (int)std::floor(s.y * kSub);
+    for (int b = j - 1; b <= j + 1; b++)
+      for (int a = i - 1; a <= i + 1; a++)
+        if (a < 0 || b < 0 || a >= m_w || b >= m_h || m_depth[b * m_w + a] <= depth + tolerance) return true;
+    return false;
+  }
+
+ private:
+  int m_w, m_h;
+  std::vector<double> m_depth;
+  std::vector<int> m_owner;
+};
+
+// Douglas-Peucker: the points of pts[a..b] needed to keep within 0.3 pixels.
+void Simplify(const std::vector<ON_2dPoint>& pts, size_t a, size_t b, std::vector<ON_2dPoint>& out) {
+  double worst = 0;
+  size_t at = a;
+  const double dx = pts[b].x - pts[a].x, dy = pts[b].y - pts[a].y, len = std::hypot(dx, dy);
+  for (size_t i = a + 1; i < b; i++) {
+    const double off = len > 1e-9 ? std::fabs((pts[i].x - pts[a].x) * dy - (pts[i].y - pts[a].y) * dx) / len
+                                  : Distance(pts[i], pts[a]);
+    if (off > worst) worst = off, at = i;
+  }
+  if (worst > 0.3) {
+    Simplify(pts, a, at, out);
+    Simplify(pts, at, b, out);
+  } else {
+    out.push_back(pts[b]);
+  }
+}
+
+// The runs of a world polyline that are in sight, as screen polylines: the
+// polyline is walked in steps of about a pixel; runs shorter than min_length
+// pixels (specks where an edge grazes a silhouette) are dropped.
+std::vector<std::vector<ON_2dPoint>> SeenRuns(const std::vector<ON_3dPoint>& pts, const ON_Viewport& vp,
+                                              const ON_3dVector& toward_viewer, const DepthBuffer& depth,
+                                              double tolerance, double min_length) {
+  std::vector<std::vector<ON_2dPoint>> runs(1);
+  auto visit = [&](const ON_3dPoint& p) {
+    const ON_2dPoint s = vp.WorldToScreen(p);
+    if (depth.Visible(s, ON_3dVector(p) * toward_viewer, tolerance))
+      runs.back().push_back(s);
+    else if (!runs.back().empty())
+      runs.emplace_back();
+  };
+  for (size_t i = 0; i + 1 < pts.size(); i++) {
+    const double len = Distance(vp.WorldToScreen(pts[i]), vp.WorldToScreen(pts[i + 1]));
+    const int n = std::max(1, std::min(4000, (int)std::ceil(len)));
+    for (int k = 0; k < n; k++) visit(pts[i] + (pts[i + 1] - pts[i]) * ((double)k / n));
+  }
+  if (!pts.empty()) visit(pts.back());
+  std::vector<std::vector<ON_2dPoint>> out;
+  for (auto& r : runs) {
+    double len = 0;
+    for (size_t i = 0; i + 1 < r.size(); i++) len += Distance(r[i], r[i + 1]);
+    if (r.size() < 2 || len < min_length) continue;
+    out.emplace_back(1, r.front());
+    Simplify(r, 0, r.size() - 1, out.back());
+  }
+  return out;
+}
+
+void ScreenPolyline(std::ostringstream& svg, const std::vector<ON_2dPoint>& pts, const std::string& colour,
+                    double width) {
+  svg << "<polyline fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"" << width << "\" points=\"";
+  for (const ON_2dPoint& p : pts) svg << Num(p.x) << "," << Num(p.y) << " ";
+  svg << "\"/>\n";
+}
+
+// The nodes in `use` in an order where i comes before every node of
+// after[i]. Nodes on a cycle (triangles cutting through each other) go
+// together, by rank among themselves; where the order is free, lower ranks go
+// first.
+std::vector<int> PaintOrder(const std::vector<std::vector<int>>& after, const std::vector<double>& rank,
+                            const std::vector<bool>& use) {
+  const int n = (int)after.size();
+  // Strongly connected components (Tarjan, without recursion).
+  std::vector<int> index(n, -1), low(n, 0), comp(n, -1), stack;
+  std::vector<bool> on_stack(n, false);
+  int counter = 0, comps = 0;
+  for (int s = 0; s < n; s++) {
+    if (!use[s] || index[s] >= 0) continue;
+    std::vector<std::pair<int, size_t>> calls;
+    auto open = [&](int v) {
+      index[v] = low[v] = counter++;
+      stack.push_back(v);
+      on_stack[v] = true;
+      calls.push_back({v, 0});
+    };
+    open(s);
+    while (!calls.empty()) {
+      const int v = calls.back().first;
+      if (calls.back().second < after[v].size()) {
+        const int w = after[v][calls.back().second++];
+        if (index[w] < 0)
+          open(w);
+        else if (on_stack[w])
+          low[v] = std::min(low[v], index[w]);
+        continue;
+      }
+      if (low[v] == index[v]) {
+        int w;
+        do {
+          w = stack.back();
+          stack.pop_back();
+          on_stack[w] = false;
+          comp[w] = comps;
+        } while (w != v);
+        comps++;
+      }
+      calls.pop_back();
+      if (!calls.empty()) low[calls.back().first] = std::min(low[calls.back().first], low[v]);
+    }
+  }
+  std::vector<std::vector<int>> members(comps);
+  std::vector<double> comp_rank(comps, HUGE_VAL);
+  for (int v = 0; v < n; v++) {
+    if (comp[v] < 0) continue;
+    members[comp[v]].push_back(v);
+    comp_rank[comp[v]] = std::min(comp_rank[comp[v]], rank[v]);
+  }
+  std::vector<int> waiting(comps, 0);
+  std::vector<std::vector<int>> next(comps);
+  for (int v = 0; v < n; v++)
+    for (int w : after[v])
+      if (comp[v] >= 0 && comp[w] >= 0 && comp[v] != comp[w]) next[comp[v]].push_back(comp[w]), waiting[comp[w]]++;
+  auto later = [&](int a, int b) { return comp_rank[a] > comp_rank[b]; };
+  std::priority_queue<int, std::vector<int>, decltype(later)> ready(later);
+  for (int c = 0; c < comps; c++)
+    if (waiting[c] == 0) ready.push(c);
+  std::vector<int> order;
+  while (!ready.empty()) {
+    const int c = ready.top();
+    ready.pop();
+    std::sort(members[c].begin(), members[c].end(), [&](int a, int b) { return rank[a] < rank[b]; });
+    order.insert(order.end(), members[c].begin(), members[c].end());
+    for (int d : next[c])
+      if (--waiting[d] == 0) ready.push(d);
+  }
+  return order;
+}
 
 }  // namespace
 
@@ -173,6 +398,11 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
     if (err) *err = "view images are written as SVG; use a file name ending in .svg.";
     return false;
   }
+  const int width = 1000, height = 800;
+  ON_Viewport vp;
+  vp.SetCameraFrame(right, up);
+  vp.SetScreenPort(width, height);
+  const ON_3dVector toward_viewer = -vp.CameraDirection();
 
   std::vector<const CRhinoObject*> shown;
   ON_BoundingBox model_box;
@@ -182,10 +412,11 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
     o->Geometry()->GetBoundingBox(model_box, true);
   }
   // Meshes as fine as the picture needs: a fraction of the whole model's size.
-  const double deflection = model_box.IsValid() ? 0.002 * model_box.Diagonal().Length() : 0.01;
+  const double deflection = model_box.IsValid() ? 0.001 * model_box.Diagonal().Length() : 0.01;
 
   std::vector<Triangle> tris;
   std::vector<Wire> edges, curves;
+  std::vector<std::pair<std::vector<ON_Line>, std::string>> outlines;
   std::vector<std::pair<const ON_TextDot*, ON_Color>> dots;
   ON_BoundingBox box;
   for (const CRhinoObject* o : shown) {
@@ -193,29 +424,29 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
     const ON_Color colour = ObjectColor(doc, *o);
     const bool plain = colour == ON_Color(0, 0, 0) || colour == ON_Color::UnsetColor;
     const ON_Color fill = plain ? kMetal : colour;
+    const std::string dark = Hex(Scaled(fill, 0.3));
     if (const ON_TextDot* dot = ON_TextDot::Cast(&g)) {
       dots.push_back({dot, colour});
       box.Union(dot->m_point);
       continue;
     }
+    std::vector<ON_Line> outline;
     if (const ON_Brep* b = ON_Brep::Cast(&g)) {
-      AddBrep(*b, deflection, fill, tris);
+      AddBrep(*b, deflection, fill, toward_viewer, tris, outline);
     } else if (const ON_Mesh* m = ON_Mesh::Cast(&g)) {
-      AddMesh(*m, fill, m->IsClosed(), tris);
-      continue;  // shaded only
+      AddMesh(*m, fill, m->IsClosed(), 40 * ON_PI / 180, true, toward_viewer, tris, outline);
     } else if (const ON_Surface* s = ON_Surface::Cast(&g)) {
       std::unique_ptr<ON_Brep> b(s->BrepForm());
-      if (b) AddBrep(*b, deflection, fill, tris);
+      if (b) AddBrep(*b, deflection, fill, toward_viewer, tris, outline);
     }
+    if (!outline.empty()) outlines.push_back({std::move(outline), dark});
+    if (ON_Mesh::Cast(&g)) continue;  // shaded and outlined only
     std::vector<std::vector<ON_3dPoint>> wires;
     RhinoGeometryWires(g, wires);
-    const bool curve = ON_Curve::Cast(&g) != nullptr;
+    const bool curve = ON_Curve::Cast(&g) || ON_Point::Cast(&g);
     for (auto& w : wires) {
       for (const ON_3dPoint& p : w) box.Union(p);
-      if (curve || ON_Point::Cast(&g))
-        curves.push_back({std::move(w), Hex(colour)});
-      else
-        edges.push_back({std::move(w), Hex(Scaled(fill, 0.3))});
+      (curve ? curves : edges).push_back({std::move(w), curve ? Hex(colour) : dark});
     }
   }
   for (const Triangle& t : tris)
@@ -229,63 +460,96 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
       if (r.kind == CRhinoDrawRecord::String) box.Union(ScreenToWorld(preview_vp, r.screen));
     }
   }
-
-  ON_Viewport vp;
-  vp.SetCameraFrame(right, up);
-  vp.SetScreenPort(1000, 800);
   if (box.IsValid()) vp.ZoomExtents(box);
 
   // Flat Lambert shading; the light comes from over the viewer's left
-  // shoulder, so faces turned up and left are lit most. Back sides of
-  // closed shapes are skipped, open ones are lit on the side seen.
-  const ON_3dVector toward_viewer = -vp.CameraDirection();
+  // shoulder, so faces turned up and left are lit most. Triangles on the back
+  // of closed shapes are skipped, open shapes are lit on the side seen.
   ON_3dVector light = vp.CameraX() * -0.2 + vp.CameraY() * 0.3 + toward_viewer;
   light.Unitize();
   struct Face {
-    double depth;
-    ON_2dPoint p[3];
+    ON_2dPoint s[3];
+    double d[3];
+    double depth;  // of the centre
     ON_Color fill;
   };
   std::vector<Face> faces;
   faces.reserve(tris.size());
   for (const Triangle& t : tris) {
     ON_3dVector n = t.n;
-    if (ON_CrossProduct(t.p[1] - t.p[0], t.p[2] - t.p[0]) * toward_viewer < 0) {
-      if (t.solid) continue;
-      n = -n;
+    if (n * toward_viewer < 0) {
+      if (t.solid && t.flat * toward_viewer < 0) continue;
+      if (!t.solid) n = -n;
     }
-    const double lit = 0.3 + 0.7 * std::max(0.0, n * light);
     Face f;
-    f.depth = (ON_3dVector(t.p[0]) + ON_3dVector(t.p[1]) + ON_3dVector(t.p[2])) * toward_viewer;
-    for (int k = 0; k < 3; k++) f.p[k] = vp.WorldToScreen(t.p[k]);
-    f.fill = Scaled(t.colour, lit);
+    for (int k = 0; k < 3; k++) f.s[k] = vp.WorldToScreen(t.p[k]), f.d[k] = ON_3dVector(t.p[k]) * toward_viewer;
+    f.depth = (f.d[0] + f.d[1] + f.d[2]) / 3;
+    f.fill = Scaled(t.colour, 0.3 + 0.7 * std::max(0.0, n * light));
     faces.push_back(f);
   }
-  std::stable_sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) { return a.depth < b.depth; });
+
+  // Painter's order: back to front by the centres' depths, except that a
+  // triangle is painted after every triangle it hides at some sample of a
+  // depth buffer.
+  DepthBuffer depth(width, height);
+  for (size_t i = 0; i < faces.size(); i++) depth.Draw((int)i, faces[i].s, faces[i].d);
+  // A triangle is drawn when it is the nearest at some sample: hidden ones
+  // and specks between samples are left out.
+  std::vector<bool> seen(faces.size(), false);
+  for (int at = 0; at < depth.Count(); at++)
+    if (depth.Owner(at) >= 0) seen[depth.Owner(at)] = true;
+  // B goes before A where B covers a sample A is the nearest at; triangles
+  // meeting at a sample (neighbours along an edge) ask no order.
+  const double tie = 1e-6 * (box.IsValid() ? box.Diagonal().Length() : 1.0);
+  std::vector<std::vector<int>> after(faces.size());
+  std::unordered_set<uint64_t> known;
+  for (size_t i = 0; i < faces.size(); i++) {
+    if (!seen[i]) continue;
+    depth.Raster(faces[i].s, faces[i].d, [&](int at, double d) {
+      const int o = depth.Owner(at);
+      if (o != (int)i && depth.Depth(at) - d > tie && known.insert((uint64_t)i << 32 | (uint32_t)o).second)
+        after[i].push_back(o);
+    });
+  }
+  std::vector<double> rank(faces.size());
+  for (size_t i = 0; i < faces.size(); i++) rank[i] = faces[i].depth;
+  const std::vector<int> order = PaintOrder(after, rank, seen);
 
   std::ostringstream svg;
-  svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"800\" viewBox=\"0 0 1000 800\">\n";
+  svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
+      << "\" viewBox=\"0 0 " << width << " " << height << "\">\n";
   // Each triangle is outlined in its own colour so neighbours meet without seams.
   svg << "<style>polygon{stroke-width:0.7;stroke-linejoin:round}</style>\n";
-  svg << "<rect width=\"1000\" height=\"800\" fill=\"#a0a0a0\"/>\n";
+  svg << "<rect width=\"" << width << "\" height=\"" << height << "\" fill=\"#a0a0a0\"/>\n";
   svg << "<text x=\"8\" y=\"20\" font-family=\"sans-serif\" font-size=\"14\" fill=\"#303030\">" << Escape(view)
       << "</text>\n";
   svg << "<g id=\"model\">\n";
-  for (const Face& f : faces) {
-    char buf[160], *at = buf;
-    for (int k = 0; k < 3; k++) {
-      at = Num(at, f.p[k].x);
-      *at++ = ',';
-      at = Num(at, f.p[k].y);
-      *at++ = k < 2 ? ' ' : '\0';
-    }
+  for (int i : order) {
+    const Face& f = faces[i];
     const std::string c = Hex(f.fill);
-    svg << "<polygon fill=\"" << c << "\" stroke=\"" << c << "\" points=\"" << buf << "\"/>\n";
+    svg << "<polygon fill=\"" << c << "\" stroke=\"" << c << "\" points=\"";
+    for (int k = 0; k < 3; k++) svg << Num(f.s[k].x) << "," << Num(f.s[k].y) << (k < 2 ? " " : "");
+    svg << "\"/>\n";
   }
-  for (const Wire& w : edges) Polyline(svg, vp, w.pts, w.colour, 1, false);
+  // Edges and outlines where they are in sight: within the meshes' deviation
+  // and a pixel of the nearest surface.
+  const double tolerance = deflection + 1 / vp.Scale();
+  for (const auto& [lines, colour] : outlines) {
+    std::ostringstream d;
+    for (const ON_Line& l : lines)
+      for (const auto& run : SeenRuns({l.from, l.to}, vp, toward_viewer, depth, tolerance, 0))
+        d << "M" << Num(run.front().x) << " " << Num(run.front().y) << "L" << Num(run.back().x) << " "
+          << Num(run.back().y);
+    if (!d.str().empty())
+      svg << "<path fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"1\" stroke-linecap=\"round\" d=\""
+          << d.str() << "\"/>\n";
+  }
+  for (const Wire& w : edges)
+    for (const auto& run : SeenRuns(w.pts, vp, toward_viewer, depth, tolerance, 3))
+      ScreenPolyline(svg, run, w.colour, 1);
+  // Curves and points over everything.
   for (const Wire& w : curves) Polyline(svg, vp, w.pts, w.colour, 2.5, false);
   for (const auto& d : dots) {
-    const std::string text = d.first->m_text.ToUtf8();
     const int size = 12;
     const double w = 0.6 * size * std::max(1, d.first->m_text.Length()) + 8, h = size + 6;
     const ON_2dPoint p = vp.WorldToScreen(d.first->m_point);
@@ -293,9 +557,9 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
     const bool dark = 0.3 * c.Red() + 0.59 * c.Green() + 0.11 * c.Blue() < 140;
     svg << "<rect x=\"" << p.x - 0.5 * w << "\" y=\"" << p.y - 0.5 * h << "\" width=\"" << w << "\" height=\"" << h
         << "\" rx=\"3\" fill=\"" << Hex(c) << "\"/>\n";
-    svg << "<text x=\"" << p.x << "\" y=\"" << p.y + 0.35 * size << "\" font-family=\"sans-serif\" font-size=\"" << size
-        << "\" text-anchor=\"middle\" fill=\"" << (dark ? "#ffffff" : "#000000") << "\">" << Escape(text)
-        << "</text>\n";
+    svg << "<text x=\"" << p.x << "\" y=\"" << p.y + 0.35 * size << "\" font-family=\"sans-serif\" font-size=\""
+        << size << "\" text-anchor=\"middle\" fill=\"" << (dark ? "#ffffff" : "#000000") << "\">"
+        << Escape(d.first->m_text.ToUtf8()) << "</text>\n";
   }
   svg << "</g>\n<g id=\"preview\">\n";
   if (frame) {

@@ -219,10 +219,11 @@ TEST_F(HostRun, ViewImageDrawsModelAndLastPreview) {
   EXPECT_TRUE(Contains(text, "<svg")) << text;
   EXPECT_TRUE(Contains(text, "stroke=\"#ff0000\"")) << text;  // the preview line
   EXPECT_TRUE(Contains(text, "a&lt;b")) << text;
-  // Twelve box edges as wires.
+  // The box edges in sight as wires: seen from (1,-1,1), the three meeting at
+  // the far corner (0,10,0) are hidden behind the shaded box, nine remain.
   size_t n = 0;
   for (size_t at = text.find("<g id=\"model\">"); (at = text.find("<polyline", at + 1)) < text.find("</g>");) n++;
-  EXPECT_EQ(n, 12u);
+  EXPECT_EQ(n, 9u);
   EXPECT_EQ(Run({("ViewImage " + svg + " sideways").c_str()}), 1);
   EXPECT_EQ(Run({("ViewImage " + PublicDir() + "/view.png").c_str()}), 1);
 }
