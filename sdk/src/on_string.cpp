@@ -84,16 +84,16 @@ namespace {
 
 // Appends one conversion made by the C runtime.
 template <class T>
-void AppendC(std::string& out, const std::string& spec, T value) {
+void AppendC(std::string& out, const std::string& directive, T value) {
   char buf[512];
-  int n = std::snprintf(buf, sizeof(buf), spec.c_str(), value);
+  int n = std::snprintf(buf, sizeof(buf), directive.c_str(), value);
   if (n < 0) return;
   if ((size_t)n < sizeof(buf)) {
     out.append(buf, (size_t)n);
     return;
   }
   std::string big((size_t)n + 1, '\0');
-  std::snprintf(&big[0], big.size(), spec.c_str(), value);
+  std::snprintf(&big[0], big.size(), directive.c_str(), value);
   out.append(big.data(), (size_t)n);
 }
 
@@ -126,21 +126,21 @@ std::string ON_FormatV(const char* fmt, va_list ap_in) {
       p++;
       continue;
     }
-    std::string spec = "%";
+    std::string directive = "%";
     bool left = false;
     while (*p && std::strchr("-+ #0'", *p)) {
       if (*p == '-') left = true;
-      spec += *p++;
+      directive += *p++;
     }
     int width = -1;
     if (*p == '*') {
       width = va_arg(ap, int);
-      if (width < 0) { left = true; spec += '-'; width = -width; }
-      spec += std::to_string(width);
+      if (width < 0) { left = true; directive += '-'; width = -width; }
+      directive += std::to_string(width);
       p++;
     } else {
       if (*p >= '0' && *p <= '9') width = 0;
-      while (*p >= '0' && *p <= '9') { width = width * 10 + (*p - '0'); spec += *p++; }
+      while (*p >= '0' && *p <= '9') { width = width * 10 + (*p - '0'); directive += *p++; }
     }
     int precision = -1;
     if (*p == '.') {
@@ -152,7 +152,7 @@ std::string ON_FormatV(const char* fmt, va_list ap_in) {
       } else {
         while (*p >= '0' && *p <= '9') precision = precision * 10 + (*p++ - '0');
       }
-      if (precision >= 0) spec += "." + std::to_string(precision);
+      if (precision >= 0) directive += "." + std::to_string(precision);
     }
     // Length modifier.
     std::string len;
@@ -179,7 +179,7 @@ std::string ON_FormatV(const char* fmt, va_list ap_in) {
     switch (conv) {
       case 'd':
       case 'i': {
-        const std::string s = spec + len + conv;
+        const std::string s = directive + len + conv;
         if (len == "ll") AppendC(out, s, va_arg(ap, long long));
         else if (len == "l") AppendC(out, s, va_arg(ap, long));
         else if (len == "j") AppendC(out, s, va_arg(ap, intmax_t));
@@ -192,7 +192,7 @@ std::string ON_FormatV(const char* fmt, va_list ap_in) {
       case 'o':
       case 'x':
       case 'X': {
-        const std::string s = spec + len + conv;
+        const std::string s = directive + len + conv;
         if (len == "ll") AppendC(out, s, va_arg(ap, unsigned long long));
         else if (len == "l") AppendC(out, s, va_arg(ap, unsigned long));
         else if (len == "j") AppendC(out, s, va_arg(ap, uintmax_t));
@@ -209,8 +209,8 @@ std::string ON_FormatV(const char* fmt, va_list ap_in) {
       case 'G':
       case 'a':
       case 'A': {
-        if (len == "L") AppendC(out, spec + "L" + conv, va_arg(ap, long double));
-        else AppendC(out, spec + conv, va_arg(ap, double));
+        if (len == "L") AppendC(out, directive + "L" + conv, va_arg(ap, long double));
+        else AppendC(out, directive + conv, va_arg(ap, double));
         break;
       }
       case 'c':
@@ -219,7 +219,7 @@ std::string ON_FormatV(const char* fmt, va_list ap_in) {
           const wchar_t w = (wchar_t)va_arg(ap, wint_t);
           AppendWide(out, &w, 1, left, width, -1);
         } else {
-          AppendC(out, spec + 'c', va_arg(ap, int));
+          AppendC(out, directive + 'c', va_arg(ap, int));
         }
         break;
       }
@@ -231,12 +231,12 @@ std::string ON_FormatV(const char* fmt, va_list ap_in) {
           AppendWide(out, w, std::wcslen(w), left, width, precision);
         } else {
           const char* s = va_arg(ap, const char*);
-          AppendC(out, spec + 's', s ? s : "(null)");
+          AppendC(out, directive + 's', s ? s : "(null)");
         }
         break;
       }
       case 'p':
-        AppendC(out, spec + 'p', va_arg(ap, void*));
+        AppendC(out, directive + 'p', va_arg(ap, void*));
         break;
       case 'n':
         (void)va_arg(ap, void*);  // never written
