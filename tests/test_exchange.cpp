@@ -136,6 +136,29 @@ TEST_F(Exchange, ImportedCircleUsesTheHostCircleForm) {
   }
 }
 
+// A stone circle in its NURBS form (as the layout commands add them) comes
+// back whole from every format, not split at its double knots.
+TEST_F(Exchange, NurbsStoneCircleComesBackWhole) {
+  ON_NurbsCurve form;
+  ASSERT_TRUE(m_circle.GetNurbForm(form));
+  for (const char* file : {"stone.step", "stone.igs", "stone.brep"}) {
+    SCOPED_TRACE(file);
+    AddNamed("stone", form);
+    ASSERT_EQ(Run({("Export " + File(file)).c_str()}), 0) << Output();
+    ClearModel();
+    ASSERT_EQ(Run({("Import " + File(file)).c_str()}), 0) << Output();
+    const std::vector<const ON_Curve*> curves = LiveOf<ON_Curve>();
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_TRUE(curves[0]->IsClosed());
+    double length = 0;
+    ASSERT_TRUE(curves[0]->GetLength(&length));
+    EXPECT_NEAR(length, 2 * ON_PI * m_circle.Radius(), 1e-8);
+    for (double t : {0.0, 0.5, 1.0, 1.5, 2.0})
+      EXPECT_NEAR(curves[0]->PointAt(t).DistanceTo(m_circle.Center()), m_circle.Radius(), 1e-9) << t;
+    ClearModel();
+  }
+}
+
 // Meshes: breps are triangulated into one closed mesh per file.
 TEST_F(Exchange, MeshFormatsGiveClosedMeshes) {
   for (const char* file : {"model.stl", "model.obj"}) {

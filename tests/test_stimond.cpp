@@ -207,6 +207,22 @@ TEST_F(StimondTest, ValueModesTransformInTheObjectsFrame) {
   }
 }
 
+// Flip has no prompt after the pick: a later pass must ask for objects again
+// rather than take the just-flipped (still selected) ones and flip them back
+// and forth without end.
+TEST_F(StimondTest, FlipFlipsEachPickOnceAndAsksAgain) {
+  AddPlane();
+  efx::AddLine(Doc(), {1, 1, 1}, {3, 3, 3}, L"a");
+  efx::AddLine(Doc(), {5, 6, 1}, {5, 8, 1}, L"b");  // centre (5,7,1), base point (5,7,0)
+  EXPECT_EQ(Run({"Stimond => failure", "Mode=Flip", "pick a", "Enter", "pick base", "pick b", "Enter", "Esc"}), 0)
+      << Out();
+  // The third pass asks for objects again and takes the Escape.
+  EXPECT_NE(Out().find("Select objects to flip ( Mode=Flip ): Esc"), std::string::npos) << Out();
+  // Half turns about the frame's y axis through (2,2,0) and (5,7,0).
+  ExpectLine(L"a", {3, 1, -1}, {1, 3, -3});
+  ExpectLine(L"b", {5, 6, -1}, {5, 8, -1});
+}
+
 TEST_F(StimondTest, ScaleDoublesEachObjectAboutItsOwnBasePoint) {
   AddPlane();
   efx::AddLine(Doc(), {1, 1, 1}, {3, 3, 3}, L"a");

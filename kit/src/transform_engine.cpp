@@ -157,7 +157,7 @@ class EngineRun {
   void EnterMode() {
     m_copy = m_source_edge = m_target_edge = false;
     const int m = Index(m_mode);
-    if (IsEdgeAwareMode(m_mode) || m_mode == EngineMode::Move) {
+    if (IsEdgeAwareMode(m_mode) || m_mode == EngineMode::Move || m_mode == EngineMode::Flip) {
       m_on_edge[m] = false;
       m_pass[m] = 0;
     }
@@ -168,7 +168,10 @@ class EngineRun {
     const bool move = m_mode == EngineMode::Move;
     go.SetCommandPrompt(ObjectPromptText(m_mode));
     if (m_profile.pass_counters) {
-      const bool counted = move || IsEdgeAwareMode(m_mode);
+      // Flip has no prompt between the pick and the transform, and the
+      // flipped objects stay selected: taking them again as a preselection
+      // would flip them back and forth without end.
+      const bool counted = move || IsEdgeAwareMode(m_mode) || m_mode == EngineMode::Flip;
       if (counted && m_pass[Index(m_mode)] >= 1) go.EnablePreSelect(false, true);
       go.EnableAlreadySelectedObjectSelect(false);
       if (!move) go.EnableGroupSelect(true);

@@ -226,6 +226,9 @@ bool ImportIges(const std::string& path, const std::string& bytes, Imported& out
   if (lines.empty() || lines.front().size() < 73 || lines.front()[72] != 'S') return Fail(err, "not an IGES file");
   if (lines.back().size() < 73 || lines.back()[72] != 'T') return Fail(err, "the IGES file is truncated (no terminate section)");
   IGESControl_Controller::Init();
+  // Keep rational B-spline curves whole: the circle form's double knots
+  // would otherwise split every stone circle into quarter arcs.
+  Interface_Static::SetIVal("read.iges.bspline.continuity", 0);
   IGESControl_Reader reader;
   if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return Fail(err, "the IGES file could not be parsed");
   if (!reader.WS()->ModelCheckList().IsEmpty(true)) return Fail(err, "the IGES file is damaged");

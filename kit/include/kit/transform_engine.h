@@ -41,8 +41,8 @@ struct EngineProfile {
   // OnEdge toggles, edge and vertex picks (value modes and Move).
   bool edge_options;
   // Per-mode pass counters: the object prompt of Move, Rotate, 1DScale,
-  // 2DScale and NormalDirectionMove takes no preselection from the second
-  // pass, and Rotate clears its picks at the end of a pass. Without them
+  // 2DScale, NormalDirectionMove and Flip takes no preselection from the
+  // second pass, and Rotate clears its picks at the end of a pass. Without them
   // Move never takes preselection and the value modes always do.
   bool pass_counters;
   // Result when the first value prompt of 1DScale or 2DScale is left.
