@@ -48,7 +48,7 @@
 #include <TopoDS_Compound.hxx>
 #include <XSControl_WorkSession.hxx>
 
-#include "occt_bridge.h"
+#include "brep/occt_bridge.h"
 #include "rhino_fileio.h"
 
 using namespace occt_bridge;

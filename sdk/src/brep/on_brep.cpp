@@ -43,7 +43,7 @@
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Wire.hxx>
 
-#include "occt_bridge.h"
+#include "brep/occt_bridge.h"
 
 using namespace occt_bridge;
 

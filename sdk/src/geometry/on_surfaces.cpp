@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "on_nurbs_math.h"
+#include "geometry/on_nurbs_math.h"
 
 namespace {
 constexpr double kTwoPi = 2.0 * ON_PI;

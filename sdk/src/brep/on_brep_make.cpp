@@ -17,7 +17,7 @@
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 
-#include "occt_bridge.h"
+#include "brep/occt_bridge.h"
 
 using namespace occt_bridge;
 

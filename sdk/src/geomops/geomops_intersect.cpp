@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "occt_bridge.h"
+#include "brep/occt_bridge.h"
 #include "rhino_geomops.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "on_nurbs_math.h"
+#include "geometry/on_nurbs_math.h"
 
 bool ON_NurbsCurve::Create(int dim, bool is_rat, int order, int cv_count) {
   Destroy();

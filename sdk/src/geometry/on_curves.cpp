@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "on_nurbs_math.h"
+#include "geometry/on_nurbs_math.h"
 
 static void SetBox(ON_BoundingBox& bbox, const ON_BoundingBox& b, bool grow) {
   if (grow && bbox.IsValid()) bbox.Union(b);

@@ -1,4 +1,4 @@
-#include "geomops_net.h"
+#include "geomops/geomops_net.h"
 
 #include <cmath>
 

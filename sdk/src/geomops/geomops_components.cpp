@@ -44,7 +44,7 @@
 #include <TopoDS_Wire.hxx>
 #include <gp_Pln.hxx>
 
-#include "occt_bridge.h"
+#include "brep/occt_bridge.h"
 #include "rhino_geomops.h"
 
 using namespace occt_bridge;

@@ -56,8 +56,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geomops_net.h"
-#include "occt_bridge.h"
+#include "geomops/geomops_net.h"
+#include "brep/occt_bridge.h"
 #include "rhino_geomops.h"
 
 namespace {

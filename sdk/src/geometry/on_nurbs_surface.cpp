@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "on_nurbs_math.h"
+#include "geometry/on_nurbs_math.h"
 
 bool ON_NurbsSurface::Create(int dim, bool is_rat, int order0, int order1, int cv_count0, int cv_count1) {
   Destroy();

@@ -1,6 +1,6 @@
 // B-spline kernels: span search, basis derivatives, curve and surface
 // evaluation, quadrature nodes, small linear algebra.
-#include "on_nurbs_math.h"
+#include "geometry/on_nurbs_math.h"
 
 #include <algorithm>
 #include <cmath>

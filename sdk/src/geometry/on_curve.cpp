@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "on_nurbs_math.h"
+#include "geometry/on_nurbs_math.h"
 
 using onx::CurveBreaks;
 

@@ -38,7 +38,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
-#include "occt_bridge.h"
+#include "brep/occt_bridge.h"
 
 using namespace occt_bridge;
 

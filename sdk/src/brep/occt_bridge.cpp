@@ -1,5 +1,5 @@
 // Conversions between the layer's NURBS geometry and OpenCASCADE.
-#include "occt_bridge.h"
+#include "brep/occt_bridge.h"
 
 #include <cmath>
 
