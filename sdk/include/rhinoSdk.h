@@ -5,6 +5,7 @@
 #include "on_geometry.h"
 #include "on_brep.h"
 #include "rhino_doc.h"
+#include "rhino_grips.h"
 #include "rhino_app.h"
 #include "rhino_display.h"
 #include "rhino_get.h"

@@ -4,6 +4,8 @@
 
 #include "rhino_doc.h"
 
+#include "grips/grips_internal.h"
+
 namespace {
 
 unsigned int g_next_doc_serial = 1;
@@ -34,6 +36,7 @@ CRhinoObject* NewObjectLike(const CRhinoObject* o) {
   if (dynamic_cast<const CRhinoMeshObject*>(o)) return new CRhinoMeshObject();
   if (dynamic_cast<const CRhinoTextDot*>(o)) return new CRhinoTextDot();
   if (dynamic_cast<const CRhinoPointObject*>(o)) return new CRhinoPointObject();
+  if (dynamic_cast<const CRhinoCageObject*>(o)) return new CRhinoCageObject();
   return nullptr;
 }
 
@@ -58,6 +61,9 @@ CRhinoObject* NewObjectFor(const ON_Geometry& g) {
     copy = g.DuplicateGeometry();
   } else if (ON_Point::Cast(&g)) {
     o = new CRhinoPointObject();
+    copy = g.DuplicateGeometry();
+  } else if (ON_NurbsCage::Cast(&g)) {
+    o = new CRhinoCageObject();
     copy = g.DuplicateGeometry();
   }
   if (!o) return nullptr;
@@ -322,6 +328,7 @@ void CRhinoDoc::SetDeleted(CRhinoObject* obj, bool deleted) {
   obj->m_deleted = deleted;
   if (deleted) {
     obj->m_selected = 0;
+    rhgrips::UnselectGrips(obj);
     auto it = m_by_id.find(obj->Id());
     if (it != m_by_id.end() && it->second == obj) m_by_id.erase(it);
   } else {
@@ -358,6 +365,7 @@ bool CRhinoDoc::ReplaceObject(const CRhinoObjRef& ref, CRhinoObject* new_obj, bo
   }
   if (!UsableGeometry(new_obj->Geometry())) return false;
   int selected = old->m_selected;
+  const std::vector<int> grip_selection = rhgrips::GripSelection(old);
   SetDeleted(old, true);
   new_obj->m_attributes = old->m_attributes;
   new_obj->m_reference = old->m_reference;
@@ -370,6 +378,7 @@ bool CRhinoDoc::ReplaceObject(const CRhinoObjRef& ref, CRhinoObject* new_obj, bo
   m_by_id[new_obj->Id()] = new_obj;
   if (m_undo_depth > 0 && !m_undoing) m_open.added.push_back(new_obj);
   m_modified = true;
+  rhgrips::AfterReplace(old, new_obj, grip_selection);
   return true;
 }
 
@@ -443,7 +452,10 @@ bool CRhinoDoc::SetObjectMode(const CRhinoObjRef& ref, ON::object_mode mode, boo
   if ((o->m_attributes.m_mode == mode) == on) return true;
   NoteChange(o);
   o->m_attributes.m_mode = on ? mode : ON::normal_object;
-  if (on) o->m_selected = 0;
+  if (on) {
+    o->m_selected = 0;
+    rhgrips::UnselectGrips(o);
+  }
   return true;
 }
 
@@ -492,7 +504,7 @@ int CRhinoDoc::UnselectAll(bool ignore_persistent) {
     o->m_selected = 0;
     n++;
   }
-  return n;
+  return n + rhgrips::UnselectDocumentGrips(*this, ignore_persistent);
 }
 
 int CRhinoDoc::SelectAll() {

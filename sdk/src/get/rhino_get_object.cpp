@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "rhino_get.h"
+#include "rhino_grips.h"
 
 namespace {
 
@@ -114,6 +115,41 @@ bool CRhinoGetObject::Accepts(const CRhinoObjRef& ref, std::wstring* msg) const 
     why = L"the object does not exist";
     return false;
   }
+  if (const CRhinoGripObject* grip = CRhinoGripObject::Cast(obj)) {
+    // Control points: only where the filter names them, never of a locked,
+    // hidden or (unless allowed) reference object.
+    const CRhinoObject* owner = grip->Owner();
+    if (!owner || owner->IsDeleted() || !owner->Document() || !owner->m_grips ||
+        owner->m_grips->Grip(grip->GripIndex()) != grip) {
+      why = L"the control point does not exist";
+      return false;
+    }
+    if (owner->IsHidden() || !owner->IsVisible()) {
+      why = L"its object is hidden";
+      return false;
+    }
+    if (owner->IsLocked()) {
+      why = L"its object is locked";
+      return false;
+    }
+    if (owner->IsReference() && !m_reference_select) {
+      why = L"control points of reference objects are not accepted";
+      return false;
+    }
+    if (!(m_geometry_filter & ON::grip_object)) {
+      why = L"a control point is not accepted here";
+      return false;
+    }
+    if (!grip->IsSelectable(true)) {
+      why = L"its object cannot be picked";
+      return false;
+    }
+    if (!CustomGeometryFilter(obj, obj->Geometry(), ON_COMPONENT_INDEX())) {
+      why = L"it does not qualify here";
+      return false;
+    }
+    return true;
+  }
   if (obj->IsHidden() || !obj->IsVisible()) {
     why = L"the object is hidden";
     return false;
@@ -184,6 +220,11 @@ CRhinoGet::result CRhinoGetObject::GetObjects(int minimum_number, int maximum_nu
       CRhinoObjRef ref(o);
       if (Accepts(ref)) pre.push_back(ref);
     }
+    if (m_geometry_filter & ON::grip_object)
+      for (CRhinoGripObject* g : RhinoSelectedGrips(*doc)) {
+        CRhinoObjRef ref(g);
+        if (Accepts(ref)) pre.push_back(ref);
+      }
     if (pre.size() >= need && pre.size() <= most) {
       m_objects = pre;
       m_preselected = true;
@@ -236,6 +277,30 @@ CRhinoGet::result CRhinoGetObject::GetObjects(int minimum_number, int maximum_nu
       std::vector<CRhinoObject*> objs = rhget::ResolveObjects(*doc, pr.name);
       if (objs.empty()) {
         if (in && in->BadInput(L"No object \"" + W(pr.name) + L"\" in the document.")) return cancel;
+        continue;
+      }
+      if (pr.grip != rhget::PickRef::no_grip) {
+        for (CRhinoObject* owner : objs) {
+          if (m_objects.size() >= most) break;
+          std::wstring err;
+          CRhinoGripObject* grip = rhget::ResolveGrip(owner, pr, &err);
+          if (!grip) {
+            if (in && in->BadInput(err)) return cancel;
+            continue;
+          }
+          CRhinoObjRef ref(grip);
+          std::wstring why;
+          if (!Accepts(ref, &why)) {
+            Message(L"\"" + W(pr.text) + L"\" cannot be picked: " + why + L".");
+            continue;
+          }
+          if (!m_already_selected_select && grip->IsSelected() &&
+              std::find(picked_here.begin(), picked_here.end(), grip) == picked_here.end()) {
+            Message(L"\"" + W(pr.text) + L"\" is already selected and cannot be picked again.");
+            continue;
+          }
+          add(ref);
+        }
         continue;
       }
       for (CRhinoObject* o : objs) {
