@@ -28,18 +28,6 @@ bool FiniteXform(const ON_Xform& xf) {
   return true;
 }
 
-// A new, empty object of the same kind as o.
-CRhinoObject* NewObjectLike(const CRhinoObject* o) {
-  if (dynamic_cast<const CRhinoExtrusionObject*>(o)) return new CRhinoExtrusionObject();
-  if (dynamic_cast<const CRhinoBrepObject*>(o)) return new CRhinoBrepObject();
-  if (dynamic_cast<const CRhinoCurveObject*>(o)) return new CRhinoCurveObject();
-  if (dynamic_cast<const CRhinoMeshObject*>(o)) return new CRhinoMeshObject();
-  if (dynamic_cast<const CRhinoTextDot*>(o)) return new CRhinoTextDot();
-  if (dynamic_cast<const CRhinoPointObject*>(o)) return new CRhinoPointObject();
-  if (dynamic_cast<const CRhinoCageObject*>(o)) return new CRhinoCageObject();
-  return nullptr;
-}
-
 // A new object holding a copy of g (surfaces as one-face breps), or null.
 CRhinoObject* NewObjectFor(const ON_Geometry& g) {
   CRhinoObject* o = nullptr;
@@ -404,7 +392,7 @@ CRhinoObject* CRhinoDoc::TransformObject(const CRhinoObject* obj, const ON_Xform
   if (!FiniteXform(xf) || !obj->Geometry()) return nullptr;
   std::unique_ptr<ON_Geometry> g(obj->Geometry()->DuplicateGeometry());
   if (!g || !g->Transform(xf) || !UsableGeometry(g.get())) return nullptr;
-  CRhinoObject* n = NewObjectLike(obj);
+  CRhinoObject* n = obj->Duplicate();
   if (!n) return nullptr;
   n->SetGeometry(g.release());
   n->m_attributes = obj->m_attributes;

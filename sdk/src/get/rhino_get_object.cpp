@@ -115,27 +115,32 @@ bool CRhinoGetObject::Accepts(const CRhinoObjRef& ref, std::wstring* msg) const 
     why = L"the object does not exist";
     return false;
   }
-  if (const CRhinoGripObject* grip = CRhinoGripObject::Cast(obj)) {
-    // Control points: only where the filter names them, never of a locked,
-    // hidden or (unless allowed) reference object.
-    const CRhinoObject* owner = grip->Owner();
-    if (!owner || owner->IsDeleted() || !owner->Document() || !owner->m_grips ||
-        owner->m_grips->Grip(grip->GripIndex()) != grip) {
+  // A control point is judged by its owner's state, and only where the
+  // filter names control points.
+  const CRhinoGripObject* grip = CRhinoGripObject::Cast(obj);
+  const CRhinoObject* holder = obj;
+  if (grip) {
+    holder = grip->Owner();
+    if (!holder || holder->IsDeleted() || !holder->Document() || !holder->m_grips ||
+        holder->m_grips->Grip(grip->GripIndex()) != grip) {
       why = L"the control point does not exist";
       return false;
     }
-    if (owner->IsHidden() || !owner->IsVisible()) {
-      why = L"its object is hidden";
-      return false;
-    }
-    if (owner->IsLocked()) {
-      why = L"its object is locked";
-      return false;
-    }
-    if (owner->IsReference() && !m_reference_select) {
-      why = L"control points of reference objects are not accepted";
-      return false;
-    }
+  }
+  const std::wstring whose = grip ? L"its object" : L"the object";
+  if (holder->IsHidden() || !holder->IsVisible()) {
+    why = whose + L" is hidden";
+    return false;
+  }
+  if (holder->IsLocked()) {
+    why = whose + L" is locked";
+    return false;
+  }
+  if (holder->IsReference() && !m_reference_select) {
+    why = grip ? L"control points of reference objects are not accepted" : L"reference objects are not accepted";
+    return false;
+  }
+  if (grip) {
     if (!(m_geometry_filter & ON::grip_object)) {
       why = L"a control point is not accepted here";
       return false;
@@ -149,18 +154,6 @@ bool CRhinoGetObject::Accepts(const CRhinoObjRef& ref, std::wstring* msg) const 
       return false;
     }
     return true;
-  }
-  if (obj->IsHidden() || !obj->IsVisible()) {
-    why = L"the object is hidden";
-    return false;
-  }
-  if (obj->IsLocked()) {
-    why = L"the object is locked";
-    return false;
-  }
-  if (obj->IsReference() && !m_reference_select) {
-    why = L"reference objects are not accepted";
-    return false;
   }
   ON_COMPONENT_INDEX ci = ref.GeometryComponentIndex();
   if (ci.IsSet() && !m_subobject_select) {
@@ -255,6 +248,23 @@ CRhinoGet::result CRhinoGetObject::GetObjects(int minimum_number, int maximum_nu
     }
   };
 
+  // A picked reference: checked, then added (false with a message when refused).
+  auto take = [&](const CRhinoObjRef& ref, const std::string& text) {
+    std::wstring why;
+    if (!Accepts(ref, &why)) {
+      Message(L"\"" + W(text) + L"\" cannot be picked: " + why + L".");
+      return false;
+    }
+    const CRhinoObject* o = ref.Object();
+    if (!m_already_selected_select && o->IsSelected() &&
+        std::find(picked_here.begin(), picked_here.end(), o) == picked_here.end()) {
+      Message(L"\"" + W(text) + L"\" is already selected and cannot be picked again.");
+      return false;
+    }
+    add(ref);
+    return true;
+  };
+
   Hooks h;
   h.pick = [&](const std::string& text) -> result {
     std::vector<std::string> tokens = rhget::SplitArgs(text);
@@ -288,18 +298,7 @@ CRhinoGet::result CRhinoGetObject::GetObjects(int minimum_number, int maximum_nu
             if (in && in->BadInput(err)) return cancel;
             continue;
           }
-          CRhinoObjRef ref(grip);
-          std::wstring why;
-          if (!Accepts(ref, &why)) {
-            Message(L"\"" + W(pr.text) + L"\" cannot be picked: " + why + L".");
-            continue;
-          }
-          if (!m_already_selected_select && grip->IsSelected() &&
-              std::find(picked_here.begin(), picked_here.end(), grip) == picked_here.end()) {
-            Message(L"\"" + W(pr.text) + L"\" is already selected and cannot be picked again.");
-            continue;
-          }
-          add(ref);
+          take(CRhinoObjRef(grip), pr.text);
         }
         continue;
       }
@@ -341,17 +340,7 @@ CRhinoGet::result CRhinoGetObject::GetObjects(int minimum_number, int maximum_nu
         }
         CRhinoObjRef ref = ci.IsSet() ? CRhinoObjRef(o, ci, has_sel ? &sel : nullptr) : CRhinoObjRef(o);
         if (has_sel && !ci.IsSet()) ref.SetSelectionPoint(sel);
-        std::wstring why;
-        if (!Accepts(ref, &why)) {
-          Message(L"\"" + W(pr.text) + L"\" cannot be picked: " + why + L".");
-          continue;
-        }
-        if (!m_already_selected_select && o->IsSelected() &&
-            std::find(picked_here.begin(), picked_here.end(), o) == picked_here.end()) {
-          Message(L"\"" + W(pr.text) + L"\" is already selected and cannot be picked again.");
-          continue;
-        }
-        add(ref);
+        if (!take(ref, pr.text)) continue;
         if (m_group_select && !ci.IsSet()) {
           for (int g : o->Attributes().m_group)
             for (CRhinoObject* other : doc->Objects()) {
