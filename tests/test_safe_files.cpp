@@ -21,15 +21,8 @@ namespace {
 
 using jtest::HostTest;
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Spit(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using jtest::FileBytes;
+using jtest::WriteBytes;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -80,7 +73,7 @@ TEST_F(SafeFiles, AFailedWriteLeavesTheOldFile) {
   const std::string old_bytes = "old contents\n" + std::string(8192, 'x');
   std::vector<std::string> names;
   for (const Target& t : targets) {
-    Spit(File(t.name), old_bytes);
+    WriteBytes(File(t.name), old_bytes);
     names.push_back(t.name);
   }
   struct rlimit saved;
@@ -107,7 +100,7 @@ TEST_F(SafeFiles, AFailedWriteLeavesTheOldFile) {
   signal(SIGXFSZ, SIG_DFL);
   for (size_t i = 0; i < std::size(targets); i++) {
     SCOPED_TRACE(targets[i].name);
-    EXPECT_TRUE(Slurp(File(targets[i].name)) == old_bytes);
+    EXPECT_TRUE(FileBytes(File(targets[i].name)) == old_bytes);
     EXPECT_TRUE(Contains(outputs[i], File(targets[i].name))) << outputs[i];
     // The engine's STEP writer gives no reason.
     EXPECT_TRUE(Contains(outputs[i], "File too large") || Contains(outputs[i], "could not be written")) << outputs[i];
@@ -118,7 +111,7 @@ TEST_F(SafeFiles, AFailedWriteLeavesTheOldFile) {
     if (t.line.empty()) continue;
     SCOPED_TRACE(t.name);
     EXPECT_EQ(Run({(t.line + File(t.name)).c_str()}), 0) << Output();
-    EXPECT_FALSE(Slurp(File(t.name)) == old_bytes);
+    EXPECT_FALSE(FileBytes(File(t.name)) == old_bytes);
   }
 }
 
@@ -132,9 +125,9 @@ TEST_F(SafeFiles, ReplacedFilesKeepModeLinksAndNeighbours) {
     SCOPED_TRACE(name);
     const std::string target = File(name);
     const std::string verb = Contains(name, ".jcd") ? "Save " : Contains(name, ".svg") ? "ViewImage " : "Export ";
-    Spit(target + ".part", "someone's notes");
+    WriteBytes(target + ".part", "someone's notes");
     ASSERT_EQ(Run({(verb + target).c_str()}), 0) << Output();
-    EXPECT_EQ(Slurp(target + ".part"), "someone's notes");
+    EXPECT_EQ(FileBytes(target + ".part"), "someone's notes");
     EXPECT_EQ(ModeOf(target), 0644u);
 
     ASSERT_EQ(chmod(target.c_str(), 0600), 0);
@@ -144,15 +137,15 @@ TEST_F(SafeFiles, ReplacedFilesKeepModeLinksAndNeighbours) {
     // Through a link in another folder.
     const std::string real = File(std::string("real-") + name), link = File(std::string("sub/") + name);
     mkdir(File("sub").c_str(), 0755);
-    Spit(real, "old");
+    WriteBytes(real, "old");
     ASSERT_EQ(symlink(("../real-" + std::string(name)).c_str(), link.c_str()), 0);
     ASSERT_EQ(Run({(verb + link).c_str()}), 0) << Output();
     struct stat st;
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     // The link's file is the one written (STEP files name their writer's run).
-    EXPECT_EQ(Slurp(real).substr(0, 12), Slurp(target).substr(0, 12));
-    EXPECT_GT(Slurp(real).size(), 100u);
+    EXPECT_EQ(FileBytes(real).substr(0, 12), FileBytes(target).substr(0, 12));
+    EXPECT_GT(FileBytes(real).size(), 100u);
   }
   // Documents written through a link read back.
   EXPECT_EQ(Run({("Open " + File("sub/model.jcd")).c_str()}), 0) << Output();
@@ -187,7 +180,7 @@ TEST_F(SafeFiles, FileCommandsTakeExactlyOnePath) {
 
   ASSERT_EQ(Run({"Save \"my ring.jcd\"", "SelAll", "Export \"my ring.stl\" selected", "ViewImage \"my view.svg\" iso"}), 0)
       << Output();
-  EXPECT_TRUE(Contains(Slurp(File("my ring.jcd")), "JCAD document"));
+  EXPECT_TRUE(Contains(FileBytes(File("my ring.jcd")), "JCAD document"));
   EXPECT_EQ(Run({"Open \"my ring.jcd\""}), 0) << Output();
   EXPECT_EQ(Live().size(), 2u);
   ASSERT_EQ(chdir("/"), 0);
