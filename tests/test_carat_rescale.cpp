@@ -14,19 +14,11 @@ using jtest::HostTest;
 
 const double kCubeRootOf2 = std::cbrt(2.0);
 
-struct Dot {
-  std::string text;
-  ON_3dPoint at;
-};
+using Dot = jtest::DotSeen;
 
 class RescaleTest : public HostTest {
  protected:
-  std::vector<Dot> Dots() const {
-    std::vector<Dot> out;
-    for (CRhinoObject* o : Live())
-      if (const ON_TextDot* d = ON_TextDot::Cast(o->Geometry())) out.push_back({ON_WideToUtf8(d->m_text.Str()), d->m_point});
-    return out;
-  }
+  std::vector<Dot> Dots() const { return jtest::LiveDots(m_host->Doc()); }
   ON_BoundingBox BoxOf(const char* name) const {
     ON_BoundingBox b;
     const CRhinoObject* o = Named(name);

@@ -20,20 +20,11 @@ std::string F(double v) {
   return buf;
 }
 
-struct Dot {
-  std::string text;
-  ON_3dPoint at;
-};
+using Dot = jtest::DotSeen;
 
 class CaratTest : public HostTest {
  protected:
-  std::vector<Dot> Dots() const {
-    std::vector<Dot> out;
-    for (CRhinoObject* o : Live())
-      if (const ON_TextDot* d = ON_TextDot::Cast(o->Geometry()))
-        out.push_back({ON_WideToUtf8(d->m_text.Str()), d->m_point});
-    return out;
-  }
+  std::vector<Dot> Dots() const { return jtest::LiveDots(m_host->Doc()); }
   CRhinoObject* AddMesh(const char* name, ON_Mesh* mesh) {
     std::unique_ptr<ON_Mesh> owned(mesh);
     return AddNamed(name, *owned);

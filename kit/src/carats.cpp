@@ -2,6 +2,8 @@
 // or marks it.
 #include "kit/carats.h"
 
+#include "kit/shell.h"
+
 #include <cmath>
 #include <memory>
 
@@ -120,6 +122,24 @@ VolumeOutcome VolumeCheckDots(CRhinoDoc& doc, const CRhinoObject* object, const 
   }
   if (volume) *volume = v;
   return VolumeOutcome::measured;
+}
+
+CRhinoGet::result AskSetParts(const wchar_t* english_prompt, const wchar_t* japanese_prompt, bool exclude_selected,
+                              std::vector<CRhinoObjRef>& parts) {
+  parts.clear();
+  CRhinoGetObject go;
+  go.SetCommandPrompt(Text(english_prompt, japanese_prompt));
+  go.SetGeometryFilter(0x200008);
+  go.EnablePreSelect(false, true);
+  if (exclude_selected) {
+    go.EnableAlreadySelectedObjectSelect(false);
+    go.EnableDeselectAllBeforePostSelect(false);
+  }
+  go.AcceptNothing(true);
+  const CRhinoGet::result rc = go.GetObjects(1, 0);
+  if (rc == CRhinoGet::object)
+    for (int i = 0; i < go.ObjectCount(); i++) parts.push_back(go.Object(i));
+  return rc;
 }
 
 }  // namespace kit

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/carats.h"
 #include "kit/circles.h"
 #include "kit/shell.h"
 
@@ -63,20 +64,13 @@ CRhinoCommand::result CCommandKatruselt::RunCommand(const CRhinoCommandContext& 
   const ON_3dVector extent = box.Diagonal();
 
   // Parts: the stone stays selected, so it cannot be picked again.
-  CRhinoGetObject parts_get;
-  parts_get.SetCommandPrompt(kit::Text(L"Select collet and parts to scale together or Press Enter",
-                                       L"セットでスケールする石枠及びパーツがあれば選択。"
-                                       L"選択しない場合は、そのままEnterキーを押してください"));
-  parts_get.SetGeometryFilter(0x200008);
-  parts_get.EnablePreSelect(false, true);
-  parts_get.EnableAlreadySelectedObjectSelect(false);
-  parts_get.EnableDeselectAllBeforePostSelect(false);
-  parts_get.AcceptNothing(true);
-  const CRhinoGet::result parts_rc = parts_get.GetObjects(1, 0);
-  if (parts_rc != CRhinoGet::object && parts_rc != CRhinoGet::nothing) return parts_get.CommandResult();
   std::vector<CRhinoObjRef> parts;
-  if (parts_rc == CRhinoGet::object)
-    for (int i = 0; i < parts_get.ObjectCount(); i++) parts.push_back(parts_get.Object(i));
+  const CRhinoGet::result parts_rc =
+      kit::AskSetParts(L"Select collet and parts to scale together or Press Enter",
+                       L"セットでスケールする石枠及びパーツがあれば選択。"
+                       L"選択しない場合は、そのままEnterキーを押してください",
+                       true, parts);
+  if (parts_rc != CRhinoGet::object && parts_rc != CRhinoGet::nothing) return CRhinoCommand::cancel;
 
   // Sizes: Enter keeps the current extent, text makes the size fuzzy, and a
   // size of 0 or below is refused and asked again.

@@ -108,18 +108,13 @@ CRhinoCommand::result CCommandKiadoustilt::RunCommand(const CRhinoCommandContext
   }
 
   // Collet and parts that follow the stone.
-  CRhinoGetObject parts_get;
-  parts_get.SetCommandPrompt(kit::Text(L"Select collet and parts to scale together or Press Enter",
-                                       L"セットでスケールする石枠及びパーツがあれば選択。"
-                                       L"選択しない場合は、Enterキーを押してください"));
-  parts_get.SetGeometryFilter(0x200008);
-  parts_get.EnablePreSelect(false, true);
-  parts_get.AcceptNothing(true);
-  const CRhinoGet::result parts_rc = parts_get.GetObjects(1, 0);
-  if (parts_rc != CRhinoGet::object && parts_rc != CRhinoGet::nothing) return parts_get.CommandResult();
   std::vector<CRhinoObjRef> parts;
-  if (parts_rc == CRhinoGet::object)
-    for (int i = 0; i < parts_get.ObjectCount(); i++) parts.push_back(parts_get.Object(i));
+  const CRhinoGet::result parts_rc =
+      kit::AskSetParts(L"Select collet and parts to scale together or Press Enter",
+                       L"セットでスケールする石枠及びパーツがあれば選択。"
+                       L"選択しない場合は、Enterキーを押してください",
+                       false, parts);
+  if (parts_rc != CRhinoGet::object && parts_rc != CRhinoGet::nothing) return CRhinoCommand::cancel;
 
   // The new weight; 0 and below give no factor and are asked again.
   CRhinoGetNumber number_get;

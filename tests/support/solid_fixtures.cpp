@@ -54,4 +54,12 @@ ON_Mesh* MakeBowtieMesh() {
   return m;
 }
 
+std::vector<DotSeen> LiveDots(const CRhinoDoc& doc) {
+  std::vector<DotSeen> out;
+  for (const CRhinoObject* o : doc.Objects())
+    if (o && !o->IsDeleted())
+      if (const ON_TextDot* d = ON_TextDot::Cast(o->Geometry())) out.push_back({ON_WideToUtf8(d->m_text.Str()), d->m_point});
+  return out;
+}
+
 }  // namespace jtest

@@ -8,6 +8,8 @@
 //   RhinoApp().Print(L"... %f ... %d", sum.Carats(kit::kDiamondCaratFactor), sum.count);
 #pragma once
 
+#include <vector>
+
 #include "rhinoSdk.h"
 
 #pragma GCC visibility push(hidden)
@@ -97,6 +99,14 @@ VolumeOutcome VolumeCheckDots(CRhinoDoc& doc, const CRhinoObject* object, const 
 // dot (or both dots, selecting the object) and redraws.
 void AddProblemDot(CRhinoDoc& doc, const wchar_t* text, const ON_3dPoint& anchor);
 void MarkInvalidObject(CRhinoDoc& doc, const CRhinoObject* object, const wchar_t* text, const ON_3dPoint& anchor);
+
+// The prompt for the collet and parts that a stone's rescale takes along:
+// surfaces and polysurfaces, one or more, pre-selected objects not used,
+// Enter for none. With exclude_selected the objects selected now (the
+// stone) stay selected and cannot be picked. Returns object with the picks
+// in `parts`, nothing with none, or the result that ended the prompt.
+CRhinoGet::result AskSetParts(const wchar_t* english_prompt, const wchar_t* japanese_prompt, bool exclude_selected,
+                              std::vector<CRhinoObjRef>& parts);
 
 }  // namespace kit
 
