@@ -46,7 +46,6 @@ const Deliverable kDeliverables[] = {
     {"Sediakleirk", L"DFB00265-B588-4AE2-84B9-46C0798471CE", L"3DA97DF9-49C8-4B8C-9A22-19CA02225AC2", "VarazUvor/Selection.htm", nullptr, L'h', true, kMsc, kSr},
     {"Diatokork", L"8CB91D9B-1B7F-4BD4-9729-7F74C8600C3A", L"603EAD47-5236-4D98-B6FA-F8149D7EE3E2", "VarazUvor/Selection.htm", nullptr, 0, true, kMsc, kSr},
     // Carat weights and stone rescaling.
-    {"Naboper", L"0C335F43-4162-4A78-8B58-22154674FAA5", L"579E7823-47CE-40F0-B0EB-B75D51B73718", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
     {"Kiadoustilt", L"0ADBD250-7906-45D9-BEAD-A8F5152E2E4A", L"39115149-4250-48DE-8473-F038A5BA369D", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Katruselt", L"0A32F21E-9E8F-4CC6-84A4-7957BBFEA5A1", L"3F48E834-BE24-420A-91A1-159E31E4BDA4", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
 };
