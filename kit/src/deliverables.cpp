@@ -53,6 +53,9 @@ const Deliverable kDeliverables[] = {
     {"Shouseisar", L"3CDAE59F-8738-4BFE-A9CD-637B6F3DF4A6", L"419452DA-500D-45BF-93B6-CAD8B3F33FE4", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Zeichiark", L"4B3D2B64-9FF2-4518-BD0A-51D80E8DC5E0", L"ECB3E675-DD9C-4C75-B176-C746195DC71F", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Tiverk", L"9F777EDD-B8C1-459F-A6C8-7CCF72C236B6", L"405EC461-8459-443B-AE12-BFA2B905264A", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    // Carat weights and stone rescaling.
+    {"Kiadoustilt", L"0ADBD250-7906-45D9-BEAD-A8F5152E2E4A", L"39115149-4250-48DE-8473-F038A5BA369D", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Katruselt", L"0A32F21E-9E8F-4CC6-84A4-7957BBFEA5A1", L"3F48E834-BE24-420A-91A1-159E31E4BDA4", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",

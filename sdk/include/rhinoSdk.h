@@ -4,6 +4,7 @@
 #include "on_base.h"
 #include "on_geometry.h"
 #include "on_brep.h"
+#include "on_massprop.h"
 #include "rhino_doc.h"
 #include "rhino_grips.h"
 #include "rhino_app.h"
