@@ -110,6 +110,9 @@ struct ON_BrepQueryCache {
   ON_BoundingBox tight_box, loose_box;
   int valid = -1;  // -1 unknown
   int solid = -1;
+  int mass_ok = -1;  // volume properties at mass_tol
+  double mass_tol = 0.0;
+  ON_MassProperties mass;
   std::shared_ptr<ON_BrepClosestData> closest;
   // Line intersectors of single faces, by face index and tolerance: the
   // engine's set-up (the face's polyhedron and classifier) is made once and
