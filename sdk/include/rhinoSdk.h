@@ -10,3 +10,5 @@
 #include "rhino_get.h"
 #include "rhino_geomops.h"
 #include "rhino_fileio.h"
+#include "rhino_win32.h"
+#include "rhino_dialogs.h"

@@ -39,6 +39,8 @@ ON_Brep* MakeSphereBrep(const ON_3dPoint& center, double radius);
 
 // Splits text into lines at '\n'.
 std::vector<std::string> Lines(const std::string& text);
+// How often `what` stands in `text` (not overlapping).
+int CountOf(const std::string& text, const std::string& what);
 
 // A fresh host with the plug-ins of the build loaded, English language, the
 // C runtime's generator at its start, real time and clock, and the public
