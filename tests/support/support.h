@@ -42,6 +42,11 @@ std::vector<std::string> Lines(const std::string& text);
 // How often `what` stands in `text` (not overlapping).
 int CountOf(const std::string& text, const std::string& what);
 
+// A whole file's bytes (empty when it cannot be read), and a file written
+// with exactly these bytes.
+std::string FileBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+
 // A fresh host with the plug-ins of the build loaded, English language, the
 // C runtime's generator at its start, real time and clock, and the public
 // folder in a fresh temporary folder.

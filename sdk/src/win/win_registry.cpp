@@ -7,7 +7,6 @@
 //   "blob"=hex:01,02
 //   "other"=hex(7):61,00
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include <sstream>
 
 #include "rhino_app.h"
+#include "rhino_files.h"
 #include "rhino_win32.h"
 
 namespace {
@@ -235,21 +235,7 @@ bool Save(const Store& s) {
     }
   }
   // Written beside the store, then moved over it: a reader never sees half a file.
-  const std::string tmp = file + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    f << out.str();
-    f.close();
-    if (!f) {
-      unlink(tmp.c_str());
-      return false;
-    }
-  }
-  if (rename(tmp.c_str(), file.c_str()) != 0) {
-    unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+  return RhinoWriteFileAtomic(file, out.str(), nullptr);
 }
 
 LSTATUS OpenOrCreate(HKEY key, LPCWSTR sub_key, REGSAM sam, bool create, PHKEY result, LPDWORD disposition) {
