@@ -9,4 +9,5 @@
 #include "rhino_display.h"
 #include "rhino_get.h"
 #include "rhino_geomops.h"
+#include "rhino_sweep.h"
 #include "rhino_fileio.h"
