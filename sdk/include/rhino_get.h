@@ -80,6 +80,7 @@ class CRhinoCommandOption {
   std::vector<CRhinoCommandOptionValue> m_values;
   int m_list_current = 0;
   bool* m_toggle = nullptr;
+  int* m_toggle_int = nullptr;  // an int-bound toggle: 1 on, 0 off
   bool m_toggle_value = false;
   // numbers
   double* m_number = nullptr;
@@ -126,6 +127,10 @@ class CRhinoGet {
   int AddCommandOption(const CRhinoCommandOptionName& name, const CRhinoCommandOptionValue* value = nullptr);
   int AddCommandOptionToggle(const CRhinoCommandOptionName& name, const CRhinoCommandOptionValue& off_value,
                              const CRhinoCommandOptionValue& on_value, bool value, bool* toggle_value);
+  // The toggle bound to an int flag: 1 is on, any other value counts as off;
+  // a choice writes 1 or 0 back.
+  int AddCommandOptionToggle(const CRhinoCommandOptionName& name, const CRhinoCommandOptionValue& off_value,
+                             const CRhinoCommandOptionValue& on_value, int value, int* toggle_value);
   // Limits are inclusive; ON_UNSET_VALUE means no limit.
   int AddCommandOptionNumber(const CRhinoCommandOptionName& name, double* value, const wchar_t* prompt = nullptr,
                              bool integer = false, double lower = ON_UNSET_VALUE, double upper = ON_UNSET_VALUE);

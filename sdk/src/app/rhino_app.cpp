@@ -197,6 +197,14 @@ void CRhinoApp::AddPromptLine(const std::string& utf8, bool echo) {
   }
 }
 
+void CRhinoApp::SetCommandPrompt(const wchar_t* prompt, const wchar_t* prompt_default) {
+  std::wstring text = prompt ? prompt : L"";
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
+  if (prompt_default && *prompt_default) text += std::wstring(L" <") + prompt_default + L">";
+  m_command_prompt = text;
+  if (!text.empty()) AddPromptLine(ON_WideToUtf8(text));
+}
+
 CRhinoCommand* CRhinoApp::FindCommand(const std::wstring& name) const {
   for (CRhinoCommand* c : m_commands)
     if (NameEquals(c->EnglishCommandName(), name)) return c;

@@ -38,6 +38,7 @@
 #include <sstream>
 
 #include "rhino_fileio.h"
+#include "rhino_files.h"
 
 namespace {
 
@@ -685,21 +686,11 @@ bool RhinoWriteDocument(const CRhinoDoc& doc, const std::string& path, std::stri
   snprintf(sum, sizeof sum, "checksum %016" PRIx64 "\n", Fnv1a(w.out.data(), w.out.size()));
   w.out += sum;
 
-  // Write beside the target and rename, so a failed write never destroys an
-  // existing file.
-  std::string tmp = path + ".part";
-  FILE* f = fopen(tmp.c_str(), "wb");
-  if (!f) {
-    SetError(err, "cannot write '" + path + "': " + strerror(errno));
-    return false;
-  }
-  bool ok = fwrite(w.out.data(), 1, w.out.size(), f) == w.out.size();
-  int saved = errno;
-  ok = (fclose(f) == 0) && ok;
-  if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
-    if (ok) saved = errno;
-    remove(tmp.c_str());
-    SetError(err, "cannot write '" + path + "': " + strerror(saved));
+  // A failed write never destroys an existing file.
+  std::string why;
+  RhinoAtomicFile f;
+  if (!f.Open(path, &why) || !f.Write(w.out, &why) || !f.Commit(&why)) {
+    SetError(err, "cannot write '" + path + "': " + why);
     return false;
   }
   if (err) err->clear();
@@ -712,18 +703,11 @@ bool RhinoReadDocument(CRhinoDoc& doc, const std::string& path, std::string* err
     SetError(err, what + "the document to read into is not empty");
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    SetError(err, what + strerror(errno));
+  std::string s, why;
+  if (!RhinoReadRegularFile(path, s, &why)) {
+    SetError(err, what + why);
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) {
-    SetError(err, what + "read error");
-    return false;
-  }
-  std::string s = ss.str();
   const size_t hlen = sizeof kHeader - 1;
   if (s.empty()) {
     SetError(err, what + "the file is empty");
