@@ -490,19 +490,64 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
   }
   if (IEquals(word, "Select")) {
     if (args.empty()) {
-      Say("Select needs an object name, #serial or {id}.");
+      Say("Select needs an object name, #serial or {id}, or a control point NAME/cv:I,J, NAME/cv:I or NAME/grip:K.");
       return false;
     }
     std::vector<CRhinoObject*> found;
     for (size_t i = 0; i < args.size(); i++) {
-      std::vector<CRhinoObject*> objs = rhget::ResolveObjects(doc, arg(i));
-      if (objs.empty()) {
-        Say("Select: no object \"" + arg(i) + "\" in the document.");
+      rhget::PickRef pr;
+      std::wstring why;
+      if (!rhget::ParsePickRef(args[i], &pr, &why)) {
+        Say("Select: " + U(why));
         return false;
       }
-      found.insert(found.end(), objs.begin(), objs.end());
+      std::vector<CRhinoObject*> objs = rhget::ResolveObjects(doc, pr.name);
+      if (objs.empty()) {
+        Say("Select: no object \"" + pr.name + "\" in the document.");
+        return false;
+      }
+      if (pr.grip == rhget::PickRef::no_grip) {
+        found.insert(found.end(), objs.begin(), objs.end());
+        continue;
+      }
+      for (CRhinoObject* owner : objs) {
+        CRhinoGripObject* grip = rhget::ResolveGrip(owner, pr, &why);
+        if (!grip) {
+          Say("Select: " + U(why));
+          return false;
+        }
+        found.push_back(grip);
+      }
     }
     for (CRhinoObject* o : found) o->Select(true);
+    return true;
+  }
+  if (IEquals(word, "PointsOn") || IEquals(word, "PointsOff")) {
+    const bool on = IEquals(word, "PointsOn");
+    if (args.empty() && on) {
+      Say("PointsOn needs object names, #serials or {ids}.");
+      return false;
+    }
+    std::vector<CRhinoObject*> owners;
+    for (size_t i = 0; i < args.size(); i++) {
+      std::vector<CRhinoObject*> objs = rhget::ResolveObjects(doc, arg(i));
+      if (objs.empty()) {
+        Say(word + ": no object \"" + arg(i) + "\" in the document.");
+        return false;
+      }
+      owners.insert(owners.end(), objs.begin(), objs.end());
+    }
+    if (args.empty())  // PointsOff alone: every object
+      for (CRhinoObject* o : doc.Objects())
+        if (o && !o->IsDeleted()) owners.push_back(o);
+    for (CRhinoObject* o : owners) {
+      o->EnableGrips(on);
+      if (on && !o->GripsOn()) {
+        Say("PointsOn: \"" + U(o->Attributes().m_name.Str()) + "\" (#" + std::to_string(o->RuntimeSerialNumber()) +
+            ") has no control points.");
+        return false;
+      }
+    }
     return true;
   }
   if (IEquals(word, "Delete")) {
@@ -577,6 +622,12 @@ void JHost::Impl::List() {
     if (o->IsSelected()) s << " selected";
     if (o->IsHidden()) s << " hidden";
     if (o->IsLocked()) s << " locked";
+    if (const CRhinoObjectGrips* g = o->m_grips) {
+      int selected = 0;
+      for (const CRhinoGripObject* grip : g->m_grip_list) selected += grip->IsSelected() ? 1 : 0;
+      s << " points " << g->GripCount();
+      if (selected) s << " (" << selected << " selected)";
+    }
     Say(s.str());
   }
   Say(std::to_string(n) + (n == 1 ? " object." : " objects."));

@@ -42,18 +42,27 @@ bool IsComment(const std::string& line);  // first non-blank character ';'
 std::vector<std::string> SplitArgs(const std::string& s);
 std::string Unquote(const std::string& s);
 // One object reference of a pick: NAME, #serial or {uuid}, then optional
-// /face:N, /edge:N or /vertex:N, then optional @x,y,z.
+// /face:N, /edge:N or /vertex:N, or a grip: /cv:I,J (surface control point),
+// /cv:I (curve control point, mesh vertex, cage point) or /grip:K (entry K
+// of the owner's grip list); then optional @x,y,z.
 struct PickRef {
   std::string text;  // as typed
   std::string name;  // NAME, #serial or {uuid}
   ON_COMPONENT_INDEX ci;
   bool has_point = false;
   ON_3dPoint point;
+  enum GripKind { no_grip = 0, cv_grip = 1, list_grip = 2 };
+  GripKind grip = no_grip;
+  int grip_i = -1, grip_j = 0;
+  bool grip_has_j = false;
 };
 // False with a message when the reference is malformed.
 bool ParsePickRef(const std::string& token, PickRef* ref, std::wstring* err);
 // The live objects a reference names (a name may name several).
 std::vector<CRhinoObject*> ResolveObjects(CRhinoDoc& doc, const std::string& name);
+// The grip a grip reference names on an owner; null with a message when the
+// owner's grips are off or no grip has that index.
+CRhinoGripObject* ResolveGrip(const CRhinoObject* owner, const PickRef& ref, std::wstring* err);
 }  // namespace rhget
 
 class CRhinoCommandOptionName {

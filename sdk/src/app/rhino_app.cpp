@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "grips/grips_internal.h"
 #include "rhino_display.h"
 #include "rhino_get.h"
 
@@ -242,6 +243,8 @@ CRhinoCommand::result CRhinoApp::RunCommand(CRhinoCommand* cmd) {
   } else {
     doc.EndUndoRecord();
   }
+  // Grips moved without writing their owner back return to its control points.
+  rhgrips::SyncDocumentGrips(doc);
   return rc;
 }
 
