@@ -11,6 +11,7 @@
 #include "rhino_display.h"
 #include "rhino_get.h"
 #include "rhino_geomops.h"
+#include "rhino_sweep.h"
 #include "rhino_fileio.h"
 #include "rhino_files.h"
 #include "rhino_win32.h"

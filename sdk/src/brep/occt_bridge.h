@@ -98,6 +98,9 @@ TopoDS_Vertex Vertex(const ON_Brep& b, int vi);
 // Solid or oriented closed shell: every non-degenerate edge used twice, once
 // in each direction.
 bool IsClosedOriented(const TopoDS_Shape& s);
+// A closed, consistently oriented shell (or a single closed face) becomes a
+// solid with its faces pointing out; anything else comes back unchanged.
+TopoDS_Shape CloseIntoSolid(const TopoDS_Shape& shape);
 
 }  // namespace occt_bridge
 
