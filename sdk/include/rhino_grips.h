@@ -147,7 +147,17 @@ class CRhinoGripObject : public CRhinoPointObject {
   CRhinoObjectGrips* m_grips = nullptr;
   int m_index = -1;
   ON_3dPoint m_base;
-  std::vector<ON_2dex> m_cvs;
+  // The pairs the grip stands for (kept by its grips object).
+  struct CvList {
+    const ON_2dex* pairs = nullptr;
+    size_t count = 0;
+    const ON_2dex* begin() const { return pairs; }
+    const ON_2dex* end() const { return pairs + count; }
+    const ON_2dex& front() const { return pairs[0]; }
+    const ON_2dex& operator[](size_t i) const { return pairs[i]; }
+    size_t size() const { return count; }
+  };
+  CvList m_cvs;
 };
 
 // The grips of one owner. Made by CRhinoObject::EnableGrips(true).
@@ -190,6 +200,8 @@ class CRhinoObjectGrips {
   bool m_closed[2] = {false, false};  // closed and clamped
   std::vector<int> m_grip_of_cv;     // CV (i * m_cols + j) -> grip
   std::vector<char> m_pole;          // per grip
+  std::unique_ptr<CRhinoGripObject[]> m_storage;  // the grip objects, one block
+  std::vector<ON_2dex> m_cv_pairs;                 // every grip's pairs, grip after grip
 };
 
 // Picked objects for a transform: grips in pick order with their distinct
