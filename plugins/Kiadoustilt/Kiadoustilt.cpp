@@ -27,24 +27,17 @@ const kit::VolumeCheckTexts kStoneBrepJa = {
     L" このオブジェクトは、ソリッドではありません。 ",
     L" このオブジェクトは有効なオブジェクトではないか、ノンマニホールドオブジェクトです!!! ",
     L" このオブジェクトは、体積を計算できません。", L" このオブジェクトは、マイナスの体積を持っています。"};
-const kit::VolumeCheckTexts kStoneMeshEn = {L" Object is not solid ", L" Object may be invalid or non-manifold ",
-                                            L"Immeasurable object", L" Object has minus volume "};
-const kit::VolumeCheckTexts kStoneMeshJa = {
-    L" このオブジェクトは、ソリッドではありません!!! ",
-    L" このオブジェクトは有効なオブジェクトではないか、ノンマニホールドオブジェクトです!!! ",
-    L" このオブジェクトは、体積を計算できません。", L" このオブジェクトは、マイナスの体積を持っています!!! "};
-const kit::VolumeCheckTexts kPartJa = {
-    L" このオブジェクトは、ソリッドではありません!!! ",
-    L" このオブジェクトは有効なオブジェクトではないか、ノンマニホールドオブジェクトです!!! ",
-    L" このオブジェクトは、体積を計算できません!!! ", L" このオブジェクトは、マイナスの体積を持っています!!! "};
-
 kit::VolumeCheckRule StoneRule() {
   const bool ja = kit::IsJapanese();
-  return {ja ? kStoneBrepJa : kStoneBrepEn, ja ? kStoneMeshJa : kStoneMeshEn, kit::AnchorBox::tight};
+  // A mesh stone has the diamond weighing's texts, but for the Japanese
+  // immeasurable text.
+  kit::VolumeCheckTexts mesh = kit::DiamondDotTexts();
+  if (ja) mesh.immeasurable = L" このオブジェクトは、体積を計算できません。";
+  return {ja ? kStoneBrepJa : kStoneBrepEn, mesh, kit::AnchorBox::tight};
 }
 
 kit::VolumeCheckRule PartRule() {
-  const kit::VolumeCheckTexts& t = kit::IsJapanese() ? kPartJa : kStoneMeshEn;
+  const kit::VolumeCheckTexts& t = kit::DiamondDotTexts();
   return {t, t, kit::AnchorBox::tight};
 }
 

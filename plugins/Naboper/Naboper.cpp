@@ -16,15 +16,8 @@ KIT_PLUGIN_SHELL(Naboper)
 
 namespace {
 
-const kit::VolumeCheckTexts kTextsEn = {L" Object is not solid ", L" Object may be invalid or non-manifold ",
-                                        L"Immeasurable object", L" Object has minus volume "};
-const kit::VolumeCheckTexts kTextsJa = {
-    L" このオブジェクトは、ソリッドではありません!!! ",
-    L" このオブジェクトは有効なオブジェクトではないか、ノンマニホールドオブジェクトです!!! ",
-    L" このオブジェクトは、体積を計算できません!!! ", L" このオブジェクトは、マイナスの体積を持っています!!! "};
-
 kit::VolumeCheckRule Rule() {
-  const kit::VolumeCheckTexts& t = kit::IsJapanese() ? kTextsJa : kTextsEn;
+  const kit::VolumeCheckTexts& t = kit::DiamondDotTexts();
   return {t, t, kit::AnchorBox::tight_mesh};
 }
 
