@@ -45,6 +45,13 @@ const Deliverable kDeliverables[] = {
     {"Steifirk", L"DE4A823E-9587-4C82-B849-035E50469C7B", L"3C43810B-73CF-406F-9CA9-26953FA1887D", "VarazUvor/Selection.htm", nullptr, L'h', true, kMsc, kSr},
     {"Sediakleirk", L"DFB00265-B588-4AE2-84B9-46C0798471CE", L"3DA97DF9-49C8-4B8C-9A22-19CA02225AC2", "VarazUvor/Selection.htm", nullptr, L'h', true, kMsc, kSr},
     {"Diatokork", L"8CB91D9B-1B7F-4BD4-9729-7F74C8600C3A", L"603EAD47-5236-4D98-B6FA-F8149D7EE3E2", "VarazUvor/Selection.htm", nullptr, 0, true, kMsc, kSr},
+    {"Bratotand", L"0BEA654E-20F4-4D37-AEFF-439B060F68E3", L"0E5719A6-10E5-4FDB-9788-4003EE328604", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Raineichalt", L"0AD3124E-8695-4B11-96B6-211D9308F370", L"D87C33F8-52F3-47C5-8D4F-609B77A5D27D", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Plimuraith", L"CF39A16B-6CE3-4CF2-9215-CAC216D69810", L"1581271D-66E4-4C5A-8C1E-BBB3ECD2DD0C", "VarazUvor/VarazUvor.htm", nullptr, 0, true, kMsc, kSr},
+    {"Sichoudend", L"2AE09F56-87DF-45A7-A73D-F06F8A4F6DB2", L"3A9E8FB0-DDF8-4066-B6D2-396E9CFA0AED", "VarazUvor/VarazUvor.htm", nullptr, 0, true, kMsc, kSr},
+    {"Raichouth", L"D5788730-678E-41BE-9792-F66F46571151", L"3BB123DB-2A10-43D5-9746-7D727FB3E0FC", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Braishigeis", L"CB2FD64A-38ED-4E8B-B09F-28B80170E039", L"E43A6598-25DD-4A62-B56B-03A88C35BF22", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Statrark", L"E074156A-89B6-4E7C-9EFE-F6838813023F", L"73854B4B-2DAC-4E15-87DF-31138EFFB12B", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",

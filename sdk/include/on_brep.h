@@ -162,6 +162,8 @@ class ON_Brep : public ON_Geometry {
   bool ShrinkSurfaces() { return true; }
   bool CullUnusedSurfaces() { return true; }
   bool Flip();  // reverses every face's orientation
+  // Reverses one face's orientation (its index and the others stay).
+  bool FlipFace(ON_BrepFace& face);
 
   // Mass properties with relative accuracy 1e-6 on exact shapes.
   double Volume(double rel_tol = 1e-9) const;

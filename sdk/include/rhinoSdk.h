@@ -8,5 +8,7 @@
 #include "rhino_app.h"
 #include "rhino_display.h"
 #include "rhino_get.h"
+#include "rhino_getcircle.h"
 #include "rhino_geomops.h"
+#include "rhino_brepbuild.h"
 #include "rhino_fileio.h"

@@ -617,7 +617,7 @@ TopoDS_Face MakeFace(const Handle(Geom_BSplineSurface)& surface, std::string* wh
         return TopoDS_Face();
       }
     }
-    return f;
+    return InHostSideOrder(f);
   } catch (Standard_Failure& e) {
     if (why) *why = std::string("engine error: ") + e.GetMessageString();
     return TopoDS_Face();

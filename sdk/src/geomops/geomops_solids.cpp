@@ -66,44 +66,8 @@ using gnet::HPoint;
 using gnet::Net;
 using gnet::Row;
 
-int CountFaces(const TopoDS_Shape& s) {
-  int n = 0;
-  for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More(); ex.Next()) n++;
-  return n;
-}
-
-// A closed, consistently oriented shell (or a single closed face) becomes a
-// solid with its faces pointing out; anything else comes back unchanged.
-TopoDS_Shape CloseIntoSolid(const TopoDS_Shape& shape) {
-  if (shape.IsNull()) return shape;
-  if (shape.ShapeType() == TopAbs_SOLID) return shape;
-  TopoDS_Shell shell;
-  int shells = 0;
-  for (TopExp_Explorer ex(shape, TopAbs_SHELL); ex.More(); ex.Next()) {
-    shell = TopoDS::Shell(ex.Current());
-    shells++;
-  }
-  if (shells == 0) {
-    BRep_Builder bb;
-    bb.MakeShell(shell);
-    int faces = 0;
-    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
-      bb.Add(shell, ex.Current());
-      faces++;
-    }
-    if (faces == 0) return shape;
-    shells = 1;
-  }
-  if (shells != 1 || CountFaces(shell) != CountFaces(shape)) return shape;
-  if (!occt_bridge::IsClosedOriented(shell)) return shape;
-  shell.Closed(true);
-  BRepBuilderAPI_MakeSolid ms(shell);
-  if (!ms.IsDone()) return shape;
-  TopoDS_Solid solid = ms.Solid();
-  BRepLib::OrientClosedSolid(solid);
-  if (!BRepCheck_Analyzer(solid).IsValid()) return shape;
-  return solid;
-}
+using occt_bridge::CloseIntoSolid;
+using occt_bridge::CountFaces;
 
 // ---------------------------------------------------------------------------
 // Merging.
