@@ -182,11 +182,10 @@ void JHost::ClearOutput() { RhinoApp().ClearHistory(); }
 
 namespace jhost {
 bool WriteTextFile(const std::string& path, const std::string& text, std::string* err) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << text;
-  f.close();
-  if (!f) {
-    if (err) *err = "\"" + path + "\" cannot be written.";
+  RhinoAtomicFile f;
+  std::string why;
+  if (!f.Open(path, &why) || !f.Write(text, &why) || !f.Commit(&why)) {
+    if (err) *err = "\"" + path + "\" cannot be written: " + why + ".";
     return false;
   }
   return true;
@@ -433,9 +432,21 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
   *known = true;
   std::vector<std::string> args = rhget::SplitArgs(rest);
   auto arg = [&](size_t i) { return i < args.size() ? rhget::Unquote(args[i]) : std::string(); };
-  auto need_path = [&]() {
+  // A file command's path: one word, or one text in double quotes when it
+  // holds spaces; `extra` more words may follow (Export's "selected", a
+  // view name).
+  auto need_path = [&](size_t extra = 0, const char* what_follows = "") {
+    if (std::count(rest.begin(), rest.end(), '"') % 2 != 0) {
+      Say(word + ": unbalanced quote in \"" + Trim(rest) + "\".");
+      return false;
+    }
     if (arg(0).empty()) {
       Say(word + " needs a file name.");
+      return false;
+    }
+    if (args.size() > 1 + extra) {
+      Say(word + " takes one file name" + what_follows + "; put a name with spaces in double quotes (" + word +
+          " \"my ring.jcd\").");
       return false;
     }
     return true;
@@ -450,6 +461,7 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
 
   if (IEquals(word, "Open")) return need_path() && reported("Open", host.Open(arg(0), &err));
   if (IEquals(word, "Save")) {
+    if (!args.empty() && !need_path()) return false;
     std::string path = args.empty() ? U(doc.m_path.Str()) : arg(0);
     if (path.empty()) {
       Say("Save needs a file name.");
@@ -459,10 +471,11 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
   }
   if (IEquals(word, "Import")) return need_path() && reported("Import", host.Import(arg(0), &err));
   if (IEquals(word, "Export")) {
-    if (!need_path()) return false;
+    if (!need_path(1, " and optionally \"selected\"")) return false;
     bool selected = args.size() > 1 && IEquals(arg(1), "selected");
     if (args.size() > 1 && !selected) {
-      Say("Export takes a file name and optionally \"selected\".");
+      Say("Export takes one file name and optionally \"selected\"; put a name with spaces in double quotes "
+          "(Export \"my ring.stl\").");
       return false;
     }
     return reported("Export", host.Export(arg(0), selected, &err));
@@ -477,19 +490,64 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
   }
   if (IEquals(word, "Select")) {
     if (args.empty()) {
-      Say("Select needs an object name, #serial or {id}.");
+      Say("Select needs an object name, #serial or {id}, or a control point NAME/cv:I,J, NAME/cv:I or NAME/grip:K.");
       return false;
     }
     std::vector<CRhinoObject*> found;
     for (size_t i = 0; i < args.size(); i++) {
-      std::vector<CRhinoObject*> objs = rhget::ResolveObjects(doc, arg(i));
-      if (objs.empty()) {
-        Say("Select: no object \"" + arg(i) + "\" in the document.");
+      rhget::PickRef pr;
+      std::wstring why;
+      if (!rhget::ParsePickRef(args[i], &pr, &why)) {
+        Say("Select: " + U(why));
         return false;
       }
-      found.insert(found.end(), objs.begin(), objs.end());
+      std::vector<CRhinoObject*> objs = rhget::ResolveObjects(doc, pr.name);
+      if (objs.empty()) {
+        Say("Select: no object \"" + pr.name + "\" in the document.");
+        return false;
+      }
+      if (pr.grip == rhget::PickRef::no_grip) {
+        found.insert(found.end(), objs.begin(), objs.end());
+        continue;
+      }
+      for (CRhinoObject* owner : objs) {
+        CRhinoGripObject* grip = rhget::ResolveGrip(owner, pr, &why);
+        if (!grip) {
+          Say("Select: " + U(why));
+          return false;
+        }
+        found.push_back(grip);
+      }
     }
     for (CRhinoObject* o : found) o->Select(true);
+    return true;
+  }
+  if (IEquals(word, "PointsOn") || IEquals(word, "PointsOff")) {
+    const bool on = IEquals(word, "PointsOn");
+    if (args.empty() && on) {
+      Say("PointsOn needs object names, #serials or {ids}.");
+      return false;
+    }
+    std::vector<CRhinoObject*> owners;
+    for (size_t i = 0; i < args.size(); i++) {
+      std::vector<CRhinoObject*> objs = rhget::ResolveObjects(doc, arg(i));
+      if (objs.empty()) {
+        Say(word + ": no object \"" + arg(i) + "\" in the document.");
+        return false;
+      }
+      owners.insert(owners.end(), objs.begin(), objs.end());
+    }
+    if (args.empty())  // PointsOff alone: every object
+      for (CRhinoObject* o : doc.Objects())
+        if (o && !o->IsDeleted()) owners.push_back(o);
+    for (CRhinoObject* o : owners) {
+      o->EnableGrips(on);
+      if (on && !o->GripsOn()) {
+        Say("PointsOn: \"" + U(o->Attributes().m_name.Str()) + "\" (#" + std::to_string(o->RuntimeSerialNumber()) +
+            ") has no control points.");
+        return false;
+      }
+    }
     return true;
   }
   if (IEquals(word, "Delete")) {
@@ -520,7 +578,7 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
     return true;
   }
   if (IEquals(word, "ViewImage")) {
-    if (!need_path()) return false;
+    if (!need_path(1, " and optionally a view (top, front, right or iso)")) return false;
     std::string view = args.size() > 1 ? arg(1) : "top";
     if (!host.WriteViewImage(arg(0), view, &err)) {
       Say("ViewImage: " + err);
@@ -564,6 +622,12 @@ void JHost::Impl::List() {
     if (o->IsSelected()) s << " selected";
     if (o->IsHidden()) s << " hidden";
     if (o->IsLocked()) s << " locked";
+    if (const CRhinoObjectGrips* g = o->m_grips) {
+      int selected = 0;
+      for (const CRhinoGripObject* grip : g->m_grip_list) selected += grip->IsSelected() ? 1 : 0;
+      s << " points " << g->GripCount();
+      if (selected) s << " (" << selected << " selected)";
+    }
     Say(s.str());
   }
   Say(std::to_string(n) + (n == 1 ? " object." : " objects."));

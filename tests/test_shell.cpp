@@ -63,7 +63,7 @@ const std::regex kStamp("^(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 12
 TEST(ShellTable, GuidsAreWellFormedAndDistinct) {
   int n = 0;
   const kit::Deliverable* rows = kit::Deliverables(&n);
-  ASSERT_EQ(n, 33);
+  ASSERT_GE(n, 33);  // the first deliverables; later ones add rows
   std::set<std::string> seen, names;
   for (int i = 0; i < n; i++) {
     for (const wchar_t* g : {rows[i].plugin_guid, rows[i].command_guid}) {

@@ -45,6 +45,18 @@ const Deliverable kDeliverables[] = {
     {"Steifirk", L"DE4A823E-9587-4C82-B849-035E50469C7B", L"3C43810B-73CF-406F-9CA9-26953FA1887D", "VarazUvor/Selection.htm", nullptr, L'h', true, kMsc, kSr},
     {"Sediakleirk", L"DFB00265-B588-4AE2-84B9-46C0798471CE", L"3DA97DF9-49C8-4B8C-9A22-19CA02225AC2", "VarazUvor/Selection.htm", nullptr, L'h', true, kMsc, kSr},
     {"Diatokork", L"8CB91D9B-1B7F-4BD4-9729-7F74C8600C3A", L"603EAD47-5236-4D98-B6FA-F8149D7EE3E2", "VarazUvor/Selection.htm", nullptr, 0, true, kMsc, kSr},
+    // Helix reshaping.
+    {"Thiazoth", L"C41F5590-677E-40E8-9D35-739B1A33A88B", L"83EE2ECB-BA8E-4DC4-9789-505FCB7C1FA5", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Stoklistil", L"ACB5A1A0-91D7-42BC-A3FA-1F07306C63DC", L"7FAFFC11-7B5F-4D1E-B303-61E353E826D4", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Doustux", L"1552EE94-5DA5-4D92-97BA-1D1099A87FCF", L"BDEEBD52-4E7A-4F32-8657-12E6A5B4EF96", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Dreitrias", L"F036618F-A0F8-4CE3-9E99-09CEA36192E7", L"DDC69B3E-BC3E-412B-BA74-4BD706A36149", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Shouseisar", L"3CDAE59F-8738-4BFE-A9CD-637B6F3DF4A6", L"419452DA-500D-45BF-93B6-CAD8B3F33FE4", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Zeichiark", L"4B3D2B64-9FF2-4518-BD0A-51D80E8DC5E0", L"ECB3E675-DD9C-4C75-B176-C746195DC71F", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Tiverk", L"9F777EDD-B8C1-459F-A6C8-7CCF72C236B6", L"405EC461-8459-443B-AE12-BFA2B905264A", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    // Carat weights and stone rescaling.
+    {"Kiadoustilt", L"0ADBD250-7906-45D9-BEAD-A8F5152E2E4A", L"39115149-4250-48DE-8473-F038A5BA369D", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Katruselt", L"0A32F21E-9E8F-4CC6-84A4-7957BBFEA5A1", L"3F48E834-BE24-420A-91A1-159E31E4BDA4", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    // Stone models.
     {"Bratotand", L"0BEA654E-20F4-4D37-AEFF-439B060F68E3", L"0E5719A6-10E5-4FDB-9788-4003EE328604", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
     {"Raineichalt", L"0AD3124E-8695-4B11-96B6-211D9308F370", L"D87C33F8-52F3-47C5-8D4F-609B77A5D27D", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
     {"Plimuraith", L"CF39A16B-6CE3-4CF2-9215-CAC216D69810", L"1581271D-66E4-4C5A-8C1E-BBB3ECD2DD0C", "VarazUvor/VarazUvor.htm", nullptr, 0, true, kMsc, kSr},

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "on_geometry.h"
+#include "on_massprop.h"
 
 class ON_Brep;
 struct ON_BrepImpl;  // engine data (private)
@@ -157,6 +158,12 @@ class ON_Brep : public ON_Geometry {
   bool IsSolid() const;  // closed, oriented, manifold
   bool IsSurface() const { return FaceCount() == 1; }
   bool IsManifold() const;
+  // +1 a solid whose faces point out, -1 a solid whose faces point in, 0 not
+  // a solid (the sign of the enclosed volume).
+  int SolidOrientation() const;
+  // Every face surface and edge curve is a well-formed, finite NURBS form;
+  // the topology is not checked (IsValid does both).
+  bool IsValidGeometry() const;
   // One 3-D curve of a whole loop (owned by the caller).
   ON_Curve* Loop3dCurve(const ON_BrepLoop& loop, bool bRevCurveIfFaceRevIsTrue = false) const;
   bool ShrinkSurfaces() { return true; }
@@ -165,6 +172,16 @@ class ON_Brep : public ON_Geometry {
   // Reverses one face's orientation (its index and the others stay).
   bool FlipFace(ON_BrepFace& face);
 
+  // Volume, centroid and moments about the world axes (a base point is
+  // accepted for the host library's signature; the moments are about the
+  // world origin either way). The volume is signed by the faces'
+  // orientation; open breps give whatever the faces enclose with the
+  // origin. The engine integrates to rel_tol; false (and mp without a valid
+  // mass) when it fails or gives a value that is not finite.
+  bool VolumeMassProperties(ON_MassProperties& mp, bool bVolume = true, bool bFirstMoments = true,
+                            bool bSecondMoments = true, bool bProductMoments = true,
+                            ON_3dPoint base_point = ON_3dPoint::UnsetPoint, double rel_tol = 1.0e-6,
+                            double abs_tol = 1.0e-6) const;
   // Mass properties with relative accuracy 1e-6 on exact shapes.
   double Volume(double rel_tol = 1e-9) const;
   double Area(double rel_tol = 1e-9) const;

@@ -9,6 +9,7 @@ class ON_Brep;
 class ON_NurbsCurve;
 class ON_NurbsSurface;
 class ON_Mesh;
+class ON_MassProperties;
 
 class ON_Object {
  public:
@@ -577,6 +578,22 @@ class ON_Mesh : public ON_Geometry {
   bool ComputeVertexNormals();
   bool UnitizeVertexNormals();
   bool IsClosed() const;  // every edge shared by exactly two faces
+  // Vertices at one location count as one in the three tests below.
+  // No edge is used by more than two faces.
+  bool IsManifold() const;
+  // Closed and consistently oriented: every edge is used as often in one
+  // direction as in the other (manifold or not).
+  bool IsSolid() const;
+  // +1 solid with outward faces, -1 solid with inward faces, 0 otherwise.
+  int SolidOrientation() const;
+  // Signed tetrahedron sums of the faces' triangles: volume, centroid and
+  // moments about the world axes. False with no faces, a face index out of
+  // range or a result that is not finite.
+  bool VolumeMassProperties(ON_MassProperties& mp, bool bVolume = true, bool bFirstMoments = true,
+                            bool bSecondMoments = true, bool bProductMoments = true,
+                            ON_3dPoint base_point = ON_3dPoint::UnsetPoint) const;
+  // The box of the vertices (exact), optionally of the transformed vertices.
+  bool GetTightBoundingBox(ON_BoundingBox& bbox, bool grow = false, const ON_Xform* xform = nullptr) const override;
   bool Transform(const ON_Xform& xf) override;
   bool GetBoundingBox(ON_BoundingBox& bbox, bool grow = false) const override;
   // Closest point on the mesh triangles; returns the face index, -1 if empty.

@@ -131,6 +131,12 @@ class CRhinoApp {
   // echo false when the terminal already shows it.
   void AddPromptLine(const std::string& utf8, bool echo = true);
   void SetEcho(bool on) { m_echo = on; }  // print to stdout too
+  // The command line's prompt while a command works without a getter (a
+  // progress notice). Recorded in the history as a line of its own, with
+  // the default text after it in angle brackets; line breaks at the end of
+  // the prompt are dropped.
+  void SetCommandPrompt(const wchar_t* prompt, const wchar_t* prompt_default = nullptr);
+  const ON_wString& CommandPrompt() const { return m_command_prompt; }
   bool Echo() const { return m_echo; }
 
   CRhinoInput* Input() const { return m_input; }
@@ -169,6 +175,7 @@ class CRhinoApp {
   CRhinoInput* m_input = nullptr;
   CRhinoLauncher m_default_launcher;
   CRhinoLauncher* m_launcher = &m_default_launcher;
+  ON_wString m_command_prompt;
 };
 
 CRhinoApp& RhinoApp();

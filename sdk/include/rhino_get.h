@@ -42,18 +42,27 @@ bool IsComment(const std::string& line);  // first non-blank character ';'
 std::vector<std::string> SplitArgs(const std::string& s);
 std::string Unquote(const std::string& s);
 // One object reference of a pick: NAME, #serial or {uuid}, then optional
-// /face:N, /edge:N or /vertex:N, then optional @x,y,z.
+// /face:N, /edge:N or /vertex:N, or a grip: /cv:I,J (surface control point),
+// /cv:I (curve control point, mesh vertex, cage point) or /grip:K (entry K
+// of the owner's grip list); then optional @x,y,z.
 struct PickRef {
   std::string text;  // as typed
   std::string name;  // NAME, #serial or {uuid}
   ON_COMPONENT_INDEX ci;
   bool has_point = false;
   ON_3dPoint point;
+  enum GripKind { no_grip = 0, cv_grip = 1, list_grip = 2 };
+  GripKind grip = no_grip;
+  int grip_i = -1, grip_j = 0;
+  bool grip_has_j = false;
 };
 // False with a message when the reference is malformed.
 bool ParsePickRef(const std::string& token, PickRef* ref, std::wstring* err);
 // The live objects a reference names (a name may name several).
 std::vector<CRhinoObject*> ResolveObjects(CRhinoDoc& doc, const std::string& name);
+// The grip a grip reference names on an owner; null with a message when the
+// owner's grips are off or no grip has that index.
+CRhinoGripObject* ResolveGrip(const CRhinoObject* owner, const PickRef& ref, std::wstring* err);
 }  // namespace rhget
 
 class CRhinoCommandOptionName {
@@ -80,6 +89,7 @@ class CRhinoCommandOption {
   std::vector<CRhinoCommandOptionValue> m_values;
   int m_list_current = 0;
   bool* m_toggle = nullptr;
+  int* m_toggle_int = nullptr;  // an int-bound toggle: 1 on, 0 off
   bool m_toggle_value = false;
   // numbers
   double* m_number = nullptr;
@@ -126,6 +136,10 @@ class CRhinoGet {
   int AddCommandOption(const CRhinoCommandOptionName& name, const CRhinoCommandOptionValue* value = nullptr);
   int AddCommandOptionToggle(const CRhinoCommandOptionName& name, const CRhinoCommandOptionValue& off_value,
                              const CRhinoCommandOptionValue& on_value, bool value, bool* toggle_value);
+  // The toggle bound to an int flag: 1 is on, any other value counts as off;
+  // a choice writes 1 or 0 back.
+  int AddCommandOptionToggle(const CRhinoCommandOptionName& name, const CRhinoCommandOptionValue& off_value,
+                             const CRhinoCommandOptionValue& on_value, int value, int* toggle_value);
   // Limits are inclusive; ON_UNSET_VALUE means no limit.
   int AddCommandOptionNumber(const CRhinoCommandOptionName& name, double* value, const wchar_t* prompt = nullptr,
                              bool integer = false, double lower = ON_UNSET_VALUE, double upper = ON_UNSET_VALUE);

@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace jtest {
 
@@ -30,6 +32,16 @@ ON_Brep* MakeCylinderBrep(const ON_Plane& base, double radius, double height, bo
 }
 
 ON_Brep* MakeSphereBrep(const ON_3dPoint& center, double radius) { return ON_BrepSphere(ON_Sphere(center, radius)); }
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;

@@ -120,6 +120,9 @@ struct ON_BrepQueryCache {
   ON_BoundingBox tight_box;
   int valid = -1;  // -1 unknown
   int solid = -1;
+  int mass_ok = -1;  // volume properties at mass_tol
+  double mass_tol = 0.0;
+  ON_MassProperties mass;
   std::shared_ptr<ON_BrepClosestData> closest;
 };
 

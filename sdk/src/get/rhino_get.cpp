@@ -194,6 +194,13 @@ int CRhinoGet::AddCommandOptionToggle(const CRhinoCommandOptionName& name, const
   return o->m_index;
 }
 
+int CRhinoGet::AddCommandOptionToggle(const CRhinoCommandOptionName& name, const CRhinoCommandOptionValue& off_value,
+                                      const CRhinoCommandOptionValue& on_value, int value, int* toggle_value) {
+  const int index = AddCommandOptionToggle(name, off_value, on_value, value == 1, nullptr);
+  m_options.back()->m_toggle_int = toggle_value;
+  return index;
+}
+
 // The fields number and integer options share.
 static void SetNumberFields(CRhinoCommandOption& o, double start, const wchar_t* prompt, double lower, double upper,
                             bool integer) {
@@ -361,6 +368,7 @@ CRhinoGet::result CRhinoGet::HandleOption(const std::string& name, bool has_valu
       o.m_toggle_value = v;
       o.m_toggle_option_value = v;
       if (o.m_toggle) *o.m_toggle = v;
+      if (o.m_toggle_int) *o.m_toggle_int = v ? 1 : 0;
       m_chosen_option = idx;
       return option;
     }

@@ -1,0 +1,14 @@
+// Stoklistil: swells or pinches a helix in world Y and Z with a tent-shaped weight
+// of X (largest half-way to the ends), about the centre or the top side.
+#include "kit/helix_reshape.h"
+#include "kit/shell.h"
+
+class CCommandStoklistil : public kit::ShellCommand {
+ public:
+  CCommandStoklistil() : kit::ShellCommand("Stoklistil") {}
+  CRhinoCommand::result RunCommand(const CRhinoCommandContext& context) override {
+    return kit::RunHelixReshape(*this, context);
+  }
+};
+
+KIT_PLUGIN_SHELL(Stoklistil)
