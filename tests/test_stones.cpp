@@ -389,7 +389,10 @@ INSTANTIATE_TEST_SUITE_P(Stones, DiamondsOnCircles,
                          ::testing::Values(DiamondCase{"Raichouth", false, -0.001, 0.01},
                                            DiamondCase{"Raichouth", true, 0.001, 0.01},
                                            DiamondCase{"Braishigeis", false, -0.001, 0.01},
-                                           DiamondCase{"Braishigeis", true, -0.01, 0.03}));
+                                           DiamondCase{"Braishigeis", true, -0.01, 0.03}),
+                         [](const ::testing::TestParamInfo<DiamondCase>& info) {
+                           return std::string(info.param.command) + (info.param.flip ? "Flipped" : "");
+                         });
 
 TEST_F(Stones, DiamondOnACircleDrawnAgainstTheBaseIsTheSameStone) {
   // Only the bows turn with the circle's normal.
