@@ -135,9 +135,14 @@ class ON_Brep : public ON_Geometry {
   // mirrors included); the result stays valid with outward faces and every
   // index kept. False, and the brep unchanged, otherwise.
   bool Transform(const ON_Xform& xf) override;
-  // A brep's ordinary box is its exact extent, as the tight box.
+  // A brep's ordinary box is its exact extent, as the tight box: a search,
+  // made on first use and kept until the brep changes.
   bool GetBoundingBox(ON_BoundingBox& bbox, bool grow = false) const override;
   bool GetTightBoundingBox(ON_BoundingBox& bbox, bool grow = false, const ON_Xform* xform = nullptr) const override;
+  // A box that surely holds the brep, found without a search (control nets,
+  // analytic extents and tolerances): at least as large as the tight box and
+  // cheap; what finiteness checks and rough sizes need.
+  bool GetLooseBoundingBox(ON_BoundingBox& bbox, bool grow = false) const;
   bool HasBrepForm() const override { return true; }
   ON_Brep* BrepForm(ON_Brep* brep = nullptr) const override { (void)brep; return Duplicate(); }
 

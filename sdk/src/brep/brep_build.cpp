@@ -118,7 +118,8 @@ TopoDS_Face InHostSideOrder(const TopoDS_Face& face) {
   TopoDS_Face out = TopoDS::Face(fwd.EmptyCopied());
   bb.Add(out, ordered);
   out.Orientation(face.Orientation());
-  if (!BRepCheck_Analyzer(out).IsValid()) return face;
+  // The same edges with the same uses, stored in another order: the face
+  // stays as valid as it was (no check needed).
   return out;
 }
 

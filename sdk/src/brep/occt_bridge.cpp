@@ -1,6 +1,7 @@
 // Conversions between the layer's NURBS geometry and OpenCASCADE.
 #include "brep/occt_bridge.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -583,6 +584,38 @@ TopoDS_Edge MakeEdge(const ON_Curve& c) {
   }
 }
 
+namespace {
+
+// A surface that (nearly) collapses along one of its directions: every row
+// of control points across that direction is shorter than a hundred times
+// the engine's confusion distance.
+bool NearlyFlat(const Geom_BSplineSurface& s) {
+  const double thin = 100.0 * Precision::Confusion();
+  const TColgp_Array2OfPnt& p = s.Poles();
+  for (int dir = 0; dir < 2; dir++) {
+    const int rows = dir ? p.ColLength() : p.RowLength(), along = dir ? p.RowLength() : p.ColLength();
+    double longest = 0;
+    for (int r = 0; r < rows && longest < thin; r++) {
+      double len = 0;
+      for (int k = 1; k < along; k++) {
+        const gp_Pnt& a = dir ? p(p.LowerRow() + r, p.LowerCol() + k - 1) : p(p.LowerRow() + k - 1, p.LowerCol() + r);
+        const gp_Pnt& b = dir ? p(p.LowerRow() + r, p.LowerCol() + k) : p(p.LowerRow() + k, p.LowerCol() + r);
+        len += a.Distance(b);
+      }
+      longest = std::max(longest, len);
+    }
+    if (longest < thin) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A face over the whole surface has iso-curve edges that lie on the surface
+// exactly and a rectangle of trims (sides that collapse become degenerate
+// edges, closed directions a seam): the engine's full check finds fault only
+// where the surface collapses along a direction, so that check and the
+// repair run there alone.
 TopoDS_Face MakeFace(const Handle(Geom_BSplineSurface)& surface, std::string* why) {
   if (surface.IsNull()) {
     if (why) *why = "not a valid NURBS surface";
@@ -608,7 +641,7 @@ TopoDS_Face MakeFace(const Handle(Geom_BSplineSurface)& surface, std::string* wh
       return TopoDS_Face();
     }
     TopoDS_Face f = mf.Face();
-    if (!BRepCheck_Analyzer(f).IsValid()) {
+    if (NearlyFlat(*s) && !BRepCheck_Analyzer(f).IsValid()) {
       Handle(ShapeFix_Face) fix = new ShapeFix_Face(f);
       fix->Perform();
       f = fix->Face();

@@ -2,6 +2,7 @@
 // transform, selection, deferred redraws and undo records.
 #include <cmath>
 
+#include "doc/finite_extent.h"
 #include "rhino_doc.h"
 
 #include "grips/grips_internal.h"
@@ -9,17 +10,6 @@
 namespace {
 
 unsigned int g_next_doc_serial = 1;
-
-bool Finite(const ON_3dPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
-// Geometry the document accepts: present, with a finite, non-empty box.
-bool UsableGeometry(const ON_Geometry* g) {
-  if (!g) return false;
-  ON_BoundingBox b;
-  if (!g->GetBoundingBox(b, false)) return false;
-  if (!Finite(b.m_min) || !Finite(b.m_max)) return false;
-  return b.m_min.x <= b.m_max.x && b.m_min.y <= b.m_max.y && b.m_min.z <= b.m_max.z;
-}
 
 bool FiniteXform(const ON_Xform& xf) {
   for (int i = 0; i < 4; i++)
@@ -210,7 +200,7 @@ bool CRhinoDoc::AddObject(CRhinoObject* obj, bool reference, bool in_history) {
       obj->SetGeometry(b);
     }
   }
-  if (!UsableGeometry(obj->Geometry())) return false;
+  if (!HasFiniteExtent(obj->Geometry())) return false;
   obj->m_reference = reference;
   return AttachObject(obj);
 }
@@ -351,7 +341,7 @@ bool CRhinoDoc::ReplaceObject(const CRhinoObjRef& ref, CRhinoObject* new_obj, bo
     if (!b) return false;
     new_obj->SetGeometry(b);
   }
-  if (!UsableGeometry(new_obj->Geometry())) return false;
+  if (!HasFiniteExtent(new_obj->Geometry())) return false;
   int selected = old->m_selected;
   const std::vector<int> grip_selection = rhgrips::GripSelection(old);
   SetDeleted(old, true);
@@ -391,7 +381,7 @@ CRhinoObject* CRhinoDoc::TransformObject(const CRhinoObject* obj, const ON_Xform
   if (!OwnsLive(obj) || obj->m_reference || !ModesAllow(obj, ignore_modes)) return nullptr;
   if (!FiniteXform(xf) || !obj->Geometry()) return nullptr;
   std::unique_ptr<ON_Geometry> g(obj->Geometry()->DuplicateGeometry());
-  if (!g || !g->Transform(xf) || !UsableGeometry(g.get())) return nullptr;
+  if (!g || !g->Transform(xf) || !HasFiniteExtent(g.get())) return nullptr;
   CRhinoObject* n = obj->Duplicate();
   if (!n) return nullptr;
   n->SetGeometry(g.release());

@@ -39,6 +39,7 @@
 #include <memory>
 #include <sstream>
 
+#include "doc/finite_extent.h"
 #include "rhino_fileio.h"
 #include "rhino_files.h"
 #include "rhino_grips.h"
@@ -377,14 +378,6 @@ class Reader {
   size_t m_pos;
 };
 
-bool FiniteBox(const ON_Geometry* g) {
-  ON_BoundingBox b;
-  if (!g || !g->GetBoundingBox(b, false)) return false;
-  for (int i = 0; i < 3; i++)
-    if (!std::isfinite(b.m_min[i]) || !std::isfinite(b.m_max[i]) || b.m_min[i] > b.m_max[i]) return false;
-  return true;
-}
-
 std::unique_ptr<ON_Curve> ReadCurve(Reader& r, int depth) {
   std::string kind;
   if (!r.Token(kind)) return nullptr;
@@ -612,7 +605,7 @@ std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc, SavedGrip
       return nullptr;
     o->SetGeometry(d.release());
   }
-  if (!FiniteBox(o->Geometry())) return r.Fail("the " + kind + " has no finite extent"), nullptr;
+  if (!HasFiniteExtent(o->Geometry())) return r.Fail("the " + kind + " has no finite extent"), nullptr;
   if (r.Peek() == "grips" && !ReadGrips(r, grips)) return nullptr;
   return o;
 }
