@@ -2,6 +2,7 @@
 // The GUIDs identify plug-ins and commands across sessions: never change them.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "kit/shell.h"
 
@@ -69,12 +70,21 @@ const Deliverable kDeliverables[] = {
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",
                               "", nullptr, 0, false, kMsc, kSr};
 
+std::vector<const Deliverable*>& ExtraRows() {
+  static auto* v = new std::vector<const Deliverable*>();
+  return *v;
+}
+
 }  // namespace
+
+ExtraDeliverable::ExtraDeliverable(const Deliverable& row) { ExtraRows().push_back(&row); }
 
 const Deliverable* FindDeliverable(const char* name) {
   if (!name) return nullptr;
   for (const Deliverable& d : kDeliverables)
     if (std::strcmp(d.name, name) == 0) return &d;
+  for (const Deliverable* d : ExtraRows())
+    if (std::strcmp(d->name, name) == 0) return d;
   return nullptr;
 }
 

@@ -15,3 +15,5 @@
 #include "rhino_brepbuild.h"
 #include "rhino_fileio.h"
 #include "rhino_files.h"
+#include "rhino_win32.h"
+#include "rhino_dialogs.h"
