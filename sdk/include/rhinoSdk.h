@@ -13,6 +13,7 @@
 #include "rhino_getcircle.h"
 #include "rhino_geomops.h"
 #include "rhino_brepbuild.h"
+#include "rhino_sweep.h"
 #include "rhino_fileio.h"
 #include "rhino_files.h"
 #include "rhino_win32.h"

@@ -51,37 +51,6 @@ int CountFaces(const TopoDS_Shape& s) {
   return n;
 }
 
-TopoDS_Shape CloseIntoSolid(const TopoDS_Shape& shape, bool check) {
-  if (shape.IsNull()) return shape;
-  if (shape.ShapeType() == TopAbs_SOLID) return shape;
-  TopoDS_Shell shell;
-  int shells = 0;
-  for (TopExp_Explorer ex(shape, TopAbs_SHELL); ex.More(); ex.Next()) {
-    shell = TopoDS::Shell(ex.Current());
-    shells++;
-  }
-  if (shells == 0) {
-    BRep_Builder bb;
-    bb.MakeShell(shell);
-    int faces = 0;
-    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
-      bb.Add(shell, ex.Current());
-      faces++;
-    }
-    if (faces == 0) return shape;
-    shells = 1;
-  }
-  if (shells != 1 || CountFaces(shell) != CountFaces(shape)) return shape;
-  if (!IsClosedOriented(shell)) return shape;
-  shell.Closed(true);
-  BRepBuilderAPI_MakeSolid ms(shell);
-  if (!ms.IsDone()) return shape;
-  TopoDS_Solid solid = ms.Solid();
-  BRepLib::OrientClosedSolid(solid);
-  if (check && !BRepCheck_Analyzer(solid).IsValid()) return shape;
-  return solid;
-}
-
 TopoDS_Face InHostSideOrder(const TopoDS_Face& face) {
   const TopoDS_Face fwd = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
   TopoDS_Wire wire;

@@ -106,7 +106,7 @@ TopoDS_Vertex Vertex(const ON_Brep& b, int vi);
 bool IsClosedOriented(const TopoDS_Shape& s);
 int CountFaces(const TopoDS_Shape& s);
 // A closed, consistently oriented shell (or a single closed face) becomes a
-// solid with its faces pointing out; anything else comes back as it is. With
+// solid with its faces pointing out; anything else comes back unchanged. With
 // `check` the solid must pass the engine's validity check too (callers whose
 // faces are known valid may leave it out: it is the costly part).
 TopoDS_Shape CloseIntoSolid(const TopoDS_Shape& shape, bool check = true);

@@ -68,8 +68,11 @@ using gnet::HPoint;
 using gnet::Net;
 using gnet::Row;
 
-using occt_bridge::CloseIntoSolid;
-using occt_bridge::CountFaces;
+int CountFaces(const TopoDS_Shape& s) {
+  int n = 0;
+  for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More(); ex.Next()) n++;
+  return n;
+}
 
 // The volume a closed face encloses, by the divergence theorem with Gauss
 // points in every knot span: V = 1/3 of the integral of P . (Pu x Pv);
@@ -112,7 +115,7 @@ bool EnclosedVolume(const TopoDS_Face& face, double& volume) {
 TopoDS_Shape CloseFaceIntoSolid(const TopoDS_Face& face) {
   double volume = 0;
   if (!occt_bridge::IsClosedOriented(face) || !EnclosedVolume(face, volume) || volume == 0)
-    return CloseIntoSolid(face);
+    return occt_bridge::CloseIntoSolid(face);
   BRep_Builder bb;
   TopoDS_Shell shell;
   bb.MakeShell(shell);
@@ -333,7 +336,7 @@ bool JoinShapes(ON_Brep& b0, const ON_Brep& b1, double tolerance) {
   }
   if (shells == 0 && faces == 1) shell = sewn;
   else if (shells != 1 || CountFaces(shell) != faces) return false;
-  return occt_bridge::SetShape(b0, CloseIntoSolid(shell));
+  return occt_bridge::SetShape(b0, occt_bridge::CloseIntoSolid(shell));
 }
 
 }  // namespace
