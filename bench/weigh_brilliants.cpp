@@ -1,4 +1,4 @@
-// Weighing, timed: Naboper on 48 faceted brilliants through the host, beside
+// Weighing, timed: Naboper on 48 round brilliants through the host, beside
 // the raw engine doing the work the weighing cannot do without (the
 // validity check and the volume of the same 48 solids), in one run. The
 // medians of several repeats are printed with their ratio.
@@ -12,26 +12,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepBuilderAPI_MakePolygon.hxx>
-#include <BRepBuilderAPI_MakeSolid.hxx>
-#include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
-#include <BRepLib.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopoDS.hxx>
-#include <TopoDS_Shell.hxx>
-#include <TopoDS_Solid.hxx>
-#include <gp_Pnt.hxx>
 
 #include "host.h"
+#include "kit/stone_models.h"
 
 namespace {
 
@@ -49,45 +42,6 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-// A round brilliant of girdle diameter d at (x, y, 0): an octagonal table,
-// 24 crown and 16 pavilion facets between a 16-sided girdle and the culet.
-TopoDS_Shape Brilliant(double d, double x, double y) {
-  const double r = d / 2, rt = 0.56 * r, hc = 0.32 * r, hp = 0.86 * r;
-  auto girdle = [&](int j) {
-    const double a = j * M_PI / 8;
-    return gp_Pnt(x + r * std::cos(a), y + r * std::sin(a), 0);
-  };
-  auto table = [&](int k) {
-    const double a = k * M_PI / 4;
-    return gp_Pnt(x + rt * std::cos(a), y + rt * std::sin(a), hc);
-  };
-  const gp_Pnt culet(x, y, -hp);
-  std::vector<std::vector<gp_Pnt>> facets;
-  std::vector<gp_Pnt> top;
-  for (int k = 0; k < 8; k++) top.push_back(table(k));
-  facets.push_back(top);
-  for (int k = 0; k < 8; k++) {
-    facets.push_back({girdle(2 * k), girdle(2 * k + 1), table(k)});
-    facets.push_back({girdle(2 * k + 1), table(k + 1), table(k)});
-    facets.push_back({girdle(2 * k + 1), girdle(2 * k + 2), table(k + 1)});
-  }
-  for (int j = 0; j < 16; j++) facets.push_back({girdle(j + 1), girdle(j), culet});
-  BRepBuilderAPI_Sewing sew(1e-7);
-  for (const auto& f : facets) {
-    BRepBuilderAPI_MakePolygon poly;
-    for (const gp_Pnt& p : f) poly.Add(p);
-    poly.Close();
-    sew.Add(BRepBuilderAPI_MakeFace(poly.Wire(), true).Face());
-  }
-  sew.Perform();
-  TopoDS_Shape shell = sew.SewedShape();
-  TopExp_Explorer ex(shell, TopAbs_SHELL);
-  BRepBuilderAPI_MakeSolid solid(TopoDS::Shell(ex.Current()));
-  TopoDS_Solid s = solid.Solid();
-  BRepLib::OrientClosedSolid(s);
-  return s;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,14 +57,27 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // The stones, written once as engine files: the host imports them, the
-  // raw side reads them back.
-  std::vector<std::string> files;
-  for (int i = 0; i < count; i++) {
-    const double d = 1.0 + 0.05 * (i % 20);
-    const std::string f = work + "/weigh_brilliant_" + std::to_string(getpid()) + "_" + std::to_string(i) + ".brep";
-    BRepTools::Write(Brilliant(d, 8.0 * (i % 8), 8.0 * (i / 8)), f.c_str());
-    files.push_back(f);
+  // The stones (the suite's brilliant model, 1 to 1.95 mm), written once as
+  // one engine file: the host imports it, the raw side reads it back.
+  const std::string file = work + "/weigh_brilliants_" + std::to_string(getpid()) + ".brep";
+  {
+    JHost maker;
+    for (int i = 0; i < count; i++) {
+      std::unique_ptr<ON_Brep> stone(kit::RoundBrilliantModel(maker.Doc().AbsoluteTolerance()));
+      if (!stone) {
+        std::fprintf(stderr, "no brilliant model\n");
+        return 1;
+      }
+      const double d = 1.0 + 0.05 * (i % 20);
+      stone->Transform(ON_Xform::TranslationTransformation(8.0 * (i % 8), 8.0 * (i / 8), 0) *
+                       ON_Xform::ScaleTransformation(ON_3dPoint::Origin, d));
+      maker.Doc().AddBrepObject(*stone);
+    }
+    std::string err;
+    if (!maker.Export(file, false, &err)) {
+      std::fprintf(stderr, "export %s: %s\n", file.c_str(), err.c_str());
+      return 1;
+    }
   }
 
   std::vector<double> ours, raw;
@@ -119,12 +86,10 @@ int main(int argc, char** argv) {
     // Ours: the command as a user runs it on freshly imported stones.
     JHost host;
     host.LoadPlugins(JCAD_PLUGIN_DIR);
-    for (const std::string& f : files) {
-      std::string err;
-      if (!host.Import(f, &err)) {
-        std::fprintf(stderr, "import %s: %s\n", f.c_str(), err.c_str());
-        return 1;
-      }
+    std::string err;
+    if (!host.Import(file, &err)) {
+      std::fprintf(stderr, "import %s: %s\n", file.c_str(), err.c_str());
+      return 1;
     }
     host.ClearOutput();
     int rc = 0;
@@ -138,9 +103,11 @@ int main(int argc, char** argv) {
     total = at == std::string::npos ? "(no total)" : out.substr(at, out.find('\n', at) - at);
 
     // The raw engine: validity and volume of the same solids, read fresh.
-    std::vector<TopoDS_Shape> shapes(files.size());
+    TopoDS_Shape all;
     BRep_Builder b;
-    for (size_t i = 0; i < files.size(); i++) BRepTools::Read(shapes[i], files[i].c_str(), b);
+    BRepTools::Read(all, file.c_str(), b);
+    std::vector<TopoDS_Shape> shapes;
+    for (TopExp_Explorer ex(all, TopAbs_SOLID); ex.More(); ex.Next()) shapes.push_back(ex.Current());
     double sum = 0;
     raw.push_back(TimeMs([&] {
       for (const TopoDS_Shape& s : shapes) {
@@ -152,7 +119,7 @@ int main(int argc, char** argv) {
     }));
     if (rep == 0) std::printf("raw volume sum %.6f mm3\n", sum);
   }
-  for (const std::string& f : files) std::remove(f.c_str());
+  std::remove(file.c_str());
 
   const double o = Median(ours), r = Median(raw);
   std::printf("%s\n", total.c_str());
