@@ -11,7 +11,7 @@ build_all
 cd "$ROOT"
 mkdir -p out
 # The example document ships with the sources; make it again when missing.
-[ -f examples/ring.jcd ] || "$BUILD_DIR/bin/make_examples" examples
+[ -f examples/ring.jcd ] && [ -f examples/section.jcd ] || "$BUILD_DIR/bin/make_examples" examples
 "$BUILD_DIR/bin/jcad" --plugins "$BUILD_DIR/plugins" --list-plugins --script examples/demo.jcs </dev/null
 echo
 echo "Demo results:"
