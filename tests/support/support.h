@@ -39,6 +39,12 @@ ON_Brep* MakeSphereBrep(const ON_3dPoint& center, double radius);
 
 // Splits text into lines at '\n'.
 std::vector<std::string> Lines(const std::string& text);
+
+// Whole files as bytes, and a document file's text with its checksum line
+// recomputed (for bodies edited on purpose).
+std::string ReadAll(const std::string& path);
+void WriteAll(const std::string& path, const std::string& text);
+std::string Resealed(const std::string& file_text);
 // How often `what` stands in `text` (not overlapping).
 int CountOf(const std::string& text, const std::string& what);
 
