@@ -56,16 +56,10 @@ class RingMakerTest : public jtest::HostTest {
     return v;
   }
 
-  // Where the line through p along dir meets the brep (z or y values).
+  // Heights (or y values) where the line through p along dir meets the brep.
   static std::vector<double> Hits(const ON_Brep& b, const ON_3dPoint& p, const ON_3dVector& dir) {
-    ON_SimpleArray<const ON_Brep*> breps;
-    breps.Append(&b);
-    ON_SimpleArray<ON_3dPoint> pts, out;
-    pts.Append(p);
-    ON_SimpleArray<int> idx;
     std::vector<double> v;
-    if (RhinoProjectPointsToBreps(breps, pts, dir, out, idx, 1e-6))
-      for (const ON_3dPoint& q : out) v.push_back(dir.z != 0 ? q.z : q.y);
+    for (const ON_3dPoint& q : jtest::LineHits(b, p, dir)) v.push_back(dir.z != 0 ? q.z : q.y);
     return v;
   }
 

@@ -51,9 +51,9 @@ enum : int {
 };
 
 using namespace rhdlg;
-constexpr DWORD kTicksLeft = TBS_VERT | TBS_LEFT | TBS_AUTOTICKS;
-constexpr DWORD kTicksRight = TBS_VERT | TBS_RIGHT | TBS_AUTOTICKS;
-constexpr DWORD kTicksBoth = TBS_VERT | TBS_BOTH | TBS_AUTOTICKS;
+constexpr DWORD kTicksLeft = kit::kTrackbarTicksLeft;
+constexpr DWORD kTicksRight = kit::kTrackbarTicksRight;
+constexpr DWORD kTicksBoth = kit::kTrackbarTicksBoth;
 
 const DialogTemplate kRaikinaxTemplate = {
     IDD_RAIKINAX, L"RAIKINAX", 230, 316, L"MS Shell Dlg", 8,
@@ -126,14 +126,6 @@ class CRaikinaxDialog : public kit::RingMakerDialog {
   CRaikinaxDialog() : kit::RingMakerDialog(IDD, kit::OpenRingMakerControls()) {}
 
  protected:
-  void OnRingMake() { BuildRing(); }
-  void OnSave() { SavePreset(); }
-  void OnLoad() { LoadPreset(); }
-  void OnTrackbarReleased(UINT id, NMHDR* nmhdr, LRESULT* result) {
-    (void)id, (void)nmhdr;
-    *result = 0;
-    BuildRing();
-  }
   // Copy buttons: the right side's UP DOWN positions to the left (mirrored
   // for "R→L180") and back, and the WIDTH and TICKNESS rows.
   void OnUpDownRightToLeft180() {

@@ -36,9 +36,9 @@ enum : int {
 };
 
 using namespace rhdlg;
-constexpr DWORD kTicksLeft = TBS_VERT | TBS_LEFT | TBS_AUTOTICKS;
-constexpr DWORD kTicksRight = TBS_VERT | TBS_RIGHT | TBS_AUTOTICKS;
-constexpr DWORD kTicksBoth = TBS_VERT | TBS_BOTH | TBS_AUTOTICKS;
+constexpr DWORD kTicksLeft = kit::kTrackbarTicksLeft;
+constexpr DWORD kTicksRight = kit::kTrackbarTicksRight;
+constexpr DWORD kTicksBoth = kit::kTrackbarTicksBoth;
 
 const DialogTemplate kTaifeikirkTemplate = {
     IDD_TAIFEIKIRK, L"TAIFEIKIRK", 194, 270, L"MS Shell Dlg", 8,
@@ -94,15 +94,6 @@ class CTaifeikirkDialog : public kit::RingMakerDialog {
   enum { IDD = IDD_TAIFEIKIRK };
   CTaifeikirkDialog() : kit::RingMakerDialog(IDD, kit::ClosedRingMakerControls()) {}
 
- protected:
-  void OnRingMake() { BuildRing(); }
-  void OnSave() { SavePreset(); }
-  void OnLoad() { LoadPreset(); }
-  void OnTrackbarReleased(UINT id, NMHDR* nmhdr, LRESULT* result) {
-    (void)id, (void)nmhdr;
-    *result = 0;
-    BuildRing();
-  }
   DECLARE_MESSAGE_MAP()
 };
 

@@ -15,6 +15,12 @@
 
 namespace kit {
 
+// Trackbar styles of the makers' templates: vertical, ticks on the left,
+// on the right or on both sides.
+constexpr DWORD kTrackbarTicksLeft = TBS_VERT | TBS_LEFT | TBS_AUTOTICKS;
+constexpr DWORD kTrackbarTicksRight = TBS_VERT | TBS_RIGHT | TBS_AUTOTICKS;
+constexpr DWORD kTrackbarTicksBoth = TBS_VERT | TBS_BOTH | TBS_AUTOTICKS;
+
 // The controls of a maker's dialog.
 struct RingMakerControls {
   const RingMaker* maker;
@@ -41,6 +47,17 @@ class RingMakerDialog : public ModelessDialog {
   // Ranges, ticks every 2, page and line size 1, start positions, and the
   // default end style.
   BOOL OnInitDialog() override;
+
+  // Handlers for the makers' message maps: "RING MAKE", "Save", "Load"
+  // and a trackbar's release.
+  void OnRingMake() { BuildRing(); }
+  void OnSave() { SavePreset(); }
+  void OnLoad() { LoadPreset(); }
+  void OnTrackbarReleased(UINT id, NMHDR* nmhdr, LRESULT* result) {
+    (void)id, (void)nmhdr;
+    *result = 0;
+    BuildRing();
+  }
 
   // "RING MAKE", a trackbar's release and the copy buttons: the ring
   // flag, the edits, the rail, the selected sections, the sweep; the new
