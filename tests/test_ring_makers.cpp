@@ -410,4 +410,43 @@ TEST_F(RingMakerTest, TaifeikirkBuildsAClosedSolidRing) {
   EXPECT_EQ(rhdlg::FileDialogs().back().request.filters[0].first, L"HALIVK QD2ファイル (*.qd2)");
 }
 
+// ---------------------------------------------------------------- the demo
+
+TEST_F(RingMakerTest, DemoBuildsARingFromTheShippedSectionAndWritesItsFiles) {
+  const fs::path dir = fs::path(PublicDir()) / "demo";
+  fs::create_directories(dir / "examples");
+  fs::create_directories(dir / "out");
+  for (const char* f : {"section.jcd", "ring_maker.jcs"})
+    fs::copy_file(fs::path(JCAD_SOURCE_DIR) / "examples" / f, dir / "examples" / f);
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  const int rc = Host().RunScriptFile("examples/ring_maker.jcs");
+  fs::current_path(here);
+  ASSERT_EQ(rc, 0) << Output();
+
+  // The dialog's picture: a PNG as large as the dialog's 230 x 316 units.
+  const std::string png = jtest::FileBytes((dir / "out" / "raikinax.png").string());
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  auto be32 = [&](size_t at) {
+    return (unsigned)(unsigned char)png[at] << 24 | (unsigned)(unsigned char)png[at + 1] << 16 |
+           (unsigned)(unsigned char)png[at + 2] << 8 | (unsigned)(unsigned char)png[at + 3];
+  };
+  EXPECT_EQ(be32(16), (unsigned)rhdlg::DluToPixelsX(230));
+  EXPECT_EQ(be32(20), (unsigned)rhdlg::DluToPixelsY(316));
+  for (const char* f : {"raikinax-ring.jcd", "raikinax-ring.svg", "raikinax-ring.step", "raikinax-ring.stl"}) {
+    ASSERT_TRUE(fs::exists(dir / "out" / f)) << f;
+    EXPECT_GT(fs::file_size(dir / "out" / f), 0u) << f;
+  }
+  // The ring alone is left, and read back from STEP it is the same band.
+  ASSERT_EQ(Live().size(), 1u);
+  ASSERT_EQ(Rings().size(), 1u);
+  ASSERT_EQ(Run({"SelAll", "Delete", ("Import " + (dir / "out" / "raikinax-ring.step").string()).c_str()}), 0) << Output();
+  ASSERT_EQ(Rings().size(), 1u);
+  const std::vector<double> z = Hits(BrepOf(Rings()[0]), ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, 1));
+  ASSERT_EQ(z.size(), 2u);
+  EXPECT_NEAR(z[0], -kR12 - 0.7 * 1.6, 0.1);
+  EXPECT_NEAR(z[1], -kR12, 0.1);
+}
+
 }  // namespace
