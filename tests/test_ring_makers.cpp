@@ -159,7 +159,19 @@ TEST_F(RingMakerTest, ReleasedSlidersRebuildAndTheRingFlagKeepsAUsedRing) {
   ASSERT_EQ(Run({"Raikinax", "dialog click 9002", "dialog click 9002"}), 0) << Output();
   EXPECT_EQ(Rings().size(), 1u);
 
-  ASSERT_EQ(Run({"dialog slide 9010 4"}), 0) << Output();
+  // A channel click moves a page and builds; a keyboard move waits for the
+  // next build.
+  const CRhinoObject* before = Rings()[0];
+  ASSERT_EQ(Run({"dialog keymove 9018 3"}), 0);
+  EXPECT_EQ(Rings()[0], before);
+  ASSERT_EQ(Run({"dialog page 9018 +1", "dialog expect 9018 4"}), 0) << Output();
+  ASSERT_EQ(Rings().size(), 1u);
+  EXPECT_NE(Rings()[0], before);
+  std::vector<double> y = Hits(BrepOf(Rings()[0]), ON_3dPoint(0, 0, -kR12 - 0.5), ON_3dVector(0, 1, 0));
+  ASSERT_EQ(y.size(), 2u);
+  EXPECT_NEAR(0.5 * (y[0] + y[1]), -2.0, 0.01) << "the bottom section shifted by -0.5 * 4";
+
+  ASSERT_EQ(Run({"dialog slide 9018 0", "dialog slide 9010 4"}), 0) << Output();
   EXPECT_EQ(Rings().size(), 1u);
   std::vector<double> info = Info();
   ASSERT_EQ(info.size(), 3u);
