@@ -21,18 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "host.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0.0 : v[v.size() / 2];
-}
+using bench::Clock;
+using bench::Median;
+using bench::Seconds;
 
 // Clamped uniform cubic knots for n control points (layer layout).
 std::vector<double> Knots(int n) {

@@ -56,6 +56,14 @@ std::vector<double> AngA() { return Angles(20, -171, 18); }
 std::vector<double> AngB() { return Angles(20, 0, -18); }
 
 using Net = std::vector<std::vector<ON_3dPoint>>;
+using Expectation = std::function<ON_3dPoint(int, int, const ON_3dPoint&)>;
+
+// Dialog lines and where they leave every control point.
+struct StepCase {
+  const char* name;
+  std::vector<std::string> lines;
+  Expectation expect;
+};
 
 class ConsoleTest : public jtest::HostTest {
  protected:
@@ -78,11 +86,13 @@ class ConsoleTest : public jtest::HostTest {
   }
   int Run(const std::vector<std::string>& lines) { return HostTest::Run(lines); }
   int Run(std::initializer_list<const char*> lines) { return HostTest::Run(lines); }
+  // Each case on a fresh ring, selected, in a freshly opened console.
+  template <size_t N>
+  void RunCases(const char* command, const std::vector<double>& thetas, const StepCase (&cases)[N]);
 };
 
 // Every control point of `after` is where `expect(i, j, before)` puts it.
-void ExpectNet(const Net& before, const Net& after,
-               const std::function<ON_3dPoint(int, int, const ON_3dPoint&)>& expect, double tol = 1e-9) {
+void ExpectNet(const Net& before, const Net& after, const Expectation& expect, double tol = 1e-9) {
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < before.size(); i++)
     for (size_t j = 0; j < before[i].size(); j++) {
@@ -94,13 +104,28 @@ void ExpectNet(const Net& before, const Net& after,
     }
 }
 
-std::function<ON_3dPoint(int, int, const ON_3dPoint&)> Unchanged() {
+Expectation Unchanged() {
   return [](int, int, const ON_3dPoint& p) { return p; };
 }
 
 // One section changed by `f` (on its original point), the rest unchanged.
-std::function<ON_3dPoint(int, int, const ON_3dPoint&)> Section(int s, std::function<ON_3dPoint(int, const ON_3dPoint&)> f) {
+Expectation Section(int s, std::function<ON_3dPoint(int, const ON_3dPoint&)> f) {
   return [s, f](int i, int j, const ON_3dPoint& p) { return i == s ? f(j, p) : p; };
+}
+
+template <size_t N>
+void ConsoleTest::RunCases(const char* command, const std::vector<double>& thetas, const StepCase (&cases)[N]) {
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run({"SelAll", "Delete"});
+    AddRing("R", Ring(thetas))->Select(true);
+    const Net before = Points("R");
+    std::vector<std::string> lines = {command};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    lines.push_back("dialog close");
+    ASSERT_EQ(Run(lines), 0) << Output();
+    ExpectNet(before, Points("R"), c.expect);
+  }
 }
 
 // ------------------------------------------------------------ grips of a ring copy
@@ -171,11 +196,7 @@ TEST_F(ConsoleTest, CaptureTakesTheSelectedRingOrAsksForOne) {
 
 TEST_F(ConsoleTest, OpenRingRowsMoveWidenThickenAndTurnTheirSection) {
   const double a = kTurnUnit;
-  const struct {
-    const char* name;
-    std::vector<std::string> lines;
-    std::function<ON_3dPoint(int, int, const ON_3dPoint&)> expect;
-  } cases[] = {
+  const StepCase cases[] = {
       {"shift 4", {"dialog slide 12002 4"}, Section(0, [](int, const ON_3dPoint& p) { return p + ON_3dVector(0, -1.2, 0); })},
       // Each step applies the change since the slider's last value: -1.2, then +0.9.
       {"shift 4 then 1", {"dialog slide 12002 4", "dialog slide 12002 1"},
@@ -192,17 +213,7 @@ TEST_F(ConsoleTest, OpenRingRowsMoveWidenThickenAndTurnTheirSection) {
       {"gated shift (section 10, x < 0)", {"dialog slide 12012 3", "dialog expect 12012 0"}, Unchanged()},
       {"gated turn (section 5, z < 0)", {"dialog slide 12100 3", "dialog expect 12100 0"}, Unchanged()},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Run({"SelAll", "Delete"});
-    AddRing("A", Ring(AngA()))->Select(true);
-    const Net before = Points("A");
-    std::vector<std::string> lines = {"Kegronith"};
-    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
-    lines.push_back("dialog close");
-    ASSERT_EQ(Run(lines), 0) << Output();
-    ExpectNet(before, Points("A"), c.expect);
-  }
+  RunCases("Kegronith", AngA(), cases);
   // The quoted point of the turn: (9, -1) of section 0.
   EXPECT_NEAR(RingPoint(9, -1, -171).x, 1.40791, 5e-6);
   EXPECT_NEAR(RingPoint(9, -1, -171).z, 8.88920, 5e-6);
@@ -292,11 +303,7 @@ TEST_F(ConsoleTest, CollapsedLastSectionIsCountedAndThickenedAboutItsCentre) {
 
 TEST_F(ConsoleTest, TopCentredRowsWorkAroundTheTopSection) {
   const double a = 2 * kTurnUnit;
-  const struct {
-    const char* name;
-    std::vector<std::string> lines;
-    std::function<ON_3dPoint(int, int, const ON_3dPoint&)> expect;
-  } cases[] = {
+  const StepCase cases[] = {
       {"capture first", {"dialog click 13086"}, Unchanged()},
       {"centre shift 2 (top section 10)", {"dialog slide 13002 2"},
        Section(10, [](int, const ON_3dPoint& p) { return p + ON_3dVector(0, -0.6, 0); })},
@@ -310,17 +317,7 @@ TEST_F(ConsoleTest, TopCentredRowsWorkAroundTheTopSection) {
       {"width right 7 (section 3, x > 0)", {"dialog slide 13030 -10"},
        Section(3, [](int, const ON_3dPoint& p) { return ON_3dPoint(p.x, 2 * p.y, p.z); })},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Run({"SelAll", "Delete"});
-    AddRing("B", Ring(AngB()))->Select(true);
-    const Net before = Points("B");
-    std::vector<std::string> lines = {"Dritiam"};
-    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
-    lines.push_back("dialog close");
-    ASSERT_EQ(Run(lines), 0) << Output();
-    ExpectNet(before, Points("B"), c.expect);
-  }
+  RunCases("Dritiam", AngB(), cases);
 }
 
 // On a ring of 18 sections the top is section 9 and the last left shift

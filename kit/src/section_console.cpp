@@ -115,7 +115,7 @@ ConsoleSections SectionBuckets(const ON_SimpleArray<CRhinoGripObject*>& grips, b
   if (grips[count - 1]->GetCVIndices(cvs) < 1) return out;
   const int u_last = cvs[0].i;
   out.v_last = cvs[0].j;
-  // As many lists as the grips' u indices need (at least up to uLast + 1).
+  // As many sections as the grips' u indices need (at least up to uLast + 1).
   std::vector<int> first_u((size_t)count, -1);
   int top_u = u_last + 1;
   for (int g = 0; g < count; g++) {
@@ -123,30 +123,39 @@ ConsoleSections SectionBuckets(const ON_SimpleArray<CRhinoGripObject*>& grips, b
     first_u[(size_t)g] = cvs[0].i;
     top_u = std::max(top_u, cvs[0].i);
   }
-  std::vector<int> sizes((size_t)top_u + 1, 0);
+  out.first.assign((size_t)top_u + 2, 0);
   for (int u : first_u)
-    if (u >= 0) sizes[(size_t)u]++;
-  out.buckets.resize((size_t)top_u + 1);
-  for (size_t u = 0; u < sizes.size(); u++) out.buckets[u].reserve((size_t)sizes[u]);
+    if (u >= 0) out.first[(size_t)u + 1]++;
+  for (size_t u = 1; u < out.first.size(); u++) out.first[u] += out.first[u - 1];
+  out.grips.resize(out.first.back());
+  std::vector<size_t> next(out.first.begin(), out.first.end() - 1);
   for (int g = 0; g < count; g++)
-    if (first_u[(size_t)g] >= 0) out.buckets[(size_t)first_u[(size_t)g]].push_back(grips[g]);
+    if (first_u[(size_t)g] >= 0) out.grips[next[(size_t)first_u[(size_t)g]]++] = grips[g];
   out.n = u_last + 1;
-  if (extra_section && !out.buckets[(size_t)u_last + 1].empty()) out.n++;
-  out.centres.reserve((size_t)out.n);
-  for (int s = 0; s < out.n; s++) out.centres.push_back(SectionCentre(out.buckets[(size_t)s], out.v_last));
+  if (extra_section && out.Count(u_last + 1) > 0) out.n++;
   return out;
 }
 
-ON_3dPoint SectionCentre(const std::vector<CRhinoGripObject*>& section, int v_last) {
+const ON_3dPoint& ConsoleSections::Centre(int s) const {
+  if (m_centres.empty()) {
+    m_centres.resize((size_t)n);
+    m_centre_known.assign((size_t)n, 0);
+  }
+  if (!m_centre_known[(size_t)s]) {
+    m_centres[(size_t)s] = SectionCentre(Begin(s), Count(s), v_last);
+    m_centre_known[(size_t)s] = 1;
+  }
+  return m_centres[(size_t)s];
+}
+
+ON_3dPoint SectionCentre(CRhinoGripObject* const* section, size_t count, int v_last) {
   double sx = 0.0, sz = 0.0, ymin = 0.0, ymax = 0.0;
-  bool first = true;
-  for (const CRhinoGripObject* g : section) {
-    const ON_3dPoint p = g->Point().point;
+  for (size_t k = 0; k < count; k++) {
+    const ON_3dPoint p = section[k]->Point().point;
     sx += p.x;
     sz += p.z;
-    ymin = first ? p.y : std::min(ymin, p.y);
-    ymax = first ? p.y : std::max(ymax, p.y);
-    first = false;
+    ymin = k ? std::min(ymin, p.y) : p.y;
+    ymax = k ? std::max(ymax, p.y) : p.y;
   }
   const double divisor = v_last + 1;
   return ON_3dPoint(sx / divisor, (ymin + ymax) * 0.5, sz / divisor);
@@ -258,7 +267,8 @@ void SectionConsoleDialog::ResetMemory(const SliderStep& step) {
 }
 
 bool SectionConsoleDialog::ApplyStep(const SliderStep& step, int p, const ConsoleSections& sections) {
-  const std::vector<CRhinoGripObject*>& grips = sections.buckets[(size_t)step.section];
+  CRhinoGripObject* const* grips = sections.Begin(step.section);
+  const size_t count = sections.Count(step.section);
   const ON_3dPoint centre = sections.Centre(step.section);
   const size_t q = (size_t)step.place;
   ON_Xform xf(1.0);
@@ -278,10 +288,10 @@ bool SectionConsoleDialog::ApplyStep(const SliderStep& step, int p, const Consol
     case SectionRow::thickness: {  // SectionThicknessScale: towards the axis about the innermost grip
       const CRhinoGripObject* inner = nullptr;
       double nearest = 0.0;
-      for (const CRhinoGripObject* g : grips) {
-        const ON_3dPoint loc = g->Point().point;
+      for (size_t k = 0; k < count; k++) {
+        const ON_3dPoint loc = grips[k]->Point().point;
         const double d = loc.DistanceTo(ClosestOnAxis(loc));
-        if (!inner || d < nearest) inner = g, nearest = d;
+        if (!inner || d < nearest) inner = grips[k], nearest = d;
       }
       ON_3dVector towards_axis = ClosestOnAxis(centre) - centre;
       const double scale = 1.0 + std::fabs(centre.x) + std::fabs(centre.y) + std::fabs(centre.z);
@@ -289,7 +299,7 @@ bool SectionConsoleDialog::ApplyStep(const SliderStep& step, int p, const Consol
       if (!inner || !(towards_axis.Length() > ON_ZERO_TOLERANCE * scale)) return false;
       ON_3dPoint origin = inner->Point().point;
       double t = kFactorStep;
-      if (step.one_grip && grips.size() == 1) {
+      if (step.one_grip && count == 1) {
         ON_3dVector unit = towards_axis;
         unit.Unitize();
         origin = centre + unit;
@@ -306,9 +316,9 @@ bool SectionConsoleDialog::ApplyStep(const SliderStep& step, int p, const Consol
   }
   // Nothing moves unless every grip of the section lands on a finite point.
   if (!std::isfinite(inverse) || !xf.IsValid()) return false;
-  for (const CRhinoGripObject* g : grips)
-    if (!(xf * g->BasePoint()).IsValid()) return false;
-  for (CRhinoGripObject* g : grips) g->MoveGrip(xf);
+  for (size_t k = 0; k < count; k++)
+    if (!(xf * grips[k]->BasePoint()).IsValid()) return false;
+  for (size_t k = 0; k < count; k++) grips[k]->MoveGrip(xf);
   switch (step.row) {
     case SectionRow::shift: shiftPrevious[q] = p; break;
     case SectionRow::width: widthInverse[q] = inverse; break;

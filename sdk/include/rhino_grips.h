@@ -158,6 +158,8 @@ class CRhinoGripObject : public CRhinoPointObject {
     size_t size() const { return count; }
   };
   CvList m_cvs;
+  // The current location (a grip's geometry is always a point).
+  const ON_3dPoint& Location() const { return static_cast<const ON_Point*>(m_geometry.get())->point; }
 };
 
 // The grips of one owner. Made by CRhinoObject::EnableGrips(true).
@@ -197,11 +199,18 @@ class CRhinoObjectGrips {
   int m_rows = 0, m_cols = 0;        // surface nets: U, V; curves: n, 1; points: count, 1
   int m_distinct[2] = {0, 0};        // distinct rows per direction
   bool m_periodic[2] = {false, false};
-  bool m_closed[2] = {false, false};  // closed and clamped
+  mutable bool m_closed[2] = {false, false};  // closed and clamped
   std::vector<int> m_grip_of_cv;     // CV (i * m_cols + j) -> grip
   std::vector<char> m_pole;          // per grip
-  std::unique_ptr<CRhinoGripObject[]> m_storage;  // the grip objects, one block
+  // The grip objects, one block (constructed one by one as they are made).
+  struct Storage {
+    Storage() : count(0) {}
+    size_t count;
+    void operator()(CRhinoGripObject* block) const;
+  };
+  std::unique_ptr<CRhinoGripObject, Storage> m_storage;
   std::vector<ON_2dex> m_cv_pairs;                 // every grip's pairs, grip after grip
+  mutable bool m_closed_known = false;             // m_closed found (Neighbors with wrap)
 };
 
 // Picked objects for a transform: grips in pick order with their distinct

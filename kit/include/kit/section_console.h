@@ -35,25 +35,32 @@ namespace kit {
 enum class SectionRow { shift = 0, width = 1, thickness = 2, turn = 3 };
 
 // The sections of one run: the grips of the working copy grouped by the u
-// index of their first control point (as many lists as the grips need),
-// the section count n and each section's centre.
+// index of their first control point (as many sections as the grips
+// need), the section count n and each section's centre.
 struct ConsoleSections {
-  std::vector<std::vector<CRhinoGripObject*>> buckets;
+  std::vector<CRhinoGripObject*> grips;  // section after section, list order within one
+  std::vector<size_t> first;             // section u: grips[first[u]] up to grips[first[u + 1]]
   int n = 0;
-  int v_last = 0;                   // v index of the last grip's first pair
-  std::vector<ON_3dPoint> centres;  // SectionCentre of sections 0..n-1
-  const ON_3dPoint& Centre(int s) const { return centres[(size_t)s]; }
+  int v_last = 0;  // v index of the last grip's first pair
+  // SectionCentre of section s (0..n-1), worked out on first use.
+  const ON_3dPoint& Centre(int s) const;
   bool Has(int s) const { return s >= 0 && s < n; }
+  CRhinoGripObject* const* Begin(int u) const { return grips.data() + first[(size_t)u]; }
+  size_t Count(int u) const { return first[(size_t)u + 1] - first[(size_t)u]; }
+
+ private:
+  mutable std::vector<ON_3dPoint> m_centres;
+  mutable std::vector<char> m_centre_known;
 };
 
-// SectionBuckets: grips in list order appended to the list of their first
-// u index; n = uLast + 1 from the last grip, plus one when extra_section
-// is set and the list past uLast holds grips. Empty without grips.
+// SectionBuckets: grips in list order go to the section of their first u
+// index; n = uLast + 1 from the last grip, plus one when extra_section is
+// set and the section past uLast holds grips. Empty without grips.
 ConsoleSections SectionBuckets(const ON_SimpleArray<CRhinoGripObject*>& grips, bool extra_section);
 // SectionCentre: mean x and z of the section's grips over vLast + 1 (the
 // last grip's v index plus one, for every section), y halfway between the
 // smallest and the largest y (0 for an empty section).
-ON_3dPoint SectionCentre(const std::vector<CRhinoGripObject*>& section, int v_last);
+ON_3dPoint SectionCentre(CRhinoGripObject* const* section, size_t count, int v_last);
 // TopSection: the lowest-numbered section of smallest |x| among those whose
 // centre has z > 0 and |x| < 10; 0 when there is none.
 int TopSection(const ConsoleSections& sections);

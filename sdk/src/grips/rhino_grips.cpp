@@ -3,6 +3,7 @@
 // object rebuilt from the grips.
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <set>
 
 #include "grips/grips_internal.h"
@@ -78,6 +79,11 @@ CRhinoObjectGrips* CRhinoObjectGrips::Create(CRhinoObject* owner) {
 
 CRhinoObjectGrips::~CRhinoObjectGrips() = default;  // the grips live in m_storage
 
+void CRhinoObjectGrips::Storage::operator()(CRhinoGripObject* block) const {
+  for (size_t g = 0; g < count; g++) block[g].~CRhinoGripObject();
+  ::operator delete(static_cast<void*>(block));
+}
+
 void CRhinoObjectGrips::Build() {
   // Each grip's pairs lie together in one list, grip after grip.
   struct Pending {
@@ -116,7 +122,6 @@ void CRhinoObjectGrips::Build() {
     for (int dir = 0; dir < 2; dir++) {
       const int n = dir ? V : U, d = s.m_order[dir] - 1;
       m_distinct[dir] = m_periodic[dir] ? n - d : n;
-      m_closed[dir] = !m_periodic[dir] && n > 2 && s.IsClosed(dir);
     }
     std::vector<char> taken((size_t)U * V, 0);
     auto cv_id = [&](int i, int j) { return (size_t)i * V + j; };
@@ -160,8 +165,9 @@ void CRhinoObjectGrips::Build() {
             taken[cv_id(is[a], js[b])] = 1;
             pairs.push_back(ON_2dex(is[a], js[b]));
           }
-        std::sort(pairs.begin() + (std::ptrdiff_t)p.first, pairs.end(),
-                  [](const ON_2dex& x, const ON_2dex& y) { return x.i != y.i ? x.i < y.i : x.j < y.j; });
+        if (pairs.size() - p.first > 1)
+          std::sort(pairs.begin() + (std::ptrdiff_t)p.first, pairs.end(),
+                    [](const ON_2dex& x, const ON_2dex& y) { return x.i != y.i ? x.i < y.i : x.j < y.j; });
         finish(p);
       }
   } else if (net.kind == CRhinoGripNet::curve_net) {
@@ -174,7 +180,6 @@ void CRhinoObjectGrips::Build() {
     const int d = c.m_order - 1;
     m_distinct[0] = m_periodic[0] ? n - d : n;
     m_distinct[1] = 1;
-    m_closed[0] = !m_periodic[0] && n > 2 && c.IsClosed();
     for (int i = 0; i < m_distinct[0]; i++) {
       Pending p = start(false);
       pairs.push_back(ON_2dex(i, 0));
@@ -199,12 +204,14 @@ void CRhinoObjectGrips::Build() {
   m_grip_of_cv.assign((size_t)m_rows * m_cols, -1);
   m_pole.assign(grips.size(), 0);
   m_grip_list.Reserve((int)grips.size());
-  m_storage.reset(new CRhinoGripObject[grips.size()]);
+  m_storage = std::unique_ptr<CRhinoGripObject, Storage>(
+      static_cast<CRhinoGripObject*>(::operator new(grips.size() * sizeof(CRhinoGripObject))), Storage());
   // The grips' first locations share one block (a grip that moves gets a
   // point of its own, as any point object does).
   auto places = std::make_shared<std::vector<ON_Point>>(grips.size());
   for (size_t g = 0; g < grips.size(); g++) {
-    CRhinoGripObject* grip = &m_storage[g];
+    CRhinoGripObject* grip = new (m_storage.get() + g) CRhinoGripObject();
+    m_storage.get_deleter().count = g + 1;
     grip->m_owner = m_owner;
     grip->m_grips = this;
     grip->m_index = (int)g;
@@ -237,6 +244,17 @@ std::vector<int> CRhinoObjectGrips::Neighbors(int gi, bool wrap) const {
     if (k >= 0 && k < (int)m_net.point_neighbors.size())
       for (int n : m_net.point_neighbors[k]) add(n >= 0 && n < GripCount() ? n : -1);
     return out;
+  }
+  // Closed, clamped directions (the seam rows both shown) matter only when
+  // stepping across the seam: found on the first such request.
+  if (wrap && !m_closed_known) {
+    m_closed_known = true;
+    if (m_net.kind == CRhinoGripNet::surface_net) {
+      for (int dir = 0; dir < 2; dir++)
+        m_closed[dir] = !m_periodic[dir] && (dir ? m_cols : m_rows) > 2 && m_net.surface.IsClosed(dir);
+    } else if (m_net.kind == CRhinoGripNet::curve_net) {
+      m_closed[0] = !m_periodic[0] && m_rows > 2 && m_net.curve.IsClosed();
+    }
   }
   // One step in a direction from index a: the CV index of the neighbour, or
   // -1 off the net.
@@ -303,7 +321,7 @@ void CRhinoObjectGrips::Reset() {
 CRhinoObject* CRhinoObjectGrips::NewObject() {
   CRhinoGripNet net = m_net;
   for (const CRhinoGripObject* g : m_grip_list) {
-    const ON_3dPoint p = g->Point().point;
+    const ON_3dPoint p = g->Location();
     if (!Finite(p)) return nullptr;
     if (p == g->m_base) continue;  // unmoved control points are copied as they are
     for (const ON_2dex& cv : g->m_cvs) {
