@@ -10,3 +10,4 @@
 #include "rhino_get.h"
 #include "rhino_geomops.h"
 #include "rhino_fileio.h"
+#include "rhino_events.h"
