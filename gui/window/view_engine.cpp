@@ -12,7 +12,10 @@
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepAdaptor_Curve.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp_Explorer.hxx>
 #include <Bnd_Box.hxx>
 #include <Graphic3d_ArrayOfPoints.hxx>
 #include <Graphic3d_ArrayOfPolylines.hxx>
@@ -299,10 +302,14 @@ struct ViewEngine::Impl {
     bool shaded = e.kind == k_brep || e.kind == k_mesh;
     ON_Color colour = o.IsLocked() || LayerLocked(o) ? kLocked : ObjectColour(o, shaded);
     if (!e.shown) {
-      ctx->Display(e.ais, shaded ? AIS_Shaded : AIS_WireFrame, -1, false);
+      // Displayed with a selection mode: an object displayed with none
+      // never becomes pickable later.
+      int first = e.kind == k_brep ? 4 : 0;
+      e.ais->SetDisplayMode(shaded ? AIS_Shaded : AIS_WireFrame);
+      ctx->Display(e.ais, shaded ? AIS_Shaded : AIS_WireFrame, first, false);
       e.shown = true;
       e.has_state = false;
-      e.modes = 0;
+      e.modes = 1u << first;
     }
     if (!e.has_state || colour != e.colour) {
       if (e.kind == k_dot) {
@@ -721,19 +728,62 @@ void ViewEngine::SetStandardView(StandardView v) {
 void ViewEngine::ZoomExtents() {
   Impl& d = *m_impl;
   Bnd_Box box;
+  std::vector<gp_Pnt> pts;  // what is shown, as drawn
   for (auto& kv : d.entries) {
     Entry& e = *kv.second;
     if (!e.shown) continue;
     if (!e.shape.IsNull()) {
       BRepBndLib::Add(e.shape, box);
+      for (int i = 1; i <= e.faces.Extent(); i++) {
+        TopLoc_Location loc;
+        Handle(Poly_Triangulation) t = BRep_Tool::Triangulation(TopoDS::Face(e.faces(i)), loc);
+        if (t.IsNull()) continue;
+        for (int n = 1; n <= t->NbNodes(); n++) pts.push_back(t->Node(n).Transformed(loc.Transformation()));
+      }
+      if (e.faces.IsEmpty()) {
+        for (TopExp_Explorer x(e.shape, TopAbs_EDGE); x.More(); x.Next()) {
+          BRepAdaptor_Curve c(TopoDS::Edge(x.Current()));
+          for (int k = 0; k <= 64; k++) pts.push_back(c.Value(c.FirstParameter() + k * (c.LastParameter() - c.FirstParameter()) / 64));
+        }
+        for (TopExp_Explorer x(e.shape, TopAbs_VERTEX); x.More(); x.Next())
+          pts.push_back(BRep_Tool::Pnt(TopoDS::Vertex(x.Current())));
+      }
     } else if (const ON_TextDot* t = ON_TextDot::Cast(e.obj->Geometry())) {
       box.Add(occt_bridge::ToPnt(t->m_point));
+      pts.push_back(occt_bridge::ToPnt(t->m_point));
     }
   }
   if (box.IsVoid()) box.Update(-10, -10, -10, 10, 10, 10);
   if (box.IsThin(1e-9)) box.Enlarge(1.0);
   d.view->FitAll(box, 0.05, false);
   d.view->ZFitAll();
+  // Then the drawn points themselves fill the view within a margin of 5 %
+  // on each side (the box's corners overstate a round shape).
+  int w = Width(), h = Height();
+  if (!pts.empty() && w > 0 && h > 0) {
+    const Handle(Graphic3d_Camera)& cam = d.view->Camera();
+    for (int it = 0; it < 6; it++) {
+      double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+      for (const gp_Pnt& p : pts) {
+        ON_2dPoint s = Project(occt_bridge::FromPnt(p));
+        x0 = std::min(x0, s.x), x1 = std::max(x1, s.x), y0 = std::min(y0, s.y), y1 = std::max(y1, s.y);
+      }
+      double f = std::max((x1 - x0) / w, (y1 - y0) / h) / 0.9;
+      if (!(f > 1e-9) || !std::isfinite(f)) break;
+      gp_Pnt c = cam->Center();
+      double px = PixelSize(occt_bridge::FromPnt(c));
+      gp_Dir up = cam->Up(), dir = cam->Direction();
+      gp_Vec right = gp_Vec(dir).Crossed(gp_Vec(up));
+      gp_Vec shift = right * ((0.5 * (x0 + x1) - 0.5 * w) * px) - gp_Vec(up) * ((0.5 * (y0 + y1) - 0.5 * h) * px);
+      cam->SetEyeAndCenter(cam->Eye().Translated(shift), c.Translated(shift));
+      if (cam->IsOrthographic())
+        cam->SetScale(cam->Scale() * f);
+      else
+        cam->SetDistance(cam->Distance() * f);
+      d.view->ZFitAll();
+      if (std::fabs(f - 1.0) < 1e-3) break;
+    }
+  }
   Invalidate();
 }
 
