@@ -13,6 +13,13 @@ mkdir -p out
 # The example document ships with the sources; make it again when missing.
 [ -f examples/ring.jcd ] || "$BUILD_DIR/bin/make_examples" examples
 "$BUILD_DIR/bin/jcad" --plugins "$BUILD_DIR/plugins" --list-plugins --script examples/demo.jcs </dev/null
+# The modelling window on the result, written by the window itself under a
+# virtual display (Xvfb with Mesa's software OpenGL).
+if command -v xvfb-run >/dev/null 2>&1; then
+  LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$BUILD_DIR/bin/jcad" --plugins "$BUILD_DIR/plugins" --window --open out/ring-stones.jcd \
+    --view perspective --screenshot out/window.png </dev/null
+fi
 echo
 echo "Demo results:"
 ls -l out/

@@ -9,6 +9,11 @@ JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 PACKAGES=(cmake ninja-build g++ libgtest-dev libtbb-dev
           libocct-foundation-dev libocct-modeling-data-dev
           libocct-modeling-algorithms-dev libocct-data-exchange-dev)
+# The modelling window: Qt 6 Widgets with its OpenGL widget, OCCT's viewer;
+# its tests and the demo's screenshot run under Xvfb with Mesa's software
+# OpenGL; a Japanese font for the Japanese texts.
+PACKAGES+=(qt6-base-dev libqt6opengl6-dev libocct-visualization-dev
+           xvfb xauth libgl1-mesa-dri fonts-ipafont-gothic)
 
 install_missing() {
   local missing=()
