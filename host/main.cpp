@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
       }
     }
     RhinoApp().SetEcho(false);
+    host.Launcher().m_open_browser = screenshot.empty();  // help pages in the browser
     rc = jwin::RunWindow(host, wopt);
     script.clear();
   } else

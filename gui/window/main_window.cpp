@@ -556,6 +556,8 @@ void MainWindow::ShowFrame(const CRhinoDrawFrame& frame) {
   m_has_frame = true;
   m_host.AddFrame(frame);
   m_engine->SetOverlay(&m_frame);
+  // Drawn at once, not when the event loop next gets to it.
+  if (m_view->isVisible()) m_view->repaint();
 }
 
 // ---------------------------------------------------------------- clicks
@@ -913,6 +915,20 @@ const CRhinoDrawFrame* Window::PreviewFrame() const { return m_main->Frame(); }
 bool Window::CommandRunning() const { return m_main->CommandRunning(); }
 bool Window::IsOpen() const { return !m_main->Finished(); }
 ViewEngine& Window::Engine() { return m_main->Engine(); }
+
+void Window::RenderNow() {
+  m_main->View()->makeCurrent();
+  m_main->Engine().Paint();
+  m_main->Engine().Finish();
+  m_main->View()->doneCurrent();
+}
+
+void Window::RedrawImmediateNow() {
+  m_main->View()->makeCurrent();
+  m_main->Engine().RedrawImmediateOnly();
+  m_main->Engine().Finish();
+  m_main->View()->doneCurrent();
+}
 
 int RunWindow(JHost& host, const WindowOptions& options) {
   std::string err;

@@ -28,6 +28,7 @@
 #include <Graphic3d_Structure.hxx>
 #include <Graphic3d_Text.hxx>
 #include <Graphic3d_TransformPers.hxx>
+#include <OSD_Parallel.hxx>
 #include <OpenGl_Context.hxx>
 #include <OpenGl_FrameBuffer.hxx>
 #include <OpenGl_GraphicDriver.hxx>
@@ -91,14 +92,17 @@ bool LayerLocked(const CRhinoObject& o) {
   return d && li >= 0 && li < d->m_layer_table.LayerCount() && d->m_layer_table[li].m_locked;
 }
 
-// Chordal deviation of display meshes: fine enough that a picked point lies
-// on the surface within a small part of a pixel at any sensible zoom.
+// Chordal deviation of display meshes: the viewer's own rule (0.4 % of the
+// largest extent), at most 0.01 so that a point picked on a ring lies on
+// the surface within a fraction of a pixel at the zooms a jeweller uses.
 double Deflection(const TopoDS_Shape& s) {
   Bnd_Box b;
   BRepBndLib::Add(s, b);
   if (b.IsVoid()) return 0.01;
-  double diag = std::sqrt(b.SquareExtent());
-  return std::max(1e-4, std::min(0.01, diag * 5e-4));
+  double x0, y0, z0, x1, y1, z1;
+  b.Get(x0, y0, z0, x1, y1, z1);
+  double size = std::max({x1 - x0, y1 - y0, z1 - z0});
+  return std::max(1e-5, std::min(0.01, 0.004 * size));
 }
 
 constexpr double kAngle = 0.35;  // radians
@@ -112,6 +116,8 @@ struct Entry {
   TopoDS_Shape shape;  // the display copy
   TopTools_IndexedMapOfShape faces, edges, vertices;
   std::vector<int> edge_of_map;  // engine edge -> layer edge
+  double deflection = 0.01;
+  bool meshed = false;
   bool shown = false;
   bool has_state = false;
   ON_Color colour;
@@ -205,6 +211,36 @@ struct ViewEngine::Impl {
 
   // ------------------------------------------------------------ objects
 
+  // A brep's display copy (sharing the geometry, not the triangulation of
+  // the document's shape) and its deflection.
+  static bool Prepare(Entry& e) {
+    const ON_Brep* b = ON_Brep::Cast(e.obj->Geometry());
+    if (!b || !b->m_impl || b->m_impl->shape.IsNull()) return false;
+    try {
+      e.shape = BRepBuilderAPI_Copy(b->m_impl->shape, false, false).Shape();
+      e.deflection = Deflection(e.shape);
+    } catch (Standard_Failure&) {
+      e.shape.Nullify();
+      return false;
+    }
+    return true;
+  }
+
+  // Meshes the shown breps of many new entries at once, on all cores.
+  void MeshInParallel(const std::vector<Entry*>& list) {
+    std::vector<Entry*> todo;
+    for (Entry* e : list)
+      if (e->obj->IsVisible() && ON_Brep::Cast(e->obj->Geometry()) && Prepare(*e)) todo.push_back(e);
+    OSD_Parallel::For(0, (int)todo.size(), [&](int i) {
+      try {
+        BRepMesh_IncrementalMesh mesh(todo[i]->shape, todo[i]->deflection, false, kAngle, false);
+        todo[i]->meshed = true;
+      } catch (Standard_Failure&) {
+      }
+    });
+    for (Entry* e : todo) meshes += e->meshed ? 1 : 0;
+  }
+
   // The viewer object of a document object (null for what cannot be shown).
   bool Build(Entry& e) {
     const ON_Geometry* g = e.obj->Geometry();
@@ -213,10 +249,13 @@ struct ViewEngine::Impl {
       if (const ON_Brep* b = ON_Brep::Cast(g)) {
         if (!b->m_impl || b->m_impl->shape.IsNull()) return false;
         e.kind = k_brep;
-        e.shape = BRepBuilderAPI_Copy(b->m_impl->shape, false, false).Shape();
-        double defl = Deflection(e.shape);
-        BRepMesh_IncrementalMesh mesh(e.shape, defl, false, kAngle, true);
-        meshes++;
+        if (e.shape.IsNull()) Prepare(e);
+        double defl = e.deflection;
+        if (!e.meshed) {
+          BRepMesh_IncrementalMesh mesh(e.shape, defl, false, kAngle, true);
+          e.meshed = true;
+          meshes++;
+        }
         TopExp::MapShapes(e.shape, TopAbs_FACE, e.faces);
         TopExp::MapShapes(e.shape, TopAbs_EDGE, e.edges);
         TopExp::MapShapes(e.shape, TopAbs_VERTEX, e.vertices);
@@ -647,9 +686,18 @@ void ViewEngine::SetDocument(CRhinoDoc* doc) {
   Impl& d = *m_impl;
   d.Clear();
   d.doc = doc;
-  if (doc)
-    for (CRhinoObject* o : doc->Objects())
-      if (!o->IsDeleted()) d.Add(*o);
+  if (doc) {
+    std::vector<Entry*> fresh;
+    for (CRhinoObject* o : doc->Objects()) {
+      if (o->IsDeleted()) continue;
+      auto e = std::make_unique<Entry>();
+      e->obj = o;
+      fresh.push_back(e.get());
+      d.entries[o] = std::move(e);
+    }
+    d.MeshInParallel(fresh);
+    for (Entry* e : fresh) d.Apply(*e);
+  }
   Invalidate();
 }
 
@@ -931,9 +979,10 @@ void ViewEngine::RedrawImmediateOnly() {
   m_impl->view->RedrawImmediate();
 }
 
-void ViewEngine::RedrawAll() {
-  m_impl->view->Invalidate();
-  m_impl->view->Redraw();
+void ViewEngine::Finish() {
+  Handle(OpenGl_View) glview = Handle(OpenGl_View)::DownCast(m_impl->view->View());
+  if (glview.IsNull() || glview->GlWindow().IsNull()) return;
+  glview->GlWindow()->GetGlContext()->core11fwd->glFinish();
 }
 
 }  // namespace jwin

@@ -93,9 +93,10 @@ class ViewEngine {
   void SetPickModes(const PickModes& modes);
   std::vector<Hit> Pick(int x, int y);
 
-  // Timings for the benchmark: a bare immediate redraw.
+  // For the benchmark, with the context current: a bare immediate redraw,
+  // and waiting until OpenGL has finished drawing.
   void RedrawImmediateOnly();
-  void RedrawAll();
+  void Finish();
 
  private:
   struct Impl;

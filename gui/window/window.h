@@ -94,6 +94,10 @@ class Window {
   bool CommandRunning() const;
   bool IsOpen() const;
   ViewEngine& Engine();
+  // For the benchmark: draws the view now (the whole scene when it changed,
+  // else the overlay) and waits for OpenGL; a bare immediate redraw.
+  void RenderNow();
+  void RedrawImmediateNow();
   MainWindow& Main() { return *m_main; }
 
  private:
