@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 
+#include "gui/gui.h"
 #include "host.h"
 #ifdef JCAD_WINDOW
 #include "window.h"
@@ -21,10 +22,12 @@ void Usage(FILE* f) {
   fprintf(f,
           "usage: jcad [--plugins DIR] [--lang ID] [--open FILE] [--script FILE]\n"
           "            [--save FILE] [--export FILE] [--image FILE.svg] [--history FILE]\n"
-          "            [--list-plugins] [--window [--view top|front|right|perspective]\n"
-          "            [--screenshot FILE.png]]\n"
+          "            [--list-plugins] [--show-dialogs]\n"
+          "            [--window [--view top|front|right|perspective] [--screenshot FILE.png]]\n"
           "Runs the script, or a command prompt when there is neither a script nor\n"
           "anything to write. The exit code is 1 when the script or a file step failed.\n"
+          "Dialogs show on screen at a terminal with a display; a script draws them off\n"
+          "screen unless --show-dialogs is given.\n"
           "--window opens the modelling window (the script is typed into its command\n"
           "line); with --screenshot it writes the window as an image and closes.\n");
 }
@@ -53,7 +56,7 @@ std::string PluginFolder(const std::string& given) {
 int main(int argc, char** argv) {
   std::string plugins, open, script, save, exportf, image, history, screenshot, view = "top";
   long lang = -1;
-  bool list = false, window = false;
+  bool list = false, show_dialogs = false, window = false;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -84,6 +87,7 @@ int main(int argc, char** argv) {
     else if (a == "--window") window = true;
     else if (a == "--screenshot") value(screenshot);
     else if (a == "--view") value(view);
+    else if (a == "--show-dialogs") show_dialogs = true;
     else if (a == "-h" || a == "--help") {
       Usage(stdout);
       return 0;
@@ -124,7 +128,8 @@ int main(int argc, char** argv) {
 
   if (list) {
     for (const JHost::PlugInInfo& p : host.PlugIns())
-      printf("%s\t%s\t%s\t%s\n", p.name.c_str(), p.version.c_str(), p.id.c_str(), p.description.c_str());
+      printf("%s\t%s\t%s\t%s%s\n", p.name.c_str(), p.version.c_str(), p.id.c_str(), p.description.c_str(),
+             p.plugin && p.plugin->AddToPlugInHelpMenu() ? "\thelp-menu" : "");
     fflush(stdout);
   }
 
@@ -135,8 +140,10 @@ int main(int argc, char** argv) {
   }
 
   int rc = 0;
+  const bool desktop = getenv("DISPLAY") || getenv("WAYLAND_DISPLAY");
 #ifdef JCAD_WINDOW
   if (window) {
+    jgui::SetOnScreen(true);  // the dialogs open in the window
     if (!script.empty()) {
       std::ifstream f(script, std::ios::binary);
       if (!f) {
@@ -155,11 +162,12 @@ int main(int argc, char** argv) {
   } else
 #endif
   if (!script.empty()) {
+    jgui::SetOnScreen(show_dialogs && desktop);
     rc = host.RunScriptFile(script);
   } else if (!list && save.empty() && exportf.empty() && image.empty()) {
-    // A person at a desktop gets help pages in the browser.
-    bool desktop = getenv("DISPLAY") || getenv("WAYLAND_DISPLAY");
+    // A person at a desktop gets help pages in the browser and dialogs on screen.
     host.Launcher().m_open_browser = desktop && isatty(0);
+    jgui::SetOnScreen(desktop && (isatty(0) || show_dialogs));
     rc = host.RunInteractive(std::cin, std::cout);
   }
 

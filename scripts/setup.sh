@@ -1,6 +1,7 @@
 # Shared by demo.sh and test.sh: installs what is missing and builds.
 # Sourced, not run. Honours BUILD_DIR (default: build) and JOBS.
-# libtbb-dev: the OCCT CMake package links TBB by path.
+# libtbb-dev: the OCCT CMake package links TBB by path. qt6-base-dev: the
+# dialogs' front end; fonts-ipafont-gothic: their Japanese captions.
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
@@ -8,12 +9,11 @@ JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 PACKAGES=(cmake ninja-build g++ libgtest-dev libtbb-dev
           libocct-foundation-dev libocct-modeling-data-dev
-          libocct-modeling-algorithms-dev libocct-data-exchange-dev)
-# The modelling window: Qt 6 Widgets with its OpenGL widget, OCCT's viewer;
-# its tests and the demo's screenshot run under Xvfb with Mesa's software
-# OpenGL; a Japanese font for the Japanese texts.
-PACKAGES+=(qt6-base-dev libqt6opengl6-dev libocct-visualization-dev
-           xvfb xauth libgl1-mesa-dri fonts-ipafont-gothic)
+          libocct-modeling-algorithms-dev libocct-data-exchange-dev
+          qt6-base-dev fonts-ipafont-gothic)
+# The modelling window: Qt's OpenGL widget and OCCT's viewer; its tests and
+# the demo's screenshot run under Xvfb with Mesa's software OpenGL.
+PACKAGES+=(libqt6opengl6-dev libocct-visualization-dev xvfb xauth libgl1-mesa-dri)
 
 install_missing() {
   local missing=()

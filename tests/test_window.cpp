@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/gui.h"
+#include "rhino_dialog_host.h"
 #include "support.h"
 #include "window.h"
 
@@ -413,6 +415,37 @@ TEST_F(WindowTest, ClosingWhileACommandWaitsCancelsItFirstAndAsksAboutChanges) {
   EXPECT_EQ(Curves(Doc()).size(), 1u);
   ASSERT_FALSE(Host().Results().empty());
   EXPECT_EQ(asked, 1);
+}
+
+// ---------------------------------------------------------------- dialogs
+
+TEST_F(WindowTest, DialogsOpenAsChildrenOfTheWindowAndTheirSlidersReachTheHandlers) {
+  Host().LoadPlugins(JCAD_TEST_PLUGIN_DIR);
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  constexpr UINT kProbe = 30002;
+  constexpr int kSlider = 1003;
+  jgui::testing::WidgetInfo info;
+  bool dragged = false;
+  w->Run({[&](Window& win) { win.Type("DialogProbe"); },
+          [&](Window&) {
+            HWND probe = rhdlg::FindDialog(kProbe);
+            ASSERT_TRUE(probe);
+            info = jgui::testing::Widget(probe);
+            dragged = jgui::testing::Drag(rhdlg::FindControl(probe, kSlider), 4);
+          },
+          [&](Window& win) { win.Type("dialog slide 1003 -2"); }},
+         true);
+  EXPECT_TRUE(info.exists && info.shown);
+  EXPECT_TRUE(info.in_main_window);
+  EXPECT_TRUE(dragged);
+  // The drag on screen and the script line reach the same handler, once each.
+  std::string h = w->HistoryText();
+  EXPECT_EQ(jtest::CountOf(h, "probe: released 1003 at 4"), 1) << h;
+  EXPECT_EQ(jtest::CountOf(h, "probe: released 1003 at -2"), 1) << h;
+  w.reset();
+  EXPECT_EQ(rhdlg::LiveDialogCount(), 1);  // the dialog outlives the window
+  rhdlg::DestroyAllDialogs();
 }
 
 }  // namespace

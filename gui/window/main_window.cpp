@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStringListModel>
+#include <QSurfaceFormat>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -24,7 +25,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "qt_app.h"
+#include "application.h"
+#include "gui/gui.h"
 
 namespace jwin {
 namespace {
@@ -40,6 +42,17 @@ std::string Coords(const ON_3dPoint& p) {
 }
 
 int ViewIndex(StandardView v) { return (int)v; }
+
+// OpenGL 4.5 core with depth and stencil, for the view and the window that
+// holds it.
+QSurfaceFormat ViewFormat() {
+  QSurfaceFormat fmt;
+  fmt.setDepthBufferSize(24);
+  fmt.setStencilBufferSize(8);
+  fmt.setVersion(4, 5);
+  fmt.setProfile(QSurfaceFormat::CoreProfile);
+  return fmt;
+}
 
 const wchar_t* ViewName(StandardView v) {
   switch (v) {
@@ -132,6 +145,7 @@ ViewWidget::ViewWidget(MainWindow* owner, ViewEngine* engine) : QOpenGLWidget(ow
   setFocusPolicy(Qt::StrongFocus);
   setUpdateBehavior(QOpenGLWidget::NoPartialUpdate);
   setMinimumSize(200, 150);
+  setFormat(ViewFormat());
 }
 
 void ViewWidget::initializeGL() {
@@ -296,6 +310,10 @@ MainWindow::MainWindow(JHost& host, const WindowOptions& options)
 }
 
 MainWindow::~MainWindow() {
+  // Dialogs still open outlive the window: they become windows of their own.
+  if (jgui::MainWindow() == this) jgui::SetMainWindow(nullptr);
+  for (QWidget* c : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (c->isWindow()) c->setParent(nullptr, c->windowFlags());
   RhinoApp().m_history_listener = nullptr;
   if (CRhinoDoc* d = m_engine->Document()) d->SetRedrawHandler(nullptr);
   m_watcher.reset();
@@ -798,9 +816,22 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 // ---------------------------------------------------------------- public face
 
 std::unique_ptr<Window> Window::Open(JHost& host, const WindowOptions& options, std::string* err) {
-  if (!jgui::StartQt(true, err)) return nullptr;
+  const char* d = getenv("DISPLAY");
+  const char* wl = getenv("WAYLAND_DISPLAY");
+  if (!(d && *d) && !(wl && *wl)) {
+    if (err) *err = "there is no display to open it on (DISPLAY is not set)";
+    return nullptr;
+  }
+  if (jgui::ApplicationStarted() && !jgui::OnScreen()) {
+    if (err) *err = "Qt already draws off screen in this process";
+    return nullptr;
+  }
+  jgui::SetOnScreen(true);
+  jgui::Application();
+  QSurfaceFormat::setDefaultFormat(ViewFormat());
   std::unique_ptr<Window> w(new Window());
   w->m_main.reset(new MainWindow(host, options));
+  jgui::SetMainWindow(w->m_main.get());
   w->m_main->show();
   // Until the view is on screen with its OpenGL context.
   for (int i = 0; i < 200 && !(w->m_main->windowHandle() && w->m_main->windowHandle()->isExposed() &&

@@ -2,40 +2,21 @@
 // transform, selection, deferred redraws and undo records.
 #include <cmath>
 
+#include "doc/finite_extent.h"
 #include "rhino_doc.h"
 #include "rhino_events.h"
+
+#include "grips/grips_internal.h"
 
 namespace {
 
 unsigned int g_next_doc_serial = 1;
-
-bool Finite(const ON_3dPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
-// Geometry the document accepts: present, with a finite, non-empty box.
-bool UsableGeometry(const ON_Geometry* g) {
-  if (!g) return false;
-  ON_BoundingBox b;
-  if (!g->GetBoundingBox(b, false)) return false;
-  if (!Finite(b.m_min) || !Finite(b.m_max)) return false;
-  return b.m_min.x <= b.m_max.x && b.m_min.y <= b.m_max.y && b.m_min.z <= b.m_max.z;
-}
 
 bool FiniteXform(const ON_Xform& xf) {
   for (int i = 0; i < 4; i++)
     for (int j = 0; j < 4; j++)
       if (!std::isfinite(xf.m_xform[i][j])) return false;
   return true;
-}
-
-// A new, empty object of the same kind as o.
-CRhinoObject* NewObjectLike(const CRhinoObject* o) {
-  if (dynamic_cast<const CRhinoExtrusionObject*>(o)) return new CRhinoExtrusionObject();
-  if (dynamic_cast<const CRhinoBrepObject*>(o)) return new CRhinoBrepObject();
-  if (dynamic_cast<const CRhinoCurveObject*>(o)) return new CRhinoCurveObject();
-  if (dynamic_cast<const CRhinoMeshObject*>(o)) return new CRhinoMeshObject();
-  if (dynamic_cast<const CRhinoTextDot*>(o)) return new CRhinoTextDot();
-  if (dynamic_cast<const CRhinoPointObject*>(o)) return new CRhinoPointObject();
-  return nullptr;
 }
 
 // A new object holding a copy of g (surfaces as one-face breps), or null.
@@ -59,6 +40,9 @@ CRhinoObject* NewObjectFor(const ON_Geometry& g) {
     copy = g.DuplicateGeometry();
   } else if (ON_Point::Cast(&g)) {
     o = new CRhinoPointObject();
+    copy = g.DuplicateGeometry();
+  } else if (ON_NurbsCage::Cast(&g)) {
+    o = new CRhinoCageObject();
     copy = g.DuplicateGeometry();
   }
   if (!o) return nullptr;
@@ -242,7 +226,7 @@ bool CRhinoDoc::AddObject(CRhinoObject* obj, bool reference, bool in_history) {
       obj->SetGeometry(b);
     }
   }
-  if (!UsableGeometry(obj->Geometry())) return false;
+  if (!HasFiniteExtent(obj->Geometry())) return false;
   obj->m_reference = reference;
   return AttachObject(obj);
 }
@@ -348,6 +332,7 @@ void CRhinoDoc::SetDeleted(CRhinoObject* obj, bool deleted, bool notify) {
   obj->m_deleted = deleted;
   if (deleted) {
     obj->m_selected = 0;
+    rhgrips::UnselectGrips(obj);
     auto it = m_by_id.find(obj->Id());
     if (it != m_by_id.end() && it->second == obj) m_by_id.erase(it);
   } else {
@@ -383,8 +368,9 @@ bool CRhinoDoc::ReplaceObject(const CRhinoObjRef& ref, CRhinoObject* new_obj, bo
     if (!b) return false;
     new_obj->SetGeometry(b);
   }
-  if (!UsableGeometry(new_obj->Geometry())) return false;
+  if (!HasFiniteExtent(new_obj->Geometry())) return false;
   int selected = old->m_selected;
+  const std::vector<int> grip_selection = rhgrips::GripSelection(old);
   SetDeleted(old, true, false);
   new_obj->m_attributes = old->m_attributes;
   new_obj->m_reference = old->m_reference;
@@ -397,6 +383,7 @@ bool CRhinoDoc::ReplaceObject(const CRhinoObjRef& ref, CRhinoObject* new_obj, bo
   m_by_id[new_obj->Id()] = new_obj;
   if (m_undo_depth > 0 && !m_undoing) m_open.added.push_back(new_obj);
   m_modified = true;
+  rhgrips::AfterReplace(old, new_obj, grip_selection);
   rhsdk::NotifyReplace(*this, *old, *new_obj);
   return true;
 }
@@ -422,8 +409,8 @@ CRhinoObject* CRhinoDoc::TransformObject(const CRhinoObject* obj, const ON_Xform
   if (!OwnsLive(obj) || obj->m_reference || !ModesAllow(obj, ignore_modes)) return nullptr;
   if (!FiniteXform(xf) || !obj->Geometry()) return nullptr;
   std::unique_ptr<ON_Geometry> g(obj->Geometry()->DuplicateGeometry());
-  if (!g || !g->Transform(xf) || !UsableGeometry(g.get())) return nullptr;
-  CRhinoObject* n = NewObjectLike(obj);
+  if (!g || !g->Transform(xf) || !HasFiniteExtent(g.get())) return nullptr;
+  CRhinoObject* n = obj->Duplicate();
   if (!n) return nullptr;
   n->SetGeometry(g.release());
   n->m_attributes = obj->m_attributes;
@@ -475,7 +462,10 @@ bool CRhinoDoc::SetObjectMode(const CRhinoObjRef& ref, ON::object_mode mode, boo
   NoteChange(o);
   CRhinoObjectAttributes old = o->m_attributes;
   o->m_attributes.m_mode = on ? mode : ON::normal_object;
-  if (on) o->m_selected = 0;
+  if (on) {
+    o->m_selected = 0;
+    rhgrips::UnselectGrips(o);
+  }
   rhsdk::NotifyAttributes(*this, *o, old);
   return true;
 }
@@ -526,7 +516,7 @@ int CRhinoDoc::UnselectAll(bool ignore_persistent) {
     n++;
     rhsdk::NotifyObject(rhsdk::DocEvent::deselect, *this, *o);
   }
-  return n;
+  return n + rhgrips::UnselectDocumentGrips(*this, ignore_persistent);
 }
 
 int CRhinoDoc::SelectAll() {

@@ -8,10 +8,12 @@
 // Export writes the visible objects (or the selected ones): breps and
 // surfaces as shapes, curves as edges and points as vertices in STEP, IGES
 // and BREP; breps (triangulated) and meshes as triangles in STL and OBJ.
-// Files are written to a temporary name and renamed when complete.
+// Files are written to a temporary file and renamed over the target when
+// complete, so a failed write leaves an existing file as it was.
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -50,6 +52,7 @@
 
 #include "brep/occt_bridge.h"
 #include "rhino_fileio.h"
+#include "rhino_files.h"
 
 using namespace occt_bridge;
 
@@ -84,15 +87,6 @@ void QuietEngine() {
   done = true;
   const Handle(Message_Messenger)& m = Message::DefaultMessenger();
   m->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
-}
-
-bool ReadAll(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  bytes = ss.str();
-  return !in.bad();
 }
 
 std::string Trimmed(const std::string& s) {
@@ -391,104 +385,97 @@ double Deflection(const ON_Brep& b) {
   return std::min(0.01, std::max(1e-4, bb.Diagonal().Length() * 1e-3));
 }
 
-// Why a file could not be written, worked out from its folder.
-std::string CannotWrite(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  struct stat st;
-  std::string why;
-  if (stat(dir.c_str(), &st) != 0) why = "the folder " + dir + " does not exist";
-  else if (!S_ISDIR(st.st_mode)) why = dir + " is not a folder";
-  else if (access(dir.c_str(), W_OK) != 0) why = "the folder " + dir + " is not writable";
-  else if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) why = path + " is a folder";
-  else why = "the file could not be written";
-  return "cannot write " + path + ": " + why;
-}
-
-bool Renamed(const std::string& tmp, const std::string& path, std::string* err) {
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return Fail(err, CannotWrite(path));
-  }
-  return true;
-}
+std::string CannotWrite(const std::string& path, const std::string& why) { return "cannot write " + path + ": " + why; }
 
 bool WriteShapes(Format fmt, const std::vector<TopoDS_Shape>& shapes, const std::string& path, std::string* err) {
-  const std::string tmp = path + ".part";
+  RhinoAtomicFile file;
+  std::string why;
+  if (!file.Open(path, &why)) return Fail(err, CannotWrite(path, why));
   bool ok = false;
   try {
     if (fmt == Format::step) {
       STEPControl_Writer w;
       for (const TopoDS_Shape& s : shapes)
         if (w.Transfer(s, STEPControl_AsIs) != IFSelect_RetDone) return Fail(err, "a shape could not be written as STEP");
-      ok = w.Write(tmp.c_str()) == IFSelect_RetDone;
-    } else if (fmt == Format::iges) {
-      IGESControl_Controller::Init();
-      IGESControl_Writer w("MM", 1);  // faces as B-rep entities
-      for (const TopoDS_Shape& s : shapes) w.AddShape(s);
-      w.ComputeModel();
-      ok = w.Write(tmp.c_str());
-    } else if (fmt == Format::brep) {
-      BRep_Builder bb;
-      TopoDS_Compound c;
-      bb.MakeCompound(c);
-      for (const TopoDS_Shape& s : shapes) bb.Add(c, s);
-      ok = BRepTools::Write(c, tmp.c_str());
+      // The engine writes STEP files only by name: into the temporary file.
+      ok = w.Write(file.TempPath().c_str()) == IFSelect_RetDone;
+    } else {
+      std::ostringstream os(std::ios::out | std::ios::binary);
+      if (fmt == Format::iges) {
+        IGESControl_Controller::Init();
+        IGESControl_Writer w("MM", 1);  // faces as B-rep entities
+        for (const TopoDS_Shape& s : shapes) w.AddShape(s);
+        w.ComputeModel();
+        ok = w.Write(os);
+      } else if (fmt == Format::brep) {
+        BRep_Builder bb;
+        TopoDS_Compound c;
+        bb.MakeCompound(c);
+        for (const TopoDS_Shape& s : shapes) bb.Add(c, s);
+        BRepTools::Write(c, os);
+        ok = true;
+      }
+      ok = ok && os && file.Write(os.str(), &why);
     }
   } catch (Standard_Failure& e) {
-    std::remove(tmp.c_str());
     return Fail(err, std::string("engine error: ") + e.GetMessageString());
   }
-  if (!ok) {
-    std::remove(tmp.c_str());
-    return Fail(err, CannotWrite(path));
-  }
-  return Renamed(tmp, path, err);
+  if (!ok) return Fail(err, CannotWrite(path, why.empty() ? "the file could not be written" : why));
+  if (!file.Commit(&why)) return Fail(err, CannotWrite(path, why));
+  return true;
 }
 
+// Binary STL: each facet's normal is worked out from its corners as they
+// are stored (floats), so it agrees with the facet's winding.
 bool WriteStl(const Triangles& t, const std::string& path, std::string* err) {
-  const std::string tmp = path + ".part";
-  std::ofstream out(tmp, std::ios::binary);
-  if (!out) return Fail(err, CannotWrite(path));
+  // STL holds single-precision numbers.
+  for (const ON_3dPoint& p : t.v)
+    for (double x : {p.x, p.y, p.z})
+      if (!std::isfinite(x) || std::fabs(x) > (double)FLT_MAX)
+        return Fail(err, "a coordinate lies outside the range of STL's numbers");
+  RhinoAtomicFile file;
+  std::string why;
+  if (!file.Open(path, &why)) return Fail(err, CannotWrite(path, why));
+  std::string out;
+  out.reserve(84 + 50 * t.f.size());
   char header[80] = {0};
   std::snprintf(header, sizeof header, "binary STL");
-  out.write(header, 80);
+  out.append(header, 80);
   const uint32_t n = (uint32_t)t.f.size();
-  out.write((const char*)&n, 4);
+  out.append((const char*)&n, 4);
   for (const auto& f : t.f) {
-    const ON_3dPoint &a = t.v[f[0]], &b = t.v[f[1]], &c = t.v[f[2]];
+    float rec[12] = {0, 0, 0};
+    for (int k = 0; k < 3; k++) {
+      const ON_3dPoint& p = t.v[f[k]];
+      rec[3 + 3 * k] = (float)p.x, rec[4 + 3 * k] = (float)p.y, rec[5 + 3 * k] = (float)p.z;
+    }
+    const ON_3dPoint a(rec[3], rec[4], rec[5]), b(rec[6], rec[7], rec[8]), c(rec[9], rec[10], rec[11]);
     ON_3dVector nn = ON_CrossProduct(b - a, c - a);
-    nn.Unitize();
-    float rec[12] = {(float)nn.x, (float)nn.y, (float)nn.z, (float)a.x, (float)a.y, (float)a.z,
-                     (float)b.x,  (float)b.y,  (float)b.z,  (float)c.x, (float)c.y, (float)c.z};
-    out.write((const char*)rec, sizeof rec);
+    if (nn.Unitize()) rec[0] = (float)nn.x, rec[1] = (float)nn.y, rec[2] = (float)nn.z;
+    out.append((const char*)rec, sizeof rec);
     const uint16_t attr = 0;
-    out.write((const char*)&attr, 2);
+    out.append((const char*)&attr, 2);
   }
-  out.close();
-  if (!out) {
-    std::remove(tmp.c_str());
-    return Fail(err, CannotWrite(path));
-  }
-  return Renamed(tmp, path, err);
+  if (!file.Write(out, &why) || !file.Commit(&why)) return Fail(err, CannotWrite(path, why));
+  return true;
 }
 
 bool WriteObj(const Triangles& t, const std::string& path, std::string* err) {
-  const std::string tmp = path + ".part";
-  std::ofstream out(tmp);
-  if (!out) return Fail(err, CannotWrite(path));
+  RhinoAtomicFile file;
+  std::string why;
+  if (!file.Open(path, &why)) return Fail(err, CannotWrite(path, why));
+  std::string out;
   char buf[128];
   for (const ON_3dPoint& p : t.v) {
     std::snprintf(buf, sizeof buf, "v %.17g %.17g %.17g\n", p.x, p.y, p.z);
-    out << buf;
+    out += buf;
   }
-  for (const auto& f : t.f) out << "f " << f[0] + 1 << ' ' << f[1] + 1 << ' ' << f[2] + 1 << '\n';
-  out.close();
-  if (!out) {
-    std::remove(tmp.c_str());
-    return Fail(err, CannotWrite(path));
+  for (const auto& f : t.f) {
+    std::snprintf(buf, sizeof buf, "f %d %d %d\n", f[0] + 1, f[1] + 1, f[2] + 1);
+    out += buf;
   }
-  return Renamed(tmp, path, err);
+  if (!file.Write(out, &why) || !file.Commit(&why)) return Fail(err, CannotWrite(path, why));
+  return true;
 }
 
 }  // namespace
@@ -497,8 +484,11 @@ bool RhinoImportFile(CRhinoDoc& doc, const std::string& path, std::string* err) 
   QuietEngine();
   const Format fmt = FormatOf(path);
   if (fmt == Format::unknown) return Fail(err, "Cannot import " + path + ": unknown file type");
-  std::string bytes;
-  if (!ReadAll(path, bytes)) return Fail(err, "Cannot import " + path + ": the file cannot be opened");
+  std::string bytes, unread;
+  if (!RhinoReadRegularFile(path, bytes, &unread)) {
+    const bool kind = unread.compare(0, 3, "it ") == 0;  // a folder, a device, too large
+    return Fail(err, "Cannot import " + path + ": " + (kind ? unread : "the file cannot be opened (" + unread + ")"));
+  }
   if (Trimmed(bytes).empty()) return Fail(err, "Cannot import " + path + ": the file is empty");
   Imported in;
   std::string why;

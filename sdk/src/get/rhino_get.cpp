@@ -13,6 +13,7 @@
 #include <cwctype>
 #include <stdexcept>
 
+#include "rhino_dialog_host.h"
 
 using rhget::Trim;
 using rhget::IEquals;
@@ -294,19 +295,28 @@ bool CRhinoGet::ReadAnswer(const std::wstring& prompt, std::string& line, const 
     NoteIdle(in);
     return false;
   }
-  in->m_getter = getter;
-  in->m_choices = choices ? *choices : std::vector<Choice>();
-  in->m_quiet = false;
-  bool ok = in->ReadLine(prompt, line);
-  in->m_getter = nullptr;
-  in->m_choices.clear();
-  if (!ok) NoteIdle(in);
-  while (ok && !line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-  if (ok && in->m_quiet) return ok;
-  std::string shown = U(prompt);
-  if (ok) shown += " " + line;
-  RhinoApp().AddPromptLine(shown, !in->ShowsPrompt());
-  return ok;
+  rhdlg::PromptWait waiting;  // dialog input waits for the answer
+  for (;;) {
+    // A key queued by a "key" line is taken before the next line.
+    const bool queued = rhwin::TakeQueuedKeyLine(&line);
+    in->m_getter = getter;
+    in->m_choices = choices ? *choices : std::vector<Choice>();
+    in->m_quiet = false;
+    bool ok = queued || in->ReadLine(prompt, line);
+    in->m_getter = nullptr;
+    in->m_choices.clear();
+    if (!ok) NoteIdle(in);
+    while (ok && !line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    // A pointer move over a window's view is not written to the history.
+    if (!(ok && !queued && in->m_quiet)) {
+      std::string shown = U(prompt);
+      if (ok) shown += " " + line;
+      RhinoApp().AddPromptLine(shown, queued || !in->ShowsPrompt());
+    }
+    if (!ok) return false;
+    if (rhwin::PromptAnswer(*in, line)) return true;
+    if (in->m_aborted) return false;
+  }
 }
 
 bool CRhinoGet::CheckLimits(double v, double lower, double upper, bool integer) const {

@@ -1,0 +1,245 @@
+// Reading regular files with a size limit, and writes through a temporary
+// file renamed over the target.
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "rhino_files.h"
+
+namespace {
+
+void Set(std::string* why, const std::string& s) {
+  if (why) *why = s;
+}
+
+std::string Folder(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string Leaf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a path finally names: symbolic links in its last part are
+// followed (a dangling link names the file it would point to).
+bool FollowLinks(const std::string& path, std::string& out, std::string* why) {
+  std::string cur = path;
+  for (int hops = 0; hops < 40; hops++) {
+    struct stat st;
+    if (lstat(cur.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      out = cur;
+      return true;
+    }
+    char buf[PATH_MAX];
+    const ssize_t n = readlink(cur.c_str(), buf, sizeof buf - 1);
+    if (n <= 0) {
+      Set(why, path + ": " + strerror(errno));
+      return false;
+    }
+    std::string target(buf, (size_t)n);
+    cur = target[0] == '/' ? target : Folder(cur) + "/" + target;
+  }
+  Set(why, path + ": too many levels of symbolic links");
+  return false;
+}
+
+unsigned DefaultMode() {
+  const mode_t mask = umask(022);
+  umask(mask);
+  return 0644u & ~(unsigned)mask;
+}
+
+std::string HumanSize(unsigned long long bytes) {
+  char buf[64];
+  if (bytes >= (1ull << 20) && bytes % (1ull << 20) == 0)
+    snprintf(buf, sizeof buf, "%llu MiB", bytes >> 20);
+  else
+    snprintf(buf, sizeof buf, "%llu bytes", bytes);
+  return buf;
+}
+
+}  // namespace
+
+bool RhinoReadRegularFile(const std::string& path, std::string& bytes, std::string* why,
+                          unsigned long long max_bytes) {
+  bytes.clear();
+  // O_NONBLOCK: opening a FIFO does not wait for a writer; it is refused
+  // below without a read.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    Set(why, strerror(errno));
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    Set(why, strerror(errno));
+    close(fd);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
+    Set(why, S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file");
+    close(fd);
+    return false;
+  }
+  const std::string too_large = "it is larger than " + HumanSize(max_bytes);
+  if ((unsigned long long)st.st_size > max_bytes) {
+    Set(why, too_large);
+    close(fd);
+    return false;
+  }
+  bytes.reserve((size_t)st.st_size);
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      Set(why, strerror(errno));
+      close(fd);
+      bytes.clear();
+      return false;
+    }
+    if (n == 0) break;
+    // A file that grows while it is read is held to the same limit.
+    if (bytes.size() + (size_t)n > max_bytes) {
+      Set(why, too_large);
+      close(fd);
+      bytes.clear();
+      return false;
+    }
+    bytes.append(buf, (size_t)n);
+  }
+  close(fd);
+  return true;
+}
+
+RhinoAtomicFile::~RhinoAtomicFile() { Abandon(); }
+
+bool RhinoAtomicFile::Open(const std::string& path, std::string* why) {
+  Abandon();
+  m_shown = path;
+  if (path.empty()) {
+    Set(why, "no file name");
+    return false;
+  }
+  if (!FollowLinks(path, m_target, why)) return false;
+  const std::string dir = Folder(m_target);
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0) {
+    Set(why, "the folder " + dir + " does not exist");
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    Set(why, dir + " is not a folder");
+    return false;
+  }
+  m_existed = false;
+  m_mode = DefaultMode();
+  if (stat(m_target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      Set(why, path + " is a folder");
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      Set(why, path + " is not a regular file");
+      return false;
+    }
+    m_existed = true;
+    m_mode = st.st_mode & 07777;
+    m_uid = st.st_uid;
+    m_gid = st.st_gid;
+  }
+  std::string name = dir + "/." + Leaf(m_target) + ".XXXXXX";
+  std::vector<char> tmpl(name.begin(), name.end());
+  tmpl.push_back('\0');
+  const int fd = mkostemp(tmpl.data(), O_CLOEXEC);
+  if (fd < 0) {
+    const int e = errno;
+    if (e == EACCES || e == EPERM || e == EROFS)
+      Set(why, "the folder " + dir + " is not writable");
+    else
+      Set(why, strerror(e));
+    return false;
+  }
+  m_fd = fd;
+  m_temp = tmpl.data();
+  return true;
+}
+
+bool RhinoAtomicFile::Write(const char* data, size_t n, std::string* why) {
+  if (m_fd < 0) {
+    Set(why, "the file is not open");
+    return false;
+  }
+  while (n > 0) {
+    const ssize_t w = write(m_fd, data, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      Set(why, w < 0 ? strerror(errno) : "nothing could be written");
+      return false;
+    }
+    data += w;
+    n -= (size_t)w;
+  }
+  return true;
+}
+
+bool RhinoAtomicFile::Commit(std::string* why) {
+  if (m_fd < 0) {
+    Set(why, "the file is not open");
+    return false;
+  }
+  // The replaced file's owner where we may set it; its mode always.
+  if (m_existed && geteuid() == 0) (void)fchown(m_fd, m_uid, m_gid);
+  if (fchmod(m_fd, m_mode) != 0 || fsync(m_fd) != 0) {
+    Set(why, strerror(errno));
+    Abandon();
+    return false;
+  }
+  const int fd = m_fd;
+  m_fd = -1;
+  if (close(fd) != 0) {
+    Set(why, strerror(errno));
+    Abandon();
+    return false;
+  }
+  if (rename(m_temp.c_str(), m_target.c_str()) != 0) {
+    Set(why, strerror(errno));
+    Abandon();
+    return false;
+  }
+  m_temp.clear();
+  // The new name itself on disk.
+  const int dfd = open(Folder(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    (void)fsync(dfd);
+    close(dfd);
+  }
+  return true;
+}
+
+void RhinoAtomicFile::Abandon() {
+  if (m_fd >= 0) close(m_fd);
+  m_fd = -1;
+  if (!m_temp.empty()) unlink(m_temp.c_str());
+  m_temp.clear();
+}
+
+bool RhinoWriteFileAtomic(const std::string& path, const std::string& bytes, std::string* why) {
+  RhinoAtomicFile f;
+  std::string e;
+  if (!f.Open(path, &e) || !f.Write(bytes, &e) || !f.Commit(&e)) {
+    Set(why, "cannot write " + path + ": " + e);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,227 @@
+// Files the program writes are replaced only when the new bytes are all on
+// disk (mode and symbolic links kept); host file commands take exactly one
+// path; open refuses what is not a regular file of sensible size.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+using jtest::HostTest;
+
+using jtest::FileBytes;
+using jtest::WriteBytes;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+unsigned ModeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? (unsigned)(st.st_mode & 07777) : 0u;
+}
+
+// Files of the folder other than the ones named.
+std::vector<std::string> Others(const std::string& dir, const std::vector<std::string>& known) {
+  std::vector<std::string> out;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return out;
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    bool listed = false;
+    for (const std::string& k : known) listed = listed || k == n;
+    if (!listed) out.push_back(n);
+  }
+  closedir(d);
+  return out;
+}
+
+class SafeFiles : public HostTest {
+ protected:
+  std::string File(const std::string& name) const { return PublicDir() + "/" + name; }
+  // A box, a circle and a recorded preview: something in every kind of file.
+  void AddModel() {
+    AddBox("box", ON_3dPoint(0, 0, 0), ON_3dPoint(1, 2, 3));
+    AddCircle("circle", ON_3dPoint(5, 0, 0), 1.5);
+  }
+};
+
+// Writes whose bytes cannot all reach the disk (a file-size limit) leave
+// the file they were to replace byte for byte, and no stray file behind.
+TEST_F(SafeFiles, AFailedWriteLeavesTheOldFile) {
+  AddModel();
+  struct Target {
+    const char* name;
+    std::string line;  // the host line that writes it; empty: the history
+  } targets[] = {
+      {"history.txt", ""}, {"model.jcd", "Save "}, {"model.step", "Export "}, {"model.igs", "Export "}, {"model.brep", "Export "},
+      {"model.stl", "Export "}, {"model.obj", "Export "}, {"view.svg", "ViewImage "},
+  };
+  // The old files: larger than the limit set below, and not what the
+  // program writes.
+  const std::string old_bytes = "old contents\n" + std::string(8192, 'x');
+  std::vector<std::string> names;
+  for (const Target& t : targets) {
+    WriteBytes(File(t.name), old_bytes);
+    names.push_back(t.name);
+  }
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  // A history longer than the limit.
+  ASSERT_EQ(Run({"List", "List", "List"}), 0);
+  std::vector<std::string> outputs;
+  for (const Target& t : targets) {
+    std::string err;
+    if (t.line.empty()) {
+      EXPECT_FALSE(Host().WriteHistory(File(t.name), &err));
+      outputs.push_back(err);
+    } else {
+      Host().ClearOutput();
+      Run({(t.line + File(t.name) + " => failure").c_str()});
+      outputs.push_back(Output());
+    }
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, SIG_DFL);
+  for (size_t i = 0; i < std::size(targets); i++) {
+    SCOPED_TRACE(targets[i].name);
+    EXPECT_TRUE(FileBytes(File(targets[i].name)) == old_bytes);
+    EXPECT_TRUE(Contains(outputs[i], File(targets[i].name))) << outputs[i];
+    // The engine's STEP writer gives no reason.
+    EXPECT_TRUE(Contains(outputs[i], "File too large") || Contains(outputs[i], "could not be written")) << outputs[i];
+  }
+  EXPECT_EQ(Others(PublicDir(), names), std::vector<std::string>());
+  // Without the limit each of them is written.
+  for (const Target& t : targets) {
+    if (t.line.empty()) continue;
+    SCOPED_TRACE(t.name);
+    EXPECT_EQ(Run({(t.line + File(t.name)).c_str()}), 0) << Output();
+    EXPECT_FALSE(FileBytes(File(t.name)) == old_bytes);
+  }
+}
+
+// A file of the target's name with ".part" added is someone's file: it stays.
+// The mode of a replaced file stays; a new file gets 0644 less the umask; a
+// symbolic link stays a link and the file it points to is replaced.
+TEST_F(SafeFiles, ReplacedFilesKeepModeLinksAndNeighbours) {
+  AddModel();
+  const mode_t old_mask = umask(022);
+  for (const char* name : {"model.jcd", "model.stl", "model.step", "view.svg"}) {
+    SCOPED_TRACE(name);
+    const std::string target = File(name);
+    const std::string verb = Contains(name, ".jcd") ? "Save " : Contains(name, ".svg") ? "ViewImage " : "Export ";
+    WriteBytes(target + ".part", "someone's notes");
+    ASSERT_EQ(Run({(verb + target).c_str()}), 0) << Output();
+    EXPECT_EQ(FileBytes(target + ".part"), "someone's notes");
+    EXPECT_EQ(ModeOf(target), 0644u);
+
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    ASSERT_EQ(Run({(verb + target).c_str()}), 0) << Output();
+    EXPECT_EQ(ModeOf(target), 0600u);
+
+    // Through a link in another folder.
+    const std::string real = File(std::string("real-") + name), link = File(std::string("sub/") + name);
+    mkdir(File("sub").c_str(), 0755);
+    WriteBytes(real, "old");
+    ASSERT_EQ(symlink(("../real-" + std::string(name)).c_str(), link.c_str()), 0);
+    ASSERT_EQ(Run({(verb + link).c_str()}), 0) << Output();
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    // The link's file is the one written (STEP files name their writer's run).
+    EXPECT_EQ(FileBytes(real).substr(0, 12), FileBytes(target).substr(0, 12));
+    EXPECT_GT(FileBytes(real).size(), 100u);
+  }
+  // Documents written through a link read back.
+  EXPECT_EQ(Run({("Open " + File("sub/model.jcd")).c_str()}), 0) << Output();
+  EXPECT_EQ(Live().size(), 2u);
+  umask(old_mask);
+}
+
+// File commands take one path; a path with spaces is quoted.
+TEST_F(SafeFiles, FileCommandsTakeExactlyOnePath) {
+  AddModel();
+  ASSERT_EQ(chdir(PublicDir().c_str()), 0);
+  struct Case {
+    const char* line;
+    const char* message;
+  } refused[] = {
+      {"Save my ring.jcd", "Save takes one file name; put a name with spaces in double quotes"},
+      {"Open my ring.jcd", "Open takes one file name"},
+      {"Import my ring.step", "Import takes one file name"},
+      {"Export my ring.step", "Export takes one file name and optionally \"selected\""},
+      {"Export a.step selected extra", "Export takes one file name and optionally \"selected\""},
+      {"ViewImage my view.svg top", "ViewImage takes one file name and optionally a view"},
+      {"Save \"my ring.jcd", "Save: unbalanced quote"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.line);
+    Host().ClearOutput();
+    EXPECT_EQ(Run({c.line}), 1);
+    EXPECT_TRUE(Contains(Output(), c.message)) << Output();
+  }
+  EXPECT_EQ(Others(PublicDir(), {}), std::vector<std::string>());
+  EXPECT_EQ(Live().size(), 2u);
+
+  ASSERT_EQ(Run({"Save \"my ring.jcd\"", "SelAll", "Export \"my ring.stl\" selected", "ViewImage \"my view.svg\" iso"}), 0)
+      << Output();
+  EXPECT_TRUE(Contains(FileBytes(File("my ring.jcd")), "JCAD document"));
+  EXPECT_EQ(Run({"Open \"my ring.jcd\""}), 0) << Output();
+  EXPECT_EQ(Live().size(), 2u);
+  ASSERT_EQ(chdir("/"), 0);
+}
+
+// Open and Import read regular files only, and not past the size limit;
+// the open document stays.
+TEST_F(SafeFiles, OpenRefusesWhatIsNotARegularFile) {
+  AddModel();
+  const std::string fifo = File("pipe.jcd"), big = File("big.jcd"), big_stl = File("big.stl");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  // A sparse file just over the limit: no disk space is used.
+  for (const std::string& f : {big, big_stl}) {
+    const int fd = open(f.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, (off_t)kRhinoMaxReadBytes + 1), 0);
+    close(fd);
+  }
+  struct Case {
+    std::string line;
+    const char* message;
+  } cases[] = {
+      {"Open " + fifo, "it is not a regular file"},
+      {"Open /dev/zero", "it is not a regular file"},
+      {"Import /dev/zero.stl", "cannot be opened"},
+      {"Open " + big, "it is larger than 256 MiB"},
+      {"Import " + big_stl, "it is larger than 256 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Host().ClearOutput();
+    EXPECT_EQ(Run({c.line.c_str()}), 1);
+    EXPECT_TRUE(Contains(Output(), c.message)) << Output();
+    EXPECT_EQ(Live().size(), 2u);
+  }
+  // A FIFO given as an import is refused too, without waiting for a writer.
+  const std::string fifo_stl = File("pipe.stl");
+  ASSERT_EQ(mkfifo(fifo_stl.c_str(), 0644), 0);
+  Host().ClearOutput();
+  EXPECT_EQ(Run({("Import " + fifo_stl).c_str()}), 1);
+  EXPECT_TRUE(Contains(Output(), "it is not a regular file")) << Output();
+}
+
+}  // namespace
