@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <sys/wait.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +143,54 @@ TEST_F(WindowTest, ViewShowsTheShadedBandWhereItsBoxProjectsAndFollowsTheDocumen
   // Inside the ring's hole is background.
   ON_2dPoint c = w->Project({0, 0, 0});
   EXPECT_EQ(with_ring.At((int)c.x, (int)c.y), without.At((int)c.x, (int)c.y));
+}
+
+TEST_F(WindowTest, EveryKindOfObjectShowsSelectionHighlightsAndLockedObjectsAreNotPicked) {
+  AddBox("box", {0, 0, 0}, {4, 4, 4});
+  AddBox("locked", {10, 0, 0}, {14, 4, 4});
+  AddCircle("circle", {2, 12, 0}, 2);
+  AddPoint("point", {12, 12, 0});
+  ON_TextDot dot;
+  dot.m_point = ON_3dPoint(-6, 6, 0);
+  dot.m_text = L"1.50";
+  AddNamed("dot", dot);
+  ON_Mesh mesh;
+  mesh.m_V.Append(ON_3dPoint(-8, -8, 0));
+  mesh.m_V.Append(ON_3dPoint(-4, -8, 0));
+  mesh.m_V.Append(ON_3dPoint(-6, -4, 0));
+  mesh.SetTriangle(0, 0, 1, 2);
+  AddNamed("mesh", mesh);
+  AddBox("hidden", {20, 20, 0}, {21, 21, 1});
+  Doc().LockObject(CRhinoObjRef(Named("locked")));
+  Doc().HideObject(CRhinoObjRef(Named("hidden")));
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  int shown = 0;
+  uint32_t plain = 0, selected = 0;
+  ON_2dPoint box_top, locked_top;
+  w->Run({[&](Window& win) {
+            shown = win.Engine().ShownObjectCount();
+            box_top = win.Project({2, 2, 4});
+            locked_top = win.Project({12, 2, 4});
+            plain = win.GrabView().At((int)box_top.x, (int)box_top.y);
+            win.Click(box_top.x, box_top.y);  // at the command prompt: selects
+          },
+          [&](Window& win) {
+            selected = win.GrabView().At((int)box_top.x, (int)box_top.y);
+            win.Type("SelNone");
+          },
+          [&](Window& win) { win.Type("Delete"); },  // nothing selected: nothing deleted
+          [&](Window& win) { win.Type("Gifiamerk"); },
+          [&](Window& win) { win.Click(locked_top.x, locked_top.y); },
+          [&](Window& win) { win.PressEscape(); }},
+         true);
+  EXPECT_EQ(shown, 6);  // all but the hidden box
+  EXPECT_NE(plain, selected);
+  EXPECT_FALSE(Named("box")->IsSelected());
+  std::string h = w->HistoryText();
+  EXPECT_NE(h.find("Command: Select #"), std::string::npos) << h;
+  EXPECT_NE(h.find("Nothing to pick there."), std::string::npos) << h;
+  EXPECT_EQ(Live().size(), 7u);
 }
 
 TEST_F(WindowTest, ViewportDescribesTheViewShownAndZoomExtentsFillsThePerspectiveView) {
@@ -415,6 +464,19 @@ TEST_F(WindowTest, ClosingWhileACommandWaitsCancelsItFirstAndAsksAboutChanges) {
   EXPECT_EQ(Curves(Doc()).size(), 1u);
   ASSERT_FALSE(Host().Results().empty());
   EXPECT_EQ(asked, 1);
+}
+
+// Without a display the window does not open; jcad says why.
+TEST(WindowStart, NoDisplayGivesAMessage) {
+  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(JCAD_BIN_DIR) + "/jcad --window 2>&1 </dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_TRUE(p);
+  std::string out;
+  char buf[256];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  int rc = pclose(p);
+  EXPECT_EQ(WEXITSTATUS(rc), 1) << out;
+  EXPECT_NE(out.find("the window cannot open: there is no display"), std::string::npos) << out;
 }
 
 // ---------------------------------------------------------------- dialogs
