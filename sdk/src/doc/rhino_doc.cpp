@@ -6,6 +6,7 @@
 #include "rhino_doc.h"
 
 #include "grips/grips_internal.h"
+#include "morph/morph_internal.h"
 
 namespace {
 
@@ -55,7 +56,9 @@ CRhinoObject* NewObjectFor(const ON_Geometry& g) {
 
 }  // namespace
 
-CRhinoDoc::CRhinoDoc() : m_layer_table(*this), m_group_table(*this), m_serial(g_next_doc_serial++) {
+CRhinoDoc::CRhinoDoc()
+    : m_layer_table(*this), m_group_table(*this), m_serial(g_next_doc_serial++),
+      m_captures(std::make_shared<CRhinoCaptureTable>()) {
   ON_Layer def;
   def.m_name = L"Default";
   def.m_id = ON_CreateUuid();
@@ -64,6 +67,7 @@ CRhinoDoc::CRhinoDoc() : m_layer_table(*this), m_group_table(*this), m_serial(g_
 }
 
 CRhinoDoc::~CRhinoDoc() {
+  m_captures.reset();  // captive grips go before their owners
   for (CRhinoObject* o : m_objects) delete o;
 }
 
@@ -110,6 +114,12 @@ void CRhinoDoc::NoteTablesChange() {
   m_open.groups = m_group_table.m_groups;
 }
 
+void CRhinoDoc::NoteCapturesChange() {
+  m_modified = true;
+  if (m_undo_depth == 0 || m_undoing || m_open.captures) return;
+  m_open.captures = rhmorph::Snapshot(*m_captures);
+}
+
 void CRhinoDoc::BeginUndoRecord(const wchar_t* description) {
   if (m_undo_depth++ > 0) return;
   m_open = UndoRecord();
@@ -150,6 +160,7 @@ void CRhinoDoc::Revert(UndoRecord& r) {
     o->m_attributes = kv.second.attributes;
     if (o->m_deleted || o->IsHidden()) o->m_selected = 0;
   }
+  if (r.captures) rhmorph::Restore(*m_captures, *r.captures);
   if (r.tables_changed) {
     m_layer_table.m_layers = r.layers;
     m_layer_table.m_current = r.current_layer;
@@ -357,6 +368,7 @@ bool CRhinoDoc::ReplaceObject(const CRhinoObjRef& ref, CRhinoObject* new_obj, bo
   if (m_undo_depth > 0 && !m_undoing) m_open.added.push_back(new_obj);
   m_modified = true;
   rhgrips::AfterReplace(old, new_obj, grip_selection);
+  rhmorph::AfterReplace(*this, old, new_obj);
   return true;
 }
 
