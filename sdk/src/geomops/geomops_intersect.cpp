@@ -82,6 +82,48 @@ bool RhinoCurveFaceIntersect(const ON_Curve* curve, const ON_BrepFace* face, dou
   return true;
 }
 
+bool RhinoCurveBrepIntersect(const ON_Curve* curve, const ON_Brep* brep, double tolerance,
+                             ON_SimpleArray<ON_Curve*>& overlap_curves, ON_SimpleArray<ON_3dPoint>& points) {
+  (void)overlap_curves;
+  if (!curve || !brep || !brep->m_impl) return false;
+  const TopoDS_Shape& shape = occt_bridge::Shape(*brep);
+  if (shape.IsNull()) return false;
+  if (!(tolerance > 0.0) || !std::isfinite(tolerance)) tolerance = ON_ZERO_TOLERANCE;
+  std::vector<std::pair<double, ON_3dPoint>> hits;
+  try {
+    IntCurvesFace_ShapeIntersector inter;
+    inter.Load(shape, tolerance);
+    if (const ON_LineCurve* line = dynamic_cast<const ON_LineCurve*>(curve)) {
+      const ON_3dPoint a = line->m_line.from, b = line->m_line.to;
+      const double length = a.DistanceTo(b);
+      if (!(length > 0.0) || !Finite(a) || !Finite(b)) return false;
+      const ON_3dVector d = (b - a) / length;
+      inter.Perform(gp_Lin(occt_bridge::ToPnt(a), gp_Dir(d.x, d.y, d.z)), 0.0, length);
+    } else {
+      Handle(Geom_BSplineCurve) g = occt_bridge::ToGeom(*curve);
+      if (g.IsNull()) return false;
+      Handle(GeomAdaptor_Curve) hc = new GeomAdaptor_Curve(g);
+      inter.Perform(hc, g->FirstParameter(), g->LastParameter());
+    }
+    if (!inter.IsDone()) return false;
+    for (int k = 1; k <= inter.NbPnt(); k++) {
+      const TopAbs_State st = inter.State(k);
+      if (st != TopAbs_IN && st != TopAbs_ON) continue;
+      hits.emplace_back(inter.WParameter(k), occt_bridge::FromPnt(inter.Pnt(k)));
+    }
+  } catch (const Standard_Failure&) {
+    return false;
+  }
+  // Along the curve; the faces that share an edge or a vertex each report a
+  // crossing there, which counts once.
+  std::sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (size_t k = 0; k < hits.size(); k++) {
+    if (k && points.Count() && hits[k].second.DistanceTo(points[points.Count() - 1]) <= tolerance) continue;
+    points.Append(hits[k].second);
+  }
+  return true;
+}
+
 bool RhinoIntersectSurfaces(const ON_Surface& s0, const ON_Surface& s1, double tolerance,
                             ON_SimpleArray<ON_Curve*>& curves, ON_SimpleArray<ON_3dPoint>* points) {
   (void)points;
