@@ -3,9 +3,11 @@
 // the control's current shape changes.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "grip_fixtures.h"
+#include "morph_fixtures.h"
 #include "kit/grip_frame.h"
 #include "kit/morph_controls.h"
 #include "rhino_fileio.h"
@@ -13,23 +15,8 @@
 
 namespace {
 
-using jtest::HostTest;
-
-// The straight control on the Z axis from z = 4 to z = 6 (cubic, 4 points).
-ON_MorphControl* StraightZ() {
-  auto* mc = new ON_MorphControl();
-  EXPECT_TRUE(kit::StraightControlCurve(ON_Line(ON_3dPoint(0, 0, 4), ON_3dPoint(0, 0, 6)), 3, 4, *mc));
-  return mc;
-}
-
-// A surface control whose rest and current shapes are both s.
-ON_MorphControl* SurfaceControl(const ON_NurbsSurface& s) {
-  auto* mc = new ON_MorphControl();
-  mc->m_kind = ON_MorphControl::surface_control;
-  mc->m_surface[0] = s;
-  mc->m_surface[1] = s;
-  return mc;
-}
+using mfx::StraightZ;
+using mfx::SurfaceControl;
 
 std::vector<ON_3dPoint> Vertices(const CRhinoObject* o) {
   std::vector<ON_3dPoint> out;
@@ -52,36 +39,9 @@ const ON_BrepFace* ExtremeFace(const ON_Brep& b, bool top, ON_3dPoint* centre) {
   return best;
 }
 
-class MorphTest : public HostTest {
+class MorphTest : public mfx::MorphHostTest {
  protected:
-  // A control added under a name, capturing the objects; grips on.
-  CRhinoMorphControl* AddControl(const char* name, ON_MorphControl* mc, std::vector<const CRhinoObject*> captives) {
-    CRhinoMorphControl* c = kit::MorphControlCapture(Doc(), mc, captives);
-    EXPECT_NE(c, nullptr);
-    if (!c) return nullptr;
-    CRhinoObjectAttributes a = c->Attributes();
-    a.m_name = ON_wString(name);
-    Doc().ModifyObjectAttributes(CRhinoObjRef(c), a);
-    return c;
-  }
   CRhinoMorphControl* Control(const char* name) { return CRhinoMorphControl::Cast(Named(name)); }
-  std::vector<const CRhinoObject*> Captives(const char* control) {
-    ON_SimpleArray<const CRhinoObject*> list;
-    RhinoGetCaptiveObjects(Control(control), list);
-    return std::vector<const CRhinoObject*>(list.begin(), list.end());
-  }
-  // Moves grip k of the control to a point and commits it through the grip
-  // frame, as a command does.
-  void MoveGripTo(const char* control, int k, const ON_3dPoint& to) {
-    jtest::TestCommand cmd(L"MoveControlGrip", [&](const CRhinoCommandContext&) {
-      CRhinoMorphControl* c = Control(control);
-      if (!c || !c->m_grips) return CRhinoCommand::failure;
-      c->m_grips->Grip(k)->MoveGrip(to);
-      kit::GripOwnerCommit(Doc(), c, kit::CommitFlagsOf(kit::GripVariant::D));
-      return CRhinoCommand::success;
-    });
-    ASSERT_EQ(Run({"MoveControlGrip"}), 0) << Output();
-  }
   std::string TempPath(const char* name) { return PublicDir() + "/" + name; }
 };
 
@@ -218,10 +178,19 @@ TEST_F(MorphTest, SurfaceControlCarriesItsCaptiveThroughAGripCommand) {
   std::string picks = "pick";
   for (int i = 0; i < 4; i++)
     for (int j = 0; j < 4; j++) picks += " CTRL/cv:" + std::to_string(i) + "," + std::to_string(j);
-  ASSERT_EQ(Run({"Gripouplen", picks.c_str(), "Enter", "1"}), 0) << Output();
+  // The drag preview draws the captive as it would follow.
+  // Escape there moves nothing: the box is written back where it was.
+  ASSERT_EQ(Run({"Gripouplen", picks.c_str(), "Enter", "0", "cursor 2,0,0", "Esc"}), 0) << Output();
+  ASSERT_FALSE(Frames().empty());
+  int breps = 0;
+  for (const CRhinoDrawRecord& r : Frames().back().records) breps += r.kind == CRhinoDrawRecord::Brep;
+  EXPECT_EQ(breps, 1);
+  const std::vector<ON_3dPoint> still = Vertices(Named("BOX2"));
+  ASSERT_EQ(still.size(), before.size());
+  for (size_t k = 0; k < still.size(); k++) EXPECT_LT(still[k].DistanceTo(before[k]), 1e-9);
+  ASSERT_EQ(Run({"SelNone", "Gripouplen", picks.c_str(), "Enter", "1"}), 0) << Output();
   const CRhinoObject* moved = Named("BOX2");
   const CRhinoObject* control = Named("CTRL");
-  ASSERT_NE(moved, b2);
   ASSERT_NE(control, c);
   const std::vector<ON_3dPoint> after = Vertices(moved);
   ASSERT_EQ(after.size(), before.size());
@@ -358,6 +327,36 @@ TEST_F(MorphTest, FilesKeepControlsCapturesAndCaptureTimeGeometry) {
 }
 
 }  // namespace
+
+TEST_F(MorphTest, DamagedControlRecordsAreRefusedWithTheirReason) {
+  std::unique_ptr<ON_Brep> box(gfx::Box());
+  AddControl("ZC", StraightZ(), {AddNamed("BOX", *box)});
+  const std::string path = TempPath("zc.jcd");
+  ASSERT_EQ(Run({("Save " + path).c_str()}), 0) << Output();
+  const std::string text = jtest::ReadAll(path);
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* reason;
+  } cases[] = {
+      {"morph 1", "morph 3", "morph control kind 3 out of range"},
+      {"captures 1", "captures 2", "expected \"capture\""},
+      {"geometry brep", "geometry cage", "unknown captive geometry \"cage\""},
+  };
+  for (const Case& c : cases) {
+    std::string bad = text;
+    const size_t at = bad.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    bad.replace(at, std::strlen(c.from), c.to);
+    const std::string bad_path = TempPath("bad.jcd");
+    jtest::WriteAll(bad_path, jtest::Resealed(bad));
+    CRhinoDoc doc;
+    std::string err;
+    EXPECT_FALSE(RhinoReadDocument(doc, bad_path, &err)) << c.from;
+    EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+    EXPECT_EQ(doc.ObjectCount(true), 0);
+  }
+}
 
 // ---------------------------------------------------------------- platform calls
 
