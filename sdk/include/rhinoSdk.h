@@ -19,3 +19,4 @@
 #include "rhino_files.h"
 #include "rhino_win32.h"
 #include "rhino_dialogs.h"
+#include "rhino_events.h"
