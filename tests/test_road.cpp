@@ -4,11 +4,13 @@
 // surfaces closing into outward solids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <memory>
 #include <vector>
 
-#include "rhinoSdk.h"
+#include "support.h"
 
 namespace {
 
@@ -182,6 +184,54 @@ TEST(RoadFaces, MergedClosedSurfaceIsAnOutwardSolidWhicheverWayItsPiecesFace) {
     ASSERT_TRUE(f->GetClosestPoint(ON_3dPoint(3, 0, 1), &s, &t));
     EXPECT_GT(f->NormalAt(s, t).x, 0.9);
   }
+}
+
+// A document of stone cutters exported as a jeweller does: STL first, then
+// STEP and BREP.
+class RoadExchange : public jtest::HostTest {
+ protected:
+  std::string File(const char* name) const { return PublicDir() + "/" + name; }
+  static int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+  }
+};
+
+TEST_F(RoadExchange, ExportsLeaveNoMeshesAndStepHasOneProductPerSolid) {
+  AddPlane("base", ON_Plane::World_xy, {-20, 20}, {-5, 5});
+  const int stones = 6;
+  for (int i = 0; i < stones; i++)
+    AddCircle(("c" + std::to_string(i)).c_str(), ON_3dPoint(-15 + 6 * i, 0, 0), 1.0 + 0.1 * i);
+  ASSERT_EQ(Run({"SelAll", "Thogialuth", "pick base", "", "SelNone"}), 0) << Output();
+  std::vector<double> volumes;
+  for (CRhinoObject* o : Live())
+    if (o->Attributes().m_name.IsEmpty()) volumes.push_back(ON_Brep::Cast(o->Geometry())->Volume());
+  ASSERT_EQ((int)volumes.size(), stones);
+
+  const std::string before = File("before.brep"), after = File("after.brep");
+  ASSERT_EQ(Run({("Export " + before).c_str(), ("Export " + File("road.stl")).c_str(),
+                 ("Export " + File("road.step")).c_str(), ("Export " + after).c_str()}),
+            0)
+      << Output();
+  // The STL export meshed copies: the shapes write out as they did before it.
+  EXPECT_EQ(jtest::FileBytes(after), jtest::FileBytes(before));
+  EXPECT_EQ(Count(jtest::FileBytes(after), "\nTriangulations 0"), 1);
+
+  // One product per object (the plane, the circles and the solids), and the
+  // solids read back as they were.
+  const std::string step = jtest::FileBytes(File("road.step"));
+  EXPECT_EQ(Count(step, "PRODUCT("), 1 + stones + stones);
+  for (CRhinoObject* o : Live()) Doc().DeleteObject(o);
+  ASSERT_EQ(Run({("Import " + File("road.step")).c_str()}), 0) << Output();
+  std::vector<double> back;
+  for (CRhinoObject* o : Live())
+    if (const ON_Brep* b = ON_Brep::Cast(o->Geometry()))
+      if (b->IsSolid()) back.push_back(b->Volume());
+  ASSERT_EQ(back.size(), volumes.size());
+  std::sort(volumes.begin(), volumes.end());
+  std::sort(back.begin(), back.end());
+  for (size_t i = 0; i < back.size(); i++) EXPECT_NEAR(back[i], volumes[i], 1e-6 * volumes[i]);
 }
 
 }  // namespace

@@ -676,20 +676,25 @@ ON_3dPoint ON_Brep::Centroid() const {
 
 // Triangles of every face, turned to follow the outward normals; points
 // shared by neighbouring faces become one mesh vertex, so a closed brep
-// gives a closed mesh.
+// gives a closed mesh. The engine stores triangulations on the shape it
+// meshes (and hands an earlier, finer one back): it meshes a copy of the
+// topology sharing the geometry, so the brep itself never carries one.
 ON_Mesh* ON_Brep::CreateMesh(double deflection) const {
   if (!m_impl || m_impl->shape.IsNull()) return nullptr;
   if (!(deflection > 0.0)) deflection = 0.01;
-  TopoDS_Shape s = m_impl->shape;
+  TopoDS_Shape s;
+  TopTools_IndexedMapOfShape faces;
   try {
+    s = BRepBuilderAPI_Copy(m_impl->shape, false, false).Shape();
+    TopExp::MapShapes(s, TopAbs_FACE, faces);
     BRepMesh_IncrementalMesh mesher(s, deflection, false, 0.5, false);
   } catch (Standard_Failure&) {
     return nullptr;
   }
   ON_Mesh* mesh = new ON_Mesh();
   std::map<std::tuple<double, double, double>, int> index;
-  for (int fi = 1; fi <= m_impl->faces.Extent(); fi++) {
-    const TopoDS_Face& face = TopoDS::Face(m_impl->faces(fi));
+  for (int fi = 1; fi <= faces.Extent(); fi++) {
+    const TopoDS_Face& face = TopoDS::Face(faces(fi));
     TopLoc_Location loc;
     Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(face, loc);
     if (tri.IsNull()) continue;
