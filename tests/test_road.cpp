@@ -186,6 +186,53 @@ TEST(RoadFaces, MergedClosedSurfaceIsAnOutwardSolidWhicheverWayItsPiecesFace) {
   }
 }
 
+TEST(RoadFaces, MergedPiecesGetParameterLengthsInProportionToTheirSizeAndKeepTheirShape) {
+  // A wall of height 2 whose v runs over 0.01, and a bottom disc of radius 1
+  // whose v runs over 50: merged exactly, the wall takes two thirds of the
+  // merged v domain and the surface stays on the two pieces.
+  const ON_Circle rim(ON_Plane::World_xy, 1.0);
+  ON_Circle top = rim;
+  top.Translate(ON_3dVector(0, 0, 2));
+  BrepPtr wall = FromSurface(Ruled(CircleForm(rim), CircleForm(top), 0.01));
+  const ON_NurbsCurve form = CircleForm(rim);
+  const ON_LineCurve radius(form.PointAtStart(), rim.Center());
+  std::unique_ptr<ON_NurbsSurface> disc_srf(
+      RhinoRailRevolve(&radius, &form, ON_Line(rim.Center(), rim.Center() + ON_3dVector(0, 0, 1)), false));
+  ASSERT_TRUE(disc_srf);
+  for (int k = 0; k < disc_srf->KnotCount(1); k++) disc_srf->SetKnot(1, k, 50.0 * disc_srf->Knot(1, k));
+  BrepPtr disc = FromSurface(disc_srf.release());
+  ASSERT_TRUE(wall && disc);
+  BrepPtr merged(RhinoMergeSrf(*wall, *disc, 0.001, kPi / 180, nullptr, nullptr, 0.01, false));
+  ASSERT_TRUE(merged);
+  ON_NurbsSurface ns;
+  ASSERT_TRUE(merged->Face(0)->GetNurbForm(ns));
+  // The joint: the interior v knot of full multiplicity.
+  const int p = ns.Degree(1);
+  std::vector<double> joints;
+  for (int k = p; k + p < ns.KnotCount(1); k++) {
+    int m = 1;
+    while (k + m < ns.KnotCount(1) && ns.Knot(1, k + m) == ns.Knot(1, k)) m++;
+    if (m >= p && k + m < ns.KnotCount(1) - p + 1) joints.push_back(ns.Knot(1, k));
+    k += m - 1;
+  }
+  ASSERT_EQ(joints.size(), 1u);
+  const ON_Interval v = ns.Domain(1);
+  const double wall_share = std::fabs(joints[0] - v[0]) / v.Length();
+  EXPECT_NEAR(std::max(wall_share, 1 - wall_share), 2.0 / 3.0, 0.01);
+  // Every point lies on the wall (r = 1, 0 <= z <= 2) or on the disc (z = 0, r <= 1).
+  const ON_Interval u = ns.Domain(0);
+  double worst = 0;
+  for (int i = 0; i <= 24; i++)
+    for (int j = 0; j <= 60; j++) {
+      const ON_3dPoint q = ns.PointAt(u.ParameterAt(i / 24.0), v.ParameterAt(j / 60.0));
+      const double r = std::hypot(q.x, q.y);
+      const double on_wall = std::hypot(r - 1, std::max({0.0, -q.z, q.z - 2}));
+      const double on_disc = std::hypot(q.z, std::max(0.0, r - 1));
+      worst = std::max(worst, std::min(on_wall, on_disc));
+    }
+  EXPECT_LT(worst, 1e-9);
+}
+
 // A document of stone cutters exported as a jeweller does: STL first, then
 // STEP and BREP.
 class RoadExchange : public jtest::HostTest {
