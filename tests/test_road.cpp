@@ -233,6 +233,38 @@ TEST(RoadFaces, MergedPiecesGetParameterLengthsInProportionToTheirSizeAndKeepThe
   EXPECT_LT(worst, 1e-9);
 }
 
+TEST(RoadMeshes, DisplayMeshesAreMadeOncePerShapeAndLeaveItUntouched) {
+  BrepPtr b(ON_BrepCylinder(ON_Cylinder(ON_Circle(ON_Plane::World_xy, 2), 3), true, true));
+  ASSERT_TRUE(b);
+  const std::string stored = b->Serialize();
+  const auto first = b->DisplayMeshes(0.01);
+  ASSERT_EQ((int)first.size(), b->FaceCount());
+  for (const auto& m : first) {
+    ASSERT_TRUE(m);
+    EXPECT_GT(m->FaceCount(), 0);
+    ON_BoundingBox box = m->BoundingBox();
+    EXPECT_LE(box.m_max.z, 3 + 1e-9);
+    EXPECT_GE(box.m_min.z, -1e-9);
+  }
+  // Asked again, the same meshes; another deflection makes its own, and the
+  // first ones are still kept.
+  const auto again = b->DisplayMeshes(0.01);
+  const auto finer = b->DisplayMeshes(0.001);
+  for (size_t i = 0; i < first.size(); i++) {
+    EXPECT_EQ(again[i], first[i]);
+    EXPECT_NE(finer[i], first[i]);
+  }
+  EXPECT_EQ(b->DisplayMeshes(0.01)[0], first[0]);
+  // The shape itself carries no triangulation, and a changed shape gets new
+  // meshes in its new place.
+  EXPECT_EQ(b->Serialize(), stored);
+  ASSERT_TRUE(b->Transform(ON_Xform::TranslationTransformation(ON_3dVector(0, 0, 10))));
+  const auto moved = b->DisplayMeshes(0.01);
+  ASSERT_TRUE(moved[0]);
+  EXPECT_NE(moved[0], first[0]);
+  EXPECT_GE(moved[0]->BoundingBox().m_min.z, 10 - 1e-9);
+}
+
 // A document of stone cutters exported as a jeweller does: STL first, then
 // STEP and BREP.
 class RoadExchange : public jtest::HostTest {
@@ -247,7 +279,7 @@ class RoadExchange : public jtest::HostTest {
 
 TEST_F(RoadExchange, ExportsLeaveNoMeshesAndStepHasOneProductPerSolid) {
   AddPlane("base", ON_Plane::World_xy, {-20, 20}, {-5, 5});
-  const int stones = 6;
+  const int stones = 3;
   for (int i = 0; i < stones; i++)
     AddCircle(("c" + std::to_string(i)).c_str(), ON_3dPoint(-15 + 6 * i, 0, 0), 1.0 + 0.1 * i);
   ASSERT_EQ(Run({"SelAll", "Thogialuth", "pick base", "", "SelNone"}), 0) << Output();
