@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -15,17 +16,17 @@
 #include <iostream>
 #include <sstream>
 
+#include "gui/gui.h"
 #include "host_internal.h"
 
 using rhget::IEquals;
 using rhget::Trim;
 
+using jhost::Say;
+using jhost::U;
+using jhost::W;
+
 namespace {
-
-std::wstring W(const std::string& s) { return ON_Utf8ToWide(s); }
-std::string U(const std::wstring& s) { return ON_WideToUtf8(s); }
-
-void Say(const std::string& text) { RhinoApp().PrintText(text + "\n"); }
 
 // A whole number within [lo, hi] (checked before any conversion to an integer type).
 bool WholeIn(double v, double lo, double hi) { return v >= lo && v <= hi && v == std::floor(v); }
@@ -108,9 +109,15 @@ class TerminalInput : public CRhinoInput {
       const std::string& h = RhinoApp().History();
       if (!h.empty() && h.back() != '\n') m_out << "\n";
       m_out << U(prompt) << " " << std::flush;
-      if (!std::getline(m_in, line)) {
-        m_out << "\n";
-        return false;
+      if (m_has_pending) {
+        line.swap(m_pending);
+        m_has_pending = false;
+      } else {
+        ServeDialogsUntilInput();
+        if (!std::getline(m_in, line)) {
+          m_out << "\n";
+          return false;
+        }
       }
       while (!line.empty() && line.back() == '\r') line.pop_back();
       std::string typed = KeysToText(line);
@@ -127,6 +134,43 @@ class TerminalInput : public CRhinoInput {
     m_sink->push_back(frame);
     m_out << "(preview: " << frame.records.size() << " drawings)\n";
   }
+  // A line typed while a command's loop waits: an Escape or a "key" line is
+  // taken as a key; anything else waits for the next prompt.
+  bool TakeKeyLine(std::string& line) override {
+    if (m_has_pending || !Typed()) return false;
+    pollfd p{0, POLLIN, 0};
+    if (m_in.rdbuf()->in_avail() <= 0 && poll(&p, 1, 0) <= 0) return false;
+    std::string raw;
+    if (!std::getline(m_in, raw)) return false;
+    while (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    const std::string typed = KeysToText(raw);
+    std::string word, rest;
+    rhget::SplitWord(Trim(typed), &word, &rest);
+    if (IEquals(typed, "Esc") || IEquals(typed, "Escape")) {
+      line = "key Esc";
+      return true;
+    }
+    if (IEquals(word, "key")) {
+      line = typed;
+      return true;
+    }
+    m_pending = raw;
+    m_has_pending = true;
+    return false;
+  }
+  // The dialogs on screen stay served while the terminal waits for a line.
+  void ServeDialogsUntilInput() {
+    if (!Typed()) return;
+    while (rhdlg::FrontEnd* fe = rhdlg::ActiveFrontEnd()) {
+      if (m_in.rdbuf()->in_avail() > 0) return;
+      pollfd p{0, POLLIN, 0};
+      if (poll(&p, 1, 30) != 0) return;
+      fe->ProcessEvents();
+    }
+  }
+  bool Typed() const { return &m_in == &std::cin; }
+  std::string m_pending;
+  bool m_has_pending = false;
   std::istream& m_in;
   std::ostream& m_out;
   std::vector<CRhinoDrawFrame>* m_sink;
@@ -160,12 +204,17 @@ JHost::JHost() : m_impl(new Impl(*this)), m_doc(new CRhinoDoc()) {
   app.m_script_runner = [this](const std::wstring& s) { return m_impl->AppScript(s); };
   app.ClearHistory();
   *app.ActiveView() = CRhinoView();  // a fresh Top view
+  rhdlg::SetModalAnswers(&jhost::Answers());
+  rhdlg::SetFrontEndFactory(&jgui::MakeDialogFrontEnd);
   // Plug-ins loaded by an earlier host of this process are registered already.
   for (const LoadedLibrary& lib : Libraries())
     if (lib.ok) m_plugins.push_back(lib.info);
 }
 
 JHost::~JHost() {
+  // Open dialogs end as their close box ends them, while the document lives.
+  rhdlg::DestroyAllDialogs();
+  rhwin::ClearQueuedKeys();
   CRhinoApp& app = RhinoApp();
   if (app.ActiveDoc() == m_doc.get()) app.SetActiveDoc(nullptr);
   if (app.Input() == &m_impl->script) app.SetInput(nullptr);
@@ -304,6 +353,7 @@ int JHost::LoadPlugins(const std::string& dir) {
 // ---------------------------------------------------------------- scripts
 
 int JHost::RunScript(const std::vector<std::string>& lines, bool stop_on_error) {
+  rhwin::ClearQueuedKeys();
   HostScriptInput& in = m_impl->script;
   in.m_lines = lines;
   in.m_pos = 0;
@@ -459,6 +509,9 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
   };
   CRhinoDoc& doc = Doc();
 
+  if (IEquals(word, "dialog")) return jhost::DialogLine(rest);
+  if (IEquals(word, "key")) return jhost::KeyLine(rest);
+  if (IEquals(word, "PlugInHelp")) return jhost::PlugInHelp(arg(0));
   if (IEquals(word, "Open")) return need_path() && reported("Open", host.Open(arg(0), &err));
   if (IEquals(word, "Save")) {
     if (!args.empty() && !need_path()) return false;

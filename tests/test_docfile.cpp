@@ -14,6 +14,7 @@
 #include <typeinfo>
 
 #include "rhinoSdk.h"
+#include "support.h"
 
 namespace {
 
@@ -23,31 +24,9 @@ std::string TempPath(const std::string& name) {
   return "/tmp/jcad_docfile_" + std::to_string(getpid()) + "_" + name;
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteAll(const std::string& path, const std::string& s) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << s;
-}
-
-// The file's checksum line, recomputed for a body edited on purpose.
-std::string Resealed(const std::string& file_text) {
-  size_t last = file_text.rfind('\n', file_text.size() - 2);
-  std::string body = file_text.substr(0, last + 1);
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : body) {
-    h ^= c;
-    h *= 0x100000001b3ull;
-  }
-  char sum[40];
-  snprintf(sum, sizeof sum, "checksum %016" PRIx64 "\n", h);
-  return body + sum;
-}
+using jtest::ReadAll;
+using jtest::Resealed;
+using jtest::WriteAll;
 
 // The file text with each counted brep block replaced by a mark, without
 // the checksum line.

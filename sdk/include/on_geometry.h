@@ -163,6 +163,11 @@ class ON_NurbsCurve : public ON_Curve {
   bool GetBoundingBox(ON_BoundingBox& bbox, bool grow = false) const override;
   bool SetStartPoint(ON_3dPoint p) override;
   bool SetEndPoint(ON_3dPoint p) override;
+  // Closed curves: the start and end move to the point at t (taken round
+  // the domain), the shape stays, and the domain becomes [t, t + its
+  // length]; smooth closed curves come back periodic. False, and the curve
+  // unchanged, for an open curve.
+  bool ChangeClosedCurveSeam(double t);
 };
 
 class ON_Circle;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rhino_doc.h"
+#include "rhino_win32.h"
 
 class CRhinoPlugIn;
 class CRhinoCommand;
@@ -58,7 +59,9 @@ class CRhinoPlugIn {
   virtual int OnLoadPlugIn();  // base: 1
   virtual void OnUnloadPlugIn() {}
   virtual bool AddToPlugInHelpMenu() const { return false; }
-  virtual bool OnDisplayPlugInHelp(void* hwnd) const { (void)hwnd; return false; }
+  // Opens the help page of the plug-in's command through the launcher;
+  // false when no command has one.
+  virtual bool OnDisplayPlugInHelp(HWND hwnd) const;
   const std::vector<CRhinoCommand*>& Commands() const { return m_commands; }
   std::vector<CRhinoCommand*> m_commands;
 };
@@ -76,11 +79,6 @@ class CWinApp {
   virtual int InitInstance() { return 1; }
   virtual int ExitInstance() { return 0; }
 };
-typedef int BOOL;
-#ifndef TRUE
-#define TRUE 1
-#define FALSE 0
-#endif
 
 class CRhinoAppAppearanceSettings {
  public:
@@ -164,6 +162,14 @@ class CRhinoApp {
   // (~/.local/share/jcad/public).
   std::string PublicFolder() const;
   std::string m_public_folder;
+
+  // The main window: the parent of the plug-ins' dialogs.
+  HWND MainWnd() const;
+  // The module handle plug-ins pass when they install hooks.
+  HINSTANCE RhinoInstanceHandle() const;
+  // Processes pending input and messages: queued keys reach the thread's
+  // hooks, the dialogs on screen are served; waits up to `milliseconds`.
+  bool Wait(unsigned int milliseconds);
 
  private:
   CRhinoView* m_view = nullptr;

@@ -96,6 +96,17 @@ ON_Brep* BrepOf(const ON_NurbsSurface& s) {
   return b;
 }
 
+CRhinoObject* AddNamed(CRhinoDoc& doc, const char* name, const ON_Geometry& g) {
+  CRhinoObjectAttributes a = doc.DefaultAttributes();
+  a.m_name = name;
+  return doc.AddGeometry(g, &a);
+}
+
+CRhinoObject* AddSurface(CRhinoDoc& doc, const char* name, const ON_NurbsSurface& s) {
+  std::unique_ptr<ON_Brep> b(BrepOf(s));
+  return b ? AddNamed(doc, name, *b) : nullptr;
+}
+
 std::vector<ON_2dex> FirstIndices(const CRhinoObject* owner) {
   std::vector<ON_2dex> out;
   ON_SimpleArray<CRhinoGripObject*> grips;

@@ -37,6 +37,9 @@ ON_NurbsCage Cage();
 
 // One-face brep of a surface (owned by the caller).
 ON_Brep* BrepOf(const ON_NurbsSurface& s);
+// Named document objects: any geometry, and a surface as a one-face brep.
+CRhinoObject* AddNamed(CRhinoDoc& doc, const char* name, const ON_Geometry& g);
+CRhinoObject* AddSurface(CRhinoDoc& doc, const char* name, const ON_NurbsSurface& s);
 
 // The first (i, j) of each grip of an owner, in grip order.
 std::vector<ON_2dex> FirstIndices(const CRhinoObject* owner);

@@ -2,8 +2,11 @@
 
 #include <stdlib.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 
 namespace jtest {
@@ -38,6 +41,17 @@ std::string FileBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::vector<ON_3dPoint> LineHits(const ON_Brep& brep, const ON_3dPoint& p, const ON_3dVector& dir) {
+  ON_SimpleArray<const ON_Brep*> breps;
+  breps.Append(&brep);
+  ON_SimpleArray<ON_3dPoint> pts, out;
+  pts.Append(p);
+  ON_SimpleArray<int> idx;
+  std::vector<ON_3dPoint> hits;
+  if (RhinoProjectPointsToBreps(breps, pts, dir, out, idx, 1e-6)) hits.assign(out.begin(), out.end());
+  return hits;
+}
+
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
@@ -58,6 +72,38 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
+int CountOf(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); !what.empty() && at != std::string::npos; at = text.find(what, at + what.size()))
+    n++;
+  return n;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteAll(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+std::string Resealed(const std::string& file_text) {
+  size_t last = file_text.rfind('\n', file_text.size() - 2);
+  std::string body = file_text.substr(0, last + 1);
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : body) {
+    h ^= c;
+    h *= 0x100000001b3ull;
+  }
+  char sum[40];
+  snprintf(sum, sizeof sum, "checksum %016" PRIx64 "\n", h);
+  return body + sum;
+}
+
 void HostTest::SetUp() {
   RhinoApp().SetLanguageId(1033);
   rhcrt::srand(1);
@@ -70,6 +116,7 @@ void HostTest::SetUp() {
   ASSERT_NE(mkdtemp(buf.data()), nullptr);
   m_public_dir = buf.data();
   RhinoApp().m_public_folder = m_public_dir;
+  rhwin::SetRegistryFile(m_public_dir + "/registry.reg");
   m_host = std::make_unique<JHost>();
   m_host->LoadPlugins(JCAD_PLUGIN_DIR);
   m_host->ClearOutput();
@@ -78,6 +125,7 @@ void HostTest::SetUp() {
 void HostTest::TearDown() {
   m_host.reset();
   RhinoApp().m_public_folder.clear();
+  rhwin::SetRegistryFile("");
   std::error_code ec;
   if (!m_public_dir.empty()) std::filesystem::remove_all(m_public_dir, ec);
 }

@@ -6,7 +6,10 @@
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepLib.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <BSplCLib.hxx>
 #include <GeomConvert.hxx>
@@ -30,6 +33,8 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 
 namespace occt_bridge {
 namespace {
@@ -650,7 +655,7 @@ TopoDS_Face MakeFace(const Handle(Geom_BSplineSurface)& surface, std::string* wh
         return TopoDS_Face();
       }
     }
-    return f;
+    return InHostSideOrder(f);
   } catch (Standard_Failure& e) {
     if (why) *why = std::string("engine error: ") + e.GetMessageString();
     return TopoDS_Face();
@@ -681,6 +686,39 @@ bool IsClosedOriented(const TopoDS_Shape& s) {
   for (size_t i = 0; i < fwd.size(); i++)
     if (fwd[i] != 1 || rev[i] != 1) return false;
   return true;
+}
+
+// A closed, consistently oriented shell (or a single closed face) becomes a
+// solid with its faces pointing out; anything else comes back unchanged.
+TopoDS_Shape CloseIntoSolid(const TopoDS_Shape& shape, bool check) {
+  if (shape.IsNull()) return shape;
+  if (shape.ShapeType() == TopAbs_SOLID) return shape;
+  TopoDS_Shell shell;
+  int shells = 0;
+  for (TopExp_Explorer ex(shape, TopAbs_SHELL); ex.More(); ex.Next()) {
+    shell = TopoDS::Shell(ex.Current());
+    shells++;
+  }
+  if (shells == 0) {
+    BRep_Builder bb;
+    bb.MakeShell(shell);
+    int faces = 0;
+    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+      bb.Add(shell, ex.Current());
+      faces++;
+    }
+    if (faces == 0) return shape;
+    shells = 1;
+  }
+  if (shells != 1 || CountFaces(shell) != CountFaces(shape)) return shape;
+  if (!IsClosedOriented(shell)) return shape;
+  shell.Closed(true);
+  BRepBuilderAPI_MakeSolid ms(shell);
+  if (!ms.IsDone()) return shape;
+  TopoDS_Solid solid = ms.Solid();
+  BRepLib::OrientClosedSolid(solid);
+  if (check && !BRepCheck_Analyzer(solid).IsValid()) return shape;
+  return solid;
 }
 
 }  // namespace occt_bridge

@@ -78,39 +78,6 @@ int CountFaces(const TopoDS_Shape& s) {
   return n;
 }
 
-// A closed, consistently oriented shell (or a single closed face) becomes a
-// solid with its faces pointing out; anything else comes back unchanged.
-TopoDS_Shape CloseIntoSolid(const TopoDS_Shape& shape) {
-  if (shape.IsNull()) return shape;
-  if (shape.ShapeType() == TopAbs_SOLID) return shape;
-  TopoDS_Shell shell;
-  int shells = 0;
-  for (TopExp_Explorer ex(shape, TopAbs_SHELL); ex.More(); ex.Next()) {
-    shell = TopoDS::Shell(ex.Current());
-    shells++;
-  }
-  if (shells == 0) {
-    BRep_Builder bb;
-    bb.MakeShell(shell);
-    int faces = 0;
-    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
-      bb.Add(shell, ex.Current());
-      faces++;
-    }
-    if (faces == 0) return shape;
-    shells = 1;
-  }
-  if (shells != 1 || CountFaces(shell) != CountFaces(shape)) return shape;
-  if (!occt_bridge::IsClosedOriented(shell)) return shape;
-  shell.Closed(true);
-  BRepBuilderAPI_MakeSolid ms(shell);
-  if (!ms.IsDone()) return shape;
-  TopoDS_Solid solid = ms.Solid();
-  BRepLib::OrientClosedSolid(solid);
-  if (!BRepCheck_Analyzer(solid).IsValid()) return shape;
-  return solid;
-}
-
 // The volume a closed face encloses, by the divergence theorem with Gauss
 // points in every knot span: V = 1/3 of the integral of P . (Pu x Pv);
 // positive when the face's normal points out. False for surfaces other than
@@ -152,7 +119,7 @@ bool EnclosedVolume(const TopoDS_Face& face, double& volume) {
 TopoDS_Shape CloseFaceIntoSolid(const TopoDS_Face& face) {
   double volume = 0;
   if (!occt_bridge::IsClosedOriented(face) || !EnclosedVolume(face, volume) || volume == 0)
-    return CloseIntoSolid(face);
+    return occt_bridge::CloseIntoSolid(face);
   BRep_Builder bb;
   TopoDS_Shell shell;
   bb.MakeShell(shell);
@@ -402,7 +369,7 @@ bool JoinShapes(ON_Brep& b0, const ON_Brep& b1, double tolerance) {
   }
   if (shells == 0 && faces == 1) shell = sewn;
   else if (shells != 1 || CountFaces(shell) != faces) return false;
-  return occt_bridge::SetShape(b0, CloseIntoSolid(shell));
+  return occt_bridge::SetShape(b0, occt_bridge::CloseIntoSolid(shell));
 }
 
 }  // namespace

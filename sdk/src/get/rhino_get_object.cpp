@@ -227,7 +227,9 @@ CRhinoGet::result CRhinoGetObject::GetObjects(int minimum_number, int maximum_nu
       return SetResult(object);
     }
   }
-  if (!m_postselect) return SetResult(nothing);
+  // With post-selection off the getter never waits: it succeeds with the
+  // fitting objects selected now (above), or with none.
+  if (!m_postselect) return SetResult(object);
   if (m_deselect_all_before && !again) doc->UnselectAll();
 
   std::vector<const CRhinoObject*> picked_here;
