@@ -412,6 +412,13 @@ int JHost::RunInteractive(std::istream& is, std::ostream& os) {
   return 0;
 }
 
+bool JHost::RunLine(const std::string& line, CRhinoInput& in) {
+  RhinoApp().AddPromptLine("Command: " + line, !in.ShowsPrompt());
+  return m_impl->RunTopLine(line, in, 0);
+}
+
+void JHost::AddFrame(const CRhinoDrawFrame& frame) { m_impl->frames.push_back(frame); }
+
 bool JHost::Impl::RunTopLine(const std::string& line, CRhinoInput& in, size_t lineno) {
   std::string text = Trim(line);
   // Enter and Escape at the command prompt do nothing.
@@ -675,6 +682,10 @@ void JHost::Impl::List() {
     if (o->IsSelected()) s << " selected";
     if (o->IsHidden()) s << " hidden";
     if (o->IsLocked()) s << " locked";
+    if (const CRhinoMorphControl* mc = CRhinoMorphControl::Cast(o)) {
+      ON_SimpleArray<const CRhinoObject*> captives;
+      s << " captures " << RhinoGetCaptiveObjects(mc, captives);
+    }
     if (const CRhinoObjectGrips* g = o->m_grips) {
       int selected = 0;
       for (const CRhinoGripObject* grip : g->m_grip_list) selected += grip->IsSelected() ? 1 : 0;

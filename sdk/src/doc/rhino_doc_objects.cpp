@@ -6,6 +6,8 @@
 #include "rhino_app.h"
 #include "rhino_doc.h"
 #include "rhino_grips.h"
+#include "rhino_morph.h"
+#include "rhino_events.h"
 
 // ---------------------------------------------------------------------------
 // Attributes
@@ -80,12 +82,15 @@ bool CRhinoObject::IsSelectable(bool ignore_selection_state, bool ignore_gripsst
 int CRhinoObject::Select(bool on, bool sync_highlight, bool persistent, bool ignore_grips_state,
                          bool ignore_layer_locking, bool ignore_layer_visibility) {
   (void)sync_highlight;
+  const int was = m_selected;
   if (!on) {
     m_selected = 0;
+    if (was && m_doc) rhsdk::NotifyObject(rhsdk::DocEvent::deselect, *m_doc, *this);
     return 0;
   }
   if (!IsSelectable(true, ignore_grips_state, ignore_layer_locking, ignore_layer_visibility)) return 0;
   m_selected = (persistent || m_selected == 2) ? 2 : 1;
+  if (!was && m_doc && !m_deleted) rhsdk::NotifyObject(rhsdk::DocEvent::select, *m_doc, *this);
   return m_selected;
 }
 
@@ -113,6 +118,7 @@ const wchar_t* CRhinoObject::ShortDescription(bool plural) const {
     case ON::mesh_object: return plural ? L"meshes" : L"mesh";
     case ON::textdot_object: return plural ? L"text dots" : L"text dot";
     case ON::extrusion_object: return plural ? L"extrusions" : L"extrusion";
+    case ON::morph_control_object: return plural ? L"morph controls" : L"morph control";
     default: return plural ? L"objects" : L"object";
   }
 }
@@ -252,6 +258,9 @@ const ON_Point* CRhinoObjRef::Point() const {
 const ON_Curve* CRhinoObjRef::Curve() const {
   if (m_ci.m_type == ON_COMPONENT_INDEX::brep_edge) return Edge();
   if (!m_object || m_ci.IsSet()) return nullptr;
+  // A control curve gives its current curve.
+  if (const ON_MorphControl* mc = ON_MorphControl::Cast(m_object->Geometry()))
+    return mc->IsCurveControl() ? &mc->m_curve[ON_MorphControl::current] : nullptr;
   return ON_Curve::Cast(m_object->Geometry());
 }
 
@@ -387,6 +396,7 @@ bool CRhinoLayerTable::ModifyLayer(const ON_Layer& l, int i) {
   ON_UUID id = m_layers[i].m_id;
   m_layers[i] = l;
   m_layers[i].m_id = id;
+  rhsdk::NotifyLayerTable(m_doc);
   return true;
 }
 
