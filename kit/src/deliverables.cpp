@@ -74,6 +74,9 @@ const Deliverable kDeliverables[] = {
     {"Raichouth", L"D5788730-678E-41BE-9792-F66F46571151", L"3BB123DB-2A10-43D5-9746-7D727FB3E0FC", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
     {"Braishigeis", L"CB2FD64A-38ED-4E8B-B09F-28B80170E039", L"E43A6598-25DD-4A62-B56B-03A88C35BF22", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
     {"Statrark", L"E074156A-89B6-4E7C-9EFE-F6838813023F", L"73854B4B-2DAC-4E15-87DF-31138EFFB12B", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Mesofail", L"9E50CF73-B3AE-4D9D-8652-B96ACAAE0334", L"D9682804-2A3F-41D2-B201-D39C20A804B4", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Sustomour", L"08205FFA-A36F-4A58-A615-BE3FCC1F3622", L"45631F03-04B8-45C7-95B6-CADB84294056", "VarazUvor/VarazUvor.htm", nullptr, L'j', true, kMsc, kSr},
+    {"Laifuskeil", L"D5AC14B0-11E0-47CA-81EA-E537187E86F7", L"034F3A71-7EE3-48C8-AD0A-A9365B9D0430", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",
