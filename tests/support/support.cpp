@@ -41,6 +41,17 @@ std::string FileBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::vector<ON_3dPoint> LineHits(const ON_Brep& brep, const ON_3dPoint& p, const ON_3dVector& dir) {
+  ON_SimpleArray<const ON_Brep*> breps;
+  breps.Append(&brep);
+  ON_SimpleArray<ON_3dPoint> pts, out;
+  pts.Append(p);
+  ON_SimpleArray<int> idx;
+  std::vector<ON_3dPoint> hits;
+  if (RhinoProjectPointsToBreps(breps, pts, dir, out, idx, 1e-6)) hits.assign(out.begin(), out.end());
+  return hits;
+}
+
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
