@@ -170,6 +170,7 @@ TEST(RingSizeKit, CylinderClosestPointsLieOnTheRayFromTheAxis) {
   std::unique_ptr<ON_Brep> capped(kit::RingSizeCylinder(12, 0, kit::RingCylinderEnds::capped, 0.001));
   ASSERT_TRUE(capped);
   EXPECT_TRUE(capped->IsSolid());
+  EXPECT_EQ(capped->SolidOrientation(), 1) << "faces point out";
 }
 
 class RingInfoReadTest : public RingSizeTest {
