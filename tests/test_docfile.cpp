@@ -14,6 +14,7 @@
 #include <typeinfo>
 
 #include "rhinoSdk.h"
+#include "support.h"
 
 namespace {
 
@@ -35,19 +36,7 @@ void WriteAll(const std::string& path, const std::string& s) {
   out << s;
 }
 
-// The file's checksum line, recomputed for a body edited on purpose.
-std::string Resealed(const std::string& file_text) {
-  size_t last = file_text.rfind('\n', file_text.size() - 2);
-  std::string body = file_text.substr(0, last + 1);
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : body) {
-    h ^= c;
-    h *= 0x100000001b3ull;
-  }
-  char sum[40];
-  snprintf(sum, sizeof sum, "checksum %016" PRIx64 "\n", h);
-  return body + sum;
-}
+using jtest::Resealed;
 
 // The file text with each counted brep block replaced by a mark, without
 // the checksum line.
@@ -278,8 +267,8 @@ class ModelFile : public ::testing::Test {
 
     CRhinoObjectAttributes b;  // layer 0, defaults
     b.m_mode = ON::hidden_object;
-    ASSERT_NE(doc.AddCurveObject(ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(1e-300, 5e-324, 1.7976931348623157e308 / 1e10)),
-                                 &b),
+    // Tiny, subnormal and the largest coordinates a document may hold.
+    ASSERT_NE(doc.AddCurveObject(ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(1e-300, 5e-324, -ON_MODEL_LIMIT)), &b),
               nullptr);
     ON_3dPointArray pts;
     pts.Append(ON_3dPoint(0, 0, 0));

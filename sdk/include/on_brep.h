@@ -170,7 +170,9 @@ class ON_Brep : public ON_Geometry {
   // Triangulation for display and exchange.
   ON_Mesh* CreateMesh(double deflection = 0.01) const;
 
-  // Exact text form for document files (engine's own format).
+  // Exact text form for document files (engine's own format). Reading it
+  // back goes through the guarded reader (rhino_guarded_read.h): damaged
+  // text gives null, never a crash.
   std::string Serialize() const;
   static ON_Brep* Deserialize(const std::string& text);
 

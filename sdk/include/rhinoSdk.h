@@ -4,6 +4,7 @@
 #include "on_base.h"
 #include "on_geometry.h"
 #include "on_brep.h"
+#include "on_finite.h"
 #include "rhino_doc.h"
 #include "rhino_app.h"
 #include "rhino_display.h"
@@ -11,3 +12,4 @@
 #include "rhino_geomops.h"
 #include "rhino_fileio.h"
 #include "rhino_files.h"
+#include "rhino_guarded_read.h"

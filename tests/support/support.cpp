@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,6 +43,19 @@ std::string FileBytes(const std::string& path) {
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+std::string Resealed(const std::string& file_text) {
+  const size_t last = file_text.rfind('\n', file_text.size() - 2);
+  const std::string body = file_text.substr(0, last + 1);
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : body) {
+    h ^= c;
+    h *= 0x100000001b3ull;
+  }
+  char sum[40];
+  snprintf(sum, sizeof sum, "checksum %016" PRIx64 "\n", h);
+  return body + sum;
 }
 
 std::vector<std::string> Lines(const std::string& text) {

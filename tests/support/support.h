@@ -44,6 +44,9 @@ std::vector<std::string> Lines(const std::string& text);
 // with exactly these bytes.
 std::string FileBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
+// A document file's text with its checksum line recomputed (after an edit
+// made on purpose).
+std::string Resealed(const std::string& file_text);
 
 // A fresh host with the plug-ins of the build loaded, English language, the
 // C runtime's generator at its start, real time and clock, and the public

@@ -2,6 +2,8 @@
 // transform, selection, deferred redraws and undo records.
 #include <cmath>
 
+#include "on_finite.h"
+#include "rhino_app.h"
 #include "rhino_doc.h"
 
 namespace {
@@ -17,6 +19,15 @@ bool UsableGeometry(const ON_Geometry* g) {
   if (!g->GetBoundingBox(b, false)) return false;
   if (!Finite(b.m_min) || !Finite(b.m_max)) return false;
   return b.m_min.x <= b.m_max.x && b.m_min.y <= b.m_max.y && b.m_min.z <= b.m_max.z;
+}
+
+// The finiteness rule (on_finite.h), kept apart from the extent test: a
+// geometry that breaks it is refused with a message.
+bool ObeysFinitenessRule(const ON_Geometry* g) {
+  std::string why;
+  if (!g || ON_IsFiniteGeometry(*g, &why)) return true;
+  RhinoApp().PrintText("Nothing was added to the document: " + why + ".\n");
+  return false;
 }
 
 bool FiniteXform(const ON_Xform& xf) {
@@ -216,7 +227,7 @@ bool CRhinoDoc::AddObject(CRhinoObject* obj, bool reference, bool in_history) {
       obj->SetGeometry(b);
     }
   }
-  if (!UsableGeometry(obj->Geometry())) return false;
+  if (!ObeysFinitenessRule(obj->Geometry()) || !UsableGeometry(obj->Geometry())) return false;
   obj->m_reference = reference;
   return AttachObject(obj);
 }
@@ -356,7 +367,7 @@ bool CRhinoDoc::ReplaceObject(const CRhinoObjRef& ref, CRhinoObject* new_obj, bo
     if (!b) return false;
     new_obj->SetGeometry(b);
   }
-  if (!UsableGeometry(new_obj->Geometry())) return false;
+  if (!ObeysFinitenessRule(new_obj->Geometry()) || !UsableGeometry(new_obj->Geometry())) return false;
   int selected = old->m_selected;
   SetDeleted(old, true);
   new_obj->m_attributes = old->m_attributes;
@@ -394,7 +405,7 @@ CRhinoObject* CRhinoDoc::TransformObject(const CRhinoObject* obj, const ON_Xform
   if (!OwnsLive(obj) || obj->m_reference || !ModesAllow(obj, ignore_modes)) return nullptr;
   if (!FiniteXform(xf) || !obj->Geometry()) return nullptr;
   std::unique_ptr<ON_Geometry> g(obj->Geometry()->DuplicateGeometry());
-  if (!g || !g->Transform(xf) || !UsableGeometry(g.get())) return nullptr;
+  if (!g || !g->Transform(xf) || !ObeysFinitenessRule(g.get()) || !UsableGeometry(g.get())) return nullptr;
   CRhinoObject* n = NewObjectLike(obj);
   if (!n) return nullptr;
   n->SetGeometry(g.release());

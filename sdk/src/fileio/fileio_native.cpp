@@ -38,7 +38,9 @@
 #include <sstream>
 
 #include "rhino_fileio.h"
+#include "on_finite.h"
 #include "rhino_files.h"
+#include "rhino_guarded_read.h"
 
 namespace {
 
@@ -445,13 +447,10 @@ std::unique_ptr<ON_Curve> ReadCurve(Reader& r, int depth) {
   return nullptr;
 }
 
-std::unique_ptr<ON_Brep> ReadBrep(Reader& r) {
+// The block's text; the shape in it is read later, in the guarded reader.
+bool ReadBrepText(Reader& r, std::string& text) {
   long long n;
-  std::string text;
-  if (!r.Word("brep") || !r.Int(n, 1, 0x7FFFFFFFFFFFll, "brep size") || !r.Block((size_t)n, text)) return nullptr;
-  std::unique_ptr<ON_Brep> b(ON_Brep::Deserialize(text));
-  if (!b || b->FaceCount() == 0) return r.Fail("unreadable brep"), nullptr;
-  return b;
+  return r.Word("brep") && r.Int(n, 1, 0x7FFFFFFFFFFFll, "brep size") && r.Block((size_t)n, text);
 }
 
 std::unique_ptr<ON_Mesh> ReadMesh(Reader& r) {
@@ -492,9 +491,20 @@ struct Loaded {
   int current_layer = 0;
   std::vector<ON_Group> groups;
   std::vector<std::unique_ptr<CRhinoObject>> objects;
+  // Brep objects still without their shape, and the texts of their blocks.
+  std::vector<size_t> brep_objects;
+  std::vector<std::string> brep_texts;
 };
 
-std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc) {
+// How a message names an object of the file: its place, kind and name.
+std::string ObjectName(size_t index, const CRhinoObject& o, const char* kind) {
+  std::string s = "object " + std::to_string(index + 1) + " (" + kind;
+  if (!o.m_attributes.m_name.IsEmpty()) s += " \"" + o.m_attributes.m_name.ToUtf8() + "\"";
+  return s + " " + ON_UuidToString(o.m_attributes.m_uuid) + ")";
+}
+
+// A brep object comes back without geometry and with *brep_text set.
+std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc, std::string* brep_text) {
   std::string kind;
   if (!r.Word("object") || !r.Token(kind)) return nullptr;
   std::unique_ptr<CRhinoObject> o;
@@ -544,9 +554,8 @@ std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc) {
     if (!c) return nullptr;
     o->SetGeometry(c.release());
   } else if (kind == "brep" || kind == "extrusion") {
-    std::unique_ptr<ON_Brep> b = ReadBrep(r);
-    if (!b) return nullptr;
-    o->SetGeometry(b.release());
+    if (!ReadBrepText(r, *brep_text)) return nullptr;
+    return o;
   } else if (kind == "mesh") {
     std::unique_ptr<ON_Mesh> m = ReadMesh(r);
     if (!m) return nullptr;
@@ -558,6 +567,9 @@ std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc) {
       return nullptr;
     o->SetGeometry(d.release());
   }
+  std::string why;
+  if (!ON_IsFiniteGeometry(*o->Geometry(), &why))
+    return r.Fail(ObjectName(doc.objects.size(), *o, kind.c_str()) + ": " + why), nullptr;
   if (!FiniteBox(o->Geometry())) return r.Fail("the " + kind + " has no finite extent"), nullptr;
   return o;
 }
@@ -577,6 +589,8 @@ bool ReadBody(Reader& r, Loaded& doc) {
   if (!r.Word("cplane") || !r.Point(p.origin) || !r.Vector(p.xaxis) || !r.Vector(p.yaxis) || !r.Vector(p.zaxis))
     return false;
   p.UpdateEquation();
+  std::string why;
+  if (!ON_IsFinitePlane(p, &why)) return r.Fail("the construction plane: " + why);
 
   int n;
   if (!r.Word("layers") || !r.Count(n, "layer count", 40)) return false;
@@ -607,14 +621,36 @@ bool ReadBody(Reader& r, Loaded& doc) {
 
   if (!r.Word("objects") || !r.Count(n, "object count", 40)) return false;
   for (int i = 0; i < n; i++) {
-    std::unique_ptr<CRhinoObject> o = ReadObject(r, doc);
+    std::string brep_text;
+    std::unique_ptr<CRhinoObject> o = ReadObject(r, doc, &brep_text);
     if (!o) return false;
+    if (!o->Geometry()) {
+      doc.brep_objects.push_back(doc.objects.size());
+      doc.brep_texts.push_back(std::move(brep_text));
+    }
     if (o->m_attributes.m_layer_index >= 0 && doc.layers[o->m_attributes.m_layer_index].m_deleted)
       return r.Fail("an object lies on a deleted layer");
     doc.objects.push_back(std::move(o));
   }
   if (!r.Word("end")) return false;
   if (!r.AtEnd()) return r.Fail("data after the end of the document");
+  return true;
+}
+
+// The shapes of the brep objects, read and checked in the guarded reader;
+// the first one refused refuses the document.
+bool ReadShapes(Loaded& doc, std::string& why) {
+  if (doc.brep_texts.empty()) return true;
+  std::vector<RhinoCheckedBrep> shapes = RhinoReadBrepsGuarded(doc.brep_texts, false);
+  for (size_t k = 0; k < shapes.size(); k++) {
+    CRhinoObject& o = *doc.objects[doc.brep_objects[k]];
+    const char* kind = dynamic_cast<CRhinoExtrusionObject*>(&o) ? "extrusion" : "brep";
+    if (!shapes[k].brep) {
+      why = ObjectName(doc.brep_objects[k], o, kind) + ": " + shapes[k].why;
+      return false;
+    }
+    o.SetGeometry(shapes[k].brep.release());
+  }
   return true;
 }
 
@@ -738,6 +774,10 @@ bool RhinoReadDocument(CRhinoDoc& doc, const std::string& path, std::string* err
   if (!ReadBody(rb, loaded)) {
     bool at_line = rb.error.compare(0, 5, "line ") == 0;
     SetError(err, what + (at_line ? "the file is damaged at " : "") + rb.error);
+    return false;
+  }
+  if (!ReadShapes(loaded, why)) {
+    SetError(err, what + "the file is damaged: " + why);
     return false;
   }
 
