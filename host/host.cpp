@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -20,12 +21,11 @@
 using rhget::IEquals;
 using rhget::Trim;
 
+using jhost::Say;
+using jhost::U;
+using jhost::W;
+
 namespace {
-
-std::wstring W(const std::string& s) { return ON_Utf8ToWide(s); }
-std::string U(const std::wstring& s) { return ON_WideToUtf8(s); }
-
-void Say(const std::string& text) { RhinoApp().PrintText(text + "\n"); }
 
 // A whole number within [lo, hi] (checked before any conversion to an integer type).
 bool WholeIn(double v, double lo, double hi) { return v >= lo && v <= hi && v == std::floor(v); }
@@ -108,9 +108,15 @@ class TerminalInput : public CRhinoInput {
       const std::string& h = RhinoApp().History();
       if (!h.empty() && h.back() != '\n') m_out << "\n";
       m_out << U(prompt) << " " << std::flush;
-      if (!std::getline(m_in, line)) {
-        m_out << "\n";
-        return false;
+      if (m_has_pending) {
+        line.swap(m_pending);
+        m_has_pending = false;
+      } else {
+        ServeDialogsUntilInput();
+        if (!std::getline(m_in, line)) {
+          m_out << "\n";
+          return false;
+        }
       }
       while (!line.empty() && line.back() == '\r') line.pop_back();
       std::string typed = KeysToText(line);
@@ -127,6 +133,43 @@ class TerminalInput : public CRhinoInput {
     m_sink->push_back(frame);
     m_out << "(preview: " << frame.records.size() << " drawings)\n";
   }
+  // A line typed while a command's loop waits: an Escape or a "key" line is
+  // taken as a key; anything else waits for the next prompt.
+  bool TakeKeyLine(std::string& line) override {
+    if (m_has_pending || !Typed()) return false;
+    pollfd p{0, POLLIN, 0};
+    if (m_in.rdbuf()->in_avail() <= 0 && poll(&p, 1, 0) <= 0) return false;
+    std::string raw;
+    if (!std::getline(m_in, raw)) return false;
+    while (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    const std::string typed = KeysToText(raw);
+    std::string word, rest;
+    rhget::SplitWord(Trim(typed), &word, &rest);
+    if (IEquals(typed, "Esc") || IEquals(typed, "Escape")) {
+      line = "key Esc";
+      return true;
+    }
+    if (IEquals(word, "key")) {
+      line = typed;
+      return true;
+    }
+    m_pending = raw;
+    m_has_pending = true;
+    return false;
+  }
+  // The dialogs on screen stay served while the terminal waits for a line.
+  void ServeDialogsUntilInput() {
+    if (!Typed()) return;
+    while (rhdlg::FrontEnd* fe = rhdlg::ActiveFrontEnd()) {
+      if (m_in.rdbuf()->in_avail() > 0) return;
+      pollfd p{0, POLLIN, 0};
+      if (poll(&p, 1, 30) != 0) return;
+      fe->ProcessEvents();
+    }
+  }
+  bool Typed() const { return &m_in == &std::cin; }
+  std::string m_pending;
+  bool m_has_pending = false;
   std::istream& m_in;
   std::ostream& m_out;
   std::vector<CRhinoDrawFrame>* m_sink;
@@ -160,12 +203,16 @@ JHost::JHost() : m_impl(new Impl(*this)), m_doc(new CRhinoDoc()) {
   app.m_script_runner = [this](const std::wstring& s) { return m_impl->AppScript(s); };
   app.ClearHistory();
   *app.ActiveView() = CRhinoView();  // a fresh Top view
+  rhdlg::SetModalAnswers(&jhost::Answers());
   // Plug-ins loaded by an earlier host of this process are registered already.
   for (const LoadedLibrary& lib : Libraries())
     if (lib.ok) m_plugins.push_back(lib.info);
 }
 
 JHost::~JHost() {
+  // Open dialogs end as their close box ends them, while the document lives.
+  rhdlg::DestroyAllDialogs();
+  rhwin::ClearQueuedKeys();
   CRhinoApp& app = RhinoApp();
   if (app.ActiveDoc() == m_doc.get()) app.SetActiveDoc(nullptr);
   if (app.Input() == &m_impl->script) app.SetInput(nullptr);
@@ -304,6 +351,7 @@ int JHost::LoadPlugins(const std::string& dir) {
 // ---------------------------------------------------------------- scripts
 
 int JHost::RunScript(const std::vector<std::string>& lines, bool stop_on_error) {
+  rhwin::ClearQueuedKeys();
   HostScriptInput& in = m_impl->script;
   in.m_lines = lines;
   in.m_pos = 0;
@@ -459,6 +507,9 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
   };
   CRhinoDoc& doc = Doc();
 
+  if (IEquals(word, "dialog")) return jhost::DialogLine(rest);
+  if (IEquals(word, "key")) return jhost::KeyLine(rest);
+  if (IEquals(word, "PlugInHelp")) return jhost::PlugInHelp(arg(0));
   if (IEquals(word, "Open")) return need_path() && reported("Open", host.Open(arg(0), &err));
   if (IEquals(word, "Save")) {
     if (!args.empty() && !need_path()) return false;
@@ -490,19 +541,64 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
   }
   if (IEquals(word, "Select")) {
     if (args.empty()) {
-      Say("Select needs an object name, #serial or {id}.");
+      Say("Select needs an object name, #serial or {id}, or a control point NAME/cv:I,J, NAME/cv:I or NAME/grip:K.");
       return false;
     }
     std::vector<CRhinoObject*> found;
     for (size_t i = 0; i < args.size(); i++) {
-      std::vector<CRhinoObject*> objs = rhget::ResolveObjects(doc, arg(i));
-      if (objs.empty()) {
-        Say("Select: no object \"" + arg(i) + "\" in the document.");
+      rhget::PickRef pr;
+      std::wstring why;
+      if (!rhget::ParsePickRef(args[i], &pr, &why)) {
+        Say("Select: " + U(why));
         return false;
       }
-      found.insert(found.end(), objs.begin(), objs.end());
+      std::vector<CRhinoObject*> objs = rhget::ResolveObjects(doc, pr.name);
+      if (objs.empty()) {
+        Say("Select: no object \"" + pr.name + "\" in the document.");
+        return false;
+      }
+      if (pr.grip == rhget::PickRef::no_grip) {
+        found.insert(found.end(), objs.begin(), objs.end());
+        continue;
+      }
+      for (CRhinoObject* owner : objs) {
+        CRhinoGripObject* grip = rhget::ResolveGrip(owner, pr, &why);
+        if (!grip) {
+          Say("Select: " + U(why));
+          return false;
+        }
+        found.push_back(grip);
+      }
     }
     for (CRhinoObject* o : found) o->Select(true);
+    return true;
+  }
+  if (IEquals(word, "PointsOn") || IEquals(word, "PointsOff")) {
+    const bool on = IEquals(word, "PointsOn");
+    if (args.empty() && on) {
+      Say("PointsOn needs object names, #serials or {ids}.");
+      return false;
+    }
+    std::vector<CRhinoObject*> owners;
+    for (size_t i = 0; i < args.size(); i++) {
+      std::vector<CRhinoObject*> objs = rhget::ResolveObjects(doc, arg(i));
+      if (objs.empty()) {
+        Say(word + ": no object \"" + arg(i) + "\" in the document.");
+        return false;
+      }
+      owners.insert(owners.end(), objs.begin(), objs.end());
+    }
+    if (args.empty())  // PointsOff alone: every object
+      for (CRhinoObject* o : doc.Objects())
+        if (o && !o->IsDeleted()) owners.push_back(o);
+    for (CRhinoObject* o : owners) {
+      o->EnableGrips(on);
+      if (on && !o->GripsOn()) {
+        Say("PointsOn: \"" + U(o->Attributes().m_name.Str()) + "\" (#" + std::to_string(o->RuntimeSerialNumber()) +
+            ") has no control points.");
+        return false;
+      }
+    }
     return true;
   }
   if (IEquals(word, "Delete")) {
@@ -577,6 +673,12 @@ void JHost::Impl::List() {
     if (o->IsSelected()) s << " selected";
     if (o->IsHidden()) s << " hidden";
     if (o->IsLocked()) s << " locked";
+    if (const CRhinoObjectGrips* g = o->m_grips) {
+      int selected = 0;
+      for (const CRhinoGripObject* grip : g->m_grip_list) selected += grip->IsSelected() ? 1 : 0;
+      s << " points " << g->GripCount();
+      if (selected) s << " (" << selected << " selected)";
+    }
     Say(s.str());
   }
   Say(std::to_string(n) + (n == 1 ? " object." : " objects."));

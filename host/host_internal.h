@@ -4,8 +4,14 @@
 #include <string>
 
 #include "rhinoSdk.h"
+#include "rhino_dialog_host.h"
 
 namespace jhost {
+// Text helpers of the host's sources: wide and UTF-8 text, a printed line.
+inline std::wstring W(const std::string& s) { return ON_Utf8ToWide(s); }
+inline std::string U(const std::wstring& s) { return ON_WideToUtf8(s); }
+inline void Say(const std::string& text) { RhinoApp().PrintText(text + "\n"); }
+
 // SVG of the document's visible objects, shaded, and of the last preview
 // frame (may be null), zoomed to their extents; view top, front, right or iso.
 bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std::string& path,
@@ -16,4 +22,13 @@ bool ViewFrame(const std::string& view, ON_3dVector* right, ON_3dVector* up);
 // is written; false with the message "\"<path>\" cannot be written: <why>."
 // in *err (may be null) when that fails.
 bool WriteTextFile(const std::string& path, const std::string& text, std::string* err);
+
+// Dialog input (dialog_lines.cpp): a "dialog ..." line, a "key KEY" line
+// (queued for the next Wait(0) or prompt), "PlugInHelp NAME"; each false
+// with a message when it fails.
+bool DialogLine(const std::string& text);
+bool KeyLine(const std::string& text);
+bool PlugInHelp(const std::string& name);
+// The answers of message boxes and file dialogs from the input.
+rhdlg::ModalAnswers& Answers();
 }  // namespace jhost

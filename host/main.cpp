@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
 
   if (list) {
     for (const JHost::PlugInInfo& p : host.PlugIns())
-      printf("%s\t%s\t%s\t%s\n", p.name.c_str(), p.version.c_str(), p.id.c_str(), p.description.c_str());
+      printf("%s\t%s\t%s\t%s%s\n", p.name.c_str(), p.version.c_str(), p.id.c_str(), p.description.c_str(),
+             p.plugin && p.plugin->AddToPlugInHelpMenu() ? "\thelp-menu" : "");
     fflush(stdout);
   }
 

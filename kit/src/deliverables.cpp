@@ -2,6 +2,7 @@
 // The GUIDs identify plug-ins and commands across sessions: never change them.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "kit/shell.h"
 
@@ -53,17 +54,38 @@ const Deliverable kDeliverables[] = {
     {"Shouseisar", L"3CDAE59F-8738-4BFE-A9CD-637B6F3DF4A6", L"419452DA-500D-45BF-93B6-CAD8B3F33FE4", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Zeichiark", L"4B3D2B64-9FF2-4518-BD0A-51D80E8DC5E0", L"ECB3E675-DD9C-4C75-B176-C746195DC71F", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Tiverk", L"9F777EDD-B8C1-459F-A6C8-7CCF72C236B6", L"405EC461-8459-443B-AE12-BFA2B905264A", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    // Grip moves along normals, control-point index dots and gathering.
+    {"Skashoveis", L"F5AB9DE6-4F95-45C0-8C51-EC81C64B5923", L"6FCC8930-4EF7-400C-9BFA-BD603EE5AFB2", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Granath", L"9FC43C13-D1D2-41BE-A57A-59B41B07F24E", L"BA51548C-824E-4CD8-A2BE-5961BF8AED5C", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Gripouplen", L"73687A77-3531-4EB3-9AC1-DCF652D48A8D", L"2EBAC0B5-D34F-400D-B082-F2FBF645D12E", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Thedous", L"9907578B-9ED0-4E28-A7C6-72EDDE7F5127", L"56C14055-EE2A-4338-87BA-74FF5CBB05C5", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Zianepourk", L"1653474C-E820-4C0C-9993-84FA3401E751", L"046A9998-A768-42AD-A965-F72907F0DB47", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Gremeipix", L"48C67CEB-0AA9-443D-BAA0-18939E42CBB6", L"6E0DA7E8-73D0-4AAD-B133-9168F6609312", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Kumomen", L"9B42EB89-A6F0-423A-B7AC-D618F1F7E2EE", L"25DEF353-2891-434E-B69F-470C70EC092B", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Gigaigeim", L"ED176E2F-3BFE-4EFB-B341-0FA38FF80578", L"B70BA1B2-7BAB-403D-BA2A-11AAC1CB6E2C", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    // Carat weights and stone rescaling.
+    {"Kiadoustilt", L"0ADBD250-7906-45D9-BEAD-A8F5152E2E4A", L"39115149-4250-48DE-8473-F038A5BA369D", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Katruselt", L"0A32F21E-9E8F-4CC6-84A4-7957BBFEA5A1", L"3F48E834-BE24-420A-91A1-159E31E4BDA4", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",
                               "", nullptr, 0, false, kMsc, kSr};
 
+std::vector<const Deliverable*>& ExtraRows() {
+  static auto* v = new std::vector<const Deliverable*>();
+  return *v;
+}
+
 }  // namespace
+
+ExtraDeliverable::ExtraDeliverable(const Deliverable& row) { ExtraRows().push_back(&row); }
 
 const Deliverable* FindDeliverable(const char* name) {
   if (!name) return nullptr;
   for (const Deliverable& d : kDeliverables)
     if (std::strcmp(d.name, name) == 0) return &d;
+  for (const Deliverable* d : ExtraRows())
+    if (std::strcmp(d->name, name) == 0) return d;
   return nullptr;
 }
 

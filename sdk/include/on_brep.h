@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "on_geometry.h"
+#include "on_massprop.h"
 
 class ON_Brep;
 struct ON_BrepImpl;  // engine data (private)
@@ -134,9 +135,14 @@ class ON_Brep : public ON_Geometry {
   // mirrors included); the result stays valid with outward faces and every
   // index kept. False, and the brep unchanged, otherwise.
   bool Transform(const ON_Xform& xf) override;
-  // A brep's ordinary box is its exact extent, as the tight box.
+  // A brep's ordinary box is its exact extent, as the tight box: a search,
+  // made on first use and kept until the brep changes.
   bool GetBoundingBox(ON_BoundingBox& bbox, bool grow = false) const override;
   bool GetTightBoundingBox(ON_BoundingBox& bbox, bool grow = false, const ON_Xform* xform = nullptr) const override;
+  // A box that surely holds the brep, found without a search (control nets,
+  // analytic extents and tolerances): at least as large as the tight box and
+  // cheap; what finiteness checks and rough sizes need.
+  bool GetLooseBoundingBox(ON_BoundingBox& bbox, bool grow = false) const;
   bool HasBrepForm() const override { return true; }
   ON_Brep* BrepForm(ON_Brep* brep = nullptr) const override { (void)brep; return Duplicate(); }
 
@@ -157,12 +163,28 @@ class ON_Brep : public ON_Geometry {
   bool IsSolid() const;  // closed, oriented, manifold
   bool IsSurface() const { return FaceCount() == 1; }
   bool IsManifold() const;
+  // +1 a solid whose faces point out, -1 a solid whose faces point in, 0 not
+  // a solid (the sign of the enclosed volume).
+  int SolidOrientation() const;
+  // Every face surface and edge curve is a well-formed, finite NURBS form;
+  // the topology is not checked (IsValid does both).
+  bool IsValidGeometry() const;
   // One 3-D curve of a whole loop (owned by the caller).
   ON_Curve* Loop3dCurve(const ON_BrepLoop& loop, bool bRevCurveIfFaceRevIsTrue = false) const;
   bool ShrinkSurfaces() { return true; }
   bool CullUnusedSurfaces() { return true; }
   bool Flip();  // reverses every face's orientation
 
+  // Volume, centroid and moments about the world axes (a base point is
+  // accepted for the host library's signature; the moments are about the
+  // world origin either way). The volume is signed by the faces'
+  // orientation; open breps give whatever the faces enclose with the
+  // origin. The engine integrates to rel_tol; false (and mp without a valid
+  // mass) when it fails or gives a value that is not finite.
+  bool VolumeMassProperties(ON_MassProperties& mp, bool bVolume = true, bool bFirstMoments = true,
+                            bool bSecondMoments = true, bool bProductMoments = true,
+                            ON_3dPoint base_point = ON_3dPoint::UnsetPoint, double rel_tol = 1.0e-6,
+                            double abs_tol = 1.0e-6) const;
   // Mass properties with relative accuracy 1e-6 on exact shapes.
   double Volume(double rel_tol = 1e-9) const;
   double Area(double rel_tol = 1e-9) const;

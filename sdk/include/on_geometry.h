@@ -9,6 +9,7 @@ class ON_Brep;
 class ON_NurbsCurve;
 class ON_NurbsSurface;
 class ON_Mesh;
+class ON_MassProperties;
 
 class ON_Object {
  public:
@@ -162,6 +163,11 @@ class ON_NurbsCurve : public ON_Curve {
   bool GetBoundingBox(ON_BoundingBox& bbox, bool grow = false) const override;
   bool SetStartPoint(ON_3dPoint p) override;
   bool SetEndPoint(ON_3dPoint p) override;
+  // Closed curves: the start and end move to the point at t (taken round
+  // the domain), the shape stays, and the domain becomes [t, t + its
+  // length]; smooth closed curves come back periodic. False, and the curve
+  // unchanged, for an open curve.
+  bool ChangeClosedCurveSeam(double t);
 };
 
 class ON_Circle;
@@ -577,6 +583,22 @@ class ON_Mesh : public ON_Geometry {
   bool ComputeVertexNormals();
   bool UnitizeVertexNormals();
   bool IsClosed() const;  // every edge shared by exactly two faces
+  // Vertices at one location count as one in the three tests below.
+  // No edge is used by more than two faces.
+  bool IsManifold() const;
+  // Closed and consistently oriented: every edge is used as often in one
+  // direction as in the other (manifold or not).
+  bool IsSolid() const;
+  // +1 solid with outward faces, -1 solid with inward faces, 0 otherwise.
+  int SolidOrientation() const;
+  // Signed tetrahedron sums of the faces' triangles: volume, centroid and
+  // moments about the world axes. False with no faces, a face index out of
+  // range or a result that is not finite.
+  bool VolumeMassProperties(ON_MassProperties& mp, bool bVolume = true, bool bFirstMoments = true,
+                            bool bSecondMoments = true, bool bProductMoments = true,
+                            ON_3dPoint base_point = ON_3dPoint::UnsetPoint) const;
+  // The box of the vertices (exact), optionally of the transformed vertices.
+  bool GetTightBoundingBox(ON_BoundingBox& bbox, bool grow = false, const ON_Xform* xform = nullptr) const override;
   bool Transform(const ON_Xform& xf) override;
   bool GetBoundingBox(ON_BoundingBox& bbox, bool grow = false) const override;
   // Closest point on the mesh triangles; returns the face index, -1 if empty.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rhino_doc.h"
+#include "rhino_win32.h"
 
 class CRhinoPlugIn;
 class CRhinoCommand;
@@ -58,7 +59,9 @@ class CRhinoPlugIn {
   virtual int OnLoadPlugIn();  // base: 1
   virtual void OnUnloadPlugIn() {}
   virtual bool AddToPlugInHelpMenu() const { return false; }
-  virtual bool OnDisplayPlugInHelp(void* hwnd) const { (void)hwnd; return false; }
+  // Opens the help page of the plug-in's command through the launcher;
+  // false when no command has one.
+  virtual bool OnDisplayPlugInHelp(HWND hwnd) const;
   const std::vector<CRhinoCommand*>& Commands() const { return m_commands; }
   std::vector<CRhinoCommand*> m_commands;
 };
@@ -76,11 +79,6 @@ class CWinApp {
   virtual int InitInstance() { return 1; }
   virtual int ExitInstance() { return 0; }
 };
-typedef int BOOL;
-#ifndef TRUE
-#define TRUE 1
-#define FALSE 0
-#endif
 
 class CRhinoAppAppearanceSettings {
  public:
@@ -131,6 +129,12 @@ class CRhinoApp {
   // echo false when the terminal already shows it.
   void AddPromptLine(const std::string& utf8, bool echo = true);
   void SetEcho(bool on) { m_echo = on; }  // print to stdout too
+  // The command line's prompt while a command works without a getter (a
+  // progress notice). Recorded in the history as a line of its own, with
+  // the default text after it in angle brackets; line breaks at the end of
+  // the prompt are dropped.
+  void SetCommandPrompt(const wchar_t* prompt, const wchar_t* prompt_default = nullptr);
+  const ON_wString& CommandPrompt() const { return m_command_prompt; }
   bool Echo() const { return m_echo; }
 
   CRhinoInput* Input() const { return m_input; }
@@ -159,6 +163,14 @@ class CRhinoApp {
   std::string PublicFolder() const;
   std::string m_public_folder;
 
+  // The main window: the parent of the plug-ins' dialogs.
+  HWND MainWnd() const;
+  // The module handle plug-ins pass when they install hooks.
+  HINSTANCE RhinoInstanceHandle() const;
+  // Processes pending input and messages: queued keys reach the thread's
+  // hooks, the dialogs on screen are served; waits up to `milliseconds`.
+  bool Wait(unsigned int milliseconds);
+
  private:
   CRhinoView* m_view = nullptr;
   bool m_at_line_start = true;  // stdout echo
@@ -169,6 +181,7 @@ class CRhinoApp {
   CRhinoInput* m_input = nullptr;
   CRhinoLauncher m_default_launcher;
   CRhinoLauncher* m_launcher = &m_default_launcher;
+  ON_wString m_command_prompt;
 };
 
 CRhinoApp& RhinoApp();

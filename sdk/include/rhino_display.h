@@ -78,7 +78,8 @@ struct CRhinoDrawRecord {
   Kind kind = Line;
   ON_Color color;          // resolved colour (unset resolved to the object colour)
   bool color_unset = false;  // the caller passed UnsetColor
-  int thickness = 0;
+  int thickness = 0;              // points: the size
+  int style = 0;                  // points: the point style
   unsigned int pattern = 0xFFFFFFFF;
   std::vector<ON_3dPoint> points;  // sampled world points (lines, curves, wires)
   std::vector<std::vector<ON_3dPoint>> polylines;  // brep and mesh wires
@@ -116,6 +117,14 @@ class CRhinoDisplayPipeline {
   void DrawBrep(const ON_Brep& b, ON_Color color = ON_Color::UnsetColor, int wire_density = 1);
   void DrawSurface(const ON_Surface& s, ON_Color color = ON_Color::UnsetColor, int wire_density = 1);
   void DrawObject(const CRhinoObject* obj);
+  // The object's wires moved by xform (null: as they are) in colour (unset:
+  // the object colour).
+  void DrawObject(const CRhinoObject* obj, const ON_Xform* xform, const ON_Color& color);
+  void DrawNurbsCurve(const ON_NurbsCurve& c, ON_Color color = ON_Color::UnsetColor, int thickness = 1) {
+    DrawCurve(c, color, thickness);
+  }
+  // A recorded frame always runs to its end.
+  bool InterruptDrawing() const { return false; }
   void DrawString(const wchar_t* text, const ON_Color& color, const ON_2dPoint& screen, bool middle_justified = false,
                   int height = 12, const wchar_t* font = L"Arial");
   void DrawDirectionArrow(const ON_3dPoint& p, const ON_3dVector& v, ON_Color color = ON_Color::UnsetColor);

@@ -10,6 +10,9 @@
 
 class CRhinoDoc;
 class CRhinoObject;
+class CRhinoGripObject;
+class CRhinoObjectGrips;
+struct CRhinoGripNet;
 
 class CRhinoObjectAttributes {
  public:
@@ -39,6 +42,8 @@ typedef CRhinoObjectAttributes ON_3dmObjectAttributes;
 class CRhinoObject {
  public:
   virtual ~CRhinoObject();
+  CRhinoObject(const CRhinoObject&) = delete;
+  CRhinoObject& operator=(const CRhinoObject&) = delete;
   // The geometry's type; every brep object reports ON::brep_object, an
   // extrusion object ON::extrusion_object.
   virtual ON::object_type ObjectType() const;
@@ -58,8 +63,8 @@ class CRhinoObject {
   bool IsSolid() const;
   // Not deleted, neither hidden nor locked, on a visible unlocked layer;
   // selected objects count as selectable only with ignore_selection_state.
-  bool IsSelectable(bool ignore_selection_state = false, bool ignore_gripsstate = false, bool ignore_layer_locking = false,
-                    bool ignore_layer_visibility = false) const;
+  virtual bool IsSelectable(bool ignore_selection_state = false, bool ignore_gripsstate = false,
+                            bool ignore_layer_locking = false, bool ignore_layer_visibility = false) const;
   // 0 not selected, 1 selected, 2 selected persistently.
   int IsSelected(bool check_sub = false) const { (void)check_sub; return m_selected; }
   int IsHighlighted(bool check_sub = false) const { (void)check_sub; return m_selected ? 1 : 0; }
@@ -75,6 +80,25 @@ class CRhinoObject {
   // Replaces the geometry pointer (the old geometry lives on while anyone
   // holds it); meant for objects not yet in a document.
   void SetGeometry(ON_Geometry* g) { m_geometry.reset(g); }
+
+  // Grips (rhino_grips.h): one grip per distinct control point, for owners in
+  // a document and outside one alike. Kinds without control points get none.
+  // Turning grips off deletes the grip objects. Change an owner's geometry
+  // only while its grips are off.
+  virtual void EnableGrips(bool on);
+  bool GripsOn() const { return m_grips != nullptr; }
+  // The grips in grip-list order (the list is emptied first); returns the count.
+  int GetGrips(ON_SimpleArray<CRhinoGripObject*>& grips) const;
+  // The control net grips stand on, and the object rebuilt from a changed
+  // net. The layer answers for its geometry kinds; object kinds with a net of
+  // their own override both.
+  virtual bool GetGripNet(CRhinoGripNet& net) const;
+  virtual CRhinoObject* NewObjectFromGripNet(const CRhinoGripNet& net) const;
+  // A copy of the same kind outside any document: geometry and attributes,
+  // grips off.
+  virtual CRhinoObject* Duplicate() const;
+  CRhinoObjectGrips* m_grips = nullptr;          // owned; null while grips are off
+  const CRhinoObject* m_grips_source = nullptr;  // the owner whose grips built this object (never read through)
 
   // Set by the document.
   std::shared_ptr<ON_Geometry> m_geometry;
@@ -118,6 +142,11 @@ class CRhinoBrepObject : public CRhinoObject {
   // Takes the brep over.
   void SetBrep(ON_Brep* b);
   const ON_Brep* Brep() const;
+  // Takes a bare surface over (objects outside a document; a document keeps
+  // its brep form).
+  void SetSurface(ON_Surface* s) { SetGeometry(s); }
+  // The bare surface, or the surface of a one-face brep.
+  const ON_Surface* Surface() const;
 };
 typedef CRhinoBrepObject CRhinoSurfaceObject;
 
@@ -211,9 +240,13 @@ class CRhinoObjectIterator {
   // Object type bits (0: any); brep objects pass the surface bit when they
   // have one face and the polysurface bit when they have several.
   void SetObjectFilter(unsigned int filter) { m_filter = filter; }
+  // Lists the grips of each owner whose grips are on right after it (grips
+  // pass the selected and object filters on their own, bit 0x4000).
+  void IncludeGrips(bool on = true) { m_include_grips = on; }
 
  private:
   bool Accept(const CRhinoObject* o) const;
+  bool StateAccept(const CRhinoObject* o) const;  // state and category only
   CRhinoDoc* m_doc;
   object_state m_state;
   object_category m_cat;
@@ -222,6 +255,9 @@ class CRhinoObjectIterator {
   unsigned int m_filter = 0;
   size_t m_pos = 0;
   size_t m_end = 0;
+  bool m_include_grips = false;
+  CRhinoObject* m_grip_owner = nullptr;  // owner whose grips are being listed
+  int m_grip_next = 0;
 };
 
 struct ON_Layer {

@@ -12,6 +12,12 @@
 // - number-option limits are inclusive; a value outside them is refused
 //   with a message and asked again;
 // - a second GetObjects on the same getter asks again (no pre-selection);
+// - with post-selection off GetObjects never waits: it returns `object`
+//   with the selected objects when they fit the filter and the count, and
+//   `object` with no objects otherwise;
+// - a prompt's answer line "key KEY" presses the key for the thread's hooks
+//   (Esc then cancels, Enter answers Enter), a typed Esc reaches the hooks
+//   too, and a "dialog" line is refused: dialog input waits for the answer;
 // - a malformed point or a pick of a missing object aborts a script's
 //   command (its changes are rolled back); a terminal asks again.
 #pragma once
@@ -42,18 +48,27 @@ bool IsComment(const std::string& line);  // first non-blank character ';'
 std::vector<std::string> SplitArgs(const std::string& s);
 std::string Unquote(const std::string& s);
 // One object reference of a pick: NAME, #serial or {uuid}, then optional
-// /face:N, /edge:N or /vertex:N, then optional @x,y,z.
+// /face:N, /edge:N or /vertex:N, or a grip: /cv:I,J (surface control point),
+// /cv:I (curve control point, mesh vertex, cage point) or /grip:K (entry K
+// of the owner's grip list); then optional @x,y,z.
 struct PickRef {
   std::string text;  // as typed
   std::string name;  // NAME, #serial or {uuid}
   ON_COMPONENT_INDEX ci;
   bool has_point = false;
   ON_3dPoint point;
+  enum GripKind { no_grip = 0, cv_grip = 1, list_grip = 2 };
+  GripKind grip = no_grip;
+  int grip_i = -1, grip_j = 0;
+  bool grip_has_j = false;
 };
 // False with a message when the reference is malformed.
 bool ParsePickRef(const std::string& token, PickRef* ref, std::wstring* err);
 // The live objects a reference names (a name may name several).
 std::vector<CRhinoObject*> ResolveObjects(CRhinoDoc& doc, const std::string& name);
+// The grip a grip reference names on an owner; null with a message when the
+// owner's grips are off or no grip has that index.
+CRhinoGripObject* ResolveGrip(const CRhinoObject* owner, const PickRef& ref, std::wstring* err);
 }  // namespace rhget
 
 class CRhinoCommandOptionName {
@@ -341,6 +356,9 @@ class CRhinoInput {
   // Escape). A terminal shows the prompt itself; a script does not.
   virtual bool ReadLine(const std::wstring& prompt, std::string& line) = 0;
   virtual bool ShowsPrompt() const { return false; }
+  // A "key ..." line that is already waiting at the front of the input
+  // (CRhinoApp::Wait takes it without waiting for more input).
+  virtual bool TakeKeyLine(std::string& line) { (void)line; return false; }
   // The frame drawn for the latest cursor position of a point getter.
   virtual void ShowFrame(const CRhinoDrawFrame& frame) { m_frames.push_back(frame); }
   std::vector<CRhinoDrawFrame> m_frames;
@@ -365,6 +383,7 @@ class CRhinoScriptInput : public CRhinoInput {
  public:
   explicit CRhinoScriptInput(std::vector<std::string> lines) : m_lines(std::move(lines)) {}
   bool ReadLine(const std::wstring& prompt, std::string& line) override;
+  bool TakeKeyLine(std::string& line) override;
   size_t Position() const { return m_pos; }
   bool AtEnd() const { return m_pos >= m_lines.size(); }
   std::vector<std::string> m_lines;

@@ -73,6 +73,13 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
+int CountOf(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); !what.empty() && at != std::string::npos; at = text.find(what, at + what.size()))
+    n++;
+  return n;
+}
+
 void HostTest::SetUp() {
   RhinoApp().SetLanguageId(1033);
   rhcrt::srand(1);
@@ -85,6 +92,7 @@ void HostTest::SetUp() {
   ASSERT_NE(mkdtemp(buf.data()), nullptr);
   m_public_dir = buf.data();
   RhinoApp().m_public_folder = m_public_dir;
+  rhwin::SetRegistryFile(m_public_dir + "/registry.reg");
   m_host = std::make_unique<JHost>();
   m_host->LoadPlugins(JCAD_PLUGIN_DIR);
   m_host->ClearOutput();
@@ -93,6 +101,7 @@ void HostTest::SetUp() {
 void HostTest::TearDown() {
   m_host.reset();
   RhinoApp().m_public_folder.clear();
+  rhwin::SetRegistryFile("");
   std::error_code ec;
   if (!m_public_dir.empty()) std::filesystem::remove_all(m_public_dir, ec);
 }

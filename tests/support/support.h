@@ -39,6 +39,8 @@ ON_Brep* MakeSphereBrep(const ON_3dPoint& center, double radius);
 
 // Splits text into lines at '\n'.
 std::vector<std::string> Lines(const std::string& text);
+// How often `what` stands in `text` (not overlapping).
+int CountOf(const std::string& text, const std::string& what);
 
 // A whole file's bytes (empty when it cannot be read), and a file written
 // with exactly these bytes.

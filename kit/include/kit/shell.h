@@ -130,6 +130,12 @@ extern const wchar_t* const kDeveloperEmail;
 // The row of a deliverable; a name missing from the table (a build fault)
 // gets a row with nil GUIDs and no help letter, and a message on stderr.
 const Deliverable& RequireDeliverable(const char* name);
+// Adds a row that is not part of the suite (a plug-in built by the tests);
+// it must be declared before the plug-in's static objects.
+class ExtraDeliverable {
+ public:
+  explicit ExtraDeliverable(const Deliverable& row);
+};
 
 }  // namespace kit
 
@@ -139,11 +145,15 @@ const Deliverable& RequireDeliverable(const char* name);
 
 // The 18 exported description functions (C linkage) of one deliverable.
 #define KIT_PLUGIN_EXPORTS(Name)                                                                             \
+  KIT_PLUGIN_EXPORTS_16(Name)                                                                                 \
+  KIT_EXPORT const wchar_t* RhinoPlugInDescription() { return L"" #Name " plug-in for Rhinoceros®"; }        \
+  KIT_EXPORT int RhinoPlugInIconResourceId() { return kit::kIconResourceId; }
+
+// The 16 of them without the description and the icon.
+#define KIT_PLUGIN_EXPORTS_16(Name)                                                                          \
   KIT_EXPORT const wchar_t* RhinoPlugInName() { return L"" #Name; }                                          \
   KIT_EXPORT const char* RhinoPlugInVersion() { return kit_build_stamp_##Name; }                              \
   KIT_EXPORT const wchar_t* RhinoPlugInId() { return kit::RequireDeliverable(#Name).plugin_guid; }            \
-  KIT_EXPORT const wchar_t* RhinoPlugInDescription() { return L"" #Name " plug-in for Rhinoceros®"; }        \
-  KIT_EXPORT int RhinoPlugInIconResourceId() { return kit::kIconResourceId; }                                 \
   KIT_EXPORT unsigned int RhinoPlugInMfcVersion() { return kit::kMfcVersion; }                                \
   KIT_EXPORT unsigned int RhinoPlugInMscVersion() { return kit::RequireDeliverable(#Name).msc_version; }      \
   KIT_EXPORT unsigned int RhinoPlugInSdkVersion() { return kit::kSdkVersion; }                                \
@@ -164,15 +174,21 @@ const Deliverable& RequireDeliverable(const char* name);
 // first, then the command, then the application), the accessor
 // <Name>PlugIn() and the exports. The command class CCommand<Name> must be
 // defined before this line.
-#define KIT_PLUGIN_SHELL(Name)                                                           \
-  static const char kit_build_stamp_##Name[] = __DATE__ "  " __TIME__;                   \
-  class C##Name##PlugIn : public kit::ShellPlugIn {                                      \
-   public:                                                                               \
-    C##Name##PlugIn() : kit::ShellPlugIn(#Name, kit_build_stamp_##Name) {}               \
-  };                                                                                     \
-  class C##Name##App : public kit::ShellApp {};                                          \
-  static C##Name##PlugIn the##Name##PlugIn;                                              \
-  static CCommand##Name the##Name##Command;                                              \
-  static C##Name##App the##Name##App;                                                    \
-  C##Name##PlugIn& Name##PlugIn() { return the##Name##PlugIn; }                          \
+#define KIT_PLUGIN_SHELL(Name)                \
+  KIT_SHELL_OBJECTS_(Name, kit::ShellPlugIn, ) \
   KIT_PLUGIN_EXPORTS(Name)
+
+// The shell's classes and static objects on a plug-in base, with further
+// members of the plug-in class.
+#define KIT_SHELL_OBJECTS_(Name, PlugInBase, Members)                                  \
+  static const char kit_build_stamp_##Name[] = __DATE__ "  " __TIME__;                 \
+  class C##Name##PlugIn : public PlugInBase {                                          \
+   public:                                                                             \
+    C##Name##PlugIn() : PlugInBase(#Name, kit_build_stamp_##Name) {}                   \
+    Members                                                                            \
+  };                                                                                   \
+  class C##Name##App : public kit::ShellApp {};                                        \
+  static C##Name##PlugIn the##Name##PlugIn;                                            \
+  static CCommand##Name the##Name##Command;                                            \
+  static C##Name##App the##Name##App;                                                   \
+  C##Name##PlugIn& Name##PlugIn() { return the##Name##PlugIn; }

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "grips/grips_internal.h"
 #include "rhino_display.h"
 #include "rhino_get.h"
 
@@ -197,6 +198,14 @@ void CRhinoApp::AddPromptLine(const std::string& utf8, bool echo) {
   }
 }
 
+void CRhinoApp::SetCommandPrompt(const wchar_t* prompt, const wchar_t* prompt_default) {
+  std::wstring text = prompt ? prompt : L"";
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
+  if (prompt_default && *prompt_default) text += std::wstring(L" <") + prompt_default + L">";
+  m_command_prompt = text;
+  if (!text.empty()) AddPromptLine(ON_WideToUtf8(text));
+}
+
 CRhinoCommand* CRhinoApp::FindCommand(const std::wstring& name) const {
   for (CRhinoCommand* c : m_commands)
     if (NameEquals(c->EnglishCommandName(), name)) return c;
@@ -234,6 +243,8 @@ CRhinoCommand::result CRhinoApp::RunCommand(CRhinoCommand* cmd) {
   } else {
     doc.EndUndoRecord();
   }
+  // Grips moved without writing their owner back return to its control points.
+  rhgrips::SyncDocumentGrips(doc);
   return rc;
 }
 

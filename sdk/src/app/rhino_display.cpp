@@ -2,8 +2,10 @@
 #include "rhino_display.h"
 
 #include <cmath>
+#include <memory>
 
 #include "rhino_app.h"
+#include "rhino_grips.h"
 
 // ---------------------------------------------------------------- viewport
 
@@ -161,6 +163,22 @@ void RhinoGeometryWires(const ON_Geometry& g, std::vector<std::vector<ON_3dPoint
     wires.push_back({p->point});
   } else if (const auto* t = ON_TextDot::Cast(&g)) {
     wires.push_back({t->m_point});
+  } else if (const auto* k = ON_NurbsCage::Cast(&g)) {
+    // The lattice lines along each of the three directions.
+    const int* n = k->m_cv_count;
+    for (int dir = 0; dir < 3; dir++) {
+      const int a = dir == 0 ? 1 : 0, b = dir == 2 ? 1 : 2;
+      for (int p = 0; p < n[a]; p++)
+        for (int q = 0; q < n[b]; q++) {
+          std::vector<ON_3dPoint> line;
+          for (int t = 0; t < n[dir]; t++) {
+            int idx[3];
+            idx[dir] = t, idx[a] = p, idx[b] = q;
+            line.push_back(k->Point(idx[0], idx[1], idx[2]));
+          }
+          if (line.size() > 1) wires.push_back(line);
+        }
+    }
   }
 }
 
@@ -192,10 +210,10 @@ void CRhinoDisplayPipeline::DrawLine(const ON_3dPoint& from, const ON_3dPoint& t
 }
 
 void CRhinoDisplayPipeline::DrawPoint(const ON_3dPoint& p, int size, int style, const ON_Color& color) {
-  (void)style;
   CRhinoDrawRecord r = Record(CRhinoDrawRecord::Point);
   r.points = {p};
   r.thickness = size;
+  r.style = style;
   Add(std::move(r), color);
 }
 
@@ -250,21 +268,37 @@ void CRhinoDisplayPipeline::DrawSurface(const ON_Surface& s, ON_Color color, int
   Add(std::move(r), color);
 }
 
-void CRhinoDisplayPipeline::DrawObject(const CRhinoObject* obj) {
+void CRhinoDisplayPipeline::DrawObject(const CRhinoObject* obj) { DrawObject(obj, nullptr, ON_Color::UnsetColor); }
+
+void CRhinoDisplayPipeline::DrawObject(const CRhinoObject* obj, const ON_Xform* xform, const ON_Color& color) {
   if (!obj || !obj->Geometry()) return;
-  const ON_Geometry& g = *obj->Geometry();
+  std::unique_ptr<ON_Geometry> moved;
+  if (xform) {
+    moved.reset(obj->Geometry()->DuplicateGeometry());
+    if (!moved || !moved->Transform(*xform)) return;
+  }
+  const ON_Geometry& g = moved ? *moved : *obj->Geometry();
   if (const auto* t = ON_TextDot::Cast(&g)) {
-    DrawString(t->m_text, ObjectColor(), VP().WorldToScreen(t->m_point), true, t->m_height, t->m_fontface);
+    DrawString(t->m_text, color == ON_Color::UnsetColor ? ObjectColor() : color, VP().WorldToScreen(t->m_point),
+               true, t->m_height, t->m_fontface);
   } else if (const auto* p = ON_Point::Cast(&g)) {
-    DrawPoint(p->point);
+    DrawPoint(p->point, 3, 0, color);
   } else if (const auto* c = ON_Curve::Cast(&g)) {
-    DrawCurve(*c);
+    DrawCurve(*c, color);
   } else if (const auto* b = ON_Brep::Cast(&g)) {
-    DrawBrep(*b);
+    DrawBrep(*b, color);
   } else if (const auto* m = ON_Mesh::Cast(&g)) {
-    DrawWireframeMesh(*m, ON_Color::UnsetColor);
+    DrawWireframeMesh(*m, color);
   } else if (const auto* s = ON_Surface::Cast(&g)) {
-    DrawSurface(*s);
+    DrawSurface(*s, color);
+  } else {
+    std::vector<std::vector<ON_3dPoint>> wires;
+    RhinoGeometryWires(g, wires);
+    for (const auto& w : wires) {
+      CRhinoDrawRecord line = Record(CRhinoDrawRecord::Polyline);
+      line.points = w;
+      Add(std::move(line), color);
+    }
   }
 }
 

@@ -1,11 +1,15 @@
 // Conversions between the layer's NURBS geometry and OpenCASCADE.
 #include "brep/occt_bridge.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepLib.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <BSplCLib.hxx>
 #include <GeomConvert.hxx>
@@ -29,6 +33,8 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 
 namespace occt_bridge {
 namespace {
@@ -583,6 +589,38 @@ TopoDS_Edge MakeEdge(const ON_Curve& c) {
   }
 }
 
+namespace {
+
+// A surface that (nearly) collapses along one of its directions: every row
+// of control points across that direction is shorter than a hundred times
+// the engine's confusion distance.
+bool NearlyFlat(const Geom_BSplineSurface& s) {
+  const double thin = 100.0 * Precision::Confusion();
+  const TColgp_Array2OfPnt& p = s.Poles();
+  for (int dir = 0; dir < 2; dir++) {
+    const int rows = dir ? p.ColLength() : p.RowLength(), along = dir ? p.RowLength() : p.ColLength();
+    double longest = 0;
+    for (int r = 0; r < rows && longest < thin; r++) {
+      double len = 0;
+      for (int k = 1; k < along; k++) {
+        const gp_Pnt& a = dir ? p(p.LowerRow() + r, p.LowerCol() + k - 1) : p(p.LowerRow() + k - 1, p.LowerCol() + r);
+        const gp_Pnt& b = dir ? p(p.LowerRow() + r, p.LowerCol() + k) : p(p.LowerRow() + k, p.LowerCol() + r);
+        len += a.Distance(b);
+      }
+      longest = std::max(longest, len);
+    }
+    if (longest < thin) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A face over the whole surface has iso-curve edges that lie on the surface
+// exactly and a rectangle of trims (sides that collapse become degenerate
+// edges, closed directions a seam): the engine's full check finds fault only
+// where the surface collapses along a direction, so that check and the
+// repair run there alone.
 TopoDS_Face MakeFace(const Handle(Geom_BSplineSurface)& surface, std::string* why) {
   if (surface.IsNull()) {
     if (why) *why = "not a valid NURBS surface";
@@ -608,7 +646,7 @@ TopoDS_Face MakeFace(const Handle(Geom_BSplineSurface)& surface, std::string* wh
       return TopoDS_Face();
     }
     TopoDS_Face f = mf.Face();
-    if (!BRepCheck_Analyzer(f).IsValid()) {
+    if (NearlyFlat(*s) && !BRepCheck_Analyzer(f).IsValid()) {
       Handle(ShapeFix_Face) fix = new ShapeFix_Face(f);
       fix->Perform();
       f = fix->Face();
@@ -648,6 +686,44 @@ bool IsClosedOriented(const TopoDS_Shape& s) {
   for (size_t i = 0; i < fwd.size(); i++)
     if (fwd[i] != 1 || rev[i] != 1) return false;
   return true;
+}
+
+// A closed, consistently oriented shell (or a single closed face) becomes a
+// solid with its faces pointing out; anything else comes back unchanged.
+TopoDS_Shape CloseIntoSolid(const TopoDS_Shape& shape) {
+  auto CountFaces = [](const TopoDS_Shape& s) {
+    int n = 0;
+    for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More(); ex.Next()) n++;
+    return n;
+  };
+  if (shape.IsNull()) return shape;
+  if (shape.ShapeType() == TopAbs_SOLID) return shape;
+  TopoDS_Shell shell;
+  int shells = 0;
+  for (TopExp_Explorer ex(shape, TopAbs_SHELL); ex.More(); ex.Next()) {
+    shell = TopoDS::Shell(ex.Current());
+    shells++;
+  }
+  if (shells == 0) {
+    BRep_Builder bb;
+    bb.MakeShell(shell);
+    int faces = 0;
+    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+      bb.Add(shell, ex.Current());
+      faces++;
+    }
+    if (faces == 0) return shape;
+    shells = 1;
+  }
+  if (shells != 1 || CountFaces(shell) != CountFaces(shape)) return shape;
+  if (!IsClosedOriented(shell)) return shape;
+  shell.Closed(true);
+  BRepBuilderAPI_MakeSolid ms(shell);
+  if (!ms.IsDone()) return shape;
+  TopoDS_Solid solid = ms.Solid();
+  BRepLib::OrientClosedSolid(solid);
+  if (!BRepCheck_Analyzer(solid).IsValid()) return shape;
+  return solid;
 }
 
 }  // namespace occt_bridge

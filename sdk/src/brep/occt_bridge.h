@@ -14,6 +14,7 @@
 // knots exactly and CVs to rounding (w * (x / w)).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,8 +79,9 @@ void ReverseKeepingDomain(ON_NurbsSurface& ns, int dir);
 // Edges and faces made from layer geometry.
 TopoDS_Edge MakeEdge(const ON_Curve& c);
 // One face over the whole surface (seam for closed directions, degenerate
-// edges for singular sides), repaired when the engine finds it invalid.
-// Null face and *why set on failure.
+// edges for singular sides). A surface that collapses along a direction gets
+// the engine's full check, and a repair when that finds fault. Null face and
+// *why set on failure.
 TopoDS_Face MakeFace(const Handle(Geom_BSplineSurface)& s, std::string* why = nullptr);
 
 // Breps.
@@ -96,18 +98,29 @@ TopoDS_Vertex Vertex(const ON_Brep& b, int vi);
 // Solid or oriented closed shell: every non-degenerate edge used twice, once
 // in each direction.
 bool IsClosedOriented(const TopoDS_Shape& s);
+// A closed, consistently oriented shell (or a single closed face) becomes a
+// solid with its faces pointing out; anything else comes back unchanged.
+TopoDS_Shape CloseIntoSolid(const TopoDS_Shape& shape);
 
 }  // namespace occt_bridge
 
 // Answers about a brep's shape, computed on first use and dropped whenever
 // the shape changes.
 struct ON_BrepClosestData;  // engine adaptors for closest points
+class IntCurvesFace_ShapeIntersector;
 struct ON_BrepQueryCache {
-  bool has_tight_box = false;
-  ON_BoundingBox tight_box;
+  bool has_tight_box = false, has_loose_box = false;
+  ON_BoundingBox tight_box, loose_box;
   int valid = -1;  // -1 unknown
   int solid = -1;
+  int mass_ok = -1;  // volume properties at mass_tol
+  double mass_tol = 0.0;
+  ON_MassProperties mass;
   std::shared_ptr<ON_BrepClosestData> closest;
+  // Line intersectors of single faces, by face index and tolerance: the
+  // engine's set-up (the face's polyhedron and classifier) is made once and
+  // serves every probe of that face.
+  std::map<std::pair<int, double>, std::shared_ptr<IntCurvesFace_ShapeIntersector>> face_intersectors;
 };
 
 struct ON_BrepImpl {

@@ -19,6 +19,7 @@
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepBndLib.hxx>
 #include <BndLib_Add3dCurve.hxx>
 #include <BndLib_AddSurface.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
@@ -583,6 +584,29 @@ bool ON_Brep::GetTightBoundingBox(ON_BoundingBox& bbox, bool grow, const ON_Xfor
   } else {
     bbox = box;
   }
+  return true;
+}
+
+bool ON_Brep::GetLooseBoundingBox(ON_BoundingBox& bbox, bool grow) const {
+  if (!m_impl || m_impl->shape.IsNull()) return grow && bbox.IsValid();
+  ON_BrepQueryCache& c = m_impl->Cache(*this);
+  if (!c.has_loose_box) {
+    Bnd_Box b;
+    try {
+      BRepBndLib::Add(m_impl->shape, b, false);
+    } catch (Standard_Failure&) {
+      return false;
+    }
+    if (b.IsVoid() || b.IsOpen()) return false;  // open: unbounded
+    double x0, y0, z0, x1, y1, z1;
+    b.Get(x0, y0, z0, x1, y1, z1);
+    c.loose_box = ON_BoundingBox(ON_3dPoint(x0, y0, z0), ON_3dPoint(x1, y1, z1));
+    c.has_loose_box = true;
+  }
+  if (grow && bbox.IsValid())
+    bbox.Union(c.loose_box);
+  else
+    bbox = c.loose_box;
   return true;
 }
 

@@ -2,24 +2,16 @@
 // transform, selection, deferred redraws and undo records.
 #include <cmath>
 
+#include "doc/finite_extent.h"
 #include "on_finite.h"
 #include "rhino_app.h"
 #include "rhino_doc.h"
 
+#include "grips/grips_internal.h"
+
 namespace {
 
 unsigned int g_next_doc_serial = 1;
-
-bool Finite(const ON_3dPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
-// Geometry the document accepts: present, with a finite, non-empty box.
-bool UsableGeometry(const ON_Geometry* g) {
-  if (!g) return false;
-  ON_BoundingBox b;
-  if (!g->GetBoundingBox(b, false)) return false;
-  if (!Finite(b.m_min) || !Finite(b.m_max)) return false;
-  return b.m_min.x <= b.m_max.x && b.m_min.y <= b.m_max.y && b.m_min.z <= b.m_max.z;
-}
 
 // The finiteness rule (on_finite.h), kept apart from the extent test: a
 // geometry that breaks it is refused with a message.
@@ -35,17 +27,6 @@ bool FiniteXform(const ON_Xform& xf) {
     for (int j = 0; j < 4; j++)
       if (!std::isfinite(xf.m_xform[i][j])) return false;
   return true;
-}
-
-// A new, empty object of the same kind as o.
-CRhinoObject* NewObjectLike(const CRhinoObject* o) {
-  if (dynamic_cast<const CRhinoExtrusionObject*>(o)) return new CRhinoExtrusionObject();
-  if (dynamic_cast<const CRhinoBrepObject*>(o)) return new CRhinoBrepObject();
-  if (dynamic_cast<const CRhinoCurveObject*>(o)) return new CRhinoCurveObject();
-  if (dynamic_cast<const CRhinoMeshObject*>(o)) return new CRhinoMeshObject();
-  if (dynamic_cast<const CRhinoTextDot*>(o)) return new CRhinoTextDot();
-  if (dynamic_cast<const CRhinoPointObject*>(o)) return new CRhinoPointObject();
-  return nullptr;
 }
 
 // A new object holding a copy of g (surfaces as one-face breps), or null.
@@ -69,6 +50,9 @@ CRhinoObject* NewObjectFor(const ON_Geometry& g) {
     copy = g.DuplicateGeometry();
   } else if (ON_Point::Cast(&g)) {
     o = new CRhinoPointObject();
+    copy = g.DuplicateGeometry();
+  } else if (ON_NurbsCage::Cast(&g)) {
+    o = new CRhinoCageObject();
     copy = g.DuplicateGeometry();
   }
   if (!o) return nullptr;
@@ -227,7 +211,7 @@ bool CRhinoDoc::AddObject(CRhinoObject* obj, bool reference, bool in_history) {
       obj->SetGeometry(b);
     }
   }
-  if (!ObeysFinitenessRule(obj->Geometry()) || !UsableGeometry(obj->Geometry())) return false;
+  if (!ObeysFinitenessRule(obj->Geometry()) || !HasFiniteExtent(obj->Geometry())) return false;
   obj->m_reference = reference;
   return AttachObject(obj);
 }
@@ -333,6 +317,7 @@ void CRhinoDoc::SetDeleted(CRhinoObject* obj, bool deleted) {
   obj->m_deleted = deleted;
   if (deleted) {
     obj->m_selected = 0;
+    rhgrips::UnselectGrips(obj);
     auto it = m_by_id.find(obj->Id());
     if (it != m_by_id.end() && it->second == obj) m_by_id.erase(it);
   } else {
@@ -367,8 +352,9 @@ bool CRhinoDoc::ReplaceObject(const CRhinoObjRef& ref, CRhinoObject* new_obj, bo
     if (!b) return false;
     new_obj->SetGeometry(b);
   }
-  if (!ObeysFinitenessRule(new_obj->Geometry()) || !UsableGeometry(new_obj->Geometry())) return false;
+  if (!ObeysFinitenessRule(new_obj->Geometry()) || !HasFiniteExtent(new_obj->Geometry())) return false;
   int selected = old->m_selected;
+  const std::vector<int> grip_selection = rhgrips::GripSelection(old);
   SetDeleted(old, true);
   new_obj->m_attributes = old->m_attributes;
   new_obj->m_reference = old->m_reference;
@@ -381,6 +367,7 @@ bool CRhinoDoc::ReplaceObject(const CRhinoObjRef& ref, CRhinoObject* new_obj, bo
   m_by_id[new_obj->Id()] = new_obj;
   if (m_undo_depth > 0 && !m_undoing) m_open.added.push_back(new_obj);
   m_modified = true;
+  rhgrips::AfterReplace(old, new_obj, grip_selection);
   return true;
 }
 
@@ -405,8 +392,8 @@ CRhinoObject* CRhinoDoc::TransformObject(const CRhinoObject* obj, const ON_Xform
   if (!OwnsLive(obj) || obj->m_reference || !ModesAllow(obj, ignore_modes)) return nullptr;
   if (!FiniteXform(xf) || !obj->Geometry()) return nullptr;
   std::unique_ptr<ON_Geometry> g(obj->Geometry()->DuplicateGeometry());
-  if (!g || !g->Transform(xf) || !ObeysFinitenessRule(g.get()) || !UsableGeometry(g.get())) return nullptr;
-  CRhinoObject* n = NewObjectLike(obj);
+  if (!g || !g->Transform(xf) || !ObeysFinitenessRule(g.get()) || !HasFiniteExtent(g.get())) return nullptr;
+  CRhinoObject* n = obj->Duplicate();
   if (!n) return nullptr;
   n->SetGeometry(g.release());
   n->m_attributes = obj->m_attributes;
@@ -454,7 +441,10 @@ bool CRhinoDoc::SetObjectMode(const CRhinoObjRef& ref, ON::object_mode mode, boo
   if ((o->m_attributes.m_mode == mode) == on) return true;
   NoteChange(o);
   o->m_attributes.m_mode = on ? mode : ON::normal_object;
-  if (on) o->m_selected = 0;
+  if (on) {
+    o->m_selected = 0;
+    rhgrips::UnselectGrips(o);
+  }
   return true;
 }
 
@@ -503,7 +493,7 @@ int CRhinoDoc::UnselectAll(bool ignore_persistent) {
     o->m_selected = 0;
     n++;
   }
-  return n;
+  return n + rhgrips::UnselectDocumentGrips(*this, ignore_persistent);
 }
 
 int CRhinoDoc::SelectAll() {

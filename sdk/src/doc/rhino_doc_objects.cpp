@@ -4,6 +4,7 @@
 
 #include "rhino_app.h"
 #include "rhino_doc.h"
+#include "rhino_grips.h"
 
 // ---------------------------------------------------------------------------
 // Attributes
@@ -30,7 +31,7 @@ bool CRhinoObjectAttributes::IsInGroup(int gi) const {
 // ---------------------------------------------------------------------------
 // Objects
 
-CRhinoObject::~CRhinoObject() = default;
+CRhinoObject::~CRhinoObject() { delete m_grips; }
 
 ON::object_type CRhinoObject::ObjectType() const {
   return m_geometry ? m_geometry->ObjectType() : ON::unknown_object_type;
@@ -279,7 +280,7 @@ CRhinoObjectIterator::CRhinoObjectIterator(object_state s, object_category c)
 CRhinoObjectIterator::CRhinoObjectIterator(CRhinoDoc& doc, object_state s, object_category c)
     : m_doc(&doc), m_state(s), m_cat(c) {}
 
-bool CRhinoObjectIterator::Accept(const CRhinoObject* o) const {
+bool CRhinoObjectIterator::StateAccept(const CRhinoObject* o) const {
   if (!o) return false;
   unsigned int state;
   if (o->IsDeleted()) state = deleted_objects;
@@ -288,7 +289,11 @@ bool CRhinoObjectIterator::Accept(const CRhinoObject* o) const {
   else state = normal_objects;
   if (!(state & (unsigned int)m_state)) return false;
   unsigned int cat = o->IsReference() ? reference_objects : active_objects;
-  if (!(cat & (unsigned int)m_cat)) return false;
+  return (cat & (unsigned int)m_cat) != 0;
+}
+
+bool CRhinoObjectIterator::Accept(const CRhinoObject* o) const {
+  if (!StateAccept(o)) return false;
   if (m_selected_only && !o->IsSelected()) return false;
   if (m_visible_only && !o->IsVisible()) return false;
   if (m_filter) {
@@ -307,16 +312,33 @@ bool CRhinoObjectIterator::Accept(const CRhinoObject* o) const {
 CRhinoObject* CRhinoObjectIterator::First() {
   m_pos = 0;
   m_end = m_doc ? m_doc->m_objects.size() : 0;
+  m_grip_owner = nullptr;
+  m_grip_next = 0;
   return Next();
 }
 
 CRhinoObject* CRhinoObjectIterator::Next() {
   if (!m_doc) return nullptr;
-  while (m_pos < m_end && m_pos < m_doc->m_objects.size()) {
+  for (;;) {
+    // The grips of the owner listed last come right after it.
+    if (m_grip_owner) {
+      const CRhinoObjectGrips* g = m_grip_owner->m_grips;
+      while (g && m_grip_next < g->GripCount()) {
+        CRhinoGripObject* grip = g->Grip(m_grip_next++);
+        if (m_selected_only && !grip->IsSelected()) continue;
+        if (m_filter && !(m_filter & ON::grip_object)) continue;
+        return grip;
+      }
+      m_grip_owner = nullptr;
+    }
+    if (m_pos >= m_end || m_pos >= m_doc->m_objects.size()) return nullptr;
     CRhinoObject* o = m_doc->m_objects[m_pos++];
+    if (m_include_grips && o->m_grips && StateAccept(o)) {
+      m_grip_owner = o;
+      m_grip_next = 0;
+    }
     if (Accept(o)) return o;
   }
-  return nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -11,13 +11,15 @@
 //   groups <count>
 //   group <id> "<name>"                                         (count lines)
 //   objects <count>
-//   object <point|curve|brep|mesh|textdot|extrusion>
+//   object <point|curve|brep|mesh|textdot|extrusion|cage>
 //   attributes <id> <layer> <colour> <colour source> <mode> <visible> <reference> <display mode id>
 //   name "<text>"
 //   url "<text>"
 //   groups <n> <index>...
 //   analysis <n> <id>...
 //   <geometry record>
+//   grips <n>                          (only while the object shows its grips)
+//   grip <location> <selected 0|1>     (n lines, in grip-list order)
 //   ...
 //   end
 //   checksum <FNV-1a 64 of every byte above, 16 hex digits>
@@ -37,9 +39,11 @@
 #include <memory>
 #include <sstream>
 
+#include "doc/finite_extent.h"
 #include "rhino_fileio.h"
 #include "on_finite.h"
 #include "rhino_files.h"
+#include "rhino_grips.h"
 #include "rhino_guarded_read.h"
 
 namespace {
@@ -224,9 +228,19 @@ const char* KindOf(const CRhinoObject* o) {
   if (ON_Curve::Cast(g)) return "curve";
   if (ON_Mesh::Cast(g)) return "mesh";
   if (ON_TextDot::Cast(g)) return "textdot";
+  if (dynamic_cast<const CRhinoGripObject*>(o)) return nullptr;
   if (ON_Point::Cast(g)) return "point";
+  if (ON_NurbsCage::Cast(g)) return "cage";
   return nullptr;
 }
+
+// Grips shown by an object: whether they were on, where they stood and
+// which were selected.
+struct SavedGrips {
+  bool on = false;
+  std::vector<ON_3dPoint> places;
+  std::vector<int> selected;
+};
 
 // ---------------------------------------------------------------------------
 // Reading
@@ -344,6 +358,13 @@ class Reader {
     SkipSpace();
     return m_pos >= m_end;
   }
+  // The next token without taking it (empty at the end).
+  std::string Peek() {
+    SkipSpace();
+    size_t b = m_pos;
+    while (b < m_end && !IsSpace(m_s[b])) b++;
+    return m_s.substr(m_pos, b - m_pos);
+  }
 
  private:
   static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -358,14 +379,6 @@ class Reader {
   size_t m_end;
   size_t m_pos;
 };
-
-bool FiniteBox(const ON_Geometry* g) {
-  ON_BoundingBox b;
-  if (!g || !g->GetBoundingBox(b, false)) return false;
-  for (int i = 0; i < 3; i++)
-    if (!std::isfinite(b.m_min[i]) || !std::isfinite(b.m_max[i]) || b.m_min[i] > b.m_max[i]) return false;
-  return true;
-}
 
 std::unique_ptr<ON_Curve> ReadCurve(Reader& r, int depth) {
   std::string kind;
@@ -494,6 +507,7 @@ struct Loaded {
   // Brep objects still without their shape, and the texts of their blocks.
   std::vector<size_t> brep_objects;
   std::vector<std::string> brep_texts;
+  std::vector<SavedGrips> grips;  // per object
 };
 
 // How a message names an object of the file: its place, kind and name.
@@ -503,12 +517,42 @@ std::string ObjectName(size_t index, const CRhinoObject& o, const char* kind) {
   return s + " " + ON_UuidToString(o.m_attributes.m_uuid) + ")";
 }
 
+
+std::unique_ptr<ON_NurbsCage> ReadCage(Reader& r) {
+  int n[3];
+  if (!r.Word("cage") || !r.Int(n[0], 1, 100000, "cage size") || !r.Int(n[1], 1, 100000, "cage size") ||
+      !r.Int(n[2], 1, 100000, "cage size"))
+    return nullptr;
+  int count;
+  if (!r.Count(count, "cage point count", 8)) return nullptr;
+  if ((long long)n[0] * n[1] * n[2] != count) return r.Fail("the cage point count does not match its size"), nullptr;
+  auto c = std::make_unique<ON_NurbsCage>(n[0], n[1], n[2]);
+  for (int k = 0; k < count; k++)
+    if (!r.Word("p") || !r.Point(c->m_cv[(size_t)k])) return nullptr;
+  return c;
+}
+
+bool ReadGrips(Reader& r, SavedGrips& g) {
+  int n;
+  if (!r.Word("grips") || !r.Count(n, "grip count", 8)) return false;
+  g.on = true;
+  for (int k = 0; k < n; k++) {
+    ON_3dPoint p;
+    int selected;
+    if (!r.Word("grip") || !r.Point(p) || !r.Int(selected, 0, 1, "grip selection")) return false;
+    g.places.push_back(p);
+    if (selected) g.selected.push_back(k);
+  }
+  return true;
+}
+
 // A brep object comes back without geometry and with *brep_text set.
-std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc, std::string* brep_text) {
+std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc, SavedGrips& grips, std::string* brep_text) {
   std::string kind;
   if (!r.Word("object") || !r.Token(kind)) return nullptr;
   std::unique_ptr<CRhinoObject> o;
   if (kind == "point") o = std::make_unique<CRhinoPointObject>();
+  else if (kind == "cage") o = std::make_unique<CRhinoCageObject>();
   else if (kind == "curve") o = std::make_unique<CRhinoCurveObject>();
   else if (kind == "brep") o = std::make_unique<CRhinoBrepObject>();
   else if (kind == "extrusion") o = std::make_unique<CRhinoExtrusionObject>();
@@ -555,11 +599,14 @@ std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc, std::stri
     o->SetGeometry(c.release());
   } else if (kind == "brep" || kind == "extrusion") {
     if (!ReadBrepText(r, *brep_text)) return nullptr;
-    return o;
   } else if (kind == "mesh") {
     std::unique_ptr<ON_Mesh> m = ReadMesh(r);
     if (!m) return nullptr;
     o->SetGeometry(m.release());
+  } else if (kind == "cage") {
+    std::unique_ptr<ON_NurbsCage> c = ReadCage(r);
+    if (!c) return nullptr;
+    o->SetGeometry(c.release());
   } else {
     auto d = std::make_unique<ON_TextDot>();
     if (!r.Word("textdot") || !r.Point(d->m_point) || !r.Int(d->m_height, 1, 100000, "text height") ||
@@ -567,10 +614,14 @@ std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc, std::stri
       return nullptr;
     o->SetGeometry(d.release());
   }
-  std::string why;
-  if (!ON_IsFiniteGeometry(*o->Geometry(), &why))
-    return r.Fail(ObjectName(doc.objects.size(), *o, kind.c_str()) + ": " + why), nullptr;
-  if (!FiniteBox(o->Geometry())) return r.Fail("the " + kind + " has no finite extent"), nullptr;
+  // Breps are checked when their shapes are read.
+  if (o->Geometry()) {
+    std::string why;
+    if (!ON_IsFiniteGeometry(*o->Geometry(), &why))
+      return r.Fail(ObjectName(doc.objects.size(), *o, kind.c_str()) + ": " + why), nullptr;
+    if (!HasFiniteExtent(o->Geometry())) return r.Fail("the " + kind + " has no finite extent"), nullptr;
+  }
+  if (r.Peek() == "grips" && !ReadGrips(r, grips)) return nullptr;
   return o;
 }
 
@@ -621,9 +672,11 @@ bool ReadBody(Reader& r, Loaded& doc) {
 
   if (!r.Word("objects") || !r.Count(n, "object count", 40)) return false;
   for (int i = 0; i < n; i++) {
+    SavedGrips grips;
     std::string brep_text;
-    std::unique_ptr<CRhinoObject> o = ReadObject(r, doc, &brep_text);
+    std::unique_ptr<CRhinoObject> o = ReadObject(r, doc, grips, &brep_text);
     if (!o) return false;
+    doc.grips.push_back(grips);
     if (!o->Geometry()) {
       doc.brep_objects.push_back(doc.objects.size());
       doc.brep_texts.push_back(std::move(brep_text));
@@ -650,6 +703,10 @@ bool ReadShapes(Loaded& doc, std::string& why) {
       return false;
     }
     o.SetGeometry(shapes[k].brep.release());
+    if (!HasFiniteExtent(o.Geometry())) {
+      why = ObjectName(doc.brep_objects[k], o, kind) + ": it has no finite extent";
+      return false;
+    }
   }
   return true;
 }
@@ -704,7 +761,11 @@ bool RhinoWriteDocument(const CRhinoDoc& doc, const std::string& path, std::stri
 
     const ON_Geometry* g = o->Geometry();
     bool ok = true;
-    if (const ON_Brep* b = ON_Brep::Cast(g)) ok = w.Brep(b);
+    if (const ON_NurbsCage* cage = ON_NurbsCage::Cast(g)) {
+      w.Word("cage"), w.Int(cage->m_cv_count[0]), w.Int(cage->m_cv_count[1]), w.Int(cage->m_cv_count[2]);
+      w.Int(cage->PointCount()), w.End();
+      for (const ON_3dPoint& q : cage->m_cv) w.Word("p"), w.Point(q), w.End();
+    } else if (const ON_Brep* b = ON_Brep::Cast(g)) ok = w.Brep(b);
     else if (const ON_Curve* c = ON_Curve::Cast(g)) ok = w.Curve(c);
     else if (const ON_Mesh* m = ON_Mesh::Cast(g)) w.Mesh(*m);
     else if (const ON_TextDot* d = ON_TextDot::Cast(g)) {
@@ -715,6 +776,11 @@ bool RhinoWriteDocument(const CRhinoDoc& doc, const std::string& path, std::stri
     if (!ok) {
       SetError(err, "cannot write '" + path + "': object #" + std::to_string(o->RuntimeSerialNumber()) + ": " + w.error);
       return false;
+    }
+    if (const CRhinoObjectGrips* grips = o->m_grips) {
+      w.Word("grips"), w.Int(grips->GripCount()), w.End();
+      for (const CRhinoGripObject* gr : grips->m_grip_list)
+        w.Word("grip"), w.Point(gr->Point().point), w.Int(gr->IsSelected() ? 1 : 0), w.End();
     }
   }
   w.Word("end"), w.End();
@@ -787,9 +853,21 @@ bool RhinoReadDocument(CRhinoDoc& doc, const std::string& path, std::string* err
   doc.SetAbsoluteTolerance(loaded.abs_tol);
   doc.SetAngleToleranceRadians(loaded.angle_tol);
   doc.SetActiveConstructionPlane(loaded.cplane);
-  for (auto& o : loaded.objects) {
+  for (size_t k = 0; k < loaded.objects.size(); k++) {
+    std::unique_ptr<CRhinoObject>& o = loaded.objects[k];
     bool reference = o->m_reference;
-    if (doc.AddObject(o.get(), reference)) o.release();
+    CRhinoObject* added = o.get();
+    if (!doc.AddObject(added, reference)) continue;
+    o.release();
+    // Grips come back on where they stood, with their selection; places
+    // stored for another number of grips are not taken.
+    const SavedGrips& g = loaded.grips[k];
+    if (!g.on) continue;
+    added->EnableGrips(true);
+    CRhinoObjectGrips* grips = added->m_grips;
+    if (!grips || grips->GripCount() != (int)g.places.size()) continue;
+    for (int i = 0; i < grips->GripCount(); i++) grips->Grip(i)->MoveGrip(g.places[(size_t)i]);
+    for (int i : g.selected) grips->Grip(i)->Select(true);
   }
   doc.m_path = path.c_str();
   doc.SetModified(false);

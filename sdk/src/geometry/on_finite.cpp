@@ -8,6 +8,7 @@
 #include "brep/occt_bridge.h"
 #include "brep/shape_checks.h"
 #include "on_brep.h"
+#include "rhino_grips.h"
 
 namespace {
 
@@ -158,5 +159,10 @@ bool ON_IsFiniteGeometry(const ON_Geometry& g, std::string* why) {
   if (const ON_Mesh* m = ON_Mesh::Cast(&g)) return rule.Mesh(*m);
   if (const ON_TextDot* d = ON_TextDot::Cast(&g)) return rule.Pos(d->m_point, "the dot's point");
   if (const ON_Point* p = ON_Point::Cast(&g)) return rule.Pos(p->point, "the point");
+  if (const ON_NurbsCage* c = ON_NurbsCage::Cast(&g)) {
+    for (size_t i = 0; i < c->m_cv.size(); i++)
+      if (!rule.Pos(c->m_cv[i], "control point " + std::to_string(i) + " of the cage")) return false;
+    return true;
+  }
   return true;
 }

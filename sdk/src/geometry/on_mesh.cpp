@@ -3,8 +3,10 @@
 #include <cmath>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "on_geometry.h"
+#include "on_massprop.h"
 
 namespace {
 
@@ -133,31 +135,157 @@ bool ON_Mesh::UnitizeVertexNormals() {
   return ok;
 }
 
-bool ON_Mesh::IsClosed() const {
-  if (m_F.Count() < 1) return false;
-  // Vertices at the same location count as one, so unwelded meshes qualify.
+namespace {
+
+// Welded vertex ids: vertices at the same location share one id, so
+// unwelded meshes count as connected.
+std::vector<int> WeldedIds(const ON_Mesh& m) {
   std::map<std::pair<std::pair<double, double>, double>, int> ids;
-  std::vector<int> vid((size_t)m_V.Count());
-  for (int i = 0; i < m_V.Count(); i++) {
-    const ON_3dPoint& p = m_V[i];
+  std::vector<int> vid((size_t)m.m_V.Count());
+  for (int i = 0; i < m.m_V.Count(); i++) {
+    const ON_3dPoint& p = m.m_V[i];
     auto it = ids.emplace(std::make_pair(std::make_pair(p.x, p.y), p.z), (int)ids.size()).first;
     vid[i] = it->second;
   }
-  std::map<std::pair<int, int>, int> edges;
+  return vid;
+}
+
+// Uses of each edge between welded vertices (low id first): how often it
+// runs from the low to the high id and back. False when a face is malformed
+// or there are no edges.
+bool EdgeUses(const ON_Mesh& m, std::map<std::pair<int, int>, std::pair<int, int>>& uses) {
+  uses.clear();
+  if (m.m_F.Count() < 1) return false;
+  const std::vector<int> vid = WeldedIds(m);
+  for (int i = 0; i < m.m_F.Count(); i++) {
+    const ON_MeshFace& f = m.m_F[i];
+    if (!FaceOk(m, f)) return false;
+    const int n = f.IsTriangle() ? 3 : 4;
+    for (int k = 0; k < n; k++) {
+      const int a = vid[f.vi[k]], b = vid[f.vi[(k + 1) % n]];
+      if (a == b) continue;
+      auto& u = uses[{std::min(a, b), std::max(a, b)}];
+      (a < b ? u.first : u.second)++;
+    }
+  }
+  return !uses.empty();
+}
+
+}  // namespace
+
+bool ON_Mesh::IsClosed() const {
+  std::map<std::pair<int, int>, std::pair<int, int>> uses;
+  if (!EdgeUses(*this, uses)) return false;
+  for (const auto& e : uses)
+    if (e.second.first + e.second.second != 2) return false;
+  return true;
+}
+
+bool ON_Mesh::IsManifold() const {
+  std::map<std::pair<int, int>, std::pair<int, int>> uses;
+  if (!EdgeUses(*this, uses)) return false;
+  for (const auto& e : uses)
+    if (e.second.first + e.second.second > 2) return false;
+  return true;
+}
+
+bool ON_Mesh::IsSolid() const {
+  std::map<std::pair<int, int>, std::pair<int, int>> uses;
+  if (!EdgeUses(*this, uses)) return false;
+  for (const auto& e : uses)
+    if (e.second.first != e.second.second) return false;
+  return true;
+}
+
+int ON_Mesh::SolidOrientation() const {
+  if (!IsSolid()) return 0;
+  ON_MassProperties mp;
+  if (!VolumeMassProperties(mp, true, false, false, false)) return 0;
+  return mp.m_mass > 0.0 ? 1 : (mp.m_mass < 0.0 ? -1 : 0);
+}
+
+// Each triangle with the reference point r spans a tetrahedron of signed
+// volume V = (a - r) . ((b - r) x (c - r)) / 6; over a tetrahedron with
+// corners p0..p3 the integral of x_i is V * S_i / 4 and of x_i x_j
+// V / 20 * (sum_k p_k,i p_k,j + S_i S_j), S = p0 + p1 + p2 + p3. The box
+// centre as r keeps the rounding small; a closed mesh's sums do not depend
+// on it.
+bool ON_Mesh::VolumeMassProperties(ON_MassProperties& mp, bool bVolume, bool bFirstMoments, bool bSecondMoments,
+                                   bool bProductMoments, ON_3dPoint base_point) const {
+  (void)base_point;
+  mp = ON_MassProperties();
+  if (m_F.Count() < 1) return false;
+  ON_BoundingBox box;
+  if (!GetBoundingBox(box) || !box.IsValid()) return false;
+  const ON_3dPoint r = box.Center();
+  double v = 0, m1[3] = {0, 0, 0}, m2[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
   for (int i = 0; i < m_F.Count(); i++) {
     const ON_MeshFace& f = m_F[i];
     if (!FaceOk(*this, f)) return false;
-    const int n = f.IsTriangle() ? 3 : 4;
-    for (int k = 0; k < n; k++) {
-      int a = vid[f.vi[k]], b = vid[f.vi[(k + 1) % n]];
-      if (a == b) continue;
-      if (a > b) std::swap(a, b);
-      edges[{a, b}]++;
+    int tri[2][3];
+    const int nt = FaceTriangles(f, tri);
+    for (int k = 0; k < nt; k++) {
+      const ON_3dPoint p[4] = {r, m_V[tri[k][0]], m_V[tri[k][1]], m_V[tri[k][2]]};
+      const double tv = (p[1] - r) * ON_CrossProduct(p[2] - r, p[3] - r) / 6.0;
+      if (tv == 0.0) continue;
+      v += tv;
+      double s[3];
+      for (int a = 0; a < 3; a++) s[a] = p[0][a] + p[1][a] + p[2][a] + p[3][a];
+      for (int a = 0; a < 3; a++) {
+        m1[a] += tv * s[a] / 4.0;
+        for (int b = a; b < 3; b++) {
+          double sum = s[a] * s[b];
+          for (int c = 0; c < 4; c++) sum += p[c][a] * p[c][b];
+          m2[a][b] += tv * sum / 20.0;
+        }
+      }
     }
   }
-  if (edges.empty()) return false;
-  for (const auto& e : edges)
-    if (e.second != 2) return false;
+  const double all[] = {v, m1[0], m1[1], m1[2], m2[0][0], m2[1][1], m2[2][2], m2[0][1], m2[1][2], m2[0][2]};
+  for (double x : all)
+    if (!std::isfinite(x)) return false;
+  mp.m_mass_type = ON_MassProperties::volume_mass;
+  if (bVolume) {
+    mp.m_bValidMass = true;
+    mp.m_mass = v;
+    if (v != 0.0) {
+      mp.m_bValidCentroid = true;
+      mp.m_x0 = m1[0] / v;
+      mp.m_y0 = m1[1] / v;
+      mp.m_z0 = m1[2] / v;
+    }
+  }
+  if (bFirstMoments) {
+    mp.m_bValidFirstMoments = true;
+    mp.m_world_x = m1[0];
+    mp.m_world_y = m1[1];
+    mp.m_world_z = m1[2];
+  }
+  if (bSecondMoments) {
+    mp.m_bValidSecondMoments = true;
+    mp.m_world_xx = m2[0][0];
+    mp.m_world_yy = m2[1][1];
+    mp.m_world_zz = m2[2][2];
+  }
+  if (bProductMoments) {
+    mp.m_bValidProductMoments = true;
+    mp.m_world_xy = m2[0][1];
+    mp.m_world_yz = m2[1][2];
+    mp.m_world_zx = m2[0][2];
+  }
+  return true;
+}
+
+bool ON_Mesh::GetTightBoundingBox(ON_BoundingBox& bbox, bool grow, const ON_Xform* xform) const {
+  if (m_V.Count() < 1) return false;
+  ON_BoundingBox b;
+  for (int i = 0; i < m_V.Count(); i++) {
+    const ON_3dPoint p = xform ? (*xform) * m_V[i] : m_V[i];
+    if (!p.IsValid()) return false;
+    b.Set(p, i > 0);
+  }
+  if (grow && bbox.IsValid()) bbox.Union(b);
+  else bbox = b;
   return true;
 }
 

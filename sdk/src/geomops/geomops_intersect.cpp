@@ -44,8 +44,13 @@ bool RhinoCurveFaceIntersect(const ON_Curve* curve, const ON_BrepFace* face, dou
 
   std::vector<std::pair<double, ON_3dPoint>> hits;
   try {
-    IntCurvesFace_ShapeIntersector inter;
-    inter.Load(F, tolerance);
+    // The face's intersector is kept with the brep (dropped when it changes).
+    auto& slot = face->m_brep->m_impl->Cache(*face->m_brep).face_intersectors[{face->m_face_index, tolerance}];
+    if (!slot) {
+      slot = std::make_shared<IntCurvesFace_ShapeIntersector>();
+      slot->Load(F, tolerance);
+    }
+    IntCurvesFace_ShapeIntersector& inter = *slot;
     const ON_LineCurve* line = dynamic_cast<const ON_LineCurve*>(curve);
     if (line) {
       // Straight segments exactly: the line's own parameter is the length from its start.

@@ -44,7 +44,9 @@
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepLib.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <IntCurvesFace_ShapeIntersector.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
@@ -72,36 +74,56 @@ int CountFaces(const TopoDS_Shape& s) {
   return n;
 }
 
-// A closed, consistently oriented shell (or a single closed face) becomes a
-// solid with its faces pointing out; anything else comes back unchanged.
-TopoDS_Shape CloseIntoSolid(const TopoDS_Shape& shape) {
-  if (shape.IsNull()) return shape;
-  if (shape.ShapeType() == TopAbs_SOLID) return shape;
-  TopoDS_Shell shell;
-  int shells = 0;
-  for (TopExp_Explorer ex(shape, TopAbs_SHELL); ex.More(); ex.Next()) {
-    shell = TopoDS::Shell(ex.Current());
-    shells++;
-  }
-  if (shells == 0) {
-    BRep_Builder bb;
-    bb.MakeShell(shell);
-    int faces = 0;
-    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
-      bb.Add(shell, ex.Current());
-      faces++;
+// The volume a closed face encloses, by the divergence theorem with Gauss
+// points in every knot span: V = 1/3 of the integral of P . (Pu x Pv);
+// positive when the face's normal points out. False for surfaces other than
+// B-splines.
+bool EnclosedVolume(const TopoDS_Face& face, double& volume) {
+  Handle(Geom_BSplineSurface) s = Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(face));
+  if (s.IsNull()) return false;
+  double u0, u1, v0, v1;
+  BRepTools::UVBounds(face, u0, u1, v0, v1);
+  auto spans = [](const TColStd_Array1OfReal& k, double a, double b) {
+    std::vector<double> out = {a};
+    for (int i = k.Lower(); i <= k.Upper(); i++)
+      if (k(i) > a && k(i) < b) out.push_back(k(i));
+    out.push_back(b);
+    return out;
+  };
+  const std::vector<double> us = spans(s->UKnots(), u0, u1), vs = spans(s->VKnots(), v0, v1);
+  static const double g[3] = {-0.7745966692414834, 0.0, 0.7745966692414834};
+  static const double w[3] = {5.0 / 9.0, 8.0 / 9.0, 5.0 / 9.0};
+  double sum = 0;
+  gp_Pnt p;
+  gp_Vec du, dv;
+  for (size_t i = 0; i + 1 < us.size(); i++)
+    for (size_t j = 0; j + 1 < vs.size(); j++) {
+      const double hu = 0.5 * (us[i + 1] - us[i]), hv = 0.5 * (vs[j + 1] - vs[j]);
+      for (int a = 0; a < 3; a++)
+        for (int b = 0; b < 3; b++) {
+          s->D1(us[i] + hu * (1 + g[a]), vs[j] + hv * (1 + g[b]), p, du, dv);
+          sum += w[a] * w[b] * hu * hv * gp_Vec(p.XYZ()).Dot(du.Crossed(dv));
+        }
     }
-    if (faces == 0) return shape;
-    shells = 1;
-  }
-  if (shells != 1 || CountFaces(shell) != CountFaces(shape)) return shape;
-  if (!occt_bridge::IsClosedOriented(shell)) return shape;
+  volume = (face.Orientation() == TopAbs_REVERSED ? -sum : sum) / 3.0;
+  return std::isfinite(volume);
+}
+
+// A single valid face that closes on itself (every edge a seam or
+// degenerate) becomes a solid with its normal pointing out; other faces come
+// back unchanged.
+TopoDS_Shape CloseFaceIntoSolid(const TopoDS_Face& face) {
+  double volume = 0;
+  if (!occt_bridge::IsClosedOriented(face) || !EnclosedVolume(face, volume) || volume == 0)
+    return occt_bridge::CloseIntoSolid(face);
+  BRep_Builder bb;
+  TopoDS_Shell shell;
+  bb.MakeShell(shell);
+  bb.Add(shell, volume > 0 ? face : TopoDS::Face(face.Reversed()));
   shell.Closed(true);
-  BRepBuilderAPI_MakeSolid ms(shell);
-  if (!ms.IsDone()) return shape;
-  TopoDS_Solid solid = ms.Solid();
-  BRepLib::OrientClosedSolid(solid);
-  if (!BRepCheck_Analyzer(solid).IsValid()) return shape;
+  TopoDS_Solid solid;
+  bb.MakeSolid(solid);
+  bb.Add(solid, shell);
   return solid;
 }
 
@@ -224,10 +246,9 @@ ON_Brep* BrepOfNet(const Net& net) try {
   if (!gnet::ToSurface(net, ns) || !ns.IsValid()) return nullptr;
   Handle(Geom_BSplineSurface) gs = occt_bridge::ToBSpline(ns);
   if (gs.IsNull()) return nullptr;
-  TopoDS_Face face = occt_bridge::MakeFace(gs);
+  TopoDS_Face face = occt_bridge::MakeFace(gs);  // checked there
   if (face.IsNull()) return nullptr;
-  if (!BRepCheck_Analyzer(face).IsValid()) return nullptr;
-  return occt_bridge::NewBrep(CloseIntoSolid(face));
+  return occt_bridge::NewBrep(CloseFaceIntoSolid(face));
 } catch (const Standard_Failure&) {
   return nullptr;
 }
@@ -315,7 +336,7 @@ bool JoinShapes(ON_Brep& b0, const ON_Brep& b1, double tolerance) {
   }
   if (shells == 0 && faces == 1) shell = sewn;
   else if (shells != 1 || CountFaces(shell) != faces) return false;
-  return occt_bridge::SetShape(b0, CloseIntoSolid(shell));
+  return occt_bridge::SetShape(b0, occt_bridge::CloseIntoSolid(shell));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cwctype>
 #include <stdexcept>
 
+#include "rhino_dialog_host.h"
 
 using rhget::Trim;
 using rhget::IEquals;
@@ -291,13 +292,20 @@ bool CRhinoGet::ReadAnswer(const std::wstring& prompt, std::string& line) {
     NoteIdle(in);
     return false;
   }
-  bool ok = in->ReadLine(prompt, line);
-  if (!ok) NoteIdle(in);
-  while (ok && !line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-  std::string shown = U(prompt);
-  if (ok) shown += " " + line;
-  RhinoApp().AddPromptLine(shown, !in->ShowsPrompt());
-  return ok;
+  rhdlg::PromptWait waiting;  // dialog input waits for the answer
+  for (;;) {
+    // A key queued by a "key" line is taken before the next line.
+    const bool queued = rhwin::TakeQueuedKeyLine(&line);
+    bool ok = queued || in->ReadLine(prompt, line);
+    if (!ok) NoteIdle(in);
+    while (ok && !line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    std::string shown = U(prompt);
+    if (ok) shown += " " + line;
+    RhinoApp().AddPromptLine(shown, queued || !in->ShowsPrompt());
+    if (!ok) return false;
+    if (rhwin::PromptAnswer(*in, line)) return true;
+    if (in->m_aborted) return false;
+  }
 }
 
 bool CRhinoGet::CheckLimits(double v, double lower, double upper, bool integer) const {

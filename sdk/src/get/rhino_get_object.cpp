@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "rhino_get.h"
+#include "rhino_grips.h"
 
 namespace {
 
@@ -114,17 +115,45 @@ bool CRhinoGetObject::Accepts(const CRhinoObjRef& ref, std::wstring* msg) const 
     why = L"the object does not exist";
     return false;
   }
-  if (obj->IsHidden() || !obj->IsVisible()) {
-    why = L"the object is hidden";
+  // A control point is judged by its owner's state, and only where the
+  // filter names control points.
+  const CRhinoGripObject* grip = CRhinoGripObject::Cast(obj);
+  const CRhinoObject* holder = obj;
+  if (grip) {
+    holder = grip->Owner();
+    if (!holder || holder->IsDeleted() || !holder->Document() || !holder->m_grips ||
+        holder->m_grips->Grip(grip->GripIndex()) != grip) {
+      why = L"the control point does not exist";
+      return false;
+    }
+  }
+  const std::wstring whose = grip ? L"its object" : L"the object";
+  if (holder->IsHidden() || !holder->IsVisible()) {
+    why = whose + L" is hidden";
     return false;
   }
-  if (obj->IsLocked()) {
-    why = L"the object is locked";
+  if (holder->IsLocked()) {
+    why = whose + L" is locked";
     return false;
   }
-  if (obj->IsReference() && !m_reference_select) {
-    why = L"reference objects are not accepted";
+  if (holder->IsReference() && !m_reference_select) {
+    why = grip ? L"control points of reference objects are not accepted" : L"reference objects are not accepted";
     return false;
+  }
+  if (grip) {
+    if (!(m_geometry_filter & ON::grip_object)) {
+      why = L"a control point is not accepted here";
+      return false;
+    }
+    if (!grip->IsSelectable(true)) {
+      why = L"its object cannot be picked";
+      return false;
+    }
+    if (!CustomGeometryFilter(obj, obj->Geometry(), ON_COMPONENT_INDEX())) {
+      why = L"it does not qualify here";
+      return false;
+    }
+    return true;
   }
   ON_COMPONENT_INDEX ci = ref.GeometryComponentIndex();
   if (ci.IsSet() && !m_subobject_select) {
@@ -184,6 +213,11 @@ CRhinoGet::result CRhinoGetObject::GetObjects(int minimum_number, int maximum_nu
       CRhinoObjRef ref(o);
       if (Accepts(ref)) pre.push_back(ref);
     }
+    if (m_geometry_filter & ON::grip_object)
+      for (CRhinoGripObject* g : RhinoSelectedGrips(*doc)) {
+        CRhinoObjRef ref(g);
+        if (Accepts(ref)) pre.push_back(ref);
+      }
     if (pre.size() >= need && pre.size() <= most) {
       m_objects = pre;
       m_preselected = true;
@@ -193,7 +227,9 @@ CRhinoGet::result CRhinoGetObject::GetObjects(int minimum_number, int maximum_nu
       return SetResult(object);
     }
   }
-  if (!m_postselect) return SetResult(nothing);
+  // With post-selection off the getter never waits: it succeeds with the
+  // fitting objects selected now (above), or with none.
+  if (!m_postselect) return SetResult(object);
   if (m_deselect_all_before && !again) doc->UnselectAll();
 
   std::vector<const CRhinoObject*> picked_here;
@@ -212,6 +248,23 @@ CRhinoGet::result CRhinoGetObject::GetObjects(int minimum_number, int maximum_nu
       o->Select(true);
       picked_here.push_back(o);
     }
+  };
+
+  // A picked reference: checked, then added (false with a message when refused).
+  auto take = [&](const CRhinoObjRef& ref, const std::string& text) {
+    std::wstring why;
+    if (!Accepts(ref, &why)) {
+      Message(L"\"" + W(text) + L"\" cannot be picked: " + why + L".");
+      return false;
+    }
+    const CRhinoObject* o = ref.Object();
+    if (!m_already_selected_select && o->IsSelected() &&
+        std::find(picked_here.begin(), picked_here.end(), o) == picked_here.end()) {
+      Message(L"\"" + W(text) + L"\" is already selected and cannot be picked again.");
+      return false;
+    }
+    add(ref);
+    return true;
   };
 
   Hooks h;
@@ -236,6 +289,19 @@ CRhinoGet::result CRhinoGetObject::GetObjects(int minimum_number, int maximum_nu
       std::vector<CRhinoObject*> objs = rhget::ResolveObjects(*doc, pr.name);
       if (objs.empty()) {
         if (in && in->BadInput(L"No object \"" + W(pr.name) + L"\" in the document.")) return cancel;
+        continue;
+      }
+      if (pr.grip != rhget::PickRef::no_grip) {
+        for (CRhinoObject* owner : objs) {
+          if (m_objects.size() >= most) break;
+          std::wstring err;
+          CRhinoGripObject* grip = rhget::ResolveGrip(owner, pr, &err);
+          if (!grip) {
+            if (in && in->BadInput(err)) return cancel;
+            continue;
+          }
+          take(CRhinoObjRef(grip), pr.text);
+        }
         continue;
       }
       for (CRhinoObject* o : objs) {
@@ -276,17 +342,7 @@ CRhinoGet::result CRhinoGetObject::GetObjects(int minimum_number, int maximum_nu
         }
         CRhinoObjRef ref = ci.IsSet() ? CRhinoObjRef(o, ci, has_sel ? &sel : nullptr) : CRhinoObjRef(o);
         if (has_sel && !ci.IsSet()) ref.SetSelectionPoint(sel);
-        std::wstring why;
-        if (!Accepts(ref, &why)) {
-          Message(L"\"" + W(pr.text) + L"\" cannot be picked: " + why + L".");
-          continue;
-        }
-        if (!m_already_selected_select && o->IsSelected() &&
-            std::find(picked_here.begin(), picked_here.end(), o) == picked_here.end()) {
-          Message(L"\"" + W(pr.text) + L"\" is already selected and cannot be picked again.");
-          continue;
-        }
-        add(ref);
+        if (!take(ref, pr.text)) continue;
         if (m_group_select && !ci.IsSet()) {
           for (int g : o->Attributes().m_group)
             for (CRhinoObject* other : doc->Objects()) {

@@ -98,6 +98,25 @@ std::string Unquote(const std::string& s) {
   return t;
 }
 
+// "I,J" or "I" after /cv:, "K" after /grip: (whole numbers from 0).
+static bool ParseGripIndex(const std::string& kind, const std::string& text, PickRef* ref) {
+  auto whole = [](const std::string& t, int* v) {
+    double d = -1;
+    if (!ParseNumber(t, &d) || d < 0 || d != std::floor(d) || d >= 1e9) return false;
+    *v = (int)d;
+    return true;
+  };
+  if (IEquals(kind, "grip")) {
+    ref->grip = PickRef::list_grip;
+    return whole(text, &ref->grip_i);
+  }
+  ref->grip = PickRef::cv_grip;
+  size_t comma = text.find(',');
+  if (comma == std::string::npos) return whole(text, &ref->grip_i);
+  ref->grip_has_j = true;
+  return whole(text.substr(0, comma), &ref->grip_i) && whole(text.substr(comma + 1), &ref->grip_j);
+}
+
 bool ParsePickRef(const std::string& token, PickRef* ref, std::wstring* err) {
   *ref = PickRef();
   ref->text = token;
@@ -125,18 +144,26 @@ bool ParsePickRef(const std::string& token, PickRef* ref, std::wstring* err) {
     rest = at == std::string::npos ? std::string() : rest.substr(at);
     size_t colon = comp.find(':');
     std::string kind = comp.substr(0, colon);
-    double idx = -1;
-    bool ok = colon != std::string::npos && ParseNumber(comp.substr(colon + 1), &idx) && idx >= 0 &&
-              idx == std::floor(idx) && idx < 1e9;
-    ON_COMPONENT_INDEX::TYPE type = ON_COMPONENT_INDEX::invalid_type;
-    if (IEquals(kind, "face")) type = ON_COMPONENT_INDEX::brep_face;
-    else if (IEquals(kind, "edge")) type = ON_COMPONENT_INDEX::brep_edge;
-    else if (IEquals(kind, "vertex")) type = ON_COMPONENT_INDEX::brep_vertex;
-    if (!ok || type == ON_COMPONENT_INDEX::invalid_type) {
-      *err = L"Malformed component \"/" + ON_Utf8ToWide(comp) + L"\": expected /face:N, /edge:N or /vertex:N.";
-      return false;
+    if (IEquals(kind, "cv") || IEquals(kind, "grip")) {
+      if (!ParseGripIndex(kind, colon == std::string::npos ? std::string() : comp.substr(colon + 1), ref)) {
+        *err = L"Malformed control point \"/" + ON_Utf8ToWide(comp) + L"\": expected /cv:I,J, /cv:I or /grip:K.";
+        return false;
+      }
+    } else {
+      double idx = -1;
+      bool ok = colon != std::string::npos && ParseNumber(comp.substr(colon + 1), &idx) && idx >= 0 &&
+                idx == std::floor(idx) && idx < 1e9;
+      ON_COMPONENT_INDEX::TYPE type = ON_COMPONENT_INDEX::invalid_type;
+      if (IEquals(kind, "face")) type = ON_COMPONENT_INDEX::brep_face;
+      else if (IEquals(kind, "edge")) type = ON_COMPONENT_INDEX::brep_edge;
+      else if (IEquals(kind, "vertex")) type = ON_COMPONENT_INDEX::brep_vertex;
+      if (!ok || type == ON_COMPONENT_INDEX::invalid_type) {
+        *err = L"Malformed component \"/" + ON_Utf8ToWide(comp) +
+               L"\": expected /face:N, /edge:N, /vertex:N, /cv:I,J, /cv:I or /grip:K.";
+        return false;
+      }
+      ref->ci = ON_COMPONENT_INDEX(type, (int)idx);
     }
-    ref->ci = ON_COMPONENT_INDEX(type, (int)idx);
   }
   if (!rest.empty()) {
     double c[3];

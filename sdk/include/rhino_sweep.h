@@ -1,0 +1,66 @@
+// Interpolated curves, poly-edges and one-rail sweeps.
+#pragma once
+
+#include "rhino_doc.h"
+
+// Degree-3 curve through the points, no end tangents or given ones (open
+// styles only). knot_style: 0 uniform, 1 chord length, 2 square root of the
+// chord length (open curves, domain 0 .. the summed spacings); 3, 4, 5 the
+// same spacings closed into a periodic curve whose junction is the first
+// point (a list that repeats its first point at its end has the repeat
+// dropped). Null on failure: another degree, fewer than two distinct points,
+// coincident neighbours, a non-finite point. The result is new unless
+// nurbs_curve is given, which is then filled and returned.
+ON_NurbsCurve* RhinoInterpCurve(int degree, const ON_3dPointArray& points, const ON_3dVector* start_tangent,
+                                const ON_3dVector* end_tangent, int knot_style, ON_NurbsCurve* nurbs_curve = nullptr);
+
+// A chain of curves used as one rail. Made from a copy of a curve, or of a
+// curve object's curve; parameters are those of the curve it was made from.
+// Closest points (ON_Curve::GetClosestPoint) search the whole domain, ends
+// included, with no distance limit unless one is given.
+class CRhinoPolyEdge : public ON_PolyCurve {
+ public:
+  CRhinoPolyEdge() = default;
+  // False (and the poly-edge left empty) for a null or invalid curve.
+  bool Create(const ON_Curve* curve, const CRhinoObject* object = nullptr);
+  bool Create(const CRhinoObject* curve_object);
+  const CRhinoObject* Object() const { return m_object; }
+  CRhinoPolyEdge* Duplicate() const { return new CRhinoPolyEdge(*this); }
+  ON_Curve* DuplicateCurve() const override { return Duplicate(); }
+
+ private:
+  const CRhinoObject* m_object = nullptr;
+};
+
+// Settings of a one-rail sweep. Shapes and rail stay the caller's.
+class CArgsRhinoSweep1 {
+ public:
+  CRhinoPolyEdge* m_rail_curve = nullptr;
+  ON_SimpleArray<ON_Curve*> m_shape_curves;
+  // One rail parameter per shape: where on the rail the shape stands.
+  ON_SimpleArray<double> m_rail_params;
+  // Closed sweep around a closed rail (shapes repeat after the seam).
+  bool m_bClosed = false;
+  // Orients the first frame only; the result does not depend on it.
+  ON_3dVector m_planar_up = ON_3dVector(0, 0, 1);
+  // Only the plain free-form sweep is made: simplify 0, no rebuild (-1).
+  int m_simplify = 0;
+  int m_rebuild_count = -1;
+  // The surface keeps within m_sweep_tolerance of the ideal sweep (0 or
+  // less: 0.001); the other two are accepted for the host's form.
+  double m_refit_tolerance = 0.01;
+  double m_sweep_tolerance = 0.01;
+  double m_angle_tolerance = 0.1;
+};
+
+// Sweeps the shapes along the rail into one surface (u along the rail from
+// its start, v along the shapes): each shape is met exactly at its rail
+// parameter, in between the shapes blend smoothly in rotation-minimising
+// frames of the rail; before the first and after the last shape of an open
+// rail the nearest shape is carried to the rail's end. Closed shapes give a
+// tube with outward normals, open at the rail's ends, or, closed, a solid.
+// Appends the new breps (owned by the caller) and returns true, or returns
+// false and appends nothing for bad input: no rail, no shapes, a parameter
+// off the rail or two at one place, mixed open and closed shapes, a closed
+// sweep on an open rail, settings it does not make.
+bool RhinoSweep1(const CArgsRhinoSweep1& args, ON_SimpleArray<ON_Brep*>& breps);

@@ -1,0 +1,154 @@
+// Brep volume mass properties, solid orientation and the geometry check.
+//
+// The engine integrates over the faces as they are oriented, so a solid whose
+// faces point inwards has a negative volume; the orientation of a solid is
+// the sign of that volume. One integration at a tolerance is kept in the
+// brep's query cache, so the orientation test and the volume that follows
+// integrate once.
+#include <cmath>
+
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <Standard_Failure.hxx>
+#include <gp_Mat.hxx>
+
+#include "brep/occt_bridge.h"
+
+using namespace occt_bridge;
+
+namespace {
+
+bool AllFinite(std::initializer_list<double> v) {
+  for (double x : v)
+    if (!std::isfinite(x)) return false;
+  return true;
+}
+
+// Full volume properties of the shape; false when the engine fails or the
+// numbers are not finite.
+bool Integrate(const TopoDS_Shape& shape, double rel_tol, ON_MassProperties& mp) {
+  mp = ON_MassProperties();
+  GProp_GProps p;
+  double err = 0.0;
+  try {
+    err = BRepGProp::VolumeProperties(shape, p, rel_tol);
+  } catch (Standard_Failure&) {
+    return false;
+  }
+  const double m = p.Mass();
+  const gp_Pnt g = p.CentreOfMass();
+  const gp_Mat I = p.MatrixOfInertia();  // about the centre of mass
+  // Central second moments from the inertia tensor: Ixx = Syy + Szz,
+  // Ixy = -Sxy.
+  const double sxx = 0.5 * (I(2, 2) + I(3, 3) - I(1, 1));
+  const double syy = 0.5 * (I(1, 1) + I(3, 3) - I(2, 2));
+  const double szz = 0.5 * (I(1, 1) + I(2, 2) - I(3, 3));
+  const double sxy = -I(1, 2), syz = -I(2, 3), szx = -I(3, 1);
+  const double x0 = g.X(), y0 = g.Y(), z0 = g.Z();
+
+  mp.m_mass_type = ON_MassProperties::volume_mass;
+  mp.m_mass = m;
+  mp.m_mass_err = std::fabs(err * m);
+  mp.m_world_x = m * x0;
+  mp.m_world_y = m * y0;
+  mp.m_world_z = m * z0;
+  mp.m_world_xx = sxx + m * x0 * x0;
+  mp.m_world_yy = syy + m * y0 * y0;
+  mp.m_world_zz = szz + m * z0 * z0;
+  mp.m_world_xy = sxy + m * x0 * y0;
+  mp.m_world_yz = syz + m * y0 * z0;
+  mp.m_world_zx = szx + m * z0 * x0;
+  if (!AllFinite({m, mp.m_mass_err}) || !AllFinite({mp.m_world_x, mp.m_world_y, mp.m_world_z}) ||
+      !AllFinite({mp.m_world_xx, mp.m_world_yy, mp.m_world_zz}) ||
+      !AllFinite({mp.m_world_xy, mp.m_world_yz, mp.m_world_zx})) {
+    mp = ON_MassProperties();
+    return false;
+  }
+  mp.m_bValidMass = true;
+  mp.m_bValidFirstMoments = mp.m_bValidSecondMoments = mp.m_bValidProductMoments = true;
+  if (m != 0.0 && AllFinite({x0, y0, z0})) {
+    mp.m_bValidCentroid = true;
+    mp.m_x0 = x0;
+    mp.m_y0 = y0;
+    mp.m_z0 = z0;
+  }
+  return true;
+}
+
+// The cached integration at rel_tol (recomputed for another tolerance).
+bool CachedIntegration(const ON_Brep& b, double rel_tol, ON_MassProperties& mp) {
+  ON_BrepQueryCache& c = b.m_impl->Cache(b);
+  if (c.mass_ok < 0 || c.mass_tol != rel_tol) {
+    c.mass_ok = Integrate(b.m_impl->shape, rel_tol, c.mass) ? 1 : 0;
+    c.mass_tol = rel_tol;
+  }
+  mp = c.mass;
+  return c.mass_ok == 1;
+}
+
+constexpr double kDefaultRelTol = 1.0e-6;
+
+}  // namespace
+
+bool ON_Brep::VolumeMassProperties(ON_MassProperties& mp, bool bVolume, bool bFirstMoments, bool bSecondMoments,
+                                   bool bProductMoments, ON_3dPoint base_point, double rel_tol,
+                                   double abs_tol) const {
+  (void)base_point;
+  (void)abs_tol;
+  mp = ON_MassProperties();
+  if (!m_impl || m_impl->shape.IsNull() || m_F.Count() == 0) return false;
+  if (!(rel_tol > 0.0) || !std::isfinite(rel_tol)) rel_tol = kDefaultRelTol;
+  ON_MassProperties all;
+  if (!CachedIntegration(*this, rel_tol, all)) return false;
+  mp.m_mass_type = ON_MassProperties::volume_mass;
+  if (bVolume) {
+    mp.m_bValidMass = true;
+    mp.m_mass = all.m_mass;
+    mp.m_mass_err = all.m_mass_err;
+    mp.m_bValidCentroid = all.m_bValidCentroid;
+    mp.m_x0 = all.m_x0;
+    mp.m_y0 = all.m_y0;
+    mp.m_z0 = all.m_z0;
+  }
+  if (bFirstMoments) {
+    mp.m_bValidFirstMoments = true;
+    mp.m_world_x = all.m_world_x;
+    mp.m_world_y = all.m_world_y;
+    mp.m_world_z = all.m_world_z;
+  }
+  if (bSecondMoments) {
+    mp.m_bValidSecondMoments = true;
+    mp.m_world_xx = all.m_world_xx;
+    mp.m_world_yy = all.m_world_yy;
+    mp.m_world_zz = all.m_world_zz;
+  }
+  if (bProductMoments) {
+    mp.m_bValidProductMoments = true;
+    mp.m_world_xy = all.m_world_xy;
+    mp.m_world_yz = all.m_world_yz;
+    mp.m_world_zx = all.m_world_zx;
+  }
+  return true;
+}
+
+int ON_Brep::SolidOrientation() const {
+  if (!IsSolid()) return 0;
+  ON_MassProperties mp;
+  if (!CachedIntegration(*this, kDefaultRelTol, mp)) return 0;
+  if (mp.m_mass > 0.0) return 1;
+  if (mp.m_mass < 0.0) return -1;
+  return 0;
+}
+
+bool ON_Brep::IsValidGeometry() const {
+  if (!m_impl || m_impl->shape.IsNull() || m_F.Count() == 0) return false;
+  for (const ON_BrepFace* f : m_F) {
+    if (!f || !f->m_srf || !f->m_srf->IsValid()) return false;
+  }
+  for (const ON_BrepEdge* e : m_E) {
+    if (!e || !e->m_curve.IsValid()) return false;
+  }
+  for (const ON_BrepVertex* v : m_V)
+    if (!v || !v->point.IsValid()) return false;
+  return true;
+}

@@ -1,0 +1,141 @@
+// Data exchange between a dialog's members and its controls.
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cwctype>
+
+#include "dialogs/window_tree.h"
+#include "rhino_app.h"
+
+using namespace rhdlg::detail;
+
+namespace {
+
+// Thrown by CDataExchange::Fail, caught by UpdateData.
+struct ExchangeStopped {};
+
+std::wstring Trimmed(const std::wstring& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && std::iswspace(s[a])) a++;
+  while (b > a && std::iswspace(s[b - 1])) b--;
+  return s.substr(a, b - a);
+}
+
+std::wstring FormatG(double v) {
+  ON_wString s;
+  s.Format(L"%.15g", v);
+  return s.Str();
+}
+
+std::wstring ControlText(HWND h) { return Alive(h) ? h->text : std::wstring(); }
+
+void Stop(CDataExchange* pDX, const wchar_t* message) {
+  AfxMessageBox(message, MB_ICONEXCLAMATION);
+  pDX->Fail();
+}
+
+}  // namespace
+
+CDataExchange::CDataExchange(CWnd* dialog, BOOL save_and_validate)
+    : m_bSaveAndValidate(save_and_validate), m_pDlgWnd(dialog) {}
+
+HWND CDataExchange::PrepareCtrl(int id) {
+  m_idLastControl = (UINT)id;
+  HWND h = ::GetDlgItem(m_pDlgWnd ? m_pDlgWnd->m_hWnd : nullptr, id);
+  if (!h) {
+    RhinoApp().Print("Dialog data exchange: the dialog has no control %d.\n", id);
+    throw ExchangeStopped();
+  }
+  return h;
+}
+
+HWND CDataExchange::PrepareEditCtrl(int id) { return PrepareCtrl(id); }
+
+void CDataExchange::Fail() {
+  HWND h = ::GetDlgItem(m_pDlgWnd ? m_pDlgWnd->m_hWnd : nullptr, (int)m_idLastControl);
+  if (h) SetFocusWindow(h);
+  throw ExchangeStopped();
+}
+
+BOOL CWnd::UpdateData(BOOL save_and_validate) {
+  CDataExchange dx(this, save_and_validate);
+  try {
+    DoDataExchange(&dx);
+  } catch (const ExchangeStopped&) {
+    return FALSE;
+  }
+  Changed(m_hWnd);
+  return TRUE;
+}
+
+void DDX_Text(CDataExchange* pDX, int id, double& value) {
+  HWND h = pDX->PrepareEditCtrl(id);
+  if (!pDX->m_bSaveAndValidate) {
+    ::SetWindowTextW(h, FormatG(value).c_str());
+    return;
+  }
+  std::wstring t = Trimmed(ControlText(h));
+  wchar_t* end = nullptr;
+  errno = 0;
+  double v = t.empty() ? 0.0 : std::wcstod(t.c_str(), &end);
+  if (t.empty() || !end || *end || !std::isfinite(v)) Stop(pDX, L"Please enter a number.");
+  value = v;
+}
+
+namespace {
+// A whole number within [lo, hi]; an unsigned field takes no minus sign.
+bool ReadWhole(HWND h, long long lo, long long hi, long long* v) {
+  std::wstring t = Trimmed(ControlText(h));
+  if (t.empty() || (lo >= 0 && t.find(L'-') != std::wstring::npos)) return false;
+  wchar_t* end = nullptr;
+  errno = 0;
+  *v = std::wcstoll(t.c_str(), &end, 10);
+  return end && !*end && errno != ERANGE && *v >= lo && *v <= hi;
+}
+}  // namespace
+
+void DDX_Text(CDataExchange* pDX, int id, int& value) {
+  HWND h = pDX->PrepareEditCtrl(id);
+  long long v = 0;
+  if (!pDX->m_bSaveAndValidate)
+    ::SetWindowTextW(h, std::to_wstring(value).c_str());
+  else if (!ReadWhole(h, INT_MIN, INT_MAX, &v))
+    Stop(pDX, L"Please enter an integer.");
+  else
+    value = (int)v;
+}
+
+void DDX_Text(CDataExchange* pDX, int id, UINT& value) {
+  HWND h = pDX->PrepareEditCtrl(id);
+  long long v = 0;
+  if (!pDX->m_bSaveAndValidate)
+    ::SetWindowTextW(h, std::to_wstring(value).c_str());
+  else if (!ReadWhole(h, 0, UINT_MAX, &v))
+    Stop(pDX, L"Please enter a positive integer.");
+  else
+    value = (UINT)v;
+}
+
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
+  if (control.m_hWnd) return;
+  HWND h = pDX->PrepareCtrl(id);
+  control.Attach(h);
+}
+
+void DDV_MinMaxDouble(CDataExchange* pDX, const double& value, double min, double max) {
+  if (!pDX->m_bSaveAndValidate || (value >= min && value <= max)) return;
+  std::wstring m = L"Please enter a number between " + FormatG(min) + L" and " + FormatG(max) + L".";
+  Stop(pDX, m.c_str());
+}
+
+void DDV_MinMaxInt(CDataExchange* pDX, int value, int min, int max) {
+  if (!pDX->m_bSaveAndValidate || (value >= min && value <= max)) return;
+  std::wstring m = L"Please enter an integer between " + std::to_wstring(min) + L" and " + std::to_wstring(max) + L".";
+  Stop(pDX, m.c_str());
+}
+
+void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT min, UINT max) {
+  if (!pDX->m_bSaveAndValidate || (value >= min && value <= max)) return;
+  std::wstring m = L"Please enter an integer between " + std::to_wstring(min) + L" and " + std::to_wstring(max) + L".";
+  Stop(pDX, m.c_str());
+}

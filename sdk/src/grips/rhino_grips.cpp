@@ -1,0 +1,350 @@
+// Grips of one owner: the grip list built from the owner's control net in
+// the documented order, neighbours, surface parameters, moves and the
+// object rebuilt from the grips.
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "grips/grips_internal.h"
+
+namespace {
+
+bool Finite(const ON_3dPoint& p) { return p.IsValid(); }  // finite and set
+
+bool Coincident(const ON_3dPoint& a, const ON_3dPoint& b) {
+  if (!Finite(a) || !Finite(b)) return false;
+  const double scale = 1.0 + std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)});
+  return a.DistanceTo(b) <= ON_ZERO_TOLERANCE * scale;
+}
+
+ON_3dPoint SurfaceCV(const ON_NurbsSurface& s, int i, int j) {
+  ON_3dPoint p = ON_3dPoint::UnsetPoint;
+  s.GetCV(i, j, p);
+  return p;
+}
+
+ON_3dPoint CurveCV(const ON_NurbsCurve& c, int i) {
+  ON_3dPoint p = ON_3dPoint::UnsetPoint;
+  c.GetCV(i, p);
+  return p;
+}
+
+// Periodic layout in one direction: knots spaced by one period and the
+// last `degree` rows repeating the first ones.
+template <class RowsEqual>
+bool PeriodicDirection(const std::vector<double>& knot, int order, int n, RowsEqual rows_equal) {
+  const int p = order - 1, kc = order + n - 2;
+  if (p < 1 || n <= p || (int)knot.size() < kc) return false;
+  if (knot[0] == knot[p - 1] || knot[n - 1] == knot[kc - 1]) {
+    // a clamped end is not periodic (degree 1 has no inner end knots)
+    if (p > 1) return false;
+  }
+  const double period = knot[n - 1] - knot[p - 1];
+  if (!(period > 0)) return false;
+  const double tol = 1e-12 * (std::fabs(period) + 1.0);
+  for (int i = 0; i + n - p < kc; i++)
+    if (std::fabs((knot[i + n - p] - knot[i]) - period) > tol) return false;
+  for (int i = 0; i < p; i++)
+    if (!rows_equal(i, n - p + i)) return false;
+  return p > 1;  // degree-1 nets show both seam rows
+}
+
+double Greville(const std::vector<double>& knot, int order, int i) {
+  const int d = order - 1;
+  if (d < 1) return 0.0;
+  double s = 0.0;
+  for (int k = i; k < i + d; k++) s += knot[k];
+  return s / d;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- building
+
+CRhinoObjectGrips* CRhinoObjectGrips::Create(CRhinoObject* owner) {
+  if (!owner) return nullptr;
+  CRhinoObjectGrips* g = new CRhinoObjectGrips(owner);
+  if (!owner->GetGripNet(g->m_net) || g->m_net.kind == CRhinoGripNet::none) {
+    delete g;
+    return nullptr;
+  }
+  g->Build();
+  if (g->GripCount() == 0) {
+    delete g;
+    return nullptr;
+  }
+  return g;
+}
+
+CRhinoObjectGrips::~CRhinoObjectGrips() {
+  for (CRhinoGripObject* gr : m_grip_list) delete gr;
+}
+
+void CRhinoObjectGrips::Build() {
+  struct Pending {
+    std::vector<ON_2dex> cvs;
+    bool pole = false;
+  };
+  std::vector<Pending> grips;
+  const CRhinoGripNet& net = m_net;
+
+  if (net.kind == CRhinoGripNet::surface_net) {
+    const ON_NurbsSurface& s = net.surface;
+    const int U = s.m_cv_count[0], V = s.m_cv_count[1];
+    if (!s.IsValid() || U < 1 || V < 1) return;
+    m_rows = U, m_cols = V;
+    m_periodic[0] = PeriodicDirection(s.m_knot[0], s.m_order[0], U, [&](int a, int b) {
+      for (int j = 0; j < V; j++)
+        if (!Coincident(SurfaceCV(s, a, j), SurfaceCV(s, b, j))) return false;
+      return true;
+    });
+    m_periodic[1] = PeriodicDirection(s.m_knot[1], s.m_order[1], V, [&](int a, int b) {
+      for (int i = 0; i < U; i++)
+        if (!Coincident(SurfaceCV(s, i, a), SurfaceCV(s, i, b))) return false;
+      return true;
+    });
+    for (int dir = 0; dir < 2; dir++) {
+      const int n = dir ? V : U, d = s.m_order[dir] - 1;
+      m_distinct[dir] = m_periodic[dir] ? n - d : n;
+      m_closed[dir] = !m_periodic[dir] && n > 2 && s.IsClosed(dir);
+    }
+    std::vector<char> taken((size_t)U * V, 0);
+    auto cv_id = [&](int i, int j) { return (size_t)i * V + j; };
+    // Poles: an edge row or column whose points all coincide.
+    auto pole = [&](bool row, int fixed) {
+      const int count = row ? V : U;
+      if (count < 2) return;
+      const ON_3dPoint first = row ? SurfaceCV(s, fixed, 0) : SurfaceCV(s, 0, fixed);
+      for (int k = 1; k < count; k++)
+        if (!Coincident(first, row ? SurfaceCV(s, fixed, k) : SurfaceCV(s, k, fixed))) return;
+      Pending p;
+      p.pole = true;
+      for (int k = 0; k < count; k++) {
+        const int i = row ? fixed : k, j = row ? k : fixed;
+        if (taken[cv_id(i, j)]) continue;
+        taken[cv_id(i, j)] = 1;
+        p.cvs.push_back(ON_2dex(i, j));
+      }
+      if (!p.cvs.empty()) grips.push_back(p);
+    };
+    if (!m_periodic[0]) {
+      pole(true, 0);
+      if (U > 1) pole(true, U - 1);
+    }
+    if (!m_periodic[1]) {
+      pole(false, 0);
+      if (V > 1) pole(false, V - 1);
+    }
+    const int du = s.m_order[0] - 1, dv = s.m_order[1] - 1;
+    for (int i = 0; i < m_distinct[0]; i++)
+      for (int j = 0; j < m_distinct[1]; j++) {
+        if (taken[cv_id(i, j)]) continue;
+        Pending p;
+        std::vector<int> is{i}, js{j};
+        if (m_periodic[0] && i < du) is.push_back(i + U - du);
+        if (m_periodic[1] && j < dv) js.push_back(j + V - dv);
+        for (int a : is)
+          for (int b : js) {
+            if (taken[cv_id(a, b)]) continue;
+            taken[cv_id(a, b)] = 1;
+            p.cvs.push_back(ON_2dex(a, b));
+          }
+        std::sort(p.cvs.begin(), p.cvs.end(),
+                  [](const ON_2dex& x, const ON_2dex& y) { return x.i != y.i ? x.i < y.i : x.j < y.j; });
+        grips.push_back(p);
+      }
+  } else if (net.kind == CRhinoGripNet::curve_net) {
+    const ON_NurbsCurve& c = net.curve;
+    const int n = c.m_cv_count;
+    if (!c.IsValid() || n < 1) return;
+    m_rows = n, m_cols = 1;
+    m_periodic[0] = PeriodicDirection(c.m_knot, c.m_order, n,
+                                      [&](int a, int b) { return Coincident(CurveCV(c, a), CurveCV(c, b)); });
+    const int d = c.m_order - 1;
+    m_distinct[0] = m_periodic[0] ? n - d : n;
+    m_distinct[1] = 1;
+    m_closed[0] = !m_periodic[0] && n > 2 && c.IsClosed();
+    for (int i = 0; i < m_distinct[0]; i++) {
+      Pending p;
+      p.cvs.push_back(ON_2dex(i, 0));
+      if (m_periodic[0] && i < d) p.cvs.push_back(ON_2dex(i + n - d, 0));
+      grips.push_back(p);
+    }
+  } else if (net.kind == CRhinoGripNet::point_net) {
+    const int n = net.points.Count();
+    m_rows = n, m_cols = 1;
+    m_distinct[0] = n, m_distinct[1] = 1;
+    for (int k = 0; k < n; k++) {
+      if (!Finite(net.points[k])) return;
+      Pending p;
+      p.cvs.push_back(ON_2dex(k, 0));
+      grips.push_back(p);
+    }
+  } else {
+    return;
+  }
+
+  m_grip_of_cv.assign((size_t)m_rows * m_cols, -1);
+  m_pole.assign(grips.size(), 0);
+  for (size_t g = 0; g < grips.size(); g++) {
+    CRhinoGripObject* grip = new CRhinoGripObject();
+    grip->m_owner = m_owner;
+    grip->m_grips = this;
+    grip->m_index = (int)g;
+    grip->m_cvs = grips[g].cvs;
+    m_pole[g] = grips[g].pole ? 1 : 0;
+    for (const ON_2dex& cv : grip->m_cvs) m_grip_of_cv[(size_t)cv.i * m_cols + cv.j] = (int)g;
+    const ON_2dex& first = grip->m_cvs.front();
+    ON_3dPoint p = net.kind == CRhinoGripNet::surface_net ? SurfaceCV(net.surface, first.i, first.j)
+                   : net.kind == CRhinoGripNet::curve_net ? CurveCV(net.curve, first.i)
+                                                          : net.points[first.i];
+    grip->m_base = p;
+    grip->SetPoint(p);
+    m_grip_list.Append(grip);
+  }
+}
+
+// ---------------------------------------------------------------- queries
+
+std::vector<int> CRhinoObjectGrips::Neighbors(int gi, bool wrap) const {
+  std::vector<int> out;
+  const CRhinoGripObject* grip = Grip(gi);
+  if (!grip) return out;
+  auto add = [&](int g) {
+    if (g >= 0 && g != gi && std::find(out.begin(), out.end(), g) == out.end()) out.push_back(g);
+  };
+  if (m_net.kind == CRhinoGripNet::point_net) {
+    const int k = grip->m_cvs.front().i;
+    if (k >= 0 && k < (int)m_net.point_neighbors.size())
+      for (int n : m_net.point_neighbors[k]) add(n >= 0 && n < GripCount() ? n : -1);
+    return out;
+  }
+  // One step in a direction from index a: the CV index of the neighbour, or
+  // -1 off the net.
+  auto step = [&](int dir, int a, int delta) {
+    const int n = dir ? m_cols : m_rows, distinct = m_distinct[dir];
+    const int b = a + delta;
+    if (b >= 0 && b < distinct) return b;
+    if (!wrap) return -1;
+    if (m_periodic[dir]) return ((b % distinct) + distinct) % distinct;
+    if (m_closed[dir]) return b < 0 ? n - 2 : 1;
+    return -1;
+  };
+  auto grip_at = [&](int i, int j) {
+    if (i < 0 || j < 0 || i >= m_rows || j >= m_cols) return -1;
+    return m_grip_of_cv[(size_t)i * m_cols + j];
+  };
+  // A pole neighbours the grips next to every point it stands for; any other
+  // grip uses its first control point.
+  const size_t uses = m_pole[gi] ? grip->m_cvs.size() : 1;
+  for (size_t c = 0; c < uses; c++) {
+    const ON_2dex cv = grip->m_cvs[c];
+    for (int delta : {-1, 1}) add(grip_at(step(0, cv.i, delta), cv.j));
+    if (m_net.kind == CRhinoGripNet::surface_net)
+      for (int delta : {-1, 1}) add(grip_at(cv.i, step(1, cv.j, delta)));
+  }
+  return out;
+}
+
+bool CRhinoObjectGrips::Parameters(int gi, double& u, double& v) const {
+  const CRhinoGripObject* grip = Grip(gi);
+  if (!grip || m_net.kind != CRhinoGripNet::surface_net || !m_net.has_surface_parameters) return false;
+  const ON_NurbsSurface& s = m_net.surface;
+  const ON_2dex cv = grip->m_cvs.front();
+  double t[2] = {Greville(s.m_knot[0], s.m_order[0], cv.i), Greville(s.m_knot[1], s.m_order[1], cv.j)};
+  for (int dir = 0; dir < 2; dir++) {
+    if (!m_periodic[dir]) continue;
+    const ON_Interval d = s.Domain(dir);
+    const double period = d.Length();
+    if (!(period > 0)) continue;
+    while (t[dir] < d[0]) t[dir] += period;
+    while (t[dir] >= d[1]) t[dir] -= period;
+  }
+  u = t[0], v = t[1];
+  return true;
+}
+
+bool CRhinoObjectGrips::GripsMoved() const {
+  for (const CRhinoGripObject* g : m_grip_list)
+    if (g->Point().point != g->m_base) return true;
+  return false;
+}
+
+void CRhinoObjectGrips::Reset() {
+  for (CRhinoGripObject* g : m_grip_list) {
+    const ON_2dex& first = g->m_cvs.front();
+    ON_3dPoint p = m_net.kind == CRhinoGripNet::surface_net ? SurfaceCV(m_net.surface, first.i, first.j)
+                   : m_net.kind == CRhinoGripNet::curve_net ? CurveCV(m_net.curve, first.i)
+                                                            : m_net.points[first.i];
+    g->m_base = p;
+    if (g->Point().point != p) g->SetPoint(p);
+  }
+}
+
+CRhinoObject* CRhinoObjectGrips::NewObject() {
+  CRhinoGripNet net = m_net;
+  for (const CRhinoGripObject* g : m_grip_list) {
+    const ON_3dPoint p = g->Point().point;
+    if (!Finite(p)) return nullptr;
+    if (p == g->m_base) continue;  // unmoved control points are copied as they are
+    for (const ON_2dex& cv : g->m_cvs) {
+      if (net.kind == CRhinoGripNet::surface_net)
+        net.surface.SetCV(cv.i, cv.j, p);
+      else if (net.kind == CRhinoGripNet::curve_net)
+        net.curve.SetCV(cv.i, p);
+      else
+        net.points[cv.i] = p;
+    }
+  }
+  CRhinoObject* obj = m_owner->NewObjectFromGripNet(net);
+  if (obj) obj->m_grips_source = m_owner;
+  return obj;
+}
+
+// ---------------------------------------------------------------- grip objects
+
+CRhinoGripObject* CRhinoGripObject::Cast(CRhinoObject* o) { return dynamic_cast<CRhinoGripObject*>(o); }
+const CRhinoGripObject* CRhinoGripObject::Cast(const CRhinoObject* o) {
+  return dynamic_cast<const CRhinoGripObject*>(o);
+}
+
+int CRhinoGripObject::GetCVIndices(ON_SimpleArray<ON_2dex>& cvs) const {
+  cvs.Empty();
+  for (const ON_2dex& cv : m_cvs) cvs.Append(cv);
+  return cvs.Count();
+}
+
+bool CRhinoGripObject::GetSurfaceParameters(double& u, double& v) const {
+  return m_grips && m_grips->Parameters(m_index, u, v);
+}
+
+int CRhinoGripObject::GetNeighborGrips(ON_SimpleArray<CRhinoGripObject*>& list, bool wrap) const {
+  if (!m_grips) return 0;
+  int n = 0;
+  for (int g : m_grips->Neighbors(m_index, wrap)) {
+    list.Append(m_grips->Grip(g));
+    n++;
+  }
+  return n;
+}
+
+bool CRhinoGripObject::MoveGrip(const ON_Xform& xform) { return MoveGrip(xform * m_base); }
+
+bool CRhinoGripObject::MoveGrip(const ON_3dPoint& point) {
+  if (!Finite(point)) return false;
+  if (Point().point != point) SetPoint(point);
+  return true;
+}
+
+bool CRhinoGripObject::MoveGrip(const ON_3dVector& delta) { return MoveGrip(Point().point + delta); }
+
+bool CRhinoGripObject::IsSelectable(bool ignore_selection_state, bool ignore_gripsstate, bool ignore_layer_locking,
+                                    bool ignore_layer_visibility) const {
+  (void)ignore_gripsstate;
+  const CRhinoObject* o = m_owner;
+  if (!o || !m_grips || o->m_grips != m_grips || !o->Document() || o->IsDeleted()) return false;
+  if (!ignore_selection_state && m_selected) return false;
+  // The owner's own checks, its selection aside.
+  return o->IsNormal() && o->Attributes().m_visible &&
+         o->CRhinoObject::IsSelectable(true, true, ignore_layer_locking, ignore_layer_visibility);
+}

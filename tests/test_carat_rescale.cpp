@@ -1,0 +1,204 @@
+// Kiadoustilt (rescale a stone and its parts to a carat weight) and
+// Katruselt (resize a stone and its parts to typed sizes).
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "solid_fixtures.h"
+#include "support.h"
+
+namespace {
+
+using jtest::HostTest;
+
+const double kCubeRootOf2 = std::cbrt(2.0);
+
+using Dot = jtest::DotSeen;
+
+class RescaleTest : public HostTest {
+ protected:
+  std::vector<Dot> Dots() const { return jtest::LiveDots(m_host->Doc()); }
+  ON_BoundingBox BoxOf(const char* name) const {
+    ON_BoundingBox b;
+    const CRhinoObject* o = Named(name);
+    EXPECT_NE(o, nullptr) << name;
+    if (o) o->GetTightBoundingBox(b);
+    return b;
+  }
+  void ExpectBox(const char* name, const ON_3dPoint& min, const ON_3dPoint& max, double tol = 1e-6) {
+    SCOPED_TRACE(name);
+    const ON_BoundingBox b = BoxOf(name);
+    for (int i = 0; i < 3; i++) {
+      EXPECT_NEAR(b.m_min[i], min[i], tol) << "min " << i;
+      EXPECT_NEAR(b.m_max[i], max[i], tol) << "max " << i;
+    }
+  }
+  bool Has(const std::string& text) const { return Output().find(text) != std::string::npos; }
+};
+
+// ------------------------------------------------------------- Kiadoustilt
+
+TEST_F(RescaleTest, KiadoustiltWeighsAndScalesTheStoneByTheRatioOfBrilliantDiameters) {
+  AddBox("cube10", {0, 0, 0}, {2, 2, 2.5});
+  ASSERT_EQ(Run({"Kiadoustilt", "pick cube10", "Enter", "0.352"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_TRUE(Has("This process may take a few minutes... To cancel,press Esc...\n")) << Output();
+  EXPECT_TRUE(Has("Total weight is 0.176000 carats with 1 diamonds\n")) << Output();
+  // Factor 2^(1/3) about (1, 1, 0).
+  const double f = kCubeRootOf2;
+  ExpectBox("cube10", {1 - f, 1 - f, 0}, {1 + f, 1 + f, 2.5 * f});
+  ExpectBox("cube10", {-0.259921, -0.259921, 0}, {2.259921, 2.259921, 3.149803}, 1e-6);
+  EXPECT_TRUE(Dots().empty());
+}
+
+TEST_F(RescaleTest, KiadoustiltPivotDropsToTheLowestPartAndPartsScaleAlong) {
+  AddBox("cube10", {0, 0, 0}, {2, 2, 2.5});
+  AddBox("collet", {0.5, 0.5, -1}, {1.5, 1.5, 0});
+  AddPlane("open", ON_Plane(ON_3dPoint(0, 0, 3), ON_3dVector(0, 0, 1)), {0, 1}, {0, 1});
+  ASSERT_EQ(Run({"Kiadoustilt", "pick cube10", "pick collet open", "Enter", "0.352"}), 0) << Output();
+  const double f = kCubeRootOf2;
+  // Pivot (1, 1, -1).
+  ExpectBox("cube10", {1 - f, 1 - f, -1 + f}, {1 + f, 1 + f, -1 + 3.5 * f});
+  ExpectBox("collet", {1 - 0.5 * f, 1 - 0.5 * f, -1}, {1 + 0.5 * f, 1 + 0.5 * f, -1 + f});
+  // A problem part is marked and still scaled.
+  ExpectBox("open", {1 - f, 1 - f, -1 + 4 * f}, {1, 1, -1 + 4 * f});
+  const std::vector<Dot> dots = Dots();
+  ASSERT_EQ(dots.size(), 1u);
+  EXPECT_EQ(dots[0].text, " Object is not solid ");
+  EXPECT_EQ(dots[0].at, ON_3dPoint(0, 0, 3));
+}
+
+TEST_F(RescaleTest, KiadoustiltEnterKeepsTheWeightAndReplacesTheObjects) {
+  CRhinoObject* before = AddBox("cube10", {0, 0, 0}, {2, 2, 2.5});
+  ASSERT_EQ(Run({"Kiadoustilt", "pick cube10", "Enter", "Enter"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_TRUE(before->IsDeleted());
+  ExpectBox("cube10", {0, 0, 0}, {2, 2, 2.5}, 1e-9);
+}
+
+TEST_F(RescaleTest, KiadoustiltRefusesWeightsOfZeroAndBelow) {
+  AddBox("cube10", {0, 0, 0}, {2, 2, 2.5});
+  ASSERT_EQ(Run({"Kiadoustilt", "pick cube10", "Enter", "0", "-1", "0.352"}), 0) << Output();
+  const std::string out = Output();
+  size_t n = 0;
+  for (size_t at = out.find("The number must be greater than 0."); at != std::string::npos;
+       at = out.find("The number must be greater than 0.", at + 1))
+    n++;
+  EXPECT_EQ(n, 2u) << out;
+  ExpectBox("cube10", {-0.259921, -0.259921, 0}, {2.259921, 2.259921, 3.149803});
+}
+
+TEST_F(RescaleTest, KiadoustiltEndsWithNothingWhenTheStoneCannotBeWeighed) {
+  CRhinoObject* plane = AddPlane("open", ON_Plane::World_xy, {1, 3}, {2, 4});
+  AddBox("part", {0, 0, 0}, {1, 1, 1});
+  // No parts or number prompt follows: the next lines would pick and scale.
+  ASSERT_EQ(Run({"Kiadoustilt => nothing", "pick open"}), 0) << Output();
+  EXPECT_TRUE(Has("Total weight is 0.000000 carats with 0 diamonds\n"
+                  "The stone could not be weighed, so nothing is scaled.\n"))
+      << Output();
+  EXPECT_FALSE(Has("Select collet")) << Output();
+  EXPECT_FALSE(plane->IsDeleted());
+  const std::vector<Dot> dots = Dots();
+  ASSERT_EQ(dots.size(), 1u);
+  EXPECT_EQ(dots[0].text, " This object is not solid. ");
+  EXPECT_EQ(dots[0].at, ON_3dPoint(1, 2, 0));
+}
+
+TEST_F(RescaleTest, KiadoustiltEndsOnEscapeAndFailsWithoutAStone) {
+  CRhinoObject* cube = AddBox("cube10", {0, 0, 0}, {2, 2, 2.5});
+  ASSERT_EQ(Run({"Kiadoustilt => cancel", "pick cube10", "Esc"}), 0) << Output();
+  ASSERT_EQ(Run({"SelNone", "Kiadoustilt => cancel", "pick cube10", "Enter", "Esc"}), 0) << Output();
+  ASSERT_EQ(Run({"SelNone", "Kiadoustilt => failure", "Esc"}), 0) << Output();
+  ASSERT_EQ(Run({"Kiadoustilt => failure", "x", "Enter"}), 0) << Output();
+  EXPECT_FALSE(cube->IsDeleted());
+  ExpectBox("cube10", {0, 0, 0}, {2, 2, 2.5}, 1e-9);
+}
+
+TEST_F(RescaleTest, KiadoustiltWeighsAMeshStoneAndSpeaksJapanese) {
+  std::unique_ptr<ON_Mesh> mesh(jtest::MakeBoxMesh({0, 0, 0}, {1, 1, 1}));
+  AddNamed("mesh1", *mesh);
+  ASSERT_EQ(Run({"Language 1041", "Kiadoustilt", "h", "pick mesh1", "Enter", "Enter"}), 0) << Output();
+  EXPECT_TRUE(Has("トータルのカラット数は 0.019888 carats ダイヤモンドの数は 1 diamonds\n")) << Output();
+  EXPECT_TRUE(Has("ダイヤモンドを選択。コマンドヘルプは'H'キー。")) << Output();
+  EXPECT_TRUE(Has("変更するカラット数を指定。現在値:")) << Output();
+  ASSERT_EQ(Host().Launcher().m_launched.size(), 1u);
+  EXPECT_NE(Host().Launcher().m_launched[0].find("HALVIK_QD/HALVIK_QD_Tools.htm#Kiadoustilt_command"),
+            std::string::npos);
+}
+
+// --------------------------------------------------------------- Katruselt
+
+class ResizeTest : public RescaleTest {
+ protected:
+  // 6.5 wide (x), 6.5 high (y), 4 thick (z), centred on the Z axis from z = 0.
+  CRhinoObject* AddStone() { return AddBox("stone", {-3.25, -3.25, 0}, {3.25, 3.25, 4}); }
+};
+
+TEST_F(ResizeTest, KatruseltScalesEachAxisByItsSizeAndFuzzySizesFollow) {
+  struct Case {
+    const char* name;
+    const char *height, *width, *thickness;
+    ON_3dVector extent;
+  } cases[] = {
+      {"all typed", "6", "7", "5", {7, 6, 5}},
+      {"height fuzzy, thickness kept", "x", "7", "Enter", {7, 6.75, 4}},
+      {"height and thickness fuzzy", "x", "7", "y", {7, 7, 4 * 7 / 6.5}},
+      {"width fuzzy", "6", "w", "5", {6.5 * (6 / 6.5 + 5 / 4.0) / 2, 6, 5}},
+      {"width and thickness fuzzy", "7", "w", "t", {7, 7, 4 * 7 / 6.5}},
+      {"width and height fuzzy", "h", "w", "5", {6.5 * 1.25, 6.5 * 1.25, 5}},
+      {"thickness fuzzy", "6", "7", "t", {7, 6, 4 * (6 / 6.5 + 7 / 6.5) / 2}},
+      {"Enter everywhere", "Enter", "Enter", "Enter", {6.5, 6.5, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Doc().SelectAll();
+    Run({"Delete"});
+    AddStone();
+    ASSERT_EQ(Run({"Katruselt", "pick stone", "Enter", c.height, c.width, c.thickness}), 0) << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    const ON_3dVector e = c.extent;
+    ExpectBox("stone", {-e.x / 2, -e.y / 2, 0}, {e.x / 2, e.y / 2, e.z});
+  }
+}
+
+TEST_F(ResizeTest, KatruseltScalesPartsAboutTheStonesPivotAndSkipsTheStoneAsAPart) {
+  AddStone();
+  AddBox("collet", {-4, -4, -2}, {4, 4, 0});
+  ASSERT_EQ(Run({"Katruselt", "pick stone", "pick stone collet", "Enter", "x", "7", "Enter"}), 0) << Output();
+  EXPECT_TRUE(Has("already selected")) << Output();
+  const double fx = 7 / 6.5, fy = (1 + 7 / 6.5) / 2;
+  ExpectBox("stone", {-3.5, -3.375, 0}, {3.5, 3.375, 4});
+  ExpectBox("collet", {-4 * fx, -4 * fy, -2}, {4 * fx, 4 * fy, 0});
+}
+
+TEST_F(ResizeTest, KatruseltAllFuzzyChangesNothing) {
+  CRhinoObject* stone = AddStone();
+  ASSERT_EQ(Run({"Katruselt", "pick stone", "Enter", "a", "b", "c"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_FALSE(stone->IsDeleted());
+}
+
+TEST_F(ResizeTest, KatruseltRefusesSizesOfZeroAndBelowAndFlatStonesKeepTheirHeight) {
+  AddStone();
+  ASSERT_EQ(Run({"Katruselt", "pick stone", "Enter", "0", "-2", "Enter", "7", "Enter"}), 0) << Output();
+  ExpectBox("stone", {-3.5, -3.25, 0}, {3.5, 3.25, 4});
+
+  // No thickness: that axis keeps its size whatever the others do.
+  AddPlane("flat", ON_Plane(ON_3dPoint(0, 0, 1), ON_3dVector(0, 0, 1)), {-3.25, 3.25}, {-3.25, 3.25});
+  ASSERT_EQ(Run({"SelNone", "Katruselt", "pick flat", "Enter", "x", "7", "Enter"}), 0) << Output();
+  ExpectBox("flat", {-3.5, -3.5 * (1 + 7 / 6.5) / 2 * 6.5 / 7, 1}, {3.5, 3.5 * (1 + 7 / 6.5) / 2 * 6.5 / 7, 1});
+}
+
+TEST_F(ResizeTest, KatruseltCancelsAtEveryPromptWithoutChanges) {
+  CRhinoObject* stone = AddStone();
+  ASSERT_EQ(Run({"Katruselt => failure", "Esc"}), 0) << Output();
+  ASSERT_EQ(Run({"SelNone", "Katruselt => cancel", "pick stone", "Esc"}), 0) << Output();
+  ASSERT_EQ(Run({"SelNone", "Katruselt => cancel", "pick stone", "Enter", "7", "Esc"}), 0) << Output();
+  EXPECT_FALSE(stone->IsDeleted());
+  ASSERT_EQ(Run({"Language 1041", "SelNone", "Katruselt => cancel", "pick stone", "Enter", "Esc"}), 0) << Output();
+  EXPECT_TRUE(Has("変更する石の縦の長さを指定。変更しないときはEnterキー。キャラクターキーでファジー設定。現在値:"))
+      << Output();
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Carat weights: the carat rules, the weighing tables, the check that
+// measures an object or marks it with dots, and the Naboper command.
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/carats.h"
+#include "solid_fixtures.h"
+#include "support.h"
+
+namespace {
+
+using jtest::HostTest;
+
+std::string F(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%f", v);
+  return buf;
+}
+
+using Dot = jtest::DotSeen;
+
+class CaratTest : public HostTest {
+ protected:
+  std::vector<Dot> Dots() const { return jtest::LiveDots(m_host->Doc()); }
+  CRhinoObject* AddMesh(const char* name, ON_Mesh* mesh) {
+    std::unique_ptr<ON_Mesh> owned(mesh);
+    return AddNamed(name, *owned);
+  }
+  bool Has(const std::string& text) const { return Output().find(text) != std::string::npos; }
+};
+
+TEST(CaratRules, SmallStonesCountMoreAndWeightsSumOnce) {
+  struct Case {
+    std::vector<double> volumes;
+    const char* carats;
+    int count;
+  } cases[] = {
+      {{1.0}, "0.019888", 1},        // 1.13 x 1.0 x 0.0176
+      {{1.8}, "0.031680", 1},        // 1.8 itself is not raised
+      {{1.0, 2.0}, "0.055088", 2},
+      {{0.0, -1.0, NAN}, "0.000000", 0},  // only positive volumes count
+  };
+  for (const Case& c : cases) {
+    kit::CaratSum sum;
+    for (double v : c.volumes) sum.Add(v);
+    EXPECT_EQ(F(sum.Carats()), c.carats);
+    EXPECT_EQ(sum.count, c.count);
+  }
+  EXPECT_DOUBLE_EQ(kit::CaratCountedVolume(1.7999), 1.13 * 1.7999);
+}
+
+TEST(CaratRules, BrilliantCaratsAndDiametersConvertBothWays) {
+  EXPECT_NEAR(kit::DiameterFromCarat(0.3), 4.38181, 1e-5);
+  EXPECT_NEAR(kit::DiameterFromCarat(1.0), 6.5456, 1e-4);
+  EXPECT_NEAR(kit::CaratFromDiameter(6.5456), 1.0, 1e-4);
+  EXPECT_NEAR(kit::CaratFromDiameter(kit::DiameterFromCarat(0.7)), 0.7, 1e-12);
+  EXPECT_EQ(kit::DiameterFromCarat(0.0), 0.0);
+  EXPECT_EQ(kit::DiameterFromCarat(-1.0), 0.0);
+}
+
+// The measured 10 mm^3 stone and 100 mm^3 body against each table row.
+TEST_F(CaratTest, TablesWeighAMeasuredStoneAndBodyRowByRow) {
+  AddBox("cube10", {0, 0, 0}, {2, 2, 2.5});
+  AddBox("body", {0, 0, 0}, {4, 5, 5});
+  const kit::VolumeCheckTexts t = {L"a", L"b", L"c", L"d"};
+  const kit::VolumeCheckRule rule = {t, t, kit::AnchorBox::ordinary};
+  double stone = 0, body = 0;
+  ASSERT_EQ(kit::VolumeCheckDots(Doc(), Named("cube10"), rule, &stone), kit::VolumeOutcome::measured);
+  ASSERT_EQ(kit::VolumeCheckDots(Doc(), Named("body"), rule, &body), kit::VolumeOutcome::measured);
+  kit::CaratSum sum;
+  sum.Add(stone);
+
+  const char* stones[kit::kGemKindCount] = {"0.176000", "0.200000", "0.200000", "0.135500", "0.153000", "0.167000",
+                                            "0.177000", "0.180000", "0.105000", "0.135500", "0.166500", "0.140000",
+                                            "0.140000", "0.130500", "0.132500", "0.290000"};
+  const wchar_t* names[kit::kGemKindCount] = {L"ダイヤモンド", L"ルビー", L"サファイヤ", L"エメラルド",
+                                              L"トルマリン", L"ペリドット", L"トパーズ", L"スピネル",
+                                              L"オパール", L"真珠", L"ひすい", L"トルコ石",
+                                              L"ラピスラズリ", L"オニキス", L"クォーツ", L"キュービック"};
+  for (int i = 0; i < kit::kGemKindCount; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::wstring(kit::GemCaratFactorTable[i].name), names[i]);
+    EXPECT_EQ(F(sum.Carats(kit::GemCaratFactorTable[i].factor)), stones[i]);
+  }
+
+  const char* grams[kit::kAlloyCount - 1] = {"2.150000", "2.070000", "1.980000", "1.840000", "1.930000", "1.660000",
+                                             "1.500000", "1.400000", "1.250000", "1.035000", "1.035000"};
+  const wchar_t* alloys[kit::kAlloyCount] = {L"Pt1000", L"Pt950", L"Pt900",     L"Pt850",     L"K24WG", L"K20WG",
+                                             L"K18",    L"K14",   L"K10",       L"Silver950", L"Silver925", L"None"};
+  for (int i = 0; i < kit::kAlloyCount; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::wstring(kit::AlloyDensityTable[i].name), alloys[i]);
+    EXPECT_EQ(kit::AlloyDensityTable[i].none, i == kit::kAlloyCount - 1);
+    if (i < kit::kAlloyCount - 1) EXPECT_EQ(F(body * kit::AlloyDensityTable[i].density), grams[i]);
+  }
+}
+
+// Each kind of object that cannot be weighed, with the caller's texts.
+TEST_F(CaratTest, VolumeCheckMarksWhatCannotBeWeighedAndSelectsInvalidObjects) {
+  AddPlane("open", ON_Plane::World_xy, {5, 6}, {7, 8});
+  std::unique_ptr<ON_Brep> flipped(jtest::MakeBoxBrep({0, 0, 0}, {1, 1, 1}));
+  ASSERT_TRUE(flipped->Flip());
+  AddNamed("inward", *flipped);
+  AddMesh("bowtie", jtest::MakeBowtieMesh());
+  std::unique_ptr<ON_Brep> ext(jtest::MakeBoxBrep({0, 0, 0}, {1, 1, 1}));
+  CRhinoExtrusionObject* extrusion = Doc().AddExtrusionObject(*ext);
+  ASSERT_NE(extrusion, nullptr);
+  AddMesh("meshcube", jtest::MakeBoxMesh({0, 0, 0}, {1, 1, 2}));
+
+  const kit::VolumeCheckRule rule = {{L"brep open", L"brep invalid", L"brep immeasurable", L"brep minus"},
+                                     {L"mesh open", L"mesh invalid", L"mesh immeasurable", L"mesh minus"},
+                                     kit::AnchorBox::tight_mesh};
+  double v = -1;
+  EXPECT_EQ(kit::VolumeCheckDots(Doc(), Named("open"), rule, &v), kit::VolumeOutcome::skipped);
+  EXPECT_EQ(v, 0.0);
+  EXPECT_EQ(kit::VolumeCheckDots(Doc(), Named("inward"), rule, &v), kit::VolumeOutcome::skipped);
+  EXPECT_EQ(kit::VolumeCheckDots(Doc(), extrusion, rule, &v), kit::VolumeOutcome::skipped);
+  Doc().UnselectAll();
+  EXPECT_EQ(kit::VolumeCheckDots(Doc(), Named("bowtie"), rule, &v), kit::VolumeOutcome::skipped);
+  EXPECT_EQ(Named("bowtie")->IsSelected(), 2);
+  EXPECT_EQ(kit::VolumeCheckDots(Doc(), Named("meshcube"), rule, &v), kit::VolumeOutcome::measured);
+  EXPECT_NEAR(v, 2.0, 1e-12);
+
+  const std::vector<Dot> dots = Dots();
+  ASSERT_EQ(dots.size(), 3u);
+  EXPECT_EQ(dots[0].text, "brep open");
+  EXPECT_EQ(dots[0].at, ON_3dPoint(5, 7, 0));
+  EXPECT_EQ(dots[1].text, "mesh invalid");
+  EXPECT_EQ(dots[1].at, ON_3dPoint(-1, -1, 0));
+  EXPECT_EQ(dots[2].text, "InValidObject!!! ");
+  EXPECT_EQ(dots[2].at, ON_3dPoint(-1, -3, -2));
+}
+
+}  // namespace
