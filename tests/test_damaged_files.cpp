@@ -152,7 +152,6 @@ TEST_F(DamagedFiles, ImportsThatBreakTheEngineAreRefused) {
     EXPECT_EQ(Run({("Import " + File(f)).c_str()}), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_TRUE(Contains(Output(), "Import: Cannot import " + File(f) + ": ")) << Output();
-    printf("%s", Output().c_str());
     EXPECT_EQ(Live().size(), count);
     // The program goes on: the next command works.
     EXPECT_EQ(Run({("Import " + File("good.step")).c_str(), "Undo"}), 0) << Output();
@@ -185,8 +184,9 @@ TEST_F(DamagedFiles, EveryDamagedByteOfTheRingIsReadOrRefused) {
       }
     }
   }
+  // Most flips land in numbers and leave a valid shape; the rest are refused.
+  EXPECT_GT(read, 0u);
   EXPECT_GT(refused, 0u);
-  printf("read %zu refused %zu\n", read, refused);
 }
 
 // Damaged documents through Open: opened with checked shapes, or refused

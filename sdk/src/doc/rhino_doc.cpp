@@ -22,6 +22,23 @@ bool ObeysFinitenessRule(const ON_Geometry* g) {
   return false;
 }
 
+// A transform the geometry refused (the engine cannot scale a shape to
+// 1e300): said so when its result would break the rule.
+void NoteTransformBeyondLimit(const ON_Geometry& g, const ON_Xform& xf) {
+  ON_BoundingBox b;
+  if (!g.GetBoundingBox(b, false) || !b.IsValid()) return;
+  ON_3dPoint corners[8];
+  b.GetCorners(corners);
+  for (const ON_3dPoint& c : corners) {
+    std::string why;
+    if (!ON_IsFiniteGeometry(ON_Point(xf * c), &why)) {
+      RhinoApp().PrintText("Nothing was added to the document: the result " + why.substr(sizeof("the point ") - 1) +
+                           ".\n");
+      return;
+    }
+  }
+}
+
 bool FiniteXform(const ON_Xform& xf) {
   for (int i = 0; i < 4; i++)
     for (int j = 0; j < 4; j++)
@@ -392,7 +409,12 @@ CRhinoObject* CRhinoDoc::TransformObject(const CRhinoObject* obj, const ON_Xform
   if (!OwnsLive(obj) || obj->m_reference || !ModesAllow(obj, ignore_modes)) return nullptr;
   if (!FiniteXform(xf) || !obj->Geometry()) return nullptr;
   std::unique_ptr<ON_Geometry> g(obj->Geometry()->DuplicateGeometry());
-  if (!g || !g->Transform(xf) || !ObeysFinitenessRule(g.get()) || !HasFiniteExtent(g.get())) return nullptr;
+  if (!g) return nullptr;
+  if (!g->Transform(xf)) {
+    NoteTransformBeyondLimit(*obj->Geometry(), xf);
+    return nullptr;
+  }
+  if (!ObeysFinitenessRule(g.get()) || !HasFiniteExtent(g.get())) return nullptr;
   CRhinoObject* n = obj->Duplicate();
   if (!n) return nullptr;
   n->SetGeometry(g.release());

@@ -722,7 +722,13 @@ bool RhinoWriteDocument(const CRhinoDoc& doc, const std::string& path, std::stri
   w.Raw(kHeader);
   w.Word("version"), w.Int(kVersion), w.End();
   w.Word("tolerance"), w.Double(doc.AbsoluteTolerance()), w.Double(doc.AngleToleranceRadians()), w.End();
+  // No file holds a number that is not finite.
+  std::string why;
   const ON_Plane& p = doc.ActiveConstructionPlane();
+  if (!ON_IsFinitePlane(p, &why)) {
+    SetError(err, "cannot write '" + path + "': the construction plane: " + why);
+    return false;
+  }
   w.Word("cplane"), w.Point(p.origin), w.Vector(p.xaxis), w.Vector(p.yaxis), w.Vector(p.zaxis), w.End();
 
   const CRhinoLayerTable& layers = doc.LayerTable();
@@ -740,6 +746,10 @@ bool RhinoWriteDocument(const CRhinoDoc& doc, const std::string& path, std::stri
   for (const CRhinoObject* o : doc.Objects()) {
     if (o->IsDeleted()) continue;
     const char* kind = KindOf(o);
+    if (kind && !ON_IsFiniteGeometry(*o->Geometry(), &why)) {
+      SetError(err, "cannot write '" + path + "': object #" + std::to_string(o->RuntimeSerialNumber()) + ": " + why);
+      return false;
+    }
     if (!kind) {
       SetError(err, "cannot write '" + path + "': object #" + std::to_string(o->RuntimeSerialNumber()) +
                         " is of a kind the document file cannot hold");
@@ -789,7 +799,6 @@ bool RhinoWriteDocument(const CRhinoDoc& doc, const std::string& path, std::stri
   w.out += sum;
 
   // A failed write never destroys an existing file.
-  std::string why;
   RhinoAtomicFile f;
   if (!f.Open(path, &why) || !f.Write(w.out, &why) || !f.Commit(&why)) {
     SetError(err, "cannot write '" + path + "': " + why);
