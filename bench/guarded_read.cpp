@@ -69,20 +69,6 @@ int main(int argc, char** argv) {
     else if (!strcmp(argv[i], "--repeats")) repeats = std::max(1, atoi(argv[i + 1]));
     else if (!strcmp(argv[i], "--plugins")) plugins = argv[i + 1];
   }
-  if (const char* f = getenv("CHECKS_FILE")) {
-    std::string doc, e;
-    RhinoReadRegularFile(f, doc, &e);
-    const std::vector<std::string> blocks = BrepBlocks(doc);
-    for (int k = 0; k < 20; k++)
-      for (const std::string& text : blocks) {
-        std::string bytes, why;
-        TopoDS_Shape s;
-        occt_bridge::DecodeShapeText(text, bytes);
-        occt_bridge::ReadShapeBytes(bytes, s);
-        occt_bridge::ShapeIsSound(s, true, &why);
-      }
-    return 0;
-  }
   JHost host;
   if (host.LoadPlugins(plugins) <= 0) Die("no plug-ins in " + plugins);
   std::string err;
@@ -104,17 +90,6 @@ int main(int argc, char** argv) {
   if (!RhinoReadRegularFile(path, doc, &err)) Die(err);
   const std::vector<std::string> blocks = BrepBlocks(doc);
 
-  if (getenv("CHECKS_ONLY")) {
-    for (int k = 0; k < 20; k++)
-      for (const std::string& text : blocks) {
-        std::string bytes, why;
-        TopoDS_Shape s;
-        occt_bridge::DecodeShapeText(text, bytes);
-        occt_bridge::ReadShapeBytes(bytes, s);
-        occt_bridge::ShapeIsSound(s, true, &why);
-      }
-    return 0;
-  }
   std::vector<double> unguarded, guarded, open, checks, empty;
   for (int r = 0; r < repeats; r++) {
     double t0 = Now();

@@ -18,6 +18,7 @@
 #include <Geom2d_BezierCurve.hxx>
 #include <Geom2d_OffsetCurve.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <gp_Pnt2d.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_BezierCurve.hxx>
@@ -63,7 +64,6 @@ class FiniteCheck {
   bool Point(const gp_XYZ& p, const std::string& what) {
     return Pos(p.X(), what) && Pos(p.Y(), what) && Pos(p.Z(), what);
   }
-  bool Point2d(const gp_XY& p, const std::string& what) { return Par(p.X(), what) && Par(p.Y(), what); }
   bool Weight(double w, const std::string& what) {
     if (!std::isfinite(w) || !(w > 0.0)) return Fail(what + " is not positive");
     return true;
@@ -78,64 +78,52 @@ class FiniteCheck {
     return true;
   }
 
-  bool Curve(const Handle(Geom_Curve)& c, double f, double l, const std::string& what, int depth = 0) {
-    if (c.IsNull()) return true;
-    if (depth > 8) return Fail(what + " is nested too deeply");
-    if (!Par(f, "the range of " + what) || !Par(l, "the range of " + what)) return false;
-    if (Handle(Geom_BSplineCurve) b = Handle(Geom_BSplineCurve)::DownCast(c)) {
-      for (int i = 1; i <= b->NbPoles(); i++)
-        if (!Point(b->Pole(i).XYZ(), "a control point of " + what) ||
-            (b->IsRational() && !Weight(b->Weight(i), "a weight of " + what)))
-          return false;
-      for (int i = 1; i <= b->NbKnots(); i++)
-        if (!Par(b->Knot(i), "a knot of " + what)) return false;
-    } else if (Handle(Geom_BezierCurve) z = Handle(Geom_BezierCurve)::DownCast(c)) {
-      for (int i = 1; i <= z->NbPoles(); i++)
-        if (!Point(z->Pole(i).XYZ(), "a control point of " + what) ||
-            (z->IsRational() && !Weight(z->Weight(i), "a weight of " + what)))
-          return false;
-    } else if (Handle(Geom_TrimmedCurve) t = Handle(Geom_TrimmedCurve)::DownCast(c)) {
-      if (!Curve(t->BasisCurve(), t->FirstParameter(), t->LastParameter(), what, depth + 1)) return false;
-    } else if (Handle(Geom_OffsetCurve) o = Handle(Geom_OffsetCurve)::DownCast(c)) {
-      if (!Pos(o->Offset(), "the offset of " + what) ||
-          !Curve(o->BasisCurve(), f, l, what, depth + 1))
-        return false;
-    }
-    // Every kind: its points over the range used.
-    try {
-      for (double t : {f, 0.5 * (f + l), l})
-        if (!Point(c->Value(t).XYZ(), "a point of " + what)) return false;
-    } catch (Standard_Failure&) {
-      return Fail(what + " cannot be evaluated");
-    }
-    return true;
+  bool Curve(const Handle(Geom_Curve)& c, double f, double l, const std::string& what) {
+    return AnyCurve<Geom_BSplineCurve, Geom_BezierCurve, Geom_TrimmedCurve, Geom_OffsetCurve>(
+        c, f, l, what, ON_MODEL_LIMIT, [](const gp_Pnt& p) { return p.XYZ(); }, 0);
+  }
+  // Trimming curves lie in a surface's parameters.
+  bool Curve2d(const Handle(Geom2d_Curve)& c, double f, double l, const std::string& what) {
+    return AnyCurve<Geom2d_BSplineCurve, Geom2d_BezierCurve, Geom2d_TrimmedCurve, Geom2d_OffsetCurve>(
+        c, f, l, what, ON_PARAMETER_LIMIT, [](const gp_Pnt2d& p) { return gp_XYZ(p.X(), p.Y(), 0.0); }, 0);
   }
 
-  bool Curve2d(const Handle(Geom2d_Curve)& c, double f, double l, const std::string& what, int depth = 0) {
+  // Curves in space or in a surface's parameters: control points and
+  // weights of B-splines and Beziers, the bases of trimmed and offset
+  // curves, and for every kind its points over the range used.
+  template <class BSpline, class Bezier, class Trimmed, class Offset, class Handle_, class Coords>
+  bool AnyCurve(const Handle_& c, double f, double l, const std::string& what, double limit, const Coords& xyz,
+                int depth) {
     if (c.IsNull()) return true;
     if (depth > 8) return Fail(what + " is nested too deeply");
     if (!Par(f, "the range of " + what) || !Par(l, "the range of " + what)) return false;
-    if (Handle(Geom2d_BSplineCurve) b = Handle(Geom2d_BSplineCurve)::DownCast(c)) {
+    auto point = [&](const gp_XYZ& p, const std::string& w) {
+      return Number(p.X(), limit, w) && Number(p.Y(), limit, w) && Number(p.Z(), limit, w);
+    };
+    if (opencascade::handle<BSpline> b = opencascade::handle<BSpline>::DownCast(c)) {
       for (int i = 1; i <= b->NbPoles(); i++)
-        if (!Point2d(b->Pole(i).XY(), "a control point of " + what) ||
+        if (!point(xyz(b->Pole(i)), "a control point of " + what) ||
             (b->IsRational() && !Weight(b->Weight(i), "a weight of " + what)))
           return false;
       for (int i = 1; i <= b->NbKnots(); i++)
         if (!Par(b->Knot(i), "a knot of " + what)) return false;
-    } else if (Handle(Geom2d_BezierCurve) z = Handle(Geom2d_BezierCurve)::DownCast(c)) {
+    } else if (opencascade::handle<Bezier> z = opencascade::handle<Bezier>::DownCast(c)) {
       for (int i = 1; i <= z->NbPoles(); i++)
-        if (!Point2d(z->Pole(i).XY(), "a control point of " + what) ||
+        if (!point(xyz(z->Pole(i)), "a control point of " + what) ||
             (z->IsRational() && !Weight(z->Weight(i), "a weight of " + what)))
           return false;
-    } else if (Handle(Geom2d_TrimmedCurve) t = Handle(Geom2d_TrimmedCurve)::DownCast(c)) {
-      if (!Curve2d(t->BasisCurve(), t->FirstParameter(), t->LastParameter(), what, depth + 1)) return false;
-    } else if (Handle(Geom2d_OffsetCurve) o = Handle(Geom2d_OffsetCurve)::DownCast(c)) {
-      if (!Par(o->Offset(), "the offset of " + what) || !Curve2d(o->BasisCurve(), f, l, what, depth + 1))
+    } else if (opencascade::handle<Trimmed> t = opencascade::handle<Trimmed>::DownCast(c)) {
+      if (!AnyCurve<BSpline, Bezier, Trimmed, Offset>(t->BasisCurve(), t->FirstParameter(), t->LastParameter(), what,
+                                                       limit, xyz, depth + 1))
+        return false;
+    } else if (opencascade::handle<Offset> o = opencascade::handle<Offset>::DownCast(c)) {
+      if (!Number(o->Offset(), limit, "the offset of " + what) ||
+          !AnyCurve<BSpline, Bezier, Trimmed, Offset>(o->BasisCurve(), f, l, what, limit, xyz, depth + 1))
         return false;
     }
     try {
       for (double t : {f, 0.5 * (f + l), l})
-        if (!Point2d(c->Value(t).XY(), "a point of " + what)) return false;
+        if (!point(xyz(c->Value(t)), "a point of " + what)) return false;
     } catch (Standard_Failure&) {
       return Fail(what + " cannot be evaluated");
     }
@@ -173,10 +161,10 @@ class FiniteCheck {
         return false;
     } else if (Handle(Geom_SurfaceOfRevolution) r = Handle(Geom_SurfaceOfRevolution)::DownCast(s)) {
       if (!Point(r->Location().XYZ(), "the axis of " + what) ||
-          !Curve(r->BasisCurve(), v0, v1, "the profile of " + what, depth + 1))
+          !Curve(r->BasisCurve(), v0, v1, "the profile of " + what))
         return false;
     } else if (Handle(Geom_SurfaceOfLinearExtrusion) e = Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(s)) {
-      if (!Curve(e->BasisCurve(), u0, u1, "the profile of " + what, depth + 1)) return false;
+      if (!Curve(e->BasisCurve(), u0, u1, "the profile of " + what)) return false;
     }
     try {
       for (double u : {u0, 0.5 * (u0 + u1), u1})
