@@ -16,6 +16,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "gui/gui.h"
 #include "host_internal.h"
 
 using rhget::IEquals;
@@ -204,6 +205,7 @@ JHost::JHost() : m_impl(new Impl(*this)), m_doc(new CRhinoDoc()) {
   app.ClearHistory();
   *app.ActiveView() = CRhinoView();  // a fresh Top view
   rhdlg::SetModalAnswers(&jhost::Answers());
+  rhdlg::SetFrontEndFactory(&jgui::MakeDialogFrontEnd);
   // Plug-ins loaded by an earlier host of this process are registered already.
   for (const LoadedLibrary& lib : Libraries())
     if (lib.ok) m_plugins.push_back(lib.info);

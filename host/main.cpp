@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "gui/gui.h"
 #include "host.h"
 
 namespace {
@@ -17,9 +18,11 @@ void Usage(FILE* f) {
   fprintf(f,
           "usage: jcad [--plugins DIR] [--lang ID] [--open FILE] [--script FILE]\n"
           "            [--save FILE] [--export FILE] [--image FILE.svg] [--history FILE]\n"
-          "            [--list-plugins]\n"
+          "            [--list-plugins] [--show-dialogs]\n"
           "Runs the script, or a command prompt when there is neither a script nor\n"
-          "anything to write. The exit code is 1 when the script or a file step failed.\n");
+          "anything to write. The exit code is 1 when the script or a file step failed.\n"
+          "Dialogs show on screen at a terminal with a display; a script draws them off\n"
+          "screen unless --show-dialogs is given.\n");
 }
 
 // The plug-in folder: --plugins, $JCAD_PLUGIN_DIR, plugins/ beside bin/, or
@@ -46,7 +49,7 @@ std::string PluginFolder(const std::string& given) {
 int main(int argc, char** argv) {
   std::string plugins, open, script, save, exportf, image, history;
   long lang = -1;
-  bool list = false;
+  bool list = false, show_dialogs = false;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -74,6 +77,7 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else if (a == "--list-plugins") list = true;
+    else if (a == "--show-dialogs") show_dialogs = true;
     else if (a == "-h" || a == "--help") {
       Usage(stdout);
       return 0;
@@ -104,12 +108,14 @@ int main(int argc, char** argv) {
   }
 
   int rc = 0;
+  const bool desktop = getenv("DISPLAY") || getenv("WAYLAND_DISPLAY");
   if (!script.empty()) {
+    jgui::SetOnScreen(show_dialogs && desktop);
     rc = host.RunScriptFile(script);
   } else if (!list && save.empty() && exportf.empty() && image.empty()) {
-    // A person at a desktop gets help pages in the browser.
-    bool desktop = getenv("DISPLAY") || getenv("WAYLAND_DISPLAY");
+    // A person at a desktop gets help pages in the browser and dialogs on screen.
     host.Launcher().m_open_browser = desktop && isatty(0);
+    jgui::SetOnScreen(desktop && (isatty(0) || show_dialogs));
     rc = host.RunInteractive(std::cin, std::cout);
   }
 

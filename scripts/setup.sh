@@ -1,6 +1,7 @@
 # Shared by demo.sh and test.sh: installs what is missing and builds.
 # Sourced, not run. Honours BUILD_DIR (default: build) and JOBS.
-# libtbb-dev: the OCCT CMake package links TBB by path.
+# libtbb-dev: the OCCT CMake package links TBB by path. qt6-base-dev: the
+# dialogs' front end; fonts-ipafont-gothic: their Japanese captions.
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
@@ -8,7 +9,8 @@ JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 PACKAGES=(cmake ninja-build g++ libgtest-dev libtbb-dev
           libocct-foundation-dev libocct-modeling-data-dev
-          libocct-modeling-algorithms-dev libocct-data-exchange-dev)
+          libocct-modeling-algorithms-dev libocct-data-exchange-dev
+          qt6-base-dev fonts-ipafont-gothic)
 
 install_missing() {
   local missing=()

@@ -13,9 +13,9 @@
 
 namespace {
 
-using jtest::FileBytes;
+using jtest::ReadAll;
 using jtest::HostTest;
-using jtest::WriteBytes;
+using jtest::WriteAll;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -99,7 +99,7 @@ class DamagedFiles : public HostTest {
     HostTest::TearDown();
   }
   std::string File(const std::string& name) const { return PublicDir() + "/" + name; }
-  std::string Ring() const { return FileBytes(std::string(JCAD_SOURCE_DIR) + "/examples/ring.jcd"); }
+  std::string Ring() const { return ReadAll(std::string(JCAD_SOURCE_DIR) + "/examples/ring.jcd"); }
   RhinoReaderLimits m_saved;
 };
 
@@ -112,7 +112,7 @@ TEST_F(DamagedFiles, ImportsThatBreakTheEngineAreRefused) {
                  ("Export " + File("ring.igs")).c_str()}),
             0)
       << Output();
-  std::string iges = FileBytes(File("ring.igs"));
+  std::string iges = ReadAll(File("ring.igs"));
   size_t loop = std::string::npos;
   for (size_t pos = 0; pos < iges.size(); pos = iges.find('\n', pos) + 1) {
     const std::string line = iges.substr(pos, iges.find('\n', pos) - pos);
@@ -130,13 +130,13 @@ TEST_F(DamagedFiles, ImportsThatBreakTheEngineAreRefused) {
   ASSERT_GT(gap, ptr);
   iges.erase(gap, 1);
   ASSERT_EQ(iges.find('\n', loop) - loop, 80u);
-  WriteBytes(File("loop.igs"), iges);
+  WriteAll(File("loop.igs"), iges);
 
-  WriteBytes(File("self.step"),
+  WriteAll(File("self.step"),
              "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('x'),'2;1');\nFILE_NAME('x','',(''),(''),'','','');\n"
              "FILE_SCHEMA(('AUTOMOTIVE_DESIGN { 1 0 10303 214 1 1 1 1 }'));\nENDSEC;\nDATA;\n"
              "#1 = ORIENTED_EDGE('',*,*,#1,.T.);\n#2 = EDGE_LOOP('',(#1));\nENDSEC;\nEND-ISO-10303-21;\n");
-  WriteBytes(File("loop.brep"),
+  WriteAll(File("loop.brep"),
              "DBRep_DrawableShape\n\nCASCADE Topology V3, (c) Open Cascade\nLocations 0\nCurve2ds 0\nCurves 1\n"
              "2 0 0 0 0 0 1 1 0 0 0 1 0 3\nPolygon3D 0\nPolygonOnTriangulations 0\nSurfaces 0\nTriangulations 0\n\n"
              "TShapes 2\nVe\n1e-07\n3 0 0\n0 0\n\n0101101\n*\nEd\n 1e-07 1 1 0\n1 \"1 0 0 6.28318530717959\n0\n\n"
@@ -204,7 +204,7 @@ TEST_F(DamagedFiles, DamagedDocumentsLeaveTheOpenOne) {
     for (size_t i = 7; i < n; i += n / 23) {
       SCOPED_TRACE(i);
       const std::string path = File("damaged.jcd");
-      WriteBytes(path, WithBlock(doc, b, Flipped(block, i, 0xFF)));
+      WriteAll(path, WithBlock(doc, b, Flipped(block, i, 0xFF)));
       Host().ClearOutput();
       if (Run({("Open " + path).c_str()}) == 0) {
         for (CRhinoObject* o : Live())

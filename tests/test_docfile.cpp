@@ -24,19 +24,9 @@ std::string TempPath(const std::string& name) {
   return "/tmp/jcad_docfile_" + std::to_string(getpid()) + "_" + name;
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteAll(const std::string& path, const std::string& s) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << s;
-}
-
+using jtest::ReadAll;
 using jtest::Resealed;
+using jtest::WriteAll;
 
 // The file text with each counted brep block replaced by a mark, without
 // the checksum line.

@@ -16,9 +16,9 @@
 
 namespace {
 
-using jtest::FileBytes;
+using jtest::ReadAll;
 using jtest::HostTest;
-using jtest::WriteBytes;
+using jtest::WriteAll;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
@@ -153,7 +153,7 @@ TEST_F(FinitenessHost, CommandsAddNothingThatBreaksTheRule) {
   EXPECT_NEAR(b.m_max.x, 2.0, 1e-9);
 
   ASSERT_EQ(Run({("Save " + File("model.jcd")).c_str()}), 0) << Output();
-  const std::string text = FileBytes(File("model.jcd"));
+  const std::string text = ReadAll(File("model.jcd"));
   EXPECT_FALSE(Contains(text, "nan") || Contains(text, "inf")) << text.substr(0, 400);
 
   // Geometry spoiled in place (as a faulty plug-in could) is not saved.
@@ -162,7 +162,7 @@ TEST_F(FinitenessHost, CommandsAddNothingThatBreaksTheRule) {
   Host().ClearOutput();
   EXPECT_EQ(Run({("Save " + File("spoiled.jcd")).c_str()}), 1);
   EXPECT_TRUE(Contains(Output(), "the point is not finite")) << Output();
-  EXPECT_TRUE(FileBytes(File("spoiled.jcd")).empty());
+  EXPECT_TRUE(ReadAll(File("spoiled.jcd")).empty());
 }
 
 // A document file holding NaN, inf or a weight that is not positive in any
@@ -189,7 +189,7 @@ TEST_F(FinitenessHost, FilesWithNumbersThatAreNotFiniteAreRefused) {
     std::string err;
     ASSERT_TRUE(RhinoWriteDocument(doc, File("good.jcd"), &err)) << err;
   }
-  const std::string good = FileBytes(File("good.jcd"));
+  const std::string good = ReadAll(File("good.jcd"));
   // Replaces the token-th number (counting from 1 after the record's word)
   // of the first line that starts with `record`.
   auto edited = [&](const std::string& record, int token, const std::string& value) {
@@ -223,7 +223,7 @@ TEST_F(FinitenessHost, FilesWithNumbersThatAreNotFiniteAreRefused) {
   AddBox("kept");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteBytes(File("bad.jcd"), c.text);
+    WriteAll(File("bad.jcd"), c.text);
     Host().ClearOutput();
     EXPECT_EQ(Run({("Open " + File("bad.jcd")).c_str()}), 1);
     EXPECT_TRUE(Contains(Output(), "Open: cannot read '" + File("bad.jcd") + "'")) << Output();
@@ -243,7 +243,7 @@ TEST_F(FinitenessHost, FilesWithNumbersThatAreNotFiniteAreRefused) {
     w[(size_t)token] = "nan";
     std::string line;
     for (const std::string& s : w) line += (line.empty() ? "" : " ") + s;
-    WriteBytes(File("bad.jcd"), jtest::Resealed(good.substr(0, at) + line + good.substr(eol)));
+    WriteAll(File("bad.jcd"), jtest::Resealed(good.substr(0, at) + line + good.substr(eol)));
     Host().ClearOutput();
     EXPECT_EQ(Run({("Open " + File("bad.jcd")).c_str()}), 1);
     EXPECT_TRUE(Contains(Output(), token == 1 ? "point 0 of the curve is not finite"
@@ -265,7 +265,7 @@ TEST_F(FinitenessHost, BinarySTLWithNumbersThatAreNotFiniteIsRefused) {
     const float rec[12] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, bad, 0};
     stl.append((const char*)rec, sizeof rec);
     stl.append(2, '\0');
-    WriteBytes(File("bad.stl"), stl);
+    WriteAll(File("bad.stl"), stl);
     Host().ClearOutput();
     EXPECT_EQ(Run({("Import " + File("bad.stl")).c_str()}), 1);
     EXPECT_TRUE(Contains(Output(), "Import: Cannot import " + File("bad.stl") + ": vertex 2 of the mesh is not finite"))

@@ -410,6 +410,36 @@ TEST_F(GripsTest, SavedDocumentKeepsGripsPlacesSelectionAndCages) {
   EXPECT_EQ(sel[1]->Point().point, ON_3dPoint(0, 1, 0));
 }
 
+TEST_F(GripsTest, FileWithAnotherNumberOfGripPlacesKeepsTheGripsOnTheirPoints) {
+  AddSurface("P4", gfx::P4());
+  ASSERT_EQ(Run({"PointsOn P4", "Select P4/cv:0,1"}), 0);
+  const std::string path = PublicDir() + "/short.jcd";
+  std::string err;
+  ASSERT_TRUE(Host().Save(path, &err)) << err;
+  // Only the first two grip lines remain: a list that no longer fits the net.
+  std::string text = jtest::ReadAll(path);
+  const size_t at = text.find("grips 16\n");
+  ASSERT_NE(at, std::string::npos);
+  const size_t first = at + std::string("grips 16\n").size();
+  size_t keep = first, drop;
+  for (int k = 0; k < 2; k++) keep = text.find('\n', keep) + 1;
+  drop = keep;
+  for (int k = 0; k < 14; k++) drop = text.find('\n', drop) + 1;
+  text = text.substr(0, at) + "grips 2\n" + text.substr(first, keep - first) + text.substr(drop);
+  jtest::WriteAll(path, jtest::Resealed(text));
+  ASSERT_TRUE(Host().Open(path, &err)) << err;
+  CRhinoObject* q = Named("P4");
+  ASSERT_NE(q, nullptr);
+  ASSERT_TRUE(q->GripsOn());
+  EXPECT_EQ(GripAt(q, 0, 1)->Point().point, ON_3dPoint(0, 1, 0));
+  EXPECT_TRUE(RhinoSelectedGrips(Doc()).empty());
+  // A damaged grip line is refused with the line named; the open document stays.
+  jtest::WriteAll(path, jtest::Resealed(std::string(text).replace(text.find("grip 0x"), 7, "grip zz")));
+  EXPECT_FALSE(Host().Open(path, &err));
+  EXPECT_NE(err.find("bad number"), std::string::npos) << err;
+  EXPECT_EQ(Named("P4"), q);
+}
+
 // ------------------------------------------------------------ picks
 
 class GripPickTest : public GripsTest {

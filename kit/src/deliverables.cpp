@@ -66,6 +66,14 @@ const Deliverable kDeliverables[] = {
     // Carat weights and stone rescaling.
     {"Kiadoustilt", L"0ADBD250-7906-45D9-BEAD-A8F5152E2E4A", L"39115149-4250-48DE-8473-F038A5BA369D", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Katruselt", L"0A32F21E-9E8F-4CC6-84A4-7957BBFEA5A1", L"3F48E834-BE24-420A-91A1-159E31E4BDA4", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    // Stone models.
+    {"Bratotand", L"0BEA654E-20F4-4D37-AEFF-439B060F68E3", L"0E5719A6-10E5-4FDB-9788-4003EE328604", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Raineichalt", L"0AD3124E-8695-4B11-96B6-211D9308F370", L"D87C33F8-52F3-47C5-8D4F-609B77A5D27D", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Plimuraith", L"CF39A16B-6CE3-4CF2-9215-CAC216D69810", L"1581271D-66E4-4C5A-8C1E-BBB3ECD2DD0C", "VarazUvor/VarazUvor.htm", nullptr, 0, true, kMsc, kSr},
+    {"Sichoudend", L"2AE09F56-87DF-45A7-A73D-F06F8A4F6DB2", L"3A9E8FB0-DDF8-4066-B6D2-396E9CFA0AED", "VarazUvor/VarazUvor.htm", nullptr, 0, true, kMsc, kSr},
+    {"Raichouth", L"D5788730-678E-41BE-9792-F66F46571151", L"3BB123DB-2A10-43D5-9746-7D727FB3E0FC", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Braishigeis", L"CB2FD64A-38ED-4E8B-B09F-28B80170E039", L"E43A6598-25DD-4A62-B56B-03A88C35BF22", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Statrark", L"E074156A-89B6-4E7C-9EFE-F6838813023F", L"73854B4B-2DAC-4E15-87DF-31138EFFB12B", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",

@@ -4,14 +4,6 @@
 
 namespace kit {
 
-namespace {
-
-CRhinoDoc* CommandDoc(const CRhinoCommandContext& context) {
-  return context.Document() ? context.Document() : RhinoApp().ActiveDoc();
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // Cone seat cutters: a cylinder of height Hight on the floated girdle on the
 // base's outer side, a cone to an apex TaperFactor*R on the other side and a

@@ -4,6 +4,10 @@
 
 namespace kit {
 
+CRhinoDoc* CommandDoc(const CRhinoCommandContext& context) {
+  return context.Document() ? context.Document() : RhinoApp().ActiveDoc();
+}
+
 int CircleFacingSign(const ON_3dVector& face_normal, const ON_3dVector& circle_normal, int tie_sign) {
   const double len = (face_normal + circle_normal).Length();
   if (len > 1.0) return 1;
@@ -259,35 +263,55 @@ bool CircleSolidSkeleton::FindSite(const StoneCircle& sc, CircleSite& site) cons
   return true;
 }
 
-void CircleSolidSkeleton::BuildPass(const SolidBuilder& build) {
-  const double tol = m_doc.AbsoluteTolerance();
-  const double angle_tol = m_doc.AngleToleranceRadians();
+void CircleSolidSkeleton::ForEachSite(const std::function<bool(const CircleSite&)>& visit) const {
   for (int i = 0; i < m_circles.ObjectCount(); i++) {
+    const ON_Curve* curve = PickedCurve(m_circles.Object(i));
+    if (!curve) return;
     StoneCircle sc;
-    if (!FullCircleTest(PickedCurve(m_circles.Object(i)), &sc)) continue;
+    if (!FullCircleTest(curve, &sc)) continue;
     CircleSite site;
     if (!FindSite(sc, site)) continue;
-    SolidPieces pieces;
-    if (!build(site, pieces)) continue;
-    std::unique_ptr<ON_Brep> result(CombineSolidPieces(pieces, single_surface, merge_roundness, tol, angle_tol));
-    if (!result) continue;
-    m_run.push_back(m_doc.AddBrepObject(*result, nullptr, nullptr, false));
+    if (!visit(site)) return;
   }
 }
 
-CRhinoCommand::result CircleSolidSkeleton::Run(const SolidBuilder& build,
-                                               const std::function<CRhinoCommand::result()>& after_base) {
+void CircleSolidSkeleton::BuildPass(const SolidBuilder& build) {
+  const double tol = m_doc.AbsoluteTolerance();
+  const double angle_tol = m_doc.AngleToleranceRadians();
+  ForEachSite([&](const CircleSite& site) {
+    SolidPieces pieces;
+    if (!build(site, pieces)) return true;
+    std::unique_ptr<ON_Brep> result(CombineSolidPieces(pieces, single_surface, merge_roundness, tol, angle_tol));
+    if (result) m_run.push_back(m_doc.AddBrepObject(*result, nullptr, nullptr, false));
+    return true;
+  });
+}
+
+void CircleSolidSkeleton::PlacePass(const SitePlacer& place) {
+  ForEachSite([&](const CircleSite& site) { return place(site, m_run); });
+}
+
+CRhinoCommand::result CircleSolidSkeleton::RunPasses(const std::function<void()>& pass,
+                                                     const std::function<CRhinoCommand::result()>& after_base) {
   if (PickCircles() != CRhinoGet::object) return CRhinoCommand::failure;
   if (PickBase() != CRhinoGet::object) return CRhinoCommand::failure;
   if (after_base) {
     const CRhinoCommand::result rc = after_base();
     if (rc != CRhinoCommand::success) return rc;
   }
-  BuildPass(build);
+  pass();
   m_doc.Redraw();
   return ChangeParameterLoop(
-      m_doc, [this](CRhinoGet& get) { AddOptions(get, SolidPrompt::change); }, m_run,
-      [this, &build] { BuildPass(build); });
+      m_doc, [this](CRhinoGet& get) { AddOptions(get, SolidPrompt::change); }, m_run, pass);
+}
+
+CRhinoCommand::result CircleSolidSkeleton::Run(const SolidBuilder& build,
+                                               const std::function<CRhinoCommand::result()>& after_base) {
+  return RunPasses([this, &build] { BuildPass(build); }, after_base);
+}
+
+CRhinoCommand::result CircleSolidSkeleton::RunPlacing(const SitePlacer& place) {
+  return RunPasses([this, &place] { PlacePass(place); }, nullptr);
 }
 
 }  // namespace kit

@@ -174,6 +174,8 @@ class ON_Brep : public ON_Geometry {
   bool ShrinkSurfaces() { return true; }
   bool CullUnusedSurfaces() { return true; }
   bool Flip();  // reverses every face's orientation
+  // Reverses one face's orientation (its index and the others stay).
+  bool FlipFace(ON_BrepFace& face);
 
   // Volume, centroid and moments about the world axes (a base point is
   // accepted for the host library's signature; the moments are about the

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 
 namespace jtest {
@@ -35,29 +36,6 @@ ON_Brep* MakeCylinderBrep(const ON_Plane& base, double radius, double height, bo
 
 ON_Brep* MakeSphereBrep(const ON_3dPoint& center, double radius) { return ON_BrepSphere(ON_Sphere(center, radius)); }
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-std::string Resealed(const std::string& file_text) {
-  const size_t last = file_text.rfind('\n', file_text.size() - 2);
-  const std::string body = file_text.substr(0, last + 1);
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : body) {
-    h ^= c;
-    h *= 0x100000001b3ull;
-  }
-  char sum[40];
-  snprintf(sum, sizeof sum, "checksum %016" PRIx64 "\n", h);
-  return body + sum;
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
   size_t start = 0;
@@ -78,6 +56,31 @@ int CountOf(const std::string& text, const std::string& what) {
   for (size_t at = text.find(what); !what.empty() && at != std::string::npos; at = text.find(what, at + what.size()))
     n++;
   return n;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteAll(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+std::string Resealed(const std::string& file_text) {
+  size_t last = file_text.rfind('\n', file_text.size() - 2);
+  std::string body = file_text.substr(0, last + 1);
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : body) {
+    h ^= c;
+    h *= 0x100000001b3ull;
+  }
+  char sum[40];
+  snprintf(sum, sizeof sum, "checksum %016" PRIx64 "\n", h);
+  return body + sum;
 }
 
 void HostTest::SetUp() {

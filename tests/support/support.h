@@ -39,16 +39,14 @@ ON_Brep* MakeSphereBrep(const ON_3dPoint& center, double radius);
 
 // Splits text into lines at '\n'.
 std::vector<std::string> Lines(const std::string& text);
+
+// Whole files as bytes, and a document file's text with its checksum line
+// recomputed (for bodies edited on purpose).
+std::string ReadAll(const std::string& path);
+void WriteAll(const std::string& path, const std::string& text);
+std::string Resealed(const std::string& file_text);
 // How often `what` stands in `text` (not overlapping).
 int CountOf(const std::string& text, const std::string& what);
-
-// A whole file's bytes (empty when it cannot be read), and a file written
-// with exactly these bytes.
-std::string FileBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
-// A document file's text with its checksum line recomputed (after an edit
-// made on purpose).
-std::string Resealed(const std::string& file_text);
 
 // A fresh host with the plug-ins of the build loaded, English language, the
 // C runtime's generator at its start, real time and clock, and the public

@@ -94,6 +94,12 @@ struct SkeletonSetup {
 
 // Builds the pieces of one circle; false skips the circle (nothing added).
 using SolidBuilder = std::function<bool(const CircleSite&, SolidPieces&)>;
+// Adds what a command places on one circle itself, appending the objects to
+// `run`; false ends the pass (the circles after it get nothing).
+using SitePlacer = std::function<bool(const CircleSite&, std::vector<const CRhinoObject*>& run)>;
+
+// The command's document: the context's, else the active one.
+CRhinoDoc* CommandDoc(const CRhinoCommandContext& context);
 
 // The frame: circle prompt, base prompt, a build pass over the picked
 // circles, then the option loop rebuilding every solid of the run.
@@ -119,11 +125,14 @@ class CircleSolidSkeleton {
   // end the command with its result (anything but success ends the run).
   CRhinoCommand::result Run(const SolidBuilder& build,
                             const std::function<CRhinoCommand::result()>& after_base = nullptr);
+  // The same run for commands that add their objects themselves.
+  CRhinoCommand::result RunPlacing(const SitePlacer& place);
 
   // Steps of Run, for commands that need them apart.
   CRhinoGet::result PickCircles();  // object when at least one curve was picked
   CRhinoGet::result PickBase();     // object when the base was picked and read
   void BuildPass(const SolidBuilder& build);
+  void PlacePass(const SitePlacer& place);
 
   CRhinoDoc& Doc() const { return m_doc; }
   const ShellCommand& Command() const { return m_command; }
@@ -133,6 +142,11 @@ class CircleSolidSkeleton {
 
  private:
   bool FindSite(const StoneCircle& sc, CircleSite& site) const;
+  // Visits the sites of the picked stone circles in pick order; a pick
+  // without a curve or a false from `visit` ends the walk.
+  void ForEachSite(const std::function<bool(const CircleSite&)>& visit) const;
+  CRhinoCommand::result RunPasses(const std::function<void()>& pass,
+                                  const std::function<CRhinoCommand::result()>& after_base);
 
   const ShellCommand& m_command;
   CRhinoDoc& m_doc;

@@ -655,7 +655,7 @@ TopoDS_Face MakeFace(const Handle(Geom_BSplineSurface)& surface, std::string* wh
         return TopoDS_Face();
       }
     }
-    return f;
+    return InHostSideOrder(f);
   } catch (Standard_Failure& e) {
     if (why) *why = std::string("engine error: ") + e.GetMessageString();
     return TopoDS_Face();
@@ -690,12 +690,7 @@ bool IsClosedOriented(const TopoDS_Shape& s) {
 
 // A closed, consistently oriented shell (or a single closed face) becomes a
 // solid with its faces pointing out; anything else comes back unchanged.
-TopoDS_Shape CloseIntoSolid(const TopoDS_Shape& shape) {
-  auto CountFaces = [](const TopoDS_Shape& s) {
-    int n = 0;
-    for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More(); ex.Next()) n++;
-    return n;
-  };
+TopoDS_Shape CloseIntoSolid(const TopoDS_Shape& shape, bool check) {
   if (shape.IsNull()) return shape;
   if (shape.ShapeType() == TopAbs_SOLID) return shape;
   TopoDS_Shell shell;
@@ -722,7 +717,7 @@ TopoDS_Shape CloseIntoSolid(const TopoDS_Shape& shape) {
   if (!ms.IsDone()) return shape;
   TopoDS_Solid solid = ms.Solid();
   BRepLib::OrientClosedSolid(solid);
-  if (!BRepCheck_Analyzer(solid).IsValid()) return shape;
+  if (check && !BRepCheck_Analyzer(solid).IsValid()) return shape;
   return solid;
 }
 

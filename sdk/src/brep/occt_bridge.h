@@ -80,9 +80,15 @@ void ReverseKeepingDomain(ON_NurbsSurface& ns, int dir);
 TopoDS_Edge MakeEdge(const ON_Curve& c);
 // One face over the whole surface (seam for closed directions, degenerate
 // edges for singular sides). A surface that collapses along a direction gets
-// the engine's full check, and a repair when that finds fault. Null face and
-// *why set on failure.
+// the engine's full check, and a repair when that finds fault. Its sides come
+// in the host's order (InHostSideOrder). Null face and *why set on failure.
 TopoDS_Face MakeFace(const Handle(Geom_BSplineSurface)& s, std::string* why = nullptr);
+// A face over a whole surface with its boundary wire running south (v min),
+// east (u max), north (v max), west (u min), so that a one-face brep numbers
+// its edges as the host library does: edge 0 along v min, then u max, v max
+// and u min (a seam is one edge, a collapsed side none). Faces with more
+// than one wire, or a side without its plane curve, come back as they are.
+TopoDS_Face InHostSideOrder(const TopoDS_Face& face);
 
 // Breps.
 const TopoDS_Shape& Shape(const ON_Brep& b);
@@ -98,9 +104,12 @@ TopoDS_Vertex Vertex(const ON_Brep& b, int vi);
 // Solid or oriented closed shell: every non-degenerate edge used twice, once
 // in each direction.
 bool IsClosedOriented(const TopoDS_Shape& s);
+int CountFaces(const TopoDS_Shape& s);
 // A closed, consistently oriented shell (or a single closed face) becomes a
-// solid with its faces pointing out; anything else comes back unchanged.
-TopoDS_Shape CloseIntoSolid(const TopoDS_Shape& shape);
+// solid with its faces pointing out; anything else comes back unchanged. With
+// `check` the solid must pass the engine's validity check too (callers whose
+// faces are known valid may leave it out: it is the costly part).
+TopoDS_Shape CloseIntoSolid(const TopoDS_Shape& shape, bool check = true);
 
 }  // namespace occt_bridge
 

@@ -42,7 +42,8 @@ HWND g_active = nullptr;
 HWND g_focus = nullptr;
 bool g_fail_next_create = false;
 rhdlg::FrontEndFactory g_factory;
-std::unique_ptr<rhdlg::FrontEnd> g_front_end;
+// Never destroyed: the toolkit behind it outlives no ordinary static.
+rhdlg::FrontEnd* g_front_end = nullptr;
 bool g_front_end_tried = false;
 int g_prompt_wait = 0;
 
@@ -580,9 +581,9 @@ void Flush() {
 FrontEnd* EnsureFrontEnd() {
   if (!g_front_end && !g_front_end_tried && g_factory) {
     g_front_end_tried = true;
-    g_front_end = g_factory();
+    g_front_end = g_factory().release();
   }
-  return g_front_end.get();
+  return g_front_end;
 }
 
 void RunEvent(const std::function<void()>& body) {
@@ -758,7 +759,7 @@ void SetFrontEndFactory(FrontEndFactory factory) {
   g_front_end_tried = false;
 }
 
-FrontEnd* ActiveFrontEnd() { return g_front_end.get(); }
+FrontEnd* ActiveFrontEnd() { return g_front_end; }
 
 void FailNextCreate() { g_fail_next_create = true; }
 const std::vector<HWND>& FocusLog() { return FocusCalls(); }

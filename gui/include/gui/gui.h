@@ -1,0 +1,49 @@
+// The on-screen front ends of the host, over Qt Widgets. Only the host links
+// this library; its interface carries no Qt type.
+//
+// One Qt application serves every window of the process; it is started the
+// first time a window is needed (a script that opens no window starts no
+// Qt). Windows go to the screen when asked (a terminal with a display, or
+// --show-dialogs); otherwise Qt draws them off screen (the offscreen
+// platform), which is what scripts and tests use.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "rhino_dialog_host.h"
+
+namespace jgui {
+
+// Before the first window: whether windows go to the screen.
+void SetOnScreen(bool on_screen);
+bool OnScreen();
+// Whether the Qt application has been started in this process.
+bool ApplicationStarted();
+
+// The dialog front end: one widget per template control, made by one
+// generic mapper; widget events go to the layer's input events, keys take
+// the path of "dialog key" lines (the hooks, then the dialog manager).
+// For rhdlg::SetFrontEndFactory; the application starts with it.
+std::unique_ptr<rhdlg::FrontEnd> MakeDialogFrontEnd();
+
+// Whether the dialogs' font has a glyph for every character of the text.
+bool DialogFontCovers(const std::wstring& text);
+
+// What tests see of the widgets, and the user's acts on them.
+namespace testing {
+struct WidgetInfo {
+  bool exists = false, shown = false, enabled = false, checked = false;
+  int x = 0, y = 0, width = 0, height = 0;  // pixels in the dialog
+  int value = 0;                             // a trackbar's position
+  bool minimum_at_top = false;               // a vertical trackbar's direction
+  std::wstring text;                         // an edit's text
+};
+WidgetInfo Widget(HWND window);  // a control's widget or a dialog's window
+bool Click(HWND button);         // a click on the widget
+// A key typed into the widget (a Qt key code and the text it types).
+bool Type(HWND control, int qt_key, const std::wstring& text = std::wstring());
+bool CloseBox(HWND dialog);      // the window's close box
+}  // namespace testing
+
+}  // namespace jgui

@@ -1,0 +1,531 @@
+// The dialog front end: every dialog template shown as Qt widgets by one
+// generic mapper, kept in step with the layer's windows, with the widgets'
+// events handed back to the layer as its input events.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <map>
+
+#include "application.h"
+#include "gui/gui.h"
+
+using rhdlg::ControlClass;
+
+namespace jgui {
+namespace {
+
+QString Q(const std::wstring& s) { return QString::fromStdWString(s); }
+
+// The 8-point dialog font; Japanese captions need a font that has them.
+QFont DialogFont() {
+  QFont f;
+  f.setFamilies({QStringLiteral("MS Shell Dlg"), QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
+                 QStringLiteral("Noto Sans CJK JP"), QStringLiteral("DejaVu Sans")});
+  f.setPixelSize(11);  // 8 points at 96 dpi
+  return f;
+}
+
+// A rectangle in dialog units as pixels: each edge mapped on its own.
+QRect Pixels(int x, int y, int cx, int cy) {
+  const int l = rhdlg::DluToPixelsX(x), t = rhdlg::DluToPixelsY(y);
+  return QRect(l, t, rhdlg::DluToPixelsX(x + cx) - l, rhdlg::DluToPixelsY(y + cy) - t);
+}
+
+DWORD ButtonType(const rhdlg::ControlState& c) { return c.style & BS_TYPEMASK; }
+
+class DialogFrontEnd;
+
+// A dialog's window: the close box is the layer's close.
+class DialogWindow : public QWidget {
+ public:
+  DialogWindow(HWND h) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_h(h) {}
+  HWND m_h;
+  std::map<HWND, QWidget*> m_controls;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    std::string err;
+    rhdlg::Close(m_h, &err);
+  }
+};
+
+class DialogFrontEnd;
+DialogFrontEnd* g_front_end = nullptr;
+
+class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
+ public:
+  DialogFrontEnd() {
+    Application();
+    qApp->installEventFilter(this);
+    g_front_end = this;
+  }
+  ~DialogFrontEnd() override {
+    if (g_front_end == this) g_front_end = nullptr;
+    qApp->removeEventFilter(this);
+    for (auto& w : m_windows) delete w.second;
+  }
+
+  // The widget of a control, or the window of a dialog (null when none).
+  QWidget* WidgetOf(HWND h) const {
+    auto d = m_windows.find(rhdlg::DialogOf(h));
+    if (d == m_windows.end()) return nullptr;
+    if (d->first == h) return d->second;
+    auto c = d->second->m_controls.find(h);
+    return c == d->second->m_controls.end() ? nullptr : c->second;
+  }
+
+  void DialogCreated(HWND h) override { Window(h); }
+
+  void DialogDestroyed(HWND h) override {
+    auto it = m_windows.find(h);
+    if (it == m_windows.end()) return;
+    DialogWindow* w = it->second;
+    m_windows.erase(it);
+    for (auto i = m_handles.begin(); i != m_handles.end();) {
+      QObject* o = const_cast<QObject*>(i->first);
+      QWidget* widget = qobject_cast<QWidget*>(o);
+      i = (o == w || (widget && widget->window() == w)) ? m_handles.erase(i) : std::next(i);
+    }
+    if (m_pressed && rhdlg::DialogOf(m_pressed) == nullptr) m_pressed = nullptr;
+    // Its own widget may be sending the event that ends it: deleted later.
+    w->hide();
+    w->deleteLater();
+  }
+
+  void DialogChanged(HWND h) override { Sync(Window(h)); }
+
+  void PromptWaitChanged(bool waiting) override {
+    m_waiting = waiting;
+    for (auto& w : m_windows) w.second->setEnabled(!waiting);
+  }
+
+  void ProcessEvents() override { QCoreApplication::processEvents(); }
+
+  bool WriteImage(HWND h, const std::string& path, std::string* err) override {
+    DialogWindow* w = Window(h);
+    if (!w) {
+      if (err) *err = "the dialog is gone";
+      return false;
+    }
+    Sync(w);
+    if (!w->grab().save(QString::fromStdString(path), "PNG")) {
+      if (err) *err = "\"" + path + "\" cannot be written.";
+      return false;
+    }
+    return true;
+  }
+
+  int MessageBox(const rhdlg::MessageBoxRequest& r) override {
+    if (!OnScreen()) return -1;
+    QMessageBox box(QMessageBox::NoIcon, Q(r.caption), Q(r.text), QMessageBox::NoButton, ParentOf(r.owner));
+    const UINT icon = r.type & 0xF0;
+    box.setIcon(icon == MB_ICONERROR ? QMessageBox::Critical
+                : icon == MB_ICONQUESTION ? QMessageBox::Question
+                : icon == MB_ICONWARNING ? QMessageBox::Warning
+                : icon == MB_ICONINFORMATION ? QMessageBox::Information
+                                             : QMessageBox::NoIcon);
+    struct Row {
+      QMessageBox::StandardButton button;
+      int result;
+    };
+    std::vector<Row> rows;
+    const UINT kind = r.type & 0xF;
+    if (kind == MB_YESNO || kind == MB_YESNOCANCEL) {
+      rows.push_back({QMessageBox::Yes, IDYES});
+      rows.push_back({QMessageBox::No, IDNO});
+    } else {
+      rows.push_back({QMessageBox::Ok, IDOK});
+    }
+    if (kind == MB_OKCANCEL || kind == MB_YESNOCANCEL) rows.push_back({QMessageBox::Cancel, IDCANCEL});
+    for (const Row& row : rows) {
+      box.addButton(row.button);
+      if (row.result == r.default_result) box.setDefaultButton(row.button);
+    }
+    const int clicked = box.exec();
+    for (const Row& row : rows)
+      if (clicked == row.button) return row.result;
+    return r.type & 0xF ? IDCANCEL : IDOK;
+  }
+
+  int FileDialog(const rhdlg::FileDialogRequest& r, std::wstring* path) override {
+    if (!OnScreen()) return -1;
+    QStringList filters;
+    for (const auto& f : r.filters) filters << Q(f.first).trimmed() + " (" + Q(f.second).trimmed() + ")";
+    const QString filter = filters.join(";;");
+    // The layer asks before replacing a file; the dialog does not ask again.
+    const QString chosen =
+        r.open ? QFileDialog::getOpenFileName(ParentOf(r.owner), QString(), Q(r.proposed_name), filter)
+               : QFileDialog::getSaveFileName(ParentOf(r.owner), QString(), Q(r.proposed_name), filter, nullptr,
+                                              QFileDialog::DontConfirmOverwrite);
+    if (chosen.isEmpty()) return 0;
+    *path = chosen.toStdWString();
+    return 1;
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (m_syncing) return false;
+    switch (e->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+        return Key(o, static_cast<QKeyEvent*>(e));
+      case QEvent::FocusIn:
+        if (static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason)
+          if (HWND h = HandleOf(o)) {
+            std::string err;
+            rhdlg::Focus(h, &err);
+          }
+        return false;
+      case QEvent::MouseButtonPress:
+        if (qobject_cast<QSlider*>(o)) m_pressed = HandleOf(o);
+        return false;
+      case QEvent::MouseButtonRelease:
+        // The end of a thumb drag or of a channel click: one release.
+        if (m_pressed && qobject_cast<QSlider*>(o) && HandleOf(o) == m_pressed) {
+          HWND h = m_pressed;
+          m_pressed = nullptr;
+          std::string err;
+          rhdlg::TrackRelease(h, &err);
+        }
+        return false;
+      case QEvent::Wheel:
+        return qobject_cast<QSlider*>(o) || qobject_cast<QComboBox*>(o);
+      default:
+        return false;
+    }
+  }
+
+ private:
+  HWND HandleOf(const QObject* o) const {
+    for (; o; o = o->parent()) {
+      auto it = m_handles.find(o);
+      if (it != m_handles.end()) return it->second;
+    }
+    return nullptr;
+  }
+
+  DialogWindow* WindowOf(const QObject* o) const {
+    const QWidget* w = qobject_cast<const QWidget*>(o);
+    if (!w) return nullptr;
+    for (const auto& d : m_windows)
+      if (d.second == w->window()) return d.second;
+    return nullptr;
+  }
+
+  QWidget* ParentOf(HWND owner) const {
+    auto it = m_windows.find(rhdlg::DialogOf(owner));
+    return it == m_windows.end() ? nullptr : it->second;
+  }
+
+  // Keys take the path of "dialog key" lines: the hooks, then the dialog
+  // manager if a hook offers them. Tab, Enter and Escape go no further;
+  // arrows and paging keys also serve an edit as usual; other keys reach
+  // the hooks and then the widget.
+  bool Key(QObject* o, QKeyEvent* k) {
+    DialogWindow* w = WindowOf(o);
+    if (!w) return false;
+    const bool press = k->type() == QEvent::KeyPress;
+    UINT vk = 0;
+    bool shift = (k->modifiers() & Qt::ShiftModifier) != 0;
+    bool navigation = true;
+    switch (k->key()) {
+      case Qt::Key_Tab: vk = VK_TAB; break;
+      case Qt::Key_Backtab: vk = VK_TAB, shift = true; break;
+      case Qt::Key_Return: case Qt::Key_Enter: vk = VK_RETURN; break;
+      case Qt::Key_Escape: vk = VK_ESCAPE; break;
+      case Qt::Key_Up: vk = VK_UP; break;
+      case Qt::Key_Down: vk = VK_DOWN; break;
+      case Qt::Key_Left: vk = VK_LEFT; break;
+      case Qt::Key_Right: vk = VK_RIGHT; break;
+      case Qt::Key_PageUp: vk = VK_PRIOR; break;
+      case Qt::Key_PageDown: vk = VK_NEXT; break;
+      case Qt::Key_Home: vk = VK_HOME; break;
+      case Qt::Key_End: vk = VK_END; break;
+      default:
+        navigation = false;
+        if ((k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z) || (k->key() >= Qt::Key_0 && k->key() <= Qt::Key_9) ||
+            k->key() == Qt::Key_Space)
+          vk = (UINT)k->key();
+        break;
+    }
+    if (!vk) return false;
+    const bool in_edit = qobject_cast<QLineEdit*>(o) != nullptr;
+    if (navigation && !(in_edit && vk != VK_TAB && vk != VK_RETURN && vk != VK_ESCAPE)) {
+      if (press && !k->isAutoRepeat()) {
+        std::string err;
+        rhdlg::Key(w->m_h, vk, shift, &err);
+      }
+      return true;
+    }
+    rhwin::KeyEvent(vk, press);
+    return false;
+  }
+
+  DialogWindow* Window(HWND h) {
+    auto it = m_windows.find(h);
+    if (it != m_windows.end()) return it->second;
+    rhdlg::DialogState s = rhdlg::Describe(h);
+    if (!s.hwnd) return nullptr;
+    auto* w = new DialogWindow(h);
+    w->setFont(DialogFont());
+    w->setFixedSize(rhdlg::DluToPixelsX(s.cx), rhdlg::DluToPixelsY(s.cy));
+    m_windows[h] = w;
+    m_handles[w] = h;
+    std::vector<QWidget*> boxes;
+    for (const rhdlg::ControlState& c : s.controls) {
+      QWidget* cw = MakeControl(w, c);
+      QRect r = Pixels(c.x, c.y, c.cx, c.cy);
+      // A combo box's template height includes its list: the box is one line.
+      if (c.cls == ControlClass::combo_box) r.setHeight(std::min(r.height(), rhdlg::DluToPixelsY(14)));
+      cw->setGeometry(r);
+      w->m_controls[c.hwnd] = cw;
+      m_handles[cw] = c.hwnd;
+      if (c.cls == ControlClass::button && ButtonType(c) == BS_GROUPBOX) boxes.push_back(cw);
+    }
+    for (QWidget* b : boxes) b->lower();
+    w->setEnabled(!m_waiting);
+    Sync(w);
+    return w;
+  }
+
+  // One widget for one template control, by its class and styles.
+  QWidget* MakeControl(DialogWindow* w, const rhdlg::ControlState& c) {
+    const HWND h = c.hwnd;
+    auto click = [h] {
+      std::string err;
+      rhdlg::Click(h, &err);
+    };
+    switch (c.cls) {
+      case ControlClass::button: {
+        const DWORD type = ButtonType(c);
+        if (type == BS_GROUPBOX) {
+          auto* g = new QGroupBox(Q(c.text), w);
+          g->setFocusPolicy(Qt::NoFocus);
+          return g;
+        }
+        QAbstractButton* b;
+        if (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX) {
+          b = new QCheckBox(Q(c.text), w);
+        } else if (type == BS_AUTORADIOBUTTON || type == BS_RADIOBUTTON) {
+          b = new QRadioButton(Q(c.text), w);
+          b->setAutoExclusive(false);  // the layer checks and clears the group
+        } else {
+          auto* p = new QPushButton(Q(c.text), w);
+          p->setAutoDefault(false);
+          p->setDefault(type == BS_DEFPUSHBUTTON);
+          b = p;
+        }
+        QObject::connect(b, &QAbstractButton::clicked, click);
+        return b;
+      }
+      case ControlClass::static_text: {
+        auto* l = new QLabel(Q(c.text), w);
+        const DWORD align = c.style & 0x3;
+        l->setAlignment((align == SS_CENTER ? Qt::AlignHCenter : align == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft) |
+                        Qt::AlignTop);
+        l->setWordWrap(true);
+        return l;
+      }
+      case ControlClass::edit: {
+        auto* e = new QLineEdit(w);
+        const DWORD align = c.style & 0x3;
+        e->setAlignment(align == ES_RIGHT ? Qt::AlignRight : align == ES_CENTER ? Qt::AlignHCenter : Qt::AlignLeft);
+        e->setFrame((c.style & WS_BORDER) != 0);
+        QObject::connect(e, &QLineEdit::textEdited, [h](const QString& text) {
+          std::string err;
+          rhdlg::SetEditText(h, text.toStdWString(), &err);
+        });
+        return e;
+      }
+      case ControlClass::trackbar: {
+        const bool vertical = (c.style & TBS_VERT) != 0;
+        auto* s = new QSlider(vertical ? Qt::Vertical : Qt::Horizontal, w);
+        s->setInvertedAppearance(vertical);  // the minimum at the top
+        QSlider::TickPosition ticks = vertical ? ((c.style & TBS_LEFT) ? QSlider::TicksLeft : QSlider::TicksRight)
+                                               : ((c.style & TBS_TOP) ? QSlider::TicksAbove : QSlider::TicksBelow);
+        if (c.style & TBS_BOTH) ticks = QSlider::TicksBothSides;
+        if (c.style & TBS_NOTICKS) ticks = QSlider::NoTicks;
+        s->setTickPosition(ticks);
+        QObject::connect(s, &QSlider::valueChanged, [this, h](int v) {
+          if (m_syncing) return;
+          std::string err;
+          rhdlg::TrackTo(h, v, &err);
+        });
+        return s;
+      }
+      case ControlClass::combo_box: {
+        auto* cb = new QComboBox(w);
+        const bool editable = (c.style & 0x3) != CBS_DROPDOWNLIST;
+        cb->setEditable(editable);
+        cb->setInsertPolicy(QComboBox::NoInsert);
+        QObject::connect(cb, QOverload<int>::of(&QComboBox::activated), [h](int index) {
+          std::string err;
+          rhdlg::SelectEntry(h, index, &err);
+        });
+        if (editable)
+          QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, [h](const QString& text) {
+            std::string err;
+            rhdlg::TypeText(h, text.toStdWString(), &err);
+          });
+        return cb;
+      }
+      case ControlClass::up_down: {
+        auto* box = new QWidget(w);
+        auto* layout = new QVBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        for (int direction : {1, -1}) {
+          auto* arrow = new QToolButton(box);
+          arrow->setArrowType(direction > 0 ? Qt::UpArrow : Qt::DownArrow);
+          arrow->setFocusPolicy(Qt::NoFocus);
+          arrow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+          layout->addWidget(arrow);
+          QObject::connect(arrow, &QToolButton::clicked, [h, direction] {
+            std::string err;
+            rhdlg::Spin(h, direction, &err);
+          });
+        }
+        return box;
+      }
+    }
+    return new QWidget(w);
+  }
+
+  // Shows the layer's state: texts, checks, positions, entries, visibility,
+  // enabled states, the focus.
+  void Sync(DialogWindow* w) {
+    if (!w) return;
+    const rhdlg::DialogState s = rhdlg::Describe(w->m_h);
+    if (!s.hwnd) return;
+    m_syncing = true;
+    w->setWindowTitle(Q(s.caption));
+    QWidget* focus = nullptr;
+    for (const rhdlg::ControlState& c : s.controls) {
+      auto it = w->m_controls.find(c.hwnd);
+      if (it == w->m_controls.end()) continue;
+      QWidget* cw = it->second;
+      const QSignalBlocker block(cw);
+      cw->setVisible(c.visible);
+      cw->setEnabled(c.enabled);
+      if (c.focused) focus = cw;
+      const QString text = Q(c.text);
+      if (auto* b = qobject_cast<QAbstractButton*>(cw)) {
+        if (b->text() != text) b->setText(text);
+        if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) b->setChecked(c.check != 0);
+      } else if (auto* g = qobject_cast<QGroupBox*>(cw)) {
+        if (g->title() != text) g->setTitle(text);
+      } else if (auto* l = qobject_cast<QLabel*>(cw)) {
+        if (l->text() != text) l->setText(text);
+      } else if (auto* e = qobject_cast<QLineEdit*>(cw)) {
+        if (e->text() != text) e->setText(text);
+      } else if (auto* sl = qobject_cast<QSlider*>(cw)) {
+        sl->setRange(c.range_min, c.range_max);
+        sl->setPageStep(std::max(1, c.page));
+        const int span = std::max(1, c.range_max - c.range_min);
+        sl->setTickInterval((c.style & TBS_AUTOTICKS) ? std::max(1, c.tic_freq) : span);
+        if (!sl->isSliderDown()) sl->setValue(c.pos);
+      } else if (auto* cb = qobject_cast<QComboBox*>(cw)) {
+        QStringList items;
+        for (const std::wstring& i : c.items) items << Q(i);
+        QStringList shown;
+        for (int i = 0; i < cb->count(); i++) shown << cb->itemText(i);
+        if (shown != items) {
+          cb->clear();
+          cb->addItems(items);
+        }
+        cb->setCurrentIndex(c.cur_sel);
+        if (cb->isEditable() && cb->currentText() != text) cb->setEditText(text);
+      }
+    }
+    if (s.visible && !w->isVisible()) w->show();
+    if (!s.visible && w->isVisible()) w->hide();
+    if (s.visible && s.active) {
+      if (OnScreen()) {
+        w->raise();
+        w->activateWindow();
+      }
+      if (focus && focus->isVisible()) focus->setFocus(Qt::OtherFocusReason);
+    }
+    m_syncing = false;
+  }
+
+  std::map<HWND, DialogWindow*> m_windows;
+  std::map<const QObject*, HWND> m_handles;
+  bool m_syncing = false, m_waiting = false;
+  HWND m_pressed = nullptr;  // the trackbar the mouse holds
+};
+
+}  // namespace
+
+std::unique_ptr<rhdlg::FrontEnd> MakeDialogFrontEnd() { return std::make_unique<DialogFrontEnd>(); }
+
+namespace testing {
+
+WidgetInfo Widget(HWND h) {
+  WidgetInfo info;
+  QWidget* w = g_front_end ? g_front_end->WidgetOf(h) : nullptr;
+  if (!w) return info;
+  info.exists = true;
+  info.shown = w->isVisibleTo(w->window()) && (w->window() != w || w->isVisible());
+  info.enabled = w->isEnabled();
+  info.x = w->x(), info.y = w->y(), info.width = w->width(), info.height = w->height();
+  if (auto* sl = qobject_cast<QSlider*>(w)) {
+    info.value = sl->value();
+    info.minimum_at_top = sl->orientation() == Qt::Vertical && sl->invertedAppearance();
+  }
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) info.checked = b->isChecked();
+  if (auto* e = qobject_cast<QLineEdit*>(w)) info.text = e->text().toStdWString();
+  return info;
+}
+
+bool Click(HWND button) {
+  auto* b = g_front_end ? qobject_cast<QAbstractButton*>(g_front_end->WidgetOf(button)) : nullptr;
+  if (!b) return false;
+  b->click();
+  return true;
+}
+
+bool Type(HWND control, int qt_key, const std::wstring& text) {
+  QWidget* w = g_front_end ? g_front_end->WidgetOf(control) : nullptr;
+  if (!w) return false;
+  QKeyEvent press(QEvent::KeyPress, qt_key, Qt::NoModifier, Q(text));
+  QKeyEvent release(QEvent::KeyRelease, qt_key, Qt::NoModifier, Q(text));
+  QCoreApplication::sendEvent(w, &press);
+  QCoreApplication::sendEvent(w, &release);
+  return true;
+}
+
+bool CloseBox(HWND dialog) {
+  QWidget* w = g_front_end ? g_front_end->WidgetOf(dialog) : nullptr;
+  if (!w) return false;
+  w->close();
+  return true;
+}
+
+}  // namespace testing
+
+bool DialogFontCovers(const std::wstring& text) {
+  Application();
+  const QFontMetrics metrics(DialogFont());
+  for (wchar_t c : text)
+    if (!metrics.inFontUcs4((uint)c)) return false;
+  return true;
+}
+
+}  // namespace jgui

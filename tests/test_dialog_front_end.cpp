@@ -1,0 +1,144 @@
+// The dialogs' on-screen front end, drawn off screen: widgets made from the
+// templates, their events fed to the dialogs, images of the dialogs, and Qt
+// started only for a dialog.
+#include <cstdlib>
+#include <fstream>
+
+#include "gui/gui.h"
+#include "rhino_dialog_host.h"
+#include "support.h"
+
+namespace {
+
+using jtest::CountOf;
+constexpr UINT kProbe = 30002;
+constexpr int kQtKeyTab = 0x01000001, kQtKey5 = 0x35;
+
+class FrontEndTest : public jtest::HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    Host().LoadPlugins(JCAD_TEST_PLUGIN_DIR);
+    ASSERT_EQ(Run({"DialogProbe"}), 0) << Output();
+    Host().ClearOutput();
+  }
+  HWND Probe() const { return rhdlg::FindDialog(kProbe); }
+  HWND Control(int id) const { return rhdlg::FindControl(Probe(), id); }
+};
+
+// Width and height of a PNG file from its header.
+bool PngSize(const std::string& path, int* w, int* h) {
+  std::ifstream f(path, std::ios::binary);
+  unsigned char b[24];
+  if (!f.read(reinterpret_cast<char*>(b), 24) || b[1] != 'P' || b[2] != 'N' || b[3] != 'G') return false;
+  *w = (b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19];
+  *h = (b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23];
+  return true;
+}
+
+TEST_F(FrontEndTest, TheImageHasTheDialogsSizeInPixelsAndItsFontHasTheCaptions) {
+  const std::string png = PublicDir() + "/probe.png";
+  ASSERT_EQ(Run({("dialog image " + png).c_str()}), 0) << Output();
+  int w = 0, h = 0;
+  ASSERT_TRUE(PngSize(png, &w, &h));
+  // 230 x 316 dialog units: 230 * 6 / 4 and 316 * 13 / 8 rounded half up.
+  EXPECT_EQ(w, 345);
+  EXPECT_EQ(h, 514);
+  EXPECT_TRUE(jgui::DialogFontCovers(L"リングサイズスケール係数リングエンドストレートデフォルトラウンド爪の本数"));
+  EXPECT_NE(Run({"dialog image probe.svg"}), 0);
+  EXPECT_NE(Output().find("must end in .png"), std::string::npos);
+}
+
+TEST_F(FrontEndTest, WidgetsStandWhereTheTemplateSaysAndShowTheState) {
+  // Edit A: 50, 7, 40 x 14 dialog units.
+  jgui::testing::WidgetInfo a = jgui::testing::Widget(Control(1001));
+  ASSERT_TRUE(a.exists);
+  EXPECT_EQ(a.x, 75);
+  EXPECT_EQ(a.y, 11);
+  EXPECT_EQ(a.width, 60);
+  EXPECT_EQ(a.height, 23);
+  EXPECT_EQ(a.text, L"0.7");
+  EXPECT_TRUE(a.shown);
+  EXPECT_FALSE(jgui::testing::Widget(Control(1020)).shown) << "a hidden control is never shown";
+  ASSERT_EQ(Run({"dialog slide 1003 -7", "dialog click 1006"}), 0);
+  jgui::testing::WidgetInfo slider = jgui::testing::Widget(Control(1003));
+  EXPECT_TRUE(slider.minimum_at_top);
+  EXPECT_EQ(slider.value, -7);
+  EXPECT_TRUE(jgui::testing::Widget(Control(1006)).checked);
+  EXPECT_FALSE(jgui::testing::Widget(Control(1005)).checked);
+}
+
+HHOOK g_keys = nullptr;
+LRESULT CALLBACK DialogKeys(int code, WPARAM wParam, LPARAM lParam) {
+  MSG* msg = reinterpret_cast<MSG*>(lParam);
+  if (code >= 0 && wParam == PM_REMOVE && msg->message >= WM_KEYDOWN && msg->message <= WM_UNICHAR &&
+      IsDialogMessageW(GetActiveWindow(), msg))
+    msg->message = WM_NULL;
+  return CallNextHookEx(g_keys, code, wParam, lParam);
+}
+
+TEST_F(FrontEndTest, WidgetEventsReachTheDialogAsScriptLinesDo) {
+  ASSERT_TRUE(jgui::testing::Click(Control(1010)));
+  EXPECT_EQ(CountOf(Output(), "probe: read ok a=0.7"), 1) << Output();
+  ASSERT_TRUE(jgui::testing::Click(Control(1004)));
+  EXPECT_EQ(rhdlg::ShownValue(Control(1004)), L"checked");
+  EXPECT_EQ(rhdlg::ShownValue(Control(1005)), L"unchecked");
+  EXPECT_FALSE(jgui::testing::Widget(Control(1005)).checked);
+
+  // Typing into the edit; Tab does nothing until a hook offers it to the
+  // dialog manager.
+  ASSERT_TRUE(jgui::testing::Type(Control(1001), kQtKey5, L"5"));
+  EXPECT_EQ(rhdlg::ShownValue(Control(1001)), L"0.75");
+  SetFocus(Control(1001));
+  jgui::testing::Type(Control(1001), kQtKeyTab);
+  EXPECT_EQ(GetFocus(), Control(1001));
+  g_keys = SetWindowsHookExW(WH_GETMESSAGE, DialogKeys, nullptr, GetCurrentThreadId());
+  jgui::testing::Type(Control(1001), kQtKeyTab);
+  EXPECT_EQ(GetFocus(), Control(1002));
+  UnhookWindowsHookEx(g_keys);
+
+  ASSERT_TRUE(jgui::testing::CloseBox(Probe()));
+  EXPECT_EQ(rhdlg::LiveDialogCount(), 0);
+  EXPECT_NE(Output().find("probe: post-nc-destroy"), std::string::npos);
+}
+
+// Input that looks at the dialog while a prompt waits for its answer.
+class WatchingInput : public CRhinoInput {
+ public:
+  explicit WatchingInput(HWND dialog) : m_dialog(dialog) {}
+  bool ReadLine(const std::wstring&, std::string& line) override {
+    m_enabled_while_asked = jgui::testing::Widget(m_dialog).enabled;
+    line = "\"text\"";
+    return true;
+  }
+  HWND m_dialog;
+  bool m_enabled_while_asked = true;
+};
+
+TEST_F(FrontEndTest, DialogsAreDisabledWhileAPromptWaits) {
+  WatchingInput in(Probe());
+  CRhinoInput* before = RhinoApp().Input();
+  RhinoApp().SetInput(&in);
+  CRhinoGetString gs;
+  gs.SetCommandPrompt(L"Name");
+  EXPECT_EQ(gs.GetString(), CRhinoGet::string);
+  RhinoApp().SetInput(before);
+  EXPECT_FALSE(in.m_enabled_while_asked);
+  EXPECT_TRUE(jgui::testing::Widget(Probe()).enabled);
+}
+
+// In a process of its own: a script that opens no dialog starts no Qt.
+TEST(FrontEndStart, QtStartsWithTheFirstDialogOnly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        JHost host;
+        host.LoadPlugins(JCAD_TEST_PLUGIN_DIR);
+        const bool quiet = host.RunScript({"SelAll", "List"}) == 0 && !jgui::ApplicationStarted();
+        const bool started = host.RunScript({"DialogProbe"}) == 0 && jgui::ApplicationStarted();
+        std::exit(quiet && started ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
