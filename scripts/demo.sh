@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the demo: the example
 # ring document, a random nudge of its band, a row of stones laid on the band
-# with their seat cutters, exports and view images in out/.
+# with their seat cutters, an open ring swept from the shipped section by
+# Raikinax, exports and view images in out/.
 set -euo pipefail
 . "$(dirname "$0")/setup.sh"
 
@@ -11,8 +12,9 @@ build_all
 cd "$ROOT"
 mkdir -p out
 # The example document ships with the sources; make it again when missing.
-[ -f examples/ring.jcd ] || "$BUILD_DIR/bin/make_examples" examples
+[ -f examples/ring.jcd ] && [ -f examples/section.jcd ] || "$BUILD_DIR/bin/make_examples" examples
 "$BUILD_DIR/bin/jcad" --plugins "$BUILD_DIR/plugins" --list-plugins --script examples/demo.jcs </dev/null
+"$BUILD_DIR/bin/jcad" --plugins "$BUILD_DIR/plugins" --script examples/ring_maker.jcs </dev/null
 echo
 echo "Demo results:"
 ls -l out/

@@ -115,6 +115,22 @@ TEST_F(RescaleTest, KiadoustiltEndsOnEscapeAndFailsWithoutAStone) {
   ExpectBox("cube10", {0, 0, 0}, {2, 2, 2.5}, 1e-9);
 }
 
+TEST_F(RescaleTest, KiadoustiltStopsOnEscapeWhileWeighingOrCheckingParts) {
+  CRhinoObject* cube = AddBox("cube10", {0, 0, 0}, {2, 2, 2.5});
+  CRhinoObject* collet = AddBox("collet", {0.5, 0.5, -1}, {1.5, 1.5, 0});
+  ASSERT_EQ(Run({"Kiadoustilt => success", "pick cube10", "key Esc"}), 0) << Output();
+  EXPECT_TRUE(Has("\nCommand canceled.\n")) << Output();
+  EXPECT_FALSE(Has("Total weight")) << Output();
+  Host().ClearOutput();
+  ASSERT_EQ(Run({"SelNone", "Kiadoustilt => success", "pick cube10", "pick collet", "Enter", "0.352", "key Esc"}), 0)
+      << Output();
+  EXPECT_TRUE(Has("Total weight is 0.176000 carats with 1 diamonds\n")) << Output();
+  EXPECT_TRUE(Has("\nCommand canceled.\n")) << Output();
+  EXPECT_FALSE(cube->IsDeleted());
+  EXPECT_FALSE(collet->IsDeleted());
+  EXPECT_EQ(rhwin::HookCount(), 0);
+}
+
 TEST_F(RescaleTest, KiadoustiltWeighsAMeshStoneAndSpeaksJapanese) {
   std::unique_ptr<ON_Mesh> mesh(jtest::MakeBoxMesh({0, 0, 0}, {1, 1, 1}));
   AddNamed("mesh1", *mesh);

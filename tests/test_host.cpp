@@ -247,7 +247,7 @@ TEST_F(HostRun, BuiltPlugInsLoadWithTheirExports) {
     SCOPED_TRACE(p.file);
     ASSERT_NE(p.plugin, nullptr);
     EXPECT_EQ(p.name, ON_WideToUtf8(p.plugin->PlugInName()));
-    EXPECT_EQ(p.description, p.name + " plug-in for Rhinoceros®");
+    EXPECT_EQ(p.description, p.plugin->AddToPlugInHelpMenu() ? "" : p.name + " plug-in for Rhinoceros®");
     EXPECT_EQ(ON_wString(p.version.c_str()), ON_wString(p.plugin->PlugInVersion()));
     EXPECT_EQ(ON_UuidToString(p.plugin->PlugInID()), p.id);
     ASSERT_FALSE(p.plugin->Commands().empty());

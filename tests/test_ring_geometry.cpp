@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "kit/ring_maker.h"
+#include "support.h"
 
 namespace {
 
@@ -63,14 +64,8 @@ Ring Build(const kit::RingMaker& m, kit::RingEndStyle style, double c, const kit
 // Heights (or y values) where the line through p along dir meets the brep,
 // in order along dir.
 std::vector<double> Hits(const ON_Brep& b, const ON_3dPoint& p, const ON_3dVector& dir) {
-  ON_SimpleArray<const ON_Brep*> breps;
-  breps.Append(&b);
-  ON_SimpleArray<ON_3dPoint> pts, out;
-  pts.Append(p);
-  ON_SimpleArray<int> idx;
   std::vector<double> v;
-  if (!RhinoProjectPointsToBreps(breps, pts, dir, out, idx, 1e-6)) return v;
-  for (const ON_3dPoint& q : out) v.push_back(dir.z != 0 ? q.z : q.y);
+  for (const ON_3dPoint& q : jtest::LineHits(b, p, dir)) v.push_back(dir.z != 0 ? q.z : q.y);
   return v;
 }
 

@@ -93,7 +93,8 @@ TEST_F(ShellTest, EveryBuiltPlugInLoadsWithItsFixedValues) {
     EXPECT_TRUE(std::regex_match(p->id, kGuid)) << p->id;
     EXPECT_TRUE(p->plugin->PlugInID() == ON_UuidFromString(p->id.c_str()));
     EXPECT_EQ(U(p->plugin->PlugInName()), file);
-    EXPECT_EQ(p->description, file + " plug-in for Rhinoceros®");
+    // Dialog deliverables (listed in the help menu) export no description.
+    EXPECT_EQ(p->description, p->plugin->AddToPlugInHelpMenu() ? "" : file + " plug-in for Rhinoceros®");
     // The stamp: 8-bit export and wide member give the same text.
     EXPECT_TRUE(std::regex_match(p->version, kStamp)) << p->version;
     EXPECT_EQ(U(p->plugin->PlugInVersion()), p->version);
@@ -115,8 +116,12 @@ TEST_F(ShellTest, ExportsReadByTheirCNames) {
     ASSERT_NE(h, nullptr);
     using WideFn = const wchar_t* (*)();
     using UIntFn = unsigned int (*)();
-    const char* wide_exports[] = {"RhinoPlugInName", "RhinoPlugInId", "RhinoPlugInDescription",
-                                  "RhinoPlugInDeveloperOrganization", "RhinoPlugInDeveloperAddress",
+    // The dialog deliverables' shell (listed in the help menu) exports no
+    // description and no icon.
+    const bool dialog_shell = p.plugin->AddToPlugInHelpMenu();
+    EXPECT_EQ(Export<void*>(h, "RhinoPlugInDescription") == nullptr, dialog_shell);
+    EXPECT_EQ(Export<void*>(h, "RhinoPlugInIconResourceId") == nullptr, dialog_shell);
+    const char* wide_exports[] = {"RhinoPlugInName", "RhinoPlugInId", "RhinoPlugInDeveloperOrganization", "RhinoPlugInDeveloperAddress",
                                   "RhinoPlugInDeveloperCountry", "RhinoPlugInDeveloperPhone",
                                   "RhinoPlugInDeveloperFax", "RhinoPlugInDeveloperEmail",
                                   "RhinoPlugInDeveloperWebsite", "RhinoPlugInUpdateURL"};
@@ -136,14 +141,13 @@ TEST_F(ShellTest, ExportsReadByTheirCNames) {
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(std::string(version()), p.version);
 
-    auto icon = Export<int (*)()>(h, "RhinoPlugInIconResourceId");
     auto mfc = Export<UIntFn>(h, "RhinoPlugInMfcVersion");
     auto msc = Export<UIntFn>(h, "RhinoPlugInMscVersion");
     auto sdk = Export<UIntFn>(h, "RhinoPlugInSdkVersion");
     auto sr = Export<UIntFn>(h, "RhinoPlugInSdkServiceRelease");
     auto uses_mfc = Export<bool (*)()>(h, "RhinoPlugInUsesMfc");
-    ASSERT_TRUE(icon && mfc && msc && sdk && sr && uses_mfc);
-    EXPECT_EQ(icon(), 100);
+    ASSERT_TRUE(mfc && msc && sdk && sr && uses_mfc);
+    if (!dialog_shell) EXPECT_EQ(Export<int (*)()>(h, "RhinoPlugInIconResourceId")(), 100);
     EXPECT_EQ(mfc(), 0xE00u);
     EXPECT_EQ(msc(), 0x791u);
     EXPECT_EQ(sdk(), 0x8C006509u);

@@ -30,6 +30,24 @@ bool WriteRing(const std::string& path, std::string* err) {
   return RhinoWriteDocument(doc, path, err);
 }
 
+// section.jcd: a ring's cross section for the ring makers: an ellipse in
+// its rational form, 1.6 across along x (the ring's thickness) and 1.0
+// along y (its width), drawn in the top view beside the origin.
+bool WriteSection(const std::string& path, std::string* err) {
+  CRhinoDoc doc;
+  ON_NurbsCurve ellipse;
+  ON_Circle(ON_3dPoint(0, 0, 0), 1.0).GetNurbForm(ellipse);
+  ellipse.Transform(ON_Xform::ScaleTransformation(ON_3dPoint(0, 0, 0), 0.8, 0.5, 1.0));
+  ellipse.Translate(ON_3dVector(-15, 0, 0));
+  CRhinoObjectAttributes a = doc.DefaultAttributes();
+  a.SetName(L"section");
+  if (!doc.AddCurveObject(ellipse, &a)) {
+    *err = "could not add the section curve";
+    return false;
+  }
+  return RhinoWriteDocument(doc, path, err);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,5 +59,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("wrote %s\n", ring.c_str());
+  const std::string section = dir + "/section.jcd";
+  if (!WriteSection(section, &err)) {
+    std::fprintf(stderr, "make_examples: %s: %s\n", section.c_str(), err.c_str());
+    return 1;
+  }
+  std::printf("wrote %s\n", section.c_str());
   return 0;
 }

@@ -36,6 +36,15 @@ const AlloyDensity AlloyDensityTable[kAlloyCount] = {
 
 const wchar_t* const kInvalidObjectText = L"InValidObject!!! ";
 
+const VolumeCheckTexts kDiamondDotTextsEn = {L" Object is not solid ", L" Object may be invalid or non-manifold ",
+                                             L"Immeasurable object", L" Object has minus volume "};
+const VolumeCheckTexts kDiamondDotTextsJa = {
+    L" このオブジェクトは、ソリッドではありません!!! ",
+    L" このオブジェクトは有効なオブジェクトではないか、ノンマニホールドオブジェクトです!!! ",
+    L" このオブジェクトは、体積を計算できません!!! ", L" このオブジェクトは、マイナスの体積を持っています!!! "};
+
+const VolumeCheckTexts& DiamondDotTexts() { return IsJapanese() ? kDiamondDotTextsJa : kDiamondDotTextsEn; }
+
 namespace {
 
 bool AddDot(CRhinoDoc& doc, const wchar_t* text, const ON_3dPoint& at) {

@@ -7,6 +7,7 @@
 
 #include "kit/carats.h"
 #include "kit/circles.h"
+#include "kit/escape_watch.h"
 #include "kit/shell.h"
 
 class CCommandKiadoustilt : public kit::ShellCommand {
@@ -26,24 +27,17 @@ const kit::VolumeCheckTexts kStoneBrepJa = {
     L" このオブジェクトは、ソリッドではありません。 ",
     L" このオブジェクトは有効なオブジェクトではないか、ノンマニホールドオブジェクトです!!! ",
     L" このオブジェクトは、体積を計算できません。", L" このオブジェクトは、マイナスの体積を持っています。"};
-const kit::VolumeCheckTexts kStoneMeshEn = {L" Object is not solid ", L" Object may be invalid or non-manifold ",
-                                            L"Immeasurable object", L" Object has minus volume "};
-const kit::VolumeCheckTexts kStoneMeshJa = {
-    L" このオブジェクトは、ソリッドではありません!!! ",
-    L" このオブジェクトは有効なオブジェクトではないか、ノンマニホールドオブジェクトです!!! ",
-    L" このオブジェクトは、体積を計算できません。", L" このオブジェクトは、マイナスの体積を持っています!!! "};
-const kit::VolumeCheckTexts kPartJa = {
-    L" このオブジェクトは、ソリッドではありません!!! ",
-    L" このオブジェクトは有効なオブジェクトではないか、ノンマニホールドオブジェクトです!!! ",
-    L" このオブジェクトは、体積を計算できません!!! ", L" このオブジェクトは、マイナスの体積を持っています!!! "};
-
 kit::VolumeCheckRule StoneRule() {
   const bool ja = kit::IsJapanese();
-  return {ja ? kStoneBrepJa : kStoneBrepEn, ja ? kStoneMeshJa : kStoneMeshEn, kit::AnchorBox::tight};
+  // A mesh stone has the diamond weighing's texts, but for the Japanese
+  // immeasurable text.
+  kit::VolumeCheckTexts mesh = kit::DiamondDotTexts();
+  if (ja) mesh.immeasurable = L" このオブジェクトは、体積を計算できません。";
+  return {ja ? kStoneBrepJa : kStoneBrepEn, mesh, kit::AnchorBox::tight};
 }
 
 kit::VolumeCheckRule PartRule() {
-  const kit::VolumeCheckTexts& t = kit::IsJapanese() ? kPartJa : kStoneMeshEn;
+  const kit::VolumeCheckTexts& t = kit::DiamondDotTexts();
   return {t, t, kit::AnchorBox::tight};
 }
 
@@ -81,12 +75,23 @@ CRhinoCommand::result CCommandKiadoustilt::RunCommand(const CRhinoCommandContext
     return CRhinoCommand::failure;
   const CRhinoObjRef stone = stone_get.Object(0);
 
+  // Escape stops the weighing and the part checks; the watcher stays armed to
+  // the end of the command.
+  kit::EscapeKeyWatcher watch(false);
+  watch.Start();
+  auto cancelled = [&] {
+    watch.Stop();
+    RhinoApp().Print(L"\nCommand canceled.\n");
+    doc->Redraw();
+    return CRhinoCommand::success;
+  };
   RhinoApp().SetCommandPrompt(kit::Text(L"This process may take a few minutes... To cancel,press Esc...\n",
                                         L"このプロセスには、数分かかることがあります... "
                                         L"キャンセルするには、Escキーを押してください...\n"));
   ON_3dPoint pivot(0, 0, 0);
 
   // Weighing: the pivot lies under the centre of the stone's tight box.
+  if (watch.IsCancelled()) return cancelled();
   kit::CaratSum sum;
   ON_BoundingBox box;
   if (StoneBox(stone.Object(), box)) {
@@ -127,6 +132,7 @@ CRhinoCommand::result CCommandKiadoustilt::RunCommand(const CRhinoCommandContext
   // Parts lower the pivot to the lowest point of the set and are checked
   // (problem parts get their dots and are still scaled).
   for (const CRhinoObjRef& part : parts) {
+    if (watch.IsCancelled()) return cancelled();
     const CRhinoObject* obj = part.Object();
     if (!obj || obj->ObjectType() != ON::brep_object || !obj->Geometry() || !obj->Geometry()->HasBrepForm())
       continue;

@@ -36,6 +36,27 @@ ON_Brep* MakeCylinderBrep(const ON_Plane& base, double radius, double height, bo
 
 ON_Brep* MakeSphereBrep(const ON_3dPoint& center, double radius) { return ON_BrepSphere(ON_Sphere(center, radius)); }
 
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<ON_3dPoint> LineHits(const ON_Brep& brep, const ON_3dPoint& p, const ON_3dVector& dir) {
+  ON_SimpleArray<const ON_Brep*> breps;
+  breps.Append(&brep);
+  ON_SimpleArray<ON_3dPoint> pts, out;
+  pts.Append(p);
+  ON_SimpleArray<int> idx;
+  std::vector<ON_3dPoint> hits;
+  if (RhinoProjectPointsToBreps(breps, pts, dir, out, idx, 1e-6)) hits.assign(out.begin(), out.end());
+  return hits;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
   size_t start = 0;

@@ -48,6 +48,14 @@ std::string Resealed(const std::string& file_text);
 // How often `what` stands in `text` (not overlapping).
 int CountOf(const std::string& text, const std::string& what);
 
+// A whole file's bytes (empty when it cannot be read), and a file written
+// with exactly these bytes.
+std::string FileBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+
+// Where the whole line through p along dir meets the brep, in order along dir.
+std::vector<ON_3dPoint> LineHits(const ON_Brep& brep, const ON_3dPoint& p, const ON_3dVector& dir);
+
 // A fresh host with the plug-ins of the build loaded, English language, the
 // C runtime's generator at its start, real time and clock, and the public
 // folder in a fresh temporary folder.

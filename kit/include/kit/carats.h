@@ -72,6 +72,11 @@ struct VolumeCheckTexts {
   const wchar_t* immeasurable;
   const wchar_t* minus_volume;
 };
+// The dot texts the diamond weighing uses (its parts check uses them too),
+// in the interface language.
+extern const VolumeCheckTexts kDiamondDotTextsEn;
+extern const VolumeCheckTexts kDiamondDotTextsJa;
+const VolumeCheckTexts& DiamondDotTexts();
 // Which box's minimum corner anchors an object's dots: the ordinary box of
 // both breps and meshes, the ordinary box of breps with the tight box of
 // meshes, or the tight box of both.

@@ -1,0 +1,464 @@
+// The ring-maker dialogs driven as a user drives them: the open maker
+// (Raikinax) and the closed maker (Taifeikirk), their builds, the ring they
+// replace, the ring info they publish and their slider presets.
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "kit/public_files.h"
+#include "rhino_dialog_host.h"
+#include "support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using jtest::CountOf;
+
+const double kR12 = 14.0 / 6.0 + 6.0;  // inner radius of size 12
+
+class RingMakerTest : public jtest::HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    rhdlg::ClearModalRecords();
+  }
+
+  // The section: an ellipse in its rational form, 1.6 along x and 1.0
+  // along y, drawn in world XY and selected.
+  CRhinoObject* AddSection(const char* name = "section", const ON_3dPoint& centre = ON_3dPoint(20, 5, 0),
+                           double ax = 0.8, double ay = 0.5) {
+    ON_NurbsCurve nc;
+    ON_Circle(ON_3dPoint(0, 0, 0), 1.0).GetNurbForm(nc);
+    nc.Transform(ON_Xform::ScaleTransformation(ON_3dPoint(0, 0, 0), ax, ay, 1.0));
+    nc.Translate(ON_3dVector(centre.x, centre.y, centre.z));
+    CRhinoObject* o = AddNamed(name, nc);
+    o->Select(true);
+    return o;
+  }
+
+  std::vector<CRhinoObject*> Rings() const {
+    std::vector<CRhinoObject*> out;
+    for (CRhinoObject* o : Live())
+      if (o->ObjectType() == ON::brep_object) out.push_back(o);
+    return out;
+  }
+  static const ON_Brep& BrepOf(const CRhinoObject* o) { return *ON_Brep::Cast(o->Geometry()); }
+
+  std::string InfoPath() const { return PublicDir() + "/QD_3Info"; }
+  std::vector<double> Info() const {
+    const std::string bytes = jtest::FileBytes(InfoPath());
+    std::vector<double> v(bytes.size() / 8);
+    if (!v.empty()) std::memcpy(v.data(), bytes.data(), v.size() * 8);
+    return v;
+  }
+
+  // Heights (or y values) where the line through p along dir meets the brep.
+  static std::vector<double> Hits(const ON_Brep& b, const ON_3dPoint& p, const ON_3dVector& dir) {
+    std::vector<double> v;
+    for (const ON_3dPoint& q : jtest::LineHits(b, p, dir)) v.push_back(dir.z != 0 ? q.z : q.y);
+    return v;
+  }
+
+  std::string Preset(const char* name) const { return PublicDir() + "/" + name; }
+};
+
+// ---------------------------------------------------------------- the open maker
+
+TEST_F(RingMakerTest, RaikinaxOpensWithItsTemplateAndDefaults) {
+  ASSERT_EQ(Run({"Raikinax", "dialog expect 9008 12", "dialog expect 9009 0.7", "dialog expect 9006 checked",
+                 "dialog expect 9005 unchecked", "dialog expect 9010 0", "dialog expect 9041 1", "dialog expect 9042 1",
+                 "dialog expect 9002 \"RING MAKE\"", "Raikinax"}),
+            0)
+      << Output();
+  const rhdlg::DialogState d = rhdlg::Describe(rhdlg::FindDialog(9002));
+  EXPECT_EQ(d.caption, L"RAIKINAX");
+  EXPECT_EQ(d.cx, 230);
+  EXPECT_EQ(d.cy, 316);
+  EXPECT_TRUE(d.visible);
+  EXPECT_EQ(rhdlg::LiveDialogCount(), 1) << "a second run only focuses the dialog";
+  std::map<int, std::pair<int, int>> ranges;
+  int trackbars = 0;
+  bool tickness = false;
+  for (const rhdlg::ControlState& c : d.controls) {
+    if (c.cls == rhdlg::ControlClass::trackbar) {
+      trackbars++;
+      ranges[c.id] = {c.range_min, c.range_max};
+      EXPECT_EQ(c.page, 1);
+      EXPECT_EQ(c.tic_freq, 2);
+    }
+    if (c.text == L"TICKNESS") tickness = true;
+  }
+  EXPECT_EQ(trackbars, 25);
+  EXPECT_TRUE(tickness);
+  EXPECT_EQ(ranges[9010], std::make_pair(-15, 15));
+  EXPECT_EQ(ranges[9029], std::make_pair(-10, 10));
+  EXPECT_EQ(ranges[9040], std::make_pair(-10, 10));
+  EXPECT_EQ(ranges[9041], std::make_pair(-9, 11));
+  EXPECT_TRUE(Rings().empty()) << "opening builds nothing";
+}
+
+TEST_F(RingMakerTest, RingMakeBuildsOneOpenRingAndPublishesItsSize) {
+  CRhinoObject* section = AddSection();
+  const ON_NurbsCurve before = *ON_NurbsCurve::Cast(section->Geometry());
+  ASSERT_EQ(Run({"Raikinax", "dialog click 9002"}), 0) << Output();
+  const std::vector<CRhinoObject*> rings = Rings();
+  ASSERT_EQ(rings.size(), 1u);
+  const ON_Brep& b = BrepOf(rings[0]);
+  EXPECT_TRUE(b.IsValid());
+  EXPECT_EQ(b.FaceCount(), 1);
+  EXPECT_FALSE(b.IsSolid()) << "open at both arm ends";
+  // At the bottom in the plane x = 0: outer side 0.7 * 1.6 below the inner
+  // circle, 0.7 wide.
+  const std::vector<double> z = Hits(b, ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, 1));
+  ASSERT_EQ(z.size(), 2u);
+  EXPECT_NEAR(z[0], -kR12 - 0.7 * 1.6, 0.1);
+  EXPECT_NEAR(z[1], -kR12, 0.1);
+  const std::vector<double> y = Hits(b, ON_3dPoint(0, 0, -kR12 - 0.56), ON_3dVector(0, 1, 0));
+  ASSERT_EQ(y.size(), 2u);
+  EXPECT_NEAR(y[1] - y[0], 0.7, 0.1);
+  // The ring info: size as typed, both offsets -0.0 (24 bytes).
+  EXPECT_EQ(fs::file_size(InfoPath()), 24u);
+  const std::vector<double> info = Info();
+  ASSERT_EQ(info.size(), 3u);
+  EXPECT_EQ(info[0], 12.0);
+  EXPECT_EQ(info[1], 0.0);
+  EXPECT_EQ(info[2], 0.0);
+  // The section stays selected and as it was.
+  EXPECT_TRUE(section->IsSelected());
+  EXPECT_EQ(ON_NurbsCurve::Cast(section->Geometry())->m_cv, before.m_cv);
+}
+
+TEST_F(RingMakerTest, EndStylesAndCoefficientShapeTheBottom) {
+  AddSection();
+  const struct {
+    std::vector<std::string> lines;
+    double outer;
+  } cases[] = {
+      {{"dialog click 9005", "dialog set 9009 \"1\"", "dialog click 9002"}, -kR12 - 1.6},
+      {{"dialog click 9007", "dialog set 9009 \"0.5\"", "dialog click 9002"}, -kR12 - 0.5 * 1.6 * (0.915 + 4 + 0.915) / 6},
+      {{"dialog click 9006", "dialog set 9009 \"0.7\"", "dialog click 9002"}, -kR12 - 0.7 * 1.6},
+  };
+  ASSERT_EQ(Run({"Raikinax"}), 0);
+  for (const auto& c : cases) {
+    ASSERT_EQ(Run(c.lines), 0) << Output();
+    const std::vector<CRhinoObject*> rings = Rings();
+    ASSERT_EQ(rings.size(), 1u) << "each build replaces the last";
+    const std::vector<double> z = Hits(BrepOf(rings[0]), ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, 1));
+    ASSERT_EQ(z.size(), 2u);
+    EXPECT_NEAR(z[0], c.outer, 0.1) << c.lines[0];
+    EXPECT_NEAR(z[1], -kR12, 0.1);
+  }
+}
+
+TEST_F(RingMakerTest, ReleasedSlidersRebuildAndTheRingFlagKeepsAUsedRing) {
+  AddSection();
+  ASSERT_EQ(Run({"Raikinax", "dialog click 9002", "dialog click 9002"}), 0) << Output();
+  EXPECT_EQ(Rings().size(), 1u);
+
+  // A channel click moves a page and builds; a keyboard move waits for the
+  // next build.
+  const CRhinoObject* before = Rings()[0];
+  ASSERT_EQ(Run({"dialog keymove 9018 3"}), 0);
+  EXPECT_EQ(Rings()[0], before);
+  ASSERT_EQ(Run({"dialog page 9018 +1", "dialog expect 9018 4"}), 0) << Output();
+  ASSERT_EQ(Rings().size(), 1u);
+  EXPECT_NE(Rings()[0], before);
+  std::vector<double> y = Hits(BrepOf(Rings()[0]), ON_3dPoint(0, 0, -kR12 - 0.5), ON_3dVector(0, 1, 0));
+  ASSERT_EQ(y.size(), 2u);
+  EXPECT_NEAR(0.5 * (y[0] + y[1]), -2.0, 0.01) << "the bottom section shifted by -0.5 * 4";
+
+  ASSERT_EQ(Run({"dialog slide 9018 0", "dialog slide 9010 4"}), 0) << Output();
+  EXPECT_EQ(Rings().size(), 1u);
+  std::vector<double> info = Info();
+  ASSERT_EQ(info.size(), 3u);
+  EXPECT_EQ(info[1], -2.0);
+  EXPECT_EQ(info[2], 0.0);
+
+  // The head dialog marked the ring as used: it stays, the new ring joins
+  // it and the flag is back at 0.
+  kit::SetRingFlag();
+  ASSERT_EQ(Run({"dialog click 9002"}), 0) << Output();
+  EXPECT_EQ(Rings().size(), 2u);
+  EXPECT_EQ(kit::ReadRingFlag(), 0);
+  ASSERT_EQ(Run({"dialog click 9002"}), 0);
+  EXPECT_EQ(Rings().size(), 2u) << "only the dialog's own last ring is replaced";
+
+  // ROTATION -9 takes the right arm end past the top to 137 degrees.
+  ASSERT_EQ(Run({"dialog slide 9041 -9"}), 0);
+  ASSERT_EQ(Rings().size(), 2u);
+  const ON_BrepFace& f = *BrepOf(Rings().back()).Face(0);
+  for (int k = 0; k <= 8; k++) {
+    const ON_3dPoint p = f.PointAt(f.Domain(0)[0], f.Domain(1).ParameterAt(k / 8.0));
+    EXPECT_LT(p.x, 0.0);
+    const double angle = std::atan2(-p.x, -p.z) * 180 / ON_PI;
+    EXPECT_NEAR(angle, 136.5, 1.5);
+  }
+}
+
+TEST_F(RingMakerTest, ARingIsDeletedOnlyWhenItsSuccessorIsAdded) {
+  CRhinoObject* section = AddSection();
+  ASSERT_EQ(Run({"Raikinax", "dialog click 9002"}), 0) << Output();
+  ASSERT_EQ(Rings().size(), 1u);
+  const CRhinoObject* first = Rings()[0];
+  fs::remove(InfoPath());
+
+  // Nothing selected: the message, no file, the ring kept.
+  section->Select(false);
+  ASSERT_EQ(Run({"dialog click 9002", "OK"}), 0) << Output();
+  ASSERT_EQ(rhdlg::MessageBoxes().size(), 1u);
+  EXPECT_EQ(rhdlg::MessageBoxes()[0].request.text, L"断面線を先に選択してください。");
+  EXPECT_EQ(rhdlg::MessageBoxes()[0].request.type & 0xF, (UINT)MB_OK);
+  EXPECT_FALSE(fs::exists(InfoPath()));
+  ASSERT_EQ(Rings().size(), 1u);
+  EXPECT_EQ(Rings()[0], first);
+
+  // A rail that cannot be made (size -38: radius 0): nothing changes.
+  section->Select(true);
+  ASSERT_EQ(Run({"dialog set 9008 \"-38\"", "dialog click 9002"}), 0) << Output();
+  EXPECT_FALSE(fs::exists(InfoPath()));
+  ASSERT_EQ(Rings().size(), 1u);
+  EXPECT_EQ(Rings()[0], first);
+
+  // A sweep that cannot be made (an open and a closed section): the file
+  // is written, the ring kept and still remembered.
+  AddNamed("open", ON_LineCurve(ON_3dPoint(-5, 0, 0), ON_3dPoint(-5, 1, 0)))->Select(true);
+  ASSERT_EQ(Run({"dialog set 9008 \"12\"", "dialog click 9002"}), 0) << Output();
+  EXPECT_EQ(Info().size(), 3u);
+  ASSERT_EQ(Rings().size(), 1u);
+  EXPECT_EQ(Rings()[0], first);
+  Named("open")->Select(false);
+  ASSERT_EQ(Run({"dialog click 9002"}), 0) << Output();
+  ASSERT_EQ(Rings().size(), 1u);
+  EXPECT_NE(Rings()[0], first) << "the remembered ring gave way to the new one";
+
+  // A ring the user deleted, or moved since (a new object), is not touched.
+  ASSERT_EQ(Run({"dialog slide 9029 10"}), 0);
+  ASSERT_EQ(Rings().size(), 1u);
+  EXPECT_TRUE(BrepOf(Rings()[0]).IsValid());
+  Doc().DeleteObject(Rings()[0]);
+  ASSERT_EQ(Run({"dialog click 9002"}), 0);
+  ASSERT_EQ(Rings().size(), 1u);
+  Doc().TransformObject(Rings()[0], ON_Xform::TranslationTransformation(0, 0, 30));
+  ASSERT_EQ(Run({"dialog click 9002"}), 0);
+  EXPECT_EQ(Rings().size(), 2u);
+}
+
+TEST_F(RingMakerTest, BadEditTextIsReportedAndTheBuildGoesOn) {
+  AddSection();
+  ASSERT_EQ(Run({"Raikinax", "dialog set 9008 \"abc\"", "dialog click 9002", "OK"}), 0) << Output();
+  ASSERT_EQ(rhdlg::MessageBoxes().size(), 1u);
+  EXPECT_EQ(rhdlg::MessageBoxes()[0].request.text, L"Please enter a number.");
+  EXPECT_EQ(Rings().size(), 1u);
+  EXPECT_EQ(Info()[0], 12.0) << "the size read last";
+}
+
+TEST_F(RingMakerTest, CopyButtonsMirrorTheSidesAndRebuild) {
+  AddSection();
+  ASSERT_EQ(Run({"Raikinax", "dialog keymove 9010 3", "dialog keymove 9011 -2", "dialog keymove 9014 5",
+                 "dialog keymove 9016 -7", "dialog click 9019", "dialog expect 9012 -3", "dialog expect 9013 2",
+                 "dialog expect 9015 -5", "dialog expect 9017 7"}),
+            0)
+      << Output();
+  EXPECT_EQ(Rings().size(), 1u) << "the copy built the ring";
+  ASSERT_EQ(Run({"dialog keymove 9010 0", "dialog keymove 9011 0", "dialog keymove 9014 0", "dialog keymove 9016 0",
+                 "dialog click 9022", "dialog expect 9010 3", "dialog expect 9011 -2", "dialog expect 9014 5",
+                 "dialog expect 9016 -7"}),
+            0)
+      << Output();
+  const struct {
+    int button;
+    std::vector<std::pair<int, int>> set, expect;
+  } cases[] = {
+      {9020, {{9010, 4}, {9011, 1}, {9014, -2}, {9016, 6}}, {{9012, 4}, {9013, 1}, {9015, -2}, {9017, 6}}},
+      {9021, {{9012, -4}, {9013, 2}, {9015, 3}, {9017, 0}}, {{9010, -4}, {9011, 2}, {9014, 3}, {9016, 0}}},
+      {9030, {{9023, 2}, {9025, -3}, {9027, 5}, {9029, 4}}, {{9024, 2}, {9026, -3}, {9028, 5}, {9029, 4}}},
+      {9031, {{9024, -1}, {9026, 6}, {9028, -5}}, {{9023, -1}, {9025, 6}, {9027, -5}}},
+      {9032, {{9034, 3}, {9036, -4}, {9038, 2}, {9040, 7}}, {{9035, 3}, {9037, -4}, {9039, 2}, {9040, 7}}},
+      {9033, {{9035, -6}, {9037, 1}, {9039, 8}}, {{9034, -6}, {9036, 1}, {9038, 8}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines;
+    for (const auto& s : c.set) lines.push_back("dialog keymove " + std::to_string(s.first) + " " + std::to_string(s.second));
+    lines.push_back("dialog click " + std::to_string(c.button));
+    for (const auto& e : c.expect)
+      lines.push_back("dialog expect " + std::to_string(e.first) + " " + std::to_string(e.second));
+    EXPECT_EQ(Run(lines), 0) << c.button << "\n" << Output();
+  }
+  // Text typed since the last build is put back from the members.
+  ASSERT_EQ(Run({"dialog set 9008 \"15\"", "dialog click 9020", "dialog expect 9008 12"}), 0) << Output();
+  EXPECT_EQ(Info()[0], 12.0);
+  EXPECT_EQ(Rings().size(), 1u);
+}
+
+// ---------------------------------------------------------------- presets
+
+TEST_F(RingMakerTest, PresetsSaveAndLoadEveryTrackbar) {
+  AddSection();
+  const std::string file = Preset("set.qd3");
+  ASSERT_EQ(Run({"Raikinax", "dialog keymove 9042 -9", "dialog keymove 9018 15", "dialog click 9003",
+                 ("file " + Preset("set")).c_str()}),
+            0)
+      << Output();
+  const std::string bytes = jtest::FileBytes(file);
+  ASSERT_EQ(bytes.size(), 100u);
+  EXPECT_EQ(bytes.substr(92, 4), std::string("\x01\x00\x00\x00", 4));
+  EXPECT_EQ(bytes.substr(96, 4), std::string("\xf7\xff\xff\xff", 4));
+  EXPECT_EQ(bytes.substr(32, 4), std::string("\x0f\x00\x00\x00", 4)) << "9018, the ninth value";
+  ASSERT_EQ(rhdlg::FileDialogs().size(), 1u);
+  const rhdlg::FileDialogRequest& save = rhdlg::FileDialogs()[0].request;
+  EXPECT_FALSE(save.open);
+  EXPECT_EQ(save.default_ext, L"qd3");
+  EXPECT_EQ(save.proposed_name, L"無題");
+  EXPECT_TRUE(save.flags & OFN_OVERWRITEPROMPT);
+  ASSERT_EQ(save.filters.size(), 2u);
+  EXPECT_EQ(save.filters[0].first, L"HALIVK QD3ファイル (*.qd3)");
+  EXPECT_EQ(save.filters[0].second, L"*.qd3");
+  EXPECT_TRUE(Rings().empty()) << "saving builds nothing";
+
+  // Load puts every position back and builds nothing.
+  ASSERT_EQ(Run({"dialog keymove 9042 3", "dialog keymove 9018 0", "dialog set 9008 \"20\"", "dialog click 9004",
+                 ("file " + file).c_str(), "dialog expect 9042 -9", "dialog expect 9018 15", "dialog expect 9041 1",
+                 "dialog expect 9008 12"}),
+            0)
+      << Output();
+  EXPECT_TRUE(Rings().empty());
+  EXPECT_FALSE(fs::exists(InfoPath()));
+  const rhdlg::FileDialogRequest& load = rhdlg::FileDialogs().back().request;
+  EXPECT_TRUE(load.open);
+  EXPECT_TRUE(load.proposed_name.empty());
+  EXPECT_TRUE(load.flags & OFN_HIDEREADONLY);
+
+  // Cancel changes nothing.
+  ASSERT_EQ(Run({"dialog keymove 9018 2", "dialog click 9004", "Esc", "dialog click 9003", "Esc",
+                 "dialog expect 9018 2"}),
+            0);
+  EXPECT_EQ(jtest::FileBytes(file), bytes);
+}
+
+TEST_F(RingMakerTest, ShortAndReadOnlyPresetsLoad) {
+  // 18 values of a closed ring's preset: the first 18 trackbars take them,
+  // the others keep their positions.
+  std::string qd2;
+  for (int i = 0; i < 18; i++) {
+    const int v = (i % 5) - 2;
+    qd2.append(reinterpret_cast<const char*>(&v), 4);
+  }
+  const std::string path = Preset("closed.qd2");
+  jtest::WriteBytes(path, qd2);
+  // Read-only, and held open elsewhere by a reader that lets nobody write.
+  chmod(path.c_str(), 0444);
+  const std::wstring wpath(path.begin(), path.end());
+  HANDLE held = CreateFileW(wpath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_EQ(Run({"Raikinax", "dialog keymove 9035 5", "dialog keymove 9038 7", "dialog keymove 9040 -3",
+                 "dialog click 9004", ("file " + path).c_str(), "dialog expect 9010 -2", "dialog expect 9029 -2",
+                 "dialog expect 9034 -1", "dialog expect 9035 0", "dialog expect 9038 7", "dialog expect 9040 -3",
+                 "dialog expect 9041 1", "dialog expect 9042 1"}),
+            0)
+      << Output();
+  CloseHandle(held);
+  EXPECT_EQ(Output().find("ファイルのオーブンに失敗しました。"), std::string::npos);
+}
+
+TEST_F(RingMakerTest, PresetFilesThatCannotBeMadeOrFoundAreReported) {
+  ASSERT_EQ(Run({"Raikinax", "dialog click 9003", ("file " + Preset("no-such-folder/set.qd3")).c_str(),
+                 "dialog click 9004", ("file " + Preset("missing.qd3")).c_str(), "Yes", "dialog expect 9041 1"}),
+            0)
+      << Output();
+  EXPECT_EQ(CountOf(Output(), "ファイルの作成に失敗しました。"), 1);
+  EXPECT_EQ(CountOf(Output(), "ファイルのオーブンに失敗しました。"), 1);
+  EXPECT_FALSE(fs::exists(Preset("no-such-folder")));
+}
+
+// ---------------------------------------------------------------- the closed maker
+
+TEST_F(RingMakerTest, TaifeikirkBuildsAClosedSolidRing) {
+  ASSERT_EQ(Run({"Taifeikirk", "dialog expect 10006 checked", "dialog expect 10010 0", "dialog expect 10009 0.7"}), 0)
+      << Output();
+  const rhdlg::DialogState d = rhdlg::Describe(rhdlg::FindDialog(10002));
+  EXPECT_EQ(d.caption, L"TAIFEIKIRK");
+  EXPECT_EQ(d.cx, 194);
+  EXPECT_EQ(d.cy, 270);
+  int trackbars = 0;
+  for (const rhdlg::ControlState& c : d.controls) trackbars += c.cls == rhdlg::ControlClass::trackbar;
+  EXPECT_EQ(trackbars, 18);
+
+  // Nothing selected: the message and no file.
+  ASSERT_EQ(Run({"dialog click 10002", "OK"}), 0) << Output();
+  ASSERT_EQ(rhdlg::MessageBoxes().size(), 1u);
+  EXPECT_EQ(rhdlg::MessageBoxes()[0].request.text, L"断面線を先に選択してください。");
+  EXPECT_FALSE(fs::exists(InfoPath()));
+
+  AddSection();
+  ASSERT_EQ(Run({"dialog click 10002"}), 0) << Output();
+  ASSERT_EQ(Rings().size(), 1u);
+  const ON_Brep& b = BrepOf(Rings()[0]);
+  EXPECT_TRUE(b.IsValid());
+  EXPECT_EQ(b.FaceCount(), 1);
+  EXPECT_TRUE(b.IsSolid());
+  EXPECT_GT(b.Volume(), 0.0);
+  // Bottom: the end profile 0.7 * 1.6 deep; top: the section itself.
+  const std::vector<double> z = Hits(b, ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, 1));
+  ASSERT_EQ(z.size(), 4u);
+  EXPECT_NEAR(z[0], -kR12 - 0.7 * 1.6, 0.1);
+  EXPECT_NEAR(z[1], -kR12, 0.1);
+  EXPECT_NEAR(z[2], kR12, 0.1);
+  EXPECT_NEAR(z[3], kR12 + 1.6, 0.1);
+  EXPECT_EQ(fs::file_size(InfoPath()), 16u);
+  EXPECT_EQ(Info(), (std::vector<double>{12.0, 0.0}));
+
+  ASSERT_EQ(Run({"dialog slide 10010 -2"}), 0);
+  EXPECT_EQ(Info(), (std::vector<double>{12.0, 1.0}));
+  EXPECT_EQ(Rings().size(), 1u);
+
+  // Its presets hold 18 values.
+  ASSERT_EQ(Run({"dialog click 10003", ("file " + Preset("closed")).c_str()}), 0) << Output();
+  EXPECT_EQ(fs::file_size(Preset("closed.qd2")), 72u);
+  EXPECT_EQ(rhdlg::FileDialogs().back().request.filters[0].first, L"HALIVK QD2ファイル (*.qd2)");
+}
+
+// ---------------------------------------------------------------- the demo
+
+TEST_F(RingMakerTest, DemoBuildsARingFromTheShippedSectionAndWritesItsFiles) {
+  const fs::path dir = fs::path(PublicDir()) / "demo";
+  fs::create_directories(dir / "examples");
+  fs::create_directories(dir / "out");
+  for (const char* f : {"section.jcd", "ring_maker.jcs"})
+    fs::copy_file(fs::path(JCAD_SOURCE_DIR) / "examples" / f, dir / "examples" / f);
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  const int rc = Host().RunScriptFile("examples/ring_maker.jcs");
+  fs::current_path(here);
+  ASSERT_EQ(rc, 0) << Output();
+
+  // The dialog's picture: a PNG as large as the dialog's 230 x 316 units.
+  const std::string png = jtest::FileBytes((dir / "out" / "raikinax.png").string());
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  auto be32 = [&](size_t at) {
+    return (unsigned)(unsigned char)png[at] << 24 | (unsigned)(unsigned char)png[at + 1] << 16 |
+           (unsigned)(unsigned char)png[at + 2] << 8 | (unsigned)(unsigned char)png[at + 3];
+  };
+  EXPECT_EQ(be32(16), (unsigned)rhdlg::DluToPixelsX(230));
+  EXPECT_EQ(be32(20), (unsigned)rhdlg::DluToPixelsY(316));
+  for (const char* f : {"raikinax-ring.jcd", "raikinax-ring.svg", "raikinax-ring.step", "raikinax-ring.stl"}) {
+    ASSERT_TRUE(fs::exists(dir / "out" / f)) << f;
+    EXPECT_GT(fs::file_size(dir / "out" / f), 0u) << f;
+  }
+  // The ring alone is left, and read back from STEP it is the same band.
+  ASSERT_EQ(Live().size(), 1u);
+  ASSERT_EQ(Rings().size(), 1u);
+  ASSERT_EQ(Run({"SelAll", "Delete", ("Import " + (dir / "out" / "raikinax-ring.step").string()).c_str()}), 0) << Output();
+  ASSERT_EQ(Rings().size(), 1u);
+  const std::vector<double> z = Hits(BrepOf(Rings()[0]), ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, 1));
+  ASSERT_EQ(z.size(), 2u);
+  EXPECT_NEAR(z[0], -kR12 - 0.7 * 1.6, 0.1);
+  EXPECT_NEAR(z[1], -kR12, 0.1);
+}
+
+}  // namespace
