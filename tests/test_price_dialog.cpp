@@ -110,13 +110,14 @@ TEST_F(PriceDialogTest, MetalRowsWeighByAlloyAndPricesFollowTheFields) {
                  "dialog expect 28017 0"}),
             0)
       << Output();
-  // Truncated, not rounded: 1234 x 2.4999 = 3084.88 (the body adds 7500).
-  ASSERT_EQ(Run({"dialog set 28020 \"1234\"", "dialog set 28010 \"2.4999\"", "dialog click 28029",
-                 "dialog expect 28012 10584"}),
+  // Truncated, not rounded: 1234 x 2.4999 = 3084.88.
+  ASSERT_EQ(Run({"dialog set 28019 \"0\"", "dialog set 28020 \"1234\"", "dialog set 28010 \"2.4999\"",
+                 "dialog click 28029", "dialog expect 28012 3084"}),
             0)
       << Output();
   // The total adds the typed stone prices, not the stone total field.
-  ASSERT_EQ(Run({"dialog set 28020 \"0\"", "dialog click 28029", "dialog expect 28012 7500",
+  ASSERT_EQ(Run({"dialog set 28019 \"5000\"", "dialog set 28020 \"0\"", "dialog click 28029",
+                 "dialog expect 28012 7500",
                  "dialog set 28030 \"300000\"", "dialog set 28031 \"50000\"", "dialog set 28032 \"12\"",
                  "dialog click 28034", "dialog expect 28022 357500", "dialog click 28033",
                  "dialog expect 28032 350000"}),
