@@ -9,6 +9,7 @@
 #include "brep/shape_checks.h"
 #include "on_brep.h"
 #include "rhino_grips.h"
+#include "rhino_morph.h"
 
 namespace {
 
@@ -159,6 +160,14 @@ bool ON_IsFiniteGeometry(const ON_Geometry& g, std::string* why) {
   if (const ON_Mesh* m = ON_Mesh::Cast(&g)) return rule.Mesh(*m);
   if (const ON_TextDot* d = ON_TextDot::Cast(&g)) return rule.Pos(d->m_point, "the dot's point");
   if (const ON_Point* p = ON_Point::Cast(&g)) return rule.Pos(p->point, "the point");
+  if (const ON_MorphControl* mc = ON_MorphControl::Cast(&g)) {
+    for (int i = 0; i < 2; i++) {
+      const char* shape = i ? "the control's current shape" : "the control's rest shape";
+      if (mc->m_kind == ON_MorphControl::curve_control && !rule.Nurbs(mc->m_curve[i], shape)) return false;
+      if (mc->m_kind == ON_MorphControl::surface_control && !rule.Nurbs(mc->m_surface[i], shape)) return false;
+    }
+    return true;
+  }
   if (const ON_NurbsCage* c = ON_NurbsCage::Cast(&g)) {
     for (size_t i = 0; i < c->m_cv.size(); i++)
       if (!rule.Pos(c->m_cv[i], "control point " + std::to_string(i) + " of the cage")) return false;
