@@ -76,6 +76,9 @@ const Deliverable kDeliverables[] = {
     {"Raichouth", L"D5788730-678E-41BE-9792-F66F46571151", L"3BB123DB-2A10-43D5-9746-7D727FB3E0FC", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
     {"Braishigeis", L"CB2FD64A-38ED-4E8B-B09F-28B80170E039", L"E43A6598-25DD-4A62-B56B-03A88C35BF22", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
     {"Statrark", L"E074156A-89B6-4E7C-9EFE-F6838813023F", L"73854B4B-2DAC-4E15-87DF-31138EFFB12B", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Mesofail", L"9E50CF73-B3AE-4D9D-8652-B96ACAAE0334", L"D9682804-2A3F-41D2-B201-D39C20A804B4", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Sustomour", L"08205FFA-A36F-4A58-A615-BE3FCC1F3622", L"45631F03-04B8-45C7-95B6-CADB84294056", "VarazUvor/VarazUvor.htm", nullptr, L'j', true, kMsc, kSr},
+    {"Laifuskeil", L"D5AC14B0-11E0-47CA-81EA-E537187E86F7", L"034F3A71-7EE3-48C8-AD0A-A9365B9D0430", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     // Ring makers (dialogs; no help key).
     {"Raikinax", L"8850D4FB-7E26-40BE-92D1-D289D9C9A770", L"AD91BD13-F667-4A64-BE54-4493BA7E20B9", "HALVIK_QD/HALVIK_QD3.htm", nullptr, 0, true, kMsc, kSr},
     {"Taifeikirk", L"C533EC51-BB93-4886-8C11-A04433ECDBC4", L"C75DAFCF-ECEB-429A-9C37-D76ACD26404D", "HALVIK_QD/HALVIK_QD2.htm", nullptr, 0, false, kMsc, kSr},
