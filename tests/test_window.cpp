@@ -435,6 +435,35 @@ TEST_F(WindowTest, ClickedOptionsToggleAsTypedAndEscapeCancels) {
   EXPECT_TRUE(Curves(Doc()).empty());
 }
 
+// Escape while a command works in a loop (no prompt waiting) goes to the
+// keyboard hooks, where an Escape watcher takes it.
+HHOOK g_hook = nullptr;
+bool g_escape = false;
+LRESULT CALLBACK EscapeWatch(int code, WPARAM wParam, LPARAM lParam) {
+  if (code >= 0 && wParam == VK_ESCAPE && !(lParam & (1u << 31))) g_escape = true;
+  return CallNextHookEx(g_hook, code, wParam, lParam);
+}
+
+TEST_F(WindowTest, EscapeDuringALongLoopReachesTheKeyboardHooks) {
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  int rounds = 0;
+  jtest::TestCommand loop(L"LoopTest", [&](const CRhinoCommandContext&) {
+    g_escape = false;
+    g_hook = SetWindowsHookExW(WH_KEYBOARD, EscapeWatch, nullptr, GetCurrentThreadId());
+    for (rounds = 0; rounds < 1000 && !g_escape; rounds++) {
+      if (rounds == 5) w->PressEscape();
+      RhinoApp().Wait(0);
+    }
+    UnhookWindowsHookEx(g_hook);
+    return g_escape ? CRhinoCommand::cancel : CRhinoCommand::success;
+  });
+  w->Run({[&](Window& win) { win.Type("LoopTest"); }}, true);
+  EXPECT_EQ(rounds, 6);
+  ASSERT_FALSE(Host().Results().empty());
+  EXPECT_EQ(Host().Results().back(), CRhinoCommand::cancel);
+}
+
 TEST_F(WindowTest, ClosingWhileACommandWaitsCancelsItFirstAndAsksAboutChanges) {
   auto w = OpenWindow(ExampleRing());
   ASSERT_TRUE(w);

@@ -26,6 +26,7 @@
 #include <cstdio>
 
 #include "application.h"
+#include "dialogs/window_tree.h"
 #include "gui/gui.h"
 
 namespace jwin {
@@ -219,7 +220,7 @@ void ViewWidget::keyPressEvent(QKeyEvent* e) {
       m_owner->Post("");
       return;
     case Qt::Key_Escape:
-      m_owner->Post("Esc");
+      m_owner->EscapePressed();
       return;
     default:
       // Typing over the view goes to the command line.
@@ -292,7 +293,7 @@ MainWindow::MainWindow(JHost& host, const WindowOptions& options)
   m_editor->addAction(esc);
   connect(esc, &QAction::triggered, this, [this] {
     m_editor->clear();
-    Post("Esc");
+    EscapePressed();
   });
 
   BuildMenus();
@@ -565,6 +566,16 @@ void MainWindow::Post(const std::string& line, bool quiet) {
   QuitLoops();
 }
 
+// Escape answers the prompt waiting; while a command works without one (a
+// long loop serving the window through CRhinoApp::Wait) it goes to the
+// keyboard hooks, where an Escape watcher takes it.
+void MainWindow::EscapePressed() {
+  if (m_waiting || !m_command_running)
+    Post("Esc");
+  else
+    rhwin::PressKey(VK_ESCAPE);
+}
+
 void MainWindow::QuitLoops() {
   if (!m_loops.empty()) m_loops.back()->quit();
 }
@@ -828,6 +839,9 @@ std::unique_ptr<Window> Window::Open(JHost& host, const WindowOptions& options, 
   }
   jgui::SetOnScreen(true);
   jgui::Application();
+  // The dialogs' front end from the start: CRhinoApp::Wait then serves the
+  // window too while a command works in a loop.
+  rhdlg::detail::EnsureFrontEnd();
   QSurfaceFormat::setDefaultFormat(ViewFormat());
   std::unique_ptr<Window> w(new Window());
   w->m_main.reset(new MainWindow(host, options));
@@ -974,7 +988,6 @@ int RunWindow(JHost& host, const WindowOptions& options) {
   int rc = 0;
   if (shot) {
     steps.push_back([&](Window& win) {
-      win.ZoomExtents();
       std::string e;
       if (!win.SaveWindowImage(options.screenshot, &e)) {
         fprintf(stderr, "jcad: %s\n", e.c_str());

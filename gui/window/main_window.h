@@ -83,6 +83,7 @@ class MainWindow : public QMainWindow {
   void ViewClicked(double x, double y, Qt::KeyboardModifiers mods);
   void ViewMoved(double x, double y);
   void ViewLeft();
+  void EscapePressed();
   void CameraChanged();  // the viewport the layer describes follows the view
 
   void ShowView(StandardView v);

@@ -3,14 +3,43 @@
 #include <cmath>
 
 #include "doc/finite_extent.h"
+#include "on_finite.h"
+#include "rhino_app.h"
 #include "rhino_doc.h"
 #include "rhino_events.h"
 
 #include "grips/grips_internal.h"
+#include "morph/morph_internal.h"
 
 namespace {
 
 unsigned int g_next_doc_serial = 1;
+
+// The finiteness rule (on_finite.h), kept apart from the extent test: a
+// geometry that breaks it is refused with a message.
+bool ObeysFinitenessRule(const ON_Geometry* g) {
+  std::string why;
+  if (!g || ON_IsFiniteGeometry(*g, &why)) return true;
+  RhinoApp().PrintText("Nothing was added to the document: " + why + ".\n");
+  return false;
+}
+
+// A transform the geometry refused (the engine cannot scale a shape to
+// 1e300): said so when its result would break the rule.
+void NoteTransformBeyondLimit(const ON_Geometry& g, const ON_Xform& xf) {
+  ON_BoundingBox b;
+  if (!g.GetBoundingBox(b, false) || !b.IsValid()) return;
+  ON_3dPoint corners[8];
+  b.GetCorners(corners);
+  for (const ON_3dPoint& c : corners) {
+    std::string why;
+    if (!ON_IsFiniteGeometry(ON_Point(xf * c), &why)) {
+      RhinoApp().PrintText("Nothing was added to the document: the result " + why.substr(sizeof("the point ") - 1) +
+                           ".\n");
+      return;
+    }
+  }
+}
 
 bool FiniteXform(const ON_Xform& xf) {
   for (int i = 0; i < 4; i++)
@@ -56,7 +85,9 @@ CRhinoObject* NewObjectFor(const ON_Geometry& g) {
 
 }  // namespace
 
-CRhinoDoc::CRhinoDoc() : m_layer_table(*this), m_group_table(*this), m_serial(g_next_doc_serial++) {
+CRhinoDoc::CRhinoDoc()
+    : m_layer_table(*this), m_group_table(*this), m_serial(g_next_doc_serial++),
+      m_captures(std::make_shared<CRhinoCaptureTable>()) {
   ON_Layer def;
   def.m_name = L"Default";
   def.m_id = ON_CreateUuid();
@@ -65,6 +96,7 @@ CRhinoDoc::CRhinoDoc() : m_layer_table(*this), m_group_table(*this), m_serial(g_
 }
 
 CRhinoDoc::~CRhinoDoc() {
+  m_captures.reset();  // captive grips go before their owners
   for (CRhinoObject* o : m_objects) delete o;
 }
 
@@ -109,6 +141,12 @@ void CRhinoDoc::NoteTablesChange() {
   m_open.layers = m_layer_table.m_layers;
   m_open.current_layer = m_layer_table.m_current;
   m_open.groups = m_group_table.m_groups;
+}
+
+void CRhinoDoc::NoteCapturesChange() {
+  m_modified = true;
+  if (m_undo_depth == 0 || m_undoing || m_open.captures) return;
+  m_open.captures = rhmorph::Snapshot(*m_captures);
 }
 
 void CRhinoDoc::BeginUndoRecord(const wchar_t* description) {
@@ -168,6 +206,7 @@ void CRhinoDoc::Revert(UndoRecord& r) {
       told.push_back({o, rhsdk::DocEvent::deselect, true, old});
     if (!o->m_deleted && was_selected && !o->m_selected) told.push_back({o, rhsdk::DocEvent::deselect, false, {}});
   }
+  if (r.captures) rhmorph::Restore(*m_captures, *r.captures);
   if (r.tables_changed) {
     m_layer_table.m_layers = r.layers;
     m_layer_table.m_current = r.current_layer;
@@ -226,7 +265,7 @@ bool CRhinoDoc::AddObject(CRhinoObject* obj, bool reference, bool in_history) {
       obj->SetGeometry(b);
     }
   }
-  if (!HasFiniteExtent(obj->Geometry())) return false;
+  if (!ObeysFinitenessRule(obj->Geometry()) || !HasFiniteExtent(obj->Geometry())) return false;
   obj->m_reference = reference;
   return AttachObject(obj);
 }
@@ -368,7 +407,7 @@ bool CRhinoDoc::ReplaceObject(const CRhinoObjRef& ref, CRhinoObject* new_obj, bo
     if (!b) return false;
     new_obj->SetGeometry(b);
   }
-  if (!HasFiniteExtent(new_obj->Geometry())) return false;
+  if (!ObeysFinitenessRule(new_obj->Geometry()) || !HasFiniteExtent(new_obj->Geometry())) return false;
   int selected = old->m_selected;
   const std::vector<int> grip_selection = rhgrips::GripSelection(old);
   SetDeleted(old, true, false);
@@ -384,6 +423,7 @@ bool CRhinoDoc::ReplaceObject(const CRhinoObjRef& ref, CRhinoObject* new_obj, bo
   if (m_undo_depth > 0 && !m_undoing) m_open.added.push_back(new_obj);
   m_modified = true;
   rhgrips::AfterReplace(old, new_obj, grip_selection);
+  rhmorph::AfterReplace(*this, old, new_obj);
   rhsdk::NotifyReplace(*this, *old, *new_obj);
   return true;
 }
@@ -409,7 +449,12 @@ CRhinoObject* CRhinoDoc::TransformObject(const CRhinoObject* obj, const ON_Xform
   if (!OwnsLive(obj) || obj->m_reference || !ModesAllow(obj, ignore_modes)) return nullptr;
   if (!FiniteXform(xf) || !obj->Geometry()) return nullptr;
   std::unique_ptr<ON_Geometry> g(obj->Geometry()->DuplicateGeometry());
-  if (!g || !g->Transform(xf) || !HasFiniteExtent(g.get())) return nullptr;
+  if (!g) return nullptr;
+  if (!g->Transform(xf)) {
+    NoteTransformBeyondLimit(*obj->Geometry(), xf);
+    return nullptr;
+  }
+  if (!ObeysFinitenessRule(g.get()) || !HasFiniteExtent(g.get())) return nullptr;
   CRhinoObject* n = obj->Duplicate();
   if (!n) return nullptr;
   n->SetGeometry(g.release());

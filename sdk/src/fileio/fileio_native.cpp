@@ -11,7 +11,7 @@
 //   groups <count>
 //   group <id> "<name>"                                         (count lines)
 //   objects <count>
-//   object <point|curve|brep|mesh|textdot|extrusion|cage>
+//   object <point|curve|brep|mesh|textdot|extrusion|cage|morph>
 //   attributes <id> <layer> <colour> <colour source> <mode> <visible> <reference> <display mode id>
 //   name "<text>"
 //   url "<text>"
@@ -19,6 +19,13 @@
 //   analysis <n> <id>...
 //   <geometry record>
 //   grips <n>                          (only while the object shows its grips)
+//
+// A morph control's geometry record is "morph <kind 1|2>" with its rest and
+// current shapes (nurbs curves, or nsurface records), then "captures <n>"
+// and per live captive, in capture order: "capture <captive id> <based 0|1>",
+// the captive's geometry at capture time ("geometry <point|curve|brep|mesh>"
+// and its record) and, when based, the control shape it was captured
+// against.
 //   grip <location> <selected 0|1>     (n lines, in grip-list order)
 //   ...
 //   end
@@ -41,8 +48,11 @@
 
 #include "doc/finite_extent.h"
 #include "rhino_fileio.h"
+#include "on_finite.h"
 #include "rhino_files.h"
 #include "rhino_grips.h"
+#include "morph/morph_internal.h"
+#include "rhino_guarded_read.h"
 
 namespace {
 
@@ -107,6 +117,8 @@ class Writer {
   bool Curve(const ON_Curve* c);
   bool Brep(const ON_Brep* b);
   void Mesh(const ON_Mesh& m);
+  void Surface(const ON_NurbsSurface& s);
+  bool Morph(const CRhinoDoc& doc, const CRhinoObject* o, const ON_MorphControl& mc);
 
  private:
   void Sep() {
@@ -219,7 +231,68 @@ void Writer::Mesh(const ON_Mesh& m) {
   for (const ON_3dVector& n : m.m_FN) Word("fn"), Vector(n), End();
 }
 
+void Writer::Surface(const ON_NurbsSurface& ns) {
+  Word("nsurface");
+  Int(ns.m_dim), Int(ns.m_is_rat ? 1 : 0), Int(ns.m_order[0]), Int(ns.m_order[1]);
+  Int(ns.m_cv_count[0]), Int(ns.m_cv_count[1]);
+  End();
+  for (int dir = 0; dir < 2; dir++) {
+    Word("knots");
+    for (int i = 0; i < ns.KnotCount(dir); i++) Double(ns.Knot(dir, i));
+    End();
+  }
+  for (int i = 0; i < ns.m_cv_count[0]; i++)
+    for (int j = 0; j < ns.m_cv_count[1]; j++) {
+      Word("cv");
+      const double* cv = ns.CV(i, j);
+      for (int k = 0; k < ns.CVSize(); k++) Double(cv[k]);
+      End();
+    }
+}
+
+bool Writer::Morph(const CRhinoDoc& doc, const CRhinoObject* o, const ON_MorphControl& mc) {
+  Word("morph"), Int(mc.m_kind), End();
+  for (int i = 0; i < 2; i++) {
+    if (mc.IsCurveControl()) {
+      if (!Curve(&mc.m_curve[i])) return false;
+    } else {
+      Surface(mc.m_surface[i]);
+    }
+  }
+  const std::vector<const rhmorph::Capture*> caps = rhmorph::SavedCaptures(doc, o);
+  Word("captures"), Int((long long)caps.size()), End();
+  for (const rhmorph::Capture* c : caps) {
+    Word("capture"), Uuid(c->captive), Int(c->base ? 1 : 0), End();
+    const ON_Geometry* g = c->geometry.get();
+    Word("geometry");
+    bool ok = true;
+    if (const ON_Brep* b = ON_Brep::Cast(g)) {
+      Word("brep"), End();
+      ok = Brep(b);
+    } else if (const ON_Curve* cv = ON_Curve::Cast(g)) {
+      Word("curve"), End();
+      ok = Curve(cv);
+    } else if (const ON_Mesh* m = ON_Mesh::Cast(g)) {
+      Word("mesh"), End();
+      Mesh(*m);
+    } else if (const ON_Point* p = ON_Point::Cast(g)) {
+      Word("point"), Point(p->point), End();
+    } else {
+      error = "a captive's geometry cannot be stored";
+      return false;
+    }
+    if (!ok) return false;
+    if (const ON_NurbsCurve* bc = ON_NurbsCurve::Cast(c->base.get())) {
+      if (!Curve(bc)) return false;
+    } else if (const ON_NurbsSurface* bs = ON_NurbsSurface::Cast(c->base.get())) {
+      Surface(*bs);
+    }
+  }
+  return true;
+}
+
 const char* KindOf(const CRhinoObject* o) {
+  if (CRhinoMorphControl::Cast(o)) return "morph";
   if (dynamic_cast<const CRhinoExtrusionObject*>(o)) return "extrusion";
   const ON_Geometry* g = o->Geometry();
   if (ON_Brep::Cast(g)) return "brep";
@@ -458,10 +531,118 @@ std::unique_ptr<ON_Curve> ReadCurve(Reader& r, int depth) {
   return nullptr;
 }
 
-std::unique_ptr<ON_Brep> ReadBrep(Reader& r) {
+std::unique_ptr<ON_NurbsSurface> ReadSurface(Reader& r) {
+  int dim, rat, order[2], count[2];
+  if (!r.Word("nsurface") || !r.Int(dim, 1, 3, "dimension") || !r.Int(rat, 0, 1, "rational flag") ||
+      !r.Int(order[0], 2, 64, "order") || !r.Int(order[1], 2, 64, "order") ||
+      !r.Count(count[0], "control point count", 8) || !r.Count(count[1], "control point count", 8))
+    return nullptr;
+  if (count[0] < order[0] || count[1] < order[1]) return r.Fail("fewer control points than the order"), nullptr;
+  if ((long long)count[0] * count[1] > 0x7FFFFFF) return r.Fail("control point count out of range"), nullptr;
+  auto s = std::make_unique<ON_NurbsSurface>();
+  if (!s->Create(dim, rat != 0, order[0], order[1], count[0], count[1]))
+    return r.Fail("bad NURBS surface size"), nullptr;
+  for (int dir = 0; dir < 2; dir++) {
+    if (!r.Word("knots")) return nullptr;
+    for (int i = 0; i < s->KnotCount(dir); i++) {
+      double k;
+      if (!r.Double(k)) return nullptr;
+      s->SetKnot(dir, i, k);
+    }
+    for (int i = 1; i < s->KnotCount(dir); i++)
+      if (!(s->Knot(dir, i - 1) <= s->Knot(dir, i))) return r.Fail("knots out of order"), nullptr;
+    if (!(s->Knot(dir, order[dir] - 2) < s->Knot(dir, count[dir] - 1))) return r.Fail("empty NURBS domain"), nullptr;
+  }
+  for (int i = 0; i < count[0]; i++)
+    for (int j = 0; j < count[1]; j++) {
+      if (!r.Word("cv")) return nullptr;
+      double* cv = s->CV(i, j);
+      for (int k = 0; k < s->CVSize(); k++)
+        if (!r.Double(cv[k])) return nullptr;
+    }
+  return s;
+}
+
+std::unique_ptr<ON_Brep> ReadBrep(Reader& r);
+std::unique_ptr<ON_Mesh> ReadMesh(Reader& r);
+
+// A control's rest or current shape, or the shape a captive was captured
+// against.
+std::unique_ptr<ON_Geometry> ReadShape(Reader& r, int kind) {
+  if (kind == ON_MorphControl::curve_control) {
+    std::unique_ptr<ON_Curve> c = ReadCurve(r, 0);
+    if (!c) return nullptr;
+    ON_NurbsCurve* nc = ON_NurbsCurve::Cast(c.get());
+    if (!nc) return r.Fail("a control curve must be a NURBS curve"), nullptr;
+    c.release();
+    return std::unique_ptr<ON_Geometry>(nc);
+  }
+  return ReadSurface(r);
+}
+
+std::unique_ptr<ON_MorphControl> ReadMorph(Reader& r, std::vector<rhmorph::Capture>& captures) {
+  int kind;
+  if (!r.Word("morph") || !r.Int(kind, 1, 2, "morph control kind")) return nullptr;
+  auto mc = std::make_unique<ON_MorphControl>();
+  mc->m_kind = kind;
+  for (int i = 0; i < 2; i++) {
+    std::unique_ptr<ON_Geometry> g = ReadShape(r, kind);
+    if (!g) return nullptr;
+    if (kind == ON_MorphControl::curve_control) mc->m_curve[i] = *ON_NurbsCurve::Cast(g.get());
+    else mc->m_surface[i] = *ON_NurbsSurface::Cast(g.get());
+  }
+  if (!mc->IsValid()) return r.Fail("the morph control's shapes are not valid"), nullptr;
+  int n;
+  if (!r.Word("captures") || !r.Count(n, "capture count", 40)) return nullptr;
+  for (int i = 0; i < n; i++) {
+    rhmorph::Capture c;
+    int based;
+    std::string what;
+    if (!r.Word("capture") || !r.Uuid(c.captive) || !r.Int(based, 0, 1, "capture base flag") || !r.Word("geometry") ||
+        !r.Token(what))
+      return nullptr;
+    if (what == "brep") {
+      std::unique_ptr<ON_Brep> b = ReadBrep(r);
+      if (!b) return nullptr;
+      c.geometry.reset(b.release());
+    } else if (what == "curve") {
+      std::unique_ptr<ON_Curve> cv = ReadCurve(r, 0);
+      if (!cv) return nullptr;
+      c.geometry.reset(cv.release());
+    } else if (what == "mesh") {
+      std::unique_ptr<ON_Mesh> m = ReadMesh(r);
+      if (!m) return nullptr;
+      c.geometry.reset(m.release());
+    } else if (what == "point") {
+      ON_3dPoint p;
+      if (!r.Point(p)) return nullptr;
+      c.geometry = std::make_shared<ON_Point>(p);
+    } else {
+      return r.Fail("unknown captive geometry \"" + what + "\""), nullptr;
+    }
+    if (!HasFiniteExtent(c.geometry.get())) return r.Fail("a captive's geometry has no finite extent"), nullptr;
+    if (based) {
+      std::unique_ptr<ON_Geometry> base = ReadShape(r, kind);
+      if (!base) return nullptr;
+      if (!base->IsValid()) return r.Fail("a capture's control shape is not valid"), nullptr;
+      c.base.reset(base.release());
+    }
+    captures.push_back(std::move(c));
+  }
+  return mc;
+}
+
+// The block's text; the shape in it is read later, in the guarded reader.
+bool ReadBrepText(Reader& r, std::string& text) {
   long long n;
+  return r.Word("brep") && r.Int(n, 1, 0x7FFFFFFFFFFFll, "brep size") && r.Block((size_t)n, text);
+}
+
+// A brep read at once (the captives of morph controls), through the
+// guarded reader.
+std::unique_ptr<ON_Brep> ReadBrep(Reader& r) {
   std::string text;
-  if (!r.Word("brep") || !r.Int(n, 1, 0x7FFFFFFFFFFFll, "brep size") || !r.Block((size_t)n, text)) return nullptr;
+  if (!ReadBrepText(r, text)) return nullptr;
   std::unique_ptr<ON_Brep> b(ON_Brep::Deserialize(text));
   if (!b || b->FaceCount() == 0) return r.Fail("unreadable brep"), nullptr;
   return b;
@@ -505,8 +686,20 @@ struct Loaded {
   int current_layer = 0;
   std::vector<ON_Group> groups;
   std::vector<std::unique_ptr<CRhinoObject>> objects;
+  // Brep objects still without their shape, and the texts of their blocks.
+  std::vector<size_t> brep_objects;
+  std::vector<std::string> brep_texts;
   std::vector<SavedGrips> grips;  // per object
+  std::vector<std::vector<rhmorph::Capture>> captures;  // per object (controls)
 };
+
+// How a message names an object of the file: its place, kind and name.
+std::string ObjectName(size_t index, const CRhinoObject& o, const char* kind) {
+  std::string s = "object " + std::to_string(index + 1) + " (" + kind;
+  if (!o.m_attributes.m_name.IsEmpty()) s += " \"" + o.m_attributes.m_name.ToUtf8() + "\"";
+  return s + " " + ON_UuidToString(o.m_attributes.m_uuid) + ")";
+}
+
 
 std::unique_ptr<ON_NurbsCage> ReadCage(Reader& r) {
   int n[3];
@@ -536,7 +729,9 @@ bool ReadGrips(Reader& r, SavedGrips& g) {
   return true;
 }
 
-std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc, SavedGrips& grips) {
+// A brep object comes back without geometry and with *brep_text set.
+std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc, SavedGrips& grips,
+                                         std::vector<rhmorph::Capture>& captures, std::string* brep_text) {
   std::string kind;
   if (!r.Word("object") || !r.Token(kind)) return nullptr;
   std::unique_ptr<CRhinoObject> o;
@@ -547,6 +742,7 @@ std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc, SavedGrip
   else if (kind == "extrusion") o = std::make_unique<CRhinoExtrusionObject>();
   else if (kind == "mesh") o = std::make_unique<CRhinoMeshObject>();
   else if (kind == "textdot") o = std::make_unique<CRhinoTextDot>();
+  else if (kind == "morph") o = std::make_unique<CRhinoMorphControl>();
   else return r.Fail("unknown object kind \"" + kind + "\""), nullptr;
 
   CRhinoObjectAttributes& a = o->m_attributes;
@@ -587,9 +783,7 @@ std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc, SavedGrip
     if (!c) return nullptr;
     o->SetGeometry(c.release());
   } else if (kind == "brep" || kind == "extrusion") {
-    std::unique_ptr<ON_Brep> b = ReadBrep(r);
-    if (!b) return nullptr;
-    o->SetGeometry(b.release());
+    if (!ReadBrepText(r, *brep_text)) return nullptr;
   } else if (kind == "mesh") {
     std::unique_ptr<ON_Mesh> m = ReadMesh(r);
     if (!m) return nullptr;
@@ -598,6 +792,10 @@ std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc, SavedGrip
     std::unique_ptr<ON_NurbsCage> c = ReadCage(r);
     if (!c) return nullptr;
     o->SetGeometry(c.release());
+  } else if (kind == "morph") {
+    std::unique_ptr<ON_MorphControl> mc = ReadMorph(r, captures);
+    if (!mc) return nullptr;
+    o->SetGeometry(mc.release());
   } else {
     auto d = std::make_unique<ON_TextDot>();
     if (!r.Word("textdot") || !r.Point(d->m_point) || !r.Int(d->m_height, 1, 100000, "text height") ||
@@ -605,7 +803,13 @@ std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc, SavedGrip
       return nullptr;
     o->SetGeometry(d.release());
   }
-  if (!HasFiniteExtent(o->Geometry())) return r.Fail("the " + kind + " has no finite extent"), nullptr;
+  // Breps are checked when their shapes are read.
+  if (o->Geometry()) {
+    std::string why;
+    if (!ON_IsFiniteGeometry(*o->Geometry(), &why))
+      return r.Fail(ObjectName(doc.objects.size(), *o, kind.c_str()) + ": " + why), nullptr;
+    if (!HasFiniteExtent(o->Geometry())) return r.Fail("the " + kind + " has no finite extent"), nullptr;
+  }
   if (r.Peek() == "grips" && !ReadGrips(r, grips)) return nullptr;
   return o;
 }
@@ -625,6 +829,8 @@ bool ReadBody(Reader& r, Loaded& doc) {
   if (!r.Word("cplane") || !r.Point(p.origin) || !r.Vector(p.xaxis) || !r.Vector(p.yaxis) || !r.Vector(p.zaxis))
     return false;
   p.UpdateEquation();
+  std::string why;
+  if (!ON_IsFinitePlane(p, &why)) return r.Fail("the construction plane: " + why);
 
   int n;
   if (!r.Word("layers") || !r.Count(n, "layer count", 40)) return false;
@@ -656,15 +862,43 @@ bool ReadBody(Reader& r, Loaded& doc) {
   if (!r.Word("objects") || !r.Count(n, "object count", 40)) return false;
   for (int i = 0; i < n; i++) {
     SavedGrips grips;
-    std::unique_ptr<CRhinoObject> o = ReadObject(r, doc, grips);
+    std::vector<rhmorph::Capture> captures;
+    std::string brep_text;
+    std::unique_ptr<CRhinoObject> o = ReadObject(r, doc, grips, captures, &brep_text);
     if (!o) return false;
     doc.grips.push_back(grips);
+    doc.captures.push_back(std::move(captures));
+    if (!o->Geometry()) {
+      doc.brep_objects.push_back(doc.objects.size());
+      doc.brep_texts.push_back(std::move(brep_text));
+    }
     if (o->m_attributes.m_layer_index >= 0 && doc.layers[o->m_attributes.m_layer_index].m_deleted)
       return r.Fail("an object lies on a deleted layer");
     doc.objects.push_back(std::move(o));
   }
   if (!r.Word("end")) return false;
   if (!r.AtEnd()) return r.Fail("data after the end of the document");
+  return true;
+}
+
+// The shapes of the brep objects, read and checked in the guarded reader;
+// the first one refused refuses the document.
+bool ReadShapes(Loaded& doc, std::string& why) {
+  if (doc.brep_texts.empty()) return true;
+  std::vector<RhinoCheckedBrep> shapes = RhinoReadBrepsGuarded(doc.brep_texts, false);
+  for (size_t k = 0; k < shapes.size(); k++) {
+    CRhinoObject& o = *doc.objects[doc.brep_objects[k]];
+    const char* kind = dynamic_cast<CRhinoExtrusionObject*>(&o) ? "extrusion" : "brep";
+    if (!shapes[k].brep) {
+      why = ObjectName(doc.brep_objects[k], o, kind) + ": " + shapes[k].why;
+      return false;
+    }
+    o.SetGeometry(shapes[k].brep.release());
+    if (!HasFiniteExtent(o.Geometry())) {
+      why = ObjectName(doc.brep_objects[k], o, kind) + ": it has no finite extent";
+      return false;
+    }
+  }
   return true;
 }
 
@@ -679,7 +913,13 @@ bool RhinoWriteDocument(const CRhinoDoc& doc, const std::string& path, std::stri
   w.Raw(kHeader);
   w.Word("version"), w.Int(kVersion), w.End();
   w.Word("tolerance"), w.Double(doc.AbsoluteTolerance()), w.Double(doc.AngleToleranceRadians()), w.End();
+  // No file holds a number that is not finite.
+  std::string why;
   const ON_Plane& p = doc.ActiveConstructionPlane();
+  if (!ON_IsFinitePlane(p, &why)) {
+    SetError(err, "cannot write '" + path + "': the construction plane: " + why);
+    return false;
+  }
   w.Word("cplane"), w.Point(p.origin), w.Vector(p.xaxis), w.Vector(p.yaxis), w.Vector(p.zaxis), w.End();
 
   const CRhinoLayerTable& layers = doc.LayerTable();
@@ -697,6 +937,10 @@ bool RhinoWriteDocument(const CRhinoDoc& doc, const std::string& path, std::stri
   for (const CRhinoObject* o : doc.Objects()) {
     if (o->IsDeleted()) continue;
     const char* kind = KindOf(o);
+    if (kind && !ON_IsFiniteGeometry(*o->Geometry(), &why)) {
+      SetError(err, "cannot write '" + path + "': object #" + std::to_string(o->RuntimeSerialNumber()) + ": " + why);
+      return false;
+    }
     if (!kind) {
       SetError(err, "cannot write '" + path + "': object #" + std::to_string(o->RuntimeSerialNumber()) +
                         " is of a kind the document file cannot hold");
@@ -725,6 +969,7 @@ bool RhinoWriteDocument(const CRhinoDoc& doc, const std::string& path, std::stri
     } else if (const ON_Brep* b = ON_Brep::Cast(g)) ok = w.Brep(b);
     else if (const ON_Curve* c = ON_Curve::Cast(g)) ok = w.Curve(c);
     else if (const ON_Mesh* m = ON_Mesh::Cast(g)) w.Mesh(*m);
+    else if (const ON_MorphControl* mc = ON_MorphControl::Cast(g)) ok = w.Morph(doc, o, *mc);
     else if (const ON_TextDot* d = ON_TextDot::Cast(g)) {
       w.Word("textdot"), w.Point(d->m_point), w.Int(d->m_height), w.Text(d->m_text), w.Text(d->m_fontface), w.End();
     } else if (const ON_Point* pt = ON_Point::Cast(g)) {
@@ -746,7 +991,6 @@ bool RhinoWriteDocument(const CRhinoDoc& doc, const std::string& path, std::stri
   w.out += sum;
 
   // A failed write never destroys an existing file.
-  std::string why;
   RhinoAtomicFile f;
   if (!f.Open(path, &why) || !f.Write(w.out, &why) || !f.Commit(&why)) {
     SetError(err, "cannot write '" + path + "': " + why);
@@ -799,6 +1043,10 @@ bool RhinoReadDocument(CRhinoDoc& doc, const std::string& path, std::string* err
     SetError(err, what + (at_line ? "the file is damaged at " : "") + rb.error);
     return false;
   }
+  if (!ReadShapes(loaded, why)) {
+    SetError(err, what + "the file is damaged: " + why);
+    return false;
+  }
 
   doc.m_layer_table.m_layers = loaded.layers;
   doc.m_layer_table.m_current = loaded.current_layer;
@@ -806,12 +1054,14 @@ bool RhinoReadDocument(CRhinoDoc& doc, const std::string& path, std::string* err
   doc.SetAbsoluteTolerance(loaded.abs_tol);
   doc.SetAngleToleranceRadians(loaded.angle_tol);
   doc.SetActiveConstructionPlane(loaded.cplane);
+  std::vector<const CRhinoObject*> controls(loaded.objects.size(), nullptr);
   for (size_t k = 0; k < loaded.objects.size(); k++) {
     std::unique_ptr<CRhinoObject>& o = loaded.objects[k];
     bool reference = o->m_reference;
     CRhinoObject* added = o.get();
     if (!doc.AddObject(added, reference)) continue;
     o.release();
+    if (!loaded.captures[k].empty()) controls[k] = added;
     // Grips come back on where they stood, with their selection; places
     // stored for another number of grips are not taken.
     const SavedGrips& g = loaded.grips[k];
@@ -821,6 +1071,16 @@ bool RhinoReadDocument(CRhinoDoc& doc, const std::string& path, std::string* err
     if (!grips || grips->GripCount() != (int)g.places.size()) continue;
     for (int i = 0; i < grips->GripCount(); i++) grips->Grip(i)->MoveGrip(g.places[(size_t)i]);
     for (int i : g.selected) grips->Grip(i)->Select(true);
+  }
+  // Captures once every captive is in.
+  for (size_t k = 0; k < controls.size(); k++) {
+    if (!controls[k]) continue;
+    for (rhmorph::Capture& c : loaded.captures[k]) {
+      const CRhinoObject* captive = doc.LookupObject(c.captive);
+      if (!captive || captive == controls[k] || CRhinoMorphControl::Cast(captive)) continue;
+      c.control = controls[k]->Id();
+      rhmorph::AddLoadedCapture(doc, std::move(c));
+    }
   }
   doc.m_path = path.c_str();
   doc.SetModified(false);
