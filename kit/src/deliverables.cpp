@@ -78,6 +78,9 @@ const Deliverable kDeliverables[] = {
     // Ring makers (dialogs; no help key).
     {"Raikinax", L"8850D4FB-7E26-40BE-92D1-D289D9C9A770", L"AD91BD13-F667-4A64-BE54-4493BA7E20B9", "HALVIK_QD/HALVIK_QD3.htm", nullptr, 0, true, kMsc, kSr},
     {"Taifeikirk", L"C533EC51-BB93-4886-8C11-A04433ECDBC4", L"C75DAFCF-ECEB-429A-9C37-D76ACD26404D", "HALVIK_QD/HALVIK_QD2.htm", nullptr, 0, false, kMsc, kSr},
+    {"Litoudrex", L"C0FAAD9B-14BC-480E-8F1C-B1E04F426853", L"10493F8C-BA38-470C-AA95-B50B59F972AD", "/HALVIK_QD/HALVIK_QD_Tools.htm", "HALVIK_QD/HALVIK_QD_Tools.htm", 0, true, kMsc, kSr},
+    {"Thozabax", L"8823A259-AECE-4B43-B3B5-CF9C2A385FA4", L"9684105C-1809-47D1-9E01-584A910672E7", "/Halvik'sScripts/Halvik'sThozabax.htm", "Halvik'sScripts/Halvik'sThozabax.htm", 0, true, kMsc, kSr},
+    {"Tiatoult", L"DCAA594C-297B-42E6-B9DC-4308E91A0E67", L"036CB99D-EAF9-4257-A131-8A7B1292EC54", "/Halvik'sScripts/Halvik'sThozabax.htm", "Halvik'sScripts/Halvik'sThozabax.htm", 0, true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",
