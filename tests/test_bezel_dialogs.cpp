@@ -308,4 +308,140 @@ TEST_F(HeadDialogTest, KeysWorkThroughTheHookWhileTheDialogLives) {
   EXPECT_EQ(rhwin::HookCount(), hooks + 1);
 }
 
+
+// ---------------------------------------------------------------- pipe frames
+
+// Tiatoult with the frame of the examples: upper ring 6 with a 0.8 pipe,
+// lower ring 4 with a 0.6 pipe, 2.5 high.
+constexpr double kUpperPipeVolume = 7.5326;  // torus R 2.6 r 0.4 less the chamfered quarter
+constexpr double kLowerPipeVolume = 3.0201;  // torus R 1.7 r 0.3
+
+class PipeFrameTest : public HeadDialogTest {
+ protected:
+  int OpenFrame(std::initializer_list<const char*> more = {}) {
+    std::vector<std::string> lines = {"Tiatoult",           "dialog set 21006 6",   "dialog set 21007 0.8",
+                                      "dialog set 21008 4", "dialog set 21009 0.6", "dialog set 21014 2.5"};
+    for (const char* l : more) lines.push_back(l);
+    return Run(lines);
+  }
+  // The breps, highest first (the upper ring before the lower).
+  std::vector<const CRhinoObject*> Rings() const {
+    std::vector<const CRhinoObject*> rings = Breps();
+    std::sort(rings.begin(), rings.end(),
+              [](const CRhinoObject* a, const CRhinoObject* b) { return Box(B(a)).m_max.z > Box(B(b)).m_max.z; });
+    return rings;
+  }
+};
+
+TEST_F(PipeFrameTest, TheFrameIsTwoClosedPipeRings) {
+  ASSERT_EQ(OpenFrame({"dialog expect 21010 1", "dialog expect 21013 4", "dialog click 21003",
+                       "dialog expect 21010 0.666666666666667"}),
+            0)
+      << Output();
+  const rhdlg::DialogState d = rhdlg::Describe(rhdlg::FindDialog(21003));
+  EXPECT_EQ(d.caption, L"TiatoultDialog");
+  const std::vector<const CRhinoObject*> rings = Breps();
+  ASSERT_EQ(rings.size(), 2u);
+  const ON_Brep& upper = B(rings[0]);
+  const ON_Brep& lower = B(rings[1]);
+  ExpectClosedSolid(upper);
+  ExpectClosedSolid(lower);
+  EXPECT_NEAR(Box(upper).m_max.z, 0, 1e-6);
+  EXPECT_NEAR(Box(upper).m_min.z, -0.8, 1e-6);
+  ExpectNear(AcrossX(upper, -0.4), {-3, -2.2, 2.2, 3}, 1e-6, "the upper pipe's middle");
+  // Near the top the outside is round and the inside is the chamfer (a
+  // round inside would stand at 2.6 - 0.26).
+  const double chord = std::sqrt(0.16 - 0.09);
+  ExpectNear(AcrossX(upper, -0.1), {-2.6 - chord, -2.5, 2.5, 2.6 + chord}, 1e-6, "upper pipe near its top");
+  EXPECT_NEAR(upper.Volume(), kUpperPipeVolume, 0.01);
+  EXPECT_NEAR(Box(lower).m_min.z, -2.5, 1e-6);
+  EXPECT_NEAR(Box(lower).m_max.x, 2, 1e-6);
+  EXPECT_NEAR(lower.Volume(), kLowerPipeVolume, 0.01);
+
+  // The ratio first: the lower diameter follows, both rings are rebuilt.
+  ASSERT_EQ(Run({"dialog set 21010 0.5", "dialog click 21005", "dialog expect 21008 3"}), 0) << Output();
+  const std::vector<const CRhinoObject*> again = Rings();
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_NEAR(Box(B(again[1])).m_max.x, 1.5, 1e-6);
+  EXPECT_NEAR(B(again[0]).Volume(), kUpperPipeVolume, 0.01);
+}
+
+// The upper diameter's default 0 gives no ratio: the ratio stays, nothing is
+// built and the last frame stays too.
+TEST_F(PipeFrameTest, NoUpperDiameterBuildsNothingAndShowsNoNaN) {
+  ASSERT_EQ(Run({"Tiatoult", "dialog click 21003", "dialog expect 21010 1", "dialog click 21005",
+                 "dialog expect 21010 1", "dialog expect 21008 0"}),
+            0)
+      << Output();
+  EXPECT_TRUE(Breps().empty());
+  ASSERT_EQ(Run({"dialog close"}), 0);
+  ASSERT_EQ(OpenFrame({"dialog click 21003", "dialog set 21006 0", "dialog click 21003",
+                       "dialog expect 21010 0.666666666666667", "dialog expect 21008 4"}),
+            0)
+      << Output();
+  EXPECT_EQ(Breps().size(), 2u) << "the frame built before stays";
+  for (const rhdlg::ControlState& c : rhdlg::Describe(rhdlg::FindDialog(21003)).controls)
+    EXPECT_EQ(c.text.find(L"nan"), std::wstring::npos) << c.id;
+}
+
+TEST_F(PipeFrameTest, ProngsJoinTheRings) {
+  ASSERT_EQ(OpenFrame({"dialog set 21011 0.5", "dialog set 21012 0.6", "dialog click 21004"}), 0) << Output();
+  EXPECT_TRUE(Breps().empty()) << "no frame yet: the prong button does nothing";
+  ASSERT_EQ(Run({"dialog click 21003", "dialog click 21004"}), 0) << Output();
+  std::vector<const CRhinoObject*> prongs = Breps();
+  ASSERT_EQ(prongs.size(), 6u);
+  prongs.erase(prongs.begin(), prongs.begin() + 2);
+  // Straight: along the line from the upper ring's outer top corner (3, 0)
+  // to the lower ring's outer bottom corner (2, -2.5), the foot d/6 outside
+  // it, the apex 0.33 d beyond the top centre along that line.
+  const double L = std::hypot(1.0, 2.5);
+  const ON_3dVector e(0, -1 / L, 2.5 / L);
+  const ON_3dPoint v(0, -2 - 0.1, -2.5), T = v + e * (L + 0.5), apex = T + e * (0.33 * 0.6);
+  // The foot is square to the axis: its centre is where the shifted profile
+  // line's start meets the axis.
+  const ON_3dPoint foot0 = v + e * (0.3 * e.y);
+  std::vector<double> angles;
+  for (const CRhinoObject* o : prongs) {
+    const ON_3dPoint foot = FootCentre(B(o));
+    EXPECT_NEAR(foot.z, foot0.z, 1e-6);
+    EXPECT_NEAR(std::hypot(foot.x, foot.y), -foot0.y, 1e-6);
+    angles.push_back(AngleFromMinusY(foot));
+  }
+  std::sort(angles.begin(), angles.end());
+  ExpectNear(angles, {0, 90, 180, 270}, 1e-3, "four straight prongs");
+  ExpectClosedSolid(B(prongs[0]));
+  const std::vector<ON_3dPoint> hits = jtest::LineHits(B(prongs[0]), T, e);
+  ASSERT_FALSE(hits.empty());
+  EXPECT_LT(hits.back().DistanceTo(apex), 1e-4);
+
+  // Curved: they end at the centre of the lower pipe's section.
+  ASSERT_EQ(Run({"dialog set 21013 1", "dialog click 21016", "dialog click 21004"}), 0) << Output();
+  prongs = Breps();
+  ASSERT_EQ(prongs.size(), 3u) << "count 1: one prong";
+  const ON_3dPoint foot = FootCentre(B(prongs[2]));
+  EXPECT_NEAR(foot.y, -1.7, 1e-3);
+  EXPECT_NEAR(foot.z, -2.2, 1e-3);
+  ExpectClosedSolid(B(prongs[2]));
+
+  // Count 0 is out of range: the message, the old prong gone, none added.
+  ASSERT_EQ(Run({"dialog set 21013 0", "dialog click 21004"}), 0) << Output();
+  EXPECT_EQ(Breps().size(), 2u);
+  ASSERT_EQ(rhdlg::MessageBoxes().size(), 1u);
+  EXPECT_NE(Output().find("Please enter an integer between 1 and 8."), std::string::npos) << Output();
+}
+
+TEST_F(PipeFrameTest, EachKeyHookedDialogHoldsItsOwnHook) {
+  const int hooks = rhwin::HookCount();
+  ASSERT_EQ(Run({"Thozabax", "Tiatoult"}), 0) << Output();
+  EXPECT_EQ(rhwin::HookCount(), hooks + 2);
+  ASSERT_EQ(Run({"dialog @21003 close"}), 0) << Output();
+  EXPECT_EQ(rhwin::HookCount(), hooks + 1);
+  // The other dialog's keys still work.
+  ASSERT_EQ(Run({"dialog @20002 focus 20005", "dialog @20002 key Tab"}), 0) << Output();
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), 20007);
+  ASSERT_EQ(Run({"dialog @20002 key Enter"}), 0) << Output();
+  EXPECT_EQ(rhwin::HookCount(), hooks);
+  EXPECT_EQ(rhdlg::LiveDialogCount(), 0);
+}
+
 }  // namespace
