@@ -80,12 +80,7 @@ TEST_F(RescaleTest, KiadoustiltEnterKeepsTheWeightAndReplacesTheObjects) {
 TEST_F(RescaleTest, KiadoustiltRefusesWeightsOfZeroAndBelow) {
   AddBox("cube10", {0, 0, 0}, {2, 2, 2.5});
   ASSERT_EQ(Run({"Kiadoustilt", "pick cube10", "Enter", "0", "-1", "0.352"}), 0) << Output();
-  const std::string out = Output();
-  size_t n = 0;
-  for (size_t at = out.find("The number must be greater than 0."); at != std::string::npos;
-       at = out.find("The number must be greater than 0.", at + 1))
-    n++;
-  EXPECT_EQ(n, 2u) << out;
+  EXPECT_EQ(jtest::CountOf(Output(), "The number must be greater than 0."), 2) << Output();
   ExpectBox("cube10", {-0.259921, -0.259921, 0}, {2.259921, 2.259921, 3.149803});
 }
 

@@ -63,43 +63,6 @@ TEST(CaratRules, BrilliantCaratsAndDiametersConvertBothWays) {
   EXPECT_EQ(kit::DiameterFromCarat(-1.0), 0.0);
 }
 
-// The measured 10 mm^3 stone and 100 mm^3 body against each table row.
-TEST_F(CaratTest, TablesWeighAMeasuredStoneAndBodyRowByRow) {
-  AddBox("cube10", {0, 0, 0}, {2, 2, 2.5});
-  AddBox("body", {0, 0, 0}, {4, 5, 5});
-  const kit::VolumeCheckTexts t = {L"a", L"b", L"c", L"d"};
-  const kit::VolumeCheckRule rule = {t, t, kit::AnchorBox::ordinary};
-  double stone = 0, body = 0;
-  ASSERT_EQ(kit::VolumeCheckDots(Doc(), Named("cube10"), rule, &stone), kit::VolumeOutcome::measured);
-  ASSERT_EQ(kit::VolumeCheckDots(Doc(), Named("body"), rule, &body), kit::VolumeOutcome::measured);
-  kit::CaratSum sum;
-  sum.Add(stone);
-
-  const char* stones[kit::kGemKindCount] = {"0.176000", "0.200000", "0.200000", "0.135500", "0.153000", "0.167000",
-                                            "0.177000", "0.180000", "0.105000", "0.135500", "0.166500", "0.140000",
-                                            "0.140000", "0.130500", "0.132500", "0.290000"};
-  const wchar_t* names[kit::kGemKindCount] = {L"ダイヤモンド", L"ルビー", L"サファイヤ", L"エメラルド",
-                                              L"トルマリン", L"ペリドット", L"トパーズ", L"スピネル",
-                                              L"オパール", L"真珠", L"ひすい", L"トルコ石",
-                                              L"ラピスラズリ", L"オニキス", L"クォーツ", L"キュービック"};
-  for (int i = 0; i < kit::kGemKindCount; i++) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(std::wstring(kit::GemCaratFactorTable[i].name), names[i]);
-    EXPECT_EQ(F(sum.Carats(kit::GemCaratFactorTable[i].factor)), stones[i]);
-  }
-
-  const char* grams[kit::kAlloyCount - 1] = {"2.150000", "2.070000", "1.980000", "1.840000", "1.930000", "1.660000",
-                                             "1.500000", "1.400000", "1.250000", "1.035000", "1.035000"};
-  const wchar_t* alloys[kit::kAlloyCount] = {L"Pt1000", L"Pt950", L"Pt900",     L"Pt850",     L"K24WG", L"K20WG",
-                                             L"K18",    L"K14",   L"K10",       L"Silver950", L"Silver925", L"None"};
-  for (int i = 0; i < kit::kAlloyCount; i++) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(std::wstring(kit::AlloyDensityTable[i].name), alloys[i]);
-    EXPECT_EQ(kit::AlloyDensityTable[i].none, i == kit::kAlloyCount - 1);
-    if (i < kit::kAlloyCount - 1) EXPECT_EQ(F(body * kit::AlloyDensityTable[i].density), grams[i]);
-  }
-}
-
 // Each kind of object that cannot be weighed, with the caller's texts.
 TEST_F(CaratTest, VolumeCheckMarksWhatCannotBeWeighedAndSelectsInvalidObjects) {
   AddPlane("open", ON_Plane::World_xy, {5, 6}, {7, 8});

@@ -66,6 +66,7 @@ const Deliverable kDeliverables[] = {
     // Carat weights and stone rescaling.
     {"Naboper", L"0C335F43-4162-4A78-8B58-22154674FAA5", L"579E7823-47CE-40F0-B0EB-B75D51B73718", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
     {"Kiadoustilt", L"0ADBD250-7906-45D9-BEAD-A8F5152E2E4A", L"39115149-4250-48DE-8473-F038A5BA369D", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Bratheikoul", L"C10CCBF1-AEF4-40CB-8C00-50BDCF1A9F5E", L"219C5DC3-2FB4-4BEC-B282-6F15EBF8A279", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, 0, true, kMsc, kSr},
     {"Katruselt", L"0A32F21E-9E8F-4CC6-84A4-7957BBFEA5A1", L"3F48E834-BE24-420A-91A1-159E31E4BDA4", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     // Stone models.
     {"Bratotand", L"0BEA654E-20F4-4D37-AEFF-439B060F68E3", L"0E5719A6-10E5-4FDB-9788-4003EE328604", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},

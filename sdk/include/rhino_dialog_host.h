@@ -183,5 +183,6 @@ void FailNextCreate();                // the next CDialog::Create fails
 const std::vector<HWND>& FocusLog();  // every SetFocus call, in order
 void ClearFocusLog();
 int UpdateWindowCount(HWND window);  // UpdateWindow calls on a window
+int LiveDialogObjectCount();          // dialog objects not yet deleted (windows or not)
 
 }  // namespace rhdlg

@@ -359,6 +359,7 @@ class CWnd : public CCmdTarget {
 class CDialog : public CWnd {
  public:
   explicit CDialog(UINT template_id = 0, CWnd* parent = nullptr);
+  ~CDialog() override;
   static const CRuntimeClass* GetThisClass();
   const CRuntimeClass* GetRuntimeClass() const override;
   // Creates the window hidden from the template (unless the template says

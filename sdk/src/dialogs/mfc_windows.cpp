@@ -202,7 +202,17 @@ void CWnd::OnDestroy() {}
 
 // ---------------------------------------------------------------- CDialog
 
-CDialog::CDialog(UINT template_id, CWnd* parent) : m_pParentWnd(parent), m_template_id(template_id) {}
+namespace {
+int g_dialog_objects = 0;  // CDialog objects constructed and not yet destroyed
+}  // namespace
+
+int rhdlg::LiveDialogObjectCount() { return g_dialog_objects; }
+
+CDialog::CDialog(UINT template_id, CWnd* parent) : m_pParentWnd(parent), m_template_id(template_id) {
+  g_dialog_objects++;
+}
+
+CDialog::~CDialog() { g_dialog_objects--; }
 
 BOOL CDialog::Create(UINT template_id, CWnd* parent) {
   if (m_hWnd || TakeCreateFailure()) return FALSE;
