@@ -128,20 +128,17 @@ class CThozabaxDialog : public kit::KeyHookedDialog {
 
   // The bezel builds replace the last bezel but keep its references: a
   // prong build after a bezel that added nothing still runs.
-  void OnOneStep() {
+  void OnOneStep() { BuildBezel(false); }
+  void OnTwoStep() { BuildBezel(true); }
+  void BuildBezel(bool two_step) {
     CRhinoDoc* doc = RhinoApp().ActiveDoc();
     if (!doc) return;
     UpdateData(TRUE);
     kit::ReplaceCollet(*doc, m_slots, false);
-    kit::BezelRevolveOneStep(*doc, m_slots, Size(), ON_Xform::IdentityTransformation);
-    doc->Redraw();
-  }
-  void OnTwoStep() {
-    CRhinoDoc* doc = RhinoApp().ActiveDoc();
-    if (!doc) return;
-    UpdateData(TRUE);
-    kit::ReplaceCollet(*doc, m_slots, false);
-    kit::BezelRevolveTwoStep(*doc, m_slots, Size(), ON_Xform::IdentityTransformation);
+    if (two_step)
+      kit::BezelRevolveTwoStep(*doc, m_slots, Size(), ON_Xform::IdentityTransformation);
+    else
+      kit::BezelRevolveOneStep(*doc, m_slots, Size(), ON_Xform::IdentityTransformation);
     doc->Redraw();
   }
   void OnProngs() {
