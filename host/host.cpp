@@ -412,6 +412,13 @@ int JHost::RunInteractive(std::istream& is, std::ostream& os) {
   return 0;
 }
 
+bool JHost::RunLine(const std::string& line, CRhinoInput& in) {
+  RhinoApp().AddPromptLine("Command: " + line, !in.ShowsPrompt());
+  return m_impl->RunTopLine(line, in, 0);
+}
+
+void JHost::AddFrame(const CRhinoDrawFrame& frame) { m_impl->frames.push_back(frame); }
+
 bool JHost::Impl::RunTopLine(const std::string& line, CRhinoInput& in, size_t lineno) {
   std::string text = Trim(line);
   // Enter and Escape at the command prompt do nothing.

@@ -29,6 +29,9 @@ class JHost {
   int RunScriptFile(const std::string& path);
   // Interactive prompt on a terminal.
   int RunInteractive(std::istream& in, std::ostream& out);
+  // One line typed at the command prompt of another input (a window): shown
+  // in the history and run as at the terminal; false when it failed.
+  bool RunLine(const std::string& line, CRhinoInput& in);
 
   CRhinoDoc& Doc() { return *m_doc; }
   // Result of each command run, in order.
@@ -40,6 +43,7 @@ class JHost {
   bool WriteHistory(const std::string& path, std::string* err) const;
   // Frames recorded by previews (one per cursor position).
   const std::vector<CRhinoDrawFrame>& Frames() const;
+  void AddFrame(const CRhinoDrawFrame& frame);
   CRhinoLauncher& Launcher() { return m_launcher; }
 
   bool Open(const std::string& path, std::string* err);  // the open document is kept on failure

@@ -6,11 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "gui/gui.h"
 #include "host.h"
+#ifdef JCAD_WINDOW
+#include "window.h"
+#endif
 
 namespace {
 
@@ -19,10 +23,13 @@ void Usage(FILE* f) {
           "usage: jcad [--plugins DIR] [--lang ID] [--open FILE] [--script FILE]\n"
           "            [--save FILE] [--export FILE] [--image FILE.svg] [--history FILE]\n"
           "            [--list-plugins] [--show-dialogs]\n"
+          "            [--window [--view top|front|right|perspective] [--screenshot FILE.png]]\n"
           "Runs the script, or a command prompt when there is neither a script nor\n"
           "anything to write. The exit code is 1 when the script or a file step failed.\n"
           "Dialogs show on screen at a terminal with a display; a script draws them off\n"
-          "screen unless --show-dialogs is given.\n");
+          "screen unless --show-dialogs is given.\n"
+          "--window opens the modelling window (the script is typed into its command\n"
+          "line); with --screenshot it writes the window as an image and closes.\n");
 }
 
 // The plug-in folder: --plugins, $JCAD_PLUGIN_DIR, plugins/ beside bin/, or
@@ -47,9 +54,9 @@ std::string PluginFolder(const std::string& given) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string plugins, open, script, save, exportf, image, history;
+  std::string plugins, open, script, save, exportf, image, history, screenshot, view = "top";
   long lang = -1;
-  bool list = false, show_dialogs = false;
+  bool list = false, show_dialogs = false, window = false;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -77,6 +84,9 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else if (a == "--list-plugins") list = true;
+    else if (a == "--window") window = true;
+    else if (a == "--screenshot") value(screenshot);
+    else if (a == "--view") value(view);
     else if (a == "--show-dialogs") show_dialogs = true;
     else if (a == "-h" || a == "--help") {
       Usage(stdout);
@@ -87,6 +97,28 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+
+  if (!window && (!screenshot.empty() || view != "top")) {
+    fprintf(stderr, "jcad: --screenshot and --view need --window\n");
+    return 2;
+  }
+#ifdef JCAD_WINDOW
+  jwin::WindowOptions wopt;
+  if (view == "top") wopt.view = jwin::StandardView::top;
+  else if (view == "front") wopt.view = jwin::StandardView::front;
+  else if (view == "right") wopt.view = jwin::StandardView::right;
+  else if (view == "perspective") wopt.view = jwin::StandardView::perspective;
+  else {
+    fprintf(stderr, "jcad: --view takes top, front, right or perspective\n");
+    return 2;
+  }
+  wopt.screenshot = screenshot;
+#else
+  if (window) {
+    fprintf(stderr, "jcad: this build has no window (Qt 6 was missing when it was built)\n");
+    return 2;
+  }
+#endif
 
   JHost host;
   RhinoApp().SetEcho(true);
@@ -109,6 +141,26 @@ int main(int argc, char** argv) {
 
   int rc = 0;
   const bool desktop = getenv("DISPLAY") || getenv("WAYLAND_DISPLAY");
+#ifdef JCAD_WINDOW
+  if (window) {
+    jgui::SetOnScreen(true);  // the dialogs open in the window
+    if (!script.empty()) {
+      std::ifstream f(script, std::ios::binary);
+      if (!f) {
+        fprintf(stderr, "jcad: the script \"%s\" cannot be read\n", script.c_str());
+        return 1;
+      }
+      for (std::string line; std::getline(f, line);) {
+        while (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!rhget::IsComment(line)) wopt.script.push_back(line);
+      }
+    }
+    RhinoApp().SetEcho(false);
+    host.Launcher().m_open_browser = screenshot.empty();  // help pages in the browser
+    rc = jwin::RunWindow(host, wopt);
+    script.clear();
+  } else
+#endif
   if (!script.empty()) {
     jgui::SetOnScreen(show_dialogs && desktop);
     rc = host.RunScriptFile(script);

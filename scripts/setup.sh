@@ -11,6 +11,9 @@ PACKAGES=(cmake ninja-build g++ libgtest-dev libtbb-dev
           libocct-foundation-dev libocct-modeling-data-dev
           libocct-modeling-algorithms-dev libocct-data-exchange-dev
           qt6-base-dev fonts-ipafont-gothic)
+# The modelling window: Qt's OpenGL widget and OCCT's viewer; its tests and
+# the demo's screenshot run under Xvfb with Mesa's software OpenGL.
+PACKAGES+=(libqt6opengl6-dev libocct-visualization-dev xvfb xauth libgl1-mesa-dri)
 
 install_missing() {
   local missing=()

@@ -10,6 +10,7 @@ namespace jgui {
 namespace {
 bool g_on_screen = false;
 QApplication* g_app = nullptr;
+QWidget* g_main_window = nullptr;
 
 // Qt's own notes about its platform (missing runtime folder, font cache)
 // are of no use on the command line; real warnings still go to stderr.
@@ -23,6 +24,8 @@ void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
 void SetOnScreen(bool on_screen) { g_on_screen = on_screen; }
 bool OnScreen() { return g_on_screen; }
 bool ApplicationStarted() { return g_app != nullptr; }
+void SetMainWindow(QWidget* window) { g_main_window = window; }
+QWidget* MainWindow() { return g_main_window; }
 
 QApplication& Application() {
   if (!g_app) {

@@ -17,6 +17,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <map>
@@ -53,7 +56,8 @@ class DialogFrontEnd;
 // A dialog's window: the close box is the layer's close.
 class DialogWindow : public QWidget {
  public:
-  DialogWindow(HWND h) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_h(h) {}
+  // A child of the modelling window when it is open.
+  DialogWindow(HWND h) : QWidget(MainWindow(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_h(h) {}
   HWND m_h;
   std::map<HWND, QWidget*> m_controls;
 
@@ -490,6 +494,7 @@ WidgetInfo Widget(HWND h) {
     info.minimum_at_top = sl->orientation() == Qt::Vertical && sl->invertedAppearance();
   }
   if (auto* b = qobject_cast<QAbstractButton*>(w)) info.checked = b->isChecked();
+  info.in_main_window = w->window() == w && MainWindow() && w->parentWidget() == MainWindow();
   if (auto* e = qobject_cast<QLineEdit*>(w)) info.text = e->text().toStdWString();
   return info;
 }
@@ -508,6 +513,27 @@ bool Type(HWND control, int qt_key, const std::wstring& text) {
   QKeyEvent release(QEvent::KeyRelease, qt_key, Qt::NoModifier, Q(text));
   QCoreApplication::sendEvent(w, &press);
   QCoreApplication::sendEvent(w, &release);
+  return true;
+}
+
+bool Drag(HWND trackbar, int pos) {
+  auto* s = g_front_end ? qobject_cast<QSlider*>(g_front_end->WidgetOf(trackbar)) : nullptr;
+  if (!s) return false;
+  // Press on the thumb, move it, release: as the mouse drags it.
+  QStyleOptionSlider opt;
+  opt.initFrom(s);
+  opt.orientation = s->orientation();
+  opt.minimum = s->minimum();
+  opt.maximum = s->maximum();
+  opt.sliderPosition = s->sliderPosition();
+  opt.sliderValue = s->value();
+  opt.upsideDown = s->invertedAppearance() != (s->orientation() == Qt::Vertical);
+  QPointF at = s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s).center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, s->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(s, &press);
+  s->setSliderPosition(pos);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, s->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(s, &release);
   return true;
 }
 

@@ -20,3 +20,4 @@
 #include "rhino_files.h"
 #include "rhino_win32.h"
 #include "rhino_dialogs.h"
+#include "rhino_events.h"

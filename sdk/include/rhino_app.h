@@ -111,7 +111,7 @@ class CRhinoApp {
   CRhinoApp();
   ~CRhinoApp();
   CRhinoDoc* ActiveDoc() const { return m_doc; }
-  void SetActiveDoc(CRhinoDoc* d) { m_doc = d; }
+  void SetActiveDoc(CRhinoDoc* d);  // tells the document watchers
   CRhinoAppSettings& AppSettings() { return m_settings; }
   const CRhinoAppSettings& AppSettings() const { return m_settings; }
   unsigned int LanguageId() const { return m_settings.m_appearance.m_language_identifier; }
@@ -129,6 +129,8 @@ class CRhinoApp {
   // echo false when the terminal already shows it.
   void AddPromptLine(const std::string& utf8, bool echo = true);
   void SetEcho(bool on) { m_echo = on; }  // print to stdout too
+  // Called with every text added to the history (a window's history panel).
+  std::function<void(const std::string&)> m_history_listener;
   // The command line's prompt while a command works without a getter (a
   // progress notice). Recorded in the history as a line of its own, with
   // the default text after it in angle brackets; line breaks at the end of

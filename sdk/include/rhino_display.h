@@ -2,6 +2,7 @@
 // that records every call; the host turns recorded frames into images.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct ON_2iPoint {
 // Parallel view (default: Top, 1000 x 800 pixels, 20 pixels per unit,
 // target at the origin; screen y grows downwards): a camera frame (x right, y up, z towards the viewer), a
 // target, a scale in pixels per model unit and a port size in pixels.
+// A perspective view (the window's) has a camera location instead: a point
+// at camera depth d in front of it is drawn at focal / d times its offset
+// from the line of sight, in pixels; the scale then holds the pixels per
+// unit at the target.
 class ON_Viewport {
  public:
   ON_Viewport();
@@ -29,6 +34,12 @@ class ON_Viewport {
   void ZoomExtents(const ON_BoundingBox& box);
   bool GetXform(ON::coordinate_system from, ON::coordinate_system to, ON_Xform& xform) const;
   ON_2dPoint WorldToScreen(const ON_3dPoint& p) const;
+  void SetPerspective(const ON_3dPoint& location, double focal_pixels);
+  void SetParallel() { m_perspective = false; }
+  bool IsPerspective() const { return m_perspective; }
+  bool IsParallelProjection() const { return !m_perspective; }
+  ON_3dPoint CameraLocation() const { return m_location; }
+  double FocalPixels() const { return m_focal; }
   ON_3dVector CameraDirection() const { return -m_z; }
   ON_3dVector CameraX() const { return m_x; }
   ON_3dVector CameraY() const { return m_y; }
@@ -42,6 +53,9 @@ class ON_Viewport {
   ON_3dPoint m_target;
   double m_scale = 20.0;
   int m_width = 1000, m_height = 800;
+  bool m_perspective = false;
+  ON_3dPoint m_location;
+  double m_focal = 0.0;
 };
 
 class CRhinoViewport {
@@ -89,6 +103,7 @@ struct CRhinoDrawRecord {
   std::wstring font;
   bool centered = false;
   ON_3dVector vector;  // arrows
+  std::shared_ptr<const ON_Mesh> mesh;  // shaded meshes
 };
 
 struct CRhinoDrawFrame {

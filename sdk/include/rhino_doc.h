@@ -470,7 +470,7 @@ class CRhinoDoc {
   // Hide/Show (hidden_object) and Lock/Unlock (locked_object): the object
   // takes `mode` (on) or the normal mode (off) unless it is there already.
   bool SetObjectMode(const CRhinoObjRef& ref, ON::object_mode mode, bool on, bool ignore_layer_mode);
-  void SetDeleted(CRhinoObject* obj, bool deleted);
+  void SetDeleted(CRhinoObject* obj, bool deleted, bool notify = true);  // tells the watchers
   void RunRedraw();
   std::vector<CRhinoObject*> m_objects;
   std::map<ON_UUID, CRhinoObject*> m_by_id;  // live objects

@@ -12,6 +12,7 @@
 // - number-option limits are inclusive; a value outside them is refused
 //   with a message and asked again;
 // - a second GetObjects on the same getter asks again (no pre-selection);
+// - "unpick REF" takes back a pick made at the same prompt;
 // - with post-selection off GetObjects never waits: it returns `object`
 //   with the selected objects when they fit the filter and the count, and
 //   `object` with no objects otherwise;
@@ -111,6 +112,8 @@ class CRhinoCommandOption {
   const wchar_t* LocalOptionName() const { return m_name.m_local; }
   // What the prompt shows, e.g. "Flip=No" (local names in Japanese).
   std::wstring Display() const;
+  // The answer line that chooses it (its English name).
+  std::string AnswerLine() const;
   bool MatchesName(const std::wstring& typed) const;
 };
 
@@ -170,6 +173,11 @@ class CRhinoGet {
 
   // The prompt as the command line shows it: "Prompt ( Opt=Val Opt2 ):".
   std::wstring PromptLine() const;
+  const std::vector<std::shared_ptr<CRhinoCommandOption>>& Options() const { return m_options; }
+  struct Choice;
+  bool AcceptsNumber() const { return m_accept_number; }
+  bool AcceptsString() const { return m_accept_string; }
+  bool AcceptsNothing() const { return m_accept_nothing; }
 
  protected:
   // One prompt: reads answer lines until one gives a result. Enter, Escape,
@@ -181,13 +189,17 @@ class CRhinoGet {
     std::function<void(const ON_3dPoint&)> cursor;
     std::function<result(const std::string&)> pick;  // no_result: ask again
     std::function<result()> enter;                   // no_result: default handling
+    std::function<void(const std::string&)> unpick;  // takes picks back
   };
   result RunPrompt(const Hooks& hooks);
   result SetResult(result r) { m_result = r; return r; }
   // Handles "Name" / "Name=Value" when Name is one of the options: returns
   // option, cancel, or no_result (ask again). *matched says whether it was one.
   result HandleOption(const std::string& name, bool has_value, const std::string& value, bool* matched);
-  bool ReadAnswer(const std::wstring& prompt, std::string& line);
+  // getter: the getter whose own prompt this is (null for the value prompt of
+  // an option); choices: the words of the prompt a click answers.
+  bool ReadAnswer(const std::wstring& prompt, std::string& line, const CRhinoGet* getter = nullptr,
+                  const std::vector<Choice>* choices = nullptr);
   // Numbers for number options and GetNumber, with inclusive limits.
   bool CheckLimits(double v, double lower, double upper, bool integer) const;
 
@@ -259,6 +271,8 @@ class CRhinoGetPoint : public CRhinoGet {
   bool Constrain(const ON_Line& line);
   void ClearConstraints();
   ON_3dPoint ConstrainPoint(const ON_3dPoint& p) const;
+  // Constrained to a brep, surface or curve: clicks pick points on it.
+  bool HasObjectConstraint() const { return m_constraint == brep_c || m_constraint == curve_c || m_constraint == surface_c; }
   // The point picked on a constraint: surface/face parameters when known.
   bool PointOnSurface(double* s, double* t) const;
   bool PointOnBrep(ON_COMPONENT_INDEX* ci, double* s, double* t) const;
@@ -348,10 +362,24 @@ class CRhinoGetView : public CRhinoGet {
   }
 };
 
+// A word of a prompt that a click answers: what the prompt shows and the
+// line that answers it.
+struct CRhinoGet::Choice {
+  std::wstring shown;
+  std::string answer;
+};
+
 // Where getters read their answers and where previews are shown.
 class CRhinoInput {
  public:
   virtual ~CRhinoInput() = default;
+  // Set while ReadLine waits: the getter whose prompt it is (null at the
+  // value prompt of an option and at the command prompt) and the prompt's
+  // clickable words. A window uses them for clicks and options.
+  const CRhinoGet* m_getter = nullptr;
+  std::vector<CRhinoGet::Choice> m_choices;
+  // The line just read is not written to the history (a pointer move).
+  bool m_quiet = false;
   // Next answer line for a prompt; false at the end of the input (treated as
   // Escape). A terminal shows the prompt itself; a script does not.
   virtual bool ReadLine(const std::wstring& prompt, std::string& line) = 0;

@@ -38,12 +38,14 @@ struct WidgetInfo {
   int value = 0;                             // a trackbar's position
   bool minimum_at_top = false;               // a vertical trackbar's direction
   std::wstring text;                         // an edit's text
+  bool in_main_window = false;               // a dialog's window is a child of the modelling window
 };
 WidgetInfo Widget(HWND window);  // a control's widget or a dialog's window
 bool Click(HWND button);         // a click on the widget
 // A key typed into the widget (a Qt key code and the text it types).
 bool Type(HWND control, int qt_key, const std::wstring& text = std::wstring());
 bool CloseBox(HWND dialog);      // the window's close box
+bool Drag(HWND trackbar, int pos);  // a thumb drag to pos, then the release
 }  // namespace testing
 
 }  // namespace jgui

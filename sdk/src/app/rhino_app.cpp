@@ -15,6 +15,7 @@
 #include "grips/grips_internal.h"
 #include "rhino_display.h"
 #include "rhino_get.h"
+#include "rhino_events.h"
 
 extern char** environ;
 
@@ -153,6 +154,12 @@ CRhinoApp& RhinoApp() {
 
 CRhinoView* CRhinoApp::ActiveView() const { return m_view; }
 
+void CRhinoApp::SetActiveDoc(CRhinoDoc* d) {
+  if (d == m_doc) return;
+  m_doc = d;
+  rhsdk::NotifyActiveDocument(d);
+}
+
 void CRhinoApp::Print(const wchar_t* fmt, ...) {
   if (!fmt) return;
   va_list ap;
@@ -176,6 +183,7 @@ void CRhinoApp::PrintText(const std::string& utf8) { AddToHistory(utf8); }
 void CRhinoApp::AddToHistory(const std::string& utf8) {
   if (utf8.empty()) return;
   m_history += utf8;
+  if (m_history_listener) m_history_listener(utf8);
   if (m_echo) {
     fwrite(utf8.data(), 1, utf8.size(), stdout);
     fflush(stdout);
@@ -184,9 +192,10 @@ void CRhinoApp::AddToHistory(const std::string& utf8) {
 }
 
 void CRhinoApp::AddPromptLine(const std::string& utf8, bool echo) {
-  if (!m_history.empty() && m_history.back() != '\n') m_history += '\n';
-  m_history += utf8;
-  m_history += '\n';
+  std::string added = !m_history.empty() && m_history.back() != '\n' ? "\n" : "";
+  added += utf8 + "\n";
+  m_history += added;
+  if (m_history_listener) m_history_listener(added);
   if (m_echo) {
     if (echo) {
       if (!m_at_line_start) fputc('\n', stdout);

@@ -44,8 +44,16 @@ void ON_Viewport::ZoomExtents(const ON_BoundingBox& box) {
   m_scale = s;
 }
 
-// world -> camera: (p - target) in the camera frame; camera -> screen:
-// pixels from the port centre, y down; clip: [-1, 1] over the port.
+void ON_Viewport::SetPerspective(const ON_3dPoint& location, double focal_pixels) {
+  if (!(focal_pixels > 0) || !location.IsValid()) return;
+  m_perspective = true;
+  m_location = location;
+  m_focal = focal_pixels;
+}
+
+// world -> camera: (p - target) in the camera frame (p - location in a
+// perspective view); camera -> screen: pixels from the port centre, y down;
+// clip: [-1, 1] over the port.
 bool ON_Viewport::GetXform(ON::coordinate_system from, ON::coordinate_system to, ON_Xform& xform) const {
   auto level = [](ON::coordinate_system cs) {
     switch (cs) {
@@ -62,14 +70,22 @@ bool ON_Viewport::GetXform(ON::coordinate_system from, ON::coordinate_system to,
   for (int i = 0; i < 3; i++) {
     const ON_3dVector& ax = i == 0 ? m_x : (i == 1 ? m_y : m_z);
     w2c[i][0] = ax.x, w2c[i][1] = ax.y, w2c[i][2] = ax.z;
-    w2c[i][3] = -(ax * ON_3dVector(m_target));
+    w2c[i][3] = -(ax * ON_3dVector(m_perspective ? m_location : m_target));
   }
   // camera -> clip
   ON_Xform c2k(1.0);
   double hw = 0.5 * m_width, hh = 0.5 * m_height;
-  c2k[0][0] = m_scale / hw;
-  c2k[1][1] = m_scale / hh;
-  c2k[2][2] = m_scale / hw;
+  if (m_perspective) {
+    // x / -z and y / -z; the depth becomes 1 / -z.
+    c2k[0][0] = m_focal / hw;
+    c2k[1][1] = m_focal / hh;
+    c2k[2][2] = 0.0, c2k[2][3] = 1.0;
+    c2k[3][2] = -1.0, c2k[3][3] = 0.0;
+  } else {
+    c2k[0][0] = m_scale / hw;
+    c2k[1][1] = m_scale / hh;
+    c2k[2][2] = m_scale / hw;
+  }
   // clip -> screen
   ON_Xform k2s(1.0);
   k2s[0][0] = hw, k2s[0][3] = hw;
@@ -88,6 +104,13 @@ bool ON_Viewport::GetXform(ON::coordinate_system from, ON::coordinate_system to,
 }
 
 ON_2dPoint ON_Viewport::WorldToScreen(const ON_3dPoint& p) const {
+  if (m_perspective) {
+    ON_3dVector d = p - m_location;
+    double depth = -(d * m_z);
+    if (!(depth > 0)) depth = 1e-12;
+    double k = m_focal / depth;
+    return ON_2dPoint(0.5 * m_width + k * (d * m_x), 0.5 * m_height - k * (d * m_y));
+  }
   ON_3dVector d = p - m_target;
   return ON_2dPoint(0.5 * m_width + m_scale * (d * m_x), 0.5 * m_height - m_scale * (d * m_y));
 }
@@ -324,6 +347,7 @@ void CRhinoDisplayPipeline::DrawShadedMesh(const ON_Mesh& m, const void* materia
   (void)material;
   CRhinoDrawRecord r = Record(CRhinoDrawRecord::ShadedMesh);
   RhinoGeometryWires(m, r.polylines);
+  r.mesh = std::make_shared<ON_Mesh>(m);
   Add(std::move(r), ON_Color::UnsetColor);
 }
 

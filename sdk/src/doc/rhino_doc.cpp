@@ -4,6 +4,7 @@
 
 #include "doc/finite_extent.h"
 #include "rhino_doc.h"
+#include "rhino_events.h"
 
 #include "grips/grips_internal.h"
 
@@ -140,15 +141,32 @@ bool CRhinoDoc::Undo() {
 
 void CRhinoDoc::Revert(UndoRecord& r) {
   m_undoing = true;
+  // What changed, told to the watchers once the tables are consistent again.
+  struct Told {
+    CRhinoObject* obj;
+    rhsdk::DocEvent event;
+    bool attributes;
+    CRhinoObjectAttributes old;
+  };
+  std::vector<Told> told;
   for (auto it = r.added.rbegin(); it != r.added.rend(); ++it) {
+    if (!(*it)->m_deleted) told.push_back({*it, rhsdk::DocEvent::remove, false, {}});
     (*it)->m_deleted = true;
     (*it)->m_selected = 0;
   }
   for (auto& kv : r.before) {
     CRhinoObject* o = kv.first;
+    bool was_deleted = o->m_deleted;
+    CRhinoObjectAttributes old = o->m_attributes;
+    int was_selected = o->m_selected;
     o->m_deleted = kv.second.deleted;
     o->m_attributes = kv.second.attributes;
     if (o->m_deleted || o->IsHidden()) o->m_selected = 0;
+    if (was_deleted != o->m_deleted)
+      told.push_back({o, o->m_deleted ? rhsdk::DocEvent::remove : rhsdk::DocEvent::undelete, false, {}});
+    else if (!o->m_deleted)
+      told.push_back({o, rhsdk::DocEvent::deselect, true, old});
+    if (!o->m_deleted && was_selected && !o->m_selected) told.push_back({o, rhsdk::DocEvent::deselect, false, {}});
   }
   if (r.tables_changed) {
     m_layer_table.m_layers = r.layers;
@@ -158,6 +176,13 @@ void CRhinoDoc::Revert(UndoRecord& r) {
   RebuildIdIndex();
   m_modified = true;
   m_undoing = false;
+  for (Told& t : told) {
+    if (t.attributes)
+      rhsdk::NotifyAttributes(*this, *t.obj, t.old);
+    else
+      rhsdk::NotifyObject(t.event, *this, *t.obj);
+  }
+  if (r.tables_changed) rhsdk::NotifyLayerTable(*this);
 }
 
 void CRhinoDoc::RebuildIdIndex() {
@@ -185,6 +210,7 @@ bool CRhinoDoc::AttachObject(CRhinoObject* obj) {
   m_used_ids.insert(a.m_uuid);
   m_modified = true;
   if (m_undo_depth > 0 && !m_undoing) m_open.added.push_back(obj);
+  rhsdk::NotifyObject(rhsdk::DocEvent::add, *this, *obj);
   return true;
 }
 
@@ -301,7 +327,7 @@ bool CRhinoDoc::ModesAllow(const CRhinoObject* obj, bool ignore_modes) const {
   return true;
 }
 
-void CRhinoDoc::SetDeleted(CRhinoObject* obj, bool deleted) {
+void CRhinoDoc::SetDeleted(CRhinoObject* obj, bool deleted, bool notify) {
   NoteChange(obj);
   obj->m_deleted = deleted;
   if (deleted) {
@@ -312,6 +338,7 @@ void CRhinoDoc::SetDeleted(CRhinoObject* obj, bool deleted) {
   } else {
     m_by_id[obj->Id()] = obj;
   }
+  if (notify) rhsdk::NotifyObject(deleted ? rhsdk::DocEvent::remove : rhsdk::DocEvent::undelete, *this, *obj);
 }
 
 bool CRhinoDoc::DeleteObject(const CRhinoObjRef& ref, bool quiet, bool ignore_modes) {
@@ -344,7 +371,7 @@ bool CRhinoDoc::ReplaceObject(const CRhinoObjRef& ref, CRhinoObject* new_obj, bo
   if (!HasFiniteExtent(new_obj->Geometry())) return false;
   int selected = old->m_selected;
   const std::vector<int> grip_selection = rhgrips::GripSelection(old);
-  SetDeleted(old, true);
+  SetDeleted(old, true, false);
   new_obj->m_attributes = old->m_attributes;
   new_obj->m_reference = old->m_reference;
   // The id passes to the new object.
@@ -357,6 +384,7 @@ bool CRhinoDoc::ReplaceObject(const CRhinoObjRef& ref, CRhinoObject* new_obj, bo
   if (m_undo_depth > 0 && !m_undoing) m_open.added.push_back(new_obj);
   m_modified = true;
   rhgrips::AfterReplace(old, new_obj, grip_selection);
+  rhsdk::NotifyReplace(*this, *old, *new_obj);
   return true;
 }
 
@@ -395,6 +423,7 @@ CRhinoObject* CRhinoDoc::TransformObject(const CRhinoObject* obj, const ON_Xform
     CRhinoObject* old = const_cast<CRhinoObject*>(obj);
     n->m_selected = old->m_selected;
     SetDeleted(old, true);
+    if (n->m_selected) rhsdk::NotifyObject(rhsdk::DocEvent::select, *this, *n);
   }
   return n;
 }
@@ -410,9 +439,11 @@ bool CRhinoDoc::ModifyObjectAttributes(const CRhinoObjRef& ref, const CRhinoObje
   if (li < 0 || li >= m_layer_table.LayerCount() || m_layer_table[li].m_deleted) return false;
   NoteChange(o);
   ON_UUID id = o->Id();
+  CRhinoObjectAttributes old = o->m_attributes;
   o->m_attributes = a;
   o->m_attributes.m_uuid = id;
   if (o->IsHidden()) o->m_selected = 0;
+  rhsdk::NotifyAttributes(*this, *o, old);
   return true;
 }
 
@@ -429,11 +460,13 @@ bool CRhinoDoc::SetObjectMode(const CRhinoObjRef& ref, ON::object_mode mode, boo
   if (!OwnsLive(o) || !LayerModeAllows(*this, o, ignore_layer_mode)) return false;
   if ((o->m_attributes.m_mode == mode) == on) return true;
   NoteChange(o);
+  CRhinoObjectAttributes old = o->m_attributes;
   o->m_attributes.m_mode = on ? mode : ON::normal_object;
   if (on) {
     o->m_selected = 0;
     rhgrips::UnselectGrips(o);
   }
+  rhsdk::NotifyAttributes(*this, *o, old);
   return true;
 }
 
@@ -481,6 +514,7 @@ int CRhinoDoc::UnselectAll(bool ignore_persistent) {
     if (!o->m_selected || (ignore_persistent && o->m_selected == 2)) continue;
     o->m_selected = 0;
     n++;
+    rhsdk::NotifyObject(rhsdk::DocEvent::deselect, *this, *o);
   }
   return n + rhgrips::UnselectDocumentGrips(*this, ignore_persistent);
 }

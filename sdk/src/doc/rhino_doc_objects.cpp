@@ -5,6 +5,7 @@
 #include "rhino_app.h"
 #include "rhino_doc.h"
 #include "rhino_grips.h"
+#include "rhino_events.h"
 
 // ---------------------------------------------------------------------------
 // Attributes
@@ -79,12 +80,15 @@ bool CRhinoObject::IsSelectable(bool ignore_selection_state, bool ignore_gripsst
 int CRhinoObject::Select(bool on, bool sync_highlight, bool persistent, bool ignore_grips_state,
                          bool ignore_layer_locking, bool ignore_layer_visibility) {
   (void)sync_highlight;
+  const int was = m_selected;
   if (!on) {
     m_selected = 0;
+    if (was && m_doc) rhsdk::NotifyObject(rhsdk::DocEvent::deselect, *m_doc, *this);
     return 0;
   }
   if (!IsSelectable(true, ignore_grips_state, ignore_layer_locking, ignore_layer_visibility)) return 0;
   m_selected = (persistent || m_selected == 2) ? 2 : 1;
+  if (!was && m_doc && !m_deleted) rhsdk::NotifyObject(rhsdk::DocEvent::select, *m_doc, *this);
   return m_selected;
 }
 
@@ -384,6 +388,7 @@ bool CRhinoLayerTable::ModifyLayer(const ON_Layer& l, int i) {
   ON_UUID id = m_layers[i].m_id;
   m_layers[i] = l;
   m_layers[i].m_id = id;
+  rhsdk::NotifyLayerTable(m_doc);
   return true;
 }
 

@@ -134,6 +134,8 @@ std::wstring CRhinoCommandOption::Display() const {
   return s;
 }
 
+std::string CRhinoCommandOption::AnswerLine() const { return U(m_name.m_english.Str()); }
+
 bool CRhinoCommandOption::MatchesName(const std::wstring& typed) const {
   return WideEqualsNoCase(m_name.m_english.Str(), typed) ||
          (!m_name.m_local.IsEmpty() && WideEqualsNoCase(m_name.m_local.Str(), typed));
@@ -286,7 +288,8 @@ static void NoteIdle(CRhinoInput* in) {
     throw std::runtime_error("the input has ended but the command keeps asking; it was stopped");
 }
 
-bool CRhinoGet::ReadAnswer(const std::wstring& prompt, std::string& line) {
+bool CRhinoGet::ReadAnswer(const std::wstring& prompt, std::string& line, const CRhinoGet* getter,
+                           const std::vector<Choice>* choices) {
   CRhinoInput* in = RhinoApp().Input();
   if (!in || in->m_aborted) {
     NoteIdle(in);
@@ -296,12 +299,20 @@ bool CRhinoGet::ReadAnswer(const std::wstring& prompt, std::string& line) {
   for (;;) {
     // A key queued by a "key" line is taken before the next line.
     const bool queued = rhwin::TakeQueuedKeyLine(&line);
+    in->m_getter = getter;
+    in->m_choices = choices ? *choices : std::vector<Choice>();
+    in->m_quiet = false;
     bool ok = queued || in->ReadLine(prompt, line);
+    in->m_getter = nullptr;
+    in->m_choices.clear();
     if (!ok) NoteIdle(in);
     while (ok && !line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-    std::string shown = U(prompt);
-    if (ok) shown += " " + line;
-    RhinoApp().AddPromptLine(shown, queued || !in->ShowsPrompt());
+    // A pointer move over a window's view is not written to the history.
+    if (!(ok && !queued && in->m_quiet)) {
+      std::string shown = U(prompt);
+      if (ok) shown += " " + line;
+      RhinoApp().AddPromptLine(shown, queued || !in->ShowsPrompt());
+    }
     if (!ok) return false;
     if (rhwin::PromptAnswer(*in, line)) return true;
     if (in->m_aborted) return false;
@@ -391,10 +402,14 @@ CRhinoGet::result CRhinoGet::HandleOption(const std::string& name, bool has_valu
             p += L" <" + std::wstring(Shown(o.m_values[o.m_list_current].m_english,
                                             o.m_values[o.m_list_current].m_local)) + L">";
           p += L" (";
-          for (const auto& v : o.m_values) p += L" " + std::wstring(Shown(v.m_english, v.m_local));
+          std::vector<Choice> choices;
+          for (const auto& v : o.m_values) {
+            p += L" " + std::wstring(Shown(v.m_english, v.m_local));
+            choices.push_back({Shown(v.m_english, v.m_local), U(v.m_english.Str())});
+          }
           p += L" ):";
           std::string line;
-          if (!ReadAnswer(p, line)) return cancel;
+          if (!ReadAnswer(p, line, nullptr, &choices)) return cancel;
           text = Trim(line);
           if (text.empty() || IEquals(text, "enter")) break;  // keeps the current value
           if (IEquals(text, "esc") || IEquals(text, "escape")) return no_result;
@@ -464,7 +479,9 @@ CRhinoGet::result CRhinoGet::RunPrompt(const Hooks& hooks) {
       return SetResult(cancel);
     }
     std::string raw;
-    if (!ReadAnswer(PromptLine(), raw)) return SetResult(cancel);
+    std::vector<Choice> choices;
+    for (const auto& o : m_options) choices.push_back({o->Display(), o->AnswerLine()});
+    if (!ReadAnswer(PromptLine(), raw, this, &choices)) return SetResult(cancel);
     std::string t = Trim(raw);
 
     if (t.empty() || IEquals(t, "enter")) {
@@ -505,6 +522,13 @@ CRhinoGet::result CRhinoGet::RunPrompt(const Hooks& hooks) {
         hooks.cursor(p);
       else
         Message(L"This prompt shows no preview; the cursor position is ignored.");
+      continue;
+    }
+    if (IEquals(word, "unpick")) {
+      if (hooks.unpick)
+        hooks.unpick(rest);
+      else
+        Message(L"This prompt does not take object picks.");
       continue;
     }
     if (IEquals(word, "pick")) {

@@ -357,6 +357,37 @@ CRhinoGet::result CRhinoGetObject::GetObjects(int minimum_number, int maximum_nu
     if (m_objects.size() >= most) return object;
     return no_result;
   };
+  h.unpick = [&](const std::string& text) {
+    for (const std::string& tok : rhget::SplitArgs(text)) {
+      rhget::PickRef pr;
+      std::wstring err;
+      if (!rhget::ParsePickRef(tok, &pr, &err)) {
+        Message(err);
+        continue;
+      }
+      bool found = false;
+      for (CRhinoObject* o : rhget::ResolveObjects(*doc, pr.name)) {
+        ON_COMPONENT_INDEX ci = pr.ci;
+        const ON_Brep* b = BrepOf(o);
+        if (ci.m_type == ON_COMPONENT_INDEX::brep_face && b && b->FaceCount() == 1) ci.UnSet();
+        auto same = [&](const CRhinoObjRef& r) {
+          return r.Object() == o && (!pr.ci.IsSet() || r.GeometryComponentIndex() == ci);
+        };
+        auto it = std::remove_if(m_objects.begin(), m_objects.end(), same);
+        if (it == m_objects.end()) continue;
+        found = true;
+        m_objects.erase(it, m_objects.end());
+        bool still = std::any_of(m_objects.begin(), m_objects.end(),
+                                 [&](const CRhinoObjRef& r) { return r.Object() == o; });
+        auto here = std::find(picked_here.begin(), picked_here.end(), o);
+        if (!still && here != picked_here.end()) {
+          picked_here.erase(here);
+          o->Select(false);
+        }
+      }
+      if (!found) Message(L"\"" + W(pr.text) + L"\" was not picked at this prompt.");
+    }
+  };
   h.enter = [&]() -> result {
     if (m_objects.empty()) return nothing;
     if (m_objects.size() < need) {

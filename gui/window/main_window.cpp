@@ -1,0 +1,1004 @@
+// The modelling window: view, command line, history and menus; the input
+// the getters read in it.
+#include "main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCompleter>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStringListModel>
+#include <QSurfaceFormat>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <cmath>
+#include <cstdio>
+
+#include "application.h"
+#include "dialogs/window_tree.h"
+#include "gui/gui.h"
+
+namespace jwin {
+namespace {
+
+std::string U(const std::wstring& s) { return ON_WideToUtf8(s); }
+QString Q(const std::wstring& s) { return QString::fromStdWString(s); }
+QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
+
+std::string Coords(const ON_3dPoint& p) {
+  char buf[128];
+  snprintf(buf, sizeof buf, "%.17g,%.17g,%.17g", p.x, p.y, p.z);
+  return buf;
+}
+
+int ViewIndex(StandardView v) { return (int)v; }
+
+// OpenGL 4.5 core with depth and stencil, for the view and the window that
+// holds it.
+QSurfaceFormat ViewFormat() {
+  QSurfaceFormat fmt;
+  fmt.setDepthBufferSize(24);
+  fmt.setStencilBufferSize(8);
+  fmt.setVersion(4, 5);
+  fmt.setProfile(QSurfaceFormat::CoreProfile);
+  return fmt;
+}
+
+const wchar_t* ViewName(StandardView v) {
+  switch (v) {
+    case StandardView::top: return L"Top";
+    case StandardView::front: return L"Front";
+    case StandardView::right: return L"Right";
+    case StandardView::perspective: return L"Perspective";
+  }
+  return L"Top";
+}
+
+// The filter bits that make edges or vertices of breps pickable.
+PickModes ModesFor(const CRhinoGet* g) {
+  PickModes m;
+  if (const auto* go = dynamic_cast<const CRhinoGetObject*>(g)) {
+    unsigned int f = go->GeometryFilter();
+    if (f != 0) {
+      m.edges = (f & (ON::edge_filter | ON::curve_object)) != 0;
+      m.vertices = (f & ON::brepvertex_filter) != 0;
+    }
+  } else if (const auto* gp = dynamic_cast<const CRhinoGetPoint*>(g)) {
+    m.edges = gp->HasObjectConstraint();
+  }
+  return m;
+}
+
+std::string RefText(const CRhinoObject* o, ON_COMPONENT_INDEX ci) {
+  std::string s = "#" + std::to_string(o->RuntimeSerialNumber());
+  if (ci.m_type == ON_COMPONENT_INDEX::brep_face) s += "/face:" + std::to_string(ci.m_index);
+  if (ci.m_type == ON_COMPONENT_INDEX::brep_edge) s += "/edge:" + std::to_string(ci.m_index);
+  if (ci.m_type == ON_COMPONENT_INDEX::brep_vertex) s += "/vertex:" + std::to_string(ci.m_index);
+  return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- document events
+
+class DocWatcher : public CRhinoEventWatcher {
+ public:
+  DocWatcher(ViewEngine& e, std::function<void(CRhinoDoc*)> doc_changed)
+      : m_engine(e), m_doc_changed(std::move(doc_changed)) {
+    Register();
+    Enable(true);
+  }
+  void OnAddObject(CRhinoDoc& d, CRhinoObject& o) override {
+    if (Mine(d)) m_engine.ObjectAdded(o);
+  }
+  void OnDeleteObject(CRhinoDoc& d, CRhinoObject& o) override {
+    if (Mine(d)) m_engine.ObjectRemoved(o);
+  }
+  void OnUnDeleteObject(CRhinoDoc& d, CRhinoObject& o) override {
+    if (Mine(d)) m_engine.ObjectAdded(o);
+  }
+  void OnReplaceObject(CRhinoDoc& d, CRhinoObject& old_object, CRhinoObject& new_object) override {
+    if (!Mine(d)) return;
+    m_engine.ObjectRemoved(old_object);
+    m_engine.ObjectAdded(new_object);
+  }
+  void OnModifyObjectAttributes(CRhinoDoc& d, CRhinoObject& o, const CRhinoObjectAttributes&) override {
+    if (Mine(d)) m_engine.ObjectChanged(o);
+  }
+  void OnSelectObject(CRhinoDoc& d, CRhinoObject& o) override {
+    if (Mine(d)) m_engine.ObjectChanged(o);
+  }
+  void OnDeselectObject(CRhinoDoc& d, CRhinoObject& o) override {
+    if (Mine(d)) m_engine.ObjectChanged(o);
+  }
+  void OnLayerTableEvent(CRhinoDoc& d) override {
+    if (Mine(d)) m_engine.AllChanged();
+  }
+  void OnActiveDocumentChanged(CRhinoDoc* d) override { m_doc_changed(d); }
+
+ private:
+  bool Mine(const CRhinoDoc& d) const { return &d == m_engine.Document(); }
+  ViewEngine& m_engine;
+  std::function<void(CRhinoDoc*)> m_doc_changed;
+};
+
+// ---------------------------------------------------------------- input
+
+bool WindowInput::ReadLine(const std::wstring& prompt, std::string& line) { return m_window->WaitLine(prompt, line); }
+
+void WindowInput::ShowFrame(const CRhinoDrawFrame& frame) { m_window->ShowFrame(frame); }
+
+// ---------------------------------------------------------------- view widget
+
+ViewWidget::ViewWidget(MainWindow* owner, ViewEngine* engine) : QOpenGLWidget(owner), m_owner(owner), m_engine(engine) {
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setUpdateBehavior(QOpenGLWidget::NoPartialUpdate);
+  setMinimumSize(200, 150);
+  setFormat(ViewFormat());
+}
+
+void ViewWidget::initializeGL() {
+  std::string err;
+  double r = Ratio();
+  unsigned long native = (unsigned long)window()->winId();
+  bool core = format().profile() == QSurfaceFormat::CoreProfile;
+  if (!m_engine->InitGL(native, (int)std::lround(width() * r), (int)std::lround(height() * r), core, &err))
+    fprintf(stderr, "jcad: %s\n", err.c_str());
+}
+
+void ViewWidget::paintGL() {
+  int w = m_engine->Width(), h = m_engine->Height();
+  m_engine->Paint();
+  if (w != m_engine->Width() || h != m_engine->Height()) m_owner->CameraChanged();
+}
+
+void ViewWidget::mousePressEvent(QMouseEvent* e) {
+  m_press = m_last = e->position().toPoint();
+  m_button = e->button();
+  m_dragging = false;
+  if (m_button == Qt::RightButton || m_button == Qt::MiddleButton) {
+    double r = Ratio();
+    m_engine->StartRotation((int)(m_press.x() * r), (int)(m_press.y() * r));
+  }
+}
+
+void ViewWidget::mouseReleaseEvent(QMouseEvent* e) {
+  QPoint p = e->position().toPoint();
+  bool click = !m_dragging && (p - m_press).manhattanLength() < 4;
+  Qt::MouseButton b = e->button();
+  m_button = Qt::NoButton;
+  m_dragging = false;
+  if (!click) return;
+  double r = Ratio();
+  if (b == Qt::LeftButton) m_owner->ViewClicked(e->position().x() * r, e->position().y() * r, e->modifiers());
+  if (b == Qt::RightButton) m_owner->Post("");
+}
+
+void ViewWidget::mouseMoveEvent(QMouseEvent* e) {
+  QPoint p = e->position().toPoint();
+  double r = Ratio();
+  if (m_button == Qt::RightButton || m_button == Qt::MiddleButton) {
+    if (!m_dragging && (p - m_press).manhattanLength() < 4) return;
+    m_dragging = true;
+    bool pan = m_button == Qt::MiddleButton || (e->modifiers() & Qt::ShiftModifier) ||
+               m_owner->Engine().CurrentView() != StandardView::perspective;
+    if (pan)
+      m_engine->Pan((int)((p.x() - m_last.x()) * r), (int)((p.y() - m_last.y()) * r));
+    else
+      m_engine->Rotation((int)(p.x() * r), (int)(p.y() * r));
+    m_last = p;
+    m_owner->CameraChanged();
+    return;
+  }
+  if (e->buttons() == Qt::NoButton) m_owner->ViewMoved(e->position().x() * r, e->position().y() * r);
+}
+
+void ViewWidget::wheelEvent(QWheelEvent* e) {
+  double steps = e->angleDelta().y() / 120.0;
+  if (steps == 0) return;
+  double r = Ratio();
+  m_engine->ZoomAt((int)(e->position().x() * r), (int)(e->position().y() * r), std::pow(1.25, steps));
+  m_owner->CameraChanged();
+}
+
+void ViewWidget::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      m_owner->Post("");
+      return;
+    case Qt::Key_Escape:
+      m_owner->EscapePressed();
+      return;
+    default:
+      // Typing over the view goes to the command line.
+      if (!e->text().isEmpty()) {
+        m_owner->Editor()->setFocus();
+        QApplication::sendEvent(m_owner->Editor(), e);
+        return;
+      }
+      QOpenGLWidget::keyPressEvent(e);
+  }
+}
+
+void ViewWidget::leaveEvent(QEvent* e) {
+  m_owner->ViewLeft();
+  QOpenGLWidget::leaveEvent(e);
+}
+
+// ---------------------------------------------------------------- window
+
+MainWindow::MainWindow(JHost& host, const WindowOptions& options)
+    : m_host(host), m_options(options), m_engine(new ViewEngine()), m_input(this) {
+  setWindowTitle("jcad");
+  m_cplanes[0] = ON_Plane::World_xy;
+  m_cplanes[1] = ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1));
+  m_cplanes[2] = ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(0, 1, 0), ON_3dVector(0, 0, 1));
+  m_cplanes[3] = ON_Plane::World_xy;
+
+  auto* split = new QSplitter(Qt::Vertical, this);
+  m_view = new ViewWidget(this, m_engine.get());
+  split->addWidget(m_view);
+  auto* panel = new QWidget(split);
+  auto* lay = new QVBoxLayout(panel);
+  lay->setContentsMargins(4, 2, 4, 4);
+  lay->setSpacing(2);
+  m_history = new QPlainTextEdit(panel);
+  m_history->setReadOnly(true);
+  m_history->setMaximumBlockCount(5000);
+  m_history->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  m_prompt = new QLabel(panel);
+  m_prompt->setTextFormat(Qt::RichText);
+  m_prompt->setWordWrap(true);
+  m_prompt->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  connect(m_prompt, &QLabel::linkActivated, this, [this](const QString& link) {
+    bool ok = false;
+    int i = link.mid(7).toInt(&ok);  // "choice:N"
+    if (ok && i >= 0 && i < (int)m_choices.size()) Post(m_choices[i].answer);
+  });
+  m_editor = new QLineEdit(panel);
+  m_completions = new QStringListModel(this);
+  m_completer = new QCompleter(m_completions, this);
+  m_completer->setCaseSensitivity(Qt::CaseInsensitive);
+  m_completer->setCompletionMode(QCompleter::InlineCompletion);
+  m_editor->setCompleter(m_completer);
+  m_editor->installEventFilter(this);
+  connect(m_editor, &QLineEdit::returnPressed, this, [this] { OnEditorReturn(); });
+  lay->addWidget(m_history, 1);
+  lay->addWidget(m_prompt);
+  lay->addWidget(m_editor);
+  split->addWidget(panel);
+  split->setStretchFactor(0, 4);
+  split->setStretchFactor(1, 1);
+  setCentralWidget(split);
+  resize(options.width, options.height);
+  split->setSizes({options.height * 3 / 4, options.height / 4});
+
+  // The Escape key in the command line cancels like anywhere else.
+  auto* esc = new QAction(this);
+  esc->setShortcut(QKeySequence(Qt::Key_Escape));
+  esc->setShortcutContext(Qt::WidgetShortcut);
+  m_editor->addAction(esc);
+  connect(esc, &QAction::triggered, this, [this] {
+    m_editor->clear();
+    EscapePressed();
+  });
+
+  BuildMenus();
+
+  m_engine->m_request_paint = [this] { m_view->update(); };
+  m_watcher.reset(new DocWatcher(*m_engine, [this](CRhinoDoc* d) { DocumentChanged(d); }));
+  RhinoApp().m_history_listener = [this](const std::string& t) { OnHistory(t); };
+  OnHistory(RhinoApp().History());
+  DocumentChanged(RhinoApp().ActiveDoc());
+  m_engine->SetStandardView(options.view);
+  CRhinoViewport& vp = RhinoApp().ActiveView()->ActiveViewport();
+  vp.m_name = ViewName(options.view);
+  vp.SetConstructionPlane(m_cplanes[ViewIndex(options.view)]);
+  m_engine->SetConstructionPlane(m_cplanes[ViewIndex(options.view)]);
+}
+
+MainWindow::~MainWindow() {
+  // Dialogs still open outlive the window: they become windows of their own.
+  if (jgui::MainWindow() == this) jgui::SetMainWindow(nullptr);
+  for (QWidget* c : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (c->isWindow()) c->setParent(nullptr, c->windowFlags());
+  RhinoApp().m_history_listener = nullptr;
+  if (CRhinoDoc* d = m_engine->Document()) d->SetRedrawHandler(nullptr);
+  m_watcher.reset();
+  if (RhinoApp().Input() == &m_input) RhinoApp().SetInput(nullptr);
+  // The view's OpenGL resources go with the widget's context.
+  m_view->makeCurrent();
+  m_engine.reset();
+  m_view->doneCurrent();
+}
+
+void MainWindow::DocumentChanged(CRhinoDoc* doc) {
+  if (CRhinoDoc* old = m_engine->Document(); old && old != doc) old->SetRedrawHandler(nullptr);
+  m_engine->SetDocument(doc);
+  if (doc) doc->SetRedrawHandler([this](CRhinoDoc&) { m_view->update(); });
+  setWindowTitle(doc && !doc->m_path.IsEmpty() ? Q(doc->m_path.Str()) + " - jcad" : QString("jcad"));
+}
+
+void MainWindow::BuildMenus() {
+  QMenu* file = menuBar()->addMenu(tr("&File"));
+  auto host = [this](QMenu* m, const QString& text, QKeySequence key, std::function<void()> f) {
+    QAction* a = m->addAction(text);
+    if (!key.isEmpty()) a->setShortcut(key);
+    connect(a, &QAction::triggered, this, f);
+    m_host_actions.push_back(a);
+    return a;
+  };
+  host(file, tr("&Open..."), QKeySequence::Open,
+       [this] { AskPath(tr("Open"), tr("Documents (*.jcd)"), false, "Open"); });
+  host(file, tr("&Save"), QKeySequence::Save, [this] {
+    CRhinoDoc* d = RhinoApp().ActiveDoc();
+    if (d && !d->m_path.IsEmpty())
+      HostAction("Save");
+    else
+      AskPath(tr("Save"), tr("Documents (*.jcd)"), true, "Save");
+  });
+  host(file, tr("Save &As..."), QKeySequence::SaveAs,
+       [this] { AskPath(tr("Save as"), tr("Documents (*.jcd)"), true, "Save"); });
+  file->addSeparator();
+  host(file, tr("&Import..."), QKeySequence(),
+       [this] { AskPath(tr("Import"), tr("Exchange files (*.step *.stp *.iges *.igs *.brep *.stl)"), false, "Import"); });
+  host(file, tr("&Export..."), QKeySequence(),
+       [this] { AskPath(tr("Export"), tr("Exchange files (*.step *.stp *.iges *.igs *.brep *.stl *.obj)"), true, "Export"); });
+  host(file, tr("Export se&lected..."), QKeySequence(), [this] {
+    AskPath(tr("Export selected"), tr("Exchange files (*.step *.stp *.iges *.igs *.brep *.stl *.obj)"), true, "Export",
+            " selected");
+  });
+  host(file, tr("&View image..."), QKeySequence(),
+       [this] { AskPath(tr("View image"), tr("SVG images (*.svg)"), true, "ViewImage"); });
+  file->addSeparator();
+  QAction* quit = file->addAction(tr("E&xit"));
+  quit->setShortcut(QKeySequence::Quit);
+  connect(quit, &QAction::triggered, this, [this] { close(); });
+
+  QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+  host(edit, tr("&Undo"), QKeySequence::Undo, [this] { HostAction("Undo"); });
+  host(edit, tr("Select &all"), QKeySequence::SelectAll, [this] { HostAction("SelAll"); });
+  host(edit, tr("Select &none"), QKeySequence(), [this] { HostAction("SelNone"); });
+  host(edit, tr("&Delete"), QKeySequence::Delete, [this] { HostAction("Delete"); });
+
+  QMenu* view = menuBar()->addMenu(tr("&View"));
+  struct V {
+    const char* text;
+    StandardView v;
+    int key;
+  } views[] = {{"&Top", StandardView::top, Qt::Key_F1},
+               {"&Front", StandardView::front, Qt::Key_F2},
+               {"&Right", StandardView::right, Qt::Key_F3},
+               {"&Perspective", StandardView::perspective, Qt::Key_F4}};
+  for (const V& v : views) {
+    QAction* a = view->addAction(tr(v.text));
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(v.key)));
+    StandardView sv = v.v;
+    connect(a, &QAction::triggered, this, [this, sv] { ShowView(sv); });
+  }
+  view->addSeparator();
+  QAction* ze = view->addAction(tr("Zoom &extents"));
+  ze->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+  connect(ze, &QAction::triggered, this, [this] { ZoomExtents(); });
+
+  QMenu* lang = menuBar()->addMenu(tr("&Language"));
+  host(lang, "English", QKeySequence(), [this] { HostAction("Language 1033"); });
+  host(lang, QString::fromUtf8("日本語"), QKeySequence(), [this] { HostAction("Language 1041"); });
+}
+
+void MainWindow::UpdateMenus() {
+  for (QAction* a : m_host_actions) a->setEnabled(m_at_top && m_waiting);
+}
+
+// A host command from a menu: typed at the command prompt.
+void MainWindow::HostAction(const std::string& line) {
+  if (!m_at_top || !m_waiting) {
+    Say("Finish the running command first.");
+    return;
+  }
+  Post(line);
+}
+
+void MainWindow::AskPath(const QString& title, const QString& filter, bool save, const std::string& command,
+                         const std::string& suffix) {
+  if (!m_at_top || !m_waiting) return;
+  QString path = save ? QFileDialog::getSaveFileName(this, title, QString(), filter)
+                      : QFileDialog::getOpenFileName(this, title, QString(), filter);
+  if (path.isEmpty()) return;
+  std::string p = path.toStdString();
+  if (p.find('"') != std::string::npos) {
+    Say("A file name with a double quote cannot be given to " + command + ".");
+    return;
+  }
+  HostAction(command + " \"" + p + "\"" + suffix);
+}
+
+void MainWindow::Say(const std::string& text) { RhinoApp().PrintText(text + "\n"); }
+
+void MainWindow::OnHistory(const std::string& text) {
+  if (text.empty()) return;
+  QTextCursor c = m_history->textCursor();
+  c.movePosition(QTextCursor::End);
+  c.insertText(Q(text));
+  m_history->setTextCursor(c);
+  m_history->verticalScrollBar()->setValue(m_history->verticalScrollBar()->maximum());
+}
+
+std::string MainWindow::HistoryText() const { return m_history->toPlainText().toStdString(); }
+
+void MainWindow::OnEditorReturn() {
+  QString t = m_editor->text();
+  m_editor->clear();
+  if (!t.trimmed().isEmpty()) {
+    m_typed.removeAll(t);
+    m_typed.append(t);
+  }
+  m_typed_pos = m_typed.size();
+  Post(t.toStdString());
+}
+
+// Arrow keys walk the lines typed so far.
+bool MainWindow::eventFilter(QObject* o, QEvent* e) {
+  if (o == m_editor && e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if ((k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) && !m_typed.isEmpty()) {
+      m_typed_pos = std::max(0, std::min((int)m_typed.size(), m_typed_pos + (k->key() == Qt::Key_Up ? -1 : 1)));
+      m_editor->setText(m_typed_pos < m_typed.size() ? m_typed[m_typed_pos] : QString());
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(o, e);
+}
+
+// ---------------------------------------------------------------- prompts
+
+void MainWindow::ShowPrompt(const std::wstring& prompt) {
+  m_prompt_wide = prompt;
+  m_prompt_text = U(prompt);
+  m_choices = m_input.m_choices;
+  // Each choice becomes a link where the prompt shows it.
+  QString html;
+  size_t pos = prompt.find(L" ( ");
+  if (pos == std::wstring::npos) pos = prompt.size();
+  html += Q(prompt.substr(0, pos)).toHtmlEscaped();
+  size_t at = pos;
+  for (size_t i = 0; i < m_choices.size(); i++) {
+    size_t f = prompt.find(m_choices[i].shown, at);
+    if (f == std::wstring::npos) continue;
+    html += Q(prompt.substr(at, f - at)).toHtmlEscaped();
+    html += "<a href=\"choice:" + QString::number((int)i) + "\">" + Q(m_choices[i].shown).toHtmlEscaped() + "</a>";
+    at = f + m_choices[i].shown.size();
+  }
+  html += Q(prompt.substr(std::min(at, prompt.size()))).toHtmlEscaped();
+  m_prompt->setText("<b>" + html + "</b>");
+
+  // Completion: command names at the command prompt, option names at others.
+  QStringList words;
+  if (m_at_top) {
+    for (CRhinoCommand* c : RhinoApp().m_commands) {
+      if (const wchar_t* en = c->EnglishCommandName()) words << Q(std::wstring(en));
+      if (const wchar_t* lo = c->LocalCommandName()) words << Q(std::wstring(lo));
+    }
+    words << "Open" << "Save" << "Import" << "Export" << "SelAll" << "SelNone" << "Select" << "Delete" << "Undo"
+          << "Language" << "ViewImage" << "List";
+  } else {
+    for (const auto& c : m_choices) words << Q(c.answer);
+  }
+  words.removeDuplicates();
+  words.sort(Qt::CaseInsensitive);
+  m_completions->setStringList(words);
+}
+
+std::vector<std::string> MainWindow::ChoiceTexts() const {
+  std::vector<std::string> out;
+  for (const auto& c : m_choices) out.push_back(U(c.shown));
+  return out;
+}
+
+bool MainWindow::ClickChoice(const std::string& shown) {
+  for (size_t i = 0; i < m_choices.size(); i++)
+    if (U(m_choices[i].shown) == shown) {
+      emit m_prompt->linkActivated("choice:" + QString::number((int)i));
+      return true;
+    }
+  return false;
+}
+
+// The waiting getter decides what clicks pick; its picks so far show.
+void MainWindow::SetUpGetter() {
+  const CRhinoGet* g = m_input.m_getter;
+  m_engine->SetPickModes(ModesFor(g));
+  std::vector<std::pair<const CRhinoObject*, ON_COMPONENT_INDEX>> picks;
+  if (const auto* go = dynamic_cast<const CRhinoGetObject*>(g))
+    for (int i = 0; i < go->ObjectCount(); i++)
+      if (go->Object(i).GeometryComponentIndex().IsSet())
+        picks.push_back({go->Object(i).Object(), go->Object(i).GeometryComponentIndex()});
+  m_engine->SetPickedComponents(picks);
+}
+
+bool MainWindow::WaitLine(const std::wstring& prompt, std::string& line) {
+  ShowPrompt(prompt);
+  SetUpGetter();
+  m_waiting = true;
+  UpdateMenus();
+  while (m_lines.empty() && !m_input_closed && !m_finished) {
+    ScheduleStep();
+    QEventLoop loop;
+    m_loops.push_back(&loop);
+    loop.exec();
+    m_loops.pop_back();
+  }
+  m_waiting = false;
+  UpdateMenus();
+  if (m_lines.empty()) {
+    m_input.m_quiet = false;
+    return false;
+  }
+  Line l = m_lines.front();
+  m_lines.pop_front();
+  m_input.m_quiet = l.quiet;
+  line = l.text;
+  // An answer ends the prompt: its preview goes.
+  if (!l.quiet) {
+    m_has_frame = false;
+    m_engine->SetOverlay(nullptr);
+  }
+  return true;
+}
+
+void MainWindow::Post(const std::string& line, bool quiet) {
+  // Only the newest pointer position counts.
+  if (quiet && !m_lines.empty() && m_lines.back().quiet) m_lines.pop_back();
+  m_lines.push_back({line, quiet});
+  QuitLoops();
+}
+
+// Escape answers the prompt waiting; while a command works without one (a
+// long loop serving the window through CRhinoApp::Wait) it goes to the
+// keyboard hooks, where an Escape watcher takes it.
+void MainWindow::EscapePressed() {
+  if (m_waiting || !m_command_running)
+    Post("Esc");
+  else
+    rhwin::PressKey(VK_ESCAPE);
+}
+
+void MainWindow::QuitLoops() {
+  if (!m_loops.empty()) m_loops.back()->quit();
+}
+
+void MainWindow::ShowFrame(const CRhinoDrawFrame& frame) {
+  m_frame = frame;
+  m_has_frame = true;
+  m_host.AddFrame(frame);
+  m_engine->SetOverlay(&m_frame);
+  // Drawn at once, not when the event loop next gets to it.
+  if (m_view->isVisible()) m_view->repaint();
+}
+
+// ---------------------------------------------------------------- clicks
+
+bool MainWindow::PointUnder(double x, double y, ON_3dPoint* p, bool quiet) {
+  const CRhinoGet* g = m_input.m_getter;
+  const auto* gp = dynamic_cast<const CRhinoGetPoint*>(g);
+  if (gp && gp->HasObjectConstraint()) {
+    // The nearest entity under the cursor that lies on what the getter is
+    // held to; its point as the selector reports it.
+    for (const Hit& h : m_engine->Pick((int)std::lround(x), (int)std::lround(y))) {
+      double tol = std::max(2.0 * m_engine->PixelSize(h.point), 1e-3);
+      if (gp->ConstrainPoint(h.point).DistanceTo(h.point) <= tol) {
+        *p = h.point;
+        return true;
+      }
+    }
+  }
+  ON_3dPoint from;
+  ON_3dVector dir;
+  if (!m_engine->Ray(x, y, &from, &dir)) return false;
+  const ON_Plane& cp = RhinoApp().ActiveView()->ActiveViewport().ConstructionPlane();
+  double den = dir * cp.zaxis;
+  if (std::fabs(den) < 1e-9) {
+    if (!quiet) Say("The construction plane is seen edge-on here; type the point instead.");
+    return false;
+  }
+  double t = ((cp.origin - from) * cp.zaxis) / den;
+  *p = from + dir * t;
+  return true;
+}
+
+void MainWindow::PickUnder(double x, double y, Qt::KeyboardModifiers mods) {
+  const auto* go = dynamic_cast<const CRhinoGetObject*>(m_input.m_getter);
+  if (!go) return;
+  std::vector<Hit> hits = m_engine->Pick((int)std::lround(x), (int)std::lround(y));
+  std::wstring why;
+  for (const Hit& h : hits) {
+    std::vector<CRhinoObjRef> refs;
+    refs.emplace_back(h.object);
+    refs.back().SetSelectionPoint(h.point);
+    const ON_Brep* b = ON_Brep::Cast(h.object->Geometry());
+    bool whole_face = h.ci.m_type == ON_COMPONENT_INDEX::brep_face && b && b->FaceCount() == 1;
+    if (h.ci.IsSet() && !whole_face) refs.emplace_back(h.object, h.ci, &h.point);
+    for (const CRhinoObjRef& r : refs) {
+      std::wstring w;
+      if (!go->Accepts(r, &w)) {
+        if (why.empty()) why = w;
+        continue;
+      }
+      std::string ref = RefText(h.object, r.GeometryComponentIndex());
+      if (mods & Qt::ControlModifier)
+        Post("unpick " + ref);
+      else
+        Post("pick " + ref + "@" + Coords(h.point));
+      return;
+    }
+  }
+  if (hits.empty())
+    Say("Nothing to pick there.");
+  else
+    Say("Nothing under the cursor fits this prompt: " + U(why) + ".");
+}
+
+void MainWindow::SelectUnder(double x, double y, Qt::KeyboardModifiers mods) {
+  std::vector<Hit> hits = m_engine->Pick((int)std::lround(x), (int)std::lround(y));
+  CRhinoDoc* doc = m_engine->Document();
+  if (!doc) return;
+  bool add = mods & Qt::ShiftModifier;
+  if (!add && !doc->SelectedObjects().empty()) Post("SelNone");
+  if (!hits.empty()) Post("Select #" + std::to_string(hits.front().object->RuntimeSerialNumber()));
+}
+
+void MainWindow::ViewClicked(double x, double y, Qt::KeyboardModifiers mods) {
+  if (!m_waiting) return;  // a command is busy
+  const CRhinoGet* g = m_input.m_getter;
+  if (m_at_top) {
+    SelectUnder(x, y, mods);
+    return;
+  }
+  if (dynamic_cast<const CRhinoGetPoint*>(g) || dynamic_cast<const CRhinoGetView*>(g)) {
+    ON_3dPoint p;
+    if (PointUnder(x, y, &p, false)) Post(Coords(p));
+    return;
+  }
+  if (dynamic_cast<const CRhinoGetObject*>(g)) PickUnder(x, y, mods);
+}
+
+void MainWindow::ViewMoved(double x, double y) {
+  if (!m_waiting || m_at_top) return;
+  const CRhinoGet* g = m_input.m_getter;
+  if (!dynamic_cast<const CRhinoGetPoint*>(g) && !dynamic_cast<const CRhinoGetView*>(g)) return;
+  ON_3dPoint p;
+  if (PointUnder(x, y, &p, true)) Post("cursor " + Coords(p), true);
+}
+
+void MainWindow::ViewLeft() {}
+
+// ---------------------------------------------------------------- views
+
+void MainWindow::CameraChanged() {
+  CRhinoViewport& vp = RhinoApp().ActiveView()->ActiveViewport();
+  m_engine->DescribeViewport(vp.VP());
+}
+
+void MainWindow::ShowView(StandardView v) {
+  CRhinoViewport& vp = RhinoApp().ActiveView()->ActiveViewport();
+  m_cplanes[ViewIndex(m_engine->CurrentView())] = vp.ConstructionPlane();
+  m_engine->SetStandardView(v);
+  vp.m_name = ViewName(v);
+  vp.SetConstructionPlane(m_cplanes[ViewIndex(v)]);
+  m_engine->SetConstructionPlane(m_cplanes[ViewIndex(v)]);
+  CameraChanged();
+}
+
+void MainWindow::ZoomExtents() {
+  m_engine->ZoomExtents();
+  CameraChanged();
+}
+
+// ---------------------------------------------------------------- running
+
+void MainWindow::ScheduleStep() {
+  if (m_step_scheduled) return;
+  if (m_steps.empty()) {
+    if (m_end_after_steps && m_api) {
+      m_end_after_steps = false;
+      m_api = nullptr;
+      // The input ends: a waiting command is cancelled, then the window closes.
+      QTimer::singleShot(0, this, [this] {
+        m_input_closed = true;
+        m_finished = true;
+        QuitLoops();
+      });
+    }
+    return;
+  }
+  m_step_scheduled = true;
+  QTimer::singleShot(0, this, [this] { NextStep(); });
+}
+
+void MainWindow::NextStep() {
+  m_step_scheduled = false;
+  if (m_steps.empty() || !m_api) return;
+  Window::Step s = std::move(m_steps.front());
+  m_steps.pop_front();
+  s(*m_api);
+  // A step that answered nothing: the next one runs while still waiting.
+  if (m_waiting && m_lines.empty()) ScheduleStep();
+}
+
+int MainWindow::Run(std::vector<Window::Step> steps, bool end_after_steps, Window* api) {
+  m_steps.assign(steps.begin(), steps.end());
+  m_end_after_steps = end_after_steps;
+  m_api = api;
+  CRhinoInput* previous = RhinoApp().Input();
+  RhinoApp().SetInput(&m_input);
+  CameraChanged();
+  for (;;) {
+    std::string line;
+    m_at_top = true;
+    bool ok = WaitLine(L"Command:", line);
+    m_at_top = false;
+    if (!ok) break;
+    std::string t = rhget::Trim(line);
+    if (rhget::IEquals(t, "exit") || rhget::IEquals(t, "quit")) {
+      if (ConfirmUnsaved()) break;
+      continue;
+    }
+    m_command_running = true;
+    m_host.RunLine(line, m_input);
+    m_command_running = false;
+    m_input_closed = false;
+    m_has_frame = false;
+    m_engine->SetOverlay(nullptr);
+    if (m_close_requested) {
+      m_close_requested = false;
+      if (ConfirmUnsaved()) break;
+    }
+  }
+  m_finished = true;
+  RhinoApp().SetInput(previous == &m_input ? nullptr : previous);
+  hide();
+  return 0;
+}
+
+bool MainWindow::ConfirmUnsaved() {
+  CRhinoDoc* doc = RhinoApp().ActiveDoc();
+  if (!doc || !doc->IsModified()) return true;
+  int answer;
+  if (m_ask_unsaved) {
+    answer = m_ask_unsaved();
+  } else {
+    QMessageBox::StandardButton b = QMessageBox::question(
+        this, "jcad", tr("The document has unsaved changes. Save them?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    answer = b == QMessageBox::Save ? 0 : b == QMessageBox::Discard ? 1 : 2;
+  }
+  if (answer == 1) return true;
+  if (answer != 0) return false;
+  std::string path = U(doc->m_path.Str());
+  if (path.empty()) {
+    if (m_ask_unsaved) return false;  // no file dialog when answers are given
+    QString p = QFileDialog::getSaveFileName(this, tr("Save"), QString(), tr("Documents (*.jcd)"));
+    if (p.isEmpty()) return false;
+    path = p.toStdString();
+  }
+  std::string err;
+  if (!m_host.Save(path, &err)) {
+    Say("Save: " + err);
+    return false;
+  }
+  return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+  if (m_finished) {
+    e->accept();
+    return;
+  }
+  if (m_command_running) {
+    // The command is cancelled first; the window closes once it has ended.
+    m_close_requested = true;
+    m_input_closed = true;
+    QuitLoops();
+    e->ignore();
+    return;
+  }
+  if (!ConfirmUnsaved()) {
+    e->ignore();
+    return;
+  }
+  m_finished = true;
+  QuitLoops();
+  e->accept();
+}
+
+// ---------------------------------------------------------------- public face
+
+std::unique_ptr<Window> Window::Open(JHost& host, const WindowOptions& options, std::string* err) {
+  const char* d = getenv("DISPLAY");
+  const char* wl = getenv("WAYLAND_DISPLAY");
+  if (!(d && *d) && !(wl && *wl)) {
+    if (err) *err = "there is no display to open it on (DISPLAY is not set)";
+    return nullptr;
+  }
+  if (jgui::ApplicationStarted() && !jgui::OnScreen()) {
+    if (err) *err = "Qt already draws off screen in this process";
+    return nullptr;
+  }
+  jgui::SetOnScreen(true);
+  jgui::Application();
+  // The dialogs' front end from the start: CRhinoApp::Wait then serves the
+  // window too while a command works in a loop.
+  rhdlg::detail::EnsureFrontEnd();
+  QSurfaceFormat::setDefaultFormat(ViewFormat());
+  std::unique_ptr<Window> w(new Window());
+  w->m_main.reset(new MainWindow(host, options));
+  jgui::SetMainWindow(w->m_main.get());
+  w->m_main->show();
+  // Until the view is on screen with its OpenGL context.
+  for (int i = 0; i < 200 && !(w->m_main->windowHandle() && w->m_main->windowHandle()->isExposed() &&
+                                 w->m_main->Engine().Ready());
+       i++) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!w->m_main->Engine().Ready() && w->m_main->windowHandle() && w->m_main->windowHandle()->isExposed())
+      w->m_main->View()->grabFramebuffer();
+  }
+  if (!w->m_main->Engine().Ready()) {
+    if (err) *err = "the 3-D view could not start (no OpenGL)";
+    return nullptr;
+  }
+  w->m_main->CameraChanged();
+  w->m_main->ZoomExtents();
+  return w;
+}
+
+Window::~Window() = default;
+
+int Window::Run(std::vector<Step> steps, bool end_after_steps) {
+  m_main->m_ask_unsaved = m_ask_unsaved;
+  return m_main->Run(std::move(steps), end_after_steps, this);
+}
+
+void Window::Type(const std::string& line) {
+  QLineEdit* e = m_main->Editor();
+  e->setFocus();
+  e->setText(Q(line));
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(e, &press);
+}
+
+static Qt::KeyboardModifiers Mods(int m) {
+  Qt::KeyboardModifiers q;
+  if (m & Window::shift) q |= Qt::ShiftModifier;
+  if (m & Window::ctrl) q |= Qt::ControlModifier;
+  return q;
+}
+
+static void Mouse(QWidget* w, QEvent::Type type, double x, double y, Qt::MouseButton b, Qt::MouseButtons bs,
+                  Qt::KeyboardModifiers m) {
+  double r = w->devicePixelRatioF();
+  QPointF local(x / r, y / r);
+  QMouseEvent e(type, local, w->mapToGlobal(local), b, bs, m);
+  QApplication::sendEvent(w, &e);
+}
+
+void Window::Click(double x, double y, int modifiers) {
+  QWidget* v = m_main->View();
+  Mouse(v, QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton, Mods(modifiers));
+  Mouse(v, QEvent::MouseButtonRelease, x, y, Qt::LeftButton, Qt::NoButton, Mods(modifiers));
+}
+
+void Window::RightClick(double x, double y) {
+  QWidget* v = m_main->View();
+  Mouse(v, QEvent::MouseButtonPress, x, y, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+  Mouse(v, QEvent::MouseButtonRelease, x, y, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+}
+
+void Window::Move(double x, double y) {
+  Mouse(m_main->View(), QEvent::MouseMove, x, y, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+}
+
+void Window::PressEnter() {
+  QKeyEvent k(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(m_main->View(), &k);
+}
+
+void Window::PressEscape() {
+  QKeyEvent k(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(m_main->View(), &k);
+}
+
+bool Window::ClickChoice(const std::string& shown) { return m_main->ClickChoice(shown); }
+void Window::ShowView(StandardView v) { m_main->ShowView(v); }
+void Window::ZoomExtents() { m_main->ZoomExtents(); }
+void Window::Close() { m_main->close(); }
+
+static Image ToImage(const QImage& in) {
+  QImage img = in.convertToFormat(QImage::Format_ARGB32);
+  Image out;
+  out.width = img.width();
+  out.height = img.height();
+  out.pixels.resize((size_t)out.width * out.height);
+  for (int y = 0; y < out.height; y++) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+    std::copy(row, row + out.width, out.pixels.begin() + (size_t)y * out.width);
+  }
+  return out;
+}
+
+Image Window::GrabView() { return ToImage(m_main->View()->grabFramebuffer()); }
+Image Window::GrabWindow() { return ToImage(m_main->grab().toImage()); }
+
+bool Window::SaveWindowImage(const std::string& path, std::string* err) {
+  if (!m_main->grab().save(Q(path), "PNG")) {
+    if (err) *err = "\"" + path + "\" cannot be written.";
+    return false;
+  }
+  return true;
+}
+
+ON_2dPoint Window::Project(const ON_3dPoint& p) const { return m_main->Engine().Project(p); }
+double Window::PixelSize(const ON_3dPoint& at) const { return m_main->Engine().PixelSize(at); }
+int Window::ViewWidth() const { return m_main->Engine().Width(); }
+int Window::ViewHeight() const { return m_main->Engine().Height(); }
+std::string Window::PromptText() const { return m_main->PromptText(); }
+std::vector<std::string> Window::Choices() const { return m_main->ChoiceTexts(); }
+std::string Window::HistoryText() const { return m_main->HistoryText(); }
+const CRhinoDrawFrame* Window::PreviewFrame() const { return m_main->Frame(); }
+bool Window::CommandRunning() const { return m_main->CommandRunning(); }
+bool Window::IsOpen() const { return !m_main->Finished(); }
+ViewEngine& Window::Engine() { return m_main->Engine(); }
+
+void Window::RenderNow() {
+  m_main->View()->makeCurrent();
+  m_main->Engine().Paint();
+  m_main->Engine().Finish();
+  m_main->View()->doneCurrent();
+}
+
+void Window::RedrawImmediateNow() {
+  m_main->View()->makeCurrent();
+  m_main->Engine().RedrawImmediateOnly();
+  m_main->Engine().Finish();
+  m_main->View()->doneCurrent();
+}
+
+int RunWindow(JHost& host, const WindowOptions& options) {
+  std::string err;
+  std::unique_ptr<Window> w = Window::Open(host, options, &err);
+  if (!w) {
+    fprintf(stderr, "jcad: the window cannot open: %s\n", err.c_str());
+    return 1;
+  }
+  std::vector<Window::Step> steps;
+  for (const std::string& line : options.script) steps.push_back([line](Window& win) { win.Type(line); });
+  bool shot = !options.screenshot.empty();
+  int rc = 0;
+  if (shot) {
+    steps.push_back([&](Window& win) {
+      win.ZoomExtents();
+      std::string e;
+      if (!win.SaveWindowImage(options.screenshot, &e)) {
+        fprintf(stderr, "jcad: %s\n", e.c_str());
+        rc = 1;
+      }
+    });
+    w->m_ask_unsaved = [] { return 1; };
+  }
+  w->Run(std::move(steps), shot);
+  return rc;
+}
+
+}  // namespace jwin

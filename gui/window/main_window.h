@@ -1,0 +1,170 @@
+// Qt side of the modelling window (private to gui/window).
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QOpenGLWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "window.h"
+
+class QEventLoop;
+class QAction;
+class QCompleter;
+class QStringListModel;
+
+namespace jwin {
+
+class MainWindow;
+
+// The OpenGL widget that hosts OCCT's view.
+class ViewWidget : public QOpenGLWidget {
+  Q_OBJECT
+ public:
+  ViewWidget(MainWindow* owner, ViewEngine* engine);
+  double Ratio() const { return devicePixelRatioF(); }
+
+ protected:
+  void initializeGL() override;
+  void paintGL() override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+
+ private:
+  MainWindow* m_owner;
+  ViewEngine* m_engine;
+  QPoint m_press;
+  Qt::MouseButton m_button = Qt::NoButton;
+  bool m_dragging = false;
+  QPoint m_last;
+};
+
+// The window's input: lines from the command line, clicks and keys, read
+// by the getters through ReadLine.
+class WindowInput : public CRhinoInput {
+ public:
+  explicit WindowInput(MainWindow* w) : m_window(w) {}
+  bool ReadLine(const std::wstring& prompt, std::string& line) override;
+  bool ShowsPrompt() const override { return true; }
+  bool AbortsOnBadInput() const override { return false; }
+  void ShowFrame(const CRhinoDrawFrame& frame) override;
+
+ private:
+  MainWindow* m_window;
+};
+
+class DocWatcher;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  MainWindow(JHost& host, const WindowOptions& options);
+  ~MainWindow() override;
+
+  int Run(std::vector<Window::Step> steps, bool end_after_steps, Window* api);
+  // Waits for the next answer line (the getters' ReadLine).
+  bool WaitLine(const std::wstring& prompt, std::string& line);
+  void ShowFrame(const CRhinoDrawFrame& frame);
+
+  // Input from the widgets.
+  void Post(const std::string& line, bool quiet = false);
+  void ViewClicked(double x, double y, Qt::KeyboardModifiers mods);
+  void ViewMoved(double x, double y);
+  void ViewLeft();
+  void EscapePressed();
+  void CameraChanged();  // the viewport the layer describes follows the view
+
+  void ShowView(StandardView v);
+  void ZoomExtents();
+  bool ClickChoice(const std::string& shown);
+  ViewEngine& Engine() { return *m_engine; }
+  ViewWidget* View() { return m_view; }
+  QLineEdit* Editor() { return m_editor; }
+  std::string PromptText() const { return m_prompt_text; }
+  std::vector<std::string> ChoiceTexts() const;
+  std::string HistoryText() const;
+  const CRhinoDrawFrame* Frame() const { return m_has_frame ? &m_frame : nullptr; }
+  bool CommandRunning() const { return m_command_running; }
+  bool Finished() const { return m_finished; }
+  std::function<int()> m_ask_unsaved;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
+  struct Line {
+    std::string text;
+    bool quiet = false;
+  };
+  void BuildMenus();
+  void UpdateMenus();
+  void ShowPrompt(const std::wstring& prompt);
+  void SetUpGetter();
+  void NextStep();
+  void ScheduleStep();
+  void QuitLoops();
+  bool ConfirmUnsaved();
+  void Say(const std::string& text);
+  bool PointUnder(double x, double y, ON_3dPoint* p, bool quiet);
+  void PickUnder(double x, double y, Qt::KeyboardModifiers mods);
+  void SelectUnder(double x, double y, Qt::KeyboardModifiers mods);
+  void HostAction(const std::string& line);
+  void AskPath(const QString& title, const QString& filter, bool save, const std::string& command,
+               const std::string& suffix = std::string());
+  void OnEditorReturn();
+  void OnHistory(const std::string& text);
+  void DocumentChanged(CRhinoDoc* doc);
+
+  JHost& m_host;
+  WindowOptions m_options;
+  std::unique_ptr<ViewEngine> m_engine;
+  ViewWidget* m_view = nullptr;
+  QPlainTextEdit* m_history = nullptr;
+  QLabel* m_prompt = nullptr;
+  QLineEdit* m_editor = nullptr;
+  QCompleter* m_completer = nullptr;
+  QStringListModel* m_completions = nullptr;
+  QStringList m_typed;  // lines typed, for the arrow keys
+  int m_typed_pos = 0;
+  std::vector<QAction*> m_host_actions;
+
+  WindowInput m_input;
+  std::unique_ptr<DocWatcher> m_watcher;
+  std::deque<Line> m_lines;
+  std::vector<QEventLoop*> m_loops;
+  bool m_waiting = false;
+  bool m_at_top = false;
+  bool m_command_running = false;
+  bool m_input_closed = false;   // the running command reads no more input
+  bool m_close_requested = false;
+  bool m_finished = false;
+  std::wstring m_prompt_wide;
+  std::string m_prompt_text;
+  std::vector<CRhinoGet::Choice> m_choices;
+  CRhinoDrawFrame m_frame;
+  bool m_has_frame = false;
+
+  // Views: the construction plane each keeps.
+  ON_Plane m_cplanes[4];
+
+  // Steps of a driven run.
+  std::deque<Window::Step> m_steps;
+  bool m_end_after_steps = false;
+  bool m_step_scheduled = false;
+  Window* m_api = nullptr;
+};
+
+}  // namespace jwin

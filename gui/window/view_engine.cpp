@@ -1,0 +1,988 @@
+// The 3-D view on OCCT's viewer. OpenGL and X headers come in through
+// OCCT's OpenGl package: no Qt header may be included here.
+#include "view_engine.h"
+
+#include <AIS_InteractiveContext.hxx>
+#include <AIS_Shape.hxx>
+#include <AIS_TextLabel.hxx>
+#include <Aspect_DisplayConnection.hxx>
+#include <Aspect_Grid.hxx>
+#include <Aspect_NeutralWindow.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepAdaptor_Curve.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp_Explorer.hxx>
+#include <Bnd_Box.hxx>
+#include <Graphic3d_ArrayOfPoints.hxx>
+#include <Graphic3d_ArrayOfPolylines.hxx>
+#include <Graphic3d_ArrayOfTriangles.hxx>
+#include <Graphic3d_AspectFillArea3d.hxx>
+#include <Graphic3d_AspectLine3d.hxx>
+#include <Graphic3d_AspectMarker3d.hxx>
+#include <Graphic3d_AspectText3d.hxx>
+#include <Graphic3d_Group.hxx>
+#include <Graphic3d_Structure.hxx>
+#include <Graphic3d_Text.hxx>
+#include <Graphic3d_TransformPers.hxx>
+#include <OSD_Parallel.hxx>
+#include <OpenGl_Context.hxx>
+#include <OpenGl_FrameBuffer.hxx>
+#include <OpenGl_GraphicDriver.hxx>
+#include <OpenGl_View.hxx>
+#include <OpenGl_Window.hxx>
+#include <Poly_Triangulation.hxx>
+#include <Prs3d_Drawer.hxx>
+#include <Prs3d_IsoAspect.hxx>
+#include <Prs3d_LineAspect.hxx>
+#include <Prs3d_PointAspect.hxx>
+#include <Prs3d_ShadingAspect.hxx>
+#include <Prs3d_TextAspect.hxx>
+#include <SelectMgr_EntityOwner.hxx>
+#include <Standard_Failure.hxx>
+#include <StdSelect_BRepOwner.hxx>
+#include <StdSelect_ViewerSelector3d.hxx>
+#include <TopExp.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
+#include <V3d_View.hxx>
+#include <V3d_Viewer.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+#include "brep/occt_bridge.h"
+
+namespace jwin {
+namespace {
+
+// Colours of the view (sRGB).
+Quantity_Color Srgb(int r, int g, int b) { return Quantity_Color(r / 255.0, g / 255.0, b / 255.0, Quantity_TOC_sRGB); }
+Quantity_Color Srgb(const ON_Color& c) { return Srgb(c.Red(), c.Green(), c.Blue()); }
+const ON_Color kBackground(163, 165, 170);
+const ON_Color kMetal(226, 228, 232);  // shaded surfaces with no colour chosen
+const ON_Color kSelected(255, 234, 0);
+const ON_Color kLocked(110, 110, 110);
+const ON_Color kGridMinor(150, 152, 157);
+const ON_Color kGridMajor(128, 130, 135);
+
+// The colour an object is drawn in: its own, or its layer's; layer 0's
+// black stands for no colour chosen, which shades as metal.
+ON_Color ObjectColour(const CRhinoObject& o, bool shaded) {
+  const CRhinoObjectAttributes& a = o.Attributes();
+  ON_Color c(0, 0, 0);
+  if (a.m_color_source == CRhinoObjectAttributes::color_from_object) {
+    c = a.m_color;
+  } else if (const CRhinoDoc* d = o.Document()) {
+    int li = a.m_layer_index;
+    if (li >= 0 && li < d->m_layer_table.LayerCount()) c = d->m_layer_table[li].m_color;
+  }
+  if (shaded && c.Red() == 0 && c.Green() == 0 && c.Blue() == 0) return kMetal;
+  return c;
+}
+
+bool LayerLocked(const CRhinoObject& o) {
+  const CRhinoDoc* d = o.Document();
+  int li = o.Attributes().m_layer_index;
+  return d && li >= 0 && li < d->m_layer_table.LayerCount() && d->m_layer_table[li].m_locked;
+}
+
+// Chordal deviation of display meshes: the viewer's own rule (0.4 % of the
+// largest extent), at most 0.01 so that a point picked on a ring lies on
+// the surface within a fraction of a pixel at the zooms a jeweller uses.
+double Deflection(const TopoDS_Shape& s) {
+  Bnd_Box b;
+  BRepBndLib::Add(s, b);
+  if (b.IsVoid()) return 0.01;
+  double x0, y0, z0, x1, y1, z1;
+  b.Get(x0, y0, z0, x1, y1, z1);
+  double size = std::max({x1 - x0, y1 - y0, z1 - z0});
+  return std::max(1e-5, std::min(0.01, 0.004 * size));
+}
+
+constexpr double kAngle = 0.35;  // radians
+
+enum Kind { k_brep, k_curve, k_point, k_mesh, k_dot, k_none };
+
+struct Entry {
+  const CRhinoObject* obj = nullptr;
+  Kind kind = k_none;
+  Handle(AIS_InteractiveObject) ais;
+  TopoDS_Shape shape;  // the display copy
+  TopTools_IndexedMapOfShape faces, edges, vertices;
+  std::vector<int> edge_of_map;  // engine edge -> layer edge
+  double deflection = 0.01;
+  bool meshed = false;
+  bool shown = false;
+  bool has_state = false;
+  ON_Color colour;
+  bool selected = false;
+  unsigned int modes = 0;  // active selection modes (bits)
+};
+
+Handle(Prs3d_Drawer) Style(const ON_Color& c, int mode) {
+  Handle(Prs3d_Drawer) d = new Prs3d_Drawer();
+  d->SetColor(Srgb(c));
+  d->SetDisplayMode(mode);
+  d->SetZLayer(Graphic3d_ZLayerId_UNKNOWN);
+  return d;
+}
+
+}  // namespace
+
+// The framebuffer Qt binds for the widget, used by OCCT as its window's.
+class QtBoundFrameBuffer : public OpenGl_FrameBuffer {
+  DEFINE_STANDARD_RTTI_INLINE(QtBoundFrameBuffer, OpenGl_FrameBuffer)
+ public:
+  void BindBuffer(const Handle(OpenGl_Context)& ctx) override {
+    OpenGl_FrameBuffer::BindBuffer(ctx);
+    ctx->SetFrameBufferSRGB(true, false);
+  }
+  void BindDrawBuffer(const Handle(OpenGl_Context)& ctx) override {
+    OpenGl_FrameBuffer::BindDrawBuffer(ctx);
+    ctx->SetFrameBufferSRGB(true, false);
+  }
+  void BindReadBuffer(const Handle(OpenGl_Context)& ctx) override { OpenGl_FrameBuffer::BindReadBuffer(ctx); }
+};
+
+struct ViewEngine::Impl {
+  Handle(Aspect_DisplayConnection) display;
+  Handle(OpenGl_GraphicDriver) driver;
+  Handle(V3d_Viewer) viewer;
+  Handle(V3d_View) view;
+  Handle(AIS_InteractiveContext) ctx;
+  Handle(Aspect_NeutralWindow) window;
+  Handle(Graphic3d_Structure) overlay;
+  bool ready = false;
+  bool full_redraw = true;
+  bool has_overlay = false;
+  CRhinoDoc* doc = nullptr;
+  std::unordered_map<const CRhinoObject*, std::unique_ptr<Entry>> entries;
+  std::map<const AIS_InteractiveObject*, Entry*> by_ais;
+  PickModes modes;
+  int meshes = 0;
+  std::vector<Handle(SelectMgr_EntityOwner)> picked_owners;
+
+  Impl() {
+    // One connection for the process: closing it under a live OpenGL
+    // context of the toolkit breaks that context.
+    static Handle(Aspect_DisplayConnection) shared = new Aspect_DisplayConnection();
+    display = shared;
+    driver = new OpenGl_GraphicDriver(display, false);
+    // Qt owns the context and swaps the buffers; OCCT draws into its own
+    // framebuffers and copies to the one Qt binds. No sRGB: the screen
+    // then shows the same colours as a grab.
+    driver->ChangeOptions().buffersNoSwap = true;
+    driver->ChangeOptions().buffersOpaqueAlpha = true;
+    driver->ChangeOptions().useSystemBuffer = false;
+    driver->ChangeOptions().sRGBDisable = true;
+    viewer = new V3d_Viewer(driver);
+    viewer->SetDefaultBackgroundColor(Srgb(kBackground));
+    viewer->SetDefaultLights();
+    viewer->SetLightOn();
+    view = viewer->CreateView();
+    view->SetImmediateUpdate(false);
+    view->SetBackgroundColor(Srgb(kBackground));
+    ctx = new AIS_InteractiveContext(viewer);
+    ctx->SetAutomaticHilight(false);
+    ctx->SetPixelTolerance(4);
+    for (Prs3d_TypeOfHighlight t : {Prs3d_TypeOfHighlight_Selected, Prs3d_TypeOfHighlight_LocalSelected}) {
+      ctx->HighlightStyle(t)->SetColor(Srgb(kSelected));
+      ctx->HighlightStyle(t)->SetDisplayMode(AIS_Shaded);
+    }
+    Handle(Prs3d_Drawer) def = ctx->DefaultDrawer();
+    def->SetFaceBoundaryDraw(true);
+    def->SetFaceBoundaryAspect(new Prs3d_LineAspect(Quantity_NOC_BLACK, Aspect_TOL_SOLID, 1.0));
+    def->UIsoAspect()->SetNumber(0);
+    def->VIsoAspect()->SetNumber(0);
+    def->SetTypeOfDeflection(Aspect_TOD_ABSOLUTE);
+    def->SetDeviationAngle(kAngle);
+    overlay = new Graphic3d_Structure(viewer->StructureManager());
+    overlay->SetZLayer(Graphic3d_ZLayerId_Topmost);
+    overlay->SetInfiniteState(true);
+    overlay->SetMutable(true);
+    overlay->Display();
+  }
+
+  // ------------------------------------------------------------ objects
+
+  // A brep's display copy (sharing the geometry, not the triangulation of
+  // the document's shape) and its deflection.
+  static bool Prepare(Entry& e) {
+    const ON_Brep* b = ON_Brep::Cast(e.obj->Geometry());
+    if (!b || !b->m_impl || b->m_impl->shape.IsNull()) return false;
+    try {
+      e.shape = BRepBuilderAPI_Copy(b->m_impl->shape, false, false).Shape();
+      e.deflection = Deflection(e.shape);
+    } catch (Standard_Failure&) {
+      e.shape.Nullify();
+      return false;
+    }
+    return true;
+  }
+
+  // Meshes the shown breps of many new entries at once, on all cores.
+  void MeshInParallel(const std::vector<Entry*>& list) {
+    std::vector<Entry*> todo;
+    for (Entry* e : list)
+      if (e->obj->IsVisible() && ON_Brep::Cast(e->obj->Geometry()) && Prepare(*e)) todo.push_back(e);
+    OSD_Parallel::For(0, (int)todo.size(), [&](int i) {
+      try {
+        BRepMesh_IncrementalMesh mesh(todo[i]->shape, todo[i]->deflection, false, kAngle, false);
+        todo[i]->meshed = true;
+      } catch (Standard_Failure&) {
+      }
+    });
+    for (Entry* e : todo) meshes += e->meshed ? 1 : 0;
+  }
+
+  // The viewer object of a document object (null for what cannot be shown).
+  bool Build(Entry& e) {
+    const ON_Geometry* g = e.obj->Geometry();
+    if (!g) return false;
+    try {
+      if (const ON_Brep* b = ON_Brep::Cast(g)) {
+        if (!b->m_impl || b->m_impl->shape.IsNull()) return false;
+        e.kind = k_brep;
+        if (e.shape.IsNull()) Prepare(e);
+        double defl = e.deflection;
+        if (!e.meshed) {
+          BRepMesh_IncrementalMesh mesh(e.shape, defl, false, kAngle, true);
+          e.meshed = true;
+          meshes++;
+        }
+        TopExp::MapShapes(e.shape, TopAbs_FACE, e.faces);
+        TopExp::MapShapes(e.shape, TopAbs_EDGE, e.edges);
+        TopExp::MapShapes(e.shape, TopAbs_VERTEX, e.vertices);
+        e.edge_of_map = b->m_impl->edge_of_map;
+        Handle(AIS_Shape) s = new AIS_Shape(e.shape);
+        s->Attributes()->SetMaximalChordialDeviation(defl);
+        s->Attributes()->SetTypeOfDeflection(Aspect_TOD_ABSOLUTE);
+        s->SetMaterial(Graphic3d_NameOfMaterial_Plastified);
+        e.ais = s;
+      } else if (const ON_Curve* c = ON_Curve::Cast(g)) {
+        e.kind = k_curve;
+        e.shape = occt_bridge::MakeEdge(*c);
+        if (e.shape.IsNull()) return false;
+        Handle(AIS_Shape) s = new AIS_Shape(e.shape);
+        s->Attributes()->SetTypeOfDeflection(Aspect_TOD_ABSOLUTE);
+        s->Attributes()->SetMaximalChordialDeviation(Deflection(e.shape));
+        s->Attributes()->SetWireAspect(new Prs3d_LineAspect(Quantity_NOC_BLACK, Aspect_TOL_SOLID, 1.5));
+        e.ais = s;
+      } else if (const ON_Point* p = ON_Point::Cast(g)) {
+        e.kind = k_point;
+        e.shape = BRepBuilderAPI_MakeVertex(occt_bridge::ToPnt(p->point)).Vertex();
+        Handle(AIS_Shape) s = new AIS_Shape(e.shape);
+        s->Attributes()->SetPointAspect(new Prs3d_PointAspect(Aspect_TOM_BALL, Quantity_NOC_BLACK, 1.5));
+        e.ais = s;
+      } else if (const ON_Mesh* m = ON_Mesh::Cast(g)) {
+        e.kind = k_mesh;
+        int tris = 0;
+        for (int i = 0; i < m->FaceCount(); i++) tris += m->m_F[i].IsTriangle() ? 1 : 2;
+        if (m->VertexCount() < 3 || tris == 0) return false;
+        Handle(Poly_Triangulation) t = new Poly_Triangulation(m->VertexCount(), tris, false);
+        for (int i = 0; i < m->VertexCount(); i++) t->SetNode(i + 1, occt_bridge::ToPnt(m->m_V[i]));
+        int k = 1;
+        for (int i = 0; i < m->FaceCount(); i++) {
+          const ON_MeshFace& f = m->m_F[i];
+          t->SetTriangle(k++, Poly_Triangle(f.vi[0] + 1, f.vi[1] + 1, f.vi[2] + 1));
+          if (!f.IsTriangle()) t->SetTriangle(k++, Poly_Triangle(f.vi[0] + 1, f.vi[2] + 1, f.vi[3] + 1));
+        }
+        TopoDS_Face face;
+        BRep_Builder().MakeFace(face, t);
+        e.shape = face;
+        Handle(AIS_Shape) s = new AIS_Shape(face);
+        s->SetMaterial(Graphic3d_NameOfMaterial_Plastified);
+        e.ais = s;
+      } else if (const ON_TextDot* d = ON_TextDot::Cast(g)) {
+        e.kind = k_dot;
+        Handle(AIS_TextLabel) l = new AIS_TextLabel();
+        l->SetText(TCollection_ExtendedString(ON_WideToUtf8(d->m_text.Str()).c_str(), true));
+        l->SetPosition(occt_bridge::ToPnt(d->m_point));
+        l->SetHJustification(Graphic3d_HTA_CENTER);
+        l->SetVJustification(Graphic3d_VTA_CENTER);
+        l->SetHeight(d->m_height > 0 ? d->m_height : 14);
+        l->SetDisplayType(Aspect_TODT_SUBTITLE);
+        l->SetFont("sans-serif");
+        e.ais = l;
+      } else {
+        return false;
+      }
+    } catch (Standard_Failure&) {
+      e.ais.Nullify();
+      return false;
+    }
+    by_ais[e.ais.get()] = &e;
+    return true;
+  }
+
+  void Apply(Entry& e) {
+    const CRhinoObject& o = *e.obj;
+    bool visible = !o.IsDeleted() && o.IsVisible() && o.Document() == doc;
+    if (!visible) {
+      if (e.shown) {
+        ctx->Erase(e.ais, false);
+        e.shown = false;
+        e.modes = 0;
+        full_redraw = true;
+      }
+      return;
+    }
+    if (e.ais.IsNull() && e.kind == k_none && !Build(e)) {
+      e.kind = k_none;
+      return;
+    }
+    if (e.ais.IsNull()) return;
+    bool shaded = e.kind == k_brep || e.kind == k_mesh;
+    ON_Color colour = o.IsLocked() || LayerLocked(o) ? kLocked : ObjectColour(o, shaded);
+    if (!e.shown) {
+      // Displayed with a selection mode: an object displayed with none
+      // never becomes pickable later.
+      int first = e.kind == k_brep ? 4 : 0;
+      e.ais->SetDisplayMode(shaded ? AIS_Shaded : AIS_WireFrame);
+      ctx->Display(e.ais, shaded ? AIS_Shaded : AIS_WireFrame, first, false);
+      e.shown = true;
+      e.has_state = false;
+      e.modes = 1u << first;
+    }
+    if (!e.has_state || colour != e.colour) {
+      if (e.kind == k_dot) {
+        Handle(AIS_TextLabel) l = Handle(AIS_TextLabel)::DownCast(e.ais);
+        bool dark = colour.Red() * 299 + colour.Green() * 587 + colour.Blue() * 114 < 128000;
+        l->SetColorSubTitle(Srgb(colour));
+        l->SetColor(dark ? Quantity_NOC_WHITE : Quantity_NOC_BLACK);
+        ctx->Redisplay(e.ais, false);
+      } else {
+        ctx->SetColor(e.ais, Srgb(colour), false);
+      }
+      e.colour = colour;
+    }
+    bool selected = o.IsSelected() != 0;
+    if (!e.has_state || selected != e.selected) {
+      if (selected)
+        ctx->HilightWithColor(e.ais, ctx->HighlightStyle(Prs3d_TypeOfHighlight_Selected), false);
+      else
+        ctx->Unhilight(e.ais, false);
+      e.selected = selected;
+    }
+    e.has_state = true;
+    ApplyModes(e);
+    full_redraw = true;
+  }
+
+  // Selection modes: 0 whole object; breps 4 faces (and so the object), 2
+  // edges, 1 vertices. Locked objects are never picked.
+  void ApplyModes(Entry& e) {
+    if (!e.shown) return;
+    unsigned int want = 0;
+    bool pickable = !e.obj->IsLocked() && !LayerLocked(*e.obj);
+    if (pickable) {
+      if (e.kind == k_brep) {
+        want |= 1u << 4;
+        if (modes.edges) want |= 1u << 2;
+        if (modes.vertices) want |= 1u << 1;
+      } else {
+        want |= 1u << 0;
+      }
+    }
+    for (int m = 0; m <= 4; m++) {
+      unsigned int bit = 1u << m;
+      if ((want & bit) && !(e.modes & bit)) ctx->Activate(e.ais, m);
+      if (!(want & bit) && (e.modes & bit)) ctx->Deactivate(e.ais, m);
+    }
+    e.modes = want;
+  }
+
+  Entry* Find(const CRhinoObject& o) {
+    auto it = entries.find(&o);
+    return it == entries.end() ? nullptr : it->second.get();
+  }
+
+  void Add(const CRhinoObject& o) {
+    if (Find(o)) {
+      Apply(*Find(o));
+      return;
+    }
+    auto e = std::make_unique<Entry>();
+    e->obj = &o;
+    Entry& ref = *e;
+    entries[&o] = std::move(e);
+    Apply(ref);
+  }
+
+  void Remove(const CRhinoObject& o) {
+    auto it = entries.find(&o);
+    if (it == entries.end()) return;
+    Entry& e = *it->second;
+    if (!e.ais.IsNull()) {
+      ctx->Remove(e.ais, false);
+      by_ais.erase(e.ais.get());
+    }
+    entries.erase(it);
+    full_redraw = true;
+  }
+
+  void Clear() {
+    ClearPicked();
+    for (auto& kv : entries)
+      if (!kv.second->ais.IsNull()) ctx->Remove(kv.second->ais, false);
+    entries.clear();
+    by_ais.clear();
+    full_redraw = true;
+  }
+
+  void ClearPicked() {
+    if (!picked_owners.empty()) ctx->ClearSelected(false);
+    picked_owners.clear();
+  }
+
+  // The selection owner of one brep component of a shown object.
+  Handle(SelectMgr_EntityOwner) OwnerOf(Entry& e, ON_COMPONENT_INDEX ci) {
+    TopoDS_Shape sub;
+    int mode = 4;
+    if (ci.m_type == ON_COMPONENT_INDEX::brep_face && ci.m_index < e.faces.Extent()) {
+      sub = e.faces(ci.m_index + 1);
+    } else if (ci.m_type == ON_COMPONENT_INDEX::brep_edge) {
+      auto it = std::find(e.edge_of_map.begin(), e.edge_of_map.end(), ci.m_index);
+      if (it == e.edge_of_map.end()) return nullptr;
+      sub = e.edges((int)(it - e.edge_of_map.begin()) + 1);
+      mode = 2;
+    } else if (ci.m_type == ON_COMPONENT_INDEX::brep_vertex && ci.m_index < e.vertices.Extent()) {
+      sub = e.vertices(ci.m_index + 1);
+      mode = 1;
+    }
+    if (sub.IsNull()) return nullptr;
+    Handle(SelectMgr_SelectableObject) so = e.ais;
+    if (!so->HasSelection(mode)) ctx->Activate(e.ais, mode), ctx->Deactivate(e.ais, mode);
+    const Handle(SelectMgr_Selection)& sel = so->Selection(mode);
+    if (sel.IsNull()) return nullptr;
+    for (const Handle(SelectMgr_SensitiveEntity)& se : sel->Entities()) {
+      Handle(StdSelect_BRepOwner) owner = Handle(StdSelect_BRepOwner)::DownCast(se->BaseSensitive()->OwnerId());
+      if (!owner.IsNull() && owner->HasShape() && owner->Shape().IsSame(sub)) return owner;
+    }
+    return nullptr;
+  }
+
+  // ------------------------------------------------------------ overlay
+
+  static Graphic3d_Vec3d V(const ON_3dPoint& p) { return Graphic3d_Vec3d(p.x, p.y, p.z); }
+
+  void Polylines(const std::vector<const std::vector<ON_3dPoint>*>& lines, const ON_Color& c, int thickness,
+                 unsigned int pattern) {
+    int verts = 0, bounds = 0;
+    for (const auto* l : lines)
+      if (l->size() >= 2) verts += (int)l->size(), bounds++;
+    if (bounds == 0) return;
+    Handle(Graphic3d_ArrayOfPolylines) a = new Graphic3d_ArrayOfPolylines(verts, bounds);
+    for (const auto* l : lines) {
+      if (l->size() < 2) continue;
+      a->AddBound((int)l->size());
+      for (const ON_3dPoint& p : *l) a->AddVertex(p.x, p.y, p.z);
+    }
+    Aspect_TypeOfLine type = (pattern == 0xFFFFFFFF || pattern == 0) ? Aspect_TOL_SOLID : Aspect_TOL_DASH;
+    Handle(Graphic3d_Group) g = overlay->NewGroup();
+    g->SetGroupPrimitivesAspect(new Graphic3d_AspectLine3d(Srgb(c), type, std::max(1, thickness)));
+    g->AddPrimitiveArray(a);
+  }
+
+  void Points(const std::vector<ON_3dPoint>& pts, const ON_Color& c, int size) {
+    if (pts.empty()) return;
+    Handle(Graphic3d_ArrayOfPoints) a = new Graphic3d_ArrayOfPoints((int)pts.size());
+    for (const ON_3dPoint& p : pts) a->AddVertex(p.x, p.y, p.z);
+    Handle(Graphic3d_Group) g = overlay->NewGroup();
+    g->SetGroupPrimitivesAspect(new Graphic3d_AspectMarker3d(Aspect_TOM_BALL, Srgb(c), std::max(1, size) / 2.0));
+    g->AddPrimitiveArray(a);
+  }
+
+  void Shaded(const ON_Mesh& m, const ON_Color& c) {
+    int tris = 0;
+    for (int i = 0; i < m.FaceCount(); i++) tris += m.m_F[i].IsTriangle() ? 1 : 2;
+    if (tris == 0) return;
+    Handle(Graphic3d_ArrayOfTriangles) a = new Graphic3d_ArrayOfTriangles(3 * tris);
+    for (int i = 0; i < m.FaceCount(); i++) {
+      const ON_MeshFace& f = m.m_F[i];
+      int corners[2][3] = {{f.vi[0], f.vi[1], f.vi[2]}, {f.vi[0], f.vi[2], f.vi[3]}};
+      for (int t = 0; t < (f.IsTriangle() ? 1 : 2); t++)
+        for (int k = 0; k < 3; k++) {
+          int vi = corners[t][k];
+          if (vi < 0 || vi >= m.VertexCount()) vi = 0;
+          a->AddVertex(m.m_V[vi].x, m.m_V[vi].y, m.m_V[vi].z);
+        }
+    }
+    Handle(Graphic3d_AspectFillArea3d) asp = new Graphic3d_AspectFillArea3d();
+    asp->SetInteriorStyle(Aspect_IS_SOLID);
+    asp->SetShadingModel(Graphic3d_TypeOfShadingModel_Unlit);
+    asp->SetInteriorColor(Srgb(c));
+    asp->SetFaceCulling(Graphic3d_TypeOfBackfacingModel_DoubleSided);
+    Handle(Graphic3d_Group) g = overlay->NewGroup();
+    g->SetGroupPrimitivesAspect(asp);
+    g->AddPrimitiveArray(a);
+  }
+
+  void Text(const CRhinoDrawRecord& r) {
+    if (r.text.empty()) return;
+    Handle(Graphic3d_Group) g = overlay->NewGroup();
+    g->SetTransformPersistence(new Graphic3d_TransformPers(
+        Graphic3d_TMF_2d, Aspect_TOTP_LEFT_UPPER,
+        Graphic3d_Vec2i((int)std::lround(r.screen.x), (int)std::lround(r.screen.y))));
+    std::string font = ON_WideToUtf8(r.font);
+    // "System" and other names the platform lacks fall back to sans serif.
+    Handle(Graphic3d_AspectText3d) asp =
+        new Graphic3d_AspectText3d(Srgb(r.color), font == "System" || font.empty() ? "sans-serif" : font.c_str(), 1.0, 0.0);
+    g->SetGroupPrimitivesAspect(asp);
+    Handle(Graphic3d_Text) t = new Graphic3d_Text((Standard_ShortReal)(r.height > 0 ? r.height : 12));
+    t->SetText(ON_WideToUtf8(r.text).c_str());
+    t->SetPosition(gp_Pnt(0, 0, 0));
+    t->SetHorizontalAlignment(r.centered ? Graphic3d_HTA_CENTER : Graphic3d_HTA_LEFT);
+    t->SetVerticalAlignment(Graphic3d_VTA_BOTTOM);
+    g->AddText(t);
+  }
+
+  void Overlay(const CRhinoDrawFrame* frame) {
+    overlay->Clear();
+    has_overlay = frame && !frame->records.empty();
+    if (has_overlay) {
+      for (const CRhinoDrawRecord& r : frame->records) {
+        switch (r.kind) {
+          case CRhinoDrawRecord::Line:
+          case CRhinoDrawRecord::Curve:
+          case CRhinoDrawRecord::Circle:
+          case CRhinoDrawRecord::Polyline:
+            Polylines({&r.points}, r.color, r.thickness, r.pattern);
+            break;
+          case CRhinoDrawRecord::Brep:
+          case CRhinoDrawRecord::Surface:
+          case CRhinoDrawRecord::WireMesh: {
+            std::vector<const std::vector<ON_3dPoint>*> ls;
+            for (const auto& l : r.polylines) ls.push_back(&l);
+            Polylines(ls, r.color, r.thickness, r.pattern);
+            for (const auto& l : r.polylines)
+              if (l.size() == 1) Points(l, r.color, 3);
+            break;
+          }
+          case CRhinoDrawRecord::ShadedMesh:
+            if (r.mesh) Shaded(*r.mesh, r.color);
+            break;
+          case CRhinoDrawRecord::Point:
+            Points(r.points, r.color, r.thickness > 0 ? r.thickness : 3);
+            break;
+          case CRhinoDrawRecord::Arrow:
+            Arrow(r);
+            break;
+          case CRhinoDrawRecord::String:
+            Text(r);
+            break;
+        }
+      }
+    }
+    view->InvalidateImmediate();
+  }
+
+  // A shaft and a two-stroke head a fifth of its length, in the plane of
+  // the shaft and the line of sight.
+  void Arrow(const CRhinoDrawRecord& r) {
+    if (r.points.size() < 2) return;
+    ON_3dPoint a = r.points[0], b = r.points[1];
+    ON_3dVector d = b - a;
+    double len = d.Length();
+    if (!(len > 0)) return;
+    d = d * (1.0 / len);
+    gp_Dir vd = view->Camera()->Direction();
+    ON_3dVector side = ON_CrossProduct(d, ON_3dVector(vd.X(), vd.Y(), vd.Z()));
+    if (!side.Unitize()) {
+      side.PerpendicularTo(d);
+      side.Unitize();
+    }
+    double h = 0.2 * len;
+    std::vector<ON_3dPoint> shaft{a, b};
+    std::vector<ON_3dPoint> head{b - d * h + side * (0.4 * h), b, b - d * h - side * (0.4 * h)};
+    Polylines({&shaft, &head}, r.color, std::max(1, r.thickness), 0xFFFFFFFF);
+  }
+};
+
+ViewEngine::ViewEngine() : m_impl(new Impl()) {
+  SetStandardView(StandardView::top);
+  SetConstructionPlane(ON_Plane::World_xy);
+}
+
+ViewEngine::~ViewEngine() {
+  if (m_impl) {
+    m_impl->Clear();
+    m_impl->overlay->Erase();
+  }
+}
+
+bool ViewEngine::InitGL(unsigned long native_window, int width, int height, bool core_profile, std::string* err) {
+  Impl& d = *m_impl;
+  Handle(OpenGl_Context) gl = new OpenGl_Context();
+  if (!gl->Init(core_profile)) {
+    if (err) *err = "OpenGL could not be initialised for the 3-D view.";
+    return false;
+  }
+  if (d.window.IsNull()) {
+    d.window = new Aspect_NeutralWindow();
+    d.window->SetVirtual(true);
+  }
+  d.window->SetNativeHandle((Aspect_Drawable)native_window);
+  d.window->SetSize(std::max(1, width), std::max(1, height));
+  d.view->SetWindow(d.window, gl->RenderingContext());
+  d.view->TriedronDisplay(Aspect_TOTP_LEFT_LOWER, Quantity_NOC_GRAY20, 0.08, V3d_ZBUFFER);
+  d.ready = true;
+  d.full_redraw = true;
+  return true;
+}
+
+bool ViewEngine::Ready() const { return m_impl->ready; }
+
+void ViewEngine::Paint() {
+  Impl& d = *m_impl;
+  if (!d.ready || d.view->Window().IsNull()) return;
+  Handle(OpenGl_View) glview = Handle(OpenGl_View)::DownCast(d.view->View());
+  if (glview.IsNull() || glview->GlWindow().IsNull()) return;
+  Handle(OpenGl_Context) gl = glview->GlWindow()->GetGlContext();
+  Handle(OpenGl_FrameBuffer) fbo = gl->DefaultFrameBuffer();
+  if (fbo.IsNull()) {
+    fbo = new QtBoundFrameBuffer();
+    gl->SetDefaultFrameBuffer(fbo);
+  }
+  if (!fbo->InitWrapper(gl)) {
+    fbo.Nullify();
+    gl->SetDefaultFrameBuffer(fbo);
+    return;
+  }
+  Graphic3d_Vec2i size = fbo->GetVPSize();
+  int w = 0, h = 0;
+  d.window->Size(w, h);
+  if (size.x() != w || size.y() != h) {
+    d.window->SetSize(size.x(), size.y());
+    d.view->MustBeResized();
+    d.full_redraw = true;
+  }
+  // The widget's framebuffer is new for every paint: the scene is copied
+  // to it each time, the overlay drawn over.
+  if (d.full_redraw) {
+    d.view->Invalidate();
+    d.view->Redraw();
+    d.full_redraw = false;
+  } else {
+    d.view->InvalidateImmediate();
+    d.view->RedrawImmediate();
+  }
+}
+
+void ViewEngine::Invalidate() {
+  m_impl->full_redraw = true;
+  if (m_request_paint) m_request_paint();
+}
+
+bool ViewEngine::NeedsFullRedraw() const { return m_impl->full_redraw; }
+
+void ViewEngine::SetDocument(CRhinoDoc* doc) {
+  Impl& d = *m_impl;
+  d.Clear();
+  d.doc = doc;
+  if (doc) {
+    std::vector<Entry*> fresh;
+    for (CRhinoObject* o : doc->Objects()) {
+      if (o->IsDeleted()) continue;
+      auto e = std::make_unique<Entry>();
+      e->obj = o;
+      fresh.push_back(e.get());
+      d.entries[o] = std::move(e);
+    }
+    d.MeshInParallel(fresh);
+    for (Entry* e : fresh) d.Apply(*e);
+  }
+  Invalidate();
+}
+
+CRhinoDoc* ViewEngine::Document() const { return m_impl->doc; }
+
+void ViewEngine::ObjectAdded(const CRhinoObject& obj) {
+  m_impl->Add(obj);
+  Invalidate();
+}
+
+void ViewEngine::ObjectRemoved(const CRhinoObject& obj) {
+  m_impl->Remove(obj);
+  Invalidate();
+}
+
+void ViewEngine::ObjectChanged(const CRhinoObject& obj) {
+  Impl& d = *m_impl;
+  if (Entry* e = d.Find(obj))
+    d.Apply(*e);
+  else if (!obj.IsDeleted())
+    d.Add(obj);
+  Invalidate();
+}
+
+void ViewEngine::AllChanged() {
+  for (auto& kv : m_impl->entries) m_impl->Apply(*kv.second);
+  Invalidate();
+}
+
+void ViewEngine::SetPickedComponents(const std::vector<std::pair<const CRhinoObject*, ON_COMPONENT_INDEX>>& picks) {
+  Impl& d = *m_impl;
+  if (picks.empty() && d.picked_owners.empty()) return;
+  d.ClearPicked();
+  for (const auto& p : picks) {
+    Entry* e = p.first ? d.Find(*p.first) : nullptr;
+    if (!e || !e->shown || e->kind != k_brep || !p.second.IsSet()) continue;
+    Handle(SelectMgr_EntityOwner) owner = d.OwnerOf(*e, p.second);
+    if (owner.IsNull()) continue;
+    d.ctx->AddOrRemoveSelected(owner, false);
+    d.picked_owners.push_back(owner);
+  }
+  Invalidate();
+}
+
+int ViewEngine::ShownObjectCount() const {
+  int n = 0;
+  for (const auto& kv : m_impl->entries) n += kv.second->shown ? 1 : 0;
+  return n;
+}
+
+int ViewEngine::MeshCount() const { return m_impl->meshes; }
+
+void ViewEngine::SetOverlay(const CRhinoDrawFrame* frame) {
+  if (!frame && !m_impl->has_overlay) return;
+  m_impl->Overlay(frame);
+  if (m_request_paint) m_request_paint();
+}
+
+bool ViewEngine::HasOverlay() const { return m_impl->has_overlay; }
+
+void ViewEngine::SetStandardView(StandardView v) {
+  Impl& d = *m_impl;
+  m_view_kind = v;
+  Handle(Graphic3d_Camera) cam = d.view->Camera();
+  cam->SetProjectionType(v == StandardView::perspective ? Graphic3d_Camera::Projection_Perspective
+                                                        : Graphic3d_Camera::Projection_Orthographic);
+  switch (v) {
+    case StandardView::top: d.view->SetProj(V3d_Zpos, Standard_False); break;
+    case StandardView::front: d.view->SetProj(V3d_Yneg, Standard_False); break;
+    case StandardView::right: d.view->SetProj(V3d_Xpos, Standard_False); break;
+    case StandardView::perspective: d.view->SetProj(V3d_XposYnegZpos, Standard_False); break;
+  }
+  ZoomExtents();
+}
+
+void ViewEngine::ZoomExtents() {
+  Impl& d = *m_impl;
+  Bnd_Box box;
+  std::vector<gp_Pnt> pts;  // what is shown, as drawn
+  for (auto& kv : d.entries) {
+    Entry& e = *kv.second;
+    if (!e.shown) continue;
+    if (!e.shape.IsNull()) {
+      BRepBndLib::Add(e.shape, box);
+      for (int i = 1; i <= e.faces.Extent(); i++) {
+        TopLoc_Location loc;
+        Handle(Poly_Triangulation) t = BRep_Tool::Triangulation(TopoDS::Face(e.faces(i)), loc);
+        if (t.IsNull()) continue;
+        for (int n = 1; n <= t->NbNodes(); n++) pts.push_back(t->Node(n).Transformed(loc.Transformation()));
+      }
+      if (e.faces.IsEmpty()) {
+        for (TopExp_Explorer x(e.shape, TopAbs_EDGE); x.More(); x.Next()) {
+          BRepAdaptor_Curve c(TopoDS::Edge(x.Current()));
+          for (int k = 0; k <= 64; k++) pts.push_back(c.Value(c.FirstParameter() + k * (c.LastParameter() - c.FirstParameter()) / 64));
+        }
+        for (TopExp_Explorer x(e.shape, TopAbs_VERTEX); x.More(); x.Next())
+          pts.push_back(BRep_Tool::Pnt(TopoDS::Vertex(x.Current())));
+      }
+    } else if (const ON_TextDot* t = ON_TextDot::Cast(e.obj->Geometry())) {
+      box.Add(occt_bridge::ToPnt(t->m_point));
+      pts.push_back(occt_bridge::ToPnt(t->m_point));
+    }
+  }
+  if (box.IsVoid()) box.Update(-10, -10, -10, 10, 10, 10);
+  if (box.IsThin(1e-9)) box.Enlarge(1.0);
+  d.view->FitAll(box, 0.05, false);
+  d.view->ZFitAll();
+  // Then the drawn points themselves fill the view within a margin of 5 %
+  // on each side (the box's corners overstate a round shape).
+  int w = Width(), h = Height();
+  if (!pts.empty() && w > 0 && h > 0) {
+    const Handle(Graphic3d_Camera)& cam = d.view->Camera();
+    for (int it = 0; it < 6; it++) {
+      double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+      for (const gp_Pnt& p : pts) {
+        ON_2dPoint s = Project(occt_bridge::FromPnt(p));
+        x0 = std::min(x0, s.x), x1 = std::max(x1, s.x), y0 = std::min(y0, s.y), y1 = std::max(y1, s.y);
+      }
+      double f = std::max((x1 - x0) / w, (y1 - y0) / h) / 0.9;
+      if (!(f > 1e-9) || !std::isfinite(f)) break;
+      gp_Pnt c = cam->Center();
+      double px = PixelSize(occt_bridge::FromPnt(c));
+      gp_Dir up = cam->Up(), dir = cam->Direction();
+      gp_Vec right = gp_Vec(dir).Crossed(gp_Vec(up));
+      gp_Vec shift = right * ((0.5 * (x0 + x1) - 0.5 * w) * px) - gp_Vec(up) * ((0.5 * (y0 + y1) - 0.5 * h) * px);
+      cam->SetEyeAndCenter(cam->Eye().Translated(shift), c.Translated(shift));
+      if (cam->IsOrthographic())
+        cam->SetScale(cam->Scale() * f);
+      else
+        cam->SetDistance(cam->Distance() * f);
+      d.view->ZFitAll();
+      if (std::fabs(f - 1.0) < 1e-3) break;
+    }
+  }
+  Invalidate();
+}
+
+void ViewEngine::StartRotation(int x, int y) { m_impl->view->StartRotation(x, y); }
+
+void ViewEngine::Rotation(int x, int y) {
+  m_impl->view->Rotation(x, y);
+  m_impl->view->ZFitAll();
+  Invalidate();
+}
+
+void ViewEngine::Pan(int dx, int dy) {
+  m_impl->view->Pan(dx, -dy, 1.0, false);
+  Invalidate();
+}
+
+void ViewEngine::ZoomAt(int x, int y, double factor) {
+  Impl& d = *m_impl;
+  // Zooming about a pixel: the point under it stays.
+  d.view->StartZoomAtPoint(x, y);
+  int step = (int)std::lround(std::log(factor) / std::log(1.0 + 0.005));  // OCCT's pixels of drag
+  d.view->ZoomAtPoint(x, y, x + step, y + step);
+  d.view->ZFitAll();
+  Invalidate();
+}
+
+void ViewEngine::SetConstructionPlane(const ON_Plane& p) {
+  Impl& d = *m_impl;
+  gp_Ax3 ax(occt_bridge::ToPnt(p.origin), gp_Dir(p.zaxis.x, p.zaxis.y, p.zaxis.z),
+            gp_Dir(p.xaxis.x, p.xaxis.y, p.xaxis.z));
+  d.viewer->SetPrivilegedPlane(ax);
+  d.viewer->SetRectangularGridValues(0.0, 0.0, 1.0, 1.0, 0.0);
+  d.viewer->SetRectangularGridGraphicValues(50.0, 50.0, 0.0);
+  d.viewer->ActivateGrid(Aspect_GT_Rectangular, Aspect_GDM_Lines);
+  if (!d.viewer->Grid().IsNull()) {
+    d.viewer->Grid()->SetColors(Srgb(kGridMinor), Srgb(kGridMajor));
+  }
+  Invalidate();
+}
+
+int ViewEngine::Width() const {
+  int w = 0, h = 0;
+  if (!m_impl->window.IsNull()) m_impl->window->Size(w, h);
+  return w;
+}
+
+int ViewEngine::Height() const {
+  int w = 0, h = 0;
+  if (!m_impl->window.IsNull()) m_impl->window->Size(w, h);
+  return h;
+}
+
+ON_2dPoint ViewEngine::Project(const ON_3dPoint& p) const {
+  gp_Pnt n = m_impl->view->Camera()->Project(occt_bridge::ToPnt(p));
+  double w = Width(), h = Height();
+  return ON_2dPoint(0.5 * (n.X() + 1.0) * w, 0.5 * (1.0 - n.Y()) * h);
+}
+
+bool ViewEngine::Ray(double x, double y, ON_3dPoint* from, ON_3dVector* dir) const {
+  double w = Width(), h = Height();
+  if (w <= 0 || h <= 0) return false;
+  double nx = 2.0 * x / w - 1.0, ny = 1.0 - 2.0 * y / h;
+  const Handle(Graphic3d_Camera)& cam = m_impl->view->Camera();
+  gp_Pnt a = cam->UnProject(gp_Pnt(nx, ny, -1.0));
+  gp_Pnt b = cam->UnProject(gp_Pnt(nx, ny, 1.0));
+  ON_3dVector d = occt_bridge::FromPnt(b) - occt_bridge::FromPnt(a);
+  if (!d.Unitize()) return false;
+  *from = occt_bridge::FromPnt(a);
+  *dir = d;
+  return true;
+}
+
+double ViewEngine::PixelSize(const ON_3dPoint& at) const {
+  const Handle(Graphic3d_Camera)& cam = m_impl->view->Camera();
+  gp_Dir up = cam->Up();
+  ON_2dPoint a = Project(at);
+  ON_2dPoint b = Project(at + ON_3dVector(up.X(), up.Y(), up.Z()));
+  double px = std::hypot(b.x - a.x, b.y - a.y);
+  return px > 0 ? 1.0 / px : 0.0;
+}
+
+void ViewEngine::DescribeViewport(ON_Viewport& vp) const {
+  const Handle(Graphic3d_Camera)& cam = m_impl->view->Camera();
+  gp_Dir dir = cam->Direction(), up = cam->Up();
+  ON_3dVector y(up.X(), up.Y(), up.Z());
+  ON_3dVector x = ON_CrossProduct(ON_3dVector(dir.X(), dir.Y(), dir.Z()), y);
+  vp.SetScreenPort(Width(), Height());
+  vp.SetCameraFrame(x, y);
+  ON_3dPoint target = occt_bridge::FromPnt(cam->Center());
+  vp.SetTarget(target);
+  double ppu = 1.0 / std::max(1e-300, PixelSize(target));
+  vp.SetScale(ppu);
+  if (cam->IsOrthographic()) {
+    vp.SetParallel();
+  } else {
+    double focal = 0.5 * Height() / std::tan(0.5 * cam->FOVy() * M_PI / 180.0);
+    vp.SetPerspective(occt_bridge::FromPnt(cam->Eye()), focal);
+  }
+}
+
+void ViewEngine::SetPickModes(const PickModes& modes) {
+  Impl& d = *m_impl;
+  if (modes == d.modes) return;
+  d.modes = modes;
+  for (auto& kv : d.entries) d.ApplyModes(*kv.second);
+}
+
+std::vector<Hit> ViewEngine::Pick(int x, int y) {
+  Impl& d = *m_impl;
+  std::vector<Hit> out;
+  if (!d.ready) return out;
+  const Handle(StdSelect_ViewerSelector3d)& sel = d.ctx->MainSelector();
+  sel->Pick(x, y, d.view);
+  for (int i = 1; i <= sel->NbPicked(); i++) {
+    Handle(SelectMgr_EntityOwner) owner = sel->Picked(i);
+    if (owner.IsNull()) continue;
+    auto it = d.by_ais.find(dynamic_cast<AIS_InteractiveObject*>(owner->Selectable().get()));
+    if (it == d.by_ais.end()) continue;
+    Entry& e = *it->second;
+    Hit h;
+    h.object = e.obj;
+    h.point = occt_bridge::FromPnt(sel->PickedPoint(i));
+    Handle(StdSelect_BRepOwner) bo = Handle(StdSelect_BRepOwner)::DownCast(owner);
+    if (e.kind == k_brep && !bo.IsNull() && bo->HasShape()) {
+      const TopoDS_Shape& s = bo->Shape();
+      if (s.ShapeType() == TopAbs_FACE) {
+        int k = e.faces.FindIndex(s);
+        if (k > 0) h.ci = ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::brep_face, k - 1);
+      } else if (s.ShapeType() == TopAbs_EDGE) {
+        int k = e.edges.FindIndex(s);
+        if (k <= 0 || k > (int)e.edge_of_map.size() || e.edge_of_map[k - 1] < 0) continue;  // degenerate
+        h.ci = ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::brep_edge, e.edge_of_map[k - 1]);
+      } else if (s.ShapeType() == TopAbs_VERTEX) {
+        int k = e.vertices.FindIndex(s);
+        if (k > 0) h.ci = ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::brep_vertex, k - 1);
+      }
+    }
+    out.push_back(h);
+  }
+  return out;
+}
+
+void ViewEngine::RedrawImmediateOnly() {
+  m_impl->view->InvalidateImmediate();
+  m_impl->view->RedrawImmediate();
+}
+
+void ViewEngine::Finish() {
+  Handle(OpenGl_View) glview = Handle(OpenGl_View)::DownCast(m_impl->view->View());
+  if (glview.IsNull() || glview->GlWindow().IsNull()) return;
+  glview->GlWindow()->GetGlContext()->core11fwd->glFinish();
+}
+
+}  // namespace jwin

@@ -1,0 +1,112 @@
+// The modelling window: the document in a 3-D view, the command line and
+// its history under it, the host's own commands in menus. Commands run in
+// it unchanged: a getter waits in a nested event loop until a click, a
+// typed line or a key answers it.
+//
+// What the mouse does:
+// - left click: answers the prompt waiting: a point (on the object under
+//   the cursor when the point getter is held to a brep, surface or curve,
+//   else where the mouse ray meets the construction plane), an object pick
+//   (Shift adds, Ctrl takes a pick back) or, at the command prompt, selects
+//   the object under the cursor (Shift adds; empty space selects nothing);
+// - moving over the view: the waiting point getter's preview for the point
+//   a click would give;
+// - right click: Enter; right drag: rotates the perspective view, pans the
+//   parallel ones (Shift: pans); wheel: zooms about the cursor.
+// Keys: Enter and Escape answer any prompt; Ctrl+F1..F4 show the Top,
+// Front, Right and perspective views; Ctrl+Shift+E zooms to the extents.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host.h"
+#include "view_engine.h"
+
+namespace jwin {
+
+struct WindowOptions {
+  int width = 1100, height = 820;  // the main window, in pixels
+  StandardView view = StandardView::top;
+  // Lines typed into the command line one by one once the window shows
+  // (a script run in the window).
+  std::vector<std::string> script;
+  // Written once the script has run; the window then closes.
+  std::string screenshot;
+};
+
+// An image of the view or the window, 0xAARRGGBB pixels by rows.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[(size_t)y * width + x]; }
+  bool Valid() const { return width > 0 && height > 0; }
+};
+
+class MainWindow;
+
+class Window {
+ public:
+  // Null with a message when no window can open (no display).
+  static std::unique_ptr<Window> Open(JHost& host, const WindowOptions& options, std::string* err);
+  ~Window();
+
+  // Runs the command line in the window until it closes. With steps (tests
+  // and the demo) each step runs when the window next waits for input, as
+  // the user's action; after the last one the input ends, which cancels a
+  // waiting command and closes the window. Returns 0.
+  using Step = std::function<void(Window&)>;
+  int Run(std::vector<Step> steps = {}, bool end_after_steps = false);
+
+  // The user's actions, through the same Qt events as on screen.
+  enum Modifier { none = 0, shift = 1, ctrl = 2 };
+  void Type(const std::string& line);  // typed into the command line, then Enter
+  void Click(double x, double y, int modifiers = none);  // left button on the view
+  void RightClick(double x, double y);
+  void Move(double x, double y);  // the pointer moves over the view
+  void PressEnter();
+  void PressEscape();
+  // Clicks the word of the prompt that shows `shown` (e.g. "Flip=No");
+  // false when the prompt has no such word.
+  bool ClickChoice(const std::string& shown);
+  void ShowView(StandardView v);
+  void ZoomExtents();
+  void Close();  // the close box
+  // The answer to "save the changes?" when the window closes: 0 save, 1
+  // discard, 2 keep the window open. Unset: a message box asks.
+  std::function<int()> m_ask_unsaved;
+
+  // What the window shows.
+  Image GrabView();    // the view's framebuffer
+  Image GrabWindow();  // the whole window
+  bool SaveWindowImage(const std::string& path, std::string* err);  // PNG
+  ON_2dPoint Project(const ON_3dPoint& p) const;  // view pixels
+  double PixelSize(const ON_3dPoint& at) const;   // world units per pixel
+  int ViewWidth() const;
+  int ViewHeight() const;
+  std::string PromptText() const;              // the prompt as shown
+  std::vector<std::string> Choices() const;    // its clickable words
+  std::string HistoryText() const;             // the history panel
+  const CRhinoDrawFrame* PreviewFrame() const; // the frame drawn over the view (null: none)
+  bool CommandRunning() const;
+  bool IsOpen() const;
+  ViewEngine& Engine();
+  // For the benchmark: draws the view now (the whole scene when it changed,
+  // else the overlay) and waits for OpenGL; a bare immediate redraw.
+  void RenderNow();
+  void RedrawImmediateNow();
+  MainWindow& Main() { return *m_main; }
+
+ private:
+  Window() = default;
+  std::unique_ptr<MainWindow> m_main;
+};
+
+// jcad --window: opens the window on the host and runs it until it closes.
+// Returns the exit code (1 when it could not open, with a message).
+int RunWindow(JHost& host, const WindowOptions& options);
+
+}  // namespace jwin

@@ -1,0 +1,542 @@
+// The modelling window, driven as a user drives it: clicks, pointer moves,
+// keys and typed lines through Qt events, each step taken while the window
+// waits for input. Runs under Xvfb with Mesa's software OpenGL (the test
+// command starts it). Expected values: the example ring is a tube of
+// radius 1.2 about the z axis at radius 9.5 (top of the band at z = 1.2),
+// above a 30 x 30 plate at z = -3.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/gui.h"
+#include "rhino_dialog_host.h"
+#include "support.h"
+#include "window.h"
+
+namespace {
+
+using jwin::Image;
+using jwin::StandardView;
+using jwin::Window;
+
+std::string ExampleRing() { return std::string(JCAD_SOURCE_DIR) + "/examples/ring.jcd"; }
+
+// The last point given at a prompt that starts with `prompt`, as the
+// history shows it.
+std::string PointAnswerOf(const std::string& history, const std::string& prompt) {
+  std::string found;
+  for (const std::string& l : jtest::Lines(history))
+    if (l.compare(0, prompt.size(), prompt) == 0) {
+      size_t colon = l.rfind(": ");
+      double c[3];
+      if (colon != std::string::npos && rhget::ParseCoordinates(l.substr(colon + 2), c) == 3) found = l.substr(colon + 2);
+    }
+  return found;
+}
+
+ON_3dPoint ParsePoint(const std::string& s) {
+  double c[3] = {0, 0, 0};
+  EXPECT_EQ(rhget::ParseCoordinates(s, c), 3) << s;
+  return ON_3dPoint(c[0], c[1], c[2]);
+}
+
+std::vector<const CRhinoCurveObject*> Curves(CRhinoDoc& doc) {
+  std::vector<const CRhinoCurveObject*> out;
+  for (CRhinoObject* o : doc.Objects())
+    if (!o->IsDeleted())
+      if (auto* c = dynamic_cast<const CRhinoCurveObject*>(o)) out.push_back(c);
+  return out;
+}
+
+bool SameCurve(const ON_Curve& a, const ON_Curve& b, double tol) {
+  ON_Interval da = a.Domain(), db = b.Domain();
+  for (int i = 0; i <= 16; i++) {
+    double t = i / 16.0;
+    if (a.PointAt(da.ParameterAt(t)).DistanceTo(b.PointAt(db.ParameterAt(t))) > tol) return false;
+  }
+  return true;
+}
+
+class WindowTest : public jtest::HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    setenv("XDG_RUNTIME_DIR", PublicDir().c_str(), 0);
+  }
+  // The window on the host's document (opened first when a path is given).
+  std::unique_ptr<Window> OpenWindow(const std::string& path = std::string(), StandardView v = StandardView::top) {
+    if (!path.empty()) {
+      std::string err;
+      EXPECT_TRUE(Host().Open(path, &err)) << err;
+    }
+    jwin::WindowOptions o;
+    o.width = 900;
+    o.height = 760;
+    o.view = v;
+    std::string err;
+    std::unique_ptr<Window> w = Window::Open(Host(), o, &err);
+    EXPECT_TRUE(w) << err;
+    if (w) w->m_ask_unsaved = [] { return 1; };
+    return w;
+  }
+  CRhinoObject* Ring() { return Named("ring"); }
+  const ON_Brep& RingBrep() { return *ON_Brep::Cast(Ring()->Geometry()); }
+};
+
+// Pixels that differ between two images of the same view.
+std::vector<std::pair<int, int>> Differences(const Image& a, const Image& b) {
+  std::vector<std::pair<int, int>> out;
+  if (a.width != b.width || a.height != b.height) return out;
+  for (int y = 0; y < a.height; y++)
+    for (int x = 0; x < a.width; x++)
+      if (a.At(x, y) != b.At(x, y)) out.push_back({x, y});
+  return out;
+}
+
+// ---------------------------------------------------------------- the view
+
+TEST_F(WindowTest, ViewShowsTheShadedBandWhereItsBoxProjectsAndFollowsTheDocument) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  CRhinoObject* plate = Named("plate");
+  ASSERT_TRUE(Ring() && plate);
+  int meshes = 0, shown = 0;
+  Image with_ring, without;
+  w->Run({[&](Window& win) {
+            EXPECT_EQ(win.Engine().ShownObjectCount(), 2);
+            meshes = win.Engine().MeshCount();
+            // Object by object: hiding the plate removes it from the view
+            // without meshing anything again.
+            Doc().HideObject(CRhinoObjRef(plate), true);
+            shown = win.Engine().ShownObjectCount();
+            win.ZoomExtents();
+            with_ring = win.GrabView();
+            Doc().HideObject(CRhinoObjRef(Ring()), true);
+            without = win.GrabView();
+            Doc().ShowObject(CRhinoObjRef(Ring()), true);
+            Doc().ShowObject(CRhinoObjRef(plate), true);
+          },
+          [&](Window& win) { EXPECT_EQ(win.Engine().MeshCount(), meshes); }},
+         true);
+  EXPECT_EQ(shown, 1);
+  ASSERT_TRUE(with_ring.Valid() && without.Valid());
+  // The band's box in the Top view: [-10.7, 10.7] in x and y.
+  ON_2dPoint lo = w->Project({-10.7, 10.7, 1.2}), hi = w->Project({10.7, -10.7, 1.2});
+  auto diffs = Differences(with_ring, without);
+  ASSERT_FALSE(diffs.empty());
+  for (auto [x, y] : diffs) {
+    ASSERT_GE(x, lo.x - 2);
+    ASSERT_LE(x, hi.x + 2);
+    ASSERT_GE(y, lo.y - 2);
+    ASSERT_LE(y, hi.y + 2);
+  }
+  // The band is there all round: its crest at four places.
+  for (ON_3dPoint p : {ON_3dPoint(9.5, 0, 1.2), ON_3dPoint(0, 9.5, 1.2), ON_3dPoint(-9.5, 0, 1.2), ON_3dPoint(0, -9.5, 1.2)}) {
+    ON_2dPoint s = w->Project(p);
+    EXPECT_NE(with_ring.At((int)s.x, (int)s.y), without.At((int)s.x, (int)s.y)) << s.x << "," << s.y;
+  }
+  // Inside the ring's hole is background.
+  ON_2dPoint c = w->Project({0, 0, 0});
+  EXPECT_EQ(with_ring.At((int)c.x, (int)c.y), without.At((int)c.x, (int)c.y));
+}
+
+TEST_F(WindowTest, EveryKindOfObjectShowsSelectionHighlightsAndLockedObjectsAreNotPicked) {
+  AddBox("box", {0, 0, 0}, {4, 4, 4});
+  AddBox("locked", {10, 0, 0}, {14, 4, 4});
+  AddCircle("circle", {2, 12, 0}, 2);
+  AddPoint("point", {12, 12, 0});
+  ON_TextDot dot;
+  dot.m_point = ON_3dPoint(-6, 6, 0);
+  dot.m_text = L"1.50";
+  AddNamed("dot", dot);
+  ON_Mesh mesh;
+  mesh.m_V.Append(ON_3dPoint(-8, -8, 0));
+  mesh.m_V.Append(ON_3dPoint(-4, -8, 0));
+  mesh.m_V.Append(ON_3dPoint(-6, -4, 0));
+  mesh.SetTriangle(0, 0, 1, 2);
+  AddNamed("mesh", mesh);
+  AddBox("hidden", {20, 20, 0}, {21, 21, 1});
+  Doc().LockObject(CRhinoObjRef(Named("locked")));
+  Doc().HideObject(CRhinoObjRef(Named("hidden")));
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  int shown = 0;
+  uint32_t plain = 0, selected = 0;
+  ON_2dPoint box_top, locked_top;
+  w->Run({[&](Window& win) {
+            shown = win.Engine().ShownObjectCount();
+            box_top = win.Project({2, 2, 4});
+            locked_top = win.Project({12, 2, 4});
+            plain = win.GrabView().At((int)box_top.x, (int)box_top.y);
+            win.Click(box_top.x, box_top.y);  // at the command prompt: selects
+          },
+          [&](Window& win) {
+            selected = win.GrabView().At((int)box_top.x, (int)box_top.y);
+            win.Type("SelNone");
+          },
+          [&](Window& win) { win.Type("Delete"); },  // nothing selected: nothing deleted
+          [&](Window& win) { win.Type("Gifiamerk"); },
+          [&](Window& win) { win.Click(locked_top.x, locked_top.y); },
+          [&](Window& win) { win.PressEscape(); }},
+         true);
+  EXPECT_EQ(shown, 6);  // all but the hidden box
+  EXPECT_NE(plain, selected);
+  EXPECT_FALSE(Named("box")->IsSelected());
+  std::string h = w->HistoryText();
+  EXPECT_NE(h.find("Command: Select #"), std::string::npos) << h;
+  EXPECT_NE(h.find("Nothing to pick there."), std::string::npos) << h;
+  EXPECT_EQ(Live().size(), 7u);
+}
+
+TEST_F(WindowTest, ViewportDescribesTheViewShownAndZoomExtentsFillsThePerspectiveView) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  const ON_3dPoint probes[] = {{9.5, 0, 1.2}, {-3, 4, -3}, {0, -10.7, 0}};
+  double worst_top = 0, worst_persp = 0;
+  ON_BoundingBox box;
+  w->Run({[&](Window& win) {
+            const ON_Viewport& vp = RhinoApp().ActiveView()->ActiveViewport().VP();
+            EXPECT_EQ(vp.Width(), win.ViewWidth());
+            EXPECT_EQ(vp.Height(), win.ViewHeight());
+            for (const ON_3dPoint& p : probes) {
+              ON_2dPoint a = vp.WorldToScreen(p), b = win.Project(p);
+              worst_top = std::max(worst_top, std::hypot(a.x - b.x, a.y - b.y));
+            }
+            Doc().HideObject(CRhinoObjRef(Named("plate")), true);
+            win.ShowView(StandardView::perspective);
+            win.ZoomExtents();
+            const CRhinoViewport& v = RhinoApp().ActiveView()->ActiveViewport();
+            EXPECT_TRUE(v.VP().IsPerspective());
+            EXPECT_EQ(v.m_name, ON_wString(L"Perspective"));
+            ON_Xform w2s;
+            ASSERT_TRUE(v.VP().GetXform(ON::world_cs, ON::screen_cs, w2s));
+            for (const ON_3dPoint& p : probes) {
+              ON_2dPoint a = v.VP().WorldToScreen(p), b = win.Project(p);
+              ON_3dPoint x = w2s * p;
+              worst_persp = std::max({worst_persp, std::hypot(a.x - b.x, a.y - b.y), std::hypot(x.x - b.x, x.y - b.y)});
+            }
+            // The ring's projection: every point of its box in the view.
+            for (double a = 0; a < 2 * ON_PI; a += ON_PI / 32)
+              for (double z : {-1.2, 1.2})
+                for (double r : {8.3, 10.7}) {
+                  ON_2dPoint s = win.Project({r * std::cos(a), r * std::sin(a), z});
+                  box.Set(ON_3dPoint(s.x, s.y, 0), true);
+                }
+          }},
+         true);
+  EXPECT_LT(worst_top, 0.01);
+  EXPECT_LT(worst_persp, 0.01);
+  ASSERT_TRUE(box.IsValid());
+  int wd = w->ViewWidth(), ht = w->ViewHeight();
+  EXPECT_GE(box.m_min.x, 0);
+  EXPECT_GE(box.m_min.y, 0);
+  EXPECT_LE(box.m_max.x, wd);
+  EXPECT_LE(box.m_max.y, ht);
+  // It fills the view in one direction, within the margin.
+  double fill = std::max((box.m_max.x - box.m_min.x) / wd, (box.m_max.y - box.m_min.y) / ht);
+  EXPECT_GT(fill, 0.8);
+}
+
+// ---------------------------------------------------------------- clicks and previews
+
+TEST_F(WindowTest, ClickOnTheBandPlacesTheCircleOfTheScriptedRunAndTheMoveDrawsItsPreview) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  ON_3dPoint crest(0, -9.5, 1.2);
+  ON_2dPoint at, moved_to;
+  Image before, after;
+  CRhinoDrawFrame frame;
+  w->Run({[&](Window& win) { win.Type("Gifiamerk"); },
+          [&](Window& win) {
+            at = win.Project(crest);
+            win.Click(at.x, at.y);  // the base
+          },
+          [&](Window& win) { win.Type("1.5"); },
+          [&](Window& win) {
+            moved_to = win.Project({2, -9.3, 1.0});
+            before = win.GrabView();
+            win.Move(moved_to.x, moved_to.y);
+          },
+          [&](Window& win) {
+            after = win.GrabView();
+            if (win.PreviewFrame()) frame = *win.PreviewFrame();
+            win.Click(at.x, at.y);
+          },
+          [&](Window& win) { win.PressEscape(); }, [&](Window& win) { win.PressEscape(); }},
+         true);
+  std::string history = w->HistoryText();
+  // The click answered the location prompt with the selector's point.
+  std::string answer = PointAnswerOf(history, "Location of circle");
+  ASSERT_FALSE(answer.empty()) << history;
+  ON_3dPoint p = ParsePoint(answer);
+  double px = w->PixelSize(p);
+  ON_3dPoint on;
+  ON_COMPONENT_INDEX ci;
+  double s, t;
+  ASSERT_TRUE(RhinoBrepClosestPoint(RingBrep(), p, &ci, &s, &t, &on));
+  EXPECT_LE(p.DistanceTo(on), px) << "pixel " << px;
+  EXPECT_LT(p.DistanceTo(crest), 3 * px);
+  auto placed = Curves(Doc());
+  ASSERT_EQ(placed.size(), 1u) << history;
+  w.reset();
+
+  // The scripted run with that point places the same circle.
+  std::unique_ptr<ON_Curve> windowed(placed[0]->Curve()->DuplicateCurve());
+  ASSERT_EQ(Run({"Open " + ExampleRing(), "Gifiamerk => nothing", "pick ring", "1.5", answer, "Esc", "Esc"}), 0) << Output();
+  auto scripted = Curves(Doc());
+  ASSERT_EQ(scripted.size(), 1u);
+  EXPECT_TRUE(SameCurve(*windowed, *scripted[0]->Curve(), 1e-9));
+
+  // The preview: the circle and the size label at the cursor moved by (-55, -20).
+  bool circle = false;
+  const CRhinoDrawRecord* label = nullptr;
+  for (const CRhinoDrawRecord& r : frame.records) {
+    if (r.kind == CRhinoDrawRecord::Circle) circle = true;
+    if (r.kind == CRhinoDrawRecord::String && r.text.rfind(L"current size", 0) == 0) label = &r;
+  }
+  EXPECT_TRUE(circle);
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text, L"current size 1.500000");
+  EXPECT_NEAR(label->screen.x, moved_to.x - 55, 1.5);
+  EXPECT_NEAR(label->screen.y, moved_to.y - 20, 1.5);
+  // The screenshot changed around the cursor only: the circles (radius
+  // 0.75 and 0.85), the arrow and the label.
+  auto diffs = Differences(before, after);
+  ASSERT_FALSE(diffs.empty());
+  double reach = 2.5 / px;  // circles and the normal arrow, in pixels
+  for (auto [x, y] : diffs) {
+    bool near_circle = std::hypot(x - moved_to.x, y - moved_to.y) <= reach;
+    bool in_label = x >= moved_to.x - 60 && x <= moved_to.x + 260 && y >= moved_to.y - 50 && y <= moved_to.y - 10;
+    ASSERT_TRUE(near_circle || in_label) << x << "," << y;
+  }
+}
+
+TEST_F(WindowTest, ObjectClicksPickFacesObeyFiltersAndTakePicksBack) {
+  AddBox("box", {0, 0, 0}, {10, 10, 10});
+  CRhinoObject* box = Named("box");
+  const ON_Brep& b = *ON_Brep::Cast(box->Geometry());
+  int top = -1;
+  for (int i = 0; i < b.FaceCount(); i++) {
+    const ON_BrepFace* f = b.Face(i);
+    if (f->PointAt(f->Domain(0).Mid(), f->Domain(1).Mid()).z > 9.999) top = i;
+  }
+  ASSERT_GE(top, 0);
+  struct Case {
+    unsigned int filter;
+    int max;
+    std::vector<Window::Step> steps;
+    CRhinoGet::result expect;
+    int picks;
+    ON_COMPONENT_INDEX ci;
+  };
+  std::vector<CRhinoObjRef> got;
+  CRhinoGet::result result = CRhinoGet::no_result;
+  unsigned int filter = 0;
+  int most = 1;
+  jtest::TestCommand cmd(L"PickTest", [&](const CRhinoCommandContext&) {
+    CRhinoGetObject go;
+    go.SetCommandPrompt(L"Pick");
+    go.SetGeometryFilter(filter);
+    go.EnableSubObjectSelect(true);
+    go.AcceptNothing(true);
+    result = go.GetObjects(1, most);
+    got.clear();
+    for (int i = 0; i < go.ObjectCount(); i++) got.push_back(go.Object(i));
+    return CRhinoCommand::success;
+  });
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  ON_2dPoint on_top, empty;
+  std::vector<std::string> outcomes;
+  auto check = [&](const char* name, CRhinoGet::result r, int n, ON_COMPONENT_INDEX ci) {
+    std::string o = name;
+    if (result != r) o += " result " + std::to_string(result);
+    if ((int)got.size() != n) o += " picks " + std::to_string(got.size());
+    if (n > 0 && !got.empty() && (got[0].Object() != box || got[0].GeometryComponentIndex() != ci)) o += " wrong pick";
+    outcomes.push_back(o);
+  };
+  w->Run({[&](Window& win) {
+            on_top = win.Project({5, 5, 10});
+            empty = win.Project({30, 30, 0});
+            filter = ON::surface_object;  // a face of the box
+            win.Type("PickTest");
+          },
+          [&](Window& win) { win.Click(on_top.x, on_top.y); },
+          [&](Window&) { check("face", CRhinoGet::object, 1, ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::brep_face, top)); },
+          [&](Window& win) {
+            filter = ON::curve_object;  // nothing but curves: the click picks nothing
+            win.Type("PickTest");
+          },
+          [&](Window& win) { win.Click(empty.x, empty.y); }, [&](Window& win) { win.Click(on_top.x, on_top.y); },
+          [&](Window& win) { win.PressEscape(); },
+          [&](Window&) { check("curve", CRhinoGet::cancel, 0, {}); },
+          [&](Window& win) {
+            filter = 0;  // the whole box; Ctrl takes it back; a right click is Enter
+            most = 0;
+            win.Type("PickTest");
+          },
+          [&](Window& win) { win.Click(on_top.x, on_top.y); },
+          [&](Window& win) { win.Click(on_top.x, on_top.y, Window::ctrl); },
+          [&](Window& win) { win.RightClick(empty.x, empty.y); },
+          [&](Window&) { check("unpicked", CRhinoGet::nothing, 0, {}); }},
+         true);
+  std::vector<std::string> want = {"face", "curve", "unpicked"};
+  EXPECT_EQ(outcomes, want) << w->HistoryText();
+  EXPECT_FALSE(box->IsSelected());
+  std::string h = w->HistoryText();
+  EXPECT_NE(h.find("Nothing to pick there."), std::string::npos) << h;
+  EXPECT_NE(h.find("Nothing under the cursor fits this prompt: a polysurface is not accepted here."), std::string::npos) << h;
+  // The scripted line of the face pick gives the same reference.
+  filter = ON::surface_object;
+  most = 1;
+  ASSERT_EQ(Run({"PickTest", "pick box/face:" + std::to_string(top)}), 0) << Output();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].GeometryComponentIndex(), ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::brep_face, top));
+}
+
+// ---------------------------------------------------------------- prompt, keys, closing
+
+TEST_F(WindowTest, ClickedOptionsToggleAsTypedAndEscapeCancels) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  std::vector<std::string> choices_before, choices_after;
+  bool clicked = false;
+  w->Run({[&](Window& win) { win.Type("Gifiamerk"); },
+          [&](Window& win) {
+            ON_2dPoint at = win.Project({0, -9.5, 1.2});
+            win.Click(at.x, at.y);
+          },
+          [&](Window& win) { win.Type("2"); },
+          [&](Window& win) {
+            choices_before = win.Choices();
+            clicked = win.ClickChoice("Flip=No");
+          },
+          [&](Window& win) {
+            choices_after = win.Choices();
+            win.PressEscape();  // leaves the clicks
+          },
+          [&](Window& win) { win.PressEscape(); }},
+         true);
+  EXPECT_TRUE(clicked);
+  std::vector<std::string> want_before = {"Flip=No", "ShowProfile=No", "Offset distance=0.1"};
+  std::vector<std::string> want_after = {"Flip=Yes", "ShowProfile=No", "Offset distance=0.1"};
+  EXPECT_EQ(choices_before, want_before);
+  EXPECT_EQ(choices_after, want_after);
+  // The click was the typed option: the history shows it answered with its name.
+  EXPECT_NE(w->HistoryText().find("Offset distance=0.1 ): Flip"), std::string::npos) << w->HistoryText();
+  // Escape at the diameter prompt and the command's own end, as at the terminal.
+  ASSERT_FALSE(Host().Results().empty());
+  EXPECT_EQ(Host().Results().back(), CRhinoCommand::nothing);
+  EXPECT_TRUE(Curves(Doc()).empty());
+}
+
+// Escape while a command works in a loop (no prompt waiting) goes to the
+// keyboard hooks, where an Escape watcher takes it.
+HHOOK g_hook = nullptr;
+bool g_escape = false;
+LRESULT CALLBACK EscapeWatch(int code, WPARAM wParam, LPARAM lParam) {
+  if (code >= 0 && wParam == VK_ESCAPE && !(lParam & (1u << 31))) g_escape = true;
+  return CallNextHookEx(g_hook, code, wParam, lParam);
+}
+
+TEST_F(WindowTest, EscapeDuringALongLoopReachesTheKeyboardHooks) {
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  int rounds = 0;
+  jtest::TestCommand loop(L"LoopTest", [&](const CRhinoCommandContext&) {
+    g_escape = false;
+    g_hook = SetWindowsHookExW(WH_KEYBOARD, EscapeWatch, nullptr, GetCurrentThreadId());
+    for (rounds = 0; rounds < 1000 && !g_escape; rounds++) {
+      if (rounds == 5) w->PressEscape();
+      RhinoApp().Wait(0);
+    }
+    UnhookWindowsHookEx(g_hook);
+    return g_escape ? CRhinoCommand::cancel : CRhinoCommand::success;
+  });
+  w->Run({[&](Window& win) { win.Type("LoopTest"); }}, true);
+  EXPECT_EQ(rounds, 6);
+  ASSERT_FALSE(Host().Results().empty());
+  EXPECT_EQ(Host().Results().back(), CRhinoCommand::cancel);
+}
+
+TEST_F(WindowTest, ClosingWhileACommandWaitsCancelsItFirstAndAsksAboutChanges) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  int asked = 0;
+  bool running_at_close = false;
+  w->m_ask_unsaved = [&] {
+    asked++;
+    return 1;  // discard
+  };
+  w->Run({[&](Window& win) { win.Type("Gifiamerk"); },
+          [&](Window& win) {
+            ON_2dPoint at = win.Project({0, -9.5, 1.2});
+            win.Click(at.x, at.y);
+          },
+          [&](Window& win) { win.Type("1.5"); },
+          [&](Window& win) {
+            ON_2dPoint at = win.Project({0, 9.5, 1.2});
+            win.Click(at.x, at.y);
+          },
+          [&](Window& win) {
+            running_at_close = win.CommandRunning();
+            win.Close();
+          }});
+  EXPECT_TRUE(running_at_close);
+  EXPECT_FALSE(w->IsOpen());
+  // Gifiamerk keeps the circles placed before it was cancelled.
+  EXPECT_EQ(Curves(Doc()).size(), 1u);
+  ASSERT_FALSE(Host().Results().empty());
+  EXPECT_EQ(asked, 1);
+}
+
+// Without a display the window does not open; jcad says why.
+TEST(WindowStart, NoDisplayGivesAMessage) {
+  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(JCAD_BIN_DIR) + "/jcad --window 2>&1 </dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_TRUE(p);
+  std::string out;
+  char buf[256];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  int rc = pclose(p);
+  EXPECT_EQ(WEXITSTATUS(rc), 1) << out;
+  EXPECT_NE(out.find("the window cannot open: there is no display"), std::string::npos) << out;
+}
+
+// ---------------------------------------------------------------- dialogs
+
+TEST_F(WindowTest, DialogsOpenAsChildrenOfTheWindowAndTheirSlidersReachTheHandlers) {
+  Host().LoadPlugins(JCAD_TEST_PLUGIN_DIR);
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  constexpr UINT kProbe = 30002;
+  constexpr int kSlider = 1003;
+  jgui::testing::WidgetInfo info;
+  bool dragged = false;
+  w->Run({[&](Window& win) { win.Type("DialogProbe"); },
+          [&](Window&) {
+            HWND probe = rhdlg::FindDialog(kProbe);
+            ASSERT_TRUE(probe);
+            info = jgui::testing::Widget(probe);
+            dragged = jgui::testing::Drag(rhdlg::FindControl(probe, kSlider), 4);
+          },
+          [&](Window& win) { win.Type("dialog slide 1003 -2"); }},
+         true);
+  EXPECT_TRUE(info.exists && info.shown);
+  EXPECT_TRUE(info.in_main_window);
+  EXPECT_TRUE(dragged);
+  // The drag on screen and the script line reach the same handler, once each.
+  std::string h = w->HistoryText();
+  EXPECT_EQ(jtest::CountOf(h, "probe: released 1003 at 4"), 1) << h;
+  EXPECT_EQ(jtest::CountOf(h, "probe: released 1003 at -2"), 1) << h;
+  w.reset();
+  EXPECT_EQ(rhdlg::LiveDialogCount(), 1);  // the dialog outlives the window
+  rhdlg::DestroyAllDialogs();
+}
+
+}  // namespace
