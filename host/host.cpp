@@ -682,6 +682,10 @@ void JHost::Impl::List() {
     if (o->IsSelected()) s << " selected";
     if (o->IsHidden()) s << " hidden";
     if (o->IsLocked()) s << " locked";
+    if (const CRhinoMorphControl* mc = CRhinoMorphControl::Cast(o)) {
+      ON_SimpleArray<const CRhinoObject*> captives;
+      s << " captures " << RhinoGetCaptiveObjects(mc, captives);
+    }
     if (const CRhinoObjectGrips* g = o->m_grips) {
       int selected = 0;
       for (const CRhinoGripObject* grip : g->m_grip_list) selected += grip->IsSelected() ? 1 : 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -31,10 +32,19 @@ ON_Color Scaled(const ON_Color& c, double f) {
   return ON_Color(k(c.Red()), k(c.Green()), k(c.Blue()));
 }
 
+// One decimal, as "%.1f" writes it (screen coordinates: many thousands of
+// them in a picture, so without the general formatter).
 std::string Num(double v) {
-  char buf[32];
-  snprintf(buf, sizeof buf, "%.1f", v);
-  return buf;
+  if (!(std::fabs(v) < 1e12)) {
+    char buf[48];
+    snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+  }
+  long long t = std::llround(std::fabs(v) * 10.0);
+  std::string out = std::to_string(t / 10);
+  out += '.';
+  out += (char)('0' + t % 10);
+  return std::signbit(v) ? "-" + out : out;
 }
 
 std::string Escape(const std::string& s) {
@@ -123,9 +133,13 @@ void AddMesh(const ON_Mesh& m, const ON_Color& colour, bool solid, double crease
     if (n == 4) tri.push_back({f.vi[0], f.vi[2], f.vi[3]});
   }
   std::vector<ON_3dVector> area(tri.size()), unit(tri.size());
-  std::vector<bool> ok(tri.size(), false);
-  std::vector<std::vector<int>> around(nv);
-  std::map<std::pair<int, int>, std::vector<int>> sides;  // edge -> triangles
+  std::vector<char> ok(tri.size(), 0);
+  // The drawn triangles around each vertex (offsets into one list), and each
+  // side with its triangle (sorted by side).
+  std::vector<int> first(nv + 1, 0), around;
+  std::vector<std::pair<uint64_t, int>> sides;
+  sides.reserve(3 * tri.size());
+  auto side = [](int u, int v) { return (uint64_t)(uint32_t)std::min(u, v) << 32 | (uint32_t)std::max(u, v); };
   for (size_t i = 0; i < tri.size(); i++) {
     const ON_3dPoint &a = m.m_V[tri[i][0]], &b = m.m_V[tri[i][1]], &c = m.m_V[tri[i][2]];
     area[i] = ON_CrossProduct(b - a, c - a);
@@ -134,11 +148,19 @@ void AddMesh(const ON_Mesh& m, const ON_Color& colour, bool solid, double crease
     const double longest = std::max({(b - a).Length(), (c - b).Length(), (a - c).Length()});
     ok[i] = area[i].Length() > 1e-9 * longest * longest && unit[i].Unitize();
     for (int k = 0; k < 3; k++) {
-      if (ok[i]) around[tri[i][k]].push_back((int)i);
-      int u = tri[i][k], v = tri[i][(k + 1) % 3];
-      sides[{std::min(u, v), std::max(u, v)}].push_back((int)i);
+      if (ok[i]) first[tri[i][k] + 1]++;
+      sides.emplace_back(side(tri[i][k], tri[i][(k + 1) % 3]), (int)i);
     }
   }
+  for (int v = 0; v < nv; v++) first[v + 1] += first[v];
+  around.resize(first[nv]);
+  {
+    std::vector<int> at(first.begin(), first.end() - 1);
+    for (size_t i = 0; i < tri.size(); i++)
+      if (ok[i])
+        for (int v : tri[i]) around[at[v]++] = (int)i;
+  }
+  std::sort(sides.begin(), sides.end());
   const double bend = std::cos(crease);
   std::vector<ON_3dVector> smooth(tri.size());
   for (size_t i = 0; i < tri.size(); i++) {
@@ -146,8 +168,10 @@ void AddMesh(const ON_Mesh& m, const ON_Color& colour, bool solid, double crease
     ON_3dVector n(0, 0, 0);
     for (int v : tri[i]) {
       ON_3dVector corner(0, 0, 0);
-      for (int j : around[v])
+      for (int k = first[v]; k < first[v + 1]; k++) {
+        const int j = around[k];
         if (unit[j] * unit[i] >= bend) corner = corner + area[j];
+      }
       if (corner.Unitize()) n = n + corner;
     }
     if (!n.Unitize()) n = unit[i];
@@ -156,27 +180,25 @@ void AddMesh(const ON_Mesh& m, const ON_Color& colour, bool solid, double crease
   }
   // Facing told by the smoothed normals: slivers, whose own normals wander,
   // make no outline inside a face.
-  for (const auto& [e, ts] : sides) {
-    bool edge = borders && ts.size() == 1 && ok[ts[0]];
-    if (ts.size() == 2 && ok[ts[0]] && ok[ts[1]])
-      edge = (smooth[ts[0]] * toward_viewer > 0) != (smooth[ts[1]] * toward_viewer > 0);
-    if (edge) outline.push_back(ON_Line(m.m_V[e.first], m.m_V[e.second]));
+  for (size_t a = 0; a < sides.size();) {
+    size_t b = a;
+    while (b < sides.size() && sides[b].first == sides[a].first) b++;
+    const int t0 = sides[a].second, t1 = b - a == 2 ? sides[a + 1].second : -1;
+    bool edge = borders && b - a == 1 && ok[t0];
+    if (t1 >= 0 && ok[t0] && ok[t1]) edge = (smooth[t0] * toward_viewer > 0) != (smooth[t1] * toward_viewer > 0);
+    if (edge) outline.push_back(ON_Line(m.m_V[(int)(sides[a].first >> 32)], m.m_V[(int)(sides[a].first & 0xFFFFFFFFu)]));
+    a = b;
   }
 }
 
 // Face by face, so that the shading is smooth within a face and breaks at its
-// edges (drawn as edges, not as outline). Each face is meshed on a copy: the
-// engine keeps a finer triangulation made before (an export's) and would
-// hand that back.
+// edges (drawn as edges, not as outline). The brep's display meshes are made
+// once per version of the object and shared with other views.
 void AddBrep(const ON_Brep& b, double deflection, const ON_Color& colour, const ON_3dVector& toward_viewer,
              std::vector<Triangle>& out, std::vector<ON_Line>& outline) {
   const bool solid = b.IsSolid();
-  for (int i = 0; i < b.FaceCount(); i++) {
-    const ON_BrepFace* face = b.Face(i);
-    std::unique_ptr<ON_Brep> single(face ? face->DuplicateFace() : nullptr);
-    std::unique_ptr<ON_Mesh> m(single ? single->CreateMesh(deflection) : nullptr);
+  for (const std::shared_ptr<const ON_Mesh>& m : b.DisplayMeshes(deflection))
     if (m) AddMesh(*m, colour, solid, ON_PI, false, toward_viewer, out, outline);
-  }
 }
 
 double Distance(const ON_2dPoint& a, const ON_2dPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
@@ -409,7 +431,11 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
   for (const CRhinoObject* o : doc.Objects()) {
     if (!o || o->IsDeleted() || o->IsHidden() || !o->Geometry() || !LayerVisible(doc, *o)) continue;
     shown.push_back(o);
-    o->Geometry()->GetBoundingBox(model_box, true);
+    // Sizes only: a brep's loose box needs no search.
+    if (const ON_Brep* b = ON_Brep::Cast(o->Geometry()))
+      b->GetLooseBoundingBox(model_box, true);
+    else
+      o->Geometry()->GetBoundingBox(model_box, true);
   }
   // Meshes as fine as the picture needs: a fraction of the whole model's size.
   const double deflection = model_box.IsValid() ? 0.001 * model_box.Diagonal().Length() : 0.01;

@@ -15,12 +15,13 @@ mkdir -p out
 [ -f examples/ring.jcd ] && [ -f examples/section.jcd ] || "$BUILD_DIR/bin/make_examples" examples
 "$BUILD_DIR/bin/jcad" --plugins "$BUILD_DIR/plugins" --list-plugins --script examples/demo.jcs </dev/null
 "$BUILD_DIR/bin/jcad" --plugins "$BUILD_DIR/plugins" --script examples/ring_maker.jcs </dev/null
-# The modelling window on the result, written by the window itself under a
-# virtual display (Xvfb with Mesa's software OpenGL).
+# The modelling window on the result with Gifiamerk's live preview, written
+# by the window itself under a virtual display (Xvfb with Mesa's software
+# OpenGL).
 if command -v xvfb-run >/dev/null 2>&1; then
   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
     "$BUILD_DIR/bin/jcad" --plugins "$BUILD_DIR/plugins" --window --open out/ring-stones.jcd \
-    --view perspective --screenshot out/window.png </dev/null
+    --view perspective --script examples/window.jcs --screenshot out/window.png </dev/null
 fi
 echo
 echo "Demo results:"

@@ -4,11 +4,13 @@
 // surfaces closing into outward solids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <memory>
 #include <vector>
 
-#include "rhinoSdk.h"
+#include "support.h"
 
 namespace {
 
@@ -182,6 +184,133 @@ TEST(RoadFaces, MergedClosedSurfaceIsAnOutwardSolidWhicheverWayItsPiecesFace) {
     ASSERT_TRUE(f->GetClosestPoint(ON_3dPoint(3, 0, 1), &s, &t));
     EXPECT_GT(f->NormalAt(s, t).x, 0.9);
   }
+}
+
+TEST(RoadFaces, MergedPiecesGetParameterLengthsInProportionToTheirSizeAndKeepTheirShape) {
+  // A wall of height 2 whose v runs over 0.01, and a bottom disc of radius 1
+  // whose v runs over 50: merged exactly, the wall takes two thirds of the
+  // merged v domain and the surface stays on the two pieces.
+  const ON_Circle rim(ON_Plane::World_xy, 1.0);
+  ON_Circle top = rim;
+  top.Translate(ON_3dVector(0, 0, 2));
+  BrepPtr wall = FromSurface(Ruled(CircleForm(rim), CircleForm(top), 0.01));
+  const ON_NurbsCurve form = CircleForm(rim);
+  const ON_LineCurve radius(form.PointAtStart(), rim.Center());
+  std::unique_ptr<ON_NurbsSurface> disc_srf(
+      RhinoRailRevolve(&radius, &form, ON_Line(rim.Center(), rim.Center() + ON_3dVector(0, 0, 1)), false));
+  ASSERT_TRUE(disc_srf);
+  for (int k = 0; k < disc_srf->KnotCount(1); k++) disc_srf->SetKnot(1, k, 50.0 * disc_srf->Knot(1, k));
+  BrepPtr disc = FromSurface(disc_srf.release());
+  ASSERT_TRUE(wall && disc);
+  BrepPtr merged(RhinoMergeSrf(*wall, *disc, 0.001, kPi / 180, nullptr, nullptr, 0.01, false));
+  ASSERT_TRUE(merged);
+  ON_NurbsSurface ns;
+  ASSERT_TRUE(merged->Face(0)->GetNurbForm(ns));
+  // The joint: the interior v knot of full multiplicity.
+  const int p = ns.Degree(1);
+  std::vector<double> joints;
+  for (int k = p; k + p < ns.KnotCount(1); k++) {
+    int m = 1;
+    while (k + m < ns.KnotCount(1) && ns.Knot(1, k + m) == ns.Knot(1, k)) m++;
+    if (m >= p && k + m < ns.KnotCount(1) - p + 1) joints.push_back(ns.Knot(1, k));
+    k += m - 1;
+  }
+  ASSERT_EQ(joints.size(), 1u);
+  const ON_Interval v = ns.Domain(1);
+  const double wall_share = std::fabs(joints[0] - v[0]) / v.Length();
+  EXPECT_NEAR(std::max(wall_share, 1 - wall_share), 2.0 / 3.0, 0.01);
+  // Every point lies on the wall (r = 1, 0 <= z <= 2) or on the disc (z = 0, r <= 1).
+  const ON_Interval u = ns.Domain(0);
+  double worst = 0;
+  for (int i = 0; i <= 24; i++)
+    for (int j = 0; j <= 60; j++) {
+      const ON_3dPoint q = ns.PointAt(u.ParameterAt(i / 24.0), v.ParameterAt(j / 60.0));
+      const double r = std::hypot(q.x, q.y);
+      const double on_wall = std::hypot(r - 1, std::max({0.0, -q.z, q.z - 2}));
+      const double on_disc = std::hypot(q.z, std::max(0.0, r - 1));
+      worst = std::max(worst, std::min(on_wall, on_disc));
+    }
+  EXPECT_LT(worst, 1e-9);
+}
+
+TEST(RoadMeshes, DisplayMeshesAreMadeOncePerShapeAndLeaveItUntouched) {
+  BrepPtr b(ON_BrepCylinder(ON_Cylinder(ON_Circle(ON_Plane::World_xy, 2), 3), true, true));
+  ASSERT_TRUE(b);
+  const std::string stored = b->Serialize();
+  const auto first = b->DisplayMeshes(0.01);
+  ASSERT_EQ((int)first.size(), b->FaceCount());
+  for (const auto& m : first) {
+    ASSERT_TRUE(m);
+    EXPECT_GT(m->FaceCount(), 0);
+    ON_BoundingBox box = m->BoundingBox();
+    EXPECT_LE(box.m_max.z, 3 + 1e-9);
+    EXPECT_GE(box.m_min.z, -1e-9);
+  }
+  // Asked again, the same meshes; another deflection makes its own, and the
+  // first ones are still kept.
+  const auto again = b->DisplayMeshes(0.01);
+  const auto finer = b->DisplayMeshes(0.001);
+  for (size_t i = 0; i < first.size(); i++) {
+    EXPECT_EQ(again[i], first[i]);
+    EXPECT_NE(finer[i], first[i]);
+  }
+  EXPECT_EQ(b->DisplayMeshes(0.01)[0], first[0]);
+  // The shape itself carries no triangulation, and a changed shape gets new
+  // meshes in its new place.
+  EXPECT_EQ(b->Serialize(), stored);
+  ASSERT_TRUE(b->Transform(ON_Xform::TranslationTransformation(ON_3dVector(0, 0, 10))));
+  const auto moved = b->DisplayMeshes(0.01);
+  ASSERT_TRUE(moved[0]);
+  EXPECT_NE(moved[0], first[0]);
+  EXPECT_GE(moved[0]->BoundingBox().m_min.z, 10 - 1e-9);
+}
+
+// A document of stone cutters exported as a jeweller does: STL first, then
+// STEP and BREP.
+class RoadExchange : public jtest::HostTest {
+ protected:
+  std::string File(const char* name) const { return PublicDir() + "/" + name; }
+  static int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+  }
+};
+
+TEST_F(RoadExchange, ExportsLeaveNoMeshesAndStepHasOneProductPerSolid) {
+  AddPlane("base", ON_Plane::World_xy, {-20, 20}, {-5, 5});
+  const int stones = 3;
+  for (int i = 0; i < stones; i++)
+    AddCircle(("c" + std::to_string(i)).c_str(), ON_3dPoint(-15 + 6 * i, 0, 0), 1.0 + 0.1 * i);
+  ASSERT_EQ(Run({"SelAll", "Thogialuth", "pick base", "", "SelNone"}), 0) << Output();
+  std::vector<double> volumes;
+  for (CRhinoObject* o : Live())
+    if (o->Attributes().m_name.IsEmpty()) volumes.push_back(ON_Brep::Cast(o->Geometry())->Volume());
+  ASSERT_EQ((int)volumes.size(), stones);
+
+  const std::string before = File("before.brep"), after = File("after.brep");
+  ASSERT_EQ(Run({("Export " + before).c_str(), ("Export " + File("road.stl")).c_str(),
+                 ("Export " + File("road.step")).c_str(), ("Export " + after).c_str()}),
+            0)
+      << Output();
+  // The STL export meshed copies: the shapes write out as they did before it.
+  EXPECT_EQ(jtest::FileBytes(after), jtest::FileBytes(before));
+  EXPECT_EQ(Count(jtest::FileBytes(after), "\nTriangulations 0"), 1);
+
+  // One product per object (the plane, the circles and the solids), and the
+  // solids read back as they were.
+  const std::string step = jtest::FileBytes(File("road.step"));
+  EXPECT_EQ(Count(step, "PRODUCT("), 1 + stones + stones);
+  for (CRhinoObject* o : Live()) Doc().DeleteObject(o);
+  ASSERT_EQ(Run({("Import " + File("road.step")).c_str()}), 0) << Output();
+  std::vector<double> back;
+  for (CRhinoObject* o : Live())
+    if (const ON_Brep* b = ON_Brep::Cast(o->Geometry()))
+      if (b->IsSolid()) back.push_back(b->Volume());
+  ASSERT_EQ(back.size(), volumes.size());
+  std::sort(volumes.begin(), volumes.end());
+  std::sort(back.begin(), back.end());
+  for (size_t i = 0; i < back.size(); i++) EXPECT_NEAR(back[i], volumes[i], 1e-6 * volumes[i]);
 }
 
 }  // namespace

@@ -988,7 +988,6 @@ int RunWindow(JHost& host, const WindowOptions& options) {
   int rc = 0;
   if (shot) {
     steps.push_back([&](Window& win) {
-      win.ZoomExtents();
       std::string e;
       if (!win.SaveWindowImage(options.screenshot, &e)) {
         fprintf(stderr, "jcad: %s\n", e.c_str());

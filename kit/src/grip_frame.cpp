@@ -110,8 +110,9 @@ CommitFlags CommitFlagsOf(GripVariant v) {
 bool IsMorphControl(const CRhinoObject* owner) { return owner && owner->ObjectType() == ON::morph_control_object; }
 
 const ON_Surface* MorphRestSurface(const CRhinoObject* owner) {
-  (void)owner;  // morph controls fill this in
-  return nullptr;
+  const CRhinoMorphControl* control = CRhinoMorphControl::Cast(owner);
+  const ON_MorphControl* mc = control ? control->Control() : nullptr;
+  return mc ? &mc->m_surface[ON_MorphControl::rest] : nullptr;  // empty for a control curve
 }
 
 const ON_Surface* GripWorkSurface(const CRhinoObject* owner) {
@@ -258,8 +259,22 @@ std::vector<CRhinoGripObject*> GripRow(const CRhinoGripObject* grip, int dir) {
 // ---------------------------------------------------------------- write-back
 
 int CaptiveObjectUpdate(CRhinoDoc& doc, CRhinoObject* control) {
-  (void)doc, (void)control;  // morph controls fill this in
-  return 0;
+  const CRhinoMorphControl* mc = CRhinoMorphControl::Cast(control);
+  if (!mc) return 0;
+  ON_SimpleArray<const CRhinoObject*> captives;
+  RhinoGetCaptiveObjects(mc, captives);
+  int n = 0;
+  for (const CRhinoObject* captive : captives) {
+    if (!captive) continue;
+    CRhinoObjectGrips* grips = RhinoTurnOnCaptiveGrips(mc, captive);
+    CRhinoObject* updated = grips ? grips->NewObject() : nullptr;
+    if (!updated) continue;  // stays as it was, still captured
+    if (doc.ReplaceObject(CRhinoObjRef(captive), updated, false))
+      n++;
+    else
+      delete updated;
+  }
+  return n;
 }
 
 bool GripOwnerCommit(CRhinoDoc& doc, CRhinoObject* owner, const CommitFlags& flags) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "kit/drag.h"
+#include "kit/morph_controls.h"
 #include "kit/object_moves.h"
 
 namespace kit {
@@ -104,7 +105,7 @@ void CHalvikGetPoint_GripNormal::DynamicDraw(CRhinoDisplayPipeline& dp, const ON
   if (!shape) return;
   if (shape->ObjectType() == ON::brep_object)
     if (const ON_Brep* b = ON_Brep::Cast(shape->Geometry())) dp.DrawBrep(*b, kWhite, 1);
-  // A morph control's captives are drawn here once morph controls exist.
+  if (IsMorphControl(m_owner)) DrawCaptives(dp, m_owner, kWhite);
 }
 
 // ---------------------------------------------------------------- command

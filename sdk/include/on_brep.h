@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "on_geometry.h"
 #include "on_massprop.h"
@@ -191,8 +192,16 @@ class ON_Brep : public ON_Geometry {
   double Volume(double rel_tol = 1e-9) const;
   double Area(double rel_tol = 1e-9) const;
   ON_3dPoint Centroid() const;
-  // Triangulation for display and exchange.
+  // Triangulation for exchange: one mesh of every face, closed where the
+  // brep is (the brep itself never keeps a triangulation).
   ON_Mesh* CreateMesh(double deflection = 0.01) const;
+  // Shaded-display meshes, one per face (shading breaks at the edges), at
+  // the given deflection: made by one meshing of a copy the first time they
+  // are asked for, then kept with the brep and shared by every view of this
+  // version of the object (dropped when the brep changes; the latest two
+  // deflections are kept). A face that could not be meshed has no entry's
+  // mesh (null).
+  std::vector<std::shared_ptr<const ON_Mesh>> DisplayMeshes(double deflection) const;
 
   // Exact text form for document files (engine's own format).
   std::string Serialize() const;

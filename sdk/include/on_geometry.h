@@ -148,6 +148,15 @@ class ON_NurbsCurve : public ON_Curve {
   // Makes the end (0 start, 1 end, 2 both) clamped; the curve is unchanged.
   bool ClampEnd(int end = 2);
   double GrevilleAbcissa(int i) const;
+  // Greville abscissae of every control point (g holds CVCount() values).
+  bool GetGrevilleAbcissae(double* g) const;
+  // Clamped uniform knots for the curve's order and count: the domain is
+  // [0, delta * (cv_count - order + 1)], each end knot repeated order - 1 times.
+  bool MakeClampedUniformKnotVector(double delta = 1.0);
+  // Appended to an empty curve: the curve becomes a copy of c's NURBS form.
+  // Joining onto a curve that already has control points is not supported
+  // (false, unchanged).
+  bool Append(const ON_Curve& c);
 
   ON_Curve* DuplicateCurve() const override { return new ON_NurbsCurve(*this); }
   ON_NurbsCurve* Duplicate() const { return new ON_NurbsCurve(*this); }

@@ -8,6 +8,7 @@
 #include "on_massprop.h"
 #include "rhino_doc.h"
 #include "rhino_grips.h"
+#include "rhino_morph.h"
 #include "rhino_app.h"
 #include "rhino_display.h"
 #include "rhino_get.h"

@@ -13,6 +13,7 @@ class CRhinoObject;
 class CRhinoGripObject;
 class CRhinoObjectGrips;
 struct CRhinoGripNet;
+class CRhinoCaptureTable;  // morph-control captures (rhino_morph.h)
 
 class CRhinoObjectAttributes {
  public:
@@ -443,6 +444,11 @@ class CRhinoDoc {
   // Undo bookkeeping of the tables (called before they change).
   void NoteTablesChange();
 
+  // Morph-control captures (kept by rhino_morph.h's calls); undo restores
+  // them with the objects. NoteCapturesChange comes before they change.
+  CRhinoCaptureTable& CaptureTable() const { return *m_captures; }
+  void NoteCapturesChange();
+
  private:
   struct ObjectState {
     bool deleted = false;
@@ -456,7 +462,8 @@ class CRhinoDoc {
     std::vector<ON_Layer> layers;
     int current_layer = 0;
     std::vector<ON_Group> groups;
-    bool Empty() const { return added.empty() && before.empty() && !tables_changed; }
+    std::shared_ptr<CRhinoCaptureTable> captures;  // before the record's first capture change
+    bool Empty() const { return added.empty() && before.empty() && !tables_changed && !captures; }
   };
   friend class CRhinoObjectIterator;
   friend class CRhinoObject;
@@ -487,6 +494,7 @@ class CRhinoDoc {
   std::function<void(CRhinoDoc&)> m_redraw_handler;
   bool m_modified = false;
   std::vector<UndoRecord> m_undo;
+  std::shared_ptr<CRhinoCaptureTable> m_captures;
   UndoRecord m_open;  // the record being written
   int m_undo_depth = 0;
   bool m_undoing = false;

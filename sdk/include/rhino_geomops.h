@@ -34,6 +34,19 @@ ON_NurbsCurve* RhinoRebuildCurve(const ON_Curve* curve, int degree, int cv_count
 bool RhinoProjectPointsToBreps(const ON_SimpleArray<const ON_Brep*>& breps, const ON_SimpleArray<ON_3dPoint>& points,
                                const ON_3dVector& dir, ON_SimpleArray<ON_3dPoint>& out_points,
                                ON_SimpleArray<int>& out_indices, double tolerance);
+// Points where a curve meets a brep's faces (trims respected), in order
+// along the curve from its start; a crossing on a shared edge or vertex is
+// given once (a line through a box edge gives two points). Overlaps are not
+// looked for: overlap_curves stays empty. False when the input is unusable
+// or the engine fails; true with no points when the curve misses the brep.
+bool RhinoCurveBrepIntersect(const ON_Curve* curve, const ON_Brep* brep, double tolerance,
+                             ON_SimpleArray<ON_Curve*>& overlap_curves, ON_SimpleArray<ON_3dPoint>& points);
+// Least-squares rebuild of a surface to exact degrees and control-point
+// counts (non-rational, clamped uniform knots over the surface's domain;
+// the boundary rows fitted to the boundary, so a closed surface stays
+// closed). Null when a count is not above its degree or a degree is below 1.
+ON_NurbsSurface* RhinoRebuildSurface(const ON_Surface* surface, int u_degree, int v_degree, int u_count,
+                                     int v_count);
 // Points where a curve crosses a trimmed face.
 bool RhinoCurveFaceIntersect(const ON_Curve* curve, const ON_BrepFace* face, double tolerance,
                              ON_SimpleArray<ON_Curve*>& overlap_curves, ON_SimpleArray<ON_3dPoint>& points);

@@ -49,6 +49,7 @@
 // their control points.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "rhino_doc.h"
@@ -175,6 +176,11 @@ class CRhinoObjectGrips {
 
   // Used by the layer: grips of the owner's net, or null when it has none.
   static CRhinoObjectGrips* Create(CRhinoObject* owner);
+  // Grips over a net of the caller's that stay apart from the owner (never
+  // in owner->m_grips, never pickable): NewObject hands the moved net to
+  // `build` instead of the owner. The captives' grips of morph controls.
+  static CRhinoObjectGrips* CreateDetached(CRhinoObject* owner, const CRhinoGripNet& net,
+                                           std::function<CRhinoObject*(const CRhinoGripNet&)> build);
   // Neighbours of grip gi (indices), per the rule in rhino_grips.h.
   std::vector<int> Neighbors(int gi, bool wrap) const;
   bool Parameters(int gi, double& u, double& v) const;
@@ -184,6 +190,7 @@ class CRhinoObjectGrips {
   void Build();
   CRhinoObject* m_owner;
   CRhinoGripNet m_net;
+  std::function<CRhinoObject*(const CRhinoGripNet&)> m_build;  // detached grips
   int m_rows = 0, m_cols = 0;        // surface nets: U, V; curves: n, 1; points: count, 1
   int m_distinct[2] = {0, 0};        // distinct rows per direction
   bool m_periodic[2] = {false, false};

@@ -27,8 +27,8 @@
 //                         first surface is valid (non-surface message)
 //   G        1+     yes   brep (non-surface message)                  count, kind  failure
 //
-// Morph controls do not exist yet: MorphRestSurface and CaptiveObjectUpdate
-// are the hooks they fill; until then no owner is a morph control.
+// A morph-control owner's work surface is its rest surface; committing it
+// replaces its captives (CaptiveObjectUpdate) before the control itself.
 #pragma once
 
 #include <vector>
@@ -144,7 +144,7 @@ GripPickOutcome MultiOwnerGripPick(const TwoTexts& prompt, const ShellCommand* c
 const ON_Surface* GripWorkSurface(const CRhinoObject* owner);
 bool IsMorphControl(const CRhinoObject* owner);
 // The rest surface of a morph control (first of its pair), valid only for a
-// surface control; null until morph controls exist.
+// surface control (a control curve's is empty); null for other owners.
 const ON_Surface* MorphRestSurface(const CRhinoObject* owner);
 
 // Saved positions of all the owner's grips, and putting them back (SetPoint).
@@ -172,8 +172,10 @@ CommitFlags CommitFlagsOf(GripVariant v);
 // none is built (or the document refuses it) the plain duplicate replaces it,
 // as the flags say. Returns whether a new object took the owner's place.
 bool GripOwnerCommit(CRhinoDoc& doc, CRhinoObject* owner, const CommitFlags& flags);
-// Replaces every object the morph control captures by the object its grips
-// build now; returns how many. Filled by morph controls.
+// Replaces every object the morph control captures, in capture order, by
+// the captive deformed under the control as its grips show it now; returns
+// how many. A captive that cannot be rebuilt (or that the document refuses)
+// stays as it was and stays captured.
 int CaptiveObjectUpdate(CRhinoDoc& doc, CRhinoObject* control);
 
 // Locks an object for as long as it lives (unlocked however the command

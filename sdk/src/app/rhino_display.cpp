@@ -6,6 +6,7 @@
 
 #include "rhino_app.h"
 #include "rhino_grips.h"
+#include "rhino_morph.h"
 
 // ---------------------------------------------------------------- viewport
 
@@ -200,6 +201,32 @@ void RhinoGeometryWires(const ON_Geometry& g, std::vector<std::vector<ON_3dPoint
             line.push_back(k->Point(idx[0], idx[1], idx[2]));
           }
           if (line.size() > 1) wires.push_back(line);
+        }
+    }
+  } else if (const auto* mc = ON_MorphControl::Cast(&g)) {
+    // The current shape and its control polygon (net).
+    if (mc->IsCurveControl()) {
+      const ON_NurbsCurve& c = mc->m_curve[ON_MorphControl::current];
+      RhinoGeometryWires(c, wires);
+      std::vector<ON_3dPoint> polygon;
+      for (int i = 0; i < c.CVCount(); i++) {
+        ON_3dPoint p;
+        c.GetCV(i, p);
+        polygon.push_back(p);
+      }
+      wires.push_back(polygon);
+    } else if (mc->IsSurfaceControl()) {
+      const ON_NurbsSurface& s = mc->m_surface[ON_MorphControl::current];
+      RhinoGeometryWires(s, wires);
+      for (int dir = 0; dir < 2; dir++)
+        for (int a = 0; a < s.CVCount(dir); a++) {
+          std::vector<ON_3dPoint> line;
+          for (int b = 0; b < s.CVCount(1 - dir); b++) {
+            ON_3dPoint p;
+            dir == 0 ? s.GetCV(a, b, p) : s.GetCV(b, a, p);
+            line.push_back(p);
+          }
+          wires.push_back(line);
         }
     }
   }

@@ -674,60 +674,98 @@ ON_3dPoint ON_Brep::Centroid() const {
   return FromPnt(p.CentreOfMass());
 }
 
-// Triangles of every face, turned to follow the outward normals; points
-// shared by neighbouring faces become one mesh vertex, so a closed brep
-// gives a closed mesh.
+namespace {
+
+// The engine stores triangulations on the shape it meshes (and hands an
+// earlier, finer one back): meshing works on a copy of the topology that
+// shares the geometry, so a brep never carries one. The copy's faces come in
+// the original's order.
+bool MeshedCopy(const TopoDS_Shape& shape, double deflection, TopTools_IndexedMapOfShape& faces) {
+  try {
+    const TopoDS_Shape copy = BRepBuilderAPI_Copy(shape, false, false).Shape();
+    TopExp::MapShapes(copy, TopAbs_FACE, faces);
+    BRepMesh_IncrementalMesh mesher(copy, deflection, false, 0.5, false);
+  } catch (Standard_Failure&) {
+    return false;
+  }
+  return true;
+}
+
+// Appends the triangles of a meshed face, turned to follow its outward
+// normal; `index` welds points met before (exact coordinates).
+void AppendFace(const TopoDS_Face& face, ON_Mesh& mesh, std::map<std::tuple<double, double, double>, int>& index) {
+  TopLoc_Location loc;
+  Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(face, loc);
+  if (tri.IsNull()) return;
+  const gp_Trsf& tr = loc.Transformation();
+  std::vector<int> map(tri->NbNodes() + 1, -1);
+  for (int n = 1; n <= tri->NbNodes(); n++) {
+    gp_Pnt p = tri->Node(n);
+    if (!loc.IsIdentity()) p.Transform(tr);
+    auto key = std::make_tuple(p.X(), p.Y(), p.Z());
+    auto it = index.find(key);
+    if (it == index.end()) {
+      it = index.emplace(key, mesh.m_V.Count()).first;
+      mesh.m_V.Append(FromPnt(p));
+    }
+    map[n] = it->second;
+  }
+  const bool rev = face.Orientation() == TopAbs_REVERSED;
+  for (int t = 1; t <= tri->NbTriangles(); t++) {
+    int a, b, c;
+    tri->Triangle(t).Get(a, b, c);
+    if (rev) std::swap(b, c);
+    ON_MeshFace mf;
+    mf.vi[0] = map[a];
+    mf.vi[1] = map[b];
+    mf.vi[2] = mf.vi[3] = map[c];
+    if (mf.vi[0] == mf.vi[1] || mf.vi[1] == mf.vi[2] || mf.vi[0] == mf.vi[2]) continue;
+    mesh.m_F.Append(mf);
+    const ON_3dPoint& A = mesh.m_V[mf.vi[0]];
+    ON_3dVector n = ON_CrossProduct(mesh.m_V[mf.vi[1]] - A, mesh.m_V[mf.vi[2]] - A);
+    n.Unitize();
+    mesh.m_FN.Append(n);
+  }
+}
+
+}  // namespace
+
+// Triangles of every face; points shared by neighbouring faces become one
+// mesh vertex, so a closed brep gives a closed mesh.
 ON_Mesh* ON_Brep::CreateMesh(double deflection) const {
   if (!m_impl || m_impl->shape.IsNull()) return nullptr;
   if (!(deflection > 0.0)) deflection = 0.01;
-  TopoDS_Shape s = m_impl->shape;
-  try {
-    BRepMesh_IncrementalMesh mesher(s, deflection, false, 0.5, false);
-  } catch (Standard_Failure&) {
-    return nullptr;
-  }
+  TopTools_IndexedMapOfShape faces;
+  if (!MeshedCopy(m_impl->shape, deflection, faces)) return nullptr;
   ON_Mesh* mesh = new ON_Mesh();
   std::map<std::tuple<double, double, double>, int> index;
-  for (int fi = 1; fi <= m_impl->faces.Extent(); fi++) {
-    const TopoDS_Face& face = TopoDS::Face(m_impl->faces(fi));
-    TopLoc_Location loc;
-    Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(face, loc);
-    if (tri.IsNull()) continue;
-    const gp_Trsf& tr = loc.Transformation();
-    std::vector<int> map(tri->NbNodes() + 1, -1);
-    for (int n = 1; n <= tri->NbNodes(); n++) {
-      gp_Pnt p = tri->Node(n);
-      if (!loc.IsIdentity()) p.Transform(tr);
-      auto key = std::make_tuple(p.X(), p.Y(), p.Z());
-      auto it = index.find(key);
-      if (it == index.end()) {
-        it = index.emplace(key, mesh->m_V.Count()).first;
-        mesh->m_V.Append(FromPnt(p));
-      }
-      map[n] = it->second;
-    }
-    const bool rev = face.Orientation() == TopAbs_REVERSED;
-    for (int t = 1; t <= tri->NbTriangles(); t++) {
-      int a, b, c;
-      tri->Triangle(t).Get(a, b, c);
-      if (rev) std::swap(b, c);
-      ON_MeshFace mf;
-      mf.vi[0] = map[a];
-      mf.vi[1] = map[b];
-      mf.vi[2] = mf.vi[3] = map[c];
-      if (mf.vi[0] == mf.vi[1] || mf.vi[1] == mf.vi[2] || mf.vi[0] == mf.vi[2]) continue;
-      mesh->m_F.Append(mf);
-      const ON_3dPoint& A = mesh->m_V[mf.vi[0]];
-      ON_3dVector n = ON_CrossProduct(mesh->m_V[mf.vi[1]] - A, mesh->m_V[mf.vi[2]] - A);
-      n.Unitize();
-      mesh->m_FN.Append(n);
-    }
-  }
+  for (int fi = 1; fi <= faces.Extent(); fi++) AppendFace(TopoDS::Face(faces(fi)), *mesh, index);
   if (mesh->m_F.Count() == 0) {
     delete mesh;
     return nullptr;
   }
   return mesh;
+}
+
+std::vector<std::shared_ptr<const ON_Mesh>> ON_Brep::DisplayMeshes(double deflection) const {
+  if (!m_impl || m_impl->shape.IsNull()) return {};
+  if (!(deflection > 0.0)) deflection = 0.01;
+  ON_BrepQueryCache& c = m_impl->Cache(*this);
+  for (const auto& entry : c.display_meshes)
+    if (entry.first == deflection) return entry.second;
+  std::vector<std::shared_ptr<const ON_Mesh>> meshes(FaceCount());
+  TopTools_IndexedMapOfShape faces;
+  if (MeshedCopy(m_impl->shape, deflection, faces)) {
+    for (int fi = 1; fi <= faces.Extent() && fi <= FaceCount(); fi++) {
+      auto mesh = std::make_shared<ON_Mesh>();
+      std::map<std::tuple<double, double, double>, int> index;
+      AppendFace(TopoDS::Face(faces(fi)), *mesh, index);
+      if (mesh->m_F.Count() > 0) meshes[fi - 1] = mesh;
+    }
+  }
+  if (c.display_meshes.size() >= 2) c.display_meshes.erase(c.display_meshes.begin());
+  c.display_meshes.emplace_back(deflection, meshes);
+  return meshes;
 }
 
 // ---------------------------------------------------------------------------

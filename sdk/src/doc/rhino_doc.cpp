@@ -7,6 +7,7 @@
 #include "rhino_events.h"
 
 #include "grips/grips_internal.h"
+#include "morph/morph_internal.h"
 
 namespace {
 
@@ -56,7 +57,9 @@ CRhinoObject* NewObjectFor(const ON_Geometry& g) {
 
 }  // namespace
 
-CRhinoDoc::CRhinoDoc() : m_layer_table(*this), m_group_table(*this), m_serial(g_next_doc_serial++) {
+CRhinoDoc::CRhinoDoc()
+    : m_layer_table(*this), m_group_table(*this), m_serial(g_next_doc_serial++),
+      m_captures(std::make_shared<CRhinoCaptureTable>()) {
   ON_Layer def;
   def.m_name = L"Default";
   def.m_id = ON_CreateUuid();
@@ -65,6 +68,7 @@ CRhinoDoc::CRhinoDoc() : m_layer_table(*this), m_group_table(*this), m_serial(g_
 }
 
 CRhinoDoc::~CRhinoDoc() {
+  m_captures.reset();  // captive grips go before their owners
   for (CRhinoObject* o : m_objects) delete o;
 }
 
@@ -109,6 +113,12 @@ void CRhinoDoc::NoteTablesChange() {
   m_open.layers = m_layer_table.m_layers;
   m_open.current_layer = m_layer_table.m_current;
   m_open.groups = m_group_table.m_groups;
+}
+
+void CRhinoDoc::NoteCapturesChange() {
+  m_modified = true;
+  if (m_undo_depth == 0 || m_undoing || m_open.captures) return;
+  m_open.captures = rhmorph::Snapshot(*m_captures);
 }
 
 void CRhinoDoc::BeginUndoRecord(const wchar_t* description) {
@@ -168,6 +178,7 @@ void CRhinoDoc::Revert(UndoRecord& r) {
       told.push_back({o, rhsdk::DocEvent::deselect, true, old});
     if (!o->m_deleted && was_selected && !o->m_selected) told.push_back({o, rhsdk::DocEvent::deselect, false, {}});
   }
+  if (r.captures) rhmorph::Restore(*m_captures, *r.captures);
   if (r.tables_changed) {
     m_layer_table.m_layers = r.layers;
     m_layer_table.m_current = r.current_layer;
@@ -384,6 +395,7 @@ bool CRhinoDoc::ReplaceObject(const CRhinoObjRef& ref, CRhinoObject* new_obj, bo
   if (m_undo_depth > 0 && !m_undoing) m_open.added.push_back(new_obj);
   m_modified = true;
   rhgrips::AfterReplace(old, new_obj, grip_selection);
+  rhmorph::AfterReplace(*this, old, new_obj);
   rhsdk::NotifyReplace(*this, *old, *new_obj);
   return true;
 }

@@ -5,6 +5,7 @@
 #include "rhino_app.h"
 #include "rhino_doc.h"
 #include "rhino_grips.h"
+#include "rhino_morph.h"
 #include "rhino_events.h"
 
 // ---------------------------------------------------------------------------
@@ -116,6 +117,7 @@ const wchar_t* CRhinoObject::ShortDescription(bool plural) const {
     case ON::mesh_object: return plural ? L"meshes" : L"mesh";
     case ON::textdot_object: return plural ? L"text dots" : L"text dot";
     case ON::extrusion_object: return plural ? L"extrusions" : L"extrusion";
+    case ON::morph_control_object: return plural ? L"morph controls" : L"morph control";
     default: return plural ? L"objects" : L"object";
   }
 }
@@ -253,6 +255,9 @@ const ON_Point* CRhinoObjRef::Point() const {
 const ON_Curve* CRhinoObjRef::Curve() const {
   if (m_ci.m_type == ON_COMPONENT_INDEX::brep_edge) return Edge();
   if (!m_object || m_ci.IsSet()) return nullptr;
+  // A control curve gives its current curve.
+  if (const ON_MorphControl* mc = ON_MorphControl::Cast(m_object->Geometry()))
+    return mc->IsCurveControl() ? &mc->m_curve[ON_MorphControl::current] : nullptr;
   return ON_Curve::Cast(m_object->Geometry());
 }
 

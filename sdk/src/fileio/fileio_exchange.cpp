@@ -381,7 +381,7 @@ std::vector<const CRhinoObject*> ObjectsToWrite(const CRhinoDoc& doc, bool selec
 // Meshing deflection: fine enough for small parts, relative for large ones.
 double Deflection(const ON_Brep& b) {
   ON_BoundingBox bb;
-  if (!b.GetTightBoundingBox(bb)) return 0.01;
+  if (!b.GetLooseBoundingBox(bb)) return 0.01;
   return std::min(0.01, std::max(1e-4, bb.Diagonal().Length() * 1e-3));
 }
 
@@ -394,9 +394,13 @@ bool WriteShapes(Format fmt, const std::vector<TopoDS_Shape>& shapes, const std:
   bool ok = false;
   try {
     if (fmt == Format::step) {
+      // One product per object; the writer's entity graph is worked out once,
+      // after the last object (per object it would cost the square of their
+      // number).
       STEPControl_Writer w;
-      for (const TopoDS_Shape& s : shapes)
-        if (w.Transfer(s, STEPControl_AsIs) != IFSelect_RetDone) return Fail(err, "a shape could not be written as STEP");
+      for (size_t i = 0; i < shapes.size(); i++)
+        if (w.Transfer(shapes[i], STEPControl_AsIs, i + 1 == shapes.size()) != IFSelect_RetDone)
+          return Fail(err, "a shape could not be written as STEP");
       // The engine writes STEP files only by name: into the temporary file.
       ok = w.Write(file.TempPath().c_str()) == IFSelect_RetDone;
     } else {

@@ -11,7 +11,7 @@
 //   groups <count>
 //   group <id> "<name>"                                         (count lines)
 //   objects <count>
-//   object <point|curve|brep|mesh|textdot|extrusion|cage>
+//   object <point|curve|brep|mesh|textdot|extrusion|cage|morph>
 //   attributes <id> <layer> <colour> <colour source> <mode> <visible> <reference> <display mode id>
 //   name "<text>"
 //   url "<text>"
@@ -19,6 +19,13 @@
 //   analysis <n> <id>...
 //   <geometry record>
 //   grips <n>                          (only while the object shows its grips)
+//
+// A morph control's geometry record is "morph <kind 1|2>" with its rest and
+// current shapes (nurbs curves, or nsurface records), then "captures <n>"
+// and per live captive, in capture order: "capture <captive id> <based 0|1>",
+// the captive's geometry at capture time ("geometry <point|curve|brep|mesh>"
+// and its record) and, when based, the control shape it was captured
+// against.
 //   grip <location> <selected 0|1>     (n lines, in grip-list order)
 //   ...
 //   end
@@ -43,6 +50,7 @@
 #include "rhino_fileio.h"
 #include "rhino_files.h"
 #include "rhino_grips.h"
+#include "morph/morph_internal.h"
 
 namespace {
 
@@ -107,6 +115,8 @@ class Writer {
   bool Curve(const ON_Curve* c);
   bool Brep(const ON_Brep* b);
   void Mesh(const ON_Mesh& m);
+  void Surface(const ON_NurbsSurface& s);
+  bool Morph(const CRhinoDoc& doc, const CRhinoObject* o, const ON_MorphControl& mc);
 
  private:
   void Sep() {
@@ -219,7 +229,68 @@ void Writer::Mesh(const ON_Mesh& m) {
   for (const ON_3dVector& n : m.m_FN) Word("fn"), Vector(n), End();
 }
 
+void Writer::Surface(const ON_NurbsSurface& ns) {
+  Word("nsurface");
+  Int(ns.m_dim), Int(ns.m_is_rat ? 1 : 0), Int(ns.m_order[0]), Int(ns.m_order[1]);
+  Int(ns.m_cv_count[0]), Int(ns.m_cv_count[1]);
+  End();
+  for (int dir = 0; dir < 2; dir++) {
+    Word("knots");
+    for (int i = 0; i < ns.KnotCount(dir); i++) Double(ns.Knot(dir, i));
+    End();
+  }
+  for (int i = 0; i < ns.m_cv_count[0]; i++)
+    for (int j = 0; j < ns.m_cv_count[1]; j++) {
+      Word("cv");
+      const double* cv = ns.CV(i, j);
+      for (int k = 0; k < ns.CVSize(); k++) Double(cv[k]);
+      End();
+    }
+}
+
+bool Writer::Morph(const CRhinoDoc& doc, const CRhinoObject* o, const ON_MorphControl& mc) {
+  Word("morph"), Int(mc.m_kind), End();
+  for (int i = 0; i < 2; i++) {
+    if (mc.IsCurveControl()) {
+      if (!Curve(&mc.m_curve[i])) return false;
+    } else {
+      Surface(mc.m_surface[i]);
+    }
+  }
+  const std::vector<const rhmorph::Capture*> caps = rhmorph::SavedCaptures(doc, o);
+  Word("captures"), Int((long long)caps.size()), End();
+  for (const rhmorph::Capture* c : caps) {
+    Word("capture"), Uuid(c->captive), Int(c->base ? 1 : 0), End();
+    const ON_Geometry* g = c->geometry.get();
+    Word("geometry");
+    bool ok = true;
+    if (const ON_Brep* b = ON_Brep::Cast(g)) {
+      Word("brep"), End();
+      ok = Brep(b);
+    } else if (const ON_Curve* cv = ON_Curve::Cast(g)) {
+      Word("curve"), End();
+      ok = Curve(cv);
+    } else if (const ON_Mesh* m = ON_Mesh::Cast(g)) {
+      Word("mesh"), End();
+      Mesh(*m);
+    } else if (const ON_Point* p = ON_Point::Cast(g)) {
+      Word("point"), Point(p->point), End();
+    } else {
+      error = "a captive's geometry cannot be stored";
+      return false;
+    }
+    if (!ok) return false;
+    if (const ON_NurbsCurve* bc = ON_NurbsCurve::Cast(c->base.get())) {
+      if (!Curve(bc)) return false;
+    } else if (const ON_NurbsSurface* bs = ON_NurbsSurface::Cast(c->base.get())) {
+      Surface(*bs);
+    }
+  }
+  return true;
+}
+
 const char* KindOf(const CRhinoObject* o) {
+  if (CRhinoMorphControl::Cast(o)) return "morph";
   if (dynamic_cast<const CRhinoExtrusionObject*>(o)) return "extrusion";
   const ON_Geometry* g = o->Geometry();
   if (ON_Brep::Cast(g)) return "brep";
@@ -458,6 +529,107 @@ std::unique_ptr<ON_Curve> ReadCurve(Reader& r, int depth) {
   return nullptr;
 }
 
+std::unique_ptr<ON_NurbsSurface> ReadSurface(Reader& r) {
+  int dim, rat, order[2], count[2];
+  if (!r.Word("nsurface") || !r.Int(dim, 1, 3, "dimension") || !r.Int(rat, 0, 1, "rational flag") ||
+      !r.Int(order[0], 2, 64, "order") || !r.Int(order[1], 2, 64, "order") ||
+      !r.Count(count[0], "control point count", 8) || !r.Count(count[1], "control point count", 8))
+    return nullptr;
+  if (count[0] < order[0] || count[1] < order[1]) return r.Fail("fewer control points than the order"), nullptr;
+  if ((long long)count[0] * count[1] > 0x7FFFFFF) return r.Fail("control point count out of range"), nullptr;
+  auto s = std::make_unique<ON_NurbsSurface>();
+  if (!s->Create(dim, rat != 0, order[0], order[1], count[0], count[1]))
+    return r.Fail("bad NURBS surface size"), nullptr;
+  for (int dir = 0; dir < 2; dir++) {
+    if (!r.Word("knots")) return nullptr;
+    for (int i = 0; i < s->KnotCount(dir); i++) {
+      double k;
+      if (!r.Double(k)) return nullptr;
+      s->SetKnot(dir, i, k);
+    }
+    for (int i = 1; i < s->KnotCount(dir); i++)
+      if (!(s->Knot(dir, i - 1) <= s->Knot(dir, i))) return r.Fail("knots out of order"), nullptr;
+    if (!(s->Knot(dir, order[dir] - 2) < s->Knot(dir, count[dir] - 1))) return r.Fail("empty NURBS domain"), nullptr;
+  }
+  for (int i = 0; i < count[0]; i++)
+    for (int j = 0; j < count[1]; j++) {
+      if (!r.Word("cv")) return nullptr;
+      double* cv = s->CV(i, j);
+      for (int k = 0; k < s->CVSize(); k++)
+        if (!r.Double(cv[k])) return nullptr;
+    }
+  return s;
+}
+
+std::unique_ptr<ON_Brep> ReadBrep(Reader& r);
+std::unique_ptr<ON_Mesh> ReadMesh(Reader& r);
+
+// A control's rest or current shape, or the shape a captive was captured
+// against.
+std::unique_ptr<ON_Geometry> ReadShape(Reader& r, int kind) {
+  if (kind == ON_MorphControl::curve_control) {
+    std::unique_ptr<ON_Curve> c = ReadCurve(r, 0);
+    if (!c) return nullptr;
+    ON_NurbsCurve* nc = ON_NurbsCurve::Cast(c.get());
+    if (!nc) return r.Fail("a control curve must be a NURBS curve"), nullptr;
+    c.release();
+    return std::unique_ptr<ON_Geometry>(nc);
+  }
+  return ReadSurface(r);
+}
+
+std::unique_ptr<ON_MorphControl> ReadMorph(Reader& r, std::vector<rhmorph::Capture>& captures) {
+  int kind;
+  if (!r.Word("morph") || !r.Int(kind, 1, 2, "morph control kind")) return nullptr;
+  auto mc = std::make_unique<ON_MorphControl>();
+  mc->m_kind = kind;
+  for (int i = 0; i < 2; i++) {
+    std::unique_ptr<ON_Geometry> g = ReadShape(r, kind);
+    if (!g) return nullptr;
+    if (kind == ON_MorphControl::curve_control) mc->m_curve[i] = *ON_NurbsCurve::Cast(g.get());
+    else mc->m_surface[i] = *ON_NurbsSurface::Cast(g.get());
+  }
+  if (!mc->IsValid()) return r.Fail("the morph control's shapes are not valid"), nullptr;
+  int n;
+  if (!r.Word("captures") || !r.Count(n, "capture count", 40)) return nullptr;
+  for (int i = 0; i < n; i++) {
+    rhmorph::Capture c;
+    int based;
+    std::string what;
+    if (!r.Word("capture") || !r.Uuid(c.captive) || !r.Int(based, 0, 1, "capture base flag") || !r.Word("geometry") ||
+        !r.Token(what))
+      return nullptr;
+    if (what == "brep") {
+      std::unique_ptr<ON_Brep> b = ReadBrep(r);
+      if (!b) return nullptr;
+      c.geometry.reset(b.release());
+    } else if (what == "curve") {
+      std::unique_ptr<ON_Curve> cv = ReadCurve(r, 0);
+      if (!cv) return nullptr;
+      c.geometry.reset(cv.release());
+    } else if (what == "mesh") {
+      std::unique_ptr<ON_Mesh> m = ReadMesh(r);
+      if (!m) return nullptr;
+      c.geometry.reset(m.release());
+    } else if (what == "point") {
+      ON_3dPoint p;
+      if (!r.Point(p)) return nullptr;
+      c.geometry = std::make_shared<ON_Point>(p);
+    } else {
+      return r.Fail("unknown captive geometry \"" + what + "\""), nullptr;
+    }
+    if (!HasFiniteExtent(c.geometry.get())) return r.Fail("a captive's geometry has no finite extent"), nullptr;
+    if (based) {
+      std::unique_ptr<ON_Geometry> base = ReadShape(r, kind);
+      if (!base) return nullptr;
+      if (!base->IsValid()) return r.Fail("a capture's control shape is not valid"), nullptr;
+      c.base.reset(base.release());
+    }
+    captures.push_back(std::move(c));
+  }
+  return mc;
+}
+
 std::unique_ptr<ON_Brep> ReadBrep(Reader& r) {
   long long n;
   std::string text;
@@ -506,6 +678,7 @@ struct Loaded {
   std::vector<ON_Group> groups;
   std::vector<std::unique_ptr<CRhinoObject>> objects;
   std::vector<SavedGrips> grips;  // per object
+  std::vector<std::vector<rhmorph::Capture>> captures;  // per object (controls)
 };
 
 std::unique_ptr<ON_NurbsCage> ReadCage(Reader& r) {
@@ -536,7 +709,8 @@ bool ReadGrips(Reader& r, SavedGrips& g) {
   return true;
 }
 
-std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc, SavedGrips& grips) {
+std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc, SavedGrips& grips,
+                                         std::vector<rhmorph::Capture>& captures) {
   std::string kind;
   if (!r.Word("object") || !r.Token(kind)) return nullptr;
   std::unique_ptr<CRhinoObject> o;
@@ -547,6 +721,7 @@ std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc, SavedGrip
   else if (kind == "extrusion") o = std::make_unique<CRhinoExtrusionObject>();
   else if (kind == "mesh") o = std::make_unique<CRhinoMeshObject>();
   else if (kind == "textdot") o = std::make_unique<CRhinoTextDot>();
+  else if (kind == "morph") o = std::make_unique<CRhinoMorphControl>();
   else return r.Fail("unknown object kind \"" + kind + "\""), nullptr;
 
   CRhinoObjectAttributes& a = o->m_attributes;
@@ -598,6 +773,10 @@ std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc, SavedGrip
     std::unique_ptr<ON_NurbsCage> c = ReadCage(r);
     if (!c) return nullptr;
     o->SetGeometry(c.release());
+  } else if (kind == "morph") {
+    std::unique_ptr<ON_MorphControl> mc = ReadMorph(r, captures);
+    if (!mc) return nullptr;
+    o->SetGeometry(mc.release());
   } else {
     auto d = std::make_unique<ON_TextDot>();
     if (!r.Word("textdot") || !r.Point(d->m_point) || !r.Int(d->m_height, 1, 100000, "text height") ||
@@ -656,9 +835,11 @@ bool ReadBody(Reader& r, Loaded& doc) {
   if (!r.Word("objects") || !r.Count(n, "object count", 40)) return false;
   for (int i = 0; i < n; i++) {
     SavedGrips grips;
-    std::unique_ptr<CRhinoObject> o = ReadObject(r, doc, grips);
+    std::vector<rhmorph::Capture> captures;
+    std::unique_ptr<CRhinoObject> o = ReadObject(r, doc, grips, captures);
     if (!o) return false;
     doc.grips.push_back(grips);
+    doc.captures.push_back(std::move(captures));
     if (o->m_attributes.m_layer_index >= 0 && doc.layers[o->m_attributes.m_layer_index].m_deleted)
       return r.Fail("an object lies on a deleted layer");
     doc.objects.push_back(std::move(o));
@@ -725,6 +906,7 @@ bool RhinoWriteDocument(const CRhinoDoc& doc, const std::string& path, std::stri
     } else if (const ON_Brep* b = ON_Brep::Cast(g)) ok = w.Brep(b);
     else if (const ON_Curve* c = ON_Curve::Cast(g)) ok = w.Curve(c);
     else if (const ON_Mesh* m = ON_Mesh::Cast(g)) w.Mesh(*m);
+    else if (const ON_MorphControl* mc = ON_MorphControl::Cast(g)) ok = w.Morph(doc, o, *mc);
     else if (const ON_TextDot* d = ON_TextDot::Cast(g)) {
       w.Word("textdot"), w.Point(d->m_point), w.Int(d->m_height), w.Text(d->m_text), w.Text(d->m_fontface), w.End();
     } else if (const ON_Point* pt = ON_Point::Cast(g)) {
@@ -806,12 +988,14 @@ bool RhinoReadDocument(CRhinoDoc& doc, const std::string& path, std::string* err
   doc.SetAbsoluteTolerance(loaded.abs_tol);
   doc.SetAngleToleranceRadians(loaded.angle_tol);
   doc.SetActiveConstructionPlane(loaded.cplane);
+  std::vector<const CRhinoObject*> controls(loaded.objects.size(), nullptr);
   for (size_t k = 0; k < loaded.objects.size(); k++) {
     std::unique_ptr<CRhinoObject>& o = loaded.objects[k];
     bool reference = o->m_reference;
     CRhinoObject* added = o.get();
     if (!doc.AddObject(added, reference)) continue;
     o.release();
+    if (!loaded.captures[k].empty()) controls[k] = added;
     // Grips come back on where they stood, with their selection; places
     // stored for another number of grips are not taken.
     const SavedGrips& g = loaded.grips[k];
@@ -821,6 +1005,16 @@ bool RhinoReadDocument(CRhinoDoc& doc, const std::string& path, std::string* err
     if (!grips || grips->GripCount() != (int)g.places.size()) continue;
     for (int i = 0; i < grips->GripCount(); i++) grips->Grip(i)->MoveGrip(g.places[(size_t)i]);
     for (int i : g.selected) grips->Grip(i)->Select(true);
+  }
+  // Captures once every captive is in.
+  for (size_t k = 0; k < controls.size(); k++) {
+    if (!controls[k]) continue;
+    for (rhmorph::Capture& c : loaded.captures[k]) {
+      const CRhinoObject* captive = doc.LookupObject(c.captive);
+      if (!captive || captive == controls[k] || CRhinoMorphControl::Cast(captive)) continue;
+      c.control = controls[k]->Id();
+      rhmorph::AddLoadedCapture(doc, std::move(c));
+    }
   }
   doc.m_path = path.c_str();
   doc.SetModified(false);

@@ -187,6 +187,30 @@ double ON_NurbsCurve::GrevilleAbcissa(int i) const {
   return s / d;
 }
 
+bool ON_NurbsCurve::GetGrevilleAbcissae(double* g) const {
+  if (!g || m_order < 2 || m_cv_count < m_order || (int)m_knot.size() < KnotCount()) return false;
+  for (int i = 0; i < m_cv_count; i++) g[i] = GrevilleAbcissa(i);
+  return true;
+}
+
+bool ON_NurbsCurve::MakeClampedUniformKnotVector(double delta) {
+  if (m_order < 2 || m_cv_count < m_order || !(delta > 0.0) || !std::isfinite(delta)) return false;
+  m_knot.assign((size_t)KnotCount(), 0.0);
+  for (int i = 0; i < KnotCount(); i++) {
+    const int k = std::max(0, std::min(i - (m_order - 2), m_cv_count - m_order + 1));
+    m_knot[(size_t)i] = k * delta;
+  }
+  return true;
+}
+
+bool ON_NurbsCurve::Append(const ON_Curve& c) {
+  if (m_cv_count > 0 || m_order > 0) return false;
+  ON_NurbsCurve form;
+  if (!c.GetNurbForm(form) || !form.IsValid()) return false;
+  *this = form;
+  return true;
+}
+
 // Inserts t once (Boehm). The span is taken inside the domain so that
 // insertion at a domain end clamps that end.
 static bool InsertOnce(ON_NurbsCurve& nc, double t) {

@@ -1,7 +1,8 @@
 // Intersections: a curve against one trimmed brep face, and two untrimmed
 // surfaces against each other.
 //
-// RhinoCurveFaceIntersect: the places where the curve meets the face inside
+// RhinoCurveFaceIntersect (and RhinoCurveBrepIntersect over every face of a
+// brep): the places where the curve meets the face inside
 // its trims (points on a trim count), in the order of the curve's parameter;
 // a place met twice (a seam, where the face touches itself) is given once.
 // Overlaps are not looked for: overlap_curves stays empty. False when the
@@ -32,28 +33,16 @@ namespace {
 
 bool Finite(const ON_3dPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-}  // namespace
-
-bool RhinoCurveFaceIntersect(const ON_Curve* curve, const ON_BrepFace* face, double tolerance,
-                             ON_SimpleArray<ON_Curve*>& overlap_curves, ON_SimpleArray<ON_3dPoint>& points) {
-  (void)overlap_curves;
-  if (!curve || !face || !face->m_brep) return false;
-  const TopoDS_Face F = occt_bridge::Face(*face->m_brep, face->m_face_index);
-  if (F.IsNull()) return false;
-  if (!(tolerance > 0.0) || !std::isfinite(tolerance)) tolerance = ON_ZERO_TOLERANCE;
-
+// The curve against a loaded intersector: places inside or on the trims, in
+// the order of the curve's parameter (a line's is the length from its
+// start), a place reported again at once (a seam, an edge or a vertex where
+// faces meet) given once. False when the curve is unusable or the engine
+// fails.
+bool CurveCrossings(IntCurvesFace_ShapeIntersector& inter, const ON_Curve* curve, double tolerance,
+                    ON_SimpleArray<ON_3dPoint>& points) {
   std::vector<std::pair<double, ON_3dPoint>> hits;
   try {
-    // The face's intersector is kept with the brep (dropped when it changes).
-    auto& slot = face->m_brep->m_impl->Cache(*face->m_brep).face_intersectors[{face->m_face_index, tolerance}];
-    if (!slot) {
-      slot = std::make_shared<IntCurvesFace_ShapeIntersector>();
-      slot->Load(F, tolerance);
-    }
-    IntCurvesFace_ShapeIntersector& inter = *slot;
-    const ON_LineCurve* line = dynamic_cast<const ON_LineCurve*>(curve);
-    if (line) {
-      // Straight segments exactly: the line's own parameter is the length from its start.
+    if (const ON_LineCurve* line = dynamic_cast<const ON_LineCurve*>(curve)) {
       const ON_3dPoint a = line->m_line.from, b = line->m_line.to;
       const double length = a.DistanceTo(b);
       if (!(length > 0.0) || !Finite(a) || !Finite(b)) return false;
@@ -80,6 +69,48 @@ bool RhinoCurveFaceIntersect(const ON_Curve* curve, const ON_BrepFace* face, dou
     points.Append(hits[k].second);
   }
   return true;
+}
+
+double UsableTolerance(double tolerance) {
+  return tolerance > 0.0 && std::isfinite(tolerance) ? tolerance : ON_ZERO_TOLERANCE;
+}
+
+}  // namespace
+
+bool RhinoCurveFaceIntersect(const ON_Curve* curve, const ON_BrepFace* face, double tolerance,
+                             ON_SimpleArray<ON_Curve*>& overlap_curves, ON_SimpleArray<ON_3dPoint>& points) {
+  (void)overlap_curves;
+  if (!curve || !face || !face->m_brep) return false;
+  const TopoDS_Face F = occt_bridge::Face(*face->m_brep, face->m_face_index);
+  if (F.IsNull()) return false;
+  tolerance = UsableTolerance(tolerance);
+  try {
+    // The face's intersector is kept with the brep (dropped when it changes).
+    auto& slot = face->m_brep->m_impl->Cache(*face->m_brep).face_intersectors[{face->m_face_index, tolerance}];
+    if (!slot) {
+      slot = std::make_shared<IntCurvesFace_ShapeIntersector>();
+      slot->Load(F, tolerance);
+    }
+    return CurveCrossings(*slot, curve, tolerance, points);
+  } catch (const Standard_Failure&) {
+    return false;
+  }
+}
+
+bool RhinoCurveBrepIntersect(const ON_Curve* curve, const ON_Brep* brep, double tolerance,
+                             ON_SimpleArray<ON_Curve*>& overlap_curves, ON_SimpleArray<ON_3dPoint>& points) {
+  (void)overlap_curves;
+  if (!curve || !brep || !brep->m_impl) return false;
+  const TopoDS_Shape& shape = occt_bridge::Shape(*brep);
+  if (shape.IsNull()) return false;
+  tolerance = UsableTolerance(tolerance);
+  try {
+    IntCurvesFace_ShapeIntersector inter;
+    inter.Load(shape, tolerance);
+    return CurveCrossings(inter, curve, tolerance, points);
+  } catch (const Standard_Failure&) {
+    return false;
+  }
 }
 
 bool RhinoIntersectSurfaces(const ON_Surface& s0, const ON_Surface& s1, double tolerance,

@@ -26,7 +26,11 @@
 // affine reparameterisation; a reversed direction is reversed), the weights
 // of b1 are scaled by one constant to meet b0's, and the two control nets are
 // joined across the edge with a full-multiplicity knot; the edge row becomes
-// the mean of the two. The result keeps b0's orientation. Without `smooth`
+// the mean of the two. Across the edge each piece's parameter length is set
+// to its mean length in that direction (an affine change that keeps the
+// shape), so that meshing, closest points and
+// integration see spans that follow the shape. The result keeps b0's
+// orientation. Without `smooth`
 // the merged surface is exactly the two pieces. With `smooth`, where the two
 // pieces meet at an angle beyond the angle tolerance, the crease is rounded:
 // the direction across the edge is raised to degree 2 at least,
@@ -181,6 +185,35 @@ bool RowsMeet(const Net& a, const Net& b, double tol, double* scale) {
   }
   *scale = ratio0;
   return true;
+}
+
+// Mean length of the surface along v: polylines through 17 points of each
+// of 8 v-curves spread over u.
+double LengthAlongV(const Net& n) {
+  ON_NurbsSurface s;
+  if (!gnet::ToSurface(n, s)) return 0.0;
+  const ON_Interval du = s.Domain(0), dv = s.Domain(1);
+  const int nu = 8, nv = 16;
+  double sum = 0;
+  for (int i = 0; i < nu; i++) {
+    const double u = du.ParameterAt((i + 0.5) / nu);
+    ON_3dPoint prev = s.PointAt(u, dv[0]);
+    for (int j = 1; j <= nv; j++) {
+      const ON_3dPoint p = s.PointAt(u, dv.ParameterAt((double)j / nv));
+      sum += p.DistanceTo(prev);
+      prev = p;
+    }
+  }
+  return sum / nu;
+}
+
+// Gives the v direction a parameter length equal to the piece's length
+// along it (the start kept): an affine change, the surface stays the same.
+void EvenV(Net& n) {
+  const double len = LengthAlongV(n);
+  if (!(len > 0) || !std::isfinite(len)) return;
+  const double start = n.knot[1][n.order[1] - 2];
+  gnet::ReparameterizeDir(n, 1, start, start + len);
 }
 
 // Inserts `count` knots within the fraction `band` of the v domain next to
@@ -375,6 +408,10 @@ ON_Brep* RhinoMergeSrf(const ON_Brep& b0, const ON_Brep& b1, double tolerance, d
         if (!MakeUCompatible(aa, b) || !RowsMeet(aa, b, tol, &scale)) continue;
         for (HPoint& h : b.cv)
           for (double& c : h) c *= scale;
+        // Across the joint each piece gets a parameter length in proportion
+        // to its size, so the merged surface's spans follow its shape.
+        EvenV(aa);
+        EvenV(b);
         const bool round = smooth && roundness > 0;
         // A rounded crease needs at least degree 2 across the edge.
         const int order = std::max(std::max(aa.order[1], b.order[1]), round ? 3 : 2);

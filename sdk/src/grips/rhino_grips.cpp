@@ -76,6 +76,20 @@ CRhinoObjectGrips* CRhinoObjectGrips::Create(CRhinoObject* owner) {
   return g;
 }
 
+CRhinoObjectGrips* CRhinoObjectGrips::CreateDetached(CRhinoObject* owner, const CRhinoGripNet& net,
+                                                     std::function<CRhinoObject*(const CRhinoGripNet&)> build) {
+  if (!owner || !build || net.kind == CRhinoGripNet::none) return nullptr;
+  CRhinoObjectGrips* g = new CRhinoObjectGrips(owner);
+  g->m_net = net;
+  g->m_build = std::move(build);
+  g->Build();
+  if (g->GripCount() == 0) {
+    delete g;
+    return nullptr;
+  }
+  return g;
+}
+
 CRhinoObjectGrips::~CRhinoObjectGrips() {
   for (CRhinoGripObject* gr : m_grip_list) delete gr;
 }
@@ -296,6 +310,7 @@ CRhinoObject* CRhinoObjectGrips::NewObject() {
         net.points[cv.i] = p;
     }
   }
+  if (m_build) return m_build(net);
   CRhinoObject* obj = m_owner->NewObjectFromGripNet(net);
   if (obj) obj->m_grips_source = m_owner;
   return obj;

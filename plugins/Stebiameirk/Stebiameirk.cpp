@@ -1,0 +1,14 @@
+// Stebiameirk: puts a straight control curve through each selected object
+// along the normal of one base surface and captures the object.
+#include "kit/morph_controls.h"
+#include "kit/shell.h"
+
+class CCommandStebiameirk : public kit::ShellCommand {
+ public:
+  CCommandStebiameirk() : kit::ShellCommand("Stebiameirk") {}
+  CRhinoCommand::result RunCommand(const CRhinoCommandContext& context) override {
+    return kit::StraightControlsOnBase(*this, context, kit::StraightBase::Surface);
+  }
+};
+
+KIT_PLUGIN_SHELL(Stebiameirk)

@@ -1,0 +1,328 @@
+// Breps made ready to deform and rebuilt from moved control points. The
+// deformable form converts every face to NURBS, shrinks it to its trims and
+// raises it to at least degree 3 with at least 8 spans each way (edge curves
+// likewise); a deformation then only moves control points: the face poles,
+// the edge poles and the vertices, with the trims' 2-D curves kept, and the
+// edge and vertex tolerances refitted to the moved geometry.
+#include <algorithm>
+#include <cmath>
+
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepLib.hxx>
+#include <BRepTools.hxx>
+#include <BRepTools_Modification.hxx>
+#include <BRepTools_Modifier.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomConvert.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <ShapeAnalysis_Edge.hxx>
+#include <Standard_Failure.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+
+#include "brep/occt_bridge.h"
+#include "morph/morph_internal.h"
+
+namespace rhmorph {
+
+struct BrepForm {
+  TopoDS_Shape shape;
+  TopTools_IndexedMapOfShape faces, edges, vertices;
+  // Per face and edge (map order): the geometry in the sub-shape's own
+  // frame, that frame, and where its poles start in the point list (-1: no
+  // geometry, as on a degenerate edge).
+  std::vector<Handle(Geom_BSplineSurface)> srf;
+  std::vector<Handle(Geom_BSplineCurve)> crv;
+  std::vector<TopLoc_Location> srf_loc, crv_loc;
+  std::vector<int> srf_at, crv_at;
+  int vertex_at = 0;
+};
+
+namespace {
+
+constexpr int kMinDegree = 3;
+constexpr int kMinSpans = 8;
+
+gp_Pnt ToWorld(const gp_Pnt& p, const TopLoc_Location& l) { return l.IsIdentity() ? p : p.Transformed(l.Transformation()); }
+gp_Pnt ToLocal(const gp_Pnt& p, const TopLoc_Location& l) {
+  return l.IsIdentity() ? p : p.Transformed(l.Transformation().Inverted());
+}
+
+// Splits the longest span until the knot vector has `spans` spans.
+template <class InsertFn>
+void Refine(const TColStd_Array1OfReal& knots, int spans, InsertFn insert) {
+  std::vector<double> k(knots.begin(), knots.end());
+  while ((int)k.size() - 1 < spans && k.size() >= 2) {
+    size_t at = 0;
+    for (size_t i = 1; i + 1 < k.size(); i++)
+      if (k[i + 1] - k[i] > k[at + 1] - k[at]) at = i;
+    const double mid = 0.5 * (k[at] + k[at + 1]);
+    insert(mid);
+    k.insert(k.begin() + (long)at + 1, mid);
+  }
+}
+
+Handle(Geom_BSplineSurface) RefinedSurface(const TopoDS_Face& f, const Handle(Geom_Surface)& s) {
+  Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(s);
+  if (b.IsNull()) {
+    try {
+      b = GeomConvert::SurfaceToBSplineSurface(s);
+    } catch (Standard_Failure&) {
+      return nullptr;
+    }
+  }
+  if (b.IsNull()) return nullptr;
+  b = Handle(Geom_BSplineSurface)::DownCast(b->Copy());
+  // Shrunk to the trims, where they lie inside the surface.
+  double u0, u1, v0, v1, U0, U1, V0, V1;
+  BRepTools::UVBounds(f, u0, u1, v0, v1);
+  b->Bounds(U0, U1, V0, V1);
+  const double eu = 1e-9 * (U1 - U0), ev = 1e-9 * (V1 - V0);
+  const bool shrink_u = b->IsUPeriodic() ? (u1 - u0) < (U1 - U0) - eu : (u0 > U0 + eu || u1 < U1 - eu);
+  const bool shrink_v = b->IsVPeriodic() ? (v1 - v0) < (V1 - V0) - ev : (v0 > V0 + ev || v1 < V1 - ev);
+  if ((shrink_u || shrink_v) && u1 > u0 && v1 > v0) {
+    try {
+      if (!b->IsUPeriodic()) u0 = std::max(u0, U0), u1 = std::min(u1, U1);
+      if (!b->IsVPeriodic()) v0 = std::max(v0, V0), v1 = std::min(v1, V1);
+      b->Segment(shrink_u ? u0 : U0, shrink_u ? u1 : U1, shrink_v ? v0 : V0, shrink_v ? v1 : V1);
+    } catch (Standard_Failure&) {
+    }
+  }
+  b->IncreaseDegree(std::max(kMinDegree, b->UDegree()), std::max(kMinDegree, b->VDegree()));
+  Refine(b->UKnots(), kMinSpans, [&](double u) { b->InsertUKnot(u, 1, 0.0, true); });
+  Refine(b->VKnots(), kMinSpans, [&](double v) { b->InsertVKnot(v, 1, 0.0, true); });
+  return b;
+}
+
+Handle(Geom_BSplineCurve) RefinedCurve(const Handle(Geom_Curve)& c, double first, double last) {
+  Handle(Geom_BSplineCurve) b = Handle(Geom_BSplineCurve)::DownCast(c);
+  if (b.IsNull()) {
+    try {
+      b = GeomConvert::CurveToBSplineCurve(c);
+    } catch (Standard_Failure&) {
+      return nullptr;
+    }
+  }
+  if (b.IsNull()) return nullptr;
+  b = Handle(Geom_BSplineCurve)::DownCast(b->Copy());
+  const double t0 = b->FirstParameter(), t1 = b->LastParameter(), e = 1e-9 * (t1 - t0);
+  if (last > first && (b->IsPeriodic() ? (last - first) < (t1 - t0) - e : (first > t0 + e || last < t1 - e))) {
+    try {
+      b->Segment(b->IsPeriodic() ? first : std::max(first, t0), b->IsPeriodic() ? last : std::min(last, t1));
+    } catch (Standard_Failure&) {
+    }
+  }
+  b->IncreaseDegree(std::max(kMinDegree, b->Degree()));
+  Refine(b->Knots(), kMinSpans, [&](double t) { b->InsertKnot(t, 1, 0.0, true); });
+  return b;
+}
+
+// Refines every face and edge; leaves vertices and trims as they are.
+class RefineModification : public BRepTools_Modification {
+ public:
+  Standard_Boolean NewSurface(const TopoDS_Face& F, Handle(Geom_Surface)& S, TopLoc_Location& L, Standard_Real& Tol,
+                              Standard_Boolean& RevWires, Standard_Boolean& RevFace) override {
+    RevWires = RevFace = Standard_False;
+    Handle(Geom_Surface) s = BRep_Tool::Surface(F, L);
+    if (s.IsNull()) return Standard_False;
+    Handle(Geom_BSplineSurface) r = RefinedSurface(F, s);
+    if (r.IsNull()) return Standard_False;
+    S = r;
+    Tol = BRep_Tool::Tolerance(F);
+    return Standard_True;
+  }
+  Standard_Boolean NewCurve(const TopoDS_Edge& E, Handle(Geom_Curve)& C, TopLoc_Location& L,
+                            Standard_Real& Tol) override {
+    if (BRep_Tool::Degenerated(E)) return Standard_False;
+    double f, l;
+    Handle(Geom_Curve) c = BRep_Tool::Curve(E, L, f, l);
+    if (c.IsNull()) return Standard_False;
+    Handle(Geom_BSplineCurve) r = RefinedCurve(c, f, l);
+    if (r.IsNull()) return Standard_False;
+    C = r;
+    Tol = BRep_Tool::Tolerance(E);
+    return Standard_True;
+  }
+  Standard_Boolean NewPoint(const TopoDS_Vertex&, gp_Pnt&, Standard_Real&) override { return Standard_False; }
+  Standard_Boolean NewCurve2d(const TopoDS_Edge& E, const TopoDS_Face& F, const TopoDS_Edge&, const TopoDS_Face&,
+                              Handle(Geom2d_Curve)& C, Standard_Real& Tol) override {
+    return SamePCurve(E, F, C, Tol);
+  }
+  Standard_Boolean NewParameter(const TopoDS_Vertex&, const TopoDS_Edge&, Standard_Real&, Standard_Real&) override {
+    return Standard_False;
+  }
+  GeomAbs_Shape Continuity(const TopoDS_Edge& E, const TopoDS_Face& F1, const TopoDS_Face& F2, const TopoDS_Edge&,
+                           const TopoDS_Face&, const TopoDS_Face&) override {
+    return BRep_Tool::Continuity(E, F1, F2);
+  }
+
+  // The trim's 2-D curve as it was (the surfaces keep their parameters).
+  static Standard_Boolean SamePCurve(const TopoDS_Edge& E, const TopoDS_Face& F, Handle(Geom2d_Curve)& C,
+                                     Standard_Real& Tol) {
+    double f, l;
+    Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(E, F, f, l);
+    if (c.IsNull()) return Standard_False;
+    C = Handle(Geom2d_Curve)::DownCast(c->Copy());
+    Tol = BRep_Tool::Tolerance(E);
+    return Standard_True;
+  }
+};
+
+// Moves every pole and vertex to its place in `moved`.
+class MoveModification : public BRepTools_Modification {
+ public:
+  MoveModification(const BrepForm& form, const std::vector<ON_3dPoint>& moved) : m_form(form), m_moved(moved) {}
+
+  Standard_Boolean NewSurface(const TopoDS_Face& F, Handle(Geom_Surface)& S, TopLoc_Location& L, Standard_Real& Tol,
+                              Standard_Boolean& RevWires, Standard_Boolean& RevFace) override {
+    RevWires = RevFace = Standard_False;
+    const int i = m_form.faces.FindIndex(F) - 1;
+    if (i < 0 || m_form.srf_at[(size_t)i] < 0) return Standard_False;
+    const Handle(Geom_BSplineSurface)& s = m_form.srf[(size_t)i];
+    L = m_form.srf_loc[(size_t)i];
+    Handle(Geom_BSplineSurface) n = Handle(Geom_BSplineSurface)::DownCast(s->Copy());
+    int k = m_form.srf_at[(size_t)i];
+    for (int a = 1; a <= n->NbUPoles(); a++)
+      for (int b = 1; b <= n->NbVPoles(); b++, k++) n->SetPole(a, b, ToLocal(Pnt(k), L));
+    S = n;
+    Tol = BRep_Tool::Tolerance(F);
+    return Standard_True;
+  }
+  Standard_Boolean NewCurve(const TopoDS_Edge& E, Handle(Geom_Curve)& C, TopLoc_Location& L,
+                            Standard_Real& Tol) override {
+    const int i = m_form.edges.FindIndex(E) - 1;
+    if (i < 0 || m_form.crv_at[(size_t)i] < 0) return Standard_False;
+    L = m_form.crv_loc[(size_t)i];
+    Handle(Geom_BSplineCurve) n = Handle(Geom_BSplineCurve)::DownCast(m_form.crv[(size_t)i]->Copy());
+    int k = m_form.crv_at[(size_t)i];
+    for (int a = 1; a <= n->NbPoles(); a++, k++) n->SetPole(a, ToLocal(Pnt(k), L));
+    C = n;
+    Tol = BRep_Tool::Tolerance(E);
+    return Standard_True;
+  }
+  Standard_Boolean NewPoint(const TopoDS_Vertex& V, gp_Pnt& P, Standard_Real& Tol) override {
+    const int i = m_form.vertices.FindIndex(V) - 1;
+    if (i < 0) return Standard_False;
+    P = Pnt(m_form.vertex_at + i);
+    Tol = BRep_Tool::Tolerance(V);
+    return Standard_True;
+  }
+  Standard_Boolean NewCurve2d(const TopoDS_Edge& E, const TopoDS_Face& F, const TopoDS_Edge&, const TopoDS_Face&,
+                              Handle(Geom2d_Curve)& C, Standard_Real& Tol) override {
+    return RefineModification::SamePCurve(E, F, C, Tol);
+  }
+  Standard_Boolean NewParameter(const TopoDS_Vertex&, const TopoDS_Edge&, Standard_Real&, Standard_Real&) override {
+    return Standard_False;
+  }
+  GeomAbs_Shape Continuity(const TopoDS_Edge& E, const TopoDS_Face& F1, const TopoDS_Face& F2, const TopoDS_Edge&,
+                           const TopoDS_Face&, const TopoDS_Face&) override {
+    return BRep_Tool::Continuity(E, F1, F2);
+  }
+
+ private:
+  gp_Pnt Pnt(int k) const { return occt_bridge::ToPnt(m_moved[(size_t)k]); }
+  const BrepForm& m_form;
+  const std::vector<ON_3dPoint>& m_moved;
+};
+
+TopoDS_Shape Modify(const TopoDS_Shape& s, const Handle(BRepTools_Modification)& m) {
+  try {
+    BRepTools_Modifier mod(s, m);
+    if (!mod.IsDone()) return TopoDS_Shape();
+    return mod.ModifiedShape(s);
+  } catch (Standard_Failure&) {
+    return TopoDS_Shape();
+  }
+}
+
+// Edge tolerances that cover the moved edges' distance from their faces,
+// and vertex tolerances that cover the edges' ends.
+void RefitTolerances(const TopoDS_Shape& s) {
+  BRep_Builder bb;
+  ShapeAnalysis_Edge sae;
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(s, TopAbs_EDGE, edges);
+  for (int i = 1; i <= edges.Extent(); i++) {
+    const TopoDS_Edge& e = TopoDS::Edge(edges(i));
+    if (BRep_Tool::Degenerated(e)) continue;
+    double deviation = 0.0;
+    if (sae.CheckSameParameter(e, deviation, 23) || deviation > 0.0) {
+      const double tol = BRep_Tool::Tolerance(e);
+      if (deviation * 1.05 > tol) bb.UpdateEdge(e, deviation * 1.05);
+    }
+  }
+  BRepLib::UpdateTolerances(s, Standard_False);
+}
+
+}  // namespace
+
+bool MakeBrepForm(const ON_Brep& brep, Deformable& d) {
+  const TopoDS_Shape& shape = occt_bridge::Shape(brep);
+  if (shape.IsNull()) return false;
+  auto form = std::make_shared<BrepForm>();
+  try {
+    BRepBuilderAPI_NurbsConvert nc(shape, Standard_True);
+    if (!nc.IsDone()) return false;
+    form->shape = Modify(nc.Shape(), new RefineModification());
+  } catch (Standard_Failure&) {
+    return false;
+  }
+  if (form->shape.IsNull()) return false;
+  TopExp::MapShapes(form->shape, TopAbs_FACE, form->faces);
+  TopExp::MapShapes(form->shape, TopAbs_EDGE, form->edges);
+  TopExp::MapShapes(form->shape, TopAbs_VERTEX, form->vertices);
+  std::vector<ON_3dPoint>& pts = d.points;
+  pts.clear();
+  for (int i = 1; i <= form->faces.Extent(); i++) {
+    TopLoc_Location l;
+    Handle(Geom_BSplineSurface) s =
+        Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(TopoDS::Face(form->faces(i)), l));
+    form->srf.push_back(s);
+    form->srf_loc.push_back(l);
+    form->srf_at.push_back(s.IsNull() ? -1 : (int)pts.size());
+    if (s.IsNull()) continue;
+    for (int a = 1; a <= s->NbUPoles(); a++)
+      for (int b = 1; b <= s->NbVPoles(); b++) pts.push_back(occt_bridge::FromPnt(ToWorld(s->Pole(a, b), l)));
+  }
+  for (int i = 1; i <= form->edges.Extent(); i++) {
+    const TopoDS_Edge& e = TopoDS::Edge(form->edges(i));
+    TopLoc_Location l;
+    double f, t;
+    Handle(Geom_BSplineCurve) c;
+    if (!BRep_Tool::Degenerated(e)) c = Handle(Geom_BSplineCurve)::DownCast(BRep_Tool::Curve(e, l, f, t));
+    form->crv.push_back(c);
+    form->crv_loc.push_back(l);
+    form->crv_at.push_back(c.IsNull() ? -1 : (int)pts.size());
+    if (c.IsNull()) continue;
+    for (int a = 1; a <= c->NbPoles(); a++) pts.push_back(occt_bridge::FromPnt(ToWorld(c->Pole(a), l)));
+  }
+  form->vertex_at = (int)pts.size();
+  d.grip_points.clear();
+  for (int i = 1; i <= form->vertices.Extent(); i++) {
+    d.grip_points.push_back((int)pts.size());
+    pts.push_back(occt_bridge::FromPnt(BRep_Tool::Pnt(TopoDS::Vertex(form->vertices(i)))));
+  }
+  d.kind = Deformable::brep_kind;
+  d.brep_form = form;
+  return true;
+}
+
+ON_Brep* RebuildBrep(const BrepForm& form, const std::vector<ON_3dPoint>& moved) {
+  if (moved.size() < (size_t)form.vertex_at + (size_t)form.vertices.Extent()) return nullptr;
+  for (const ON_3dPoint& p : moved)
+    if (!p.IsValid()) return nullptr;
+  TopoDS_Shape s = Modify(form.shape, new MoveModification(form, moved));
+  if (s.IsNull()) return nullptr;
+  try {
+    RefitTolerances(s);
+  } catch (Standard_Failure&) {
+    return nullptr;
+  }
+  return occt_bridge::NewBrep(s);
+}
+
+}  // namespace rhmorph

@@ -1,0 +1,410 @@
+// Morph controls: the control record, the document object and its grips,
+// captures and their bookkeeping, and the captives' grips.
+#include <algorithm>
+
+#include "morph/morph_internal.h"
+
+// ---------------------------------------------------------------- the record
+
+namespace {
+
+bool FiniteCVs(const ON_NurbsCurve& c) {
+  for (int i = 0; i < c.CVCount(); i++) {
+    ON_4dPoint p;
+    if (!c.GetCV(i, p) || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(p.w))
+      return false;
+  }
+  return true;
+}
+
+bool FiniteCVs(const ON_NurbsSurface& s) {
+  for (int i = 0; i < s.CVCount(0); i++)
+    for (int j = 0; j < s.CVCount(1); j++) {
+      ON_4dPoint p;
+      if (!s.GetCV(i, j, p) || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) ||
+          !std::isfinite(p.w))
+        return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+bool ON_MorphControl::IsValid() const {
+  if (m_kind == curve_control)
+    return m_curve[0].IsValid() && m_curve[1].IsValid() && FiniteCVs(m_curve[0]) && FiniteCVs(m_curve[1]);
+  if (m_kind == surface_control)
+    return m_surface[0].IsValid() && m_surface[1].IsValid() && FiniteCVs(m_surface[0]) && FiniteCVs(m_surface[1]);
+  return false;
+}
+
+bool ON_MorphControl::Transform(const ON_Xform& xf) {
+  ON_MorphControl copy(*this);
+  for (int i = 0; i < 2; i++) {
+    if (m_kind == curve_control && !copy.m_curve[i].Transform(xf)) return false;
+    if (m_kind == surface_control && !copy.m_surface[i].Transform(xf)) return false;
+  }
+  if (!copy.IsValid()) return false;
+  *this = copy;
+  return true;
+}
+
+bool ON_MorphControl::GetBoundingBox(ON_BoundingBox& bbox, bool grow) const {
+  if (!IsValid()) return false;
+  for (int i = 0; i < 2; i++) {
+    const bool g = grow || i > 0;
+    if (m_kind == curve_control ? !m_curve[i].GetBoundingBox(bbox, g) : !m_surface[i].GetBoundingBox(bbox, g))
+      return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- the object
+
+bool CRhinoMorphControl::SetControl(ON_MorphControl* control) {
+  if (!control || Document()) return false;
+  SetGeometry(control);
+  return true;
+}
+
+bool CRhinoMorphControl::GetGripNet(CRhinoGripNet& net) const {
+  net = CRhinoGripNet();
+  const ON_MorphControl* mc = Control();
+  if (!mc || !mc->IsValid()) return false;
+  if (mc->IsCurveControl()) {
+    net.kind = CRhinoGripNet::curve_net;
+    net.curve = mc->m_curve[ON_MorphControl::current];
+  } else {
+    net.kind = CRhinoGripNet::surface_net;
+    net.surface = mc->m_surface[ON_MorphControl::current];
+    net.has_surface_parameters = true;
+  }
+  return true;
+}
+
+CRhinoObject* CRhinoMorphControl::NewObjectFromGripNet(const CRhinoGripNet& net) const {
+  const ON_MorphControl* mc = Control();
+  if (!mc) return nullptr;
+  auto* moved = new ON_MorphControl(*mc);
+  if (mc->IsCurveControl() && net.kind == CRhinoGripNet::curve_net)
+    moved->m_curve[ON_MorphControl::current] = net.curve;
+  else if (mc->IsSurfaceControl() && net.kind == CRhinoGripNet::surface_net)
+    moved->m_surface[ON_MorphControl::current] = net.surface;
+  else
+    moved->m_kind = ON_MorphControl::no_control;
+  if (!moved->IsValid()) {
+    delete moved;
+    return nullptr;
+  }
+  auto* o = new CRhinoMorphControl(m_attributes);
+  o->SetControl(moved);
+  return o;
+}
+
+CRhinoObject* CRhinoMorphControl::Duplicate() const {
+  auto* o = new CRhinoMorphControl(m_attributes);
+  o->m_geometry = m_geometry;  // shared: geometry is never changed in place
+  return o;
+}
+
+// ---------------------------------------------------------------- shapes
+
+namespace rhmorph {
+
+const ON_Geometry* RestShape(const ON_MorphControl& mc) {
+  if (mc.IsCurveControl()) return &mc.m_curve[ON_MorphControl::rest];
+  if (mc.IsSurfaceControl()) return &mc.m_surface[ON_MorphControl::rest];
+  return nullptr;
+}
+
+const ON_Geometry* CurrentShape(const ON_MorphControl& mc) {
+  if (mc.IsCurveControl()) return &mc.m_curve[ON_MorphControl::current];
+  if (mc.IsSurfaceControl()) return &mc.m_surface[ON_MorphControl::current];
+  return nullptr;
+}
+
+bool SameShape(const ON_Geometry* a, const ON_Geometry* b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  const ON_NurbsCurve *ca = ON_NurbsCurve::Cast(a), *cb = ON_NurbsCurve::Cast(b);
+  if (ca && cb)
+    return ca->m_dim == cb->m_dim && ca->m_is_rat == cb->m_is_rat && ca->m_order == cb->m_order &&
+           ca->m_cv_count == cb->m_cv_count && ca->m_knot == cb->m_knot && ca->m_cv == cb->m_cv &&
+           ca->m_cv_stride == cb->m_cv_stride;
+  const ON_NurbsSurface *sa = ON_NurbsSurface::Cast(a), *sb = ON_NurbsSurface::Cast(b);
+  if (sa && sb)
+    return sa->m_dim == sb->m_dim && sa->m_is_rat == sb->m_is_rat && sa->m_order[0] == sb->m_order[0] &&
+           sa->m_order[1] == sb->m_order[1] && sa->m_cv_count[0] == sb->m_cv_count[0] &&
+           sa->m_cv_count[1] == sb->m_cv_count[1] && sa->m_knot[0] == sb->m_knot[0] &&
+           sa->m_knot[1] == sb->m_knot[1] && sa->m_cv == sb->m_cv && sa->m_cv_stride[0] == sb->m_cv_stride[0] &&
+           sa->m_cv_stride[1] == sb->m_cv_stride[1];
+  return false;
+}
+
+// ---------------------------------------------------------------- deformables
+
+std::shared_ptr<Deformable> MakeDeformable(const ON_Geometry& g) {
+  auto d = std::make_shared<Deformable>();
+  if (const ON_Brep* b = ON_Brep::Cast(&g)) {
+    if (!MakeBrepForm(*b, *d)) return nullptr;
+  } else if (const ON_Curve* c = ON_Curve::Cast(&g)) {
+    if (!c->GetNurbForm(d->curve) || !d->curve.IsValid()) return nullptr;
+    d->kind = Deformable::curve_kind;
+    for (int i = 0; i < d->curve.CVCount(); i++) {
+      ON_3dPoint p;
+      d->curve.GetCV(i, p);
+      d->grip_points.push_back((int)d->points.size());
+      d->points.push_back(p);
+    }
+  } else if (const ON_Mesh* m = ON_Mesh::Cast(&g)) {
+    if (m->VertexCount() < 1) return nullptr;
+    d->kind = Deformable::mesh_kind;
+    d->mesh = std::make_shared<ON_Mesh>(*m);
+    for (int i = 0; i < m->VertexCount(); i++) {
+      d->grip_points.push_back(i);
+      d->points.push_back(m->m_V[i]);
+    }
+  } else if (const ON_Point* p = ON_Point::Cast(&g)) {
+    d->kind = Deformable::point_kind;
+    d->grip_points.push_back(0);
+    d->points.push_back(p->point);
+  } else {
+    return nullptr;
+  }
+  for (const ON_3dPoint& p : d->points)
+    if (!p.IsValid()) return nullptr;
+  return d;
+}
+
+ON_Geometry* Rebuild(const Deformable& d, const std::vector<ON_3dPoint>& moved) {
+  if (moved.size() != d.points.size()) return nullptr;
+  for (const ON_3dPoint& p : moved)
+    if (!p.IsValid()) return nullptr;
+  switch (d.kind) {
+    case Deformable::brep_kind:
+      return d.brep_form ? RebuildBrep(*d.brep_form, moved) : nullptr;
+    case Deformable::curve_kind: {
+      auto* c = new ON_NurbsCurve(d.curve);
+      for (int i = 0; i < c->CVCount(); i++) c->SetCV(i, moved[(size_t)i]);
+      return c;
+    }
+    case Deformable::mesh_kind: {
+      auto* m = new ON_Mesh(*d.mesh);
+      for (int i = 0; i < m->VertexCount(); i++) m->m_V[i] = moved[(size_t)i];
+      const bool vn = m->HasVertexNormals(), fn = m->HasFaceNormals();
+      m->m_N.Empty();
+      m->m_FN.Empty();
+      if (vn || fn) m->ComputeFaceNormals();
+      if (vn) m->ComputeVertexNormals();
+      return m;
+    }
+    case Deformable::point_kind:
+      return new ON_Point(moved[0]);
+    default:
+      return nullptr;
+  }
+}
+
+// ---------------------------------------------------------------- captures
+
+namespace {
+
+CRhinoCaptureTable& Table(const CRhinoDoc& doc) { return doc.CaptureTable(); }
+
+bool Capturable(const CRhinoObject* o) {
+  if (!o || CRhinoGripObject::Cast(o) || CRhinoMorphControl::Cast(o)) return false;
+  const ON_Geometry* g = o->Geometry();
+  return ON_Brep::Cast(g) || ON_Curve::Cast(g) || ON_Mesh::Cast(g) ||
+         (ON_Point::Cast(g) && dynamic_cast<const CRhinoPointObject*>(o));
+}
+
+const CRhinoMorphControl* LiveControl(const CRhinoDoc& doc, const ON_UUID& id) {
+  return CRhinoMorphControl::Cast(doc.LookupObject(id));
+}
+
+// The capture's form and places against the rest shape it was captured
+// against; null when the captive cannot be deformed.
+CaptureCache* Ready(Capture& c, const ON_MorphControl& mc) {
+  const ON_Geometry* rest = c.base ? c.base.get() : RestShape(mc);
+  if (!rest || !c.geometry) return nullptr;
+  if (c.cache && c.cache->form && SameShape(c.cache->rest.get(), rest)) return c.cache.get();
+  auto cache = std::make_shared<CaptureCache>();
+  cache->form = MakeDeformable(*c.geometry);
+  std::unique_ptr<ShapeMap> map = ShapeMap::Make(*rest);
+  if (!cache->form || !map) return nullptr;
+  map->Locate(cache->form->points, cache->locals);
+  cache->rest = c.base ? c.base : std::shared_ptr<const ON_Geometry>(rest->DuplicateGeometry());
+  if (c.cache) cache->outputs = c.cache->outputs;
+  c.cache = cache;
+  return c.cache.get();
+}
+
+// The control's current shape as its grips show it when they are on.
+std::unique_ptr<ON_MorphControl> ControlAsShown(const CRhinoMorphControl& control) {
+  const ON_MorphControl* mc = control.Control();
+  if (!mc) return nullptr;
+  if (control.m_grips && control.m_grips->GripsMoved()) {
+    std::unique_ptr<CRhinoObject> moved(control.m_grips->NewObject());
+    const CRhinoMorphControl* m = CRhinoMorphControl::Cast(moved.get());
+    if (m && m->Control()) return std::make_unique<ON_MorphControl>(*m->Control());
+  }
+  return std::make_unique<ON_MorphControl>(*mc);
+}
+
+Capture* FindCapture(CRhinoCaptureTable& t, const ON_UUID& control, const ON_UUID& captive) {
+  for (Capture& c : t.list)
+    if (c.control == control && c.captive == captive) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+void AfterReplace(CRhinoDoc& doc, const CRhinoObject* old_obj, const CRhinoObject* new_obj) {
+  CRhinoCaptureTable& t = Table(doc);
+  if (CRhinoMorphControl::Cast(old_obj)) {
+    t.grips.erase(std::remove_if(t.grips.begin(), t.grips.end(),
+                                 [&](const CRhinoCaptureTable::GripsOf& g) { return g.control == old_obj; }),
+                  t.grips.end());
+    return;
+  }
+  if (!new_obj) return;
+  for (size_t k = 0; k < t.list.size(); k++) {
+    Capture& c = t.list[k];
+    if (c.captive != new_obj->Id()) continue;
+    const CRhinoMorphControl* control = LiveControl(doc, c.control);
+    if (!control || !control->Control()) continue;
+    bool update = false;
+    if (c.cache)
+      for (const auto& w : c.cache->outputs)
+        if (auto g = w.lock(); g && g.get() == new_obj->Geometry()) update = true;
+    if (update) continue;
+    // Captured anew where it stands, against the control's current shape.
+    doc.NoteCapturesChange();
+    Capture& fresh = t.list[k];
+    fresh.geometry = new_obj->m_geometry;
+    fresh.base.reset(CurrentShape(*control->Control())->DuplicateGeometry());
+    fresh.cache.reset();
+  }
+}
+
+std::shared_ptr<CRhinoCaptureTable> Snapshot(const CRhinoCaptureTable& t) {
+  auto s = std::make_shared<CRhinoCaptureTable>();
+  s->list = t.list;
+  return s;
+}
+
+void Restore(CRhinoCaptureTable& t, const CRhinoCaptureTable& snapshot) { t.list = snapshot.list; }
+
+std::vector<const Capture*> SavedCaptures(const CRhinoDoc& doc, const CRhinoObject* control) {
+  std::vector<const Capture*> out;
+  if (!control) return out;
+  for (const Capture& c : Table(doc).list)
+    if (c.control == control->Id() && doc.LookupObject(c.captive) && c.geometry) out.push_back(&c);
+  return out;
+}
+
+void AddLoadedCapture(CRhinoDoc& doc, Capture c) { Table(doc).list.push_back(std::move(c)); }
+
+}  // namespace rhmorph
+
+using namespace rhmorph;
+
+bool RhinoCaptureObject(const CRhinoMorphControl* control, const CRhinoObject* object) {
+  if (!control || !object || control == object) return false;
+  CRhinoDoc* doc = control->Document();
+  if (!doc || control->IsDeleted() || !control->Control() || !control->Control()->IsValid()) return false;
+  if (object->Document() != doc || object->IsDeleted() || !Capturable(object)) return false;
+  if (doc->LookupObject(control->Id()) != control || doc->LookupObject(object->Id()) != object) return false;
+  CRhinoCaptureTable& t = Table(*doc);
+  if (FindCapture(t, control->Id(), object->Id())) return true;
+  doc->NoteCapturesChange();
+  // One control at a time: a capture by another control ends.
+  t.list.erase(std::remove_if(t.list.begin(), t.list.end(), [&](const Capture& c) { return c.captive == object->Id(); }),
+               t.list.end());
+  Capture c;
+  c.control = control->Id();
+  c.captive = object->Id();
+  c.geometry = object->m_geometry;
+  t.list.push_back(c);
+  // The deformable form is made now, so that edits only move points.
+  Ready(t.list.back(), *control->Control());
+  return true;
+}
+
+int RhinoGetCaptiveObjects(const CRhinoMorphControl* control, ON_SimpleArray<const CRhinoObject*>& captives) {
+  captives.Empty();
+  if (!control || !control->Document()) return 0;
+  const CRhinoDoc& doc = *control->Document();
+  for (const Capture& c : Table(doc).list) {
+    if (c.control != control->Id()) continue;
+    if (const CRhinoObject* o = doc.LookupObject(c.captive)) captives.Append(o);
+  }
+  return captives.Count();
+}
+
+CRhinoObjectGrips* RhinoTurnOnCaptiveGrips(const CRhinoMorphControl* control, const CRhinoObject* captive) {
+  if (!control || !captive || !control->Document() || captive->Document() != control->Document()) return nullptr;
+  CRhinoDoc& doc = *control->Document();
+  CRhinoCaptureTable& t = Table(doc);
+  Capture* c = FindCapture(t, control->Id(), captive->Id());
+  if (!c || !control->Control()) return nullptr;
+  std::unique_ptr<ON_MorphControl> shown = ControlAsShown(*control);
+  CaptureCache* cache = shown ? Ready(*c, *control->Control()) : nullptr;
+  const ON_Geometry* current = shown ? CurrentShape(*shown) : nullptr;
+  if (!cache || !current) return nullptr;
+  std::unique_ptr<ShapeMap> map = ShapeMap::Make(*cache->rest);
+  auto moved = std::make_shared<std::vector<ON_3dPoint>>();
+  if (!map || !map->Apply(*current, cache->locals, *moved)) return nullptr;
+
+  const std::shared_ptr<Deformable> form = cache->form;
+  CRhinoGripNet net;
+  if (form->kind == Deformable::curve_kind) {
+    net.kind = CRhinoGripNet::curve_net;
+    net.curve = form->curve;
+  } else {
+    net.kind = CRhinoGripNet::point_net;
+    for (int i : form->grip_points) net.points.Append(form->points[(size_t)i]);
+    net.point_neighbors.assign((size_t)net.points.Count(), {});
+  }
+  const std::shared_ptr<CaptureCache> keep = c->cache;
+  auto build = [captive, form, moved, keep](const CRhinoGripNet&) -> CRhinoObject* {
+    std::shared_ptr<ON_Geometry> g(Rebuild(*form, *moved));
+    if (!g) return nullptr;
+    CRhinoObject* o = captive->Duplicate();
+    if (!o) return nullptr;
+    o->m_geometry = g;
+    keep->outputs.erase(std::remove_if(keep->outputs.begin(), keep->outputs.end(),
+                                       [](const std::weak_ptr<const ON_Geometry>& w) { return w.expired(); }),
+                        keep->outputs.end());
+    keep->outputs.push_back(g);
+    return o;
+  };
+  std::unique_ptr<CRhinoObjectGrips> grips(
+      CRhinoObjectGrips::CreateDetached(const_cast<CRhinoObject*>(captive), net, build));
+  if (!grips) return nullptr;
+  for (int k = 0; k < grips->GripCount() && k < (int)form->grip_points.size(); k++)
+    grips->Grip(k)->MoveGrip((*moved)[(size_t)form->grip_points[(size_t)k]]);
+  // One set per pair; sets of objects that are gone are dropped.
+  t.grips.erase(std::remove_if(t.grips.begin(), t.grips.end(),
+                               [&](const CRhinoCaptureTable::GripsOf& g) {
+                                 return (g.control == control && g.captive == captive) || g.control->IsDeleted() ||
+                                        g.captive->IsDeleted();
+                               }),
+                t.grips.end());
+  t.grips.push_back({control, captive, std::move(grips)});
+  return t.grips.back().grips.get();
+}
+
+ON_Geometry* RhinoMorphGeometry(const ON_MorphControl& control, const ON_Geometry& geometry) {
+  const ON_Geometry* rest = RestShape(control);
+  const ON_Geometry* current = CurrentShape(control);
+  if (!control.IsValid() || !rest || !current) return nullptr;
+  std::shared_ptr<Deformable> form = MakeDeformable(geometry);
+  std::unique_ptr<ShapeMap> map = ShapeMap::Make(*rest);
+  if (!form || !map) return nullptr;
+  std::vector<Local> locals;
+  std::vector<ON_3dPoint> moved;
+  map->Locate(form->points, locals);
+  if (!map->Apply(*current, locals, moved)) return nullptr;
+  return Rebuild(*form, moved);
+}

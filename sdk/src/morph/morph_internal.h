@@ -1,0 +1,104 @@
+// Private: the capture table, the maps from a control's rest shape to its
+// current shape, and the deformable forms of captives.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rhino_morph.h"
+
+namespace rhmorph {
+
+// Where a point sits against a rest shape: the curve parameter t (p[0]) or
+// the surface parameters (u, v), and its offset (a, b, h) in the frame there.
+struct Local {
+  double p[2] = {0, 0};
+  double a = 0, b = 0, h = 0;
+};
+
+// The map of one rest shape (an ON_NurbsCurve or an ON_NurbsSurface).
+class ShapeMap {
+ public:
+  virtual ~ShapeMap() = default;
+  // Null for a rest shape that is neither, or not valid.
+  static std::unique_ptr<ShapeMap> Make(const ON_Geometry& rest);
+  virtual void Locate(const std::vector<ON_3dPoint>& points, std::vector<Local>& out) const = 0;
+  // Images against a current shape of the same kind; false when it is not one.
+  virtual bool Apply(const ON_Geometry& current, const std::vector<Local>& locals,
+                     std::vector<ON_3dPoint>& out) const = 0;
+};
+
+struct BrepForm;  // morph_brep.cpp
+
+// A captive made ready to deform: every point the map moves, in a fixed
+// order, and what to rebuild from them.
+struct Deformable {
+  enum Kind { none, brep_kind, curve_kind, mesh_kind, point_kind } kind = none;
+  bool extrusion = false;  // an extrusion object's brep
+  std::vector<ON_3dPoint> points;
+  std::vector<int> grip_points;  // indices of the points the captive's grips stand on
+  std::shared_ptr<BrepForm> brep_form;
+  ON_NurbsCurve curve;
+  std::shared_ptr<const ON_Mesh> mesh;
+};
+
+// Null when the geometry cannot be deformed.
+std::shared_ptr<Deformable> MakeDeformable(const ON_Geometry& g);
+// The deformed geometry from moved points (same count and order); null when
+// it cannot be built.
+ON_Geometry* Rebuild(const Deformable& d, const std::vector<ON_3dPoint>& moved);
+
+// Breps (morph_brep.cpp).
+bool MakeBrepForm(const ON_Brep& b, Deformable& d);
+ON_Brep* RebuildBrep(const BrepForm& form, const std::vector<ON_3dPoint>& moved);
+
+// What a capture keeps once it has been used: the deformable form and its
+// points' places against the rest shape, and the geometries the control's
+// update built (so that putting one in is known as the update).
+struct CaptureCache {
+  std::shared_ptr<const ON_Geometry> rest;  // the shape the places were found on
+  std::shared_ptr<Deformable> form;
+  std::vector<Local> locals;
+  std::vector<std::weak_ptr<const ON_Geometry>> outputs;
+};
+
+struct Capture {
+  ON_UUID control = ON_nil_uuid;
+  ON_UUID captive = ON_nil_uuid;
+  std::shared_ptr<const ON_Geometry> geometry;  // the captive when captured
+  std::shared_ptr<const ON_Geometry> base;      // shape captured against; null: the control's rest shape
+  std::shared_ptr<CaptureCache> cache;
+};
+
+// The control's rest shape or current shape as a curve or a surface.
+const ON_Geometry* RestShape(const ON_MorphControl& mc);
+const ON_Geometry* CurrentShape(const ON_MorphControl& mc);
+bool SameShape(const ON_Geometry* a, const ON_Geometry* b);
+
+// After ReplaceObject: a captive replaced by anything but its control's
+// update is captured anew against the control's current shape.
+void AfterReplace(CRhinoDoc& doc, const CRhinoObject* old_obj, const CRhinoObject* new_obj);
+// Undo snapshots of the captures (without the captive grips).
+std::shared_ptr<CRhinoCaptureTable> Snapshot(const CRhinoCaptureTable& t);
+void Restore(CRhinoCaptureTable& t, const CRhinoCaptureTable& snapshot);
+
+// Files: the captures of one control as they stand (live captives only),
+// and captures read back (ids resolved once every object is in).
+std::vector<const Capture*> SavedCaptures(const CRhinoDoc& doc, const CRhinoObject* control);
+void AddLoadedCapture(CRhinoDoc& doc, Capture c);
+
+}  // namespace rhmorph
+
+// The captures of one document, in capture order, and the captives' grips
+// handed out by RhinoTurnOnCaptiveGrips.
+class CRhinoCaptureTable {
+ public:
+  std::vector<rhmorph::Capture> list;
+  struct GripsOf {
+    const CRhinoObject* control = nullptr;
+    const CRhinoObject* captive = nullptr;
+    std::unique_ptr<CRhinoObjectGrips> grips;
+  };
+  std::vector<GripsOf> grips;
+};

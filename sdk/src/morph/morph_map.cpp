@@ -1,0 +1,334 @@
+// The maps from a control's rest shape to its current shape: where each
+// point sits against the rest shape (closest parameters and the offset in
+// the frame there), and its image against a current shape.
+#include <algorithm>
+#include <cmath>
+
+#include "morph/morph_internal.h"
+
+namespace rhmorph {
+
+namespace {
+
+double Clamp(double x, const ON_Interval& d) { return std::min(std::max(x, d.Min()), d.Max()); }
+
+// The same normalised parameter on another domain, and the factor that
+// turns derivatives on `to` into derivatives on `from`.
+double Remap(double t, const ON_Interval& from, const ON_Interval& to) {
+  if (from[0] == to[0] && from[1] == to[1]) return t;
+  return to.ParameterAt(from.NormalizedParameterAt(t));
+}
+double Scale(const ON_Interval& from, const ON_Interval& to) {
+  const double a = from.Length(), b = to.Length();
+  return a != 0.0 ? b / a : 1.0;
+}
+
+// Parameters in every span of a direction, `per` samples a span.
+std::vector<double> SpanSamples(const std::vector<double>& knots, int order, int count, int per) {
+  std::vector<double> breaks;
+  for (int i = order - 2; i <= count - 1; i++)
+    if (breaks.empty() || knots[(size_t)i] > breaks.back()) breaks.push_back(knots[(size_t)i]);
+  std::vector<double> out;
+  for (size_t s = 0; s + 1 < breaks.size(); s++)
+    for (int k = 0; k < per; k++) out.push_back(breaks[s] + (breaks[s + 1] - breaks[s]) * k / per);
+  if (!breaks.empty()) out.push_back(breaks.back());
+  return out;
+}
+
+// ------------------------------------------------------------------ surfaces
+
+class SurfaceMap : public ShapeMap {
+ public:
+  explicit SurfaceMap(const ON_NurbsSurface& rest) : m_rest(rest) {
+    const int per0 = std::max(4, rest.Degree(0) + 2), per1 = std::max(4, rest.Degree(1) + 2);
+    m_us = SpanSamples(rest.m_knot[0], rest.m_order[0], rest.m_cv_count[0], per0);
+    m_vs = SpanSamples(rest.m_knot[1], rest.m_order[1], rest.m_cv_count[1], per1);
+    m_samples.reserve(m_us.size() * m_vs.size());
+    for (double u : m_us)
+      for (double v : m_vs) m_samples.push_back(rest.PointAt(u, v));
+  }
+
+  void Locate(const std::vector<ON_3dPoint>& points, std::vector<Local>& out) const override {
+    out.assign(points.size(), Local());
+    for (size_t k = 0; k < points.size(); k++) out[k] = LocateOne(points[k]);
+  }
+
+  bool Apply(const ON_Geometry& current, const std::vector<Local>& locals,
+             std::vector<ON_3dPoint>& out) const override {
+    const ON_NurbsSurface* c = ON_NurbsSurface::Cast(&current);
+    if (!c || !c->IsValid()) return false;
+    const ON_Interval r0 = m_rest.Domain(0), r1 = m_rest.Domain(1);
+    const ON_Interval c0 = c->Domain(0), c1 = c->Domain(1);
+    const double s0 = Scale(c0, r0), s1 = Scale(c1, r1);
+    out.resize(locals.size());
+    for (size_t k = 0; k < locals.size(); k++) {
+      const Local& l = locals[k];
+      const double u = Remap(l.p[0], r0, c0), v = Remap(l.p[1], r1, c1);
+      ON_3dPoint p;
+      ON_3dVector du, dv;
+      if (!c->Evaluate(u, v, 1, p, &du, &dv)) return false;
+      du = du * s0, dv = dv * s1;
+      ON_3dVector n = ON_CrossProduct(du, dv);
+      if (!n.Unitize()) n = c->NormalAt(u, v);
+      out[k] = p + du * l.a + dv * l.b + n * l.h;
+    }
+    return true;
+  }
+
+ private:
+  // Closest point: the nearest sample, then Newton steps that never leave
+  // the domain and never go further away.
+  void Closest(const ON_3dPoint& P, double& u, double& v) const {
+    size_t best = 0;
+    double bd = INFINITY;
+    for (size_t k = 0; k < m_samples.size(); k++) {
+      const double d = (m_samples[k] - P).LengthSquared();
+      if (d < bd) bd = d, best = k;
+    }
+    u = m_us[best / m_vs.size()], v = m_vs[best % m_vs.size()];
+    const ON_Interval d0 = m_rest.Domain(0), d1 = m_rest.Domain(1);
+    double dist = bd;
+    for (int it = 0; it < 30; it++) {
+      ON_3dPoint S;
+      ON_3dVector Su, Sv, Suu, Suv, Svv;
+      if (!m_rest.Evaluate(u, v, 2, S, &Su, &Sv, &Suu, &Suv, &Svv)) return;
+      const ON_3dVector r = S - P;
+      const double g0 = r * Su, g1 = r * Sv;
+      double a = Su * Su + r * Suu, b = Su * Sv + r * Suv, c = Sv * Sv + r * Svv;
+      double det = a * c - b * b;
+      if (!(a > 0 && det > 0)) {  // not convex here: Gauss-Newton
+        a = Su * Su, b = Su * Sv, c = Sv * Sv;
+        det = a * c - b * b;
+      }
+      double du, dv;
+      if (det > 1e-300) {
+        du = -(c * g0 - b * g1) / det;
+        dv = -(a * g1 - b * g0) / det;
+      } else {
+        du = a > 0 ? -g0 / a : 0.0;
+        dv = c > 0 ? -g1 / c : 0.0;
+      }
+      // Backtrack until the distance does not grow.
+      bool moved = false;
+      for (int h = 0; h < 20; h++) {
+        const double nu = Clamp(u + du, d0), nv = Clamp(v + dv, d1);
+        const double nd = (m_rest.PointAt(nu, nv) - P).LengthSquared();
+        if (nd <= dist) {
+          moved = nu != u || nv != v;
+          u = nu, v = nv, dist = nd;
+          break;
+        }
+        du *= 0.5, dv *= 0.5;
+      }
+      if (!moved || (std::fabs(du) <= 1e-15 * (1.0 + d0.Length()) && std::fabs(dv) <= 1e-15 * (1.0 + d1.Length())))
+        break;
+    }
+  }
+
+  Local LocateOne(const ON_3dPoint& P) const {
+    Local l;
+    double u, v;
+    Closest(P, u, v);
+    const ON_Interval d0 = m_rest.Domain(0), d1 = m_rest.Domain(1);
+    for (int attempt = 0; attempt < 4; attempt++) {
+      ON_3dPoint S;
+      ON_3dVector Su, Sv;
+      m_rest.Evaluate(u, v, 1, S, &Su, &Sv);
+      ON_3dVector n = ON_CrossProduct(Su, Sv);
+      const double area = n.Length();
+      const double a = Su * Su, b = Su * Sv, c = Sv * Sv, det = a * c - b * b;
+      if (area > 1e-12 * std::max(1.0, std::sqrt(a * c)) && det > 0) {
+        n = n / area;
+        const ON_3dVector d = P - S;
+        l.h = d * n;
+        const ON_3dVector t = d - n * l.h;
+        const double g0 = t * Su, g1 = t * Sv;
+        l.a = (c * g0 - b * g1) / det;
+        l.b = (a * g1 - b * g0) / det;
+        l.p[0] = u, l.p[1] = v;
+        return l;
+      }
+      // A collapsed point (a pole): step a little inside, where the frame exists.
+      const double e = 1e-6 * std::pow(10.0, attempt);
+      u = Clamp(u + (u <= d0.Mid() ? e : -e) * d0.Length(), d0);
+      v = Clamp(v + (v <= d1.Mid() ? e : -e) * d1.Length(), d1);
+    }
+    // No frame anywhere near: carry the point along the normal only.
+    const ON_3dPoint S = m_rest.PointAt(u, v);
+    const ON_3dVector n = m_rest.NormalAt(u, v);
+    l.p[0] = u, l.p[1] = v;
+    l.h = (P - S) * n;
+    return l;
+  }
+
+  ON_NurbsSurface m_rest;
+  std::vector<double> m_us, m_vs;
+  std::vector<ON_3dPoint> m_samples;
+};
+
+// ------------------------------------------------------------------ curves
+
+// Rotation-minimising frames along a curve (double reflection), started
+// from the axes ON_Plane(point, tangent) gives at the start. A closed curve
+// shares the frame's turn over one round out evenly along its domain.
+class FrameTable {
+ public:
+  explicit FrameTable(const ON_NurbsCurve& c) : m_c(c) {
+    m_dom = c.Domain();
+    const int per = std::max(16, 8 * c.Degree());
+    m_t = SpanSamples(c.m_knot, c.m_order, c.m_cv_count, c.Degree() <= 1 ? 1 : per);
+    m_x.resize(m_t.size());
+    m_tan.resize(m_t.size());
+    m_r.resize(m_t.size());
+    for (size_t k = 0; k < m_t.size(); k++) {
+      m_x[k] = c.PointAt(m_t[k]);
+      m_tan[k] = c.TangentAt(m_t[k]);
+    }
+    const ON_Plane start(m_x[0], m_tan[0]);
+    m_r[0] = start.xaxis;
+    for (size_t k = 0; k + 1 < m_t.size(); k++) m_r[k + 1] = Reflect(m_x[k], m_tan[k], m_r[k], m_x[k + 1], m_tan[k + 1]);
+    if (c.IsClosed() && m_t.size() > 2 && (m_tan.front() - m_tan.back()).Length() < 1e-6) {
+      const ON_3dVector& t0 = m_tan.front();
+      const ON_3dVector& r1 = m_r.back();
+      m_turn = std::atan2(ON_CrossProduct(r1, m_r.front()) * t0, r1 * m_r.front());
+    }
+  }
+
+  // Point, tangent and the two normal axes at t.
+  void At(double t, ON_3dPoint& p, ON_3dVector& tan, ON_3dVector& x, ON_3dVector& y) const {
+    t = Clamp(t, m_dom);
+    size_t k = (size_t)(std::upper_bound(m_t.begin(), m_t.end(), t) - m_t.begin());
+    k = k == 0 ? 0 : k - 1;
+    if (k + 1 >= m_t.size() && k > 0) k = m_t.size() - 2;
+    p = m_c.PointAt(t);
+    tan = m_c.TangentAt(t);
+    x = Reflect(m_x[k], m_tan[k], m_r[k], p, tan);
+    if (m_turn != 0.0 && m_dom.Length() > 0) {
+      const double angle = m_turn * (t - m_dom[0]) / m_dom.Length();
+      const ON_3dVector ox = ON_CrossProduct(tan, x);
+      x = x * std::cos(angle) + ox * std::sin(angle);
+    }
+    x = x - tan * (x * tan);
+    if (!x.Unitize()) {
+      x.PerpendicularTo(tan);
+      x.Unitize();
+    }
+    y = ON_CrossProduct(tan, x);
+    y.Unitize();
+  }
+
+ private:
+  static ON_3dVector Reflect(const ON_3dPoint& x0, const ON_3dVector& t0, const ON_3dVector& r0, const ON_3dPoint& x1,
+                             const ON_3dVector& t1) {
+    const ON_3dVector v1 = x1 - x0;
+    const double c1 = v1 * v1;
+    ON_3dVector rl = r0, tl = t0;
+    if (c1 > 1e-300) {
+      rl = r0 - v1 * (2.0 / c1 * (v1 * r0));
+      tl = t0 - v1 * (2.0 / c1 * (v1 * t0));
+    }
+    const ON_3dVector v2 = t1 - tl;
+    const double c2 = v2 * v2;
+    return c2 > 1e-300 ? rl - v2 * (2.0 / c2 * (v2 * rl)) : rl;
+  }
+
+  const ON_NurbsCurve& m_c;
+  ON_Interval m_dom;
+  std::vector<double> m_t;
+  std::vector<ON_3dPoint> m_x;
+  std::vector<ON_3dVector> m_tan, m_r;
+  double m_turn = 0.0;
+};
+
+class CurveMap : public ShapeMap {
+ public:
+  explicit CurveMap(const ON_NurbsCurve& rest) : m_rest(rest), m_frames(m_rest) {
+    const int per = std::max(8, 4 * rest.Degree());
+    m_ts = SpanSamples(rest.m_knot, rest.m_order, rest.m_cv_count, per);
+    for (double t : m_ts) m_samples.push_back(rest.PointAt(t));
+  }
+
+  void Locate(const std::vector<ON_3dPoint>& points, std::vector<Local>& out) const override {
+    out.assign(points.size(), Local());
+    for (size_t k = 0; k < points.size(); k++) {
+      const ON_3dPoint& P = points[k];
+      Local& l = out[k];
+      l.p[0] = Closest(P);
+      ON_3dPoint R;
+      ON_3dVector T, X, Y;
+      m_frames.At(l.p[0], R, T, X, Y);
+      const ON_3dVector d = P - R;
+      l.a = d * X, l.b = d * Y, l.h = d * T;
+    }
+  }
+
+  bool Apply(const ON_Geometry& current, const std::vector<Local>& locals,
+             std::vector<ON_3dPoint>& out) const override {
+    const ON_NurbsCurve* c = ON_NurbsCurve::Cast(&current);
+    if (!c || !c->IsValid()) return false;
+    const FrameTable frames(*c);
+    const ON_Interval r = m_rest.Domain(), cd = c->Domain();
+    out.resize(locals.size());
+    for (size_t k = 0; k < locals.size(); k++) {
+      const Local& l = locals[k];
+      ON_3dPoint C;
+      ON_3dVector T, X, Y;
+      frames.At(Remap(l.p[0], r, cd), C, T, X, Y);
+      out[k] = C + X * l.a + Y * l.b + T * l.h;
+    }
+    return true;
+  }
+
+ private:
+  double Closest(const ON_3dPoint& P) const {
+    size_t best = 0;
+    double bd = INFINITY;
+    for (size_t k = 0; k < m_samples.size(); k++) {
+      const double d = (m_samples[k] - P).LengthSquared();
+      if (d < bd) bd = d, best = k;
+    }
+    const ON_Interval dom = m_rest.Domain();
+    double t = m_ts[best], dist = bd;
+    for (int it = 0; it < 30; it++) {
+      ON_3dPoint C;
+      ON_3dVector d1, d2;
+      if (!m_rest.Evaluate(t, 2, C, &d1, &d2)) break;
+      const ON_3dVector r = C - P;
+      const double g = r * d1;
+      double h = d1 * d1 + r * d2;
+      if (!(h > 0)) h = d1 * d1;
+      if (!(h > 0)) break;
+      double step = -g / h;
+      bool moved = false;
+      for (int b = 0; b < 20; b++) {
+        const double nt = Clamp(t + step, dom);
+        const double nd = (m_rest.PointAt(nt) - P).LengthSquared();
+        if (nd <= dist) {
+          moved = nt != t;
+          t = nt, dist = nd;
+          break;
+        }
+        step *= 0.5;
+      }
+      if (!moved || std::fabs(step) <= 1e-15 * (1.0 + dom.Length())) break;
+    }
+    return t;
+  }
+
+  ON_NurbsCurve m_rest;
+  FrameTable m_frames;
+  std::vector<double> m_ts;
+  std::vector<ON_3dPoint> m_samples;
+};
+
+}  // namespace
+
+std::unique_ptr<ShapeMap> ShapeMap::Make(const ON_Geometry& rest) {
+  if (const ON_NurbsSurface* s = ON_NurbsSurface::Cast(&rest))
+    return s->IsValid() ? std::unique_ptr<ShapeMap>(new SurfaceMap(*s)) : nullptr;
+  if (const ON_NurbsCurve* c = ON_NurbsCurve::Cast(&rest))
+    return c->IsValid() ? std::unique_ptr<ShapeMap>(new CurveMap(*c)) : nullptr;
+  return nullptr;
+}
+
+}  // namespace rhmorph

@@ -1,0 +1,498 @@
+// Morph controls in the layer: the control object and its grips, captures
+// (kept through replace, delete, undo and files), and captives deformed when
+// the control's current shape changes.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "grip_fixtures.h"
+#include "morph_fixtures.h"
+#include "kit/grip_frame.h"
+#include "kit/morph_controls.h"
+#include "rhino_fileio.h"
+#include "support.h"
+
+namespace {
+
+using mfx::StraightZ;
+using mfx::SurfaceControl;
+
+std::vector<ON_3dPoint> Vertices(const CRhinoObject* o) {
+  std::vector<ON_3dPoint> out;
+  const ON_Brep* b = o ? ON_Brep::Cast(o->Geometry()) : nullptr;
+  if (b)
+    for (int i = 0; i < b->VertexCount(); i++) out.push_back(b->Vertex(i)->point);
+  return out;
+}
+
+// The face whose surface centre lies highest (or lowest) and that centre.
+const ON_BrepFace* ExtremeFace(const ON_Brep& b, bool top, ON_3dPoint* centre) {
+  const ON_BrepFace* best = nullptr;
+  ON_3dPoint at;
+  for (int i = 0; i < b.FaceCount(); i++) {
+    const ON_BrepFace* f = b.Face(i);
+    const ON_3dPoint c = f->PointAt(f->Domain(0).Mid(), f->Domain(1).Mid());
+    if (!best || (top ? c.z > at.z : c.z < at.z)) best = f, at = c;
+  }
+  if (centre) *centre = at;
+  return best;
+}
+
+class MorphTest : public mfx::MorphHostTest {
+ protected:
+  CRhinoMorphControl* Control(const char* name) { return CRhinoMorphControl::Cast(Named(name)); }
+  std::string TempPath(const char* name) { return PublicDir() + "/" + name; }
+};
+
+// ---------------------------------------------------------------- the object
+
+TEST_F(MorphTest, ControlObjectTypeGripsAndReferences) {
+  std::unique_ptr<ON_Brep> box(gfx::Box());
+  CRhinoObject* b = AddNamed("BOX", *box);
+  CRhinoMorphControl* c = AddControl("CTRL", StraightZ(), {b});
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->ObjectType(), ON::morph_control_object);
+  EXPECT_EQ(CRhinoObjRef(c).GeometryType(), ON::morph_control_object);
+  // Its grips are the current curve's control points; references give the
+  // current curve and no surface.
+  ASSERT_TRUE(c->GripsOn());
+  ASSERT_EQ(c->m_grips->GripCount(), 4);
+  const double z[4] = {4, 4 + 2.0 / 3, 4 + 4.0 / 3, 6};
+  for (int k = 0; k < 4; k++) EXPECT_NEAR(c->m_grips->Grip(k)->Point().point.z, z[k], 1e-12);
+  const ON_Curve* crv = CRhinoObjRef(c).Curve();
+  ASSERT_NE(crv, nullptr);
+  EXPECT_EQ(crv, &c->Control()->m_curve[ON_MorphControl::current]);
+  EXPECT_EQ(CRhinoObjRef(c).Surface(), nullptr);
+  // Picks by type: the control passes the morph-control filter only.
+  CRhinoGetObject go;
+  go.SetGeometryFilter(ON::morph_control_object);
+  EXPECT_TRUE(go.Accepts(CRhinoObjRef(c)));
+  EXPECT_FALSE(go.Accepts(CRhinoObjRef(b)));
+  go.SetGeometryFilter(ON::curve_object);
+  EXPECT_FALSE(go.Accepts(CRhinoObjRef(c)));
+  // Its grips build a control with the same rest shape.
+  c->m_grips->Grip(3)->MoveGrip(ON_3dPoint(1, 0, 6));
+  std::unique_ptr<CRhinoObject> moved(c->m_grips->NewObject());
+  const CRhinoMorphControl* m = CRhinoMorphControl::Cast(moved.get());
+  ASSERT_NE(m, nullptr);
+  ON_3dPoint p;
+  m->Control()->m_curve[ON_MorphControl::current].GetCV(3, p);
+  EXPECT_EQ(p, ON_3dPoint(1, 0, 6));
+  m->Control()->m_curve[ON_MorphControl::rest].GetCV(1, p);
+  EXPECT_EQ(p, ON_3dPoint(0, 0, 6));
+  c->m_grips->Reset();
+}
+
+TEST_F(MorphTest, RefusedControlsAndCaptures) {
+  // An invalid or non-finite record is refused by the document.
+  auto* bad = new ON_MorphControl();
+  EXPECT_EQ(kit::MorphControlCapture(Doc(), bad, {}), nullptr);
+  ON_MorphControl* nan = StraightZ();
+  nan->m_curve[1].SetCV(2, ON_3dPoint(NAN, 0, 5));
+  std::unique_ptr<ON_Brep> box(gfx::Box());
+  CRhinoObject* b = AddNamed("BOX", *box);
+  b->Select(true);
+  EXPECT_EQ(kit::MorphControlCapture(Doc(), nan, {b}), nullptr);
+  EXPECT_EQ(Doc().ObjectCount(), 1);
+  EXPECT_TRUE(b->IsSelected());  // nothing unselected
+
+  CRhinoMorphControl* c = AddControl("CTRL", StraightZ(), {});
+  CRhinoMorphControl* other = AddControl("OTHER", StraightZ(), {});
+  CRhinoObject* dot = Doc().AddTextDot(ON_TextDot(ON_3dPoint(0, 0, 0), L"x"));
+  EXPECT_FALSE(RhinoCaptureObject(c, c));
+  EXPECT_FALSE(RhinoCaptureObject(c, other));
+  EXPECT_FALSE(RhinoCaptureObject(c, dot));
+  EXPECT_FALSE(RhinoCaptureObject(c, c->m_grips->Grip(0)));
+  CRhinoDoc elsewhere;
+  CRhinoObject* foreign = elsewhere.AddBrepObject(*box);
+  EXPECT_FALSE(RhinoCaptureObject(c, foreign));
+  Doc().DeleteObject(b);
+  EXPECT_FALSE(RhinoCaptureObject(c, b));
+  auto* outside = new CRhinoMorphControl();
+  outside->SetControl(StraightZ());
+  EXPECT_FALSE(RhinoCaptureObject(outside, foreign));
+  delete outside;
+  EXPECT_TRUE(Captives("CTRL").empty());
+}
+
+// ---------------------------------------------------------------- deformation
+
+TEST_F(MorphTest, ControlCurveBendsItsCaptiveAndMovingBackRestoresIt) {
+  std::unique_ptr<ON_Brep> box(gfx::Box());
+  CRhinoObject* b = AddNamed("BOX", *box);
+  const std::vector<ON_3dPoint> before = Vertices(b);
+  AddControl("CTRL", StraightZ(), {b});
+
+  MoveGripTo("CTRL", 3, ON_3dPoint(2, 0, 6));
+  const CRhinoObject* bent = Named("BOX");
+  ASSERT_NE(bent, nullptr);
+  ASSERT_NE(bent, b);
+  const ON_Brep* brep = ON_Brep::Cast(bent->Geometry());
+  ASSERT_NE(brep, nullptr);
+  EXPECT_TRUE(brep->IsValid());
+  EXPECT_TRUE(brep->IsSolid());
+  ON_3dPoint top, bottom;
+  ExtremeFace(*brep, true, &top);
+  EXPECT_LT(top.DistanceTo(ON_3dPoint(2, 0, 6)), 1e-6) << gfx::Str(top);
+  const ON_BrepFace* low = ExtremeFace(*brep, false, &bottom);
+  for (int i = 0; i <= 4; i++)
+    for (int j = 0; j <= 4; j++) {
+      const ON_3dPoint p = low->PointAt(low->Domain(0).ParameterAt(i / 4.0), low->Domain(1).ParameterAt(j / 4.0));
+      EXPECT_NEAR(p.z, 4.0, 1e-9);
+      EXPECT_LE(std::fabs(p.x), 1 + 1e-9);
+      EXPECT_LE(std::fabs(p.y), 1 + 1e-9);
+    }
+  // The top turns with the curve's end tangent (2, 0, 2/3): its corners
+  // reach x = 2 + 1/sqrt(10).
+  ON_BoundingBox turned;
+  ASSERT_TRUE(bent->GetTightBoundingBox(turned));
+  EXPECT_NEAR(turned.m_max.x, 2 + 1 / std::sqrt(10.0), 1e-6);
+  EXPECT_EQ(Captives("CTRL").size(), 1u);
+
+  // Moving the point back restores the box.
+  MoveGripTo("CTRL", 3, ON_3dPoint(0, 0, 6));
+  const std::vector<ON_3dPoint> back = Vertices(Named("BOX"));
+  ASSERT_EQ(back.size(), before.size());
+  for (size_t k = 0; k < back.size(); k++) EXPECT_LT(back[k].DistanceTo(before[k]), 1e-9) << k;
+  ON_BoundingBox bb;
+  ASSERT_TRUE(Named("BOX")->GetTightBoundingBox(bb));
+  EXPECT_LT(bb.m_min.DistanceTo(ON_3dPoint(-1, -1, 4)), 1e-9);
+  EXPECT_LT(bb.m_max.DistanceTo(ON_3dPoint(1, 1, 6)), 1e-9);
+
+  // Saved and reopened, the control still holds the box.
+  const std::string path = TempPath("bent.jcd");
+  ASSERT_EQ(Run({("Save " + path).c_str(), ("Open " + path).c_str()}), 0) << Output();
+  ASSERT_EQ(Captives("CTRL").size(), 1u);
+  EXPECT_EQ(Captives("CTRL")[0], Named("BOX"));
+  MoveGripTo("CTRL", 3, ON_3dPoint(2, 0, 6));
+  ExtremeFace(*ON_Brep::Cast(Named("BOX")->Geometry()), true, &top);
+  EXPECT_LT(top.DistanceTo(ON_3dPoint(2, 0, 6)), 1e-6) << gfx::Str(top);
+}
+
+TEST_F(MorphTest, SurfaceControlCarriesItsCaptiveThroughAGripCommand) {
+  CRhinoObject* b2 = AddBox("BOX2", ON_3dPoint(1, 1, 1), ON_3dPoint(2, 2, 2));
+  const std::vector<ON_3dPoint> before = Vertices(b2);
+  CRhinoMorphControl* c = AddControl("CTRL", SurfaceControl(gfx::P4()), {b2});
+  ASSERT_NE(c, nullptr);
+  std::string picks = "pick";
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) picks += " CTRL/cv:" + std::to_string(i) + "," + std::to_string(j);
+  // The drag preview draws the captive as it would follow.
+  // Escape there moves nothing: the box is written back where it was.
+  ASSERT_EQ(Run({"Gripouplen", picks.c_str(), "Enter", "0", "cursor 2,0,0", "Esc"}), 0) << Output();
+  ASSERT_FALSE(Frames().empty());
+  int breps = 0;
+  for (const CRhinoDrawRecord& r : Frames().back().records) breps += r.kind == CRhinoDrawRecord::Brep;
+  EXPECT_EQ(breps, 1);
+  const std::vector<ON_3dPoint> still = Vertices(Named("BOX2"));
+  ASSERT_EQ(still.size(), before.size());
+  for (size_t k = 0; k < still.size(); k++) EXPECT_LT(still[k].DistanceTo(before[k]), 1e-9);
+  ASSERT_EQ(Run({"SelNone", "Gripouplen", picks.c_str(), "Enter", "1"}), 0) << Output();
+  const CRhinoObject* moved = Named("BOX2");
+  const CRhinoObject* control = Named("CTRL");
+  ASSERT_NE(control, c);
+  const std::vector<ON_3dPoint> after = Vertices(moved);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t k = 0; k < after.size(); k++) EXPECT_LT(after[k].DistanceTo(before[k] + ON_3dVector(0, 0, 1)), 1e-9);
+  // The captive was replaced before the control.
+  EXPECT_LT(moved->RuntimeSerialNumber(), control->RuntimeSerialNumber());
+  EXPECT_EQ(Captives("CTRL").size(), 1u);
+
+  // Deleting the captive empties the list; undo brings it back captured.
+  ASSERT_EQ(Run({"SelNone", "Select BOX2", "Delete"}), 0) << Output();
+  EXPECT_TRUE(Captives("CTRL").empty());
+  ASSERT_EQ(Run({"Undo"}), 0) << Output();
+  ASSERT_EQ(Captives("CTRL").size(), 1u);
+  EXPECT_EQ(Captives("CTRL")[0], Named("BOX2"));
+}
+
+TEST_F(MorphTest, CapturesFollowReplaceDeleteAndUndo) {
+  CRhinoObject* a = AddBox("A", ON_3dPoint(0, 0, 0.5), ON_3dPoint(1, 1, 1));
+  CRhinoObject* b = AddBox("B", ON_3dPoint(2, 0, 0.5), ON_3dPoint(3, 1, 1));
+  CRhinoObject* c = AddLine("C", ON_3dPoint(0, 2, 1), ON_3dPoint(3, 2, 1));
+  // Added inside a command: undo takes the control and its captures away.
+  jtest::TestCommand make(L"MakeControl", [&](const CRhinoCommandContext&) {
+    return AddControl("CTRL", SurfaceControl(gfx::P4()), {b, a, c}) ? CRhinoCommand::success
+                                                                    : CRhinoCommand::failure;
+  });
+  ASSERT_EQ(Run({"MakeControl"}), 0) << Output();
+  EXPECT_EQ(Captives("CTRL"), (std::vector<const CRhinoObject*>{b, a, c}));
+  EXPECT_FALSE(b->IsSelected());
+
+  // Capturing by another control moves the object there.
+  jtest::TestCommand take(L"TakeA", [&](const CRhinoCommandContext&) {
+    AddControl("OTHER", SurfaceControl(gfx::P4()), {Named("A")});
+    return CRhinoCommand::success;
+  });
+  ASSERT_EQ(Run({"TakeA"}), 0) << Output();
+  EXPECT_EQ(Captives("CTRL"), (std::vector<const CRhinoObject*>{b, c}));
+  EXPECT_EQ(Captives("OTHER").size(), 1u);
+  ASSERT_EQ(Run({"Undo"}), 0);
+  EXPECT_EQ(Captives("CTRL"), (std::vector<const CRhinoObject*>{b, a, c}));
+
+  // Replacing the control or a captive keeps the captures.
+  jtest::TestCommand replace(L"ReplaceBoth", [&](const CRhinoCommandContext&) {
+    CRhinoObject* ctrl = Named("CTRL");
+    if (!Doc().ReplaceObject(CRhinoObjRef(ctrl), ctrl->Duplicate())) return CRhinoCommand::failure;
+    ON_LineCurve longer(ON_3dPoint(0, 2, 1), ON_3dPoint(3, 2, 2));
+    return Doc().ReplaceObject(CRhinoObjRef(c), longer) ? CRhinoCommand::success : CRhinoCommand::failure;
+  });
+  ASSERT_EQ(Run({"ReplaceBoth"}), 0) << Output();
+  EXPECT_NE(Named("C"), c);
+  EXPECT_EQ(Captives("CTRL"), (std::vector<const CRhinoObject*>{b, a, Named("C")}));
+
+  // Deleting the control leaves the captives as they are.
+  ASSERT_EQ(Run({"SelNone", "Select CTRL", "Delete"}), 0) << Output();
+  EXPECT_EQ(Named("A"), a);
+  EXPECT_EQ(Named("B"), b);
+  ASSERT_EQ(Run({"Undo"}), 0);
+  EXPECT_EQ(Captives("CTRL").size(), 3u);
+  ASSERT_EQ(Run({"Undo"}), 0);
+  EXPECT_EQ(Captives("CTRL"), (std::vector<const CRhinoObject*>{b, a, c}));
+  ASSERT_EQ(Run({"Undo"}), 0);
+  EXPECT_EQ(Named("CTRL"), nullptr);
+}
+
+TEST_F(MorphTest, AReplacedCaptiveIsCapturedWhereItStands) {
+  // A control bent to the side, then the captive moved by another edit: the
+  // next control edit bends it from where it was put, not from its first
+  // shape.
+  CRhinoObject* p = AddPoint("P", ON_3dPoint(0.5, 0, 5));
+  AddControl("CTRL", StraightZ(), {p});
+  MoveGripTo("CTRL", 3, ON_3dPoint(0, 0, 7));  // stretches along z
+  const ON_3dPoint stretched = ON_Point::Cast(Named("P")->Geometry())->point;
+  EXPECT_GT(stretched.z, 5.0);
+  ASSERT_NE(Doc().ReplaceObject(CRhinoObjRef(Named("P")), ON_Point(ON_3dPoint(0.5, 0, 6))), nullptr);
+  MoveGripTo("CTRL", 3, ON_3dPoint(0, 0, 7));  // no change of the control's shape
+  EXPECT_LT(ON_Point::Cast(Named("P")->Geometry())->point.DistanceTo(ON_3dPoint(0.5, 0, 6)), 1e-9);
+  MoveGripTo("CTRL", 3, ON_3dPoint(0, 0, 6));  // back: the point follows from where it was put
+  EXPECT_LT(ON_Point::Cast(Named("P")->Geometry())->point.z, 6.0);
+}
+
+// ---------------------------------------------------------------- files
+
+TEST_F(MorphTest, FilesKeepControlsCapturesAndCaptureTimeGeometry) {
+  CRhinoObject* a = AddBox("A", ON_3dPoint(0.5, 0.5, 0.5), ON_3dPoint(1, 1, 1));
+  CRhinoObject* m = AddNamed("M", gfx::M2());
+  CRhinoObject* c = AddLine("C", ON_3dPoint(0, 2, 1), ON_3dPoint(3, 2, 1));
+  AddControl("CTRL", SurfaceControl(gfx::P4()), {m, a, c});
+  std::unique_ptr<ON_Brep> box(gfx::Box());
+  CRhinoObject* b = AddNamed("BOX", *box);
+  AddControl("ZC", StraightZ(), {b});
+  MoveGripTo("ZC", 3, ON_3dPoint(1, 0, 6));  // the box saved bent, its capture-time shape straight
+
+  const std::string path = TempPath("controls.jcd");
+  std::string err;
+  ASSERT_TRUE(RhinoWriteDocument(Doc(), path, &err)) << err;
+  CRhinoDoc doc;
+  ASSERT_TRUE(RhinoReadDocument(doc, path, &err)) << err;
+  auto named = [&](const char* n) -> CRhinoObject* {
+    std::vector<CRhinoObject*> v = doc.LookupObjectsByName(ON_wString(n));
+    return v.size() == 1 ? v[0] : nullptr;
+  };
+  const CRhinoMorphControl* ctrl = CRhinoMorphControl::Cast(named("CTRL"));
+  ASSERT_NE(ctrl, nullptr);
+  EXPECT_TRUE(ctrl->Control()->IsSurfaceControl());
+  const ON_NurbsSurface& rest = ctrl->Control()->m_surface[0];
+  const ON_NurbsSurface p4 = gfx::P4();
+  EXPECT_EQ(rest.m_cv, p4.m_cv);
+  EXPECT_EQ(rest.m_knot[0], p4.m_knot[0]);
+  EXPECT_EQ(rest.m_knot[1], p4.m_knot[1]);
+  ON_SimpleArray<const CRhinoObject*> list;
+  RhinoGetCaptiveObjects(ctrl, list);
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list[0], named("M"));
+  EXPECT_EQ(list[1], named("A"));
+  EXPECT_EQ(list[2], named("C"));
+  EXPECT_TRUE(ctrl->GripsOn());
+
+  const CRhinoMorphControl* zc = CRhinoMorphControl::Cast(named("ZC"));
+  ASSERT_NE(zc, nullptr);
+  EXPECT_EQ(zc->Control()->m_curve[0].CVCount(), 2);
+  EXPECT_EQ(zc->Control()->m_curve[1].CVCount(), 4);
+  // Putting the point back restores the box's capture-time shape.
+  CRhinoObjectGrips* grips = RhinoTurnOnCaptiveGrips(zc, named("BOX"));
+  ASSERT_NE(grips, nullptr);
+  zc->m_grips->Grip(3)->MoveGrip(ON_3dPoint(0, 0, 6));
+  grips = RhinoTurnOnCaptiveGrips(zc, named("BOX"));
+  ASSERT_NE(grips, nullptr);
+  std::unique_ptr<CRhinoObject> back(grips->NewObject());
+  ASSERT_NE(back, nullptr);
+  ON_BoundingBox bb;
+  ASSERT_TRUE(back->GetTightBoundingBox(bb));
+  EXPECT_LT(bb.m_min.DistanceTo(ON_3dPoint(-1, -1, 4)), 1e-9);
+  EXPECT_LT(bb.m_max.DistanceTo(ON_3dPoint(1, 1, 6)), 1e-9);
+  zc->m_grips->Reset();
+}
+
+}  // namespace
+
+TEST_F(MorphTest, DamagedControlRecordsAreRefusedWithTheirReason) {
+  std::unique_ptr<ON_Brep> box(gfx::Box());
+  AddControl("ZC", StraightZ(), {AddNamed("BOX", *box)});
+  const std::string path = TempPath("zc.jcd");
+  ASSERT_EQ(Run({("Save " + path).c_str()}), 0) << Output();
+  const std::string text = jtest::ReadAll(path);
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* reason;
+  } cases[] = {
+      {"morph 1", "morph 3", "morph control kind 3 out of range"},
+      {"captures 1", "captures 2", "expected \"capture\""},
+      {"geometry brep", "geometry cage", "unknown captive geometry \"cage\""},
+  };
+  for (const Case& c : cases) {
+    std::string bad = text;
+    const size_t at = bad.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    bad.replace(at, std::strlen(c.from), c.to);
+    const std::string bad_path = TempPath("bad.jcd");
+    jtest::WriteAll(bad_path, jtest::Resealed(bad));
+    CRhinoDoc doc;
+    std::string err;
+    EXPECT_FALSE(RhinoReadDocument(doc, bad_path, &err)) << c.from;
+    EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+    EXPECT_EQ(doc.ObjectCount(true), 0);
+  }
+}
+
+// ---------------------------------------------------------------- platform calls
+
+namespace {
+
+std::vector<ON_3dPoint> Crossings(const ON_Curve& c, const ON_Brep& b, bool* ok = nullptr) {
+  ON_SimpleArray<ON_Curve*> overlaps;
+  ON_SimpleArray<ON_3dPoint> pts;
+  const bool r = RhinoCurveBrepIntersect(&c, &b, 1e-6, overlaps, pts);
+  if (ok) *ok = r;
+  EXPECT_EQ(overlaps.Count(), 0);
+  return std::vector<ON_3dPoint>(pts.begin(), pts.end());
+}
+
+TEST(MorphPlatform, CurveBrepIntersectionsInOrderAlongTheCurve) {
+  std::unique_ptr<ON_Brep> box(jtest::MakeBoxBrep(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 1, 1)));
+  struct Case {
+    const char* what;
+    ON_3dPoint from, to;
+    std::vector<ON_3dPoint> want;
+  } cases[] = {
+      {"through two faces", {0.5, 0.5, 3}, {0.5, 0.5, -3}, {{0.5, 0.5, 1}, {0.5, 0.5, 0}}},
+      {"the other way", {0.5, 0.5, -3}, {0.5, 0.5, 3}, {{0.5, 0.5, 0}, {0.5, 0.5, 1}}},
+      {"through two edges", {2, 0.5, -1}, {-1, 0.5, 2}, {{1, 0.5, 0}, {0, 0.5, 1}}},
+      {"through two vertices", {-1, -1, -1}, {2, 2, 2}, {{0, 0, 0}, {1, 1, 1}}},
+      {"missing", {3, 3, -1}, {3, 3, 2}, {}},
+  };
+  for (const Case& c : cases) {
+    bool ok = false;
+    const std::vector<ON_3dPoint> got = Crossings(ON_LineCurve(c.from, c.to), *box, &ok);
+    EXPECT_TRUE(ok) << c.what;
+    ASSERT_EQ(got.size(), c.want.size()) << c.what;
+    for (size_t k = 0; k < got.size(); k++) EXPECT_LT(got[k].DistanceTo(c.want[k]), 1e-7) << c.what << " " << k;
+  }
+  // A NURBS curve is followed by its own parameter.
+  const ON_NurbsCurve c6 = gfx::C6();  // (0..5, 0, 0)
+  std::unique_ptr<ON_Brep> bar(jtest::MakeBoxBrep(ON_3dPoint(1, -1, -1), ON_3dPoint(2, 1, 1)));
+  const std::vector<ON_3dPoint> got = Crossings(c6, *bar);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_LT(got[0].DistanceTo(ON_3dPoint(1, 0, 0)), 1e-7);
+  EXPECT_LT(got[1].DistanceTo(ON_3dPoint(2, 0, 0)), 1e-7);
+  ON_SimpleArray<ON_Curve*> overlaps;
+  ON_SimpleArray<ON_3dPoint> pts;
+  EXPECT_FALSE(RhinoCurveBrepIntersect(nullptr, box.get(), 1e-6, overlaps, pts));
+  EXPECT_FALSE(RhinoCurveBrepIntersect(&c6, nullptr, 1e-6, overlaps, pts));
+}
+
+TEST(MorphPlatform, SurfaceRebuildToExactDegreesAndCounts) {
+  const ON_NurbsSurface p4 = gfx::P4();
+  std::unique_ptr<ON_NurbsSurface> r(RhinoRebuildSurface(&p4, 3, 2, 6, 5));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->Degree(0), 3);
+  EXPECT_EQ(r->Degree(1), 2);
+  EXPECT_EQ(r->CVCount(0), 6);
+  EXPECT_EQ(r->CVCount(1), 5);
+  EXPECT_FALSE(r->IsRational());
+  EXPECT_EQ(r->Domain(0)[1], p4.Domain(0)[1]);
+  // Clamped uniform knots; the flat net is reproduced.
+  EXPECT_EQ(r->Knot(0, 0), 0.0);
+  EXPECT_EQ(r->Knot(0, 2), 0.0);
+  EXPECT_NEAR(r->Knot(0, 3), 1.0 / 3, 1e-15);
+  for (int i = 0; i <= 4; i++)
+    for (int j = 0; j <= 4; j++)
+      EXPECT_LT(r->PointAt(i / 4.0, j / 4.0).DistanceTo(p4.PointAt(i / 4.0, j / 4.0)), 1e-9);
+  // A closed surface stays closed.
+  std::unique_ptr<ON_Brep> wall(jtest::MakeCylinderBrep(ON_Plane::World_xy, 5, 10, false));
+  const ON_Surface* s = wall->Face(0)->SurfaceOf();
+  const int closed_dir = s->IsClosed(0) ? 0 : 1;
+  std::unique_ptr<ON_NurbsSurface> rc(RhinoRebuildSurface(s, 3, 3, 20, 4));
+  ASSERT_NE(rc, nullptr);
+  EXPECT_TRUE(rc->IsClosed(closed_dir));
+  for (int k = 0; k < rc->CVCount(1 - closed_dir); k++) {
+    ON_3dPoint a, b;
+    closed_dir == 0 ? rc->GetCV(0, k, a) : rc->GetCV(k, 0, a);
+    closed_dir == 0 ? rc->GetCV(19, k, b) : rc->GetCV(k, 19, b);
+    EXPECT_EQ(a, b);
+  }
+  for (int i = 0; i <= 50; i++) {
+    const ON_3dPoint q = rc->PointAt(rc->Domain(0).ParameterAt(i / 50.0), rc->Domain(1).ParameterAt(i / 50.0));
+    EXPECT_LT(std::fabs(std::hypot(q.x, q.y) - 5), 0.005) << i;
+  }
+  // A count not above its degree gives nothing.
+  EXPECT_EQ(RhinoRebuildSurface(&p4, 3, 3, 4, 3), nullptr);
+  EXPECT_EQ(RhinoRebuildSurface(&p4, 3, 1, 3, 2), nullptr);
+  EXPECT_EQ(RhinoRebuildSurface(nullptr, 3, 3, 4, 4), nullptr);
+}
+
+TEST(MorphPlatform, ClampedKnotsGrevilleAndAppend) {
+  ON_NurbsCurve c(3, false, 4, 6);
+  ASSERT_TRUE(c.MakeClampedUniformKnotVector(2.0));
+  EXPECT_EQ(c.m_knot, (std::vector<double>{0, 0, 0, 2, 4, 6, 6, 6}));
+  double g[6];
+  ASSERT_TRUE(c.GetGrevilleAbcissae(g));
+  const double want[6] = {0, 2.0 / 3, 2, 4, 16.0 / 3, 6};
+  for (int i = 0; i < 6; i++) EXPECT_NEAR(g[i], want[i], 1e-15);
+  EXPECT_FALSE(c.MakeClampedUniformKnotVector(0.0));
+  // Appended to an empty curve: a copy of the NURBS form.
+  ON_NurbsCurve empty;
+  const ON_ArcCurve circle(ON_Circle(ON_3dPoint(1, 2, 3), 4));
+  ASSERT_TRUE(empty.Append(circle));
+  EXPECT_TRUE(empty.IsValid());
+  EXPECT_TRUE(empty.IsRational());
+  EXPECT_EQ(empty.CVCount(), 9);
+  for (int i = 0; i <= 8; i++)
+    EXPECT_NEAR(empty.PointAt(empty.Domain().ParameterAt(i / 8.0)).DistanceTo(ON_3dPoint(1, 2, 3)), 4, 1e-12);
+  EXPECT_FALSE(empty.Append(circle));  // no join onto a curve with points
+}
+
+TEST(MorphPlatform, MorphGeometryMapsEveryKind) {
+  // A surface control lifted by (0, 0, 1) moves everything by that.
+  ON_MorphControl up;
+  up.m_kind = ON_MorphControl::surface_control;
+  up.m_surface[0] = up.m_surface[1] = gfx::P4();
+  up.m_surface[1].Transform(ON_Xform::TranslationTransformation(0, 0, 1));
+  const ON_Point p(ON_3dPoint(0.3, 2.5, -4));
+  std::unique_ptr<ON_Geometry> q(RhinoMorphGeometry(up, p));
+  ASSERT_NE(q, nullptr);
+  EXPECT_LT(ON_Point::Cast(q.get())->point.DistanceTo(ON_3dPoint(0.3, 2.5, -3)), 1e-9);
+  const ON_Mesh m2 = gfx::M2();
+  std::unique_ptr<ON_Geometry> m(RhinoMorphGeometry(up, m2));
+  ASSERT_NE(m, nullptr);
+  EXPECT_LT(ON_Mesh::Cast(m.get())->m_V[2].DistanceTo(ON_3dPoint(1, 1, 1)), 1e-9);
+  // A curve control: beyond the end a point keeps its offset along the end
+  // tangent; a turned end turns it.
+  ON_MorphControl bend;
+  ASSERT_TRUE(kit::StraightControlCurve(ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 3)), 1, 2, bend));
+  bend.m_curve[1].SetCV(1, ON_3dPoint(3, 0, 0));  // the control now runs along +X
+  std::unique_ptr<ON_Geometry> beyond(RhinoMorphGeometry(bend, ON_Point(ON_3dPoint(0, 0, 5))));
+  ASSERT_NE(beyond, nullptr);
+  EXPECT_LT(ON_Point::Cast(beyond.get())->point.DistanceTo(ON_3dPoint(5, 0, 0)), 1e-9);
+  const ON_NurbsCurve c6 = gfx::C6();
+  std::unique_ptr<ON_Geometry> c(RhinoMorphGeometry(bend, c6));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(ON_NurbsCurve::Cast(c.get())->CVCount(), 6);
+  ON_MorphControl invalid;
+  EXPECT_EQ(RhinoMorphGeometry(invalid, p), nullptr);
+}
+
+}  // namespace
