@@ -173,6 +173,30 @@ TEST_F(RowCommandTest, DragPreviewsMoveTheRealGripsAndEscapeAppliesTheNeutralVal
   }
 }
 
+TEST_F(RowCommandTest, AValueTypedAfterAPreviewLandsWhereTheSameValueTypedAtOnceDoes) {
+  // The preview moves the picked grip; the row centre is still measured
+  // where the grips were picked.
+  const struct {
+    const char* command;
+    const char* first;
+    const char* typed;
+    ON_3dPoint want;
+  } cases[] = {
+      {"Stiakifir => any", "0,0,0", "2", {4, 10, 0}},
+      {"Toufeimund => any", "0", "30", {4, 4.330127, 2.5}},
+  };
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    ASSERT_EQ(Run({c.command, "pick TUBE10/cv:2,0", "Enter", "Enter", c.first, "cursor 3,0,0", "cursor 7,1,0", c.typed,
+                   "Esc"}),
+              0)
+        << Output();
+    ExpectAt("TUBE10", 2, 0, c.want);
+    for (int l = 1; l < 10; l++) ExpectAt("TUBE10", 2, l, Round(4, 5, 36.0 * l));
+  }
+}
+
 TEST_F(RowCommandTest, TwistSelectAllTurnsWholeRowsAndEscapeWritesNothing) {
   ASSERT_EQ(Run({"Toufeimund => any", "pick TUBE10/cv:2,0", "Enter", "SelectAll", "Enter", "30", "Esc"}), 0)
       << Output();
@@ -183,6 +207,25 @@ TEST_F(RowCommandTest, TwistSelectAllTurnsWholeRowsAndEscapeWritesNothing) {
   ASSERT_EQ(Run({"Toufeimund => nothing", "pick TUBE10/cv:3,0", "Enter", "Enter", "Esc"}), 0) << Output();
   ExpectAt("TUBE10", 3, 0, Round(6, 5, 0));
   EXPECT_TRUE(Settings().empty());
+}
+
+TEST_F(RowCommandTest, AControlSurfaceHandsTheScaleOnToItsCaptives) {
+  CRhinoObject* pt = AddPoint("PT", {4, 2.5, 0});
+  auto* mc = new ON_MorphControl();
+  mc->m_kind = ON_MorphControl::surface_control;
+  mc->m_surface[ON_MorphControl::rest] = rfx::Tube10();
+  mc->m_surface[ON_MorphControl::current] = rfx::Tube10();
+  ASSERT_TRUE(AddControl("CTRL", mc, {pt}));
+  ASSERT_EQ(Run({"Stiakifir => any", RowPicks("CTRL", 2).c_str(), "Enter", "Enter", "2", "Esc"}), 0) << Output();
+  const CRhinoMorphControl* control = CRhinoMorphControl::Cast(Named("CTRL"));
+  ASSERT_TRUE(control);
+  ON_3dPoint p;
+  control->Control()->m_surface[ON_MorphControl::current].GetCV(2, 0, p);
+  EXPECT_LT(p.DistanceTo({4, 10, 0}), 1e-6) << gfx::Str(p);
+  ASSERT_EQ(Captives("CTRL").size(), 1u);
+  const ON_Point* moved = ON_Point::Cast(Captives("CTRL")[0]->Geometry());
+  ASSERT_TRUE(moved);
+  EXPECT_GT(moved->point.y, 2.5 + 1e-3) << "the captive follows its widened row";
 }
 
 TEST_F(RowCommandTest, PointsOfAPolysurfaceAreRefused) {
@@ -216,11 +259,22 @@ TEST_F(RowCommandTest, RotationOfAStraightRowFailsAndARowWithoutACurveStays) {
   ExpectAt("CAP", 2, 0, {4, 0, 5}, 1e-3);
 }
 
-TEST_F(RowCommandTest, RotationPickerUsesHalfWidthNamesInJapanese) {
-  ASSERT_EQ(Run({"Language 1041", "Fiavepoum => nothing", "pick TUBE10/cv:2,0", "Enter", "Enter", "Esc"}), 0)
-      << Output();
-  EXPECT_TRUE(Contains("回転方向を確認 ( UV方向=V方向 )")) << Output();
+TEST_F(RowCommandTest, JapanesePickerNamesFollowEachCommand) {
+  const struct {
+    const char* command;
+    const char* picker;
+  } cases[] = {
+      {"Fiavepoum => nothing", "回転方向を確認 ( UV方向=V方向 )"},
+      {"Toufeimund => nothing", "回転方向を確認 ( UＶ方向=Ｖ方向 いまの方向のコントロールポイントをすべて選択=いいえ )"},
+      {"Stiakifir => nothing", "ＵＶ方向を確認 ( ＵＶ方向=Ｖ方向 )"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Run({"Language 1041", "SelNone", c.command, "pick TUBE10/cv:2,0", "Enter", "Enter", "Esc"}), 0)
+        << Output();
+    EXPECT_TRUE(Contains(c.picker)) << Output();
+  }
   EXPECT_TRUE(Contains("Tressumin_Infoの読み込みに失敗しました。")) << Output();
+  EXPECT_TRUE(Contains("スケールをかけるサーフェスまたはモーフのポイントを選択。コマンドヘルプは'H'キー。")) << Output();
 }
 
 // ---------------------------------------------------------------- rows onto cross planes
