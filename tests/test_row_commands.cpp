@@ -304,6 +304,14 @@ TEST_F(RowCommandTest, ClosingEndRowsReplacesTheSurfaceByAClosedCopy) {
     ExpectAt("TUBE10T", i, 2, Round(4, 5, 36.0 * i));
   }
 
+  // Rows that wrap round in the chosen direction have no last row to close:
+  // only the first one gathers.
+  ASSERT_EQ(Run({"Sikidreil", "pick TUBE10", "Enter"}), 0) << Output();
+  for (int i = 0; i < 6; i++) {
+    ExpectAt("TUBE10", i, 0, {5, 5, 0});
+    ExpectAt("TUBE10", i, 9, Round(2.0 * i, 5, 324));
+  }
+
   ASSERT_EQ(Run({"Sikidreil => success", "pick BOX/face:0", "Enter"}), 0) << Output();
   EXPECT_TRUE(Contains("Error!!!Polysurface can not be selected.")) << Output();
   ASSERT_TRUE(Named("BOX"));
