@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/dialog_key_hook.h"
 #include "rhino_dialog_host.h"
 #include "support.h"
 
@@ -308,6 +309,45 @@ TEST_F(HeadDialogTest, KeysWorkThroughTheHookWhileTheDialogLives) {
   EXPECT_EQ(rhwin::HookCount(), hooks + 1);
 }
 
+
+// The hook procedure itself: only keyboard messages being taken off the
+// queue go to the active window's dialog manager, and only those it handled
+// become null messages.
+TEST_F(HeadDialogTest, TheHookProcedureTakesOnlyRemovedKeyMessages) {
+  ASSERT_EQ(Run({"Thozabax", "dialog focus 20005"}), 0) << Output();
+  struct Case {
+    const char* name;
+    int code;
+    WPARAM remove;
+    UINT message;
+    WPARAM key;
+    bool handled;
+  };
+  const Case cases[] = {
+      {"a Tab taken off the queue", 0, PM_REMOVE, WM_KEYDOWN, VK_TAB, true},
+      {"a Tab only looked at", 0, PM_NOREMOVE, WM_KEYDOWN, VK_TAB, false},
+      {"a negative code", -1, PM_REMOVE, WM_KEYDOWN, VK_TAB, false},
+      {"past the key messages", 0, PM_REMOVE, WM_UNICHAR + 1, VK_TAB, false},
+      {"a key the dialog manager leaves", 0, PM_REMOVE, WM_KEYDOWN, 'A', false},
+  };
+  ASSERT_TRUE(kit::DialogKeyHook::Install());
+  for (const Case& k : cases) {
+    MSG m;
+    m.hwnd = GetFocus();
+    m.message = k.message;
+    m.wParam = k.key;
+    m.lParam = 7;
+    kit::DialogKeyHook::HookProc(k.code, k.remove, (LPARAM)&m);
+    EXPECT_EQ(m.message == WM_NULL, k.handled) << k.name;
+    if (!k.handled) EXPECT_EQ(m.lParam, 7) << k.name;
+  }
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), 20007) << "the one handled Tab moved the focus";
+  const int hooks = rhwin::HookCount();
+  kit::DialogKeyHook::Remove();
+  kit::DialogKeyHook::Remove();
+  EXPECT_EQ(rhwin::HookCount(), hooks - 1) << "a second removal has no effect";
+  EXPECT_FALSE(kit::DialogKeyHook::Installed());
+}
 
 // ---------------------------------------------------------------- pipe frames
 
