@@ -312,7 +312,7 @@ TEST_F(HeadDialogTest, KeysWorkThroughTheHookWhileTheDialogLives) {
 
 // The hook procedure itself: only keyboard messages being taken off the
 // queue go to the active window's dialog manager, and only those it handled
-// become null messages.
+// (messages for the dialog's own windows) become null messages.
 TEST_F(HeadDialogTest, TheHookProcedureTakesOnlyRemovedKeyMessages) {
   ASSERT_EQ(Run({"Thozabax", "dialog focus 20005"}), 0) << Output();
   struct Case {
@@ -321,19 +321,20 @@ TEST_F(HeadDialogTest, TheHookProcedureTakesOnlyRemovedKeyMessages) {
     WPARAM remove;
     UINT message;
     WPARAM key;
+    bool to_dialog;  // addressed to the focused edit, else to no window of the dialog
     bool handled;
   };
   const Case cases[] = {
-      {"a Tab taken off the queue", 0, PM_REMOVE, WM_KEYDOWN, VK_TAB, true},
-      {"a Tab only looked at", 0, PM_NOREMOVE, WM_KEYDOWN, VK_TAB, false},
-      {"a negative code", -1, PM_REMOVE, WM_KEYDOWN, VK_TAB, false},
-      {"past the key messages", 0, PM_REMOVE, WM_UNICHAR + 1, VK_TAB, false},
-      {"a key the dialog manager leaves", 0, PM_REMOVE, WM_KEYDOWN, 'A', false},
+      {"a Tab taken off the queue", 0, PM_REMOVE, WM_KEYDOWN, VK_TAB, true, true},
+      {"a Tab only looked at", 0, PM_NOREMOVE, WM_KEYDOWN, VK_TAB, true, false},
+      {"a negative code", -1, PM_REMOVE, WM_KEYDOWN, VK_TAB, true, false},
+      {"past the key messages", 0, PM_REMOVE, WM_UNICHAR + 1, VK_TAB, true, false},
+      {"a Tab for a window outside the dialog", 0, PM_REMOVE, WM_KEYDOWN, VK_TAB, false, false},
   };
   ASSERT_TRUE(kit::DialogKeyHook::Install());
   for (const Case& k : cases) {
     MSG m;
-    m.hwnd = GetFocus();
+    m.hwnd = k.to_dialog ? GetFocus() : nullptr;
     m.message = k.message;
     m.wParam = k.key;
     m.lParam = 7;
