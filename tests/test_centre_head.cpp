@@ -30,12 +30,6 @@ class CentreHeadTest : public jtest::HostTest {
     rhdlg::ClearModalRecords();
   }
 
-  std::vector<const CRhinoObject*> Breps() const {
-    std::vector<const CRhinoObject*> out;
-    for (const CRhinoObject* o : Live())
-      if (o->ObjectType() == ON::brep_object) out.push_back(o);
-    return out;
-  }
   static const ON_Brep& B(const CRhinoObject* o) { return *ON_Brep::Cast(o->Geometry()); }
   static ON_BoundingBox Box(const CRhinoObject* o) {
     ON_BoundingBox box;
@@ -64,7 +58,7 @@ class CentreHeadTest : public jtest::HostTest {
 
   // The objects the head build made: collet first, then the rest in order.
   const CRhinoObject* Collet() const {
-    const std::vector<const CRhinoObject*> b = Breps();
+    const std::vector<const CRhinoObject*> b = LiveBreps();
     return b.empty() ? nullptr : b[0];
   }
 
@@ -97,7 +91,7 @@ TEST_F(CentreHeadTest, TheDefaultColletSitsOnTheRing) {
       EXPECT_EQ(c.range_max, 10);
     }
   }
-  const std::vector<const CRhinoObject*> breps = Breps();
+  const std::vector<const CRhinoObject*> breps = LiveBreps();
   ASSERT_EQ(breps.size(), 1u);
   const ON_Brep& collet = B(breps[0]);
   ExpectClosedSolid(collet);
@@ -116,7 +110,7 @@ TEST_F(CentreHeadTest, TheStoneGoesOnLayerZeroAndWithItsCheckBox) {
   const int layer = Doc().LayerTable().AddLayer(metal);
   ASSERT_TRUE(Doc().LayerTable().SetCurrentLayerIndex(layer));
   ASSERT_EQ(Run({"Litoudrex", "dialog click 11029", "dialog click 11023"}), 0) << Output();
-  std::vector<const CRhinoObject*> breps = Breps();
+  std::vector<const CRhinoObject*> breps = LiveBreps();
   ASSERT_EQ(breps.size(), 2u);
   EXPECT_EQ(breps[0]->Attributes().m_layer_index, layer) << "the collet takes the current layer";
   const CRhinoObject* stone = breps[1];
@@ -135,7 +129,7 @@ TEST_F(CentreHeadTest, TheStoneGoesOnLayerZeroAndWithItsCheckBox) {
 
   // Unchecked and built again: the stone is gone, a new collet stands.
   ASSERT_EQ(Run({"dialog click 11029", "dialog click 11023"}), 0);
-  breps = Breps();
+  breps = LiveBreps();
   ASSERT_EQ(breps.size(), 1u);
   EXPECT_TRUE(stone->IsDeleted());
 }
@@ -145,17 +139,17 @@ TEST_F(CentreHeadTest, CaratsAndDiameterConvert) {
                  "dialog set 11002 1", "dialog click 11028", "dialog expect 11031 6.54555582691682"}),
             0)
       << Output();
-  EXPECT_TRUE(Breps().empty());
+  EXPECT_TRUE(LiveBreps().empty());
 }
 
 // ---------------------------------------------------------------- sliders
 
 TEST_F(CentreHeadTest, UpDownMovesColletStoneAndProngsAlongTheFinger) {
   ASSERT_EQ(Run({"Litoudrex", "dialog click 11029", "dialog click 11023", "dialog click 11024"}), 0) << Output();
-  ASSERT_EQ(Breps().size(), 6u);
+  ASSERT_EQ(LiveBreps().size(), 6u);
   ON_BoundingBox before[3];  // collet, stone, prongs together
   auto boxes = [this](ON_BoundingBox* out) {
-    const std::vector<const CRhinoObject*> b = Breps();
+    const std::vector<const CRhinoObject*> b = LiveBreps();
     out[0] = Box(b[0]);
     out[1] = Box(b[1]);
     out[2] = Box(b[2]);
@@ -163,7 +157,7 @@ TEST_F(CentreHeadTest, UpDownMovesColletStoneAndProngsAlongTheFinger) {
   };
   boxes(before);
   ASSERT_EQ(Run({"dialog slide 11012 3"}), 0) << Output();
-  ASSERT_EQ(Breps().size(), 6u) << "each part replaced, none added";
+  ASSERT_EQ(LiveBreps().size(), 6u) << "each part replaced, none added";
   ON_BoundingBox after[3];
   boxes(after);
   for (int i = 0; i < 3; i++) {
@@ -175,7 +169,7 @@ TEST_F(CentreHeadTest, UpDownMovesColletStoneAndProngsAlongTheFinger) {
 
 TEST_F(CentreHeadTest, TheHeadTurnsAboutTheFingerAndTheProngsAboutTheHead) {
   ASSERT_EQ(Run({"Litoudrex", "dialog click 11023", "dialog slide 11013 -10"}), 0) << Output();
-  ASSERT_EQ(Breps().size(), 1u);
+  ASSERT_EQ(LiveBreps().size(), 1u);
   // The top centre turned -36 degrees about Y: just below it the line
   // across the head meets the tube symmetrically; just above, nothing.
   const double a = -0.2 * ON_PI;
@@ -183,7 +177,7 @@ TEST_F(CentreHeadTest, TheHeadTurnsAboutTheFingerAndTheProngsAboutTheHead) {
   const ON_3dPoint top(-6.4558, 0, 8.8857);
   EXPECT_NEAR(top.x, kTop * std::sin(a), 1e-4);
   EXPECT_NEAR(top.z, kTop * std::cos(a), 1e-4);
-  const ON_Brep& collet = B(Breps()[0]);
+  const ON_Brep& collet = B(LiveBreps()[0]);
   const std::vector<ON_3dPoint> below = jtest::LineHits(collet, top - axis * 1e-4, ON_3dVector(0, 1, 0));
   ASSERT_EQ(below.size(), 4u);
   EXPECT_NEAR(below.front().y + below.back().y, 0, 1e-4);
@@ -193,9 +187,9 @@ TEST_F(CentreHeadTest, TheHeadTurnsAboutTheFingerAndTheProngsAboutTheHead) {
   // Back to 0, four prongs, then the prong slider at 2: 18 degrees about the
   // head axis; the collet stays where it was.
   ASSERT_EQ(Run({"dialog slide 11013 0", "dialog click 11024"}), 0);
-  const ON_BoundingBox collet_box = Box(Breps()[0]);
+  const ON_BoundingBox collet_box = Box(LiveBreps()[0]);
   ASSERT_EQ(Run({"dialog slide 11014 2"}), 0);
-  const std::vector<const CRhinoObject*> breps = Breps();
+  const std::vector<const CRhinoObject*> breps = LiveBreps();
   ASSERT_EQ(breps.size(), 5u);
   const ON_BoundingBox moved = Box(breps[0]);
   EXPECT_NEAR(moved.m_min.x, collet_box.m_min.x, 1e-6);
@@ -251,7 +245,7 @@ TEST_F(CentreHeadTest, ArmInformationPlacesTheNextBuild) {
 
 TEST_F(CentreHeadTest, ColletBooleanCutsTheFingerHoleOutOfColletAndProngsAndCloses) {
   ASSERT_EQ(Run({"Litoudrex", "dialog click 11029", "dialog click 11023", "dialog click 11024"}), 0) << Output();
-  std::vector<const CRhinoObject*> head = Breps();
+  std::vector<const CRhinoObject*> head = LiveBreps();
   ASSERT_EQ(head.size(), 6u);
   const CRhinoObject* stone = head[1];
   EXPECT_LT(ClosestToFingerAxis(B(head[0])), kR12 - 0.3) << "the collet reaches into the finger hole";
@@ -261,7 +255,7 @@ TEST_F(CentreHeadTest, ColletBooleanCutsTheFingerHoleOutOfColletAndProngsAndClos
   EXPECT_FALSE(stone->IsDeleted()) << "the stone is never cut";
   for (size_t i = 0; i < head.size(); i++)
     if (head[i] != stone) EXPECT_TRUE(head[i]->IsDeleted()) << i;
-  const std::vector<const CRhinoObject*> cut = Breps();
+  const std::vector<const CRhinoObject*> cut = LiveBreps();
   ASSERT_EQ(cut.size(), 6u);
   for (const CRhinoObject* o : cut) {
     if (o == stone) continue;
@@ -272,12 +266,12 @@ TEST_F(CentreHeadTest, ColletBooleanCutsTheFingerHoleOutOfColletAndProngsAndClos
 
 TEST_F(CentreHeadTest, AfterATwoStepBuildOnlyTheLowerRingAndTheProngsAreCut) {
   ASSERT_EQ(Run({"Litoudrex", "dialog click 11016", "dialog click 11023", "dialog click 11024"}), 0) << Output();
-  const std::vector<const CRhinoObject*> head = Breps();
+  const std::vector<const CRhinoObject*> head = LiveBreps();
   ASSERT_EQ(head.size(), 6u);
   ASSERT_EQ(Run({"dialog click 11026"}), 0) << Output();
   EXPECT_FALSE(head[0]->IsDeleted()) << "the upper ring stays uncut";
   for (size_t i = 1; i < head.size(); i++) EXPECT_TRUE(head[i]->IsDeleted()) << i;
-  EXPECT_EQ(Breps().size(), 6u);
+  EXPECT_EQ(LiveBreps().size(), 6u);
   EXPECT_EQ(rhdlg::LiveDialogCount(), 0);
 }
 
@@ -344,14 +338,14 @@ TEST_F(CentreHeadTest, TheRingMakersKeepARingTheHeadHasCut) {
   section.Translate(ON_3dVector(20, 5, 0));
   AddNamed("section", section)->Select(true);
   ASSERT_EQ(Run({"Taifeikirk", "dialog click 10002"}), 0) << Output();
-  std::vector<const CRhinoObject*> rings = Breps();
+  std::vector<const CRhinoObject*> rings = LiveBreps();
   ASSERT_EQ(rings.size(), 1u);
   const CRhinoObject* ring = rings[0];
   const double volume = B(ring).Volume();
   ASSERT_EQ(Run({"Litoudrex"}), 0);
   PressRingBoolean();
   EXPECT_TRUE(ring->IsDeleted());
-  rings = Breps();
+  rings = LiveBreps();
   ASSERT_EQ(rings.size(), 1u);
   const CRhinoObject* cut = rings[0];
   ExpectClosedSolid(B(cut));
@@ -360,7 +354,7 @@ TEST_F(CentreHeadTest, TheRingMakersKeepARingTheHeadHasCut) {
   // The next closed-ring build leaves the cut ring in place.
   ASSERT_EQ(Run({"dialog @10002 click 10002"}), 0) << Output();
   EXPECT_FALSE(cut->IsDeleted());
-  EXPECT_EQ(Breps().size(), 2u);
+  EXPECT_EQ(LiveBreps().size(), 2u);
   EXPECT_EQ(kit::ReadRingFlag(), 0);
 }
 
