@@ -334,7 +334,9 @@ TEST_F(HeadDialogTest, TheHookProcedureTakesOnlyRemovedKeyMessages) {
     m.lParam = 7;
     kit::DialogKeyHook::HookProc(k.code, k.remove, (LPARAM)&m);
     EXPECT_EQ(m.message == WM_NULL, k.handled) << k.name;
-    if (!k.handled) EXPECT_EQ(m.lParam, 7) << k.name;
+    if (!k.handled) {
+      EXPECT_EQ(m.lParam, 7) << k.name;
+    }
   }
   EXPECT_EQ(GetDlgCtrlID(GetFocus()), 20007) << "the one handled Tab moved the focus";
   const int hooks = rhwin::HookCount();

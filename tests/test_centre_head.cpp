@@ -85,7 +85,9 @@ TEST_F(CentreHeadTest, TheDefaultColletSitsOnTheRing) {
   const rhdlg::DialogState d = rhdlg::Describe(Dialog());
   EXPECT_EQ(d.caption, L"CenterRoundDiamond");
   for (const rhdlg::ControlState& c : d.controls) {
-    if (c.id == 11025) EXPECT_FALSE(c.visible) << "the ring boolean stays hidden";
+    if (c.id == 11025) {
+      EXPECT_FALSE(c.visible) << "the ring boolean stays hidden";
+    }
     if (c.cls == rhdlg::ControlClass::trackbar) {
       EXPECT_EQ(c.range_min, -10);
       EXPECT_EQ(c.range_max, 10);
@@ -254,7 +256,9 @@ TEST_F(CentreHeadTest, ColletBooleanCutsTheFingerHoleOutOfColletAndProngsAndClos
   EXPECT_EQ(rhdlg::LiveDialogObjectCount(), 0);
   EXPECT_FALSE(stone->IsDeleted()) << "the stone is never cut";
   for (size_t i = 0; i < head.size(); i++)
-    if (head[i] != stone) EXPECT_TRUE(head[i]->IsDeleted()) << i;
+    if (head[i] != stone) {
+      EXPECT_TRUE(head[i]->IsDeleted()) << i;
+    }
   const std::vector<const CRhinoObject*> cut = LiveBreps();
   ASSERT_EQ(cut.size(), 6u);
   for (const CRhinoObject* o : cut) {
