@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <memory>
 #include <vector>
@@ -344,6 +346,34 @@ TEST_F(RoadExchange, ExportsLeaveNoMeshesAndStepHasOneProductPerSolid) {
   // The STL export meshed copies: the shapes write out as they did before it.
   EXPECT_EQ(jtest::FileBytes(after), jtest::FileBytes(before));
   EXPECT_EQ(Count(jtest::FileBytes(after), "\nTriangulations 0"), 1);
+
+  // The STL holds each object's triangles in the objects' order, as each
+  // object exported alone gives them (the objects are meshed side by side).
+  const std::string whole = jtest::FileBytes(File("road.stl"));
+  ASSERT_GT(whole.size(), 84u);
+  std::string records;
+  uint32_t count = 0;
+  int parts = 0;
+  for (CRhinoObject* o : Live()) {
+    Doc().UnselectAll();
+    o->Select(true);
+    const std::string one = File(("one" + std::to_string(parts) + ".stl").c_str());
+    std::string why;
+    if (!RhinoExportFile(Doc(), one, true, &why)) continue;  // curves alone give nothing
+    const std::string bytes = jtest::FileBytes(one);
+    ASSERT_GT(bytes.size(), 84u);
+    uint32_t n = 0;
+    std::memcpy(&n, bytes.data() + 80, 4);
+    count += n;
+    records += bytes.substr(84);
+    parts++;
+  }
+  Doc().UnselectAll();
+  EXPECT_EQ(parts, 1 + stones);
+  uint32_t whole_count = 0;
+  std::memcpy(&whole_count, whole.data() + 80, 4);
+  EXPECT_EQ(whole_count, count);
+  EXPECT_TRUE(whole.substr(84) == records);
 
   // One product per object (the plane, the circles and the solids), and the
   // solids read back as they were.
