@@ -235,6 +235,44 @@ TEST(RoadFaces, MergedPiecesGetParameterLengthsInProportionToTheirSizeAndKeepThe
   EXPECT_LT(worst, 1e-9);
 }
 
+TEST(RoadFaces, RoundedMergeWhoseBandMeetsAKnotOfAPiece) {
+  // Walls of radius 1 with a knot row a hundredth of their height below the
+  // top: the rounded band next to the top (a hundredth of the wall's length)
+  // ends on that knot, up to rounding. The merge with the top disc rounds
+  // the joint all the same.
+  const ON_NurbsCurve bottom = CircleForm(ON_Circle(ON_Plane::World_xy, 1.0));
+  for (double h : {0.3, 0.7, 1.1, 1.3, 2.0, 2.9, 3.7, 5.1, 7.3, 11.9}) {
+    SCOPED_TRACE("height " + std::to_string(h));
+    auto* srf = new ON_NurbsSurface();
+    ASSERT_TRUE(srf->Create(3, true, bottom.Order(), 2, bottom.CVCount(), 3));
+    for (int k = 0; k < bottom.KnotCount(); k++) srf->SetKnot(0, k, bottom.Knot(k));
+    const double heights[3] = {0.0, 0.99 * h, h};
+    for (int j = 0; j < 3; j++) srf->SetKnot(1, j, heights[j]);
+    for (int i = 0; i < bottom.CVCount(); i++) {
+      ON_4dPoint p;
+      bottom.GetCV(i, p);
+      for (int j = 0; j < 3; j++) srf->SetCV(i, j, ON_4dPoint(p.x, p.y, heights[j] * p.w, p.w));
+    }
+    BrepPtr wall = FromSurface(srf);
+    const ON_Circle rim(ON_Plane(ON_3dPoint(0, 0, h), ON_3dVector(0, 0, 1)), 1.0);
+    const ON_NurbsCurve form = CircleForm(rim);
+    const ON_LineCurve radius(form.PointAtStart(), rim.Center());
+    std::unique_ptr<ON_NurbsSurface> disc(
+        RhinoRailRevolve(&radius, &form, ON_Line(rim.Center(), rim.Center() + ON_3dVector(0, 0, 1)), false));
+    ASSERT_TRUE(wall && disc);
+    BrepPtr top = FromSurface(disc.release());
+    BrepPtr merged(RhinoMergeSrf(*wall, *top, 0.001, kPi / 180, nullptr, nullptr, 0.02, true));
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->FaceCount(), 1);
+    EXPECT_TRUE(merged->IsValid());
+    // The crease is rounded: the corner (r = 1 at the top) is cut.
+    const ON_BrepFace* f = merged->Face(0);
+    double u = 0, v = 0;
+    ASSERT_TRUE(f->GetClosestPoint(ON_3dPoint(1, 0, h), &u, &v));
+    EXPECT_GT(f->PointAt(u, v).DistanceTo(ON_3dPoint(1, 0, h)), 1e-4);
+  }
+}
+
 TEST(RoadMeshes, DisplayMeshesAreMadeOncePerShapeAndLeaveItUntouched) {
   BrepPtr b(ON_BrepCylinder(ON_Cylinder(ON_Circle(ON_Plane::World_xy, 2), 3), true, true));
   ASSERT_TRUE(b);
