@@ -87,6 +87,9 @@ const Deliverable kDeliverables[] = {
     {"Vechiasteix", L"B97CF81E-BF98-459B-AF39-FF0B6B5B0325", L"B86C6820-AC8B-42CA-A80A-A5C7CA690A8C", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Daibouzeind", L"DCD39F82-9965-42E9-BCEF-509F7CB61131", L"C62CF2CE-1D95-4D28-BCB3-B9408F642666", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Plifeistalt", L"96C296C6-F6EB-44C5-B88C-CBCDFA0C1767", L"C0CB51E0-FF38-4FC3-A5EC-676994C5197A", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Stiazox", L"D9A6D121-07F7-48C9-844C-E638ED82F6B8", L"B05E8C2F-71D0-47EC-B1C5-8839D48ED6B7", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Toupouplirk", L"1DFC8A0A-87A9-4078-9C20-656007F06C89", L"1E0269B0-2067-42C1-ADDD-3498E56CCC06", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Plainoubos", L"F000BEDA-AD51-404E-BBC7-853565783231", L"41B8D77D-31FA-4DB7-A5E5-920EC415CE0F", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Driasias", L"A967C66F-6249-4D2F-B882-566DB7F46AFA", L"A1F597F4-4B4A-41A6-8932-FE93C1C81F9A", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     // Ring sizes: finger-hole cylinders and circles, profiles, control points fitted to a size.
     {"Zunirk", L"99C270E8-5354-483E-BFD5-32ED67B0CF42", L"F74EACCF-C242-42B9-B574-E6A2A9529D03", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'j', true, kMsc, kSr},

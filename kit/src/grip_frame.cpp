@@ -88,6 +88,7 @@ GripPickRequest GripPickRequest::Of(GripVariant v) {
       r.owner_rule = GripOwnerRule::BrepOnly;
       r.other_kind_message = kNonSurfaceMessage;
       r.count_first = true;
+      r.surfaceless_brep = SurfacelessBrep::Refuse;
       break;
   }
   return r;
@@ -173,7 +174,10 @@ GripPickOutcome SingleSurfaceGripPick(const GripPickRequest& req, GripSelection&
       break;
     }
     case GripOwnerRule::BrepOnly:
-      if (!IsBrep(owner)) refused = &req.other_kind_message;
+      if (!IsBrep(owner))
+        refused = &req.other_kind_message;
+      else
+        surfaceless = !CRhinoObjRef(owner).Surface();
       break;
   }
   if (!refused && surfaceless) {

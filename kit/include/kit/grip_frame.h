@@ -25,7 +25,7 @@
 //   E        1+     yes   any; no work surface ends without message   count        failure
 //   F        1+     yes   morph control with a surface, brep whose    count, kind  getter's result
 //                         first surface is valid (non-surface message)
-//   G        1+     yes   brep (non-surface message)                  count, kind  failure
+//   G        1+     yes   surface (non-surface message)               count, kind  failure
 //
 // A morph-control owner's work surface is its rest surface; committing it
 // replaces its captives (CaptiveObjectUpdate) before the control itself.
