@@ -82,6 +82,10 @@ const Deliverable kDeliverables[] = {
     // Ring makers (dialogs; no help key).
     {"Raikinax", L"8850D4FB-7E26-40BE-92D1-D289D9C9A770", L"AD91BD13-F667-4A64-BE54-4493BA7E20B9", "HALVIK_QD/HALVIK_QD3.htm", nullptr, 0, true, kMsc, kSr},
     {"Taifeikirk", L"C533EC51-BB93-4886-8C11-A04433ECDBC4", L"C75DAFCF-ECEB-429A-9C37-D76ACD26404D", "HALVIK_QD/HALVIK_QD2.htm", nullptr, 0, false, kMsc, kSr},
+    // Setting-head dialogs (no help key).
+    {"Litoudrex", L"C0FAAD9B-14BC-480E-8F1C-B1E04F426853", L"10493F8C-BA38-470C-AA95-B50B59F972AD", "/HALVIK_QD/HALVIK_QD_Tools.htm", "HALVIK_QD/HALVIK_QD_Tools.htm", 0, true, kMsc, kSr},
+    {"Thozabax", L"8823A259-AECE-4B43-B3B5-CF9C2A385FA4", L"9684105C-1809-47D1-9E01-584A910672E7", "/Halvik'sScripts/Halvik'sThozabax.htm", "Halvik'sScripts/Halvik'sThozabax.htm", 0, true, kMsc, kSr},
+    {"Tiatoult", L"DCAA594C-297B-42E6-B9DC-4308E91A0E67", L"036CB99D-EAF9-4257-A131-8A7B1292EC54", "/Halvik'sScripts/Halvik'sThozabax.htm", "Halvik'sScripts/Halvik'sThozabax.htm", 0, true, kMsc, kSr},
     {"Kliaplor", L"693A2D7E-F898-4EE5-8973-D54748D4F778", L"FDAC4BD0-537B-4550-89AD-786231F21C6B", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Stebiameirk", L"41B5C68D-DCDD-462D-B8A5-87D1796F729B", L"97188399-E940-4ECE-96FC-C538C75E5151", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Vechiasteix", L"B97CF81E-BF98-459B-AF39-FF0B6B5B0325", L"B86C6820-AC8B-42CA-A80A-A5C7CA690A8C", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
