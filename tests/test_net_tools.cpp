@@ -324,6 +324,13 @@ TEST_F(ZesoubrusTest, TypedFMirrorsTheFirstHalf) {
   ExpectRows("Z4", {{-2, 0, 0}, {-1, 0, 1}, {1, 0, 1}, {2, 0, 0}});
 }
 
+TEST_F(ZesoubrusTest, SpeaksJapanese) {
+  ASSERT_EQ(Run({"Language 1041", "Zesoubrus", "pick Z5", "Enter", "\"Ｆ\""}), 0) << Output();
+  EXPECT_TRUE(Contains("デフォルトではindexの若い方からコピー。反転するには'Ｆ'キー")) << Output();
+  EXPECT_TRUE(Contains("計算しています" + std::string(87, '.'))) << Output();
+  ExpectRows("Z5", {{-2, 0, 0}, {-1, 0, 1}, {0, 0, 2}, {1, 0, 1}, {2, 0, 0}});  // the full-width letter is not "f"
+}
+
 TEST_F(ZesoubrusTest, SkipsPolysurfacesAndGoesOn) {
   CRhinoObject* poly = AddPoly("POLY");
   ASSERT_EQ(Run({"Zesoubrus", "pick Z5 POLY/face:1", "Enter", "Enter"}), 0) << Output();
@@ -413,6 +420,26 @@ TEST_F(FaceMergeTest, DruklurKeepsOrDropsTheFacesThatMergeWithNothing) {
   EXPECT_EQ(Named("FAR"), nullptr);
   ExpectBox(Box(added[2]), {100, 100, 0}, {103, 103, 0});
   ExpectBox(Box(added[1]), {0, 0, 0}, {6, 3, 0});
+}
+
+TEST_F(FaceMergeTest, DruklurGathersAFaceLikeAnEarlierSurfaceOnce) {
+  // POLY's first face is P4 again: picked after P4 it is not gathered, so
+  // P4 and POLY's second face make one surface and nothing is left over.
+  AddPoly("POLY");
+  ASSERT_EQ(Run({"Druklur", "pick P4 POLY", "Enter"}), 0) << Output();
+  std::vector<CRhinoObject*> added = Unnamed();
+  ASSERT_EQ(added.size(), 1u);
+  ExpectBox(Box(added[0]), {0, 0, 0}, {6, 3, 0});
+  EXPECT_EQ(Named("POLY"), nullptr);
+  EXPECT_EQ(Named("P4"), nullptr);
+  EXPECT_NE(Named("P4R"), nullptr);
+}
+
+TEST_F(FaceMergeTest, DruklurSpeaksJapanese) {
+  ASSERT_EQ(Run({"Language 1041", "Druklur", "ShowSurfaceNumber", "pick P4", "Enter"}), 0) << Output();
+  EXPECT_TRUE(Contains("サーフェスにマージするサーフェスおよび、ポリサーフェスを選択。コマンドヘルプは'H'キー。")) << Output();
+  EXPECT_TRUE(Contains("サブサーフェスをナンバリング=はい")) << Output();
+  EXPECT_TRUE(Contains("丸み=0.001")) << Output();
 }
 
 TEST_F(FaceMergeTest, DruklurNumbersTheFacesOfPickedObjects) {

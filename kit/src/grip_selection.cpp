@@ -42,6 +42,20 @@ CRhinoObject* FreshGripDuplicate::Replace(CRhinoDoc& doc) {
   return placed;
 }
 
+bool AskForSurfaces(CRhinoGetObject& go, const ShellCommand& command, int max_count) {
+  go.SetCommandPrompt(Text(L"Select surface", L"サーフェスを選択。コマンドヘルプは'H'キー。"));
+  go.SetGeometryFilter(ON::surface_object);
+  go.AcceptString(true);
+  for (;;) {
+    const CRhinoGet::result r = go.GetObjects(1, max_count);
+    if (r == CRhinoGet::string) {
+      command.HelpKey(go.String());
+      continue;
+    }
+    return r == CRhinoGet::object;
+  }
+}
+
 void SelectGrip(CRhinoGripObject* grip, bool on) {
   if (grip) grip->Select(on, true, true, false);
 }

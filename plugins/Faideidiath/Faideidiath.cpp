@@ -18,18 +18,7 @@ CRhinoCommand::result CCommandFaideidiath::RunCommand(const CRhinoCommandContext
   if (!doc) return CRhinoCommand::failure;
 
   CRhinoGetObject go;
-  go.SetCommandPrompt(kit::Text(L"Select surface", L"サーフェスを選択。コマンドヘルプは'H'キー。"));
-  go.SetGeometryFilter(ON::surface_object);
-  go.AcceptString(true);
-  for (;;) {
-    const CRhinoGet::result r = go.GetObjects(1, 1);
-    if (r == CRhinoGet::string) {
-      HelpKey(go.String());
-      continue;
-    }
-    if (r != CRhinoGet::object) return CRhinoCommand::failure;
-    break;
-  }
+  if (!kit::AskForSurfaces(go, *this, 1)) return CRhinoCommand::failure;
   const CRhinoObjRef ref = go.Object(0);
   const ON_Surface* surface = ref.Surface();
   const ON_Brep* brep = ref.Brep();

@@ -34,19 +34,8 @@ CRhinoCommand::result CCommandStapleis::RunCommand(const CRhinoCommandContext& c
   if (!doc) return CRhinoCommand::failure;
 
   CRhinoGetObject go;
-  go.SetCommandPrompt(kit::Text(L"Select surface", L"サーフェスを選択。コマンドヘルプは'H'キー。"));
-  go.SetGeometryFilter(ON::surface_object);
   go.EnableReferenceObjectSelect(false);
-  go.AcceptString(true);
-  for (;;) {
-    const CRhinoGet::result r = go.GetObjects(1, 1);
-    if (r == CRhinoGet::string) {
-      HelpKey(go.String());
-      continue;
-    }
-    if (r != CRhinoGet::object) return CRhinoCommand::failure;
-    break;
-  }
+  if (!kit::AskForSurfaces(go, *this, 1)) return CRhinoCommand::failure;
 
   kit::FreshGripDuplicate fresh(go.Object(0).Object());
   ON_SimpleArray<CRhinoGripObject*> grips;

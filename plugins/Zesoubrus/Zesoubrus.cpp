@@ -110,18 +110,7 @@ CRhinoCommand::result CCommandZesoubrus::RunCommand(const CRhinoCommandContext& 
   if (!doc) return CRhinoCommand::failure;
 
   CRhinoGetObject go;
-  go.SetCommandPrompt(kit::Text(L"Select surface", L"サーフェスを選択。コマンドヘルプは'H'キー。"));
-  go.SetGeometryFilter(ON::surface_object);
-  go.AcceptString(true);
-  for (;;) {
-    const CRhinoGet::result r = go.GetObjects(1, 0);
-    if (r == CRhinoGet::string) {
-      HelpKey(go.String());
-      continue;
-    }
-    if (r != CRhinoGet::object) return CRhinoCommand::failure;
-    break;
-  }
+  if (!kit::AskForSurfaces(go, *this, 0)) return CRhinoCommand::failure;
 
   // Only the typed ASCII letter reverses the roles of the two halves.
   CRhinoGetString gs;

@@ -11,12 +11,8 @@
 
 namespace kit {
 
-// The forms of FreshGripCopy. Commands of other families add their own
-// forms here.
-enum class FreshCopyForm {
-  DeleteAndAdd,         // a new document object in place of the picked one
-  DuplicateAndReplace,  // a duplicate outside the document, put in place later
-};
+// FreshGripCopy comes in forms: delete-and-add (FreshGripCopyAdd) and
+// duplicate-and-replace (FreshGripDuplicate); further forms belong here.
 
 // Delete-and-add: the picked object's brep is added again as a new object
 // with its attributes (no history, not a reference object); only when that
@@ -50,6 +46,12 @@ class FreshGripDuplicate {
   const CRhinoObject* m_picked;
   CRhinoObject* m_dup;
 };
+
+// The surface prompt of the net tools ("Select surface"): surfaces (faces
+// of polysurfaces too), typed text taken and the help letter opening the
+// command's help page before asking again. False when it ended without
+// objects.
+bool AskForSurfaces(CRhinoGetObject& go, const ShellCommand& command, int max_count);
 
 // Selects a grip as the selection tools do (synchronised highlight,
 // persistent, grips state not ignored), or unselects it.
