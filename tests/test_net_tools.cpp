@@ -158,6 +158,20 @@ TEST_F(NetToolsTest, FaideidiathReadsWrappedAndCollapsedLayouts) {
   for (int i = 1; i <= 3; i++)
     for (int j = 1; j <= 2; j++) cone.insert({i, j});
   EXPECT_EQ(Selected(Named("CONE")), cone);
+
+  // Both ends of the second direction collapsed (two pole grips first):
+  // the end rows stay out, every column between the poles stays in.
+  ON_NurbsSurface lemon = Square(5);
+  for (int i = 0; i < 5; i++) {
+    lemon.SetCV(i, 0, ON_3dPoint(0, 0, -3));
+    lemon.SetCV(i, 4, ON_3dPoint(0, 0, 3));
+  }
+  Add("LEMON", lemon);
+  ASSERT_EQ(Run({"Faideidiath", "pick LEMON", "1"}), 0) << Output();
+  IndexSet inner;
+  for (int i = 1; i <= 3; i++)
+    for (int j = 1; j <= 3; j++) inner.insert({i, j});
+  EXPECT_EQ(Selected(Named("LEMON")), inner);
 }
 
 TEST_F(NetToolsTest, FaideidiathLeavesPolysurfaceFacesAndRefusedCopiesAlone) {
@@ -337,6 +351,27 @@ TEST_F(ZesoubrusTest, SkipsPolysurfacesAndGoesOn) {
   EXPECT_EQ(LastResult(), CRhinoCommand::success);
   EXPECT_TRUE(Contains("Error!!! Polysurface is selected.")) << Output();
   EXPECT_EQ(Named("POLY"), poly);
+  ExpectRows("Z5", {{-2, 0, 0}, {-1, 0, 1}, {0, 0, 2}, {1, 0, 1}, {2, 0, 0}});
+}
+
+TEST_F(ZesoubrusTest, ASurfaceWhosePointsBuildNothingStaysAndTheOthersGoOn) {
+  // A trimmed cap: its control points cannot rebuild it.
+  std::unique_ptr<ON_Brep> cylinder(jtest::MakeCylinderBrep(ON_Plane(ON_3dPoint(1, 0, 0), ON_3dVector(0, 0, 1)), 2, 3, true));
+  CRhinoObject* trimmed = nullptr;
+  for (int f = 0; f < cylinder->FaceCount() && !trimmed; f++) {
+    std::unique_ptr<ON_Brep> face(cylinder->Face(f)->DuplicateFace());
+    CRhinoObject* o = gfx::AddNamed(Doc(), "TRIM", *face);
+    o->EnableGrips(true);
+    std::unique_ptr<CRhinoObject> built(o->m_grips ? o->m_grips->NewObject() : nullptr);
+    o->EnableGrips(false);
+    if (!built) trimmed = o;
+    else Doc().DeleteObject(o);
+  }
+  ASSERT_NE(trimmed, nullptr);
+  ASSERT_EQ(Run({"Zesoubrus", "pick TRIM Z5", "Enter", "Enter"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_EQ(Named("TRIM"), trimmed);
+  EXPECT_FALSE(trimmed->IsDeleted());
   ExpectRows("Z5", {{-2, 0, 0}, {-1, 0, 1}, {0, 0, 2}, {1, 0, 1}, {2, 0, 0}});
 }
 
