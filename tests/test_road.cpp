@@ -265,6 +265,54 @@ TEST(RoadMeshes, DisplayMeshesAreMadeOncePerShapeAndLeaveItUntouched) {
   EXPECT_GE(moved[0]->BoundingBox().m_min.z, 10 - 1e-9);
 }
 
+TEST(RoadMeshes, MergedSolidMeshesClosedWithItsFlatCapsAsPlanes) {
+  // The cylinder of radius 1 and height 2 merged from its wall and two
+  // discs (polar surfaces: every column of the rim would run to the centre),
+  // with and without rounded joints, meshed for export and for display.
+  auto disc = [](double z) {
+    const ON_Circle rim(ON_Plane(ON_3dPoint(0, 0, z), ON_3dVector(0, 0, 1)), 1.0);
+    const ON_NurbsCurve form = CircleForm(rim);
+    const ON_LineCurve profile(form.PointAtStart(), rim.Center());
+    std::unique_ptr<ON_NurbsSurface> s(
+        RhinoRailRevolve(&profile, &form, ON_Line(rim.Center(), rim.Center() + ON_3dVector(0, 0, 1)), false));
+    return BrepPtr(s ? s->BrepForm() : nullptr);
+  };
+  ON_Circle top(ON_Plane(ON_3dPoint(0, 0, 2), ON_3dVector(0, 0, 1)), 1.0);
+  const double deflection = 0.002;
+  for (bool smooth : {false, true}) {
+    SCOPED_TRACE(smooth ? "rounded joints" : "sharp joints");
+    BrepPtr wall = FromSurface(Ruled(CircleForm(ON_Circle(ON_Plane::World_xy, 1.0)), CircleForm(top), 2.0));
+    BrepPtr bottom = disc(0), cap = disc(2);
+    ASSERT_TRUE(wall && bottom && cap);
+    BrepPtr m1(RhinoMergeSrf(*wall, *bottom, 0.001, kPi / 180, nullptr, nullptr, 0.01, smooth));
+    ASSERT_TRUE(m1);
+    BrepPtr m(RhinoMergeSrf(*m1, *cap, 0.001, kPi / 180, nullptr, nullptr, 0.01, smooth));
+    ASSERT_TRUE(m && m->IsSolid());
+    const std::string stored = m->Serialize();
+    const double exact = m->Volume(1e-9);
+
+    std::unique_ptr<ON_Mesh> mesh(m->CreateMesh(deflection));
+    ASSERT_TRUE(mesh);
+    const auto shown = m->DisplayMeshes(deflection);
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_TRUE(shown[0]);
+    for (const ON_Mesh* t : {static_cast<const ON_Mesh*>(mesh.get()), shown[0].get()}) {
+      EXPECT_TRUE(t->IsClosed());
+      EXPECT_EQ(t->SolidOrientation(), 1);
+      // Chords lie inside the curved wall: a little less volume, never more.
+      EXPECT_LT(t->Volume(), exact);
+      EXPECT_GT(t->Volume(), exact * (1 - 4 * deflection));
+      // The flat caps hold no point inside their rims.
+      int inside = 0;
+      for (const ON_3dPoint& p : t->m_V)
+        if ((std::fabs(p.z) < 1e-9 || std::fabs(p.z - 2) < 1e-9) && std::hypot(p.x, p.y) < 0.98) inside++;
+      EXPECT_EQ(inside, 0);
+    }
+    // The solid itself is left as it was: same surface, no triangulation.
+    EXPECT_EQ(m->Serialize(), stored);
+  }
+}
+
 // A document of stone cutters exported as a jeweller does: STL first, then
 // STEP and BREP.
 class RoadExchange : public jtest::HostTest {

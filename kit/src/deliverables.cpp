@@ -63,6 +63,9 @@ const Deliverable kDeliverables[] = {
     {"Gremeipix", L"48C67CEB-0AA9-443D-BAA0-18939E42CBB6", L"6E0DA7E8-73D0-4AAD-B133-9168F6609312", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Kumomen", L"9B42EB89-A6F0-423A-B7AC-D618F1F7E2EE", L"25DEF353-2891-434E-B69F-470C70EC092B", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Gigaigeim", L"ED176E2F-3BFE-4EFB-B341-0FA38FF80578", L"B70BA1B2-7BAB-403D-BA2A-11AAC1CB6E2C", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    // Ring surface consoles (dialog shell, no help key; the ring tools' group page).
+    {"Kegronith", L"A505D881-4004-4909-BCBF-D59638B0B770", L"D255026D-7FC3-47DE-ACED-FB73E85EB714", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, 0, true, kMsc, kSr},
+    {"Dritiam", L"AC2B6E0B-8752-4AD8-929E-0F86840706EF", L"424ACA2B-5B74-46D2-9C41-8EB0BF0E1C0A", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, 0, true, kMsc, kSr},
     // Grip drags towards a centre or target, symmetric drags, world-Y row scaling.
     {"Fikoklel", L"24FF814C-DE7B-4B4E-AFD3-840AF5DE257D", L"20F82F54-C05A-48C4-911D-1AA0428A082E", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Triathogeim", L"79D86EB0-2B0B-46D0-9754-7A667B4AB2A0", L"D73F168F-435F-4433-9BA9-0F4E4D0EDBD9", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
@@ -80,6 +83,13 @@ const Deliverable kDeliverables[] = {
     {"Dradrialt", L"0AD3F055-786C-43A4-B0ED-83A094B4F87B", L"912AC71B-C1EF-4E45-A085-B97414BA62A7", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Thiskegom", L"8552F53F-C205-42B4-8184-457C4CCB6B4A", L"875B34AD-E1C0-4243-B3E9-307037E8B295", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Daineisaith", L"AD61ED9E-45C4-4AEF-B01A-F2CEC6AA6F07", L"52B8CF5F-3AEC-435A-968A-47505B8AE6A7", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, 0, true, kMsc, kSr},
+    // Control-point rows: twist, scale, turn, flatten, close; iso-average control curves.
+    {"Toufeimund", L"F68BB1B7-50EE-43C5-BC09-B9894010293C", L"CF0F1E82-EA58-4E9E-A4F8-6AA21588D8A3", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Stiakifir", L"B460EDA1-F982-4C59-A3F7-72DF0E2C75E4", L"A08BAB15-D128-4595-888D-175AF407A028", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Fiavepoum", L"2E8BC79C-9405-4D52-9697-20627989A660", L"7FDE3558-3F83-4113-B106-55932831C4FC", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Taveboum", L"0A0356C4-1747-4A16-B87B-ED5D66C3B2E9", L"F001AC65-A423-45A0-ACD4-5DD9FA2A6AF9", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Sikidreil", L"7DBA885C-A317-48FD-807F-FE226D8A95F0", L"19D4209F-7EC9-4F06-9FB0-FF8D2D01BF0C", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Trounitrial", L"55791282-0C45-4C79-AB0A-BD57635F1889", L"D0632038-7ADF-4B3D-B068-390C5EB3C85A", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     // Carat weights and stone rescaling.
     {"Naboper", L"0C335F43-4162-4A78-8B58-22154674FAA5", L"579E7823-47CE-40F0-B0EB-B75D51B73718", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
     {"Kiadoustilt", L"0ADBD250-7906-45D9-BEAD-A8F5152E2E4A", L"39115149-4250-48DE-8473-F038A5BA369D", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},

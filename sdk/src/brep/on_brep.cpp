@@ -35,6 +35,7 @@
 #include <BRep_Tool.hxx>
 #include <BinTools.hxx>
 #include <Bnd_Box.hxx>
+#include <Geom2d_Curve.hxx>
 #include <GProp_GProps.hxx>
 #include <Poly_Triangulation.hxx>
 #include <Standard_Failure.hxx>
@@ -44,6 +45,7 @@
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Wire.hxx>
 
+#include "brep/mesh_pieces.h"
 #include "brep/occt_bridge.h"
 #include "brep/shape_checks.h"
 #include "rhino_guarded_read.h"
@@ -90,13 +92,58 @@ struct EdgeUse {
   bool reversed;
 };
 
+// True when the uses follow one another in the face's parameter plane: each
+// use starts where the one before it ends, the last closing on the first.
+bool RunsInOrder(const std::vector<EdgeUse>& uses, const TopoDS_Face& fwd_face) {
+  if (uses.empty()) return false;
+  std::vector<gp_Pnt2d> from(uses.size()), to(uses.size());
+  double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  BRepTools::UVBounds(fwd_face, u0, u1, v0, v1);
+  const double tol = 1e-9 * std::max({1.0, u1 - u0, v1 - v0});
+  for (size_t i = 0; i < uses.size(); i++) {
+    double f = 0, l = 0;
+    const TopoDS_Edge e = TopoDS::Edge(uses[i].edge.Oriented(uses[i].reversed ? TopAbs_REVERSED : TopAbs_FORWARD));
+    Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(e, fwd_face, f, l);
+    if (pc.IsNull()) return false;
+    from[i] = pc->Value(uses[i].reversed ? l : f);
+    to[i] = pc->Value(uses[i].reversed ? f : l);
+  }
+  for (size_t i = 0; i < uses.size(); i++)
+    if (to[i].Distance(from[(i + 1) % uses.size()]) > tol) return false;
+  return true;
+}
+
 // The uses of a wire's edges in running order (as the wire lies in the
-// forward face).
+// forward face). The wire's own order serves when it runs in order already
+// (faces made over a whole surface), read as the engine's explorer reads it;
+// otherwise the explorer orders them, which first works out the surface's
+// parameter resolution, a costly step for large rational surfaces.
 std::vector<EdgeUse> WireUses(const TopoDS_Wire& w, const TopoDS_Face& fwd_face) {
   std::vector<EdgeUse> plain, ordered;
   for (TopoDS_Iterator it(w); it.More(); it.Next())
     if (it.Value().ShapeType() == TopAbs_EDGE)
       plain.push_back({TopoDS::Edge(it.Value()), it.Value().Orientation() == TopAbs_REVERSED});
+  bool quick = false;
+  std::vector<EdgeUse> read = plain;
+  try {
+    quick = RunsInOrder(read, fwd_face);
+    // The explorer tells a use's direction by the orientation, within the
+    // edge, of the vertex the use starts from: the first such vertex, so a
+    // closed edge (one vertex at both ends) always reads as forward.
+    if (quick)
+      for (EdgeUse& u : read) {
+        const TopoDS_Edge e = TopoDS::Edge(u.edge.Oriented(u.reversed ? TopAbs_REVERSED : TopAbs_FORWARD));
+        const TopoDS_Vertex start = TopExp::FirstVertex(e, true);
+        for (TopoDS_Iterator vx(u.edge, false); vx.More(); vx.Next())
+          if (vx.Value().IsSame(start)) {
+            u.reversed = vx.Value().Orientation() == TopAbs_REVERSED;
+            break;
+          }
+      }
+  } catch (Standard_Failure&) {
+    quick = false;
+  }
+  if (quick) return read;
   try {
     for (BRepTools_WireExplorer wx(w, fwd_face); wx.More(); wx.Next())
       ordered.push_back({wx.Current(), wx.Orientation() == TopAbs_REVERSED});
@@ -678,21 +725,6 @@ ON_3dPoint ON_Brep::Centroid() const {
 
 namespace {
 
-// The engine stores triangulations on the shape it meshes (and hands an
-// earlier, finer one back): meshing works on a copy of the topology that
-// shares the geometry, so a brep never carries one. The copy's faces come in
-// the original's order.
-bool MeshedCopy(const TopoDS_Shape& shape, double deflection, TopTools_IndexedMapOfShape& faces) {
-  try {
-    const TopoDS_Shape copy = BRepBuilderAPI_Copy(shape, false, false).Shape();
-    TopExp::MapShapes(copy, TopAbs_FACE, faces);
-    BRepMesh_IncrementalMesh mesher(copy, deflection, false, 0.5, false);
-  } catch (Standard_Failure&) {
-    return false;
-  }
-  return true;
-}
-
 // Appends the triangles of a meshed face, turned to follow its outward
 // normal; `index` welds points met before (exact coordinates).
 void AppendFace(const TopoDS_Face& face, ON_Mesh& mesh, std::map<std::tuple<double, double, double>, int>& index) {
@@ -737,11 +769,12 @@ void AppendFace(const TopoDS_Face& face, ON_Mesh& mesh, std::map<std::tuple<doub
 ON_Mesh* ON_Brep::CreateMesh(double deflection) const {
   if (!m_impl || m_impl->shape.IsNull()) return nullptr;
   if (!(deflection > 0.0)) deflection = 0.01;
-  TopTools_IndexedMapOfShape faces;
-  if (!MeshedCopy(m_impl->shape, deflection, faces)) return nullptr;
+  std::vector<std::vector<TopoDS_Face>> faces;
+  if (!occt_bridge::MeshedFaces(m_impl->shape, deflection, faces)) return nullptr;
   ON_Mesh* mesh = new ON_Mesh();
   std::map<std::tuple<double, double, double>, int> index;
-  for (int fi = 1; fi <= faces.Extent(); fi++) AppendFace(TopoDS::Face(faces(fi)), *mesh, index);
+  for (const auto& pieces : faces)
+    for (const TopoDS_Face& f : pieces) AppendFace(f, *mesh, index);
   if (mesh->m_F.Count() == 0) {
     delete mesh;
     return nullptr;
@@ -756,13 +789,13 @@ std::vector<std::shared_ptr<const ON_Mesh>> ON_Brep::DisplayMeshes(double deflec
   for (const auto& entry : c.display_meshes)
     if (entry.first == deflection) return entry.second;
   std::vector<std::shared_ptr<const ON_Mesh>> meshes(FaceCount());
-  TopTools_IndexedMapOfShape faces;
-  if (MeshedCopy(m_impl->shape, deflection, faces)) {
-    for (int fi = 1; fi <= faces.Extent() && fi <= FaceCount(); fi++) {
+  std::vector<std::vector<TopoDS_Face>> faces;
+  if (occt_bridge::MeshedFaces(m_impl->shape, deflection, faces)) {
+    for (size_t fi = 0; fi < faces.size() && (int)fi < FaceCount(); fi++) {
       auto mesh = std::make_shared<ON_Mesh>();
       std::map<std::tuple<double, double, double>, int> index;
-      AppendFace(TopoDS::Face(faces(fi)), *mesh, index);
-      if (mesh->m_F.Count() > 0) meshes[fi - 1] = mesh;
+      for (const TopoDS_Face& f : faces[fi]) AppendFace(f, *mesh, index);
+      if (mesh->m_F.Count() > 0) meshes[fi] = mesh;
     }
   }
   if (c.display_meshes.size() >= 2) c.display_meshes.erase(c.display_meshes.begin());
