@@ -83,6 +83,15 @@ const Deliverable kDeliverables[] = {
     {"Triavuvel", L"181ACCB2-793B-4A72-8FA8-B046AB97FB06", L"51AB9BAB-D883-4D8F-9BAE-211709F61A75", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Testiaplax", L"80CABC50-64B2-41E4-A1B9-10174239B2E9", L"F8AC3B82-28EB-41A1-9C24-85AA1E0172CF", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Dounuth", L"B9F10443-6FC6-4AC6-BFE5-4BF2A2C6F107", L"D208EE09-5DCE-42AD-9E7B-9D0AAFF7614A", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    // Fall-offs, creases and smoothing of control nets.
+    {"Keiriaram", L"47519B26-24B8-44A2-AA59-0DD524E940D5", L"74C5C09F-BC54-424E-9F77-9DD60640B6B0", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Cheigeix", L"8C502F1C-FC7C-4B84-BC6D-8A073C88DBEE", L"3FA0A659-D4A5-4ACC-96A7-8496345FCB6D", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Brinoudound", L"9A0EB3C7-3912-4CFA-8CD8-C475725DEB74", L"AE8A3791-B0DA-4DDD-BC13-4E6CFFE71F5F", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Droubadaix", L"E217E89D-E920-4183-AA29-9833D6E9563C", L"12C6CFD9-B501-47FD-BF99-31A7CF3DCE51", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Draigogailt", L"511CACFF-B3B5-4B36-B3B6-5AB2B8FFA31F", L"FA3F636E-5956-4252-BE24-A86205E378D1", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Dradrialt", L"0AD3F055-786C-43A4-B0ED-83A094B4F87B", L"912AC71B-C1EF-4E45-A085-B97414BA62A7", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Thiskegom", L"8552F53F-C205-42B4-8184-457C4CCB6B4A", L"875B34AD-E1C0-4243-B3E9-307037E8B295", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Daineisaith", L"AD61ED9E-45C4-4AEF-B01A-F2CEC6AA6F07", L"52B8CF5F-3AEC-435A-968A-47505B8AE6A7", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, 0, true, kMsc, kSr},
     // Control-point rows: twist, scale, turn, flatten, close; iso-average control curves.
     {"Toufeimund", L"F68BB1B7-50EE-43C5-BC09-B9894010293C", L"CF0F1E82-EA58-4E9E-A4F8-6AA21588D8A3", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Stiakifir", L"B460EDA1-F982-4C59-A3F7-72DF0E2C75E4", L"A08BAB15-D128-4595-888D-175AF407A028", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},

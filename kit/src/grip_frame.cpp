@@ -306,6 +306,28 @@ bool GripOwnerCommit(CRhinoDoc& doc, CRhinoObject* owner, const CommitFlags& fla
   return replaced;
 }
 
+// ---------------------------------------------------------------- reference surface
+
+const CRhinoObject* PickReferenceSurface(const ShellCommand& command, const ON_Surface** surface) {
+  CRhinoGetObject go;
+  go.SetCommandPrompt(Text(L"Select reference surface",
+                           L"リファレンスとなるサーフェスを選択。コマンドヘルプは'H'キー。"));
+  go.SetGeometryFilter(ON::surface_object);
+  go.EnableReferenceObjectSelect(false);
+  go.EnablePreSelect(false, true);
+  go.AcceptString(true);
+  for (;;) {
+    const CRhinoGet::result r = go.GetObjects(1, 1);
+    if (r == CRhinoGet::string) {
+      command.HelpKey(go.String());
+      continue;
+    }
+    if (r != CRhinoGet::object || go.ObjectCount() < 1) return nullptr;
+    *surface = go.Object(0).Surface();
+    return *surface ? go.Object(0).Object() : nullptr;
+  }
+}
+
 // ---------------------------------------------------------------- locks
 
 ScopedObjectLock::ScopedObjectLock(CRhinoDoc& doc, const CRhinoObject* obj) : m_doc(doc), m_obj(obj) {

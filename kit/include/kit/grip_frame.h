@@ -181,6 +181,12 @@ bool GripOwnerCommit(CRhinoDoc& doc, CRhinoObject* owner, const CommitFlags& fla
 // stays as it was and stays captured.
 int CaptiveObjectUpdate(CRhinoDoc& doc, CRhinoObject* control);
 
+// The reference surface of the commands that take normals from one
+// ("Select reference surface"): exactly one surface, no pre-selection,
+// reference objects excluded; typed text opens the command's help page and
+// the prompt is asked again. Null when the prompt ended without a surface.
+const CRhinoObject* PickReferenceSurface(const ShellCommand& command, const ON_Surface** surface);
+
 // Locks an object for as long as it lives (unlocked however the command
 // ends), or until Unlock.
 class ScopedObjectLock {
