@@ -212,7 +212,8 @@ class DepthBuffer {
   DepthBuffer(int width, int height, size_t triangles)
       : m_w(width * kSub), m_h(height * kSub), m_owner((size_t)m_w * m_h, -1), m_plane(triangles) {}
 
-  // Calls f(sample, depth) for every sample inside the screen triangle.
+  // Calls f(sample, column, row, depth) for every sample inside the screen
+  // triangle.
   template <class F>
   void Raster(const ON_2dPoint s[3], const double d[3], F f) const {
     double x[3], y[3];
@@ -223,22 +224,46 @@ class DepthBuffer {
     const int i1 = std::min(m_w - 1, (int)std::ceil(std::max({x[0], x[1], x[2]})));
     const int j0 = std::max(0, (int)std::floor(std::min({y[0], y[1], y[2]})));
     const int j1 = std::min(m_h - 1, (int)std::ceil(std::max({y[0], y[1], y[2]})));
+    if (i0 > i1) return;
     // The barycentric weights change by a constant from sample to sample
-    // along a row.
+    // along a row, so the samples inside form one run a row: its ends come
+    // from the weights' lines, checked against the weights themselves.
     double step[3];
     for (int k = 0; k < 3; k++) step[k] = -(y[(k + 2) % 3] - y[(k + 1) % 3]) / area;
+    const double px0 = i0 + 0.5;
     for (int j = j0; j <= j1; j++) {
-      const double py = j + 0.5, px0 = i0 + 0.5;
+      const double py = j + 0.5;
       double w0[3];
       for (int k = 0; k < 3; k++) {
         const int a = (k + 1) % 3, b = (k + 2) % 3;
         w0[k] = ((x[b] - x[a]) * (py - y[a]) - (px0 - x[a]) * (y[b] - y[a])) / area;
       }
-      for (int i = i0; i <= i1; i++) {
-        const double n = i - i0;
+      auto inside = [&](int n) {
+        for (int k = 0; k < 3; k++)
+          if (w0[k] + n * step[k] < -1e-9) return false;
+        return true;
+      };
+      double lo = 0, hi = i1 - i0;
+      bool none = false;
+      for (int k = 0; k < 3 && !none; k++) {
+        const double bound = (-1e-9 - w0[k]) / step[k];
+        if (step[k] > 0)
+          lo = std::max(lo, std::ceil(bound));
+        else if (step[k] < 0)
+          hi = std::min(hi, std::floor(bound));
+        else if (w0[k] < -1e-9)
+          none = true;
+      }
+      if (none || lo > hi) continue;
+      int a = (int)lo, b = (int)hi;
+      while (a <= b && !inside(a)) a++;
+      while (a > 0 && inside(a - 1)) a--;
+      while (b >= a && !inside(b)) b--;
+      while (b < i1 - i0 && inside(b + 1)) b++;
+      const int row = j * m_w;
+      for (int n = a; n <= b; n++) {
         const double w[3] = {w0[0] + n * step[0], w0[1] + n * step[1], w0[2] + n * step[2]};
-        if (w[0] < -1e-9 || w[1] < -1e-9 || w[2] < -1e-9) continue;
-        f(j * m_w + i, w[0] * d[0] + w[1] * d[1] + w[2] * d[2]);
+        f(row + i0 + n, i0 + n, j, w[0] * d[0] + w[1] * d[1] + w[2] * d[2]);
       }
     }
   }
@@ -252,16 +277,17 @@ class DepthBuffer {
     p.a = ((d[1] - d[0]) * (y[2] - y[0]) - (d[2] - d[0]) * (y[1] - y[0])) / area;
     p.b = ((x[1] - x[0]) * (d[2] - d[0]) - (x[2] - x[0]) * (d[1] - d[0])) / area;
     p.c = d[0] - p.a * x[0] - p.b * y[0];
-    Raster(s, d, [&](int at, double depth) {
-      if (depth > Depth(at)) m_owner[at] = id;
+    Raster(s, d, [&](int at, int i, int j, double depth) {
+      if (depth > Depth(at, i, j)) m_owner[at] = id;
     });
   }
   int Count() const { return m_w * m_h; }
-  double Depth(int at) const {
+  // The depth at sample `at`, column i and row j.
+  double Depth(int at, int i, int j) const {
     const int o = m_owner[at];
     if (o < 0) return -HUGE_VAL;
     const Plane& p = m_plane[o];
-    return p.a * (at % m_w + 0.5) + p.b * (at / m_w + 0.5) + p.c;
+    return p.a * (i + 0.5) + p.b * (j + 0.5) + p.c;
   }
   int Owner(int at) const { return m_owner[at]; }
   // Nothing in the samples around s lies nearer than depth + tolerance.
@@ -269,7 +295,7 @@ class DepthBuffer {
     const int i = (int)std::floor(s.x * kSub), j = (int)std::floor(s.y * kSub);
     for (int b = j - 1; b <= j + 1; b++)
       for (int a = i - 1; a <= i + 1; a++)
-        if (a < 0 || b < 0 || a >= m_w || b >= m_h || Depth(b * m_w + a) <= depth + tolerance) return true;
+        if (a < 0 || b < 0 || a >= m_w || b >= m_h || Depth(b * m_w + a, a, b) <= depth + tolerance) return true;
     return false;
   }
 
@@ -580,9 +606,9 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
   std::vector<int> listed_for(faces.size(), -1);  // the last triangle that listed each one
   for (size_t i = 0; i < faces.size(); i++) {
     if (!seen[i]) continue;
-    depth.Raster(faces[i].s, faces[i].d, [&](int at, double d) {
+    depth.Raster(faces[i].s, faces[i].d, [&](int at, int col, int row, double d) {
       const int o = depth.Owner(at);
-      if (o != (int)i && listed_for[o] != (int)i && depth.Depth(at) - d > tie) {
+      if (o != (int)i && listed_for[o] != (int)i && depth.Depth(at, col, row) - d > tie) {
         listed_for[o] = (int)i;
         after[i].push_back(o);
       }
