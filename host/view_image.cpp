@@ -1,6 +1,8 @@
 // View images, as SVG: the model shaded as a modeller sees it (lit triangles
 // painted back to front), the edges and outlines in sight, curves and dots
 // over it, and the last preview on top.
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -86,7 +88,7 @@ void Polyline(std::ostringstream& svg, const ON_Viewport& vp, const std::vector<
   if (pts.empty()) return;
   if (pts.size() == 1) {
     ON_2dPoint p = vp.WorldToScreen(pts[0]);
-    svg << "<circle cx=\"" << p.x << "\" cy=\"" << p.y << "\" r=\"3\" fill=\"" << colour << "\"/>\n";
+    svg << "<circle cx=\"" << Num(p.x) << "\" cy=\"" << Num(p.y) << "\" r=\"3\" fill=\"" << colour << "\"/>\n";
     return;
   }
   svg << "<polyline fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"" << (width > 0 ? width : 1) << "\"";
@@ -94,7 +96,7 @@ void Polyline(std::ostringstream& svg, const ON_Viewport& vp, const std::vector<
   svg << " points=\"";
   for (const ON_3dPoint& q : pts) {
     ON_2dPoint p = vp.WorldToScreen(q);
-    svg << p.x << "," << p.y << " ";
+    svg << Num(p.x) << "," << Num(p.y) << " ";
   }
   svg << "\"/>\n";
 }
@@ -261,10 +263,9 @@ class DepthBuffer {
       while (b >= a && !inside(b)) b--;
       while (b < i1 - i0 && inside(b + 1)) b++;
       const int row = j * m_w;
-      for (int n = a; n <= b; n++) {
-        const double w[3] = {w0[0] + n * step[0], w0[1] + n * step[1], w0[2] + n * step[2]};
-        f(row + i0 + n, i0 + n, j, w[0] * d[0] + w[1] * d[1] + w[2] * d[2]);
-      }
+      const double depth0 = w0[0] * d[0] + w0[1] * d[1] + w0[2] * d[2];
+      const double depth_step = step[0] * d[0] + step[1] * d[1] + step[2] * d[2];
+      for (int n = a; n <= b; n++) f(row + i0 + n, i0 + n, j, depth0 + n * depth_step);
     }
   }
   void Draw(int id, const ON_2dPoint s[3], const double d[3]) {
@@ -493,12 +494,15 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
   // every triangle at once: the picture's passing work leaves no holes
   // between kept ones.
   size_t room = 0;
+  auto count = [&room](const ON_Mesh& m) {
+    for (const ON_MeshFace& f : m.m_F) room += f.IsTriangle() ? 1 : 2;
+  };
   for (const CRhinoObject* o : shown) {
     if (const ON_Brep* b = ON_Brep::Cast(o->Geometry())) {
       for (const std::shared_ptr<const ON_Mesh>& m : b->DisplayMeshes(deflection))
-        if (m) room += 2 * (size_t)m->FaceCount();
+        if (m) count(*m);
     } else if (const ON_Mesh* m = ON_Mesh::Cast(o->Geometry())) {
-      room += 2 * (size_t)m->FaceCount();
+      count(*m);
     }
   }
   std::vector<Triangle> tris;
@@ -587,7 +591,11 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
     f.fill = Scaled(t.colour, 0.3 + 0.7 * std::max(0.0, n * light));
     faces.push_back(f);
   }
-  std::vector<Triangle>().swap(tris);  // done with: the depth buffer needs the room
+  // Done with the triangles: their room goes back before the depth buffer
+  // takes its own (freed memory of the size of these two would otherwise
+  // stay with the program).
+  std::vector<Triangle>().swap(tris);
+  malloc_trim(0);
 
   // Painter's order: back to front by the centres' depths, except that a
   // triangle is painted after every triangle it hides at some sample of a
