@@ -63,6 +63,15 @@ const Deliverable kDeliverables[] = {
     {"Gremeipix", L"48C67CEB-0AA9-443D-BAA0-18939E42CBB6", L"6E0DA7E8-73D0-4AAD-B133-9168F6609312", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Kumomen", L"9B42EB89-A6F0-423A-B7AC-D618F1F7E2EE", L"25DEF353-2891-434E-B69F-470C70EC092B", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Gigaigeim", L"ED176E2F-3BFE-4EFB-B341-0FA38FF80578", L"B70BA1B2-7BAB-403D-BA2A-11AAC1CB6E2C", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    // Control-net selections, the net mirror and the face merge.
+    {"Faideidiath", L"23194D67-3B0D-46FC-BE82-44451FD5EF37", L"7C9BD22E-132D-43EE-B782-76F01DC1148F", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Stapleis", L"57A8F79A-CE9B-4B02-B206-9CC21A2640E0", L"57B6749F-DE7C-419B-83AE-38FFC397B387", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Braifom", L"C9286882-94E6-4A1C-BC98-884051C10755", L"3410DABD-6FF7-4586-B15B-48880ADF46C3", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Toumopialt", L"75802DDE-3555-4AE2-BD49-39037C454532", L"7E6EDC0E-DC76-419D-A399-C92692041E4C", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Paithutian", L"282E8192-E63C-4549-AA91-FD206B2E9485", L"DBC03425-132D-4C41-8F0B-4C6EE16A7E5B", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Zesoubrus", L"187EB54F-B532-4C5E-95ED-287A67CA724D", L"31FD58DE-955F-4F83-A1AE-4A7F8F701DEF", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Druklur", L"0185B6E7-BAA7-4B98-811C-E0750FE24D97", L"F476610B-23D8-4BF8-B782-B408933B2E2D", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Tiaklaith", L"C9ECCA5F-A221-4947-83AA-89DAA50331D7", L"70E8F212-8368-4675-BF40-0F6A0D25801C", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     // Ring surface consoles (dialog shell, no help key; the ring tools' group page).
     {"Kegronith", L"A505D881-4004-4909-BCBF-D59638B0B770", L"D255026D-7FC3-47DE-ACED-FB73E85EB714", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, 0, true, kMsc, kSr},
     {"Dritiam", L"AC2B6E0B-8752-4AD8-929E-0F86840706EF", L"424ACA2B-5B74-46D2-9C41-8EB0BF0E1C0A", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, 0, true, kMsc, kSr},

@@ -47,6 +47,14 @@ bool RhinoCurveBrepIntersect(const ON_Curve* curve, const ON_Brep* brep, double 
 // closed). Null when a count is not above its degree or a degree is below 1.
 ON_NurbsSurface* RhinoRebuildSurface(const ON_Surface* surface, int u_degree, int v_degree, int u_count,
                                      int v_count);
+// Rebuilds one direction of a surface (dir 0 or 1) to point_count control
+// points, degree 3 there (less when fewer points), by a least-squares fit on
+// clamped uniform knots over its domain, the ends held; the other direction
+// keeps its degree, knots and control-point count. The loft type and the
+// tolerance are accepted and do not change the fit. Null when the surface
+// has no NURBS form or point_count is below 2.
+ON_NurbsSurface* RhinoRebuildSurfaceOneDirection(const ON_Surface* surface, int dir, int point_count, int loft_type,
+                                                 double tolerance);
 // Points where a curve crosses a trimmed face.
 bool RhinoCurveFaceIntersect(const ON_Curve* curve, const ON_BrepFace* face, double tolerance,
                              ON_SimpleArray<ON_Curve*>& overlap_curves, ON_SimpleArray<ON_3dPoint>& points);
@@ -57,3 +65,14 @@ bool RhinoIntersectSurfaces(const ON_Surface& s0, const ON_Surface& s1, double t
 // Leaves the brep unchanged and returns false when it cannot.
 bool RhinoTransformBrepComponents(ON_Brep* brep, int count, const ON_COMPONENT_INDEX* ci, const ON_Xform& xform,
                                   double tolerance, double time_limit, bool use_multiple_threads);
+// Faces of one brep moved or scaled together, each by its own transform
+// (xforms[k] for faces[k]; a face given twice takes both, in order). In a
+// brep of planar faces and straight edges each picked face lands in its
+// transformed plane, a vertex of one picked face takes that face's
+// transform, a vertex of no picked face stays, and a vertex where picked
+// faces with different transforms meet (their common edge) goes where the
+// planes of all its faces meet: the picked faces' transformed planes and
+// the other faces' planes through their settled vertices. False, and the
+// brep unchanged, when the result is not a valid brep of the same kind.
+bool RhinoTransformBrepFaces(ON_Brep* brep, int count, const ON_COMPONENT_INDEX* faces, const ON_Xform* xforms,
+                             double tolerance);
