@@ -4,6 +4,7 @@
 #include <memory>
 #include <random>
 
+#include "attach_fixtures.h"
 #include "grip_fixtures.h"
 #include "support.h"
 
@@ -12,48 +13,12 @@ namespace {
 using gfx::ControlPoint;
 using jtest::HostTest;
 
-// Two triangles over [-100, 100]^2 at height z, split along x + y = 0.
-ON_Mesh PlaneMesh(double lo, double hi, double z) {
-  ON_Mesh m;
-  m.SetVertex(0, ON_3dPoint(lo, lo, z));
-  m.SetVertex(1, ON_3dPoint(hi, lo, z));
-  m.SetVertex(2, ON_3dPoint(hi, hi, z));
-  m.SetVertex(3, ON_3dPoint(lo, hi, z));
-  m.SetTriangle(0, 0, 1, 3);
-  m.SetTriangle(1, 1, 2, 3);
-  return m;
-}
-
-// Sphere of radius r at the origin: `rings` x `segments` quads split in
-// two (triangles at the poles), vertices on the sphere, outward faces.
-ON_Mesh SphereMesh(double r, int rings, int segments) {
-  ON_Mesh m;
-  auto index = [&](int i, int j) { return i == 0 ? 0 : i == rings ? 1 + (rings - 1) * segments : 1 + (i - 1) * segments + j % segments; };
-  m.SetVertex(0, ON_3dPoint(0, 0, -r));
-  for (int i = 1; i < rings; i++) {
-    const double phi = -ON_PI / 2 + ON_PI * i / rings;
-    for (int j = 0; j < segments; j++) {
-      const double th = 2 * ON_PI * j / segments;
-      m.SetVertex(index(i, j), ON_3dPoint(r * cos(phi) * cos(th), r * cos(phi) * sin(th), r * sin(phi)));
-    }
-  }
-  m.SetVertex(index(rings, 0), ON_3dPoint(0, 0, r));
-  int f = 0;
-  for (int i = 0; i < rings; i++)
-    for (int j = 0; j < segments; j++) {
-      const int a = index(i, j), b = index(i, j + 1), c = index(i + 1, j + 1), d = index(i + 1, j);
-      if (i == 0)
-        m.SetTriangle(f++, a, c, d);
-      else if (i == rings - 1)
-        m.SetTriangle(f++, a, b, d);
-      else {
-        m.SetTriangle(f++, a, b, c);
-        m.SetTriangle(f++, a, c, d);
-      }
-    }
-  m.ComputeFaceNormals();
-  return m;
-}
+using afx::AllCvs;
+using afx::EscapeAtPoll;
+using afx::ExpectAllAt;
+using afx::PlaneMesh;
+using afx::Report;
+using afx::SphereMesh;
 
 // Closest point by looking at every triangle.
 ON_3dPoint ScanClosest(const ON_Mesh& m, const ON_3dPoint& p) {
@@ -151,18 +116,6 @@ TEST(MeshTree, AgreesWithAScanAndFollowsEdits) {
 
 // ------------------------------------------------------------ commands
 
-std::string AllCvs(const char* name, int n = 4) {
-  std::string line = "pick";
-  for (int i = 0; i < n; i++)
-    for (int j = 0; j < n; j++) line += " " + std::string(name) + "/cv:" + std::to_string(i) + "," + std::to_string(j);
-  return line;
-}
-
-std::string Report(int j, const char* r, bool escape_hint = true) {
-  return "Calculating..." + std::to_string(j) + " revolution.Current maximam deviation " + r +
-         (escape_hint ? " Press Esc to cancel\n" : "\n");
-}
-
 class MeshAttachTest : public HostTest {
  protected:
   void SetUp() override {
@@ -171,21 +124,6 @@ class MeshAttachTest : public HostTest {
     gfx::AddNamed(Doc(), "MPLANE1", PlaneMesh(-100, 100, 1));
   }
   bool Has(const std::string& text) const { return Output().find(text) != std::string::npos; }
-  void ExpectAllAt(const CRhinoObject* o, double z, int n = 4) {
-    for (int i = 0; i < n; i++)
-      for (int j = 0; j < n; j++) {
-        const ON_3dPoint p = ControlPoint(o, i, j);
-        EXPECT_NEAR(p.z, z, 1e-9) << i << "," << j;
-        EXPECT_NEAR(p.x, i, 1e-9);
-        EXPECT_NEAR(p.y, j, 1e-9);
-      }
-  }
-  std::unique_ptr<jtest::TestCommand> EscapeAtPoll(int n) {
-    return std::make_unique<jtest::TestCommand>(L"EscapeAtPoll", [n](const CRhinoCommandContext&) {
-      rhwin::QueueKeyAtWait(VK_ESCAPE, false, n);
-      return CRhinoCommand::success;
-    });
-  }
 };
 
 TEST_F(MeshAttachTest, MembersLayAFlatSurfaceOntoAPlaneMesh) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "attach_fixtures.h"
 #include "grip_fixtures.h"
 #include "support.h"
 
@@ -10,37 +11,7 @@ namespace {
 
 using jtest::HostTest;
 
-// Sphere of radius r at `c`: `rings` x `segments`, vertices on the sphere,
-// outward faces (triangles at the poles).
-ON_Mesh SphereMesh(double r, int rings, int segments, const ON_3dPoint& c = ON_3dPoint(0, 0, 0)) {
-  ON_Mesh m;
-  auto index = [&](int i, int j) {
-    return i == 0 ? 0 : i == rings ? 1 + (rings - 1) * segments : 1 + (i - 1) * segments + j % segments;
-  };
-  m.SetVertex(0, c + ON_3dVector(0, 0, -r));
-  for (int i = 1; i < rings; i++) {
-    const double phi = -ON_PI / 2 + ON_PI * i / rings;
-    for (int j = 0; j < segments; j++) {
-      const double th = 2 * ON_PI * j / segments;
-      m.SetVertex(index(i, j), c + ON_3dVector(r * cos(phi) * cos(th), r * cos(phi) * sin(th), r * sin(phi)));
-    }
-  }
-  m.SetVertex(index(rings, 0), c + ON_3dVector(0, 0, r));
-  int f = 0;
-  for (int i = 0; i < rings; i++)
-    for (int j = 0; j < segments; j++) {
-      const int a = index(i, j), b = index(i, j + 1), cc = index(i + 1, j + 1), d = index(i + 1, j);
-      if (i == 0)
-        m.SetTriangle(f++, a, cc, d);
-      else if (i == rings - 1)
-        m.SetTriangle(f++, a, b, d);
-      else {
-        m.SetTriangle(f++, a, b, cc);
-        m.SetTriangle(f++, a, cc, d);
-      }
-    }
-  return m;
-}
+using afx::SphereMesh;
 
 // The cut of a mesh by a plane, joined.
 int LoopsOf(const ON_Mesh& m, const ON_3dPoint& P, const ON_3dVector& N, bool* closed = nullptr) {
@@ -247,6 +218,18 @@ TEST_F(MeshOffsetTest, AWallGivesNoSurfaceAndFails) {
   gfx::AddNamed(Doc(), "FLAT", flat);
   ASSERT_EQ(Run({"Greleifoun => failure", "pick FLAT", "Enter", "0.1"}), 0) << Output();
   EXPECT_TRUE(Has("Error!!! fail to split curve.\n")) << Output();
+  EXPECT_EQ(Objects(ON::brep_object).size(), 0u);
+}
+
+TEST_F(MeshOffsetTest, JapaneseTextsAndTheHelpKey) {
+  ASSERT_EQ(Run({"Language 1041", "Rounabeix => failure", "h", "pick MSPHERE", "Esc", "1", "Esc"}), 0) << Output();
+  EXPECT_TRUE(Has("メッシュを選択。コマンドヘルプは'H'キー。")) << Output();
+  EXPECT_TRUE(Has("オプションを選択"));
+  EXPECT_TRUE(Has("曲線リビルド時のコントロールポイント数=15"));
+  EXPECT_TRUE(Has("オフセット距離を入力"));
+  EXPECT_TRUE(Has("厚みを入力"));
+  ASSERT_EQ(Host().Launcher().m_launched.size(), 1u);
+  EXPECT_NE(Host().Launcher().m_launched[0].find("#Rounabeix_command"), std::string::npos);
   EXPECT_EQ(Objects(ON::brep_object).size(), 0u);
 }
 

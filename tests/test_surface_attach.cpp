@@ -2,6 +2,7 @@
 // polysurface) and Plainoubos (curves onto a surface or polysurface).
 #include <memory>
 
+#include "attach_fixtures.h"
 #include "grip_fixtures.h"
 #include "support.h"
 
@@ -10,18 +11,10 @@ namespace {
 using gfx::ControlPoint;
 using jtest::HostTest;
 
-// "pick NAME/cv:0,0 ... NAME/cv:3,3": every control point of a 4 x 4 net.
-std::string AllCvs(const char* name) {
-  std::string line = "pick";
-  for (int i = 0; i < 4; i++)
-    for (int j = 0; j < 4; j++) line += " " + std::string(name) + "/cv:" + std::to_string(i) + "," + std::to_string(j);
-  return line;
-}
-
-std::string Report(int j, const char* r, bool escape_hint = true) {
-  return "Calculating..." + std::to_string(j) + " revolution.Current maximam deviation " + r +
-         (escape_hint ? " Press Esc to cancel\n" : "\n");
-}
+using afx::AllCvs;
+using afx::EscapeAtPoll;
+using afx::ExpectAllAt;
+using afx::Report;
 
 class SurfaceAttachTest : public HostTest {
  protected:
@@ -41,24 +34,6 @@ class SurfaceAttachTest : public HostTest {
     AddLine("SEG", ON_3dPoint(2, -0.5, 5), ON_3dPoint(2, 0.5, 5));
   }
   bool Has(const std::string& text) const { return Output().find(text) != std::string::npos; }
-  // Every control point of a 4 x 4 surface at height z.
-  void ExpectAllAt(const CRhinoObject* o, double z) {
-    for (int i = 0; i < 4; i++)
-      for (int j = 0; j < 4; j++) {
-        const ON_3dPoint p = ControlPoint(o, i, j);
-        EXPECT_NEAR(p.z, z, 1e-9) << i << "," << j;
-        EXPECT_NEAR(p.x, i, 1e-9);
-        EXPECT_NEAR(p.y, j, 1e-9);
-      }
-  }
-  // Presses Escape at the given poll of the next loop (armed from inside the
-  // script, which starts with an empty key queue).
-  std::unique_ptr<jtest::TestCommand> EscapeAtPoll(int n) {
-    return std::make_unique<jtest::TestCommand>(L"EscapeAtPoll", [n](const CRhinoCommandContext&) {
-      rhwin::QueueKeyAtWait(VK_ESCAPE, false, n);
-      return CRhinoCommand::success;
-    });
-  }
 };
 
 // ------------------------------------------------------------ surfaces

@@ -50,4 +50,17 @@ inline ON_3dPoint ClosestOnTriangle(const ON_3dPoint& p, const ON_3dPoint& a, co
   return a + ab * v + ac * w;
 }
 
+// Calls f(face index, triangle index within the face, the triangle's three
+// vertex indices) for every triangle of the valid faces.
+template <class F>
+void ForEachTriangle(const ON_Mesh& m, F f) {
+  for (int i = 0; i < m.m_F.Count(); i++) {
+    const ON_MeshFace& face = m.m_F[i];
+    if (!FaceOk(m, face)) continue;
+    int tri[2][3];
+    const int nt = FaceTriangles(face, tri);
+    for (int k = 0; k < nt; k++) f(i, k, tri[k]);
+  }
+}
+
 }  // namespace on_mesh_internal

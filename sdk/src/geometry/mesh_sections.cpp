@@ -41,38 +41,32 @@ bool ON_Mesh::IntersectPlane(const ON_PlaneEquation& plane, ON_SimpleArray<ON_Li
     const double t = f[(size_t)a] / (f[(size_t)a] - f[(size_t)b]);
     return m_V[a] + t * (m_V[b] - m_V[a]);
   };
-  for (const ON_MeshFace& face : m_F) {
-    if (!FaceOk(*this, face)) continue;
-    int tri[2][3];
-    const int nt = FaceTriangles(face, tri);
-    for (int k = 0; k < nt; k++) {
-      const int* v = tri[k];
-      const double fv[3] = {f[(size_t)v[0]], f[(size_t)v[1]], f[(size_t)v[2]]};
-      const int zeros = (fv[0] == 0) + (fv[1] == 0) + (fv[2] == 0);
-      ON_3dPoint ends[2];
-      int n = 0;
-      if (zeros == 3) {
-        continue;  // in the plane: its edges come from the faces around it
-      } else if (zeros == 2) {
-        // An edge in the plane: taken from the triangle on its positive side
-        // only, so a neighbour across it does not add it again.
-        const int other = fv[0] != 0 ? 0 : fv[1] != 0 ? 1 : 2;
-        if (fv[other] < 0) continue;
-        for (int i = 0; i < 3; i++)
-          if (i != other) ends[n++] = m_V[v[i]];
-      } else {
-        for (int i = 0; i < 3 && n < 2; i++) {
-          const int a = v[i], b = v[(i + 1) % 3];
-          const double fa = f[(size_t)a], fb = f[(size_t)b];
-          if (fa == 0)
-            ends[n++] = m_V[a];
-          else if (fb != 0 && (fa < 0) != (fb < 0))
-            ends[n++] = cross(a, b);
-        }
+  ForEachTriangle(*this, [&](int, int, const int* v) {
+    const double fv[3] = {f[(size_t)v[0]], f[(size_t)v[1]], f[(size_t)v[2]]};
+    const int zeros = (fv[0] == 0) + (fv[1] == 0) + (fv[2] == 0);
+    ON_3dPoint ends[2];
+    int n = 0;
+    if (zeros == 3) {
+      return;  // in the plane: its edges come from the faces around it
+    } else if (zeros == 2) {
+      // An edge in the plane: taken from the triangle on its positive side
+      // only, so a neighbour across it does not add it again.
+      const int other = fv[0] != 0 ? 0 : fv[1] != 0 ? 1 : 2;
+      if (fv[other] < 0) return;
+      for (int i = 0; i < 3; i++)
+        if (i != other) ends[n++] = m_V[v[i]];
+    } else {
+      for (int i = 0; i < 3 && n < 2; i++) {
+        const int a = v[i], b = v[(i + 1) % 3];
+        const double fa = f[(size_t)a], fb = f[(size_t)b];
+        if (fa == 0)
+          ends[n++] = m_V[a];
+        else if (fb != 0 && (fa < 0) != (fb < 0))
+          ends[n++] = cross(a, b);
       }
-      if (n == 2 && ends[0].DistanceTo(ends[1]) > 0.0) segments.Append(ON_Line(ends[0], ends[1]));
     }
-  }
+    if (n == 2 && ends[0].DistanceTo(ends[1]) > 0.0) segments.Append(ON_Line(ends[0], ends[1]));
+  });
   return segments.Count() > 0;
 }
 
@@ -87,19 +81,14 @@ ON_Mesh* RhinoMeshOffset(const ON_Mesh* mesh, double distance) {
     group[(size_t)i] = place.emplace(std::make_tuple(p.x, p.y, p.z), (int)place.size()).first->second;
   }
   std::vector<ON_3dVector> normal(place.size(), ON_3dVector(0, 0, 0));
-  for (const ON_MeshFace& face : mesh->m_F) {
-    if (!FaceOk(*mesh, face)) continue;
-    int tri[2][3];
-    const int nt = FaceTriangles(face, tri);
-    for (int k = 0; k < nt; k++) {
-      const ON_3dPoint &a = mesh->m_V[tri[k][0]], &b = mesh->m_V[tri[k][1]], &c = mesh->m_V[tri[k][2]];
-      const ON_3dVector n = ON_CrossProduct(b - a, c - a);  // twice the area, along the normal
-      for (int i = 0; i < 3; i++) {
-        ON_3dVector& s = normal[(size_t)group[(size_t)tri[k][i]]];
-        s = s + n;
-      }
+  ForEachTriangle(*mesh, [&](int, int, const int* t) {
+    const ON_3dPoint &a = mesh->m_V[t[0]], &b = mesh->m_V[t[1]], &c = mesh->m_V[t[2]];
+    const ON_3dVector n = ON_CrossProduct(b - a, c - a);  // twice the area, along the normal
+    for (int i = 0; i < 3; i++) {
+      ON_3dVector& s = normal[(size_t)group[(size_t)t[i]]];
+      s = s + n;
     }
-  }
+  });
   auto* out = new ON_Mesh(*mesh);
   out->m_N.Empty();
   out->m_FN.Empty();

@@ -208,16 +208,10 @@ const ON_MeshTreeNode* ON_Mesh::MeshTree(bool build) const {
       any = true;
     }
   }
-  for (int i = 0; i < m_F.Count(); i++) {
-    const ON_MeshFace& f = m_F[i];
-    if (!FaceOk(*this, f)) continue;
-    int tri[2][3];
-    const int nt = FaceTriangles(f, tri);
-    for (int k = 0; k < nt; k++) {
-      if (!m_V[tri[k][0]].IsValid() || !m_V[tri[k][1]].IsValid() || !m_V[tri[k][2]].IsValid()) continue;
-      impl->set->Elements.push_back(BVH_Vec4i(tri[k][0], tri[k][1], tri[k][2], 2 * i + k));
-    }
-  }
+  ForEachTriangle(*this, [&](int i, int k, const int* t) {
+    if (m_V[t[0]].IsValid() && m_V[t[1]].IsValid() && m_V[t[2]].IsValid())
+      impl->set->Elements.push_back(BVH_Vec4i(t[0], t[1], t[2], 2 * i + k));
+  });
   if (impl->set->Elements.empty() || !any) {
     delete impl;
     return nullptr;

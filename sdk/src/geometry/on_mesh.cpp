@@ -283,18 +283,12 @@ int ON_Mesh::GetClosestPoint(const ON_3dPoint& p, ON_3dPoint* closest, double* d
 ON_3dPoint ON_Mesh::AreaCentroid() const {
   double area = 0.0;
   ON_3dVector sum(0, 0, 0);
-  for (int i = 0; i < m_F.Count(); i++) {
-    const ON_MeshFace& f = m_F[i];
-    if (!FaceOk(*this, f)) continue;
-    int tri[2][3];
-    const int nt = FaceTriangles(f, tri);
-    for (int k = 0; k < nt; k++) {
-      const ON_3dPoint &a = m_V[tri[k][0]], &b = m_V[tri[k][1]], &c = m_V[tri[k][2]];
-      const double w = 0.5 * ON_CrossProduct(b - a, c - a).Length();
-      area += w;
-      sum = sum + (w / 3.0) * (ON_3dVector(a) + ON_3dVector(b) + ON_3dVector(c));
-    }
-  }
+  ForEachTriangle(*this, [&](int, int, const int* t) {
+    const ON_3dPoint &a = m_V[t[0]], &b = m_V[t[1]], &c = m_V[t[2]];
+    const double w = 0.5 * ON_CrossProduct(b - a, c - a).Length();
+    area += w;
+    sum = sum + (w / 3.0) * (ON_3dVector(a) + ON_3dVector(b) + ON_3dVector(c));
+  });
   if (!(area > 0.0) || !std::isfinite(area)) return ON_3dPoint::UnsetPoint;
   return ON_3dPoint(sum.x / area, sum.y / area, sum.z / area);
 }
