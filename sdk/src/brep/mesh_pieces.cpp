@@ -26,9 +26,15 @@
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Wire.hxx>
 
+#include <algorithm>
+#include <cmath>
+
 namespace occt_bridge {
 
 namespace {
+
+// The mesher's angle between interior normals: twice the edge angle.
+constexpr double kAngle = 0.5, kInteriorAngle = 2 * kAngle;
 
 // True when the direction has an interior knot of full multiplicity: a row
 // where two pieces were joined.
@@ -59,10 +65,48 @@ class JointSplit : public ShapeUpgrade_SplitSurfaceContinuity {
     const Handle(Geom_BSplineSurface) s = Handle(Geom_BSplineSurface)::DownCast(mySurface);
     if (SplitsAlong(s, true) || SplitsAlong(s, false)) ShapeUpgrade_SplitSurfaceContinuity::Compute(segment);
     if (!SplitsAlong(s, true)) Ends(myUSplitValues);
+    else Bends(s, true, myUSplitValues);
     if (!SplitsAlong(s, false)) Ends(myVSplitValues);
+    else Bends(s, false, myVSplitValues);
   }
 
  private:
+  // A piece bending more than the mesher's interior angle across the joined
+  // direction would get a dense interior row; it is cut into equal bends
+  // instead, so each part keeps its boundary rows alone.
+  static void Bends(const Handle(Geom_BSplineSurface)& s, bool u, Handle(TColStd_HSequenceOfReal)& values) {
+    if (values.IsNull() || values->Length() < 2) return;
+    double a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+    s->Bounds(a0, a1, b0, b1);
+    if (u) std::swap(a0, b0), std::swap(a1, b1);  // a0..a1: the other direction
+    auto tangent = [&](double t, double across) {
+      gp_Pnt p;
+      gp_Vec du, dv;
+      s->D1(u ? t : across, u ? across : t, p, du, dv);
+      return u ? du : dv;
+    };
+    auto bend = [&](double t0, double t1) {
+      double most = 0;
+      for (int k = 0; k < 4; k++) {
+        const double across = a0 + (a1 - a0) * (k + 0.5) / 4;
+        const gp_Vec d0 = tangent(t0, across), d1 = tangent(t1, across);
+        if (d0.Magnitude() < gp::Resolution() || d1.Magnitude() < gp::Resolution()) continue;
+        most = std::max(most, d0.Angle(d1));
+      }
+      return most;
+    };
+    Handle(TColStd_HSequenceOfReal) out = new TColStd_HSequenceOfReal;
+    out->Append(values->First());
+    for (int i = 2; i <= values->Length(); i++) {
+      const double t0 = values->Value(i - 1), t1 = values->Value(i), span = t1 - t0;
+      const double e = 1e-9 * span;
+      const int parts = std::min(8, (int)std::ceil(bend(t0 + e, t1 - e) / kInteriorAngle));
+      for (int k = 1; k < parts; k++) out->Append(t0 + span * k / parts);
+      out->Append(t1);
+    }
+    values = out;
+  }
+
   static void Ends(Handle(TColStd_HSequenceOfReal)& v) {
     if (v.IsNull() || v->Length() <= 2) return;
     const double a = v->First(), b = v->Last();
@@ -152,7 +196,7 @@ bool InPieces(const TopoDS_Shape& copy, const TopTools_IndexedMapOfShape& map, d
     if (!plane.IsNull()) flat->Replace(f, plane);
   }
   const TopoDS_Shape meshed = flat->Apply(divided);
-  BRepMesh_IncrementalMesh mesher(meshed, deflection, false, 0.5, false);
+  BRepMesh_IncrementalMesh mesher(meshed, deflection, false, kAngle, false);
   faces.assign(map.Extent(), {});
   for (int i = 1; i <= map.Extent(); i++) {
     std::vector<TopoDS_Face> pieces;
@@ -180,7 +224,7 @@ bool MeshedFaces(const TopoDS_Shape& shape, double deflection, std::vector<std::
     map.Clear();
     const TopoDS_Shape copy = BRepBuilderAPI_Copy(shape, false, false).Shape();
     TopExp::MapShapes(copy, TopAbs_FACE, map);
-    BRepMesh_IncrementalMesh mesher(copy, deflection, false, 0.5, false);
+    BRepMesh_IncrementalMesh mesher(copy, deflection, false, kAngle, false);
     faces.assign(map.Extent(), {});
     for (int i = 1; i <= map.Extent(); i++) faces[i - 1].push_back(TopoDS::Face(map(i)));
   } catch (Standard_Failure&) {
