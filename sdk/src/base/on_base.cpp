@@ -116,6 +116,12 @@ double ON_BoundingBox::Volume() const {
   return d.x * d.y * d.z;
 }
 
+double ON_BoundingBox::Area() const {
+  if (!IsValid()) return 0.0;
+  const ON_3dVector d = m_max - m_min;
+  return 2.0 * (d.x * d.y + d.y * d.z + d.z * d.x);
+}
+
 void ON_BoundingBox::Set(const ON_3dPoint& p, bool grow) {
   if (grow && IsValid()) {
     m_min.x = std::min(m_min.x, p.x); m_min.y = std::min(m_min.y, p.y); m_min.z = std::min(m_min.z, p.z);
