@@ -76,19 +76,7 @@ class FlowCurve {
   }
 
  private:
-  double Integral(double a, double b) const {
-    const double* x = onx::GaussX();
-    const double* w = onx::GaussW();
-    const double h = 0.5 * (b - a), m = 0.5 * (a + b);
-    double s = 0.0;
-    for (int i = 0; i < onx::kGaussN; i++) {
-      ON_3dPoint p;
-      ON_3dVector d;
-      if (!m_c.Evaluate(m + h * x[i], 1, p, &d, nullptr)) return NAN;
-      s += w[i] * d.Length();
-    }
-    return s * h;
-  }
+  double Integral(double a, double b) const { return onx::SpeedIntegral(m_c, a, b); }
 
   // The frame's first axis at the start: the binormal. A planar curve's is
   // its plane's normal on the side the curve turns about; any other curve's
