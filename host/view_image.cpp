@@ -475,6 +475,18 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
       (curve ? curves : edges).push_back({std::move(w), curve ? Hex(colour) : dark});
     }
   }
+  // Shaded breps of the preview join the model's triangles: they hide and
+  // are hidden like objects.
+  if (frame)
+    for (const CRhinoDrawRecord& r : frame->records) {
+      if (r.kind != CRhinoDrawRecord::ShadedBreps) continue;
+      for (const CRhinoDrawShade& shade : r.shades) {
+        std::vector<ON_Line> outline;
+        if (const ON_Mesh* mesh = shade.Mesh())
+          AddMesh(*mesh, r.color, shade.Closed(), 40 * ON_PI / 180, true, toward_viewer, tris, outline);
+        if (!outline.empty()) outlines.push_back({std::move(outline), Hex(Scaled(r.color, 0.3))});
+      }
+    }
   for (const Triangle& t : tris)
     for (const ON_3dPoint& p : t.p) box.Union(p);
   const ON_Viewport& preview_vp = RhinoApp().ActiveView()->ActiveViewport().VP();

@@ -347,6 +347,21 @@ TEST_F(RebuildTest, PlifeistaltOffersCountsByClosureAndRebuildsCurves) {
   EXPECT_TRUE(loop_control->Control()->m_curve[0].IsClosed());
 }
 
+TEST_F(RebuildTest, PlifeistaltThatCannotBuildKeepsTheOldControl) {
+  // A control curve whose points were all gathered onto one place has no
+  // length to rebuild.
+  auto* mc = mfx::StraightZ();
+  for (int i = 0; i < 4; i++) mc->m_curve[1].SetCV(i, ON_3dPoint(0, 0, 5));
+  CRhinoMorphControl* old = AddControl("DOT", mc, {Named("BOX")});
+  ASSERT_NE(old, nullptr);
+  ASSERT_EQ(Run({"SelNone", "Plifeistalt => failure", "pick DOT", "Enter"}), 0) << Output();
+  EXPECT_TRUE(Contains(Output(), "Failed to make curves.\n")) << Output();
+  EXPECT_EQ(Named("DOT"), old);
+  EXPECT_EQ(CaptivesOf(old), (std::vector<const CRhinoObject*>{Named("BOX")}));
+  ASSERT_EQ(Run({"SelNone", "Language 1041", "Plifeistalt => failure", "pick DOT", "Enter"}), 0) << Output();
+  EXPECT_TRUE(Contains(Output(), "曲線の生成に失敗しました。\n"));
+}
+
 TEST_F(RebuildTest, PlifeistaltOnAControlSurfaceEndsWithNothing) {
   const CRhinoObject* old = Named("CTRL");
   ASSERT_EQ(Run({"Plifeistalt => nothing", "pick CTRL"}), 0) << Output();

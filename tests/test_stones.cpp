@@ -164,22 +164,6 @@ class Stones : public jtest::HostTest {
     Doc().SetAbsoluteTolerance(0.001);
     Doc().SetAngleToleranceRadians(ON_PI / 180);
   }
-  // The live breps the commands added (fixtures carry names).
-  std::vector<const ON_Brep*> Placed() const {
-    std::vector<const ON_Brep*> out;
-    for (CRhinoObject* o : Live())
-      if (o->ObjectType() == ON::brep_object && o->Attributes().m_name.IsEmpty())
-        out.push_back(ON_Brep::Cast(o->Geometry()));
-    return out;
-  }
-  const ON_Brep* OneStone() {
-    const auto s = Placed();
-    EXPECT_EQ(s.size(), 1u);
-    if (s.size() != 1) return nullptr;
-    EXPECT_TRUE(s[0]->IsValid());
-    EXPECT_TRUE(s[0]->IsSolid());
-    return s[0];
-  }
   // circle2 on plane10: a circle of diameter 2 at the origin in world XY.
   void Circle2OnPlane10() {
     AddPlane("plane10");
@@ -206,7 +190,7 @@ void ExpectBrilliant(const ON_Brep& b, double D, double rim, double up) {
 TEST_F(Stones, BrilliantOnCircleFollowsFlipAndStealth) {
   Circle2OnPlane10();
   RunOnCircle("Bratotand");
-  const ON_Brep* b = OneStone();
+  const ON_Brep* b = OneAddedSolid();
   ASSERT_TRUE(b);
   ExpectBrilliant(*b, 2, 0.1, +1);  // table at 0.42, culet at -0.77
   EXPECT_NEAR(b->Volume(), 1.620833, 1e-5);
@@ -224,7 +208,7 @@ TEST_F(Stones, BrilliantOnCircleFollowsFlipAndStealth) {
     SCOPED_TRACE(c.change[0]);
     Run({"Undo"});
     RunOnCircle("Bratotand", c.change);
-    b = OneStone();  // each change replaced the stone
+    b = OneAddedSolid();  // each change replaced the stone
     ASSERT_TRUE(b);
     ExpectBrilliant(*b, 2, c.rim, c.up);
   }
@@ -237,13 +221,13 @@ TEST_F(Stones, BrilliantOnCircleFollowsFlipAndStealth) {
 TEST_F(Stones, BrilliantOnOneSurfaceAndTheNumberLimits) {
   Circle2OnPlane10();
   RunOnCircle("Raineichalt");
-  const ON_Brep* b = OneStone();
+  const ON_Brep* b = OneAddedSolid();
   ASSERT_TRUE(b);
   ExpectBrilliant(*b, 2, 0.1, +1);
   Run({"Undo"});
   ASSERT_EQ(Run({"Bratotand", "FloatDistance=200", "100", "pick circle2", "", "pick plane10", ""}), 0) << Output();
   EXPECT_TRUE(Contains(Output(), "The value must be between -100 and 100.")) << Output();
-  b = OneStone();
+  b = OneAddedSolid();
   ASSERT_TRUE(b);
   EXPECT_NEAR(Box(*b).m_min.z, 100 - 0.87, 1e-6);
 }
@@ -257,12 +241,12 @@ TEST_F(Stones, StoneCircleCommandsSkipBadCirclesAndFailWithoutPicks) {
     SCOPED_TRACE(command);
     Host().ClearOutput();
     ASSERT_EQ(Run({command, "pick over_edge inside", "", "pick box", ""}), 0) << Output();
-    EXPECT_EQ(Placed().size(), 1u);
+    EXPECT_EQ(AddedBreps().size(), 1u);
     EXPECT_FALSE(Contains(Output(), "rror")) << Output();
     Run({"Undo"});
     ASSERT_EQ(Run({(std::string(command) + " => failure").c_str(), "Esc"}), 0) << Output();
     ASSERT_EQ(Run({(std::string(command) + " => failure").c_str(), "pick inside", "", "Esc"}), 0) << Output();
-    EXPECT_TRUE(Placed().empty());
+    EXPECT_TRUE(AddedBreps().empty());
   }
 }
 
@@ -270,7 +254,7 @@ TEST_F(Stones, DrawnCircleStones) {
   // Enter takes the default diameter 1.5.
   ASSERT_EQ(Run({"Plimuraith", "0,0,0", ""}), 0) << Output();
   EXPECT_EQ(LastResult(), CRhinoCommand::success);
-  const ON_Brep* b = OneStone();
+  const ON_Brep* b = OneAddedSolid();
   ASSERT_TRUE(b);
   ExpectBrilliant(*b, 1.5, 0, +1);  // table 0.24, culet -0.6525
   EXPECT_TRUE(HasVertex(*b, {0, -0.75, 0}));
@@ -279,7 +263,7 @@ TEST_F(Stones, DrawnCircleStones) {
 
   ASSERT_EQ(Run({"Sichoudend", "0,0,0", ""}), 0) << Output();
   EXPECT_EQ(LastResult(), CRhinoCommand::success);
-  b = OneStone();
+  b = OneAddedSolid();
   ASSERT_TRUE(b);
   EXPECT_EQ(b->FaceCount(), 4);
   const ON_BoundingBox box = Box(*b);
@@ -309,7 +293,7 @@ TEST_F(Stones, DrawnCircleFollowsTheConstructionPlaneNormal) {
   RhinoApp().ActiveView()->ActiveViewport().SetConstructionPlane(down);
   ASSERT_EQ(Run({"Plimuraith", "0,0,0", "2"}), 0) << Output();
   RhinoApp().ActiveView()->ActiveViewport().SetConstructionPlane(ON_Plane::World_xy);
-  const ON_Brep* b = OneStone();
+  const ON_Brep* b = OneAddedSolid();
   ASSERT_TRUE(b);
   ExpectBrilliant(*b, 2, 0, -1);
 }
@@ -321,7 +305,7 @@ TEST_F(Stones, EscapeAtTheDrawnCircleAddsNothing) {
       std::vector<std::string> lines = {std::string(command) + " => cancel"};
       lines.insert(lines.end(), answers.begin(), answers.end());
       ASSERT_EQ(Run(lines), 0) << Output();
-      EXPECT_TRUE(Placed().empty());
+      EXPECT_TRUE(AddedBreps().empty());
     }
   }
 }
@@ -379,7 +363,7 @@ TEST_P(DiamondsOnCircles, FloatedAndTurnedByFlip) {
   const DiamondCase& c = GetParam();
   Circle2OnPlane10();
   RunOnCircle(c.command, c.flip ? std::vector<std::string>{"Flip=Yes"} : std::vector<std::string>{});
-  const ON_Brep* b = OneStone();
+  const ON_Brep* b = OneAddedSolid();
   ASSERT_TRUE(b);
   const double up = c.flip ? -1 : 1;
   ExpectMergedDiamond(*b, 0.1 * up, -0.77 * up, 0.53 * up + c.table_bow, c.volume_tolerance);
@@ -399,7 +383,7 @@ TEST_F(Stones, DiamondOnACircleDrawnAgainstTheBaseIsTheSameStone) {
   AddPlane("plane10");
   AddCircle("down", ON_3dPoint(0, 0, 0), 1.0, ON_3dVector(0, 0, -1));
   ASSERT_EQ(Run({"Raichouth", "pick down", "", "pick plane10", ""}), 0) << Output();
-  const ON_Brep* b = OneStone();
+  const ON_Brep* b = OneAddedSolid();
   ASSERT_TRUE(b);
   ExpectMergedDiamond(*b, 0.1, -0.77, 0.53 + 0.001, 0.01);
 }
@@ -419,13 +403,13 @@ TEST_F(Stones, NoBrilliantWithAnUnusableToleranceAndNothingSaid) {
     Host().ClearOutput();
     ASSERT_EQ(Run(lines), 0) << Output();
     const std::string with_stone = Output();
-    EXPECT_EQ(Placed().size(), 1u);
+    EXPECT_EQ(AddedBreps().size(), 1u);
     Run({"Undo"});
     Doc().SetAbsoluteTolerance(std::nan(""));
     Host().ClearOutput();
     ASSERT_EQ(Run(lines), 0) << Output();
     EXPECT_EQ(LastResult(), CRhinoCommand::success);
-    EXPECT_TRUE(Placed().empty());
+    EXPECT_TRUE(AddedBreps().empty());
     EXPECT_EQ(Output(), with_stone);
   }
 }
@@ -454,7 +438,7 @@ class Clicked : public Stones {
 TEST_F(Clicked, TypedDiametersSizeTheStonesClickedOnTheSurface) {
   ASSERT_EQ(Run({"Statrark", "pick plane10", "2", "1,1,0", "3", "-2,-2,0", ""}), 0) << Output();
   EXPECT_EQ(LastResult(), CRhinoCommand::success);
-  const auto stones = Placed();
+  const auto stones = AddedBreps();
   ASSERT_EQ(stones.size(), 2u);
   for (const ON_Brep* b : stones) {
     EXPECT_TRUE(b->IsSolid());
@@ -479,7 +463,7 @@ TEST_F(Clicked, TypedDiametersSizeTheStonesClickedOnTheSurface) {
 
 TEST_F(Clicked, FlipFloatsTheOtherWayTableIntoTheSurface) {
   ASSERT_EQ(Run({"Statrark", "pick plane10", "2", "Flip=Yes", "FloatingDistance=0.3", "0,0,0", ""}), 0) << Output();
-  const ON_Brep* b = OneStone();
+  const ON_Brep* b = OneAddedSolid();
   ASSERT_TRUE(b);
   ExpectBrilliant(*b, 2, -0.3, -1);
 }
@@ -512,12 +496,12 @@ TEST_F(Clicked, PreviewIsTheSmoothStoneWithItsSizeCut) {
   EXPECT_EQ(text->font, L"System");
   EXPECT_NEAR(text->screen.x, 465, 1e-9);
   EXPECT_NEAR(text->screen.y, 360, 1e-9);
-  EXPECT_TRUE(Placed().empty());
+  EXPECT_TRUE(AddedBreps().empty());
 }
 
 TEST_F(Clicked, DiametersOfZeroOrBelowAreRefusedAndAskedAgain) {
   ASSERT_EQ(Run({"Statrark", "pick plane10", "0", "-1", "2", "0", "-1", "0,0,0", ""}), 0) << Output();
-  const ON_Brep* b = OneStone();
+  const ON_Brep* b = OneAddedSolid();
   ASSERT_TRUE(b);
   EXPECT_NEAR(Box(*b).m_max.x - Box(*b).m_min.x, 2, 1e-6);
   size_t refused = 0;
@@ -538,7 +522,7 @@ TEST_F(Clicked, ResultsWithoutASurfaceOrADiameter) {
   ASSERT_EQ(Run({"Statrark => nothing", "pick plane10", ""}), 0) << Output();
   ASSERT_EQ(Run({"Statrark => nothing", "pick plane10", "pick preselected"}), 0) << Output();
   ASSERT_EQ(Run({"Statrark => success", "pick plane10", "2", "Esc"}), 0) << Output();
-  EXPECT_TRUE(Placed().empty());
+  EXPECT_TRUE(AddedBreps().empty());
 }
 
 // ---------------------------------------------------------------- texts

@@ -568,6 +568,10 @@ struct ViewEngine::Impl {
           case CRhinoDrawRecord::ShadedMesh:
             if (r.mesh) Shaded(*r.mesh, r.color);
             break;
+          case CRhinoDrawRecord::ShadedBreps:
+            for (const CRhinoDrawShade& shade : r.shades)
+              if (const ON_Mesh* mesh = shade.Mesh()) Shaded(*mesh, r.color);
+            break;
           case CRhinoDrawRecord::Point:
             Points(r.points, r.color, r.thickness > 0 ? r.thickness : 3);
             break;

@@ -98,10 +98,16 @@ CRhinoGet::result AskObjects(CRhinoGetObject& go, const ShellCommand& command, c
 }
 
 CRhinoGet::result AskNumber(CRhinoGetNumber& gn, const ShellCommand& command, const wchar_t* english_prompt,
-                            const wchar_t* japanese_prompt) {
+                            const wchar_t* japanese_prompt,
+                            const std::function<void(CRhinoGetNumber&)>& add_options) {
   for (;;) {
     gn.SetCommandPrompt(Text(english_prompt, japanese_prompt));
+    if (add_options) {
+      gn.ClearCommandOptions();
+      add_options(gn);
+    }
     const CRhinoGet::result rc = gn.GetNumber();
+    if (rc == CRhinoGet::option && add_options) continue;
     if (rc != CRhinoGet::string) return rc;
     command.HelpKey(gn.String());
   }

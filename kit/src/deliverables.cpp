@@ -76,6 +76,9 @@ const Deliverable kDeliverables[] = {
     {"Raichouth", L"D5788730-678E-41BE-9792-F66F46571151", L"3BB123DB-2A10-43D5-9746-7D727FB3E0FC", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
     {"Braishigeis", L"CB2FD64A-38ED-4E8B-B09F-28B80170E039", L"E43A6598-25DD-4A62-B56B-03A88C35BF22", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
     {"Statrark", L"E074156A-89B6-4E7C-9EFE-F6838813023F", L"73854B4B-2DAC-4E15-87DF-31138EFFB12B", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Mesofail", L"9E50CF73-B3AE-4D9D-8652-B96ACAAE0334", L"D9682804-2A3F-41D2-B201-D39C20A804B4", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Sustomour", L"08205FFA-A36F-4A58-A615-BE3FCC1F3622", L"45631F03-04B8-45C7-95B6-CADB84294056", "VarazUvor/VarazUvor.htm", nullptr, L'j', true, kMsc, kSr},
+    {"Laifuskeil", L"D5AC14B0-11E0-47CA-81EA-E537187E86F7", L"034F3A71-7EE3-48C8-AD0A-A9365B9D0430", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     // Ring makers (dialogs; no help key).
     {"Raikinax", L"8850D4FB-7E26-40BE-92D1-D289D9C9A770", L"AD91BD13-F667-4A64-BE54-4493BA7E20B9", "HALVIK_QD/HALVIK_QD3.htm", nullptr, 0, true, kMsc, kSr},
     {"Taifeikirk", L"C533EC51-BB93-4886-8C11-A04433ECDBC4", L"C75DAFCF-ECEB-429A-9C37-D76ACD26404D", "HALVIK_QD/HALVIK_QD2.htm", nullptr, 0, false, kMsc, kSr},
@@ -85,6 +88,15 @@ const Deliverable kDeliverables[] = {
     {"Daibouzeind", L"DCD39F82-9965-42E9-BCEF-509F7CB61131", L"C62CF2CE-1D95-4D28-BCB3-B9408F642666", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Plifeistalt", L"96C296C6-F6EB-44C5-B88C-CBCDFA0C1767", L"C0CB51E0-FF38-4FC3-A5EC-676994C5197A", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Driasias", L"A967C66F-6249-4D2F-B882-566DB7F46AFA", L"A1F597F4-4B4A-41A6-8932-FE93C1C81F9A", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    // Ring sizes: finger-hole cylinders and circles, profiles, control points fitted to a size.
+    {"Zunirk", L"99C270E8-5354-483E-BFD5-32ED67B0CF42", L"F74EACCF-C242-42B9-B574-E6A2A9529D03", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'j', true, kMsc, kSr},
+    {"Kluklishel", L"BDFD4AA0-C057-44EA-BFCD-5EE9BBE40D61", L"AEE99D73-FC7C-453C-BBF5-10036A0F4A37", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Kaibrial", L"E5FA0DF6-3426-4502-84E3-C5E67B43A93C", L"7A9243CB-1118-495E-8798-49D20C41927A", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Diaduskelt", L"4172654E-B363-43C1-90C0-81692DAF2015", L"748627A4-7419-4F6E-BCEC-DFCB1DFE50CD", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Gradusous", L"C7140978-036D-40C7-B317-B882860AA1DD", L"013C3445-8F08-46CE-B9B4-B739CEF54184", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Chirageilt", L"9ACFF484-9950-4994-81CF-5ED2839C8D3C", L"570DF924-5284-4D7D-BEC7-0C3C2C21639B", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Reirein", L"F28D1442-DBF6-4E5C-86FF-668E3C6765E4", L"36CBECFC-65EB-4933-8195-8E1A021947CC", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Nilairouth", L"423A2D6D-DA5D-44BA-A1B7-4D4116D6821C", L"2C2E6669-6BF1-4FE4-A056-6380A7D04D53", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",

@@ -124,6 +124,7 @@ DragValue DragValueInput(const DragValueRequest& req) {
     auto gp = std::make_unique<CRhinoGetPoint>();
     gp->SetCommandPrompt(req.first_prompt ? req.first_prompt : FirstPromptText(req.kind));
     gp->AcceptNumber(true, true);
+    if (req.first_default_point) gp->SetDefaultPoint(*req.first_default_point);
     return gp;
   });
   out.first_result = first->Result();

@@ -39,6 +39,19 @@ SolidOption SolidOption::Number(const wchar_t* english, const wchar_t* japanese,
   return o;
 }
 
+SolidOption SolidOption::Integer(const wchar_t* english, const wchar_t* japanese, int* value, int lower, int upper,
+                                 const wchar_t* prompt_en, const wchar_t* prompt_ja) {
+  SolidOption o;
+  o.english = english;
+  o.japanese = japanese;
+  o.integer = value;
+  o.lower = lower;
+  o.upper = upper;
+  o.prompt_en = prompt_en;
+  o.prompt_ja = prompt_ja;
+  return o;
+}
+
 void AddSolidOptions(CRhinoGet& get, const std::vector<SolidOption>& options, SolidPrompt where) {
   const bool ja = IsJapanese();
   for (const SolidOption& o : options) {
@@ -51,6 +64,8 @@ void AddSolidOptions(CRhinoGet& get, const std::vector<SolidOption>& options, So
     } else if (o.number) {
       const wchar_t* ja_prompt = (where == SolidPrompt::circle && o.prompt_ja_circle) ? o.prompt_ja_circle : o.prompt_ja;
       get.AddCommandOptionNumber(name, o.number, ja ? ja_prompt : o.prompt_en, false, o.lower, o.upper);
+    } else if (o.integer) {
+      get.AddCommandOptionInteger(name, o.integer, ja ? o.prompt_ja : o.prompt_en, o.lower, o.upper);
     }
   }
 }
@@ -299,10 +314,14 @@ CRhinoCommand::result CircleSolidSkeleton::RunPasses(const std::function<void()>
     const CRhinoCommand::result rc = after_base();
     if (rc != CRhinoCommand::success) return rc;
   }
-  pass();
+  const std::function<void()> adjusted_pass = [this, &pass] {
+    if (adjust_options) adjust_options();
+    pass();
+  };
+  adjusted_pass();
   m_doc.Redraw();
   return ChangeParameterLoop(
-      m_doc, [this](CRhinoGet& get) { AddOptions(get, SolidPrompt::change); }, m_run, pass);
+      m_doc, [this](CRhinoGet& get) { AddOptions(get, SolidPrompt::change); }, m_run, adjusted_pass);
 }
 
 CRhinoCommand::result CircleSolidSkeleton::Run(const SolidBuilder& build,
@@ -310,8 +329,14 @@ CRhinoCommand::result CircleSolidSkeleton::Run(const SolidBuilder& build,
   return RunPasses([this, &build] { BuildPass(build); }, after_base);
 }
 
-CRhinoCommand::result CircleSolidSkeleton::RunPlacing(const SitePlacer& place) {
-  return RunPasses([this, &place] { PlacePass(place); }, nullptr);
+CRhinoCommand::result CircleSolidSkeleton::RunPlacing(const SitePlacer& place,
+                                                      const std::function<void()>& start_pass) {
+  return RunPasses(
+      [this, &place, &start_pass] {
+        if (start_pass) start_pass();
+        PlacePass(place);
+      },
+      nullptr);
 }
 
 }  // namespace kit

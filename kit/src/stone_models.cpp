@@ -1,5 +1,6 @@
 #include "kit/stone_models.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,20 @@ bool AddFacet(Facets& facets, const ON_3dPoint& a, const ON_3dPoint& b, const ON
   if (flip && !f->Flip()) return false;
   facets.push_back(std::move(f));
   return true;
+}
+
+// The facets joined into one brep (the facets are freed); null when the
+// join fails or leaves more than one piece.
+std::unique_ptr<ON_Brep> JoinedOne(Facets& facets, double tolerance) {
+  ON_SimpleArray<const ON_Brep*> in;
+  for (const auto& f : facets) in.Append(f.get());
+  ON_SimpleArray<ON_Brep*> out;
+  RhinoJoinBreps(in, out, tolerance);
+  facets.clear();
+  std::vector<std::unique_ptr<ON_Brep>> joined;
+  for (ON_Brep* b : out) joined.emplace_back(b);
+  if (joined.size() != 1) return nullptr;
+  return std::move(joined[0]);
 }
 
 // One eight-fold group: its triangles in sector 0 (right, then left; the
@@ -84,15 +99,9 @@ ON_Brep* RoundBrilliantModel(double tolerance) {
     }
   }
 
-  ON_SimpleArray<const ON_Brep*> in;
-  for (const auto& f : facets) in.Append(f.get());
-  ON_SimpleArray<ON_Brep*> out;
-  RhinoJoinBreps(in, out, tolerance);
-  facets.clear();
-  std::vector<std::unique_ptr<ON_Brep>> joined;
-  for (ON_Brep* b : out) joined.emplace_back(b);
-  if (joined.size() != 1) return nullptr;
-  return RhinoBrepCapPlanarHoles(joined[0].get(), tolerance);
+  const std::unique_ptr<ON_Brep> joined = JoinedOne(facets, tolerance);
+  if (!joined) return nullptr;
+  return RhinoBrepCapPlanarHoles(joined.get(), tolerance);
 }
 
 // ---------------------------------------------------------------------------
@@ -195,6 +204,23 @@ ON_Brep* DiamondShapeModel::UnitPreview() {
   std::unique_ptr<ON_Brep> crown(RuledWall(girdle, table, 0.165));
   if (!crown || !AddFlippedCone(*crown, ON_3dPoint(0, 0, -0.435))) return nullptr;
   return RhinoBrepCapPlanarHoles(crown.get(), 0.01);
+}
+
+// ---------------------------------------------------------------------------
+// Pyramid cutter.
+
+ON_Brep* PyramidCutterModel(int n, double tolerance) {
+  long long m = std::max<long long>(n, 4);
+  if (m % 2) m++;
+  const double step = kPi / (double)(m / 2);  // one side's turn, 2 pi / m
+  const ON_3dPoint A(0, 0, 0), P1(0, 0.5, -1);
+  const ON_3dPoint P2 = TurnAboutZ(step) * P1;
+  Facets facets;
+  for (long long i = 0; i < m; i++)
+    if (!AddFacet(facets, A, P1, P2, nullptr, true, (double)i * kPi / (double)(m / 2))) return nullptr;
+  std::unique_ptr<ON_Brep> joined = JoinedOne(facets, tolerance);
+  if (!joined || !joined->Rotate(kPi / (double)m, ON_3dVector(0, 0, 1), ON_3dPoint(0, 0, 0))) return nullptr;
+  return RhinoBrepCapPlanarHoles(joined.get(), tolerance);
 }
 
 }  // namespace kit

@@ -27,14 +27,14 @@ SolidOption FloatDistanceOption(double* value) {
                              L"浮かせる距離を入力");
 }
 
-// Adds a copy of the stone and moves it with each transform in turn (the
-// document object replaced every time). The final object, or null with
-// nothing left behind.
-const CRhinoObject* AddTransformed(CRhinoDoc& doc, const ON_Brep& stone, std::initializer_list<ON_Xform> xforms) {
-  const CRhinoObject* obj = doc.AddBrepObject(stone, nullptr, nullptr, false);
+}  // namespace
+
+const CRhinoObject* AddTransformedBrep(CRhinoDoc& doc, const ON_Brep& brep, std::initializer_list<ON_Xform> xforms,
+                                       bool add_history) {
+  const CRhinoObject* obj = doc.AddBrepObject(brep, nullptr, nullptr, false);
   for (const ON_Xform& xf : xforms) {
     if (!obj) return nullptr;
-    const CRhinoObject* moved = doc.TransformObject(obj, xf, true, true, true);
+    const CRhinoObject* moved = doc.TransformObject(obj, xf, true, true, add_history);
     if (!moved) {
       doc.DeleteObject(obj, true, true);
       return nullptr;
@@ -43,8 +43,6 @@ const CRhinoObject* AddTransformed(CRhinoDoc& doc, const ON_Brep& stone, std::in
   }
   return obj;
 }
-
-}  // namespace
 
 CRhinoCommand::result RunBrilliantsOnCircles(const ShellCommand& command, const CRhinoCommandContext& context,
                                              SolidBase base) {
@@ -69,7 +67,7 @@ CRhinoCommand::result RunBrilliantsOnCircles(const ShellCommand& command, const 
     ON_Xform onto;
     onto.Rotation(reference, circle.Plane());
     const ON_Xform scale = ON_Xform::ScaleTransformation(circle.Center(), D);
-    if (const CRhinoObject* stone = AddTransformed(frame.Doc(), *unit, {onto, scale})) run.push_back(stone);
+    if (const CRhinoObject* stone = AddTransformedBrep(frame.Doc(), *unit, {onto, scale}, true)) run.push_back(stone);
     return true;
   });
 }

@@ -87,8 +87,38 @@ class CRhinoView {
 };
 
 // One recorded drawing call.
+// A shading material: the colour a shaded object is lit in.
+class CDisplayPipelineMaterial {
+ public:
+  CDisplayPipelineMaterial() = default;
+  explicit CDisplayPipelineMaterial(const ON_Color& diffuse) : m_diffuse(diffuse) {}
+  // The material used when a drawing call is given none.
+  static const CDisplayPipelineMaterial& Default();
+  ON_Color m_diffuse{230, 230, 230};
+};
+
+// One shaded brep of a frame: a copy of the brep drawn and whether it is
+// closed. Its display mesh is made when it is first asked for (a view image
+// or a reader of the frame), not while the frame is drawn; copies of the
+// record share it.
+class CRhinoDrawShade {
+ public:
+  CRhinoDrawShade(std::shared_ptr<const ON_Brep> brep, bool closed);
+  const ON_Brep* Brep() const { return m_brep.get(); }
+  bool Closed() const { return m_closed; }
+  // Triangles within a small part of the brep's size of it, normals out of
+  // a solid; null when the brep cannot be meshed.
+  const ON_Mesh* Mesh() const;
+
+ private:
+  struct Cache;
+  std::shared_ptr<const ON_Brep> m_brep;
+  bool m_closed = false;
+  std::shared_ptr<Cache> m_cache;
+};
+
 struct CRhinoDrawRecord {
-  enum Kind { Line, Point, Curve, Circle, Brep, Surface, String, Arrow, ShadedMesh, WireMesh, Polyline };
+  enum Kind { Line, Point, Curve, Circle, Brep, Surface, String, Arrow, ShadedMesh, WireMesh, Polyline, ShadedBreps };
   Kind kind = Line;
   ON_Color color;          // resolved colour (unset resolved to the object colour)
   bool color_unset = false;  // the caller passed UnsetColor
@@ -103,6 +133,7 @@ struct CRhinoDrawRecord {
   std::wstring font;
   bool centered = false;
   ON_3dVector vector;  // arrows
+  std::vector<CRhinoDrawShade> shades;  // shaded breps, lit in `color` (the material's)
   std::shared_ptr<const ON_Mesh> mesh;  // shaded meshes
 };
 
@@ -144,6 +175,10 @@ class CRhinoDisplayPipeline {
                   int height = 12, const wchar_t* font = L"Arial");
   void DrawDirectionArrow(const ON_3dPoint& p, const ON_3dVector& v, ON_Color color = ON_Color::UnsetColor);
   void DrawShadedMesh(const ON_Mesh& m, const void* material = nullptr);
+  // The breps shaded in the material's colour (the default material when
+  // none is given), meshed for display when the frame is shown; null
+  // entries and breps without faces are left out.
+  void DrawShadedBreps(const ON_SimpleArray<const ON_Brep*>& breps, const CDisplayPipelineMaterial* material = nullptr);
   void DrawWireframeMesh(const ON_Mesh& m, const ON_Color& color);
 
   // The frame being recorded.

@@ -192,4 +192,21 @@ CRhinoObject* HostTest::Named(const char* name) const {
   return found.size() == 1 ? found[0] : nullptr;
 }
 
+std::vector<const ON_Brep*> HostTest::AddedBreps() const {
+  std::vector<const ON_Brep*> out;
+  for (CRhinoObject* o : Live())
+    if (o->ObjectType() == ON::brep_object && o->Attributes().m_name.IsEmpty())
+      out.push_back(ON_Brep::Cast(o->Geometry()));
+  return out;
+}
+
+const ON_Brep* HostTest::OneAddedSolid() const {
+  const std::vector<const ON_Brep*> added = AddedBreps();
+  EXPECT_EQ(added.size(), 1u);
+  if (added.size() != 1 || !added[0]) return nullptr;
+  EXPECT_TRUE(added[0]->IsValid());
+  EXPECT_TRUE(added[0]->IsSolid());
+  return added[0];
+}
+
 }  // namespace jtest

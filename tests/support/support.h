@@ -93,6 +93,10 @@ class HostTest : public ::testing::Test {
   // none or several).
   std::vector<CRhinoObject*> Live() const;
   CRhinoObject* Named(const char* name) const;
+  // The live breps without a name: what commands added next to the named
+  // fixtures. OneAddedSolid expects exactly one, a valid closed solid.
+  std::vector<const ON_Brep*> AddedBreps() const;
+  const ON_Brep* OneAddedSolid() const;
 
   std::unique_ptr<JHost> m_host;
   std::string m_public_dir;

@@ -85,9 +85,11 @@ CRhinoGet::result AskObjects(CRhinoGetObject& go, const ShellCommand& command, c
 
 // Asks `gn` for a number the same way: the prompt chosen by the interface
 // language each round, typed text to the command's help key and asked again
-// (the getter must accept strings for that). Returns the last result.
+// (the getter must accept strings for that), options as for AskObjects.
+// Returns the last result.
 CRhinoGet::result AskNumber(CRhinoGetNumber& gn, const ShellCommand& command, const wchar_t* english_prompt,
-                            const wchar_t* japanese_prompt);
+                            const wchar_t* japanese_prompt,
+                            const std::function<void(CRhinoGetNumber&)>& add_options = nullptr);
 
 // A pick read as a curve (its geometry cast with ON_Curve::Cast); null when
 // the pick holds no curve.

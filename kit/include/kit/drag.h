@@ -81,6 +81,8 @@ struct DragValueRequest {
   // The reference point B, kept by the caller: a click at the first prompt
   // sets it; otherwise it keeps its value. Required.
   ON_3dPoint* base_point = nullptr;
+  // The first prompt's default point (Enter acts as a click there); null: none.
+  const ON_3dPoint* first_default_point = nullptr;
   // Prompt texts; null: the kind's texts in the interface language.
   const wchar_t* first_prompt = nullptr;
   const wchar_t* second_prompt = nullptr;

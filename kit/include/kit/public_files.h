@@ -26,6 +26,9 @@ class PublicInfoFile {
   // reader's default). When it cannot be opened, prints one line, `failure`
   // or else the name followed by "の読み込みに失敗しました。", and returns false.
   bool Read(double* values, int count, const wchar_t* failure = nullptr) const;
+  // The existing file opened for reading (shared reading and writing), with
+  // the three attempts; INVALID_HANDLE_VALUE when they fail, nothing printed.
+  HANDLE OpenToRead() const { return Open(false); }
 
  private:
   HANDLE Open(bool write) const;

@@ -29,7 +29,8 @@ int CircleFacingSign(const ON_3dVector& face_normal, const ON_3dVector& circle_n
 // The prompts of a run; a few Japanese number prompts differ between them.
 enum class SolidPrompt { circle, base, reference, change };
 
-// One command option: a toggle (toggle set) or a number (number set).
+// One command option: a toggle (toggle set), a number (number set) or a
+// whole number (integer set).
 struct SolidOption {
   const wchar_t* english = L"";
   const wchar_t* japanese = L"";
@@ -39,6 +40,7 @@ struct SolidOption {
   const wchar_t* on_en = L"Yes";
   const wchar_t* on_ja = L"はい";
   double* number = nullptr;
+  int* integer = nullptr;
   const wchar_t* prompt_en = nullptr;
   const wchar_t* prompt_ja = nullptr;         // at every prompt but the circle prompt
   const wchar_t* prompt_ja_circle = nullptr;  // at the circle prompt (null: prompt_ja)
@@ -49,6 +51,8 @@ struct SolidOption {
   static SolidOption Number(const wchar_t* english, const wchar_t* japanese, double* value, double lower,
                             double upper, const wchar_t* prompt_en, const wchar_t* prompt_ja,
                             const wchar_t* prompt_ja_circle = nullptr);
+  static SolidOption Integer(const wchar_t* english, const wchar_t* japanese, int* value, int lower, int upper,
+                             const wchar_t* prompt_en, const wchar_t* prompt_ja);
 };
 
 // Adds the offered options in order with the texts of the current language
@@ -119,14 +123,21 @@ class CircleSolidSkeleton {
 
   // The option list of every prompt of the run, in order.
   std::vector<SolidOption>& Options() { return m_options; }
-  void AddOptions(CRhinoGet& get, SolidPrompt where) const { AddSolidOptions(get, m_options, where); }
+  void AddOptions(CRhinoGet& get, SolidPrompt where) const {
+    if (adjust_options) adjust_options();
+    AddSolidOptions(get, m_options, where);
+  }
+  // A command's own rule on its option values, applied before the options
+  // are offered at every prompt and before every pass (optional).
+  std::function<void()> adjust_options;
 
   // The whole run. `after_base` (optional) runs after the base pick and may
   // end the command with its result (anything but success ends the run).
   CRhinoCommand::result Run(const SolidBuilder& build,
                             const std::function<CRhinoCommand::result()>& after_base = nullptr);
-  // The same run for commands that add their objects themselves.
-  CRhinoCommand::result RunPlacing(const SitePlacer& place);
+  // The same run for commands that add their objects themselves;
+  // `start_pass` (optional) runs before each pass.
+  CRhinoCommand::result RunPlacing(const SitePlacer& place, const std::function<void()>& start_pass = nullptr);
 
   // Steps of Run, for commands that need them apart.
   CRhinoGet::result PickCircles();  // object when at least one curve was picked

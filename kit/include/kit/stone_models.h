@@ -1,4 +1,5 @@
-// Stone models: the faceted round brilliant and the smooth diamond shape.
+// Stone models: the faceted round brilliant, the smooth diamond shape and
+// the pyramid seat cutter.
 //
 // The brilliant is the suite's one brilliant geometry: a closed solid of 88
 // planar facets and an octagonal table, girdle diameter 1, lower girdle rim
@@ -30,6 +31,13 @@ enum class DiamondBuild {
   pieces_differ,   // the two circle forms of a ruled piece disagree (nothing built)
   failed,          // a join, cap or merge gave nothing
 };
+
+// A new pyramid cutter (owned by the caller): m = n sides, at least 4, odd
+// raised by one; apex on the origin, base a regular m-gon of circumradius
+// 0.5 in the plane z = -1, the middle of one base side on +Y. A closed solid
+// with outward faces: m triangles joined at the tolerance, then the base
+// capped. Null when the join or the cap fails.
+ON_Brep* PyramidCutterModel(int n, double tolerance);
 
 struct DiamondShapeModel {
   // The joined form on the girdle circle, crown along its normal: band and

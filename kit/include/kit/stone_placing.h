@@ -1,8 +1,11 @@
-// Stones placed on stone circles and on drawn circles: the runs of the
-// commands that put the round brilliant or the diamond shape on circles.
+// Stones and cutters placed on stone circles and on drawn circles: the runs
+// of the commands that put the round brilliant, the diamond shape or the
+// pyramid cutter on circles.
 //
 //   return kit::RunBrilliantsOnCircles(*this, context, kit::SolidBase::brep);
 #pragma once
+
+#include <initializer_list>
 
 #include "kit/seat_solids.h"
 #include "kit/shell.h"
@@ -41,6 +44,27 @@ struct DiamondCirclesSetup {
 // pass.
 CRhinoCommand::result RunDiamondShapesOnCircles(const ShellCommand& command, const CRhinoCommandContext& context,
                                                 const DiamondCirclesSetup& setup);
+
+// Pyramid seat cutters: a PyramidCutterModel on every picked stone circle,
+// apex on the circle's centre, axis along the base normal (against it with
+// Flip), as long as the wall there plus an overhang (wall_probe) or a set
+// height. Options NumSides (4 to 10), Flip, Overhang or Height (0.01 to
+// 100), RotationAngle (degrees), UdirTaperFactor and VdirTaperFactor (0.01
+// to 2); every option change rebuilds the run's cutters. Results as above.
+struct PyramidCuttersSetup {
+  SolidBase base = SolidBase::brep;
+  bool wall_probe = true;     // length: the wall along the axis plus Overhang; else Height
+  bool even_sides = true;     // an odd NumSides is raised by one when an option changes
+  const wchar_t* circle_prompt_ja = L"";
+};
+CRhinoCommand::result RunPyramidCutters(const ShellCommand& command, const CRhinoCommandContext& context,
+                                        const PyramidCuttersSetup& setup);
+
+// Adds a copy of the brep (current attributes) and moves the object by each
+// transform in turn, each move replacing it (modes ignored). The final
+// object, or null with nothing left behind.
+const CRhinoObject* AddTransformedBrep(CRhinoDoc& doc, const ON_Brep& brep, std::initializer_list<ON_Xform> xforms,
+                                       bool add_history);
 
 // The drawn circle of a stone: the circle getter with the first prompt in
 // the interface language, diameter mode and a default diameter of 1.5.

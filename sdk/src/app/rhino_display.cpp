@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 #include "rhino_app.h"
 #include "rhino_grips.h"
@@ -376,6 +377,40 @@ void CRhinoDisplayPipeline::DrawShadedMesh(const ON_Mesh& m, const void* materia
   RhinoGeometryWires(m, r.polylines);
   r.mesh = std::make_shared<ON_Mesh>(m);
   Add(std::move(r), ON_Color::UnsetColor);
+}
+
+const CDisplayPipelineMaterial& CDisplayPipelineMaterial::Default() {
+  static const CDisplayPipelineMaterial material;
+  return material;
+}
+
+struct CRhinoDrawShade::Cache {
+  std::once_flag made;
+  std::unique_ptr<ON_Mesh> mesh;
+};
+
+CRhinoDrawShade::CRhinoDrawShade(std::shared_ptr<const ON_Brep> brep, bool closed)
+    : m_brep(std::move(brep)), m_closed(closed), m_cache(std::make_shared<Cache>()) {}
+
+const ON_Mesh* CRhinoDrawShade::Mesh() const {
+  if (!m_brep) return nullptr;
+  std::call_once(m_cache->made, [this] {
+    // A small part of the brep's size (its edges' control boxes, cheap to find).
+    ON_BoundingBox box;
+    for (const ON_BrepEdge* e : m_brep->m_E) e->m_curve.GetBoundingBox(box, box.IsValid());
+    for (const ON_BrepVertex* v : m_brep->m_V) box.Set(v->point, box.IsValid());
+    const double size = box.IsValid() ? box.Diagonal().Length() : 0.0;
+    m_cache->mesh.reset(m_brep->CreateMesh(size > 0 ? 0.002 * size : 0.01));
+  });
+  return m_cache->mesh.get();
+}
+
+void CRhinoDisplayPipeline::DrawShadedBreps(const ON_SimpleArray<const ON_Brep*>& breps,
+                                            const CDisplayPipelineMaterial* material) {
+  CRhinoDrawRecord r = Record(CRhinoDrawRecord::ShadedBreps);
+  for (const ON_Brep* b : breps)
+    if (b && b->FaceCount() > 0) r.shades.emplace_back(std::make_shared<const ON_Brep>(*b), b->IsSolid());
+  Add(std::move(r), (material ? *material : CDisplayPipelineMaterial::Default()).m_diffuse);
 }
 
 void CRhinoDisplayPipeline::DrawWireframeMesh(const ON_Mesh& m, const ON_Color& color) {

@@ -4,14 +4,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
 #include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <BSplCLib.hxx>
+#include <Bnd_Box.hxx>
 #include <GeomConvert.hxx>
 #include <GeomConvert_ApproxCurve.hxx>
 #include <GeomConvert_ApproxSurface.hxx>
@@ -21,6 +24,7 @@
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
+#include <GProp_GProps.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
 #include <ShapeFix_Face.hxx>
@@ -690,6 +694,23 @@ bool IsClosedOriented(const TopoDS_Shape& s) {
 
 // A closed, consistently oriented shell (or a single closed face) becomes a
 // solid with its faces pointing out; anything else comes back unchanged.
+// Turns a solid of one consistently oriented shell so that its faces point
+// out: by the sign of its volume (a quick integration), or, when that is too
+// small to trust, by the engine's classification.
+static void OrientOutward(TopoDS_Solid& solid) {
+  GProp_GProps props;
+  BRepGProp::VolumeProperties(solid, props);
+  const double v = props.Mass();
+  Bnd_Box box;
+  BRepBndLib::Add(solid, box);
+  const double size = box.IsVoid() ? 0.0 : std::sqrt(box.SquareExtent());
+  if (std::isfinite(v) && std::fabs(v) > 1e-3 * size * size * size) {
+    if (v < 0) solid.Reverse();
+    return;
+  }
+  BRepLib::OrientClosedSolid(solid);
+}
+
 TopoDS_Shape CloseIntoSolid(const TopoDS_Shape& shape, bool check) {
   if (shape.IsNull()) return shape;
   if (shape.ShapeType() == TopAbs_SOLID) return shape;
@@ -716,7 +737,7 @@ TopoDS_Shape CloseIntoSolid(const TopoDS_Shape& shape, bool check) {
   BRepBuilderAPI_MakeSolid ms(shell);
   if (!ms.IsDone()) return shape;
   TopoDS_Solid solid = ms.Solid();
-  BRepLib::OrientClosedSolid(solid);
+  OrientOutward(solid);
   if (check && !BRepCheck_Analyzer(solid).IsValid()) return shape;
   return solid;
 }

@@ -506,7 +506,10 @@ ON_NurbsCurve* RhinoRebuildCurve(const ON_Curve* curve, int degree, int cv_count
     if (k) along[k] = along[k - 1] + pts[k].DistanceTo(pts[k - 1]);
   }
   const double total = along[fine];
-  if (!(total > 0)) return nullptr;
+  // A curve gathered onto one place (its length only rounding) has no shape to rebuild.
+  const ON_3dPoint& p0 = pts[0];
+  const double scale = 1.0 + std::max({std::fabs(p0.x), std::fabs(p0.y), std::fabs(p0.z)});
+  if (!(total > ON_ZERO_TOLERANCE * scale)) return nullptr;
   const int samples = std::max(200, 20 * cv_count);
   std::vector<ON_3dPoint> q(samples);
   std::vector<double> s(samples);

@@ -447,7 +447,10 @@ CRhinoGet::result CRhinoGet::HandleOption(const std::string& name, bool has_valu
           std::string line;
           if (!ReadAnswer(p, line)) return cancel;
           text = Trim(line);
-          if (text.empty() || IEquals(text, "enter")) break;  // keeps the current value
+          if (text.empty() || IEquals(text, "enter")) {  // keeps the current value, not a refused one
+            v = current;
+            break;
+          }
           if (IEquals(text, "esc") || IEquals(text, "escape")) return no_result;
         }
         have = false;
