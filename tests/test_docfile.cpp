@@ -257,8 +257,8 @@ class ModelFile : public ::testing::Test {
 
     CRhinoObjectAttributes b;  // layer 0, defaults
     b.m_mode = ON::hidden_object;
-    ASSERT_NE(doc.AddCurveObject(ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(1e-300, 5e-324, 1.7976931348623157e308 / 1e10)),
-                                 &b),
+    // Tiny, subnormal and the largest coordinates a document may hold.
+    ASSERT_NE(doc.AddCurveObject(ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(1e-300, 5e-324, -ON_MODEL_LIMIT)), &b),
               nullptr);
     ON_3dPointArray pts;
     pts.Append(ON_3dPoint(0, 0, 0));

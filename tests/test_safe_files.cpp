@@ -21,8 +21,8 @@ namespace {
 
 using jtest::HostTest;
 
-using jtest::FileBytes;
-using jtest::WriteBytes;
+using jtest::ReadAll;
+using jtest::WriteAll;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -73,7 +73,7 @@ TEST_F(SafeFiles, AFailedWriteLeavesTheOldFile) {
   const std::string old_bytes = "old contents\n" + std::string(8192, 'x');
   std::vector<std::string> names;
   for (const Target& t : targets) {
-    WriteBytes(File(t.name), old_bytes);
+    WriteAll(File(t.name), old_bytes);
     names.push_back(t.name);
   }
   struct rlimit saved;
@@ -100,7 +100,7 @@ TEST_F(SafeFiles, AFailedWriteLeavesTheOldFile) {
   signal(SIGXFSZ, SIG_DFL);
   for (size_t i = 0; i < std::size(targets); i++) {
     SCOPED_TRACE(targets[i].name);
-    EXPECT_TRUE(FileBytes(File(targets[i].name)) == old_bytes);
+    EXPECT_TRUE(ReadAll(File(targets[i].name)) == old_bytes);
     EXPECT_TRUE(Contains(outputs[i], File(targets[i].name))) << outputs[i];
     // The engine's STEP writer gives no reason.
     EXPECT_TRUE(Contains(outputs[i], "File too large") || Contains(outputs[i], "could not be written")) << outputs[i];
@@ -111,7 +111,7 @@ TEST_F(SafeFiles, AFailedWriteLeavesTheOldFile) {
     if (t.line.empty()) continue;
     SCOPED_TRACE(t.name);
     EXPECT_EQ(Run({(t.line + File(t.name)).c_str()}), 0) << Output();
-    EXPECT_FALSE(FileBytes(File(t.name)) == old_bytes);
+    EXPECT_FALSE(ReadAll(File(t.name)) == old_bytes);
   }
 }
 
@@ -125,9 +125,9 @@ TEST_F(SafeFiles, ReplacedFilesKeepModeLinksAndNeighbours) {
     SCOPED_TRACE(name);
     const std::string target = File(name);
     const std::string verb = Contains(name, ".jcd") ? "Save " : Contains(name, ".svg") ? "ViewImage " : "Export ";
-    WriteBytes(target + ".part", "someone's notes");
+    WriteAll(target + ".part", "someone's notes");
     ASSERT_EQ(Run({(verb + target).c_str()}), 0) << Output();
-    EXPECT_EQ(FileBytes(target + ".part"), "someone's notes");
+    EXPECT_EQ(ReadAll(target + ".part"), "someone's notes");
     EXPECT_EQ(ModeOf(target), 0644u);
 
     ASSERT_EQ(chmod(target.c_str(), 0600), 0);
@@ -137,15 +137,15 @@ TEST_F(SafeFiles, ReplacedFilesKeepModeLinksAndNeighbours) {
     // Through a link in another folder.
     const std::string real = File(std::string("real-") + name), link = File(std::string("sub/") + name);
     mkdir(File("sub").c_str(), 0755);
-    WriteBytes(real, "old");
+    WriteAll(real, "old");
     ASSERT_EQ(symlink(("../real-" + std::string(name)).c_str(), link.c_str()), 0);
     ASSERT_EQ(Run({(verb + link).c_str()}), 0) << Output();
     struct stat st;
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     // The link's file is the one written (STEP files name their writer's run).
-    EXPECT_EQ(FileBytes(real).substr(0, 12), FileBytes(target).substr(0, 12));
-    EXPECT_GT(FileBytes(real).size(), 100u);
+    EXPECT_EQ(ReadAll(real).substr(0, 12), ReadAll(target).substr(0, 12));
+    EXPECT_GT(ReadAll(real).size(), 100u);
   }
   // Documents written through a link read back.
   EXPECT_EQ(Run({("Open " + File("sub/model.jcd")).c_str()}), 0) << Output();
@@ -180,7 +180,7 @@ TEST_F(SafeFiles, FileCommandsTakeExactlyOnePath) {
 
   ASSERT_EQ(Run({"Save \"my ring.jcd\"", "SelAll", "Export \"my ring.stl\" selected", "ViewImage \"my view.svg\" iso"}), 0)
       << Output();
-  EXPECT_TRUE(Contains(FileBytes(File("my ring.jcd")), "JCAD document"));
+  EXPECT_TRUE(Contains(ReadAll(File("my ring.jcd")), "JCAD document"));
   EXPECT_EQ(Run({"Open \"my ring.jcd\""}), 0) << Output();
   EXPECT_EQ(Live().size(), 2u);
   ASSERT_EQ(chdir("/"), 0);

@@ -205,7 +205,9 @@ class ON_Brep : public ON_Geometry {
   // mesh (null).
   std::vector<std::shared_ptr<const ON_Mesh>> DisplayMeshes(double deflection) const;
 
-  // Exact text form for document files (engine's own format).
+  // Exact text form for document files (engine's own format). Reading it
+  // back goes through the guarded reader (rhino_guarded_read.h): damaged
+  // text gives null, never a crash.
   std::string Serialize() const;
   static ON_Brep* Deserialize(const std::string& text);
 

@@ -66,7 +66,9 @@ class CRhinoViewport {
     return m_vp.GetXform(from, to, xform);
   }
   const ON_Plane& ConstructionPlane() const { return m_cplane; }
-  void SetConstructionPlane(const ON_Plane& p) { m_cplane = p; }
+  void SetConstructionPlane(const ON_Plane& p) {
+    if (ON_IsFinitePlane(p)) m_cplane = p;  // never a plane that is not finite
+  }
   ON_wString m_name = L"Top";
 
  private:

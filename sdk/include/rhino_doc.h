@@ -7,6 +7,7 @@
 #include <set>
 
 #include "on_brep.h"
+#include "on_finite.h"
 
 class CRhinoDoc;
 class CRhinoObject;
@@ -419,7 +420,10 @@ class CRhinoDoc {
   void SetAbsoluteTolerance(double t) { m_abs_tol = t; }
   void SetAngleToleranceRadians(double a) { m_angle_tol = a; }
   const ON_Plane& ActiveConstructionPlane() const { return m_cplane; }
-  void SetActiveConstructionPlane(const ON_Plane& p) { m_cplane = p; }
+  // A plane that breaks the finiteness rule (on_finite.h) is not taken.
+  void SetActiveConstructionPlane(const ON_Plane& p) {
+    if (ON_IsFinitePlane(p)) m_cplane = p;
+  }
 
   CRhinoLayerTable m_layer_table;
   CRhinoGroupTable m_group_table;

@@ -122,7 +122,23 @@ double ON_BoundingBox::Area() const {
   return 2.0 * (d.x * d.y + d.y * d.z + d.z * d.x);
 }
 
+namespace {
+// A box that took a point that is not finite: NaN corners, never valid.
+bool Spoiled(const ON_BoundingBox& b) {
+  return std::isnan(b.m_min.x) || std::isnan(b.m_min.y) || std::isnan(b.m_min.z) || std::isnan(b.m_max.x) ||
+         std::isnan(b.m_max.y) || std::isnan(b.m_max.z);
+}
+void Spoil(ON_BoundingBox& b) { b.m_min = b.m_max = ON_3dPoint(NAN, NAN, NAN); }
+}  // namespace
+
+// A point that is not finite spoils the box: it stays invalid however it
+// grows afterwards, so no box skips an invalid point.
 void ON_BoundingBox::Set(const ON_3dPoint& p, bool grow) {
+  if (grow && Spoiled(*this)) return;
+  if (!p.IsValid()) {
+    Spoil(*this);
+    return;
+  }
   if (grow && IsValid()) {
     m_min.x = std::min(m_min.x, p.x); m_min.y = std::min(m_min.y, p.y); m_min.z = std::min(m_min.z, p.z);
     m_max.x = std::max(m_max.x, p.x); m_max.y = std::max(m_max.y, p.y); m_max.z = std::max(m_max.z, p.z);
@@ -132,6 +148,11 @@ void ON_BoundingBox::Set(const ON_3dPoint& p, bool grow) {
 }
 
 void ON_BoundingBox::Union(const ON_BoundingBox& b) {
+  if (Spoiled(*this)) return;
+  if (Spoiled(b)) {
+    Spoil(*this);
+    return;
+  }
   if (!b.IsValid()) return;
   if (!IsValid()) { *this = b; return; }
   Set(b.m_min, true);

@@ -45,6 +45,8 @@
 #include <TopoDS_Wire.hxx>
 
 #include "brep/occt_bridge.h"
+#include "brep/shape_checks.h"
+#include "rhino_guarded_read.h"
 
 using namespace occt_bridge;
 
@@ -838,19 +840,18 @@ std::string ON_Brep::Serialize() const {
   return kSerialHeader + Base64(os.str());
 }
 
-ON_Brep* ON_Brep::Deserialize(const std::string& text) {
+namespace occt_bridge {
+
+bool DecodeShapeText(const std::string& text, std::string& bytes) {
   const size_t hl = sizeof(kSerialHeader) - 1;
-  if (text.compare(0, hl, kSerialHeader) != 0) return nullptr;
-  std::string bytes;
-  if (!Unbase64(text, hl, bytes) || bytes.empty()) return nullptr;
-  TopoDS_Shape shape;
-  try {
-    std::istringstream is(bytes, std::ios::in | std::ios::binary);
-    BinTools::Read(shape, is);
-  } catch (Standard_Failure&) {
-    return nullptr;
-  } catch (std::exception&) {
-    return nullptr;
-  }
-  return NewBrep(shape);
+  if (text.compare(0, hl, kSerialHeader) != 0) return false;
+  return Unbase64(text, hl, bytes) && !bytes.empty();
+}
+
+}  // namespace occt_bridge
+
+// Text from outside may be damaged: it is read in the guarded reader.
+ON_Brep* ON_Brep::Deserialize(const std::string& text) {
+  std::vector<RhinoCheckedBrep> r = RhinoReadBrepsGuarded({text}, false);
+  return r.empty() ? nullptr : r[0].brep.release();
 }

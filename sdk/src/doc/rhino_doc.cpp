@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "doc/finite_extent.h"
+#include "on_finite.h"
+#include "rhino_app.h"
 #include "rhino_doc.h"
 #include "rhino_events.h"
 
@@ -12,6 +14,32 @@
 namespace {
 
 unsigned int g_next_doc_serial = 1;
+
+// The finiteness rule (on_finite.h), kept apart from the extent test: a
+// geometry that breaks it is refused with a message.
+bool ObeysFinitenessRule(const ON_Geometry* g) {
+  std::string why;
+  if (!g || ON_IsFiniteGeometry(*g, &why)) return true;
+  RhinoApp().PrintText("Nothing was added to the document: " + why + ".\n");
+  return false;
+}
+
+// A transform the geometry refused (the engine cannot scale a shape to
+// 1e300): said so when its result would break the rule.
+void NoteTransformBeyondLimit(const ON_Geometry& g, const ON_Xform& xf) {
+  ON_BoundingBox b;
+  if (!g.GetBoundingBox(b, false) || !b.IsValid()) return;
+  ON_3dPoint corners[8];
+  b.GetCorners(corners);
+  for (const ON_3dPoint& c : corners) {
+    std::string why;
+    if (!ON_IsFiniteGeometry(ON_Point(xf * c), &why)) {
+      RhinoApp().PrintText("Nothing was added to the document: the result " + why.substr(sizeof("the point ") - 1) +
+                           ".\n");
+      return;
+    }
+  }
+}
 
 bool FiniteXform(const ON_Xform& xf) {
   for (int i = 0; i < 4; i++)
@@ -237,7 +265,7 @@ bool CRhinoDoc::AddObject(CRhinoObject* obj, bool reference, bool in_history) {
       obj->SetGeometry(b);
     }
   }
-  if (!HasFiniteExtent(obj->Geometry())) return false;
+  if (!ObeysFinitenessRule(obj->Geometry()) || !HasFiniteExtent(obj->Geometry())) return false;
   obj->m_reference = reference;
   return AttachObject(obj);
 }
@@ -379,7 +407,7 @@ bool CRhinoDoc::ReplaceObject(const CRhinoObjRef& ref, CRhinoObject* new_obj, bo
     if (!b) return false;
     new_obj->SetGeometry(b);
   }
-  if (!HasFiniteExtent(new_obj->Geometry())) return false;
+  if (!ObeysFinitenessRule(new_obj->Geometry()) || !HasFiniteExtent(new_obj->Geometry())) return false;
   int selected = old->m_selected;
   const std::vector<int> grip_selection = rhgrips::GripSelection(old);
   SetDeleted(old, true, false);
@@ -421,7 +449,12 @@ CRhinoObject* CRhinoDoc::TransformObject(const CRhinoObject* obj, const ON_Xform
   if (!OwnsLive(obj) || obj->m_reference || !ModesAllow(obj, ignore_modes)) return nullptr;
   if (!FiniteXform(xf) || !obj->Geometry()) return nullptr;
   std::unique_ptr<ON_Geometry> g(obj->Geometry()->DuplicateGeometry());
-  if (!g || !g->Transform(xf) || !HasFiniteExtent(g.get())) return nullptr;
+  if (!g) return nullptr;
+  if (!g->Transform(xf)) {
+    NoteTransformBeyondLimit(*obj->Geometry(), xf);
+    return nullptr;
+  }
+  if (!ObeysFinitenessRule(g.get()) || !HasFiniteExtent(g.get())) return nullptr;
   CRhinoObject* n = obj->Duplicate();
   if (!n) return nullptr;
   n->SetGeometry(g.release());

@@ -47,10 +47,15 @@
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Compound.hxx>
+#include <XSControl_Reader.hxx>
 #include <XSControl_WorkSession.hxx>
 
 #include "brep/occt_bridge.h"
+#include "brep/shape_checks.h"
+#include "fileio/guarded_reader.h"
+#include "on_finite.h"
 #include "rhino_fileio.h"
 #include "rhino_files.h"
 
@@ -98,6 +103,12 @@ std::string Trimmed(const std::string& s) {
 
 // ---------------------------------------------------------------------------
 // Import
+//
+// The file's bytes are checked here first (our own checks of the format's
+// frame); the engine's reader then runs in the guarded reader, which hands
+// back the pieces it could check: one compound of three compounds (breps,
+// free edges, free vertices) in the engine's binary form, or a triangle
+// mesh as counts, node coordinates and 1-based corner indices.
 
 struct Imported {
   std::vector<std::unique_ptr<ON_Brep>> breps;
@@ -125,113 +136,163 @@ ON_Curve* CurveOfEdge(const TopoDS_Edge& edge) {
   return nc;
 }
 
-void AddBrep(const TopoDS_Shape& s, Imported& out) {
-  TopoDS_Shape shape = s;
-  std::unique_ptr<ON_Brep> b(NewBrep(shape));
-  if (b && !b->IsValid()) {
+// In the guarded reader: the pieces of a read shape as the document will
+// hold them. A solid, shell or face the shape check faults is mended by the
+// engine's fixer where it can be; one it cannot mend refuses the file.
+bool Pieces(const TopoDS_Shape& shape, std::string& out) {
+  BRep_Builder bb;
+  TopoDS_Compound all, breps, edges, vertices;
+  for (TopoDS_Compound* c : {&all, &breps, &edges, &vertices}) bb.MakeCompound(*c);
+  std::string why;
+  auto add_brep = [&](const TopoDS_Shape& s) {
+    if (ShapeIsSound(s, true, &why)) {
+      bb.Add(breps, s);
+      return true;
+    }
     try {
-      Handle(ShapeFix_Shape) fix = new ShapeFix_Shape(shape);
+      Handle(ShapeFix_Shape) fix = new ShapeFix_Shape(s);
       fix->Perform();
-      std::unique_ptr<ON_Brep> fixed(NewBrep(fix->Shape()));
-      if (fixed && fixed->IsValid()) b = std::move(fixed);
+      if (ShapeIsSound(fix->Shape(), true, nullptr)) {
+        bb.Add(breps, fix->Shape());
+        return true;
+      }
     } catch (Standard_Failure&) {
     }
-  }
-  if (b) out.breps.push_back(std::move(b));
-}
-
-// Splits a read shape into the layer's objects.
-bool Collect(const TopoDS_Shape& shape, Imported& out, std::string* why) {
-  try {
-    for (TopExp_Explorer x(shape, TopAbs_SOLID); x.More(); x.Next()) AddBrep(x.Current(), out);
-    for (TopExp_Explorer x(shape, TopAbs_SHELL, TopAbs_SOLID); x.More(); x.Next()) AddBrep(x.Current(), out);
-    for (TopExp_Explorer x(shape, TopAbs_FACE, TopAbs_SHELL); x.More(); x.Next()) AddBrep(x.Current(), out);
-    for (TopExp_Explorer x(shape, TopAbs_EDGE, TopAbs_FACE); x.More(); x.Next()) {
-      ON_Curve* c = CurveOfEdge(TopoDS::Edge(x.Current()));
-      if (!c) {
-        if (why) *why = "a curve could not be converted";
-        return false;
-      }
-      out.curves.emplace_back(c);
+    out = "a solid or surface in it is damaged (" + why + ")";
+    return false;
+  };
+  for (TopExp_Explorer x(shape, TopAbs_SOLID); x.More(); x.Next())
+    if (!add_brep(x.Current())) return false;
+  for (TopExp_Explorer x(shape, TopAbs_SHELL, TopAbs_SOLID); x.More(); x.Next())
+    if (!add_brep(x.Current())) return false;
+  for (TopExp_Explorer x(shape, TopAbs_FACE, TopAbs_SHELL); x.More(); x.Next())
+    if (!add_brep(x.Current())) return false;
+  for (TopExp_Explorer x(shape, TopAbs_EDGE, TopAbs_FACE); x.More(); x.Next()) {
+    if (!ShapeIsSound(x.Current(), false, &why)) {
+      out = "a curve in it is damaged (" + why + ")";
+      return false;
     }
-    for (TopExp_Explorer x(shape, TopAbs_VERTEX, TopAbs_EDGE); x.More(); x.Next())
-      out.points.push_back(FromPnt(BRep_Tool::Pnt(TopoDS::Vertex(x.Current()))));
-  } catch (Standard_Failure& e) {
-    if (why) *why = std::string("engine error: ") + e.GetMessageString();
+    bb.Add(edges, x.Current());
+  }
+  for (TopExp_Explorer x(shape, TopAbs_VERTEX, TopAbs_EDGE); x.More(); x.Next()) {
+    if (!ShapeIsFinite(x.Current(), &why)) {
+      out = "a point in it is damaged (" + why + ")";
+      return false;
+    }
+    bb.Add(vertices, x.Current());
+  }
+  for (TopoDS_Compound* c : {&breps, &edges, &vertices}) bb.Add(all, *c);
+  out = ShapeBytes(all);
+  if (out.empty()) {
+    out = "its shapes cannot be handed back";
     return false;
   }
   return true;
 }
 
-ON_Mesh* MeshOf(const Handle(Poly_Triangulation)& tri) {
-  if (tri.IsNull() || tri->NbTriangles() == 0) return nullptr;
-  ON_Mesh* m = new ON_Mesh();
-  for (int i = 1; i <= tri->NbNodes(); i++) m->m_V.Append(FromPnt(tri->Node(i)));
-  for (int i = 1; i <= tri->NbTriangles(); i++) {
-    int a, b, c;
-    tri->Triangle(i).Get(a, b, c);
-    if (a < 1 || b < 1 || c < 1 || a > tri->NbNodes() || b > tri->NbNodes() || c > tri->NbNodes()) {
-      delete m;
-      return nullptr;
+// In the program: the checked pieces into the layer's objects.
+bool TakePieces(const std::string& bytes, Imported& in, std::string& why) {
+  TopoDS_Shape all;
+  if (!ReadShapeBytes(bytes, all)) {
+    why = "its checked shapes could not be taken over";
+    return false;
+  }
+  int part = 0;
+  for (TopoDS_Iterator it(all); it.More(); it.Next(), part++) {
+    for (TopoDS_Iterator p(it.Value()); p.More(); p.Next()) {
+      const TopoDS_Shape& s = p.Value();
+      if (part == 0) {
+        std::unique_ptr<ON_Brep> b(NewBrep(s));
+        if (b) in.breps.push_back(std::move(b));
+      } else if (part == 1) {
+        ON_Curve* c = CurveOfEdge(TopoDS::Edge(s));
+        if (!c) {
+          why = "a curve could not be converted";
+          return false;
+        }
+        in.curves.emplace_back(c);
+      } else {
+        in.points.push_back(FromPnt(BRep_Tool::Pnt(TopoDS::Vertex(s))));
+      }
     }
+  }
+  return true;
+}
+
+// In the guarded reader: a triangulation as plain numbers.
+bool MeshBytes(const Handle(Poly_Triangulation)& tri, std::string& out) {
+  if (tri.IsNull() || tri->NbTriangles() == 0) {
+    out = "the file holds no triangles";
+    return false;
+  }
+  const uint32_t nn = (uint32_t)tri->NbNodes(), nt = (uint32_t)tri->NbTriangles();
+  out.assign((const char*)&nn, 4);
+  out.append((const char*)&nt, 4);
+  for (uint32_t i = 1; i <= nn; i++) {
+    const gp_Pnt p = tri->Node((int)i);
+    const double xyz[3] = {p.X(), p.Y(), p.Z()};
+    out.append((const char*)xyz, sizeof xyz);
+  }
+  for (uint32_t i = 1; i <= nt; i++) {
+    int32_t abc[3];
+    tri->Triangle((int)i).Get(abc[0], abc[1], abc[2]);
+    out.append((const char*)abc, sizeof abc);
+  }
+  return true;
+}
+
+// In the program: the numbers into a mesh, every corner index checked.
+ON_Mesh* MeshOf(const std::string& bytes) {
+  uint32_t nn = 0, nt = 0;
+  if (bytes.size() < 8) return nullptr;
+  memcpy(&nn, bytes.data(), 4);
+  memcpy(&nt, bytes.data() + 4, 4);
+  if (nt == 0 || bytes.size() != 8 + 24 * (uint64_t)nn + 12 * (uint64_t)nt) return nullptr;
+  std::unique_ptr<ON_Mesh> m(new ON_Mesh());
+  const char* p = bytes.data() + 8;
+  for (uint32_t i = 0; i < nn; i++, p += 24) {
+    double xyz[3];
+    memcpy(xyz, p, 24);
+    m->m_V.Append(ON_3dPoint(xyz[0], xyz[1], xyz[2]));
+  }
+  for (uint32_t i = 0; i < nt; i++, p += 12) {
+    int32_t abc[3];
+    memcpy(abc, p, 12);
+    for (int32_t k : abc)
+      if (k < 1 || (uint32_t)k > nn) return nullptr;
     ON_MeshFace f;
-    f.vi[0] = a - 1;
-    f.vi[1] = b - 1;
-    f.vi[2] = f.vi[3] = c - 1;
+    f.vi[0] = abc[0] - 1;
+    f.vi[1] = abc[1] - 1;
+    f.vi[2] = f.vi[3] = abc[2] - 1;
     m->m_F.Append(f);
-    ON_3dVector n = ON_CrossProduct(m->m_V[b - 1] - m->m_V[a - 1], m->m_V[c - 1] - m->m_V[a - 1]);
+    ON_3dVector n = ON_CrossProduct(m->m_V[f.vi[1]] - m->m_V[f.vi[0]], m->m_V[f.vi[2]] - m->m_V[f.vi[0]]);
     n.Unitize();
     m->m_FN.Append(n);
   }
-  return m;
+  return m.release();
 }
 
-bool ImportStep(const std::string& path, const std::string& bytes, Imported& out, std::string* err) {
+// The checks of each format's frame, before any engine reader sees it.
+bool StepFrame(const std::string& bytes, std::string* err) {
   const std::string text = Trimmed(bytes);
   if (text.compare(0, 13, "ISO-10303-21;") != 0) return Fail(err, "not a STEP file");
   if (text.size() < 17 || text.compare(text.size() - 17, 17, "END-ISO-10303-21;") != 0)
     return Fail(err, "the STEP file is truncated (no END-ISO-10303-21;)");
-  STEPControl_Reader reader;
-  if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return Fail(err, "the STEP file could not be parsed");
-  // The parser skips damaged records and carries on; refuse the file then.
-  if (!reader.WS()->ModelCheckList().IsEmpty(true)) return Fail(err, "the STEP file is damaged");
-  const int roots = reader.NbRootsForTransfer();
-  if (roots <= 0) return Fail(err, "the STEP file holds no geometry");
-  if (reader.TransferRoots() <= 0) return Fail(err, "the STEP file's geometry could not be read");
-  const TopoDS_Shape shape = reader.OneShape();
-  if (shape.IsNull()) return Fail(err, "the STEP file holds no geometry");
-  std::string why;
-  if (!Collect(shape, out, &why)) return Fail(err, why);
   return true;
 }
 
-bool ImportIges(const std::string& path, const std::string& bytes, Imported& out, std::string* err) {
+bool IgesFrame(const std::string& bytes, std::string* err) {
   // Fixed 80-column records ending with the terminate section ('T' in
   // column 73).
   std::vector<std::string> lines;
-  {
-    std::istringstream in(bytes);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!Trimmed(line).empty()) lines.push_back(line);
-    }
+  std::istringstream in(bytes);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!Trimmed(line).empty()) lines.push_back(line);
   }
   if (lines.empty() || lines.front().size() < 73 || lines.front()[72] != 'S') return Fail(err, "not an IGES file");
   if (lines.back().size() < 73 || lines.back()[72] != 'T') return Fail(err, "the IGES file is truncated (no terminate section)");
-  IGESControl_Controller::Init();
-  // Keep rational B-spline curves whole: the circle form's double knots
-  // would otherwise split every stone circle into quarter arcs.
-  Interface_Static::SetIVal("read.iges.bspline.continuity", 0);
-  IGESControl_Reader reader;
-  if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return Fail(err, "the IGES file could not be parsed");
-  if (!reader.WS()->ModelCheckList().IsEmpty(true)) return Fail(err, "the IGES file is damaged");
-  if (reader.NbRootsForTransfer() <= 0 || reader.TransferRoots() <= 0)
-    return Fail(err, "the IGES file holds no geometry");
-  const TopoDS_Shape shape = reader.OneShape();
-  if (shape.IsNull()) return Fail(err, "the IGES file holds no geometry");
-  std::string why;
-  if (!Collect(shape, out, &why)) return Fail(err, why);
   return true;
 }
 
@@ -275,27 +336,16 @@ bool BrepTextComplete(const std::string& bytes) {
   return in_shapes && seen == expected && root;
 }
 
-bool ImportBrep(const std::string& path, const std::string& bytes, Imported& out, std::string* err) {
-  TopoDS_Shape shape;
+// Binary or text BREP; false when it is neither.
+bool BrepFrame(const std::string& bytes, bool* binary, std::string* err) {
   const size_t head = bytes.find("CASCADE Topology V");
   if (head == std::string::npos || head > 64) return Fail(err, "not a BREP file");
-  if (head >= 5 && bytes.compare(head - 5, 5, "Open ") == 0) {
-    // Binary form.
-    std::istringstream in(bytes, std::ios::in | std::ios::binary);
-    BinTools::Read(shape, in);
-  } else {
-    if (!BrepTextComplete(bytes)) return Fail(err, "the BREP file is truncated or damaged");
-    BRep_Builder builder;
-    std::istringstream in(bytes);
-    BRepTools::Read(shape, in, builder);
-  }
-  if (shape.IsNull()) return Fail(err, "the BREP file could not be read");
-  std::string why;
-  if (!Collect(shape, out, &why)) return Fail(err, why);
+  *binary = head >= 5 && bytes.compare(head - 5, 5, "Open ") == 0;
+  if (!*binary && !BrepTextComplete(bytes)) return Fail(err, "the BREP file is truncated or damaged");
   return true;
 }
 
-bool ImportStl(const std::string& path, const std::string& bytes, Imported& out, std::string* err) {
+bool StlFrame(const std::string& bytes, std::string* err) {
   bool binary = false;
   if (bytes.size() >= 84) {
     uint32_t n = 0;
@@ -311,14 +361,10 @@ bool ImportStl(const std::string& path, const std::string& bytes, Imported& out,
     if (end == std::string::npos || text.find('\n', end) != std::string::npos)
       return Fail(err, "the STL file is truncated (no endsolid)");
   }
-  Handle(Poly_Triangulation) tri = RWStl::ReadFile(path.c_str());
-  ON_Mesh* m = MeshOf(tri);
-  if (!m) return Fail(err, "the STL file holds no triangles");
-  out.meshes.emplace_back(m);
   return true;
 }
 
-bool ImportObj(const std::string& path, const std::string& bytes, Imported& out, std::string* err) {
+bool ObjFrame(const std::string& bytes, std::string* err) {
   // Plain text of v/f records; anything unreadable is refused before the
   // engine's reader sees it.
   std::istringstream in(bytes);
@@ -345,11 +391,60 @@ bool ImportObj(const std::string& path, const std::string& bytes, Imported& out,
     }
   }
   if (nf == 0) return Fail(err, "the OBJ file holds no faces");
-  Handle(Poly_Triangulation) tri = RWObj::ReadFile(path.c_str());
-  ON_Mesh* m = MeshOf(tri);
-  if (!m) return Fail(err, "the OBJ file could not be read");
-  out.meshes.emplace_back(m);
   return true;
+}
+
+// In the guarded reader: the engine's reader of the format.
+bool EngineRead(Format fmt, const std::string& path, const std::string& bytes, bool binary_brep, std::string& out) {
+  TopoDS_Shape shape;
+  if (fmt == Format::step || fmt == Format::iges) {
+    const bool step = fmt == Format::step;
+    const char* name = step ? "STEP" : "IGES";
+    if (!step) {
+      IGESControl_Controller::Init();
+      // Keep rational B-spline curves whole: the circle form's double knots
+      // would otherwise split every stone circle into quarter arcs.
+      Interface_Static::SetIVal("read.iges.bspline.continuity", 0);
+    }
+    std::unique_ptr<XSControl_Reader> reader;
+    if (step) reader.reset(new STEPControl_Reader());
+    else reader.reset(new IGESControl_Reader());
+    if (reader->ReadFile(path.c_str()) != IFSelect_RetDone) {
+      out = std::string("the ") + name + " file could not be parsed";
+      return false;
+    }
+    // The parser skips damaged records and carries on; refuse the file then.
+    if (!reader->WS()->ModelCheckList().IsEmpty(true)) {
+      out = std::string("the ") + name + " file is damaged";
+      return false;
+    }
+    if (reader->NbRootsForTransfer() <= 0 || reader->TransferRoots() <= 0) {
+      out = std::string("the ") + name + " file holds no geometry";
+      return false;
+    }
+    shape = reader->OneShape();
+  } else if (fmt == Format::brep) {
+    if (binary_brep) {
+      if (!ReadShapeBytes(bytes, shape)) shape.Nullify();
+    } else {
+      BRep_Builder builder;
+      std::istringstream in(bytes);
+      BRepTools::Read(shape, in, builder);
+    }
+    if (shape.IsNull()) {
+      out = "the BREP file could not be read";
+      return false;
+    }
+  } else {
+    Handle(Poly_Triangulation) tri =
+        fmt == Format::stl ? RWStl::ReadFile(path.c_str()) : RWObj::ReadFile(path.c_str());
+    return MeshBytes(tri, out);
+  }
+  if (shape.IsNull()) {
+    out = "the file holds no geometry";
+    return false;
+  }
+  return Pieces(shape, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -494,29 +589,44 @@ bool RhinoImportFile(CRhinoDoc& doc, const std::string& path, std::string* err) 
     return Fail(err, "Cannot import " + path + ": " + (kind ? unread : "the file cannot be opened (" + unread + ")"));
   }
   if (Trimmed(bytes).empty()) return Fail(err, "Cannot import " + path + ": the file is empty");
-  Imported in;
   std::string why;
+  bool binary_brep = false;
   bool ok = false;
-  try {
-    switch (fmt) {
-      case Format::step: ok = ImportStep(path, bytes, in, &why); break;
-      case Format::iges: ok = ImportIges(path, bytes, in, &why); break;
-      case Format::brep: ok = ImportBrep(path, bytes, in, &why); break;
-      case Format::stl: ok = ImportStl(path, bytes, in, &why); break;
-      case Format::obj: ok = ImportObj(path, bytes, in, &why); break;
-      default: break;
-    }
-  } catch (Standard_Failure& e) {
-    ok = false;
-    why = std::string("engine error: ") + e.GetMessageString();
-  } catch (std::exception& e) {
-    ok = false;
-    why = e.what();
+  switch (fmt) {
+    case Format::step: ok = StepFrame(bytes, &why); break;
+    case Format::iges: ok = IgesFrame(bytes, &why); break;
+    case Format::brep: ok = BrepFrame(bytes, &binary_brep, &why); break;
+    case Format::stl: ok = StlFrame(bytes, &why); break;
+    case Format::obj: ok = ObjFrame(bytes, &why); break;
+    default: break;
+  }
+  Imported in;
+  if (ok) {
+    guarded::Run(
+        1, bytes.size(), [&](size_t, std::string& out) { return EngineRead(fmt, path, bytes, binary_brep, out); },
+        [&](size_t, bool done, std::string& data) {
+          ok = done;
+          if (!done) why = data;
+          else if (fmt == Format::stl || fmt == Format::obj) {
+            ON_Mesh* m = MeshOf(data);
+            if (m) in.meshes.emplace_back(m);
+            else ok = false, why = "its triangles could not be taken over";
+          } else {
+            ok = TakePieces(data, in, why);
+          }
+          return true;
+        },
+        false);
   }
   if (ok && in.Empty()) {
     ok = false;
     why = "the file holds nothing to import";
   }
+  // Everything must obey the document's finiteness rule.
+  for (auto& b : in.breps) ok = ok && ON_IsFiniteGeometry(*b, &why);
+  for (auto& c : in.curves) ok = ok && ON_IsFiniteGeometry(*c, &why);
+  for (const ON_3dPoint& p : in.points) ok = ok && ON_IsFiniteGeometry(ON_Point(p), &why);
+  for (auto& m : in.meshes) ok = ok && ON_IsFiniteGeometry(*m, &why);
   if (!ok) return Fail(err, "Cannot import " + path + ": " + why);
 
   std::vector<CRhinoObject*> added;

@@ -48,9 +48,11 @@
 
 #include "doc/finite_extent.h"
 #include "rhino_fileio.h"
+#include "on_finite.h"
 #include "rhino_files.h"
 #include "rhino_grips.h"
 #include "morph/morph_internal.h"
+#include "rhino_guarded_read.h"
 
 namespace {
 
@@ -630,10 +632,17 @@ std::unique_ptr<ON_MorphControl> ReadMorph(Reader& r, std::vector<rhmorph::Captu
   return mc;
 }
 
-std::unique_ptr<ON_Brep> ReadBrep(Reader& r) {
+// The block's text; the shape in it is read later, in the guarded reader.
+bool ReadBrepText(Reader& r, std::string& text) {
   long long n;
+  return r.Word("brep") && r.Int(n, 1, 0x7FFFFFFFFFFFll, "brep size") && r.Block((size_t)n, text);
+}
+
+// A brep read at once (the captives of morph controls), through the
+// guarded reader.
+std::unique_ptr<ON_Brep> ReadBrep(Reader& r) {
   std::string text;
-  if (!r.Word("brep") || !r.Int(n, 1, 0x7FFFFFFFFFFFll, "brep size") || !r.Block((size_t)n, text)) return nullptr;
+  if (!ReadBrepText(r, text)) return nullptr;
   std::unique_ptr<ON_Brep> b(ON_Brep::Deserialize(text));
   if (!b || b->FaceCount() == 0) return r.Fail("unreadable brep"), nullptr;
   return b;
@@ -677,9 +686,20 @@ struct Loaded {
   int current_layer = 0;
   std::vector<ON_Group> groups;
   std::vector<std::unique_ptr<CRhinoObject>> objects;
+  // Brep objects still without their shape, and the texts of their blocks.
+  std::vector<size_t> brep_objects;
+  std::vector<std::string> brep_texts;
   std::vector<SavedGrips> grips;  // per object
   std::vector<std::vector<rhmorph::Capture>> captures;  // per object (controls)
 };
+
+// How a message names an object of the file: its place, kind and name.
+std::string ObjectName(size_t index, const CRhinoObject& o, const char* kind) {
+  std::string s = "object " + std::to_string(index + 1) + " (" + kind;
+  if (!o.m_attributes.m_name.IsEmpty()) s += " \"" + o.m_attributes.m_name.ToUtf8() + "\"";
+  return s + " " + ON_UuidToString(o.m_attributes.m_uuid) + ")";
+}
+
 
 std::unique_ptr<ON_NurbsCage> ReadCage(Reader& r) {
   int n[3];
@@ -709,8 +729,9 @@ bool ReadGrips(Reader& r, SavedGrips& g) {
   return true;
 }
 
+// A brep object comes back without geometry and with *brep_text set.
 std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc, SavedGrips& grips,
-                                         std::vector<rhmorph::Capture>& captures) {
+                                         std::vector<rhmorph::Capture>& captures, std::string* brep_text) {
   std::string kind;
   if (!r.Word("object") || !r.Token(kind)) return nullptr;
   std::unique_ptr<CRhinoObject> o;
@@ -762,9 +783,7 @@ std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc, SavedGrip
     if (!c) return nullptr;
     o->SetGeometry(c.release());
   } else if (kind == "brep" || kind == "extrusion") {
-    std::unique_ptr<ON_Brep> b = ReadBrep(r);
-    if (!b) return nullptr;
-    o->SetGeometry(b.release());
+    if (!ReadBrepText(r, *brep_text)) return nullptr;
   } else if (kind == "mesh") {
     std::unique_ptr<ON_Mesh> m = ReadMesh(r);
     if (!m) return nullptr;
@@ -784,7 +803,13 @@ std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc, SavedGrip
       return nullptr;
     o->SetGeometry(d.release());
   }
-  if (!HasFiniteExtent(o->Geometry())) return r.Fail("the " + kind + " has no finite extent"), nullptr;
+  // Breps are checked when their shapes are read.
+  if (o->Geometry()) {
+    std::string why;
+    if (!ON_IsFiniteGeometry(*o->Geometry(), &why))
+      return r.Fail(ObjectName(doc.objects.size(), *o, kind.c_str()) + ": " + why), nullptr;
+    if (!HasFiniteExtent(o->Geometry())) return r.Fail("the " + kind + " has no finite extent"), nullptr;
+  }
   if (r.Peek() == "grips" && !ReadGrips(r, grips)) return nullptr;
   return o;
 }
@@ -804,6 +829,8 @@ bool ReadBody(Reader& r, Loaded& doc) {
   if (!r.Word("cplane") || !r.Point(p.origin) || !r.Vector(p.xaxis) || !r.Vector(p.yaxis) || !r.Vector(p.zaxis))
     return false;
   p.UpdateEquation();
+  std::string why;
+  if (!ON_IsFinitePlane(p, &why)) return r.Fail("the construction plane: " + why);
 
   int n;
   if (!r.Word("layers") || !r.Count(n, "layer count", 40)) return false;
@@ -836,16 +863,42 @@ bool ReadBody(Reader& r, Loaded& doc) {
   for (int i = 0; i < n; i++) {
     SavedGrips grips;
     std::vector<rhmorph::Capture> captures;
-    std::unique_ptr<CRhinoObject> o = ReadObject(r, doc, grips, captures);
+    std::string brep_text;
+    std::unique_ptr<CRhinoObject> o = ReadObject(r, doc, grips, captures, &brep_text);
     if (!o) return false;
     doc.grips.push_back(grips);
     doc.captures.push_back(std::move(captures));
+    if (!o->Geometry()) {
+      doc.brep_objects.push_back(doc.objects.size());
+      doc.brep_texts.push_back(std::move(brep_text));
+    }
     if (o->m_attributes.m_layer_index >= 0 && doc.layers[o->m_attributes.m_layer_index].m_deleted)
       return r.Fail("an object lies on a deleted layer");
     doc.objects.push_back(std::move(o));
   }
   if (!r.Word("end")) return false;
   if (!r.AtEnd()) return r.Fail("data after the end of the document");
+  return true;
+}
+
+// The shapes of the brep objects, read and checked in the guarded reader;
+// the first one refused refuses the document.
+bool ReadShapes(Loaded& doc, std::string& why) {
+  if (doc.brep_texts.empty()) return true;
+  std::vector<RhinoCheckedBrep> shapes = RhinoReadBrepsGuarded(doc.brep_texts, false);
+  for (size_t k = 0; k < shapes.size(); k++) {
+    CRhinoObject& o = *doc.objects[doc.brep_objects[k]];
+    const char* kind = dynamic_cast<CRhinoExtrusionObject*>(&o) ? "extrusion" : "brep";
+    if (!shapes[k].brep) {
+      why = ObjectName(doc.brep_objects[k], o, kind) + ": " + shapes[k].why;
+      return false;
+    }
+    o.SetGeometry(shapes[k].brep.release());
+    if (!HasFiniteExtent(o.Geometry())) {
+      why = ObjectName(doc.brep_objects[k], o, kind) + ": it has no finite extent";
+      return false;
+    }
+  }
   return true;
 }
 
@@ -860,7 +913,13 @@ bool RhinoWriteDocument(const CRhinoDoc& doc, const std::string& path, std::stri
   w.Raw(kHeader);
   w.Word("version"), w.Int(kVersion), w.End();
   w.Word("tolerance"), w.Double(doc.AbsoluteTolerance()), w.Double(doc.AngleToleranceRadians()), w.End();
+  // No file holds a number that is not finite.
+  std::string why;
   const ON_Plane& p = doc.ActiveConstructionPlane();
+  if (!ON_IsFinitePlane(p, &why)) {
+    SetError(err, "cannot write '" + path + "': the construction plane: " + why);
+    return false;
+  }
   w.Word("cplane"), w.Point(p.origin), w.Vector(p.xaxis), w.Vector(p.yaxis), w.Vector(p.zaxis), w.End();
 
   const CRhinoLayerTable& layers = doc.LayerTable();
@@ -878,6 +937,10 @@ bool RhinoWriteDocument(const CRhinoDoc& doc, const std::string& path, std::stri
   for (const CRhinoObject* o : doc.Objects()) {
     if (o->IsDeleted()) continue;
     const char* kind = KindOf(o);
+    if (kind && !ON_IsFiniteGeometry(*o->Geometry(), &why)) {
+      SetError(err, "cannot write '" + path + "': object #" + std::to_string(o->RuntimeSerialNumber()) + ": " + why);
+      return false;
+    }
     if (!kind) {
       SetError(err, "cannot write '" + path + "': object #" + std::to_string(o->RuntimeSerialNumber()) +
                         " is of a kind the document file cannot hold");
@@ -928,7 +991,6 @@ bool RhinoWriteDocument(const CRhinoDoc& doc, const std::string& path, std::stri
   w.out += sum;
 
   // A failed write never destroys an existing file.
-  std::string why;
   RhinoAtomicFile f;
   if (!f.Open(path, &why) || !f.Write(w.out, &why) || !f.Commit(&why)) {
     SetError(err, "cannot write '" + path + "': " + why);
@@ -979,6 +1041,10 @@ bool RhinoReadDocument(CRhinoDoc& doc, const std::string& path, std::string* err
   if (!ReadBody(rb, loaded)) {
     bool at_line = rb.error.compare(0, 5, "line ") == 0;
     SetError(err, what + (at_line ? "the file is damaged at " : "") + rb.error);
+    return false;
+  }
+  if (!ReadShapes(loaded, why)) {
+    SetError(err, what + "the file is damaged: " + why);
     return false;
   }
 

@@ -338,7 +338,9 @@ bool ON_ArcCurve::Transform(const ON_Xform& xf) {
 
 bool ON_ArcCurve::GetBoundingBox(ON_BoundingBox& bbox, bool grow) const {
   if (!m_arc.ON_Circle::IsValid()) return false;
-  SetBox(bbox, ArcBox(m_arc.plane, m_arc.radius, m_arc.m_angle[0], m_arc.m_angle[1]), grow);
+  const ON_BoundingBox b = ArcBox(m_arc.plane, m_arc.radius, m_arc.m_angle[0], m_arc.m_angle[1]);
+  if (!b.IsValid()) return false;
+  SetBox(bbox, b, grow);
   return true;
 }
 

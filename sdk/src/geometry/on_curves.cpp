@@ -183,7 +183,9 @@ bool ON_PolylineCurve::Transform(const ON_Xform& xf) {
 
 bool ON_PolylineCurve::GetBoundingBox(ON_BoundingBox& bbox, bool grow) const {
   if (m_pline.Count() < 1) return false;
-  SetBox(bbox, m_pline.BoundingBox(), grow);
+  const ON_BoundingBox b = m_pline.BoundingBox();
+  if (!b.IsValid()) return false;
+  SetBox(bbox, b, grow);
   return true;
 }
 
@@ -350,9 +352,9 @@ bool ON_PolyCurve::GetBoundingBox(ON_BoundingBox& bbox, bool grow) const {
   ON_BoundingBox b;
   bool any = false;
   for (const ON_Curve* c : m_segment) {
-    if (!c) continue;
+    if (!c) return false;
     ON_BoundingBox s;
-    if (!c->GetBoundingBox(s, false)) continue;
+    if (!c->GetBoundingBox(s, false)) return false;
     if (any) b.Union(s);
     else b = s;
     any = true;

@@ -311,6 +311,7 @@ bool ON_Mesh::GetBoundingBox(ON_BoundingBox& bbox, bool grow) const {
   if (m_V.Count() < 1) return false;
   ON_BoundingBox b;
   for (int i = 0; i < m_V.Count(); i++) b.Set(m_V[i], i > 0);
+  if (!b.IsValid()) return false;
   if (grow && bbox.IsValid()) bbox.Union(b);
   else bbox = b;
   return true;

@@ -484,7 +484,7 @@ bool ON_NurbsCurve::GetBoundingBox(ON_BoundingBox& bbox, bool grow) const {
   bool any = false;
   for (int i = 0; i < m_cv_count; i++) {
     ON_3dPoint p;
-    if (!GetCV(i, p) || !p.IsValid()) continue;
+    if (!GetCV(i, p) || !p.IsValid()) return false;  // no box skips an invalid point
     b.Set(p, any);
     any = true;
   }

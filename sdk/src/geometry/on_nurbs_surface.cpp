@@ -331,7 +331,7 @@ bool ON_NurbsSurface::GetBoundingBox(ON_BoundingBox& bbox, bool grow) const {
   for (int i = 0; i < m_cv_count[0]; i++)
     for (int j = 0; j < m_cv_count[1]; j++) {
       ON_3dPoint p;
-      if (!GetCV(i, j, p) || !p.IsValid()) continue;
+      if (!GetCV(i, j, p) || !p.IsValid()) return false;  // no box skips an invalid point
       b.Set(p, any);
       any = true;
     }

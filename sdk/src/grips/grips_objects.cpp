@@ -226,7 +226,7 @@ bool ON_NurbsCage::Transform(const ON_Xform& xf) {
 bool ON_NurbsCage::GetBoundingBox(ON_BoundingBox& bbox, bool grow) const {
   if (m_cv.empty()) return false;
   for (size_t k = 0; k < m_cv.size(); k++) bbox.Set(m_cv[k], grow || k > 0);
-  return true;
+  return bbox.IsValid();
 }
 
 // ---------------------------------------------------------------- transform lists

@@ -1,0 +1,25 @@
+// Private: checks of engine shapes. The finiteness rule (on_finite.h) on a
+// shape, and the soundness of a shape read from outside: every sub-shape
+// present and of a kind its parent may hold, geometry where the kind needs
+// it, orientations and locations sane, then the engine's own analyzer and
+// the finiteness rule. A shape that passes can be walked by NewBrep.
+#pragma once
+
+#include <string>
+
+#include <TopoDS_Shape.hxx>
+
+namespace occt_bridge {
+
+bool ShapeIsFinite(const TopoDS_Shape& s, std::string* why);
+// needs_faces: a brep (at least one face) rather than free edges or vertices.
+bool ShapeIsSound(const TopoDS_Shape& s, bool needs_faces, std::string* why);
+
+// The engine's binary shape form (doubles bit for bit): write, and read
+// with every stream failure turned into a refusal.
+std::string ShapeBytes(const TopoDS_Shape& s);
+bool ReadShapeBytes(const std::string& bytes, TopoDS_Shape& s);
+// The binary form inside a brep's document text (ON_Brep::Serialize).
+bool DecodeShapeText(const std::string& text, std::string& bytes);
+
+}  // namespace occt_bridge

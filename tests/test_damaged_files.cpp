@@ -1,0 +1,226 @@
+// Damaged shape files never take the program down: the engine's readers run
+// in the guarded reader, and a crash, a limit or a failed check becomes a
+// message naming the file (and, in a document, the object) while the open
+// document stays as it was.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+using jtest::ReadAll;
+using jtest::HostTest;
+using jtest::WriteAll;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string Decode64(const std::string& text) {
+  std::string out;
+  unsigned acc = 0;
+  int bits = 0;
+  for (char c : text) {
+    const char* at = strchr(kB64, c);
+    if (c == '\0' || !at) continue;
+    acc = (acc << 6) | (unsigned)(at - kB64);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += (char)((acc >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+std::string Encode64(const std::string& in) {
+  std::string out;
+  for (size_t i = 0; i < in.size(); i += 3) {
+    const unsigned a = (unsigned char)in[i], b = i + 1 < in.size() ? (unsigned char)in[i + 1] : 0,
+                   c = i + 2 < in.size() ? (unsigned char)in[i + 2] : 0;
+    const unsigned v = (a << 16) | (b << 8) | c;
+    out += kB64[(v >> 18) & 63];
+    out += kB64[(v >> 12) & 63];
+    out += i + 1 < in.size() ? kB64[(v >> 6) & 63] : '=';
+    out += i + 2 < in.size() ? kB64[v & 63] : '=';
+    if ((i / 3 + 1) % 19 == 0) out += '\n';
+  }
+  if (out.back() != '\n') out += '\n';
+  return out;
+}
+
+// A document's brep blocks: where each block's text starts and how long it is.
+struct Block {
+  size_t at, size;
+};
+std::vector<Block> BrepBlocks(const std::string& doc) {
+  std::vector<Block> out;
+  for (size_t pos = doc.find("\nbrep "); pos != std::string::npos; pos = doc.find("\nbrep ", pos + 1)) {
+    const size_t eol = doc.find('\n', pos + 1);
+    out.push_back({eol + 1, std::stoul(doc.substr(pos + 6, eol - pos - 6))});
+  }
+  return out;
+}
+
+const char kHeaderLine[] = "OCCT-BIN-BREP 1\n";
+
+// The block text with its binary byte i xored with x.
+std::string Flipped(const std::string& block, size_t i, unsigned char x) {
+  std::string bin = Decode64(block.substr(sizeof kHeaderLine - 1));
+  bin[i] = (char)(bin[i] ^ x);
+  return kHeaderLine + Encode64(bin);
+}
+
+// The document with one block replaced (its count line kept right) and the
+// checksum recomputed, as an editing tool would.
+std::string WithBlock(const std::string& doc, const Block& b, const std::string& text) {
+  const size_t count_line = doc.rfind("\nbrep ", b.at - 2) + 1;
+  std::string out = doc.substr(0, count_line) + "brep " + std::to_string(text.size()) + "\n" + text +
+                    doc.substr(b.at + b.size);
+  return jtest::Resealed(out);
+}
+
+class DamagedFiles : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    m_saved = RhinoGuardedReaderLimits();
+    // A reader that loops stops within seconds here.
+    RhinoGuardedReaderLimits().cpu_seconds = 2.0;
+    RhinoGuardedReaderLimits().memory_bytes = 512ull << 20;
+  }
+  void TearDown() override {
+    RhinoGuardedReaderLimits() = m_saved;
+    HostTest::TearDown();
+  }
+  std::string File(const std::string& name) const { return PublicDir() + "/" + name; }
+  std::string Ring() const { return ReadAll(std::string(JCAD_SOURCE_DIR) + "/examples/ring.jcd"); }
+  RhinoReaderLimits m_saved;
+};
+
+// The damaged files of the engine's readers: each import fails with a
+// message naming the file, the document stays, the next command works.
+TEST_F(DamagedFiles, ImportsThatBreakTheEngineAreRefused) {
+  AddBox("box");
+  // IGES: the example ring with its first loop pointing at a missing entity.
+  ASSERT_EQ(Run({("Open " + std::string(JCAD_SOURCE_DIR) + "/examples/ring_stones.jcd").c_str(),
+                 ("Export " + File("ring.igs")).c_str()}),
+            0)
+      << Output();
+  std::string iges = ReadAll(File("ring.igs"));
+  size_t loop = std::string::npos;
+  for (size_t pos = 0; pos < iges.size(); pos = iges.find('\n', pos) + 1) {
+    const std::string line = iges.substr(pos, iges.find('\n', pos) - pos);
+    if (line.size() >= 73 && line[72] == 'P' && line.compare(0, 4, "508,") == 0) {
+      loop = pos;
+      break;
+    }
+  }
+  ASSERT_NE(loop, std::string::npos);
+  const size_t ptr = iges.find("15,0,7,", loop);
+  ASSERT_LT(ptr, iges.find('\n', loop));
+  iges.replace(ptr, 7, "15,0,99,");
+  // One blank less before the directory pointer keeps columns 65-80 in place.
+  const size_t gap = iges.rfind("  ", loop + 72);
+  ASSERT_GT(gap, ptr);
+  iges.erase(gap, 1);
+  ASSERT_EQ(iges.find('\n', loop) - loop, 80u);
+  WriteAll(File("loop.igs"), iges);
+
+  WriteAll(File("self.step"),
+             "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('x'),'2;1');\nFILE_NAME('x','',(''),(''),'','','');\n"
+             "FILE_SCHEMA(('AUTOMOTIVE_DESIGN { 1 0 10303 214 1 1 1 1 }'));\nENDSEC;\nDATA;\n"
+             "#1 = ORIENTED_EDGE('',*,*,#1,.T.);\n#2 = EDGE_LOOP('',(#1));\nENDSEC;\nEND-ISO-10303-21;\n");
+  WriteAll(File("loop.brep"),
+             "DBRep_DrawableShape\n\nCASCADE Topology V3, (c) Open Cascade\nLocations 0\nCurve2ds 0\nCurves 1\n"
+             "2 0 0 0 0 0 1 1 0 0 0 1 0 3\nPolygon3D 0\nPolygonOnTriangulations 0\nSurfaces 0\nTriangulations 0\n\n"
+             "TShapes 2\nVe\n1e-07\n3 0 0\n0 0\n\n0101101\n*\nEd\n 1e-07 1 1 0\n1 \"1 0 0 6.28318530717959\n0\n\n"
+             "1101000\n+2 0 -2 0 *\n\n+1 0\n");
+
+  Host().ClearOutput();
+  ASSERT_EQ(Run({"SelAll", ("Export " + File("good.step")).c_str()}), 0) << Output();
+  const size_t count = Live().size();
+  for (const char* f : {"loop.igs", "self.step", "loop.brep"}) {
+    SCOPED_TRACE(f);
+    Host().ClearOutput();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run({("Import " + File(f)).c_str()}), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_TRUE(Contains(Output(), "Import: Cannot import " + File(f) + ": ")) << Output();
+    EXPECT_EQ(Live().size(), count);
+    // The program goes on: the next command works.
+    EXPECT_EQ(Run({("Import " + File("good.step")).c_str(), "Undo"}), 0) << Output();
+    EXPECT_EQ(Live().size(), count);
+  }
+}
+
+// Every byte of the example ring's shapes damaged in turn: each block is
+// either read with a shape that passes the check or refused with a reason.
+TEST_F(DamagedFiles, EveryDamagedByteOfTheRingIsReadOrRefused) {
+  const std::string doc = Ring();
+  const std::vector<Block> blocks = BrepBlocks(doc);
+  ASSERT_EQ(blocks.size(), 2u);
+  size_t read = 0, refused = 0;
+  for (const Block& b : blocks) {
+    const std::string block = doc.substr(b.at, b.size);
+    const size_t n = Decode64(block.substr(sizeof kHeaderLine - 1)).size();
+    ASSERT_GT(n, 1000u);
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < n; i++) texts.push_back(Flipped(block, i, (unsigned char)(0x01 << (i % 8)) | 0x80));
+    const std::vector<RhinoCheckedBrep> out = RhinoReadBrepsGuarded(texts, true);
+    ASSERT_EQ(out.size(), n);
+    for (size_t i = 0; i < n; i++) {
+      if (out[i].brep) {
+        EXPECT_TRUE(out[i].brep->IsValid()) << "byte " << i;
+        read++;
+      } else {
+        EXPECT_FALSE(out[i].why.empty()) << "byte " << i;
+        refused++;
+      }
+    }
+  }
+  // Most flips land in numbers and leave a valid shape; the rest are refused.
+  EXPECT_GT(read, 0u);
+  EXPECT_GT(refused, 0u);
+}
+
+// Damaged documents through Open: opened with checked shapes, or refused
+// with a message naming the file and the object; the open document stays.
+TEST_F(DamagedFiles, DamagedDocumentsLeaveTheOpenOne) {
+  AddBox("box");
+  const std::string base = File("base.jcd");
+  ASSERT_EQ(Run({("Save " + base).c_str()}), 0) << Output();
+  const std::string doc = Ring();
+  const std::vector<Block> blocks = BrepBlocks(doc);
+  int refused = 0;
+  for (const Block& b : blocks) {
+    const std::string block = doc.substr(b.at, b.size);
+    const size_t n = Decode64(block.substr(sizeof kHeaderLine - 1)).size();
+    for (size_t i = 7; i < n; i += n / 23) {
+      SCOPED_TRACE(i);
+      const std::string path = File("damaged.jcd");
+      WriteAll(path, WithBlock(doc, b, Flipped(block, i, 0xFF)));
+      Host().ClearOutput();
+      if (Run({("Open " + path).c_str()}) == 0) {
+        for (CRhinoObject* o : Live())
+          if (const ON_Brep* brep = ON_Brep::Cast(o->Geometry())) EXPECT_TRUE(brep->IsValid());
+        // Back to the box for the next file.
+        ASSERT_EQ(Run({("Open " + base).c_str()}), 0) << Output();
+      } else {
+        refused++;
+        EXPECT_TRUE(Contains(Output(), "Open: cannot read '" + path + "': ")) << Output();
+        EXPECT_TRUE(Contains(Output(), "object ")) << Output();
+        ASSERT_EQ(Live().size(), 1u);
+        EXPECT_NE(Named("box"), nullptr);
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
+}  // namespace
