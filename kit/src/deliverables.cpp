@@ -63,6 +63,14 @@ const Deliverable kDeliverables[] = {
     {"Gremeipix", L"48C67CEB-0AA9-443D-BAA0-18939E42CBB6", L"6E0DA7E8-73D0-4AAD-B133-9168F6609312", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Kumomen", L"9B42EB89-A6F0-423A-B7AC-D618F1F7E2EE", L"25DEF353-2891-434E-B69F-470C70EC092B", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Gigaigeim", L"ED176E2F-3BFE-4EFB-B341-0FA38FF80578", L"B70BA1B2-7BAB-403D-BA2A-11AAC1CB6E2C", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    // Grip drags towards a centre or target, symmetric drags, world-Y row scaling.
+    {"Fikoklel", L"24FF814C-DE7B-4B4E-AFD3-840AF5DE257D", L"20F82F54-C05A-48C4-911D-1AA0428A082E", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Triathogeim", L"79D86EB0-2B0B-46D0-9754-7A667B4AB2A0", L"D73F168F-435F-4433-9BA9-0F4E4D0EDBD9", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Fikligeith", L"DCCDDBE2-6493-4C32-88CE-872D88AC4869", L"76625177-9F47-447D-91BF-ED6C453CA5CF", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Tabreiskoum", L"AFFA3158-2C1E-43C9-81CF-CF9FD7E93886", L"427ACC0A-AA06-44FB-8416-10A0CA57C38B", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, kAnyTextHelp, true, kMsc, kSr},
+    {"Triavuvel", L"181ACCB2-793B-4A72-8FA8-B046AB97FB06", L"51AB9BAB-D883-4D8F-9BAE-211709F61A75", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Testiaplax", L"80CABC50-64B2-41E4-A1B9-10174239B2E9", L"F8AC3B82-28EB-41A1-9C24-85AA1E0172CF", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Dounuth", L"B9F10443-6FC6-4AC6-BFE5-4BF2A2C6F107", L"D208EE09-5DCE-42AD-9E7B-9D0AAFF7614A", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     // Carat weights and stone rescaling.
     {"Naboper", L"0C335F43-4162-4A78-8B58-22154674FAA5", L"579E7823-47CE-40F0-B0EB-B75D51B73718", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
     {"Kiadoustilt", L"0ADBD250-7906-45D9-BEAD-A8F5152E2E4A", L"39115149-4250-48DE-8473-F038A5BA369D", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
@@ -82,6 +90,10 @@ const Deliverable kDeliverables[] = {
     // Ring makers (dialogs; no help key).
     {"Raikinax", L"8850D4FB-7E26-40BE-92D1-D289D9C9A770", L"AD91BD13-F667-4A64-BE54-4493BA7E20B9", "HALVIK_QD/HALVIK_QD3.htm", nullptr, 0, true, kMsc, kSr},
     {"Taifeikirk", L"C533EC51-BB93-4886-8C11-A04433ECDBC4", L"C75DAFCF-ECEB-429A-9C37-D76ACD26404D", "HALVIK_QD/HALVIK_QD2.htm", nullptr, 0, false, kMsc, kSr},
+    // Setting-head dialogs (no help key).
+    {"Litoudrex", L"C0FAAD9B-14BC-480E-8F1C-B1E04F426853", L"10493F8C-BA38-470C-AA95-B50B59F972AD", "/HALVIK_QD/HALVIK_QD_Tools.htm", "HALVIK_QD/HALVIK_QD_Tools.htm", 0, true, kMsc, kSr},
+    {"Thozabax", L"8823A259-AECE-4B43-B3B5-CF9C2A385FA4", L"9684105C-1809-47D1-9E01-584A910672E7", "/Halvik'sScripts/Halvik'sThozabax.htm", "Halvik'sScripts/Halvik'sThozabax.htm", 0, true, kMsc, kSr},
+    {"Tiatoult", L"DCAA594C-297B-42E6-B9DC-4308E91A0E67", L"036CB99D-EAF9-4257-A131-8A7B1292EC54", "/Halvik'sScripts/Halvik'sThozabax.htm", "Halvik'sScripts/Halvik'sThozabax.htm", 0, true, kMsc, kSr},
     {"Kliaplor", L"693A2D7E-F898-4EE5-8973-D54748D4F778", L"FDAC4BD0-537B-4550-89AD-786231F21C6B", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Stebiameirk", L"41B5C68D-DCDD-462D-B8A5-87D1796F729B", L"97188399-E940-4ECE-96FC-C538C75E5151", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Vechiasteix", L"B97CF81E-BF98-459B-AF39-FF0B6B5B0325", L"B86C6820-AC8B-42CA-A80A-A5C7CA690A8C", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},

@@ -91,9 +91,11 @@ void DrawCaptives(CRhinoDisplayPipeline& dp, const CRhinoObject* control, const 
   ON_SimpleArray<const CRhinoObject*> captives;
   RhinoGetCaptiveObjects(mc, captives);
   for (const CRhinoObject* captive : captives) {
+    if (!captive) continue;
     CRhinoObjectGrips* grips = RhinoTurnOnCaptiveGrips(mc, captive);
     std::unique_ptr<CRhinoObject> shape(grips ? grips->NewObject() : nullptr);
     if (shape) dp.DrawObject(shape.get(), nullptr, color);
+    if (dp.InterruptDrawing()) break;
   }
 }
 

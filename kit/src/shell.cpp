@@ -77,6 +77,10 @@ std::string HelpLaunchLine(const Deliverable& d) { return kLaunchPrefix + HelpAd
 bool HelpKeyLaunch(const Deliverable& d, const wchar_t* typed) {
   if (!d.help_letter || !typed) return false;
   const ON_wString text(typed);
+  if (d.help_letter == kAnyTextHelp) {
+    rhcrt::system(HelpLaunchLine(d).c_str());
+    return true;
+  }
   const wchar_t lower[2] = {d.help_letter, 0};
   const wchar_t upper[2] = {(wchar_t)(d.help_letter - L'a' + L'A'), 0};
   if (text != lower && text != upper) return false;

@@ -502,7 +502,15 @@ class ON_RevSurface : public ON_Surface {
   ON_RevSurface& operator=(const ON_RevSurface& o);
   ~ON_RevSurface() override;
   static ON_RevSurface* New() { return new ON_RevSurface(); }
+  // A valid profile, an axis of some length, an increasing angle of at most
+  // a full turn and an increasing domain.
+  bool IsValid() const override;
   ON_Surface* DuplicateSurface() const override { return new ON_RevSurface(*this); }
+  // A full turn of a closed planar profile whose plane holds the axis gives a
+  // closed solid with outward faces, one face per smooth piece of the profile
+  // (a polycurve's segments); any other revolution gives the one face of its
+  // NURBS form.
+  ON_Brep* BrepForm(ON_Brep* brep = nullptr) const override;
   ON_Interval Domain(int dir) const override;
   bool SetDomain(int dir, double t0, double t1) override;
   int Degree(int dir) const override;

@@ -3,6 +3,7 @@
 
 #include "on_base.h"
 #include "on_geometry.h"
+#include "on_curve_join.h"
 #include "on_brep.h"
 #include "on_finite.h"
 #include "on_massprop.h"
@@ -15,6 +16,7 @@
 #include "rhino_getcircle.h"
 #include "rhino_geomops.h"
 #include "rhino_brepbuild.h"
+#include "rhino_booleans.h"
 #include "rhino_sweep.h"
 #include "rhino_brepops.h"
 #include "rhino_spacemorph.h"

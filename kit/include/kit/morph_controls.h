@@ -47,7 +47,8 @@ struct ControlCurveOptions {
 };
 
 // Every captive of the control deformed as the control's grips stand now,
-// drawn in the colour (previews of grip edits).
+// drawn in the colour (previews of grip edits), until the pipeline reports
+// an interruption.
 void DrawCaptives(CRhinoDisplayPipeline& dp, const CRhinoObject* control, const ON_Color& color);
 
 // The rebuild of a picked control to new degrees and point counts that

@@ -33,11 +33,14 @@ struct Deliverable {
   const wchar_t* command_guid;  // same form
   const char* help_page;        // group folder and page file, "VarazUvor/VarazUvor.htm"
   const char* english_page;     // English page when it differs (null: help_page)
-  wchar_t help_letter;          // 'h' (h/H), 'j' (j/J), or 0 for none
+  wchar_t help_letter;          // 'h' (h/H), 'j' (j/J), kAnyTextHelp, or 0 for none
   bool own_local_name;          // LocalCommandName overridden
   unsigned int msc_version;
   unsigned int sdk_service_release;
 };
+// The help letter of a command whose help page opens for any typed text.
+constexpr wchar_t kAnyTextHelp = L'*';
+
 // The row of a deliverable; null when the name is not in the table.
 const Deliverable* FindDeliverable(const char* name);
 // Every row, in table order; count in *n.
@@ -65,8 +68,8 @@ std::string HelpAddress(const Deliverable& d, bool japanese);
 // The command line the help key hands to the command processor.
 std::string HelpLaunchLine(const Deliverable& d);
 // Help key at a prompt that took typed text: when the whole text is the
-// deliverable's letter in lower or upper case, hands the launch line for the
-// Japanese page to rhcrt::system. Returns true when it launched. The caller
+// deliverable's letter in lower or upper case (any text with kAnyTextHelp),
+// hands the launch line for the Japanese page to rhcrt::system. Returns true when it launched. The caller
 // asks the same prompt again either way.
 bool HelpKeyLaunch(const Deliverable& d, const wchar_t* typed);
 
