@@ -329,3 +329,41 @@ TEST(BoundingBoxArea, SurfaceOfTheBox) {
   EXPECT_DOUBLE_EQ(ON_BoundingBox(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 2, 0)).Area(), 4.0);
   EXPECT_DOUBLE_EQ(ON_BoundingBox().Area(), 0.0);
 }
+
+TEST(Loft, PeriodicCurvesThroughSectionPoints) {
+  // Closed curves through seven points with the first repeated (as the
+  // ring controls interpolate their section points), one behind the other.
+  ON_3dPointArray back, front;
+  for (int i = 0; i <= 6; i++) {
+    const double t = ON_PI + 2.0 * ON_PI * (i % 6) / 6.0;
+    back.Append(ON_3dPoint(9 * std::sin(t), 1.05, 9 * std::cos(t)));
+    front.Append(ON_3dPoint(9 * std::sin(t), -1.05, 9 * std::cos(t)));
+  }
+  std::unique_ptr<ON_NurbsCurve> c0(RhinoInterpCurve(3, back, nullptr, nullptr, 3));
+  std::unique_ptr<ON_NurbsCurve> c1(RhinoInterpCurve(3, front, nullptr, nullptr, 3));
+  ASSERT_TRUE(c0 && c1);
+  CRhinoLoftCurve l0, l1;
+  l0.m_curve = c0.get();
+  l1.m_curve = c1.get();
+  CArgsRhinoLoft args;
+  args.m_loftcurves.Append(&l0);
+  args.m_loftcurves.Append(&l1);
+  args.m_loft_type = CArgsRhinoLoft::straight;
+  Owned<ON_NurbsSurface> out;
+  ASSERT_TRUE(RhinoSdkLoftSurface(args, out.list));
+  ASSERT_EQ(out.list.Count(), 1);
+  const ON_NurbsSurface* s = out.list[0];
+  EXPECT_EQ(s->CVCount(0), 2);
+  EXPECT_TRUE(s->IsClosed(1));
+  const ON_Interval u = s->Domain(0), v = s->Domain(1);
+  for (int k = 0; k <= 12; k++) {
+    const double t = v.ParameterAt(k / 12.0);
+    EXPECT_NEAR(s->PointAt(u[0], t).y, 1.05, 1e-9);
+    EXPECT_NEAR(s->PointAt(u[1], t).y, -1.05, 1e-9);
+  }
+  for (int i = 0; i < 6; i++) {
+    double w = 0;
+    ASSERT_TRUE(c0->GetClosestPoint(back[i], &w));
+    EXPECT_LT(s->PointAt(u[0], w).DistanceTo(back[i]), 1e-6) << i;
+  }
+}

@@ -21,7 +21,11 @@ bool RhinoSdkLoftSurface(const CArgsRhinoLoft& args, ON_SimpleArray<ON_NurbsSurf
     const CRhinoLoftCurve* lc = args.m_loftcurves[i];
     if (!lc || !lc->m_curve || !lc->m_curve->IsValid() || lc->m_trim || lc->m_pt.IsValid()) return false;
     if (lc->m_seam_t != ON_UNSET_VALUE) return false;
-    section[i] = occt_bridge::ToGeom(*lc->m_curve);
+    // Lofted from clamped forms: a periodic curve's wrapped knots would
+    // reach the engine as an unclamped open curve.
+    ON_NurbsCurve clamped;
+    if (!lc->m_curve->GetNurbForm(clamped) || !clamped.ClampEnd(2)) return false;
+    section[i] = occt_bridge::ToGeom(clamped);
     if (section[i].IsNull()) return false;
     if (section[i]->IsPeriodic()) section[i]->SetNotPeriodic();
   }
