@@ -21,6 +21,18 @@ struct Owned {
   }
 };
 
+// The straight loft from c0 to c1 (the curves stay the caller's).
+bool Loft(ON_Curve* c0, ON_Curve* c1, Owned<ON_NurbsSurface>& out) {
+  CRhinoLoftCurve l0, l1;
+  l0.m_curve = c0;
+  l1.m_curve = c1;
+  CArgsRhinoLoft args;
+  args.m_loftcurves.Append(&l0);
+  args.m_loftcurves.Append(&l1);
+  args.m_loft_type = CArgsRhinoLoft::straight;
+  return RhinoSdkLoftSurface(args, out.list);
+}
+
 // The cylinder wall of radius r about world Y from y0 to y1.
 BrepPtr CylinderY(double r, double y0, double y1) {
   ON_Circle c(ON_Plane(ON_3dPoint(0, y0, 0), ON_3dVector(0, 1, 0)), r);
@@ -342,15 +354,8 @@ TEST(Loft, PeriodicCurvesThroughSectionPoints) {
   std::unique_ptr<ON_NurbsCurve> c0(RhinoInterpCurve(3, back, nullptr, nullptr, 3));
   std::unique_ptr<ON_NurbsCurve> c1(RhinoInterpCurve(3, front, nullptr, nullptr, 3));
   ASSERT_TRUE(c0 && c1);
-  CRhinoLoftCurve l0, l1;
-  l0.m_curve = c0.get();
-  l1.m_curve = c1.get();
-  CArgsRhinoLoft args;
-  args.m_loftcurves.Append(&l0);
-  args.m_loftcurves.Append(&l1);
-  args.m_loft_type = CArgsRhinoLoft::straight;
   Owned<ON_NurbsSurface> out;
-  ASSERT_TRUE(RhinoSdkLoftSurface(args, out.list));
+  ASSERT_TRUE(Loft(c0.get(), c1.get(), out));
   ASSERT_EQ(out.list.Count(), 1);
   const ON_NurbsSurface* s = out.list[0];
   EXPECT_EQ(s->CVCount(0), 2);
