@@ -25,18 +25,14 @@
 #include <TColgp_Array2OfPnt.hxx>
 #include <TopoDS_Face.hxx>
 
+#include "bench_timing.h"
 #include "host.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0.0 : v[v.size() / 2];
-}
+using bench::Clock;
+using bench::Median;
+using bench::Seconds;
 
 // The control point (i, j): a gently waved grid.
 ON_3dPoint Pole(int i, int j) { return ON_3dPoint(i, j, 0.5 * std::sin(0.3 * i) * std::cos(0.2 * j)); }

@@ -467,16 +467,30 @@ void Print(int n, int repeats, const Figures& f) {
 int Job(int n, const std::string& who, const std::string& plugins, const std::string& ring, const std::string& work) {
   const std::string d = work + "/job_" + who;
   mkdir(d.c_str(), 0755);
+  // The peak so far after each phase, on standard error.
+  auto mark = [](const char* phase) {
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    std::fprintf(stderr, "  %-12s peak %.1f MiB\n", phase, ru.ru_maxrss / 1024.0);
+  };
   if (who == "ours") {
     Ours ours(plugins, ring, work);
     ours.Start();
+    mark("start");
     ours.Lay(n);
+    mark("lay stones");
     ours.Cutters();
+    mark("cutters");
     ours.Save(d + "/a.jcd");
     ours.Open(d + "/a.jcd");
-    for (const char* e : {"/a.step", "/a.brep", "/a.stl"}) ours.Export(d + e);
+    mark("save, open");
+    for (const char* e : {"/a.step", "/a.brep", "/a.stl"}) {
+      ours.Export(d + e);
+      mark(e + 3);
+    }
     ours.Image(d + "/a.svg");
     ours.Image(d + "/b.svg");
+    mark("view images");
   } else {
     Engine eng;
     eng.Load(work + "/ring.brep");

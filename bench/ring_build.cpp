@@ -32,19 +32,15 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Wire.hxx>
 
+#include "bench_timing.h"
 #include "host.h"
 #include "kit/ring_maker.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0.0 : v[v.size() / 2];
-}
+using bench::Clock;
+using bench::Median;
+using bench::Seconds;
 
 ON_NurbsCurve Ellipse() {
   ON_NurbsCurve nc;

@@ -63,6 +63,9 @@ const Deliverable kDeliverables[] = {
     {"Gremeipix", L"48C67CEB-0AA9-443D-BAA0-18939E42CBB6", L"6E0DA7E8-73D0-4AAD-B133-9168F6609312", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Kumomen", L"9B42EB89-A6F0-423A-B7AC-D618F1F7E2EE", L"25DEF353-2891-434E-B69F-470C70EC092B", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Gigaigeim", L"ED176E2F-3BFE-4EFB-B341-0FA38FF80578", L"B70BA1B2-7BAB-403D-BA2A-11AAC1CB6E2C", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    // Ring surface consoles (dialog shell, no help key; the ring tools' group page).
+    {"Kegronith", L"A505D881-4004-4909-BCBF-D59638B0B770", L"D255026D-7FC3-47DE-ACED-FB73E85EB714", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, 0, true, kMsc, kSr},
+    {"Dritiam", L"AC2B6E0B-8752-4AD8-929E-0F86840706EF", L"424ACA2B-5B74-46D2-9C41-8EB0BF0E1C0A", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, 0, true, kMsc, kSr},
     // Grip drags towards a centre or target, symmetric drags, world-Y row scaling.
     {"Fikoklel", L"24FF814C-DE7B-4B4E-AFD3-840AF5DE257D", L"20F82F54-C05A-48C4-911D-1AA0428A082E", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Triathogeim", L"79D86EB0-2B0B-46D0-9754-7A667B4AB2A0", L"D73F168F-435F-4433-9BA9-0F4E4D0EDBD9", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},

@@ -148,7 +148,19 @@ class CRhinoGripObject : public CRhinoPointObject {
   CRhinoObjectGrips* m_grips = nullptr;
   int m_index = -1;
   ON_3dPoint m_base;
-  std::vector<ON_2dex> m_cvs;
+  // The pairs the grip stands for (kept by its grips object).
+  struct CvList {
+    const ON_2dex* pairs = nullptr;
+    size_t count = 0;
+    const ON_2dex* begin() const { return pairs; }
+    const ON_2dex* end() const { return pairs + count; }
+    const ON_2dex& front() const { return pairs[0]; }
+    const ON_2dex& operator[](size_t i) const { return pairs[i]; }
+    size_t size() const { return count; }
+  };
+  CvList m_cvs;
+  // The current location (a grip's geometry is always a point).
+  const ON_3dPoint& Location() const { return static_cast<const ON_Point*>(m_geometry.get())->point; }
 };
 
 // The grips of one owner. Made by CRhinoObject::EnableGrips(true).
@@ -194,9 +206,18 @@ class CRhinoObjectGrips {
   int m_rows = 0, m_cols = 0;        // surface nets: U, V; curves: n, 1; points: count, 1
   int m_distinct[2] = {0, 0};        // distinct rows per direction
   bool m_periodic[2] = {false, false};
-  bool m_closed[2] = {false, false};  // closed and clamped
+  mutable bool m_closed[2] = {false, false};  // closed and clamped
   std::vector<int> m_grip_of_cv;     // CV (i * m_cols + j) -> grip
   std::vector<char> m_pole;          // per grip
+  // The grip objects, one block (constructed one by one as they are made).
+  struct Storage {
+    Storage() : count(0) {}
+    size_t count;
+    void operator()(CRhinoGripObject* block) const;
+  };
+  std::unique_ptr<CRhinoGripObject, Storage> m_storage;
+  std::vector<ON_2dex> m_cv_pairs;                 // every grip's pairs, grip after grip
+  mutable bool m_closed_known = false;             // m_closed found (Neighbors with wrap)
 };
 
 // Picked objects for a transform: grips in pick order with their distinct

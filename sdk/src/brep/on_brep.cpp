@@ -35,6 +35,7 @@
 #include <BRep_Tool.hxx>
 #include <BinTools.hxx>
 #include <Bnd_Box.hxx>
+#include <Geom2d_Curve.hxx>
 #include <GProp_GProps.hxx>
 #include <Poly_Triangulation.hxx>
 #include <Standard_Failure.hxx>
@@ -90,13 +91,58 @@ struct EdgeUse {
   bool reversed;
 };
 
+// True when the uses follow one another in the face's parameter plane: each
+// use starts where the one before it ends, the last closing on the first.
+bool RunsInOrder(const std::vector<EdgeUse>& uses, const TopoDS_Face& fwd_face) {
+  if (uses.empty()) return false;
+  std::vector<gp_Pnt2d> from(uses.size()), to(uses.size());
+  double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  BRepTools::UVBounds(fwd_face, u0, u1, v0, v1);
+  const double tol = 1e-9 * std::max({1.0, u1 - u0, v1 - v0});
+  for (size_t i = 0; i < uses.size(); i++) {
+    double f = 0, l = 0;
+    const TopoDS_Edge e = TopoDS::Edge(uses[i].edge.Oriented(uses[i].reversed ? TopAbs_REVERSED : TopAbs_FORWARD));
+    Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(e, fwd_face, f, l);
+    if (pc.IsNull()) return false;
+    from[i] = pc->Value(uses[i].reversed ? l : f);
+    to[i] = pc->Value(uses[i].reversed ? f : l);
+  }
+  for (size_t i = 0; i < uses.size(); i++)
+    if (to[i].Distance(from[(i + 1) % uses.size()]) > tol) return false;
+  return true;
+}
+
 // The uses of a wire's edges in running order (as the wire lies in the
-// forward face).
+// forward face). The wire's own order serves when it runs in order already
+// (faces made over a whole surface), read as the engine's explorer reads it;
+// otherwise the explorer orders them, which first works out the surface's
+// parameter resolution, a costly step for large rational surfaces.
 std::vector<EdgeUse> WireUses(const TopoDS_Wire& w, const TopoDS_Face& fwd_face) {
   std::vector<EdgeUse> plain, ordered;
   for (TopoDS_Iterator it(w); it.More(); it.Next())
     if (it.Value().ShapeType() == TopAbs_EDGE)
       plain.push_back({TopoDS::Edge(it.Value()), it.Value().Orientation() == TopAbs_REVERSED});
+  bool quick = false;
+  std::vector<EdgeUse> read = plain;
+  try {
+    quick = RunsInOrder(read, fwd_face);
+    // The explorer tells a use's direction by the orientation, within the
+    // edge, of the vertex the use starts from: the first such vertex, so a
+    // closed edge (one vertex at both ends) always reads as forward.
+    if (quick)
+      for (EdgeUse& u : read) {
+        const TopoDS_Edge e = TopoDS::Edge(u.edge.Oriented(u.reversed ? TopAbs_REVERSED : TopAbs_FORWARD));
+        const TopoDS_Vertex start = TopExp::FirstVertex(e, true);
+        for (TopoDS_Iterator vx(u.edge, false); vx.More(); vx.Next())
+          if (vx.Value().IsSame(start)) {
+            u.reversed = vx.Value().Orientation() == TopAbs_REVERSED;
+            break;
+          }
+      }
+  } catch (Standard_Failure&) {
+    quick = false;
+  }
+  if (quick) return read;
   try {
     for (BRepTools_WireExplorer wx(w, fwd_face); wx.More(); wx.Next())
       ordered.push_back({wx.Current(), wx.Orientation() == TopAbs_REVERSED});

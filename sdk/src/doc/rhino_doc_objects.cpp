@@ -1,6 +1,7 @@
 // Document objects, object references, the object iterator and the layer
 // and group tables.
 #include <cmath>
+#include <typeinfo>
 
 #include "rhino_app.h"
 #include "rhino_doc.h"
@@ -126,7 +127,9 @@ void CRhinoPointObject::SetPoint(const ON_3dPoint& p) { m_geometry = std::make_s
 
 const ON_Point& CRhinoPointObject::Point() const {
   static const ON_Point none;
-  const ON_Point* p = ON_Point::Cast(m_geometry.get());
+  const ON_Geometry* g = m_geometry.get();
+  if (g && typeid(*g) == typeid(ON_Point)) return *static_cast<const ON_Point*>(g);  // the usual case, quickly
+  const ON_Point* p = ON_Point::Cast(g);
   return p ? *p : none;
 }
 

@@ -450,17 +450,54 @@ bool EngineRead(Format fmt, const std::string& path, const std::string& bytes, b
 // ---------------------------------------------------------------------------
 // Export
 
+// The triangles to write, one block per object (each sized exactly, so a
+// large export holds no more than its triangles).
 struct Triangles {
-  std::vector<ON_3dPoint> v;
-  std::vector<std::array<int, 3>> f;
+  struct Block {
+    std::vector<ON_3dPoint> v;
+    std::vector<std::array<int, 3>> f;  // into this block's v
+  };
+  std::vector<Block> blocks;
+  size_t vertices = 0, triangles = 0;
   void Add(const ON_Mesh& m) {
-    const int base = (int)v.size();
-    for (const ON_3dPoint& p : m.m_V) v.push_back(p);
+    Block b;
+    b.v.assign(m.m_V.begin(), m.m_V.end());
+    size_t n = 0;
+    for (const ON_MeshFace& mf : m.m_F) n += mf.vi[2] != mf.vi[3] ? 2 : 1;
+    b.f.reserve(n);
     for (const ON_MeshFace& mf : m.m_F) {
-      f.push_back({base + mf.vi[0], base + mf.vi[1], base + mf.vi[2]});
-      if (mf.vi[2] != mf.vi[3]) f.push_back({base + mf.vi[0], base + mf.vi[2], base + mf.vi[3]});
+      b.f.push_back({mf.vi[0], mf.vi[1], mf.vi[2]});
+      if (mf.vi[2] != mf.vi[3]) b.f.push_back({mf.vi[0], mf.vi[2], mf.vi[3]});
     }
+    vertices += b.v.size();
+    triangles += b.f.size();
+    blocks.push_back(std::move(b));
   }
+};
+
+// Bytes for a file, handed on in pieces of about a mebibyte.
+class ChunkedWriter {
+ public:
+  explicit ChunkedWriter(RhinoAtomicFile& file) : m_file(file) { m_buf.reserve(kChunk + 256); }
+  void Append(const char* p, size_t n) {
+    m_buf.append(p, n);
+    if (m_buf.size() >= kChunk) Flush();
+  }
+  bool Finish(std::string* why) {
+    Flush();
+    if (!m_ok && why) *why = m_why;
+    return m_ok;
+  }
+
+ private:
+  static constexpr size_t kChunk = 1 << 20;
+  void Flush() {
+    if (m_ok && !m_buf.empty()) m_ok = m_file.Write(m_buf, &m_why);
+    m_buf.clear();
+  }
+  RhinoAtomicFile& m_file;
+  std::string m_buf, m_why;
+  bool m_ok = true;
 };
 
 std::vector<const CRhinoObject*> ObjectsToWrite(const CRhinoDoc& doc, bool selected_only) {
@@ -528,34 +565,35 @@ bool WriteShapes(Format fmt, const std::vector<TopoDS_Shape>& shapes, const std:
 // are stored (floats), so it agrees with the facet's winding.
 bool WriteStl(const Triangles& t, const std::string& path, std::string* err) {
   // STL holds single-precision numbers.
-  for (const ON_3dPoint& p : t.v)
-    for (double x : {p.x, p.y, p.z})
-      if (!std::isfinite(x) || std::fabs(x) > (double)FLT_MAX)
-        return Fail(err, "a coordinate lies outside the range of STL's numbers");
+  for (const Triangles::Block& b : t.blocks)
+    for (const ON_3dPoint& p : b.v)
+      for (double x : {p.x, p.y, p.z})
+        if (!std::isfinite(x) || std::fabs(x) > (double)FLT_MAX)
+          return Fail(err, "a coordinate lies outside the range of STL's numbers");
   RhinoAtomicFile file;
   std::string why;
   if (!file.Open(path, &why)) return Fail(err, CannotWrite(path, why));
-  std::string out;
-  out.reserve(84 + 50 * t.f.size());
+  ChunkedWriter out(file);
   char header[80] = {0};
   std::snprintf(header, sizeof header, "binary STL");
-  out.append(header, 80);
-  const uint32_t n = (uint32_t)t.f.size();
-  out.append((const char*)&n, 4);
-  for (const auto& f : t.f) {
-    float rec[12] = {0, 0, 0};
-    for (int k = 0; k < 3; k++) {
-      const ON_3dPoint& p = t.v[f[k]];
-      rec[3 + 3 * k] = (float)p.x, rec[4 + 3 * k] = (float)p.y, rec[5 + 3 * k] = (float)p.z;
+  out.Append(header, 80);
+  const uint32_t n = (uint32_t)t.triangles;
+  out.Append((const char*)&n, 4);
+  for (const Triangles::Block& b : t.blocks)
+    for (const auto& f : b.f) {
+      float rec[12] = {0, 0, 0};
+      for (int k = 0; k < 3; k++) {
+        const ON_3dPoint& p = b.v[f[k]];
+        rec[3 + 3 * k] = (float)p.x, rec[4 + 3 * k] = (float)p.y, rec[5 + 3 * k] = (float)p.z;
+      }
+      const ON_3dPoint a(rec[3], rec[4], rec[5]), p1(rec[6], rec[7], rec[8]), c(rec[9], rec[10], rec[11]);
+      ON_3dVector nn = ON_CrossProduct(p1 - a, c - a);
+      if (nn.Unitize()) rec[0] = (float)nn.x, rec[1] = (float)nn.y, rec[2] = (float)nn.z;
+      out.Append((const char*)rec, sizeof rec);
+      const uint16_t attr = 0;
+      out.Append((const char*)&attr, 2);
     }
-    const ON_3dPoint a(rec[3], rec[4], rec[5]), b(rec[6], rec[7], rec[8]), c(rec[9], rec[10], rec[11]);
-    ON_3dVector nn = ON_CrossProduct(b - a, c - a);
-    if (nn.Unitize()) rec[0] = (float)nn.x, rec[1] = (float)nn.y, rec[2] = (float)nn.z;
-    out.append((const char*)rec, sizeof rec);
-    const uint16_t attr = 0;
-    out.append((const char*)&attr, 2);
-  }
-  if (!file.Write(out, &why) || !file.Commit(&why)) return Fail(err, CannotWrite(path, why));
+  if (!out.Finish(&why) || !file.Commit(&why)) return Fail(err, CannotWrite(path, why));
   return true;
 }
 
@@ -563,17 +601,22 @@ bool WriteObj(const Triangles& t, const std::string& path, std::string* err) {
   RhinoAtomicFile file;
   std::string why;
   if (!file.Open(path, &why)) return Fail(err, CannotWrite(path, why));
-  std::string out;
+  ChunkedWriter out(file);
   char buf[128];
-  for (const ON_3dPoint& p : t.v) {
-    std::snprintf(buf, sizeof buf, "v %.17g %.17g %.17g\n", p.x, p.y, p.z);
-    out += buf;
+  for (const Triangles::Block& b : t.blocks)
+    for (const ON_3dPoint& p : b.v) {
+      const int len = std::snprintf(buf, sizeof buf, "v %.17g %.17g %.17g\n", p.x, p.y, p.z);
+      out.Append(buf, (size_t)len);
+    }
+  size_t base = 1;
+  for (const Triangles::Block& b : t.blocks) {
+    for (const auto& f : b.f) {
+      const int len = std::snprintf(buf, sizeof buf, "f %zu %zu %zu\n", base + f[0], base + f[1], base + f[2]);
+      out.Append(buf, (size_t)len);
+    }
+    base += b.v.size();
   }
-  for (const auto& f : t.f) {
-    std::snprintf(buf, sizeof buf, "f %d %d %d\n", f[0] + 1, f[1] + 1, f[2] + 1);
-    out += buf;
-  }
-  if (!file.Write(out, &why) || !file.Commit(&why)) return Fail(err, CannotWrite(path, why));
+  if (!out.Finish(&why) || !file.Commit(&why)) return Fail(err, CannotWrite(path, why));
   return true;
 }
 
@@ -683,7 +726,7 @@ bool RhinoExportFile(const CRhinoDoc& doc, const std::string& path, bool selecte
           t.Add(*m);
         }
       }
-      if (t.f.empty()) return Fail(err, "Cannot export " + path + ": nothing to export");
+      if (t.triangles == 0) return Fail(err, "Cannot export " + path + ": nothing to export");
       const bool ok = fmt == Format::stl ? WriteStl(t, path, &why) : WriteObj(t, path, &why);
       if (!ok) return Fail(err, "Cannot export " + path + ": " + why);
       if (err) err->clear();

@@ -193,7 +193,7 @@ double LengthAlongV(const Net& n) {
   ON_NurbsSurface s;
   if (!gnet::ToSurface(n, s)) return 0.0;
   const ON_Interval du = s.Domain(0), dv = s.Domain(1);
-  const int nu = 8, nv = 16;
+  const int nu = 4, nv = 8;
   double sum = 0;
   for (int i = 0; i < nu; i++) {
     const double u = du.ParameterAt((i + 0.5) / nu);
@@ -224,7 +224,11 @@ void InsertBandKnots(Net& n, bool at_end, double band, int count) {
   const double len = b - a;
   for (int k = count; k >= 1; k--) {
     const double off = band * len * (double)k / count;
-    const double t = at_end ? b - off : a + off;
+    double t = at_end ? b - off : a + off;
+    // A place within rounding of a knot is that knot (the engine refuses
+    // knots closer than that).
+    for (double kt : n.knot[1])
+      if (std::fabs(kt - t) <= 1e-9 * len) t = kt;
     gnet::InsertKnotDir(n, 1, t);  // a knot already at full multiplicity is left as it is
   }
 }

@@ -3,6 +3,7 @@
 // object rebuilt from the grips.
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <set>
 
 #include "grips/grips_internal.h"
@@ -90,16 +91,31 @@ CRhinoObjectGrips* CRhinoObjectGrips::CreateDetached(CRhinoObject* owner, const 
   return g;
 }
 
-CRhinoObjectGrips::~CRhinoObjectGrips() {
-  for (CRhinoGripObject* gr : m_grip_list) delete gr;
+CRhinoObjectGrips::~CRhinoObjectGrips() = default;  // the grips live in m_storage
+
+void CRhinoObjectGrips::Storage::operator()(CRhinoGripObject* block) const {
+  for (size_t g = 0; g < count; g++) block[g].~CRhinoGripObject();
+  ::operator delete(static_cast<void*>(block));
 }
 
 void CRhinoObjectGrips::Build() {
+  // Each grip's pairs lie together in one list, grip after grip.
   struct Pending {
-    std::vector<ON_2dex> cvs;
+    size_t first = 0, count = 0;
     bool pole = false;
   };
   std::vector<Pending> grips;
+  std::vector<ON_2dex> pairs;
+  auto start = [&](bool pole) {
+    Pending p;
+    p.first = pairs.size();
+    p.pole = pole;
+    return p;
+  };
+  auto finish = [&](Pending& p) {
+    p.count = pairs.size() - p.first;
+    if (p.count > 0) grips.push_back(p);
+  };
   const CRhinoGripNet& net = m_net;
 
   if (net.kind == CRhinoGripNet::surface_net) {
@@ -120,7 +136,6 @@ void CRhinoObjectGrips::Build() {
     for (int dir = 0; dir < 2; dir++) {
       const int n = dir ? V : U, d = s.m_order[dir] - 1;
       m_distinct[dir] = m_periodic[dir] ? n - d : n;
-      m_closed[dir] = !m_periodic[dir] && n > 2 && s.IsClosed(dir);
     }
     std::vector<char> taken((size_t)U * V, 0);
     auto cv_id = [&](int i, int j) { return (size_t)i * V + j; };
@@ -131,15 +146,14 @@ void CRhinoObjectGrips::Build() {
       const ON_3dPoint first = row ? SurfaceCV(s, fixed, 0) : SurfaceCV(s, 0, fixed);
       for (int k = 1; k < count; k++)
         if (!Coincident(first, row ? SurfaceCV(s, fixed, k) : SurfaceCV(s, k, fixed))) return;
-      Pending p;
-      p.pole = true;
+      Pending p = start(true);
       for (int k = 0; k < count; k++) {
         const int i = row ? fixed : k, j = row ? k : fixed;
         if (taken[cv_id(i, j)]) continue;
         taken[cv_id(i, j)] = 1;
-        p.cvs.push_back(ON_2dex(i, j));
+        pairs.push_back(ON_2dex(i, j));
       }
-      if (!p.cvs.empty()) grips.push_back(p);
+      finish(p);
     };
     if (!m_periodic[0]) {
       pole(true, 0);
@@ -150,22 +164,25 @@ void CRhinoObjectGrips::Build() {
       if (V > 1) pole(false, V - 1);
     }
     const int du = s.m_order[0] - 1, dv = s.m_order[1] - 1;
+    grips.reserve(grips.size() + (size_t)m_distinct[0] * m_distinct[1]);
+    pairs.reserve((size_t)U * V);
     for (int i = 0; i < m_distinct[0]; i++)
       for (int j = 0; j < m_distinct[1]; j++) {
         if (taken[cv_id(i, j)]) continue;
-        Pending p;
-        std::vector<int> is{i}, js{j};
-        if (m_periodic[0] && i < du) is.push_back(i + U - du);
-        if (m_periodic[1] && j < dv) js.push_back(j + V - dv);
-        for (int a : is)
-          for (int b : js) {
-            if (taken[cv_id(a, b)]) continue;
-            taken[cv_id(a, b)] = 1;
-            p.cvs.push_back(ON_2dex(a, b));
+        Pending p = start(false);
+        // The rows (columns) a periodic direction repeats past its seam.
+        const int is[2] = {i, i + U - du}, js[2] = {j, j + V - dv};
+        const int ni = (m_periodic[0] && i < du) ? 2 : 1, nj = (m_periodic[1] && j < dv) ? 2 : 1;
+        for (int a = 0; a < ni; a++)
+          for (int b = 0; b < nj; b++) {
+            if (taken[cv_id(is[a], js[b])]) continue;
+            taken[cv_id(is[a], js[b])] = 1;
+            pairs.push_back(ON_2dex(is[a], js[b]));
           }
-        std::sort(p.cvs.begin(), p.cvs.end(),
-                  [](const ON_2dex& x, const ON_2dex& y) { return x.i != y.i ? x.i < y.i : x.j < y.j; });
-        grips.push_back(p);
+        if (pairs.size() - p.first > 1)
+          std::sort(pairs.begin() + (std::ptrdiff_t)p.first, pairs.end(),
+                    [](const ON_2dex& x, const ON_2dex& y) { return x.i != y.i ? x.i < y.i : x.j < y.j; });
+        finish(p);
       }
   } else if (net.kind == CRhinoGripNet::curve_net) {
     const ON_NurbsCurve& c = net.curve;
@@ -177,12 +194,11 @@ void CRhinoObjectGrips::Build() {
     const int d = c.m_order - 1;
     m_distinct[0] = m_periodic[0] ? n - d : n;
     m_distinct[1] = 1;
-    m_closed[0] = !m_periodic[0] && n > 2 && c.IsClosed();
     for (int i = 0; i < m_distinct[0]; i++) {
-      Pending p;
-      p.cvs.push_back(ON_2dex(i, 0));
-      if (m_periodic[0] && i < d) p.cvs.push_back(ON_2dex(i + n - d, 0));
-      grips.push_back(p);
+      Pending p = start(false);
+      pairs.push_back(ON_2dex(i, 0));
+      if (m_periodic[0] && i < d) pairs.push_back(ON_2dex(i + n - d, 0));
+      finish(p);
     }
   } else if (net.kind == CRhinoGripNet::point_net) {
     const int n = net.points.Count();
@@ -190,22 +206,30 @@ void CRhinoObjectGrips::Build() {
     m_distinct[0] = n, m_distinct[1] = 1;
     for (int k = 0; k < n; k++) {
       if (!Finite(net.points[k])) return;
-      Pending p;
-      p.cvs.push_back(ON_2dex(k, 0));
-      grips.push_back(p);
+      Pending p = start(false);
+      pairs.push_back(ON_2dex(k, 0));
+      finish(p);
     }
   } else {
     return;
   }
 
+  m_cv_pairs.swap(pairs);  // never grows again: the grips point into it
   m_grip_of_cv.assign((size_t)m_rows * m_cols, -1);
   m_pole.assign(grips.size(), 0);
+  m_grip_list.Reserve((int)grips.size());
+  m_storage = std::unique_ptr<CRhinoGripObject, Storage>(
+      static_cast<CRhinoGripObject*>(::operator new(grips.size() * sizeof(CRhinoGripObject))), Storage());
+  // The grips' first locations share one block (a grip that moves gets a
+  // point of its own, as any point object does).
+  auto places = std::make_shared<std::vector<ON_Point>>(grips.size());
   for (size_t g = 0; g < grips.size(); g++) {
-    CRhinoGripObject* grip = new CRhinoGripObject();
+    CRhinoGripObject* grip = new (m_storage.get() + g) CRhinoGripObject();
+    m_storage.get_deleter().count = g + 1;
     grip->m_owner = m_owner;
     grip->m_grips = this;
     grip->m_index = (int)g;
-    grip->m_cvs = grips[g].cvs;
+    grip->m_cvs = CRhinoGripObject::CvList{m_cv_pairs.data() + grips[g].first, grips[g].count};
     m_pole[g] = grips[g].pole ? 1 : 0;
     for (const ON_2dex& cv : grip->m_cvs) m_grip_of_cv[(size_t)cv.i * m_cols + cv.j] = (int)g;
     const ON_2dex& first = grip->m_cvs.front();
@@ -213,7 +237,9 @@ void CRhinoObjectGrips::Build() {
                    : net.kind == CRhinoGripNet::curve_net ? CurveCV(net.curve, first.i)
                                                           : net.points[first.i];
     grip->m_base = p;
-    grip->SetPoint(p);
+    ON_Point& place = (*places)[g];
+    place.point = p;
+    grip->m_geometry = std::shared_ptr<ON_Geometry>(places, &place);
     m_grip_list.Append(grip);
   }
 }
@@ -232,6 +258,17 @@ std::vector<int> CRhinoObjectGrips::Neighbors(int gi, bool wrap) const {
     if (k >= 0 && k < (int)m_net.point_neighbors.size())
       for (int n : m_net.point_neighbors[k]) add(n >= 0 && n < GripCount() ? n : -1);
     return out;
+  }
+  // Closed, clamped directions (the seam rows both shown) matter only when
+  // stepping across the seam: found on the first such request.
+  if (wrap && !m_closed_known) {
+    m_closed_known = true;
+    if (m_net.kind == CRhinoGripNet::surface_net) {
+      for (int dir = 0; dir < 2; dir++)
+        m_closed[dir] = !m_periodic[dir] && (dir ? m_cols : m_rows) > 2 && m_net.surface.IsClosed(dir);
+    } else if (m_net.kind == CRhinoGripNet::curve_net) {
+      m_closed[0] = !m_periodic[0] && m_rows > 2 && m_net.curve.IsClosed();
+    }
   }
   // One step in a direction from index a: the CV index of the neighbour, or
   // -1 off the net.
@@ -298,7 +335,7 @@ void CRhinoObjectGrips::Reset() {
 CRhinoObject* CRhinoObjectGrips::NewObject() {
   CRhinoGripNet net = m_net;
   for (const CRhinoGripObject* g : m_grip_list) {
-    const ON_3dPoint p = g->Point().point;
+    const ON_3dPoint p = g->Location();
     if (!Finite(p)) return nullptr;
     if (p == g->m_base) continue;  // unmoved control points are copied as they are
     for (const ON_2dex& cv : g->m_cvs) {
