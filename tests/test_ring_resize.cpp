@@ -217,4 +217,21 @@ TEST_F(NeizevithTest, FailedGapKeepsTheResizeAndUndoReturnsTheRing) {
   EXPECT_NEAR(box.m_min.z, -(kMajor + kMinor), 1e-3);
 }
 
+TEST_F(NeizevithTest, JapaneseNamesAndTheLowestRailOffset) {
+  // Under Japanese the rail offset is the option "OffsetDistance"; at its
+  // lower limit the rails lie 0.1 outside the new hole.
+  ASSERT_EQ(Run({"Language 1041", "Neizevith", "pick TORUS", "Enter", "OffsetDistance=0.1", "Enter", "8"}), 0)
+      << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_TRUE(Contains("リサイズするリングを選択。コマンドヘルプは'H'キー。")) << Output();
+  EXPECT_TRUE(Contains("ベースのリングサイズ")) << Output();
+  int rails = 0;
+  for (const ON_Curve* c : AddedCurves()) {
+    if (c->IsClosed()) continue;
+    rails++;
+    for (const ON_3dPoint& p : rfx::Samples(*c)) EXPECT_NEAR(rfx::AxisDistance(p), kR1 + 0.1, 1e-3);
+  }
+  EXPECT_EQ(rails, 2);
+}
+
 }  // namespace
