@@ -10,7 +10,6 @@
 #include <memory>
 #include <queue>
 #include <sstream>
-#include <unordered_set>
 
 #include "host_internal.h"
 
@@ -203,13 +202,15 @@ void AddBrep(const ON_Brep& b, double deflection, const ON_Color& colour, const 
 
 double Distance(const ON_2dPoint& a, const ON_2dPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-// The nearest depth and its triangle at each sample of the picture (kSub
-// samples a pixel each way); depth grows toward the viewer.
+// The nearest triangle at each sample of the picture (kSub samples a pixel
+// each way) and its depth there, worked out from the triangle's plane (the
+// buffer holds owners only: a large picture of many triangles stays small);
+// depth grows toward the viewer.
 class DepthBuffer {
  public:
   static constexpr int kSub = 2;
-  DepthBuffer(int width, int height)
-      : m_w(width * kSub), m_h(height * kSub), m_depth(m_w * m_h, -HUGE_VAL), m_owner(m_w * m_h, -1) {}
+  DepthBuffer(int width, int height, size_t triangles)
+      : m_w(width * kSub), m_h(height * kSub), m_owner((size_t)m_w * m_h, -1), m_plane(triangles) {}
 
   // Calls f(sample, depth) for every sample inside the screen triangle.
   template <class F>
@@ -222,41 +223,63 @@ class DepthBuffer {
     const int i1 = std::min(m_w - 1, (int)std::ceil(std::max({x[0], x[1], x[2]})));
     const int j0 = std::max(0, (int)std::floor(std::min({y[0], y[1], y[2]})));
     const int j1 = std::min(m_h - 1, (int)std::ceil(std::max({y[0], y[1], y[2]})));
+    // The barycentric weights change by a constant from sample to sample
+    // along a row.
+    double step[3];
+    for (int k = 0; k < 3; k++) step[k] = -(y[(k + 2) % 3] - y[(k + 1) % 3]) / area;
     for (int j = j0; j <= j1; j++) {
-      const double py = j + 0.5;
+      const double py = j + 0.5, px0 = i0 + 0.5;
+      double w0[3];
+      for (int k = 0; k < 3; k++) {
+        const int a = (k + 1) % 3, b = (k + 2) % 3;
+        w0[k] = ((x[b] - x[a]) * (py - y[a]) - (px0 - x[a]) * (y[b] - y[a])) / area;
+      }
       for (int i = i0; i <= i1; i++) {
-        const double px = i + 0.5;
-        double w[3];
-        for (int k = 0; k < 3; k++) {
-          const int a = (k + 1) % 3, b = (k + 2) % 3;
-          w[k] = ((x[b] - x[a]) * (py - y[a]) - (px - x[a]) * (y[b] - y[a])) / area;
-        }
+        const double n = i - i0;
+        const double w[3] = {w0[0] + n * step[0], w0[1] + n * step[1], w0[2] + n * step[2]};
         if (w[0] < -1e-9 || w[1] < -1e-9 || w[2] < -1e-9) continue;
         f(j * m_w + i, w[0] * d[0] + w[1] * d[1] + w[2] * d[2]);
       }
     }
   }
   void Draw(int id, const ON_2dPoint s[3], const double d[3]) {
+    // The depth as a linear function of the sample's position.
+    double x[3], y[3];
+    for (int k = 0; k < 3; k++) x[k] = s[k].x * kSub, y[k] = s[k].y * kSub;
+    const double area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    if (!(std::fabs(area) > 1e-12)) return;
+    Plane& p = m_plane[id];
+    p.a = ((d[1] - d[0]) * (y[2] - y[0]) - (d[2] - d[0]) * (y[1] - y[0])) / area;
+    p.b = ((x[1] - x[0]) * (d[2] - d[0]) - (x[2] - x[0]) * (d[1] - d[0])) / area;
+    p.c = d[0] - p.a * x[0] - p.b * y[0];
     Raster(s, d, [&](int at, double depth) {
-      if (depth > m_depth[at]) m_depth[at] = depth, m_owner[at] = id;
+      if (depth > Depth(at)) m_owner[at] = id;
     });
   }
   int Count() const { return m_w * m_h; }
-  double Depth(int at) const { return m_depth[at]; }
+  double Depth(int at) const {
+    const int o = m_owner[at];
+    if (o < 0) return -HUGE_VAL;
+    const Plane& p = m_plane[o];
+    return p.a * (at % m_w + 0.5) + p.b * (at / m_w + 0.5) + p.c;
+  }
   int Owner(int at) const { return m_owner[at]; }
   // Nothing in the samples around s lies nearer than depth + tolerance.
   bool Visible(const ON_2dPoint& s, double depth, double tolerance) const {
     const int i = (int)std::floor(s.x * kSub), j = (int)std::floor(s.y * kSub);
     for (int b = j - 1; b <= j + 1; b++)
       for (int a = i - 1; a <= i + 1; a++)
-        if (a < 0 || b < 0 || a >= m_w || b >= m_h || m_depth[b * m_w + a] <= depth + tolerance) return true;
+        if (a < 0 || b < 0 || a >= m_w || b >= m_h || Depth(b * m_w + a) <= depth + tolerance) return true;
     return false;
   }
 
  private:
+  struct Plane {
+    double a = 0, b = 0, c = 0;
+  };
   int m_w, m_h;
-  std::vector<double> m_depth;
   std::vector<int> m_owner;
+  std::vector<Plane> m_plane;
 };
 
 // Douglas-Peucker: the points of pts[a..b] needed to keep within 0.3 pixels.
@@ -440,7 +463,20 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
   // Meshes as fine as the picture needs: a fraction of the whole model's size.
   const double deflection = model_box.IsValid() ? 0.001 * model_box.Diagonal().Length() : 0.01;
 
+  // The display meshes first (they stay with their breps), then room for
+  // every triangle at once: the picture's passing work leaves no holes
+  // between kept ones.
+  size_t room = 0;
+  for (const CRhinoObject* o : shown) {
+    if (const ON_Brep* b = ON_Brep::Cast(o->Geometry())) {
+      for (const std::shared_ptr<const ON_Mesh>& m : b->DisplayMeshes(deflection))
+        if (m) room += 2 * (size_t)m->FaceCount();
+    } else if (const ON_Mesh* m = ON_Mesh::Cast(o->Geometry())) {
+      room += 2 * (size_t)m->FaceCount();
+    }
+  }
   std::vector<Triangle> tris;
+  tris.reserve(room);
   std::vector<Wire> edges, curves;
   std::vector<std::pair<std::vector<ON_Line>, std::string>> outlines;
   std::vector<std::pair<const ON_TextDot*, ON_Color>> dots;
@@ -525,11 +561,12 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
     f.fill = Scaled(t.colour, 0.3 + 0.7 * std::max(0.0, n * light));
     faces.push_back(f);
   }
+  std::vector<Triangle>().swap(tris);  // done with: the depth buffer needs the room
 
   // Painter's order: back to front by the centres' depths, except that a
   // triangle is painted after every triangle it hides at some sample of a
   // depth buffer.
-  DepthBuffer depth(width, height);
+  DepthBuffer depth(width, height, faces.size());
   for (size_t i = 0; i < faces.size(); i++) depth.Draw((int)i, faces[i].s, faces[i].d);
   // A triangle is drawn when it is the nearest at some sample: hidden ones
   // and specks between samples are left out.
@@ -540,13 +577,15 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
   // meeting at a sample (neighbours along an edge) ask no order.
   const double tie = 1e-6 * (box.IsValid() ? box.Diagonal().Length() : 1.0);
   std::vector<std::vector<int>> after(faces.size());
-  std::unordered_set<uint64_t> known;
+  std::vector<int> listed_for(faces.size(), -1);  // the last triangle that listed each one
   for (size_t i = 0; i < faces.size(); i++) {
     if (!seen[i]) continue;
     depth.Raster(faces[i].s, faces[i].d, [&](int at, double d) {
       const int o = depth.Owner(at);
-      if (o != (int)i && depth.Depth(at) - d > tie && known.insert((uint64_t)i << 32 | (uint32_t)o).second)
+      if (o != (int)i && listed_for[o] != (int)i && depth.Depth(at) - d > tie) {
+        listed_for[o] = (int)i;
         after[i].push_back(o);
+      }
     });
   }
   std::vector<double> rank(faces.size());

@@ -14,6 +14,8 @@ PACKAGES=(cmake ninja-build g++ libgtest-dev libtbb-dev
 # The modelling window: Qt's OpenGL widget and OCCT's viewer; its tests and
 # the demo's screenshot run under Xvfb with Mesa's software OpenGL.
 PACKAGES+=(libqt6opengl6-dev libocct-visualization-dev xvfb xauth libgl1-mesa-dri)
+# admesh: the tests check exported STL files with it.
+PACKAGES+=(admesh)
 
 install_missing() {
   local missing=()

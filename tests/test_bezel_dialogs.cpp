@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/dialog_key_hook.h"
 #include "rhino_dialog_host.h"
 #include "support.h"
 
@@ -22,12 +23,6 @@ class HeadDialogTest : public jtest::HostTest {
     rhdlg::ClearModalRecords();
   }
 
-  std::vector<const CRhinoObject*> Breps() const {
-    std::vector<const CRhinoObject*> out;
-    for (const CRhinoObject* o : Live())
-      if (o->ObjectType() == ON::brep_object) out.push_back(o);
-    return out;
-  }
   static const ON_Brep& B(const CRhinoObject* o) { return *ON_Brep::Cast(o->Geometry()); }
   static ON_BoundingBox Box(const ON_Brep& b) {
     ON_BoundingBox box;
@@ -100,14 +95,14 @@ TEST_F(HeadDialogTest, ThozabaxOpensWithItsTemplateAndBuildsNothingAtZeroSizes) 
   EXPECT_EQ(d.caption, L"ThozabaxDialog");
   EXPECT_EQ(d.cx, 231);
   EXPECT_EQ(d.cy, 169);
-  EXPECT_TRUE(Breps().empty()) << "degenerate profiles add nothing, and the prong button waits for a bezel";
+  EXPECT_TRUE(LiveBreps().empty()) << "degenerate profiles add nothing, and the prong button waits for a bezel";
   EXPECT_TRUE(Live().empty()) << "no rail or half-built piece is left behind";
   EXPECT_TRUE(rhdlg::MessageBoxes().empty());
 }
 
 TEST_F(HeadDialogTest, OneStepBezelIsAClosedTubeWithASeatBevel) {
   ASSERT_EQ(OpenTube({"dialog click 20002"}), 0) << Output();
-  const std::vector<const CRhinoObject*> breps = Breps();
+  const std::vector<const CRhinoObject*> breps = LiveBreps();
   ASSERT_EQ(breps.size(), 1u);
   const ON_Brep& b = B(breps[0]);
   ExpectClosedSolid(b);
@@ -127,7 +122,7 @@ TEST_F(HeadDialogTest, OneStepBezelIsAClosedTubeWithASeatBevel) {
 TEST_F(HeadDialogTest, TwoStepBezelReplacesTheOneStepAndIsReplacedWhole) {
   ASSERT_EQ(OpenTube({"dialog click 20002", "dialog set 20009 1", "dialog set 20010 1", "dialog click 20003"}), 0)
       << Output();
-  std::vector<const CRhinoObject*> rings = Breps();
+  std::vector<const CRhinoObject*> rings = LiveBreps();
   ASSERT_EQ(rings.size(), 2u) << "the one-step bezel is gone";
   std::sort(rings.begin(), rings.end(),
             [](const CRhinoObject* a, const CRhinoObject* b) { return Box(B(a)).m_max.z > Box(B(b)).m_max.z; });
@@ -145,7 +140,7 @@ TEST_F(HeadDialogTest, TwoStepBezelReplacesTheOneStepAndIsReplacedWhole) {
 
   // A one-step build takes both rings away.
   ASSERT_EQ(Run({"dialog click 20002"}), 0);
-  const std::vector<const CRhinoObject*> after = Breps();
+  const std::vector<const CRhinoObject*> after = LiveBreps();
   ASSERT_EQ(after.size(), 1u);
   EXPECT_NEAR(B(after[0]).Volume(), kTubeVolume, 0.01);
 }
@@ -160,17 +155,17 @@ TEST_F(HeadDialogTest, DegenerateStepsAddNothingAndKeepTheLastBuildReplaceable) 
   };
   const Case cases[] = {{"0", "1"}, {"1", "0"}, {"0", "0"}};
   ASSERT_EQ(OpenTube({"dialog set 20009 1", "dialog set 20010 1", "dialog click 20003"}), 0) << Output();
-  ASSERT_EQ(Breps().size(), 2u);
+  ASSERT_EQ(LiveBreps().size(), 2u);
   for (const Case& k : cases) {
     ASSERT_EQ(Run({std::string("dialog set 20009 ") + k.upper, std::string("dialog set 20010 ") + k.lower,
                    "dialog click 20003"}),
               0);
-    EXPECT_TRUE(Breps().empty()) << k.upper << "/" << k.lower << ": the rings went, no new ones came";
+    EXPECT_TRUE(LiveBreps().empty()) << k.upper << "/" << k.lower << ": the rings went, no new ones came";
   }
   // Rings deeper together than the bezel overlap but are whole rings.
   ASSERT_EQ(Run({"dialog set 20009 2", "dialog set 20010 2", "dialog click 20003"}), 0);
-  ASSERT_EQ(Breps().size(), 2u);
-  for (const CRhinoObject* o : Breps()) ExpectClosedSolid(B(o));
+  ASSERT_EQ(LiveBreps().size(), 2u);
+  for (const CRhinoObject* o : LiveBreps()) ExpectClosedSolid(B(o));
 }
 
 TEST_F(HeadDialogTest, ProfilesThatBoundNoRingAddNothing) {
@@ -188,7 +183,7 @@ TEST_F(HeadDialogTest, ProfilesThatBoundNoRingAddNothing) {
                    std::string("dialog set 20006 ") + k.height, "dialog click 20002", "dialog close"}),
               0)
         << Output();
-    EXPECT_TRUE(Breps().empty()) << k.why;
+    EXPECT_TRUE(LiveBreps().empty()) << k.why;
   }
 }
 
@@ -199,7 +194,7 @@ TEST_F(HeadDialogTest, StraightProngsStandOnTheTubeAndReplaceEachOther) {
                       "dialog set 20013 3", "dialog click 20004"}),
             0)
       << Output();
-  std::vector<const CRhinoObject*> prongs = Breps();
+  std::vector<const CRhinoObject*> prongs = LiveBreps();
   ASSERT_EQ(prongs.size(), 4u);
   prongs.erase(prongs.begin());  // the bezel came first
   // A cylinder of radius 0.3 about the vertical at radius 2.6 (d/6 outside
@@ -227,10 +222,10 @@ TEST_F(HeadDialogTest, StraightProngsStandOnTheTubeAndReplaceEachOther) {
 
   // Count 0: the old prongs go, none come.
   ASSERT_EQ(Run({"dialog set 20013 0", "dialog click 20004"}), 0);
-  EXPECT_EQ(Breps().size(), 1u);
+  EXPECT_EQ(LiveBreps().size(), 1u);
   // A new bezel leaves new prongs in place.
   ASSERT_EQ(Run({"dialog set 20013 2", "dialog click 20004", "dialog click 20002"}), 0);
-  EXPECT_EQ(Breps().size(), 3u);
+  EXPECT_EQ(LiveBreps().size(), 3u);
 }
 
 TEST_F(HeadDialogTest, CurvedProngsEndWhereTheirWeightPutsThem) {
@@ -246,7 +241,7 @@ TEST_F(HeadDialogTest, CurvedProngsEndWhereTheirWeightPutsThem) {
   for (const Case& k : cases) {
     const size_t before = Doc().ObjectCount(true);
     ASSERT_EQ(Run({std::string("dialog set 20014 ") + k.weight, "dialog click 20004"}), 0) << Output();
-    std::vector<const CRhinoObject*> prongs = Breps();
+    std::vector<const CRhinoObject*> prongs = LiveBreps();
     ASSERT_EQ(prongs.size(), 6u) << k.weight;
     prongs.erase(prongs.begin());
     // Every copy has its flat foot where the weight puts it, a fifth of a
@@ -283,7 +278,7 @@ TEST_F(HeadDialogTest, AProngBuildAfterABezelThatAddedNothingStillRuns) {
                       "dialog set 20012 0.6", "dialog set 20013 2", "dialog click 20004"}),
             0)
       << Output();
-  const std::vector<const CRhinoObject*> breps = Breps();
+  const std::vector<const CRhinoObject*> breps = LiveBreps();
   ASSERT_EQ(breps.size(), 2u) << "two prongs, no bezel";
   for (const CRhinoObject* o : breps) ExpectClosedSolid(B(o));
 }
@@ -309,6 +304,48 @@ TEST_F(HeadDialogTest, KeysWorkThroughTheHookWhileTheDialogLives) {
 }
 
 
+// The hook procedure itself: only keyboard messages being taken off the
+// queue go to the active window's dialog manager, and only those it handled
+// (messages for the dialog's own windows) become null messages.
+TEST_F(HeadDialogTest, TheHookProcedureTakesOnlyRemovedKeyMessages) {
+  ASSERT_EQ(Run({"Thozabax", "dialog focus 20005"}), 0) << Output();
+  struct Case {
+    const char* name;
+    int code;
+    WPARAM remove;
+    UINT message;
+    WPARAM key;
+    bool to_dialog;  // addressed to the focused edit, else to no window of the dialog
+    bool handled;
+  };
+  const Case cases[] = {
+      {"a Tab taken off the queue", 0, PM_REMOVE, WM_KEYDOWN, VK_TAB, true, true},
+      {"a Tab only looked at", 0, PM_NOREMOVE, WM_KEYDOWN, VK_TAB, true, false},
+      {"a negative code", -1, PM_REMOVE, WM_KEYDOWN, VK_TAB, true, false},
+      {"past the key messages", 0, PM_REMOVE, WM_UNICHAR + 1, VK_TAB, true, false},
+      {"a Tab for a window outside the dialog", 0, PM_REMOVE, WM_KEYDOWN, VK_TAB, false, false},
+  };
+  ASSERT_TRUE(kit::DialogKeyHook::Install());
+  for (const Case& k : cases) {
+    MSG m;
+    m.hwnd = k.to_dialog ? GetFocus() : nullptr;
+    m.message = k.message;
+    m.wParam = k.key;
+    m.lParam = 7;
+    kit::DialogKeyHook::HookProc(k.code, k.remove, (LPARAM)&m);
+    EXPECT_EQ(m.message == WM_NULL, k.handled) << k.name;
+    if (!k.handled) {
+      EXPECT_EQ(m.lParam, 7) << k.name;
+    }
+  }
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), 20007) << "the one handled Tab moved the focus";
+  const int hooks = rhwin::HookCount();
+  kit::DialogKeyHook::Remove();
+  kit::DialogKeyHook::Remove();
+  EXPECT_EQ(rhwin::HookCount(), hooks - 1) << "a second removal has no effect";
+  EXPECT_FALSE(kit::DialogKeyHook::Installed());
+}
+
 // ---------------------------------------------------------------- pipe frames
 
 // Tiatoult with the frame of the examples: upper ring 6 with a 0.8 pipe,
@@ -326,7 +363,7 @@ class PipeFrameTest : public HeadDialogTest {
   }
   // The breps, highest first (the upper ring before the lower).
   std::vector<const CRhinoObject*> Rings() const {
-    std::vector<const CRhinoObject*> rings = Breps();
+    std::vector<const CRhinoObject*> rings = LiveBreps();
     std::sort(rings.begin(), rings.end(),
               [](const CRhinoObject* a, const CRhinoObject* b) { return Box(B(a)).m_max.z > Box(B(b)).m_max.z; });
     return rings;
@@ -340,7 +377,7 @@ TEST_F(PipeFrameTest, TheFrameIsTwoClosedPipeRings) {
       << Output();
   const rhdlg::DialogState d = rhdlg::Describe(rhdlg::FindDialog(21003));
   EXPECT_EQ(d.caption, L"TiatoultDialog");
-  const std::vector<const CRhinoObject*> rings = Breps();
+  const std::vector<const CRhinoObject*> rings = LiveBreps();
   ASSERT_EQ(rings.size(), 2u);
   const ON_Brep& upper = B(rings[0]);
   const ON_Brep& lower = B(rings[1]);
@@ -373,22 +410,22 @@ TEST_F(PipeFrameTest, NoUpperDiameterBuildsNothingAndShowsNoNaN) {
                  "dialog expect 21010 1", "dialog expect 21008 0"}),
             0)
       << Output();
-  EXPECT_TRUE(Breps().empty());
+  EXPECT_TRUE(LiveBreps().empty());
   ASSERT_EQ(Run({"dialog close"}), 0);
   ASSERT_EQ(OpenFrame({"dialog click 21003", "dialog set 21006 0", "dialog click 21003",
                        "dialog expect 21010 0.666666666666667", "dialog expect 21008 4"}),
             0)
       << Output();
-  EXPECT_EQ(Breps().size(), 2u) << "the frame built before stays";
+  EXPECT_EQ(LiveBreps().size(), 2u) << "the frame built before stays";
   for (const rhdlg::ControlState& c : rhdlg::Describe(rhdlg::FindDialog(21003)).controls)
     EXPECT_EQ(c.text.find(L"nan"), std::wstring::npos) << c.id;
 }
 
 TEST_F(PipeFrameTest, ProngsJoinTheRings) {
   ASSERT_EQ(OpenFrame({"dialog set 21011 0.5", "dialog set 21012 0.6", "dialog click 21004"}), 0) << Output();
-  EXPECT_TRUE(Breps().empty()) << "no frame yet: the prong button does nothing";
+  EXPECT_TRUE(LiveBreps().empty()) << "no frame yet: the prong button does nothing";
   ASSERT_EQ(Run({"dialog click 21003", "dialog click 21004"}), 0) << Output();
-  std::vector<const CRhinoObject*> prongs = Breps();
+  std::vector<const CRhinoObject*> prongs = LiveBreps();
   ASSERT_EQ(prongs.size(), 6u);
   prongs.erase(prongs.begin(), prongs.begin() + 2);
   // Straight: along the line from the upper ring's outer top corner (3, 0)
@@ -416,7 +453,7 @@ TEST_F(PipeFrameTest, ProngsJoinTheRings) {
 
   // Curved: they end at the centre of the lower pipe's section.
   ASSERT_EQ(Run({"dialog set 21013 1", "dialog click 21016", "dialog click 21004"}), 0) << Output();
-  prongs = Breps();
+  prongs = LiveBreps();
   ASSERT_EQ(prongs.size(), 3u) << "count 1: one prong";
   const ON_3dPoint foot = FootCentre(B(prongs[2]));
   EXPECT_NEAR(foot.y, -1.7, 1e-3);
@@ -425,7 +462,7 @@ TEST_F(PipeFrameTest, ProngsJoinTheRings) {
 
   // Count 0 is out of range: the message, the old prong gone, none added.
   ASSERT_EQ(Run({"dialog set 21013 0", "dialog click 21004"}), 0) << Output();
-  EXPECT_EQ(Breps().size(), 2u);
+  EXPECT_EQ(LiveBreps().size(), 2u);
   ASSERT_EQ(rhdlg::MessageBoxes().size(), 1u);
   EXPECT_NE(Output().find("Please enter an integer between 1 and 8."), std::string::npos) << Output();
 }

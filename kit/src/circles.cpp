@@ -162,6 +162,7 @@ void AddTextDot(CRhinoDoc& doc, const ON_3dPoint& at, const wchar_t* text) {
   CRhinoTextDot* dot = new CRhinoTextDot();
   dot->SetTextString(text);
   dot->SetPoint(at);
+  dot->m_attributes = doc.DefaultAttributes();  // the document's current layer
   if (!doc.AddObject(dot, false, false)) delete dot;
 }
 

@@ -74,6 +74,13 @@ const Deliverable kDeliverables[] = {
     {"Triavuvel", L"181ACCB2-793B-4A72-8FA8-B046AB97FB06", L"51AB9BAB-D883-4D8F-9BAE-211709F61A75", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Testiaplax", L"80CABC50-64B2-41E4-A1B9-10174239B2E9", L"F8AC3B82-28EB-41A1-9C24-85AA1E0172CF", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Dounuth", L"B9F10443-6FC6-4AC6-BFE5-4BF2A2C6F107", L"D208EE09-5DCE-42AD-9E7B-9D0AAFF7614A", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    // Control-point rows: twist, scale, turn, flatten, close; iso-average control curves.
+    {"Toufeimund", L"F68BB1B7-50EE-43C5-BC09-B9894010293C", L"CF0F1E82-EA58-4E9E-A4F8-6AA21588D8A3", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Stiakifir", L"B460EDA1-F982-4C59-A3F7-72DF0E2C75E4", L"A08BAB15-D128-4595-888D-175AF407A028", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Fiavepoum", L"2E8BC79C-9405-4D52-9697-20627989A660", L"7FDE3558-3F83-4113-B106-55932831C4FC", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Taveboum", L"0A0356C4-1747-4A16-B87B-ED5D66C3B2E9", L"F001AC65-A423-45A0-ACD4-5DD9FA2A6AF9", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Sikidreil", L"7DBA885C-A317-48FD-807F-FE226D8A95F0", L"19D4209F-7EC9-4F06-9FB0-FF8D2D01BF0C", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Trounitrial", L"55791282-0C45-4C79-AB0A-BD57635F1889", L"D0632038-7ADF-4B3D-B068-390C5EB3C85A", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     // Carat weights and stone rescaling.
     {"Naboper", L"0C335F43-4162-4A78-8B58-22154674FAA5", L"579E7823-47CE-40F0-B0EB-B75D51B73718", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
     {"Kiadoustilt", L"0ADBD250-7906-45D9-BEAD-A8F5152E2E4A", L"39115149-4250-48DE-8473-F038A5BA369D", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},

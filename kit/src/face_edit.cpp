@@ -80,12 +80,24 @@ std::vector<ON_Brep*> FaceEditRecords::DuplicatePointers() const {
 bool TransformPickedFaces(const std::vector<ON_Brep*>& breps, const std::vector<int>& dup_index,
                           const std::vector<ON_COMPONENT_INDEX>& faces, const std::function<ON_Xform(int)>& xform_of,
                           double tolerance) {
+  // The faces picked in one polysurface are transformed together, so a
+  // common edge of two of them follows both.
   bool all = true;
-  for (int i = 0; i < (int)faces.size() && i < (int)dup_index.size(); i++) {
-    ON_Brep* brep = dup_index[i] >= 0 && dup_index[i] < (int)breps.size() ? breps[dup_index[i]] : nullptr;
-    const ON_COMPONENT_INDEX ci = faces[i];
-    if (!brep || !RhinoTransformBrepComponents(brep, 1, &ci, xform_of(i), tolerance, 60.0, true)) all = false;
+  for (size_t b = 0; b < breps.size(); b++) {
+    std::vector<ON_COMPONENT_INDEX> picked;
+    std::vector<ON_Xform> xforms;
+    for (int i = 0; i < (int)faces.size() && i < (int)dup_index.size(); i++)
+      if (dup_index[i] == (int)b) {
+        picked.push_back(faces[i]);
+        xforms.push_back(xform_of(i));
+      }
+    if (picked.empty()) continue;
+    if (!breps[b] ||
+        !RhinoTransformBrepFaces(breps[b], (int)picked.size(), picked.data(), xforms.data(), tolerance))
+      all = false;
   }
+  for (int i = 0; i < (int)faces.size() && i < (int)dup_index.size(); i++)
+    if (dup_index[i] < 0 || dup_index[i] >= (int)breps.size()) all = false;
   return all;
 }
 

@@ -356,7 +356,7 @@ struct ON_COMPONENT_INDEX {
 class ON_Color {
  public:
   ON_Color() = default;
-  ON_Color(int r, int g, int b, int a = 0);
+  ON_Color(int r, int g, int b, int a = 0);  // components clamped to 0..255
   ON_Color(unsigned int abgr) : m_color(abgr) {}  // 0x00BBGGRR as the library stores it
   static const ON_Color UnsetColor, Black, White, SaturatedRed, SaturatedGreen, SaturatedBlue;
   operator unsigned int() const { return m_color; }

@@ -460,6 +460,9 @@ class ON_NurbsSurface : public ON_Surface {
                 ON_3dVector* duu = nullptr, ON_3dVector* duv = nullptr, ON_3dVector* dvv = nullptr) const override;
   int GetNurbForm(ON_NurbsSurface& ns, double tol = 0.0) const override;
   bool IsClosed(int dir) const override;
+  // Periodic in the direction: unclamped knots spaced by one period at both
+  // ends and the last degree rows of control points equal to the first.
+  bool IsPeriodic(int dir) const override;
   bool Reverse(int dir) override;
   bool Transpose() override;
   bool Transform(const ON_Xform& xf) override;
@@ -478,6 +481,12 @@ class ON_PlaneSurface : public ON_Surface {
   ON_Interval Domain(int dir) const override { return m_domain[dir ? 1 : 0]; }
   bool SetDomain(int dir, double t0, double t1) override;
   bool SetExtents(int dir, ON_Interval extents, bool sync_domain = false);
+  // Grows the rectangle in one direction so that its domain covers
+  // `domain`, keeping the map from parameters to plane coordinates (a plane
+  // surface on a plane spans [-100, 100] in plane units after Extend(dir,
+  // {-100, 100}) both ways). False for an interval that is not increasing
+  // and finite; the surface is then unchanged.
+  bool Extend(int dir, const ON_Interval& domain);
   int Degree(int) const override { return 1; }
   bool Evaluate(double s, double t, int der_count, ON_3dPoint& p, ON_3dVector* du, ON_3dVector* dv,
                 ON_3dVector* duu = nullptr, ON_3dVector* duv = nullptr, ON_3dVector* dvv = nullptr) const override;

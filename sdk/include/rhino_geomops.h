@@ -57,3 +57,14 @@ bool RhinoIntersectSurfaces(const ON_Surface& s0, const ON_Surface& s1, double t
 // Leaves the brep unchanged and returns false when it cannot.
 bool RhinoTransformBrepComponents(ON_Brep* brep, int count, const ON_COMPONENT_INDEX* ci, const ON_Xform& xform,
                                   double tolerance, double time_limit, bool use_multiple_threads);
+// Faces of one brep moved or scaled together, each by its own transform
+// (xforms[k] for faces[k]; a face given twice takes both, in order). In a
+// brep of planar faces and straight edges each picked face lands in its
+// transformed plane, a vertex of one picked face takes that face's
+// transform, a vertex of no picked face stays, and a vertex where picked
+// faces with different transforms meet (their common edge) goes where the
+// planes of all its faces meet: the picked faces' transformed planes and
+// the other faces' planes through their settled vertices. False, and the
+// brep unchanged, when the result is not a valid brep of the same kind.
+bool RhinoTransformBrepFaces(ON_Brep* brep, int count, const ON_COMPONENT_INDEX* faces, const ON_Xform* xforms,
+                             double tolerance);

@@ -187,6 +187,13 @@ std::vector<CRhinoObject*> HostTest::Live() const {
   return out;
 }
 
+std::vector<const CRhinoObject*> HostTest::LiveBreps() const {
+  std::vector<const CRhinoObject*> out;
+  for (const CRhinoObject* o : Live())
+    if (o->ObjectType() == ON::brep_object) out.push_back(o);
+  return out;
+}
+
 CRhinoObject* HostTest::Named(const char* name) const {
   std::vector<CRhinoObject*> found = m_host->Doc().LookupObjectsByName(ON_wString(name));
   return found.size() == 1 ? found[0] : nullptr;

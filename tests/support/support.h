@@ -92,6 +92,8 @@ class HostTest : public ::testing::Test {
   // Live (not deleted) objects, and the one live object of a name (null if
   // none or several).
   std::vector<CRhinoObject*> Live() const;
+  // The live brep objects in document order.
+  std::vector<const CRhinoObject*> LiveBreps() const;
   CRhinoObject* Named(const char* name) const;
   // The live breps without a name: what commands added next to the named
   // fixtures. OneAddedSolid expects exactly one, a valid closed solid.

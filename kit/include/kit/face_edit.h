@@ -52,8 +52,9 @@ struct FaceEditRecords {
 };
 
 // Transforms the face of every pick inside its polysurface's brep in
-// `breps` (indexed by dup_index) with xform_of(pick). False when any
-// component transform fails (the ones before it stay done).
+// `breps` (indexed by dup_index) with xform_of(pick), the faces of one
+// polysurface together. False when any polysurface's transform fails (the
+// others stay done).
 bool TransformPickedFaces(const std::vector<ON_Brep*>& breps, const std::vector<int>& dup_index,
                           const std::vector<ON_COMPONENT_INDEX>& faces, const std::function<ON_Xform(int)>& xform_of,
                           double tolerance);

@@ -658,8 +658,10 @@ bool ON_Xform::ChangeBasis(const ON_Plane& plane0, const ON_Plane& plane1) {
 
 ON_Color::ON_Color(int r, int g, int b, int a) { m_color = 0; SetRGB(r, g, b); m_color |= ((unsigned)(a & 0xFF)) << 24; }
 void ON_Color::SetRGB(int r, int g, int b) {
+  // components outside 0..255 are clamped (256 is full intensity)
+  auto c = [](int v) { return (unsigned)(v < 0 ? 0 : v > 255 ? 255 : v); };
   const unsigned a = m_color == 0xFFFFFFFFu ? 0u : (m_color & 0xFF000000u);
-  m_color = ((unsigned)(r & 0xFF)) | (((unsigned)(g & 0xFF)) << 8) | (((unsigned)(b & 0xFF)) << 16) | a;
+  m_color = c(r) | (c(g) << 8) | (c(b) << 16) | a;
 }
 const ON_Color ON_Color::UnsetColor(0xFFFFFFFFu);
 const ON_Color ON_Color::Black(0, 0, 0);

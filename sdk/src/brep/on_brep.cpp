@@ -45,6 +45,7 @@
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Wire.hxx>
 
+#include "brep/mesh_pieces.h"
 #include "brep/occt_bridge.h"
 #include "brep/shape_checks.h"
 #include "rhino_guarded_read.h"
@@ -724,21 +725,6 @@ ON_3dPoint ON_Brep::Centroid() const {
 
 namespace {
 
-// The engine stores triangulations on the shape it meshes (and hands an
-// earlier, finer one back): meshing works on a copy of the topology that
-// shares the geometry, so a brep never carries one. The copy's faces come in
-// the original's order.
-bool MeshedCopy(const TopoDS_Shape& shape, double deflection, TopTools_IndexedMapOfShape& faces) {
-  try {
-    const TopoDS_Shape copy = BRepBuilderAPI_Copy(shape, false, false).Shape();
-    TopExp::MapShapes(copy, TopAbs_FACE, faces);
-    BRepMesh_IncrementalMesh mesher(copy, deflection, false, 0.5, false);
-  } catch (Standard_Failure&) {
-    return false;
-  }
-  return true;
-}
-
 // Appends the triangles of a meshed face, turned to follow its outward
 // normal; `index` welds points met before (exact coordinates).
 void AppendFace(const TopoDS_Face& face, ON_Mesh& mesh, std::map<std::tuple<double, double, double>, int>& index) {
@@ -783,11 +769,12 @@ void AppendFace(const TopoDS_Face& face, ON_Mesh& mesh, std::map<std::tuple<doub
 ON_Mesh* ON_Brep::CreateMesh(double deflection) const {
   if (!m_impl || m_impl->shape.IsNull()) return nullptr;
   if (!(deflection > 0.0)) deflection = 0.01;
-  TopTools_IndexedMapOfShape faces;
-  if (!MeshedCopy(m_impl->shape, deflection, faces)) return nullptr;
+  std::vector<std::vector<TopoDS_Face>> faces;
+  if (!occt_bridge::MeshedFaces(m_impl->shape, deflection, faces)) return nullptr;
   ON_Mesh* mesh = new ON_Mesh();
   std::map<std::tuple<double, double, double>, int> index;
-  for (int fi = 1; fi <= faces.Extent(); fi++) AppendFace(TopoDS::Face(faces(fi)), *mesh, index);
+  for (const auto& pieces : faces)
+    for (const TopoDS_Face& f : pieces) AppendFace(f, *mesh, index);
   if (mesh->m_F.Count() == 0) {
     delete mesh;
     return nullptr;
@@ -802,13 +789,13 @@ std::vector<std::shared_ptr<const ON_Mesh>> ON_Brep::DisplayMeshes(double deflec
   for (const auto& entry : c.display_meshes)
     if (entry.first == deflection) return entry.second;
   std::vector<std::shared_ptr<const ON_Mesh>> meshes(FaceCount());
-  TopTools_IndexedMapOfShape faces;
-  if (MeshedCopy(m_impl->shape, deflection, faces)) {
-    for (int fi = 1; fi <= faces.Extent() && fi <= FaceCount(); fi++) {
+  std::vector<std::vector<TopoDS_Face>> faces;
+  if (occt_bridge::MeshedFaces(m_impl->shape, deflection, faces)) {
+    for (size_t fi = 0; fi < faces.size() && (int)fi < FaceCount(); fi++) {
       auto mesh = std::make_shared<ON_Mesh>();
       std::map<std::tuple<double, double, double>, int> index;
-      AppendFace(TopoDS::Face(faces(fi)), *mesh, index);
-      if (mesh->m_F.Count() > 0) meshes[fi - 1] = mesh;
+      for (const TopoDS_Face& f : faces[fi]) AppendFace(f, *mesh, index);
+      if (mesh->m_F.Count() > 0) meshes[fi] = mesh;
     }
   }
   if (c.display_meshes.size() >= 2) c.display_meshes.erase(c.display_meshes.begin());

@@ -262,6 +262,37 @@ int ON_NurbsSurface::GetNurbForm(ON_NurbsSurface& ns, double) const {
 
 bool ON_NurbsSurface::IsClosed(int dir) const { return ON_Surface::IsClosed(dir); }
 
+bool ON_NurbsSurface::IsPeriodic(int dir) const {
+  dir = dir ? 1 : 0;
+  if (!IsValid()) return false;
+  const int order = m_order[dir], p = order - 1, n = m_cv_count[dir], kc = KnotCount(dir);
+  const std::vector<double>& k = m_knot[dir];
+  if (p < 2 || n <= p || (int)k.size() < kc) return false;  // degree 1 is never periodic
+  if (k[0] == k[p - 1] || k[n - 1] == k[kc - 1]) return false;  // a clamped end
+  const double period = k[n - 1] - k[p - 1];
+  if (!(period > 0)) return false;
+  const double tol = 1e-12 * (std::fabs(period) + 1.0);
+  for (int i = 0; i + n - p < kc; i++)
+    if (std::fabs((k[i + n - p] - k[i]) - period) > tol) return false;
+  const int m = m_cv_count[1 - dir];
+  for (int i = 0; i < p; i++)
+    for (int j = 0; j < m; j++) {
+      ON_4dPoint a, b;
+      if (dir == 0) {
+        GetCV(i, j, a);
+        GetCV(n - p + i, j, b);
+      } else {
+        GetCV(j, i, a);
+        GetCV(j, n - p + i, b);
+      }
+      const double s = std::fabs(a.x) + std::fabs(a.y) + std::fabs(a.z) + std::fabs(a.w) + 1.0;
+      if (std::fabs(a.x - b.x) > 1e-12 * s || std::fabs(a.y - b.y) > 1e-12 * s || std::fabs(a.z - b.z) > 1e-12 * s ||
+          std::fabs(a.w - b.w) > 1e-12 * s)
+        return false;
+    }
+  return true;
+}
+
 bool ON_NurbsSurface::Reverse(int dir) {
   dir = dir ? 1 : 0;
   if (!IsValid()) return false;

@@ -34,6 +34,18 @@ bool ON_PlaneSurface::SetExtents(int dir, ON_Interval extents, bool sync_domain)
   return true;
 }
 
+bool ON_PlaneSurface::Extend(int dir, const ON_Interval& domain) {
+  dir = dir ? 1 : 0;
+  if (!domain.IsIncreasing() || !std::isfinite(domain[0]) || !std::isfinite(domain[1])) return false;
+  const ON_Interval d = m_domain[dir], e = m_extents[dir];
+  if (!(d.Length() != 0.0)) return false;
+  const double a = std::min(d[0], domain[0]), b = std::max(d[1], domain[1]);
+  const double f = e.Length() / d.Length();
+  m_extents[dir] = ON_Interval(e[0] + (a - d[0]) * f, e[0] + (b - d[0]) * f);
+  m_domain[dir] = ON_Interval(a, b);
+  return true;
+}
+
 bool ON_PlaneSurface::Evaluate(double s, double t, int der_count, ON_3dPoint& p, ON_3dVector* du, ON_3dVector* dv,
                                ON_3dVector* duu, ON_3dVector* duv, ON_3dVector* dvv) const {
   const double l0 = m_domain[0].Length(), l1 = m_domain[1].Length();

@@ -2,11 +2,13 @@
 // the neighbouring faces following.
 //
 // Two kinds of brep are handled:
-// - every vertex lies on a picked face: the whole brep takes the transform
-//   (any geometry);
+// - every vertex lies on a picked face and every face has the same
+//   transform: the whole brep takes it (any geometry);
 // - a brep of planar faces and straight edges: the vertices of the picked
-//   faces take the transform, the others stay, and every face is rebuilt as
-//   the plane polygon through its (moved) vertices. The shape is rebuilt
+//   faces take their transforms, the others stay, vertices where picked
+//   faces with different transforms meet go where the faces' planes meet
+//   (see rhino_geomops.h), and every face is rebuilt as the plane polygon
+//   through its (moved) vertices. The shape is rebuilt
 //   with the same structure (same sub-shape order and orientations), so
 //   every face, edge and vertex index stays.
 // Anything else, and any result that is not a valid brep of the same kind
@@ -301,19 +303,12 @@ bool RunsThroughItself(const TopoDS_Shape& s) {
   return analyzer.HasFaulty();
 }
 
-// The planar rebuild; a null shape when the brep does not qualify or the
-// result is not sound.
-TopoDS_Shape RebuildPlanar(const ON_Brep& brep, const std::vector<char>& moved, const ON_Xform& xform, double tol) {
-  const ON_BrepImpl& impl = *brep.m_impl;
-  PlanarRebuild r(impl, tol);
-  if (!r.Qualifies()) return TopoDS_Shape();
-  const int nv = impl.vertices.Extent();
-  r.old_p.resize(nv);
-  r.new_p.resize(nv);
-  for (int i = 0; i < nv; i++) {
-    r.old_p[i] = BRep_Tool::Pnt(TopoDS::Vertex(impl.vertices(i + 1)));
-    r.new_p[i] = moved[i] ? Apply(xform, r.old_p[i]) : r.old_p[i];
-  }
+// The planar rebuild with the vertices at new_p; a null shape when the
+// brep does not qualify or the result is not sound.
+TopoDS_Shape RebuildPlanar(PlanarRebuild& r, const std::vector<gp_Pnt>& new_p) {
+  const ON_BrepImpl& impl = r.impl;
+  const double tol = r.tol;
+  r.new_p = new_p;
   if (!r.MakeVertices() || !r.MakeEdges() || !r.MakeFaces()) return TopoDS_Shape();
   const TopoDS_Shape& old_shape = impl.shape;
   TopoDS_Shape result = r.Rebuild(old_shape);
@@ -330,45 +325,191 @@ TopoDS_Shape RebuildPlanar(const ON_Brep& brep, const std::vector<char>& moved, 
   return result;
 }
 
+// A plane as unit normal n and offset d (n . x = d), through a polygon.
+struct PlaneEq {
+  gp_XYZ n;
+  double d = 0;
+};
+
+bool PlaneThrough(const std::vector<gp_Pnt>& pts, double tol, PlaneEq& out) {
+  // The points come in no particular order: the plane is spanned by the
+  // point farthest from the first and the one farthest from their line.
+  if (pts.size() < 3) return false;
+  const gp_Pnt& a = pts[0];
+  size_t bi = 0;
+  for (size_t i = 1; i < pts.size(); i++)
+    if (a.SquareDistance(pts[i]) > a.SquareDistance(pts[bi])) bi = i;
+  const gp_Vec ab(a, pts[bi]);
+  if (ab.Magnitude() <= tol) return false;
+  gp_Vec n(0, 0, 0);
+  for (const gp_Pnt& p : pts) {
+    const gp_Vec c = ab.Crossed(gp_Vec(a, p));
+    if (c.SquareMagnitude() > n.SquareMagnitude()) n = c;
+  }
+  if (n.Magnitude() <= tol * ab.Magnitude()) return false;  // all on one line
+  out.n = n.XYZ() / n.Magnitude();
+  out.d = out.n.Dot(Mean(pts).XYZ());
+  for (const gp_Pnt& p : pts)
+    if (std::fabs(out.n.Dot(p.XYZ()) - out.d) > tol) return false;  // not one plane
+  return true;
+}
+
+// Where the planes meet, in the least-squares sense; false when they do not
+// pin a single point or miss it by more than tol.
+bool MeetingPoint(const std::vector<PlaneEq>& planes, double tol, gp_Pnt& out) {
+  double a[3][3] = {{0}}, b[3] = {0};
+  for (const PlaneEq& p : planes)
+    for (int i = 0; i < 3; i++) {
+      b[i] += p.n.Coord(i + 1) * p.d;
+      for (int j = 0; j < 3; j++) a[i][j] += p.n.Coord(i + 1) * p.n.Coord(j + 1);
+    }
+  const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                     a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                     a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+  if (std::fabs(det) < 1e-9) return false;
+  double x[3];
+  for (int k = 0; k < 3; k++) {
+    double m[3][3];
+    for (int i = 0; i < 3; i++)
+      for (int j = 0; j < 3; j++) m[i][j] = j == k ? b[i] : a[i][j];
+    x[k] = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
+           det;
+  }
+  out.SetCoord(x[0], x[1], x[2]);
+  for (const PlaneEq& p : planes)
+    if (std::fabs(p.n.Dot(out.XYZ()) - p.d) > tol) return false;
+  return true;
+}
+
+bool SameXform(const ON_Xform& a, const ON_Xform& b) {
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++)
+      if (std::fabs(a.m_xform[i][j] - b.m_xform[i][j]) > 1e-12 * (1.0 + std::fabs(a.m_xform[i][j]))) return false;
+  return true;
+}
+
+// The faces, each with its transform (a face given twice takes both).
+bool TransformFaces(ON_Brep& brep, const std::vector<int>& picked, const std::vector<ON_Xform>& xforms, double tol) {
+  const ON_BrepImpl& impl = *brep.m_impl;
+  const int nv = impl.vertices.Extent(), nf = impl.faces.Extent();
+  std::vector<int> slot(nf, -1);  // face -> its place in faces / xf
+  std::vector<int> faces;
+  std::vector<ON_Xform> xf;
+  for (size_t k = 0; k < picked.size(); k++) {
+    const int f = picked[k];
+    if (slot[f] < 0) {
+      slot[f] = (int)faces.size();
+      faces.push_back(f);
+      xf.push_back(xforms[k]);
+    } else {
+      xf[slot[f]] = xforms[k] * xf[slot[f]];
+    }
+  }
+  if (std::all_of(xf.begin(), xf.end(), [](const ON_Xform& x) { return x.IsIdentity(); })) return true;
+  for (const ON_Xform& x : xf)
+    if (LinearDeterminant(x) <= 0.0) return false;  // a face mirrored inside its solid
+
+  // Faces of each vertex, vertices of each face.
+  std::vector<std::vector<int>> faces_of(nv), vertices_of(nf);
+  for (int f = 0; f < nf; f++) {
+    TopTools_IndexedMapOfShape vs;
+    TopExp::MapShapes(impl.faces(f + 1), TopAbs_VERTEX, vs);
+    for (int i = 1; i <= vs.Extent(); i++) {
+      const int vi = impl.vertices.FindIndex(vs(i)) - 1;
+      if (vi < 0) return false;
+      faces_of[vi].push_back(f);
+      vertices_of[f].push_back(vi);
+    }
+  }
+  const bool one_xform =
+      std::all_of(xf.begin(), xf.end(), [&](const ON_Xform& x) { return SameXform(x, xf[0]); });
+  const bool all_moved = std::all_of(faces_of.begin(), faces_of.end(), [&](const std::vector<int>& fs) {
+    return std::any_of(fs.begin(), fs.end(), [&](int f) { return slot[f] >= 0; });
+  });
+  if (one_xform && all_moved) {
+    ON_Brep copy(brep);
+    if (!copy.Transform(xf[0]) || !copy.IsValid()) return false;
+    brep = copy;
+    return true;
+  }
+
+  PlanarRebuild r(impl, tol);
+  if (!r.Qualifies()) return false;
+  r.old_p.resize(nv);
+  for (int i = 0; i < nv; i++) r.old_p[i] = BRep_Tool::Pnt(TopoDS::Vertex(impl.vertices(i + 1)));
+  // Vertices of no picked face stay; those of picked faces that agree take
+  // the transform; the others are settled by planes below.
+  std::vector<gp_Pnt> new_p(r.old_p);
+  std::vector<char> open(nv, 0);
+  for (int v = 0; v < nv; v++) {
+    bool first = true;
+    for (int f : faces_of[v]) {
+      if (slot[f] < 0) continue;
+      const gp_Pnt p = Apply(xf[slot[f]], r.old_p[v]);
+      if (first) new_p[v] = p;
+      else if (p.Distance(new_p[v]) > tol) open[v] = 1;
+      first = false;
+    }
+  }
+  if (std::any_of(open.begin(), open.end(), [](char o) { return o != 0; })) {
+    std::vector<PlaneEq> plane(nf);
+    for (int f = 0; f < nf; f++) {
+      std::vector<gp_Pnt> pts;
+      if (slot[f] >= 0) {
+        for (int v : vertices_of[f]) pts.push_back(Apply(xf[slot[f]], r.old_p[v]));
+      } else {
+        for (int v : vertices_of[f])
+          if (!open[v]) pts.push_back(new_p[v]);
+        // Too few settled vertices: the face keeps its plane.
+        if (pts.size() < 3) {
+          pts.clear();
+          for (int v : vertices_of[f]) pts.push_back(r.old_p[v]);
+        }
+      }
+      if (!PlaneThrough(pts, tol, plane[f])) return false;
+    }
+    for (int v = 0; v < nv; v++) {
+      if (!open[v]) continue;
+      std::vector<PlaneEq> meet;
+      for (int f : faces_of[v]) meet.push_back(plane[f]);
+      if (!MeetingPoint(meet, tol, new_p[v])) return false;
+    }
+  }
+  TopoDS_Shape result = RebuildPlanar(r, new_p);
+  if (result.IsNull()) return false;
+  ON_Brep rebuilt;
+  if (!SetShape(rebuilt, result) || rebuilt.FaceCount() != brep.FaceCount()) return false;
+  brep = rebuilt;
+  return true;
+}
+
 }  // namespace
+
+bool RhinoTransformBrepFaces(ON_Brep* brep, int count, const ON_COMPONENT_INDEX* faces, const ON_Xform* xforms,
+                             double tolerance) {
+  if (!brep || count <= 0 || !faces || !xforms) return false;
+  if (!brep->m_impl || brep->m_impl->shape.IsNull()) return false;
+  const double tol = tolerance > 0.0 && std::isfinite(tolerance) ? tolerance : 0.001;
+  std::vector<int> picked;
+  std::vector<ON_Xform> xf;
+  for (int k = 0; k < count; k++) {
+    if (faces[k].m_type != ON_COMPONENT_INDEX::brep_face || faces[k].m_index < 0 ||
+        faces[k].m_index >= brep->m_impl->faces.Extent() || !IsFiniteAffine(xforms[k]))
+      return false;
+    picked.push_back(faces[k].m_index);
+    xf.push_back(xforms[k]);
+  }
+  try {
+    return TransformFaces(*brep, picked, xf, tol);
+  } catch (Standard_Failure&) {
+    return false;
+  }
+}
 
 bool RhinoTransformBrepComponents(ON_Brep* brep, int count, const ON_COMPONENT_INDEX* ci, const ON_Xform& xform,
                                   double tolerance, double time_limit, bool use_multiple_threads) {
   (void)time_limit, (void)use_multiple_threads;
-  if (!brep || count <= 0 || !ci || !IsFiniteAffine(xform)) return false;
-  if (!brep->m_impl || brep->m_impl->shape.IsNull()) return false;
-  const double tol = tolerance > 0.0 && std::isfinite(tolerance) ? tolerance : 0.001;
-  const ON_BrepImpl& impl = *brep->m_impl;
-  try {
-    // The vertices of the picked faces move.
-    const int nv = impl.vertices.Extent();
-    std::vector<char> moved(nv, 0);
-    for (int k = 0; k < count; k++) {
-      if (ci[k].m_type != ON_COMPONENT_INDEX::brep_face || ci[k].m_index < 0 ||
-          ci[k].m_index >= impl.faces.Extent())
-        return false;
-      TopTools_IndexedMapOfShape vs;
-      TopExp::MapShapes(impl.faces(ci[k].m_index + 1), TopAbs_VERTEX, vs);
-      for (int i = 1; i <= vs.Extent(); i++) {
-        const int vi = impl.vertices.FindIndex(vs(i)) - 1;
-        if (vi >= 0) moved[vi] = 1;
-      }
-    }
-    if (xform.IsIdentity()) return true;
-    if (std::all_of(moved.begin(), moved.end(), [](char m) { return m != 0; })) {
-      ON_Brep copy(*brep);
-      if (!copy.Transform(xform) || !copy.IsValid()) return false;
-      *brep = copy;
-      return true;
-    }
-    if (LinearDeterminant(xform) <= 0.0) return false;  // a face mirrored inside its solid
-    TopoDS_Shape result = RebuildPlanar(*brep, moved, xform, tol);
-    if (result.IsNull()) return false;
-    ON_Brep rebuilt;
-    if (!SetShape(rebuilt, result) || rebuilt.FaceCount() != brep->FaceCount()) return false;
-    *brep = rebuilt;
-    return true;
-  } catch (Standard_Failure&) {
-    return false;
-  }
+  if (count <= 0 || !ci) return false;
+  return RhinoTransformBrepFaces(brep, count, ci, std::vector<ON_Xform>((size_t)count, xform).data(), tolerance);
 }

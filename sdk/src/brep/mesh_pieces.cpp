@@ -1,0 +1,193 @@
+#include "brep/mesh_pieces.h"
+
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepLProp_SLProps.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepTools.hxx>
+#include <BRepTools_ReShape.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomLib_IsPlanarSurface.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_Plane.hxx>
+#include <Poly_Triangulation.hxx>
+#include <Precision.hxx>
+#include <ShapeBuild_ReShape.hxx>
+#include <ShapeUpgrade_FaceDivide.hxx>
+#include <ShapeUpgrade_ShapeDivide.hxx>
+#include <ShapeUpgrade_SplitSurfaceContinuity.hxx>
+#include <Standard_Failure.hxx>
+#include <TColStd_HSequenceOfReal.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Wire.hxx>
+
+namespace occt_bridge {
+
+namespace {
+
+// True when the direction has an interior knot of full multiplicity: a row
+// where two pieces were joined.
+bool HasJoint(const Handle(Geom_BSplineSurface)& s, bool u) {
+  const int n = u ? s->NbUKnots() : s->NbVKnots();
+  const int degree = u ? s->UDegree() : s->VDegree();
+  for (int i = 2; i < n; i++)
+    if ((u ? s->UMultiplicity(i) : s->VMultiplicity(i)) >= degree) return true;
+  return false;
+}
+
+bool SplitsAlong(const Handle(Geom_BSplineSurface)& s, bool u) {
+  if (s.IsNull()) return false;
+  return HasJoint(s, u) && !(u ? s->IsUClosed() : s->IsVClosed());
+}
+
+bool IsMerged(const TopoDS_Face& f) {
+  const Handle(Geom_BSplineSurface) s = Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(f));
+  return SplitsAlong(s, true) || SplitsAlong(s, false);
+}
+
+// Splits a merged surface wherever it is less than curvature-continuous
+// across its joined direction; a closed direction (a revolved turn) stays
+// whole, and other surfaces are not split.
+class JointSplit : public ShapeUpgrade_SplitSurfaceContinuity {
+ public:
+  void Compute(const Standard_Boolean segment) override {
+    const Handle(Geom_BSplineSurface) s = Handle(Geom_BSplineSurface)::DownCast(mySurface);
+    if (SplitsAlong(s, true) || SplitsAlong(s, false)) ShapeUpgrade_SplitSurfaceContinuity::Compute(segment);
+    if (!SplitsAlong(s, true)) Ends(myUSplitValues);
+    if (!SplitsAlong(s, false)) Ends(myVSplitValues);
+  }
+
+ private:
+  static void Ends(Handle(TColStd_HSequenceOfReal)& v) {
+    if (v.IsNull() || v->Length() <= 2) return;
+    const double a = v->First(), b = v->Last();
+    v->Clear();
+    v->Append(a);
+    v->Append(b);
+  }
+};
+
+// The same boundary on a plane whose normal follows the face's surface:
+// collapsed edges and seams (a slit in the plane) left out. Null when the
+// piece is not flat or keeps no edge.
+TopoDS_Face FlatFace(const TopoDS_Face& f) {
+  const Handle(Geom_Surface) s = BRep_Tool::Surface(f);
+  if (Handle(Geom_BSplineSurface)::DownCast(s).IsNull()) return TopoDS_Face();
+  GeomLib_IsPlanarSurface planar(s, Precision::Confusion());
+  if (!planar.IsPlanar()) return TopoDS_Face();
+  gp_Pln pln = planar.Plan();
+  double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  BRepTools::UVBounds(f, u0, u1, v0, v1);
+  BRepAdaptor_Surface as(f, false);
+  BRepLProp_SLProps props(as, 0.5 * (u0 + u1), 0.5 * (v0 + v1), 1, Precision::Confusion());
+  if (!props.IsNormalDefined()) return TopoDS_Face();
+  if (props.Normal().Dot(pln.Axis().Direction()) < 0) {
+    gp_Ax3 ax = pln.Position();
+    ax.ZReverse();
+    pln = gp_Pln(ax);
+  }
+  BRep_Builder bb;
+  TopoDS_Face out;
+  bb.MakeFace(out, new Geom_Plane(pln), BRep_Tool::Tolerance(f));
+  int edges = 0;
+  for (TopoDS_Iterator w(f, false, false); w.More(); w.Next()) {
+    if (w.Value().ShapeType() != TopAbs_WIRE) continue;
+    TopoDS_Wire nw;
+    bb.MakeWire(nw);
+    for (TopoDS_Iterator e(w.Value(), false, false); e.More(); e.Next()) {
+      const TopoDS_Edge& edge = TopoDS::Edge(e.Value());
+      if (BRep_Tool::Degenerated(edge) || BRep_Tool::IsClosed(edge, f)) continue;
+      bb.Add(nw, edge);
+      edges++;
+    }
+    nw.Closed(true);
+    bb.Add(out, nw.Oriented(w.Value().Orientation()));
+  }
+  if (edges == 0) return TopoDS_Face();
+  out.Orientation(f.Orientation());
+  return out;
+}
+
+void FacesOf(const TopoDS_Shape& s, std::vector<TopoDS_Face>& out) {
+  for (TopExp_Explorer x(s, TopAbs_FACE); x.More(); x.Next()) out.push_back(TopoDS::Face(x.Current()));
+}
+
+bool AllMeshed(const std::vector<std::vector<TopoDS_Face>>& faces) {
+  for (const auto& pieces : faces) {
+    if (pieces.empty()) return false;
+    for (const TopoDS_Face& f : pieces) {
+      TopLoc_Location loc;
+      if (BRep_Tool::Triangulation(f, loc).IsNull()) return false;
+    }
+  }
+  return true;
+}
+
+// Splits the copy's merged faces and flattens their flat pieces; `faces`
+// gets each face's pieces. False when nothing needed it or it failed.
+bool InPieces(const TopoDS_Shape& copy, const TopTools_IndexedMapOfShape& map, double deflection,
+              std::vector<std::vector<TopoDS_Face>>& faces) {
+  bool any = false;
+  for (int i = 1; i <= map.Extent() && !any; i++) any = IsMerged(TopoDS::Face(map(i)));
+  if (!any) return false;
+  ShapeUpgrade_ShapeDivide divide(copy);
+  Handle(ShapeUpgrade_FaceDivide) face_tool = new ShapeUpgrade_FaceDivide;
+  Handle(JointSplit) split = new JointSplit;
+  split->SetCriterion(GeomAbs_C2);
+  split->SetTolerance(Precision::Confusion());
+  face_tool->SetSplitSurfaceTool(split);
+  divide.SetSplitFaceTool(face_tool);
+  if (!divide.Perform() || divide.Status(ShapeExtend_FAIL)) return false;
+  const Handle(ShapeBuild_ReShape) context = divide.GetContext();
+  const TopoDS_Shape divided = divide.Result();
+  Handle(BRepTools_ReShape) flat = new BRepTools_ReShape;
+  for (TopExp_Explorer x(divided, TopAbs_FACE); x.More(); x.Next()) {
+    const TopoDS_Face f = TopoDS::Face(x.Current());
+    const TopoDS_Face plane = FlatFace(f);
+    if (!plane.IsNull()) flat->Replace(f, plane);
+  }
+  const TopoDS_Shape meshed = flat->Apply(divided);
+  BRepMesh_IncrementalMesh mesher(meshed, deflection, false, 0.5, false);
+  faces.assign(map.Extent(), {});
+  for (int i = 1; i <= map.Extent(); i++) {
+    std::vector<TopoDS_Face> pieces;
+    FacesOf(context->Apply(map(i)), pieces);
+    for (const TopoDS_Face& p : pieces) FacesOf(flat->Apply(p), faces[i - 1]);
+  }
+  return AllMeshed(faces);
+}
+
+}  // namespace
+
+bool MeshedFaces(const TopoDS_Shape& shape, double deflection, std::vector<std::vector<TopoDS_Face>>& faces) {
+  faces.clear();
+  try {
+    TopTools_IndexedMapOfShape map;
+    {
+      const TopoDS_Shape copy = BRepBuilderAPI_Copy(shape, false, false).Shape();
+      TopExp::MapShapes(copy, TopAbs_FACE, map);
+      try {
+        if (InPieces(copy, map, deflection, faces)) return true;
+      } catch (Standard_Failure&) {
+      }
+    }
+    // Face by face as they stand, on a fresh copy.
+    map.Clear();
+    const TopoDS_Shape copy = BRepBuilderAPI_Copy(shape, false, false).Shape();
+    TopExp::MapShapes(copy, TopAbs_FACE, map);
+    BRepMesh_IncrementalMesh mesher(copy, deflection, false, 0.5, false);
+    faces.assign(map.Extent(), {});
+    for (int i = 1; i <= map.Extent(); i++) faces[i - 1].push_back(TopoDS::Face(map(i)));
+  } catch (Standard_Failure&) {
+    faces.clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace occt_bridge

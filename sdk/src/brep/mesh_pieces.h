@@ -1,0 +1,24 @@
+// Private: meshes of breps. The engine stores a triangulation on the shape
+// it meshes (and hands an earlier, finer one back), so meshing works on a
+// copy of the topology that shares the geometry. A face whose surface was joined
+// from pieces (a merged surface: an interior knot row of full multiplicity
+// across an open direction) is meshed piece by piece, split where its pieces
+// and rounded joints meet, and flat pieces are meshed as planes. The engine's
+// mesher lays one grid over a whole spline face, so the finest piece's rows
+// and a polar cap's columns would otherwise cover the whole surface.
+#pragma once
+
+#include <vector>
+
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Shape.hxx>
+
+namespace occt_bridge {
+
+// Meshes a copy of `shape` (sharing its geometry) at the deflection; `faces`
+// gets, for each face of the shape in the explorer's order, the meshed faces
+// that cover it. The shape itself gets no triangulation. False when the
+// engine fails.
+bool MeshedFaces(const TopoDS_Shape& shape, double deflection, std::vector<std::vector<TopoDS_Face>>& faces);
+
+}  // namespace occt_bridge
