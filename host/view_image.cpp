@@ -1,6 +1,8 @@
 // View images, as SVG: the model shaded as a modeller sees it (lit triangles
 // painted back to front), the edges and outlines in sight, curves and dots
 // over it, and the last preview on top.
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -86,7 +88,7 @@ void Polyline(std::ostringstream& svg, const ON_Viewport& vp, const std::vector<
   if (pts.empty()) return;
   if (pts.size() == 1) {
     ON_2dPoint p = vp.WorldToScreen(pts[0]);
-    svg << "<circle cx=\"" << p.x << "\" cy=\"" << p.y << "\" r=\"3\" fill=\"" << colour << "\"/>\n";
+    svg << "<circle cx=\"" << Num(p.x) << "\" cy=\"" << Num(p.y) << "\" r=\"3\" fill=\"" << colour << "\"/>\n";
     return;
   }
   svg << "<polyline fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"" << (width > 0 ? width : 1) << "\"";
@@ -94,7 +96,7 @@ void Polyline(std::ostringstream& svg, const ON_Viewport& vp, const std::vector<
   svg << " points=\"";
   for (const ON_3dPoint& q : pts) {
     ON_2dPoint p = vp.WorldToScreen(q);
-    svg << p.x << "," << p.y << " ";
+    svg << Num(p.x) << "," << Num(p.y) << " ";
   }
   svg << "\"/>\n";
 }
@@ -212,7 +214,8 @@ class DepthBuffer {
   DepthBuffer(int width, int height, size_t triangles)
       : m_w(width * kSub), m_h(height * kSub), m_owner((size_t)m_w * m_h, -1), m_plane(triangles) {}
 
-  // Calls f(sample, depth) for every sample inside the screen triangle.
+  // Calls f(sample, column, row, depth) for every sample inside the screen
+  // triangle.
   template <class F>
   void Raster(const ON_2dPoint s[3], const double d[3], F f) const {
     double x[3], y[3];
@@ -223,23 +226,46 @@ class DepthBuffer {
     const int i1 = std::min(m_w - 1, (int)std::ceil(std::max({x[0], x[1], x[2]})));
     const int j0 = std::max(0, (int)std::floor(std::min({y[0], y[1], y[2]})));
     const int j1 = std::min(m_h - 1, (int)std::ceil(std::max({y[0], y[1], y[2]})));
+    if (i0 > i1) return;
     // The barycentric weights change by a constant from sample to sample
-    // along a row.
+    // along a row, so the samples inside form one run a row: its ends come
+    // from the weights' lines, checked against the weights themselves.
     double step[3];
     for (int k = 0; k < 3; k++) step[k] = -(y[(k + 2) % 3] - y[(k + 1) % 3]) / area;
+    const double px0 = i0 + 0.5;
     for (int j = j0; j <= j1; j++) {
-      const double py = j + 0.5, px0 = i0 + 0.5;
+      const double py = j + 0.5;
       double w0[3];
       for (int k = 0; k < 3; k++) {
         const int a = (k + 1) % 3, b = (k + 2) % 3;
         w0[k] = ((x[b] - x[a]) * (py - y[a]) - (px0 - x[a]) * (y[b] - y[a])) / area;
       }
-      for (int i = i0; i <= i1; i++) {
-        const double n = i - i0;
-        const double w[3] = {w0[0] + n * step[0], w0[1] + n * step[1], w0[2] + n * step[2]};
-        if (w[0] < -1e-9 || w[1] < -1e-9 || w[2] < -1e-9) continue;
-        f(j * m_w + i, w[0] * d[0] + w[1] * d[1] + w[2] * d[2]);
+      auto inside = [&](int n) {
+        for (int k = 0; k < 3; k++)
+          if (w0[k] + n * step[k] < -1e-9) return false;
+        return true;
+      };
+      double lo = 0, hi = i1 - i0;
+      bool none = false;
+      for (int k = 0; k < 3 && !none; k++) {
+        const double bound = (-1e-9 - w0[k]) / step[k];
+        if (step[k] > 0)
+          lo = std::max(lo, std::ceil(bound));
+        else if (step[k] < 0)
+          hi = std::min(hi, std::floor(bound));
+        else if (w0[k] < -1e-9)
+          none = true;
       }
+      if (none || lo > hi) continue;
+      int a = (int)lo, b = (int)hi;
+      while (a <= b && !inside(a)) a++;
+      while (a > 0 && inside(a - 1)) a--;
+      while (b >= a && !inside(b)) b--;
+      while (b < i1 - i0 && inside(b + 1)) b++;
+      const int row = j * m_w;
+      const double depth0 = w0[0] * d[0] + w0[1] * d[1] + w0[2] * d[2];
+      const double depth_step = step[0] * d[0] + step[1] * d[1] + step[2] * d[2];
+      for (int n = a; n <= b; n++) f(row + i0 + n, i0 + n, j, depth0 + n * depth_step);
     }
   }
   void Draw(int id, const ON_2dPoint s[3], const double d[3]) {
@@ -252,16 +278,17 @@ class DepthBuffer {
     p.a = ((d[1] - d[0]) * (y[2] - y[0]) - (d[2] - d[0]) * (y[1] - y[0])) / area;
     p.b = ((x[1] - x[0]) * (d[2] - d[0]) - (x[2] - x[0]) * (d[1] - d[0])) / area;
     p.c = d[0] - p.a * x[0] - p.b * y[0];
-    Raster(s, d, [&](int at, double depth) {
-      if (depth > Depth(at)) m_owner[at] = id;
+    Raster(s, d, [&](int at, int i, int j, double depth) {
+      if (depth > Depth(at, i, j)) m_owner[at] = id;
     });
   }
   int Count() const { return m_w * m_h; }
-  double Depth(int at) const {
+  // The depth at sample `at`, column i and row j.
+  double Depth(int at, int i, int j) const {
     const int o = m_owner[at];
     if (o < 0) return -HUGE_VAL;
     const Plane& p = m_plane[o];
-    return p.a * (at % m_w + 0.5) + p.b * (at / m_w + 0.5) + p.c;
+    return p.a * (i + 0.5) + p.b * (j + 0.5) + p.c;
   }
   int Owner(int at) const { return m_owner[at]; }
   // Nothing in the samples around s lies nearer than depth + tolerance.
@@ -269,7 +296,7 @@ class DepthBuffer {
     const int i = (int)std::floor(s.x * kSub), j = (int)std::floor(s.y * kSub);
     for (int b = j - 1; b <= j + 1; b++)
       for (int a = i - 1; a <= i + 1; a++)
-        if (a < 0 || b < 0 || a >= m_w || b >= m_h || Depth(b * m_w + a) <= depth + tolerance) return true;
+        if (a < 0 || b < 0 || a >= m_w || b >= m_h || Depth(b * m_w + a, a, b) <= depth + tolerance) return true;
     return false;
   }
 
@@ -467,12 +494,15 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
   // every triangle at once: the picture's passing work leaves no holes
   // between kept ones.
   size_t room = 0;
+  auto count = [&room](const ON_Mesh& m) {
+    for (const ON_MeshFace& f : m.m_F) room += f.IsTriangle() ? 1 : 2;
+  };
   for (const CRhinoObject* o : shown) {
     if (const ON_Brep* b = ON_Brep::Cast(o->Geometry())) {
       for (const std::shared_ptr<const ON_Mesh>& m : b->DisplayMeshes(deflection))
-        if (m) room += 2 * (size_t)m->FaceCount();
+        if (m) count(*m);
     } else if (const ON_Mesh* m = ON_Mesh::Cast(o->Geometry())) {
-      room += 2 * (size_t)m->FaceCount();
+      count(*m);
     }
   }
   std::vector<Triangle> tris;
@@ -561,7 +591,11 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
     f.fill = Scaled(t.colour, 0.3 + 0.7 * std::max(0.0, n * light));
     faces.push_back(f);
   }
-  std::vector<Triangle>().swap(tris);  // done with: the depth buffer needs the room
+  // Done with the triangles: their room goes back before the depth buffer
+  // takes its own (freed memory of the size of these two would otherwise
+  // stay with the program).
+  std::vector<Triangle>().swap(tris);
+  malloc_trim(0);
 
   // Painter's order: back to front by the centres' depths, except that a
   // triangle is painted after every triangle it hides at some sample of a
@@ -580,9 +614,9 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
   std::vector<int> listed_for(faces.size(), -1);  // the last triangle that listed each one
   for (size_t i = 0; i < faces.size(); i++) {
     if (!seen[i]) continue;
-    depth.Raster(faces[i].s, faces[i].d, [&](int at, double d) {
+    depth.Raster(faces[i].s, faces[i].d, [&](int at, int col, int row, double d) {
       const int o = depth.Owner(at);
-      if (o != (int)i && listed_for[o] != (int)i && depth.Depth(at) - d > tie) {
+      if (o != (int)i && listed_for[o] != (int)i && depth.Depth(at, col, row) - d > tie) {
         listed_for[o] = (int)i;
         after[i].push_back(o);
       }

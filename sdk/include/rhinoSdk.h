@@ -15,6 +15,7 @@
 #include "rhino_get.h"
 #include "rhino_getcircle.h"
 #include "rhino_geomops.h"
+#include "rhino_mesh_ops.h"
 #include "rhino_brepbuild.h"
 #include "rhino_booleans.h"
 #include "rhino_sweep.h"

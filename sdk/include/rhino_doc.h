@@ -413,6 +413,9 @@ class CRhinoDoc {
   bool InDraw() const { return m_in_draw > 0; }
   // Called for every redraw run (the host's views); may draw, never recurses.
   void SetRedrawHandler(std::function<void(CRhinoDoc&)> h) { m_redraw_handler = std::move(h); }
+  // A check every object must pass to be added (tests use it to stand for a
+  // document that refuses an add); an empty function lets everything in.
+  void SetAddFilter(std::function<bool(const CRhinoObject&)> f) { m_add_filter = std::move(f); }
 
   double AbsoluteTolerance() const { return m_abs_tol; }
   double AngleToleranceRadians() const { return m_angle_tol; }
@@ -505,6 +508,7 @@ class CRhinoDoc {
   bool m_in_redraw = false;
   bool m_redraw_deferred = false;
   std::function<void(CRhinoDoc&)> m_redraw_handler;
+  std::function<bool(const CRhinoObject&)> m_add_filter;
   bool m_modified = false;
   std::vector<UndoRecord> m_undo;
   std::shared_ptr<CRhinoCaptureTable> m_captures;

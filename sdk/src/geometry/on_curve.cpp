@@ -159,6 +159,9 @@ bool ON_Curve::GetLength(double* length, double fractional_tolerance, const ON_I
   if (GetBoundingBox(box))
     M = std::max({std::fabs(box.m_min.x), std::fabs(box.m_min.y), std::fabs(box.m_min.z), std::fabs(box.m_max.x),
                   std::fabs(box.m_max.y), std::fabs(box.m_max.z)});
+  // A curve that never leaves one point (a collapsed edge) has no length,
+  // not the rounding left over from its speed.
+  if (box.IsValid() && box.m_min == box.m_max) return true;
   const std::vector<double> br = ClippedBreaks(*this, d[0], d[1]);
   for (size_t i = 0; i + 1 < br.size(); i++) {
     const double a = br[i], b = br[i + 1];
