@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-sanitize/ (or $SANITIZE_BUILD_DIR) and runs the whole test suite
+# there; any report fails the run. Not part of scripts/test.sh: the
+# instrumented suite takes several times as long. Arguments go to ctest
+# (for example -R Exchange).
+set -euo pipefail
+. "$(dirname "$0")/setup.sh"
+
+install_missing
+BUILD_DIR="${SANITIZE_BUILD_DIR:-$ROOT/build-sanitize}"
+# -O1 -g1: quicker to build than a release build, with line numbers in reports.
+FLAGS="-O1 -g1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE= "${launcher[@]}" \
+  -DCMAKE_CXX_FLAGS="$FLAGS" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined"
+cmake --build "$BUILD_DIR" -j "$JOBS"
+
+# allocator_may_return_null: an allocation past the guarded reader's memory
+# limit fails as it does without the sanitizer (the reader refuses the file).
+# Leaks of the engine's own caches (libraries that are not instrumented) are
+# listed in scripts/lsan.supp.
+export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:abort_on_error=0:${ASAN_OPTIONS:-}"
+export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@" </dev/null
