@@ -467,11 +467,18 @@ void Print(int n, int repeats, const Figures& f) {
 int Job(int n, const std::string& who, const std::string& plugins, const std::string& ring, const std::string& work) {
   const std::string d = work + "/job_" + who;
   mkdir(d.c_str(), 0755);
-  // The peak so far after each phase, on standard error.
+  // The peak so far and the resident memory after each phase, on standard
+  // error.
   auto mark = [](const char* phase) {
     struct rusage ru;
     getrusage(RUSAGE_SELF, &ru);
-    std::fprintf(stderr, "  %-12s peak %.1f MiB\n", phase, ru.ru_maxrss / 1024.0);
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+      std::fclose(f);
+    }
+    std::fprintf(stderr, "  %-12s peak %.1f MiB, resident %.1f MiB\n", phase, ru.ru_maxrss / 1024.0,
+                 resident * (sysconf(_SC_PAGESIZE) / 1048576.0));
   };
   if (who == "ours") {
     Ours ours(plugins, ring, work);

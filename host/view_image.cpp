@@ -1,6 +1,8 @@
 // View images, as SVG: the model shaded as a modeller sees it (lit triangles
 // painted back to front), the edges and outlines in sight, curves and dots
 // over it, and the last preview on top.
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <memory>
 #include <queue>
 #include <sstream>
-#include <unordered_set>
 
 #include "host_internal.h"
 
@@ -87,7 +88,7 @@ void Polyline(std::ostringstream& svg, const ON_Viewport& vp, const std::vector<
   if (pts.empty()) return;
   if (pts.size() == 1) {
     ON_2dPoint p = vp.WorldToScreen(pts[0]);
-    svg << "<circle cx=\"" << p.x << "\" cy=\"" << p.y << "\" r=\"3\" fill=\"" << colour << "\"/>\n";
+    svg << "<circle cx=\"" << Num(p.x) << "\" cy=\"" << Num(p.y) << "\" r=\"3\" fill=\"" << colour << "\"/>\n";
     return;
   }
   svg << "<polyline fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"" << (width > 0 ? width : 1) << "\"";
@@ -95,7 +96,7 @@ void Polyline(std::ostringstream& svg, const ON_Viewport& vp, const std::vector<
   svg << " points=\"";
   for (const ON_3dPoint& q : pts) {
     ON_2dPoint p = vp.WorldToScreen(q);
-    svg << p.x << "," << p.y << " ";
+    svg << Num(p.x) << "," << Num(p.y) << " ";
   }
   svg << "\"/>\n";
 }
@@ -203,15 +204,18 @@ void AddBrep(const ON_Brep& b, double deflection, const ON_Color& colour, const 
 
 double Distance(const ON_2dPoint& a, const ON_2dPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-// The nearest depth and its triangle at each sample of the picture (kSub
-// samples a pixel each way); depth grows toward the viewer.
+// The nearest triangle at each sample of the picture (kSub samples a pixel
+// each way) and its depth there, worked out from the triangle's plane (the
+// buffer holds owners only: a large picture of many triangles stays small);
+// depth grows toward the viewer.
 class DepthBuffer {
  public:
   static constexpr int kSub = 2;
-  DepthBuffer(int width, int height)
-      : m_w(width * kSub), m_h(height * kSub), m_depth(m_w * m_h, -HUGE_VAL), m_owner(m_w * m_h, -1) {}
+  DepthBuffer(int width, int height, size_t triangles)
+      : m_w(width * kSub), m_h(height * kSub), m_owner((size_t)m_w * m_h, -1), m_plane(triangles) {}
 
-  // Calls f(sample, depth) for every sample inside the screen triangle.
+  // Calls f(sample, column, row, depth) for every sample inside the screen
+  // triangle.
   template <class F>
   void Raster(const ON_2dPoint s[3], const double d[3], F f) const {
     double x[3], y[3];
@@ -222,41 +226,87 @@ class DepthBuffer {
     const int i1 = std::min(m_w - 1, (int)std::ceil(std::max({x[0], x[1], x[2]})));
     const int j0 = std::max(0, (int)std::floor(std::min({y[0], y[1], y[2]})));
     const int j1 = std::min(m_h - 1, (int)std::ceil(std::max({y[0], y[1], y[2]})));
+    if (i0 > i1) return;
+    // The barycentric weights change by a constant from sample to sample
+    // along a row, so the samples inside form one run a row: its ends come
+    // from the weights' lines, checked against the weights themselves.
+    double step[3];
+    for (int k = 0; k < 3; k++) step[k] = -(y[(k + 2) % 3] - y[(k + 1) % 3]) / area;
+    const double px0 = i0 + 0.5;
     for (int j = j0; j <= j1; j++) {
       const double py = j + 0.5;
-      for (int i = i0; i <= i1; i++) {
-        const double px = i + 0.5;
-        double w[3];
-        for (int k = 0; k < 3; k++) {
-          const int a = (k + 1) % 3, b = (k + 2) % 3;
-          w[k] = ((x[b] - x[a]) * (py - y[a]) - (px - x[a]) * (y[b] - y[a])) / area;
-        }
-        if (w[0] < -1e-9 || w[1] < -1e-9 || w[2] < -1e-9) continue;
-        f(j * m_w + i, w[0] * d[0] + w[1] * d[1] + w[2] * d[2]);
+      double w0[3];
+      for (int k = 0; k < 3; k++) {
+        const int a = (k + 1) % 3, b = (k + 2) % 3;
+        w0[k] = ((x[b] - x[a]) * (py - y[a]) - (px0 - x[a]) * (y[b] - y[a])) / area;
       }
+      auto inside = [&](int n) {
+        for (int k = 0; k < 3; k++)
+          if (w0[k] + n * step[k] < -1e-9) return false;
+        return true;
+      };
+      double lo = 0, hi = i1 - i0;
+      bool none = false;
+      for (int k = 0; k < 3 && !none; k++) {
+        const double bound = (-1e-9 - w0[k]) / step[k];
+        if (step[k] > 0)
+          lo = std::max(lo, std::ceil(bound));
+        else if (step[k] < 0)
+          hi = std::min(hi, std::floor(bound));
+        else if (w0[k] < -1e-9)
+          none = true;
+      }
+      if (none || lo > hi) continue;
+      int a = (int)lo, b = (int)hi;
+      while (a <= b && !inside(a)) a++;
+      while (a > 0 && inside(a - 1)) a--;
+      while (b >= a && !inside(b)) b--;
+      while (b < i1 - i0 && inside(b + 1)) b++;
+      const int row = j * m_w;
+      const double depth0 = w0[0] * d[0] + w0[1] * d[1] + w0[2] * d[2];
+      const double depth_step = step[0] * d[0] + step[1] * d[1] + step[2] * d[2];
+      for (int n = a; n <= b; n++) f(row + i0 + n, i0 + n, j, depth0 + n * depth_step);
     }
   }
   void Draw(int id, const ON_2dPoint s[3], const double d[3]) {
-    Raster(s, d, [&](int at, double depth) {
-      if (depth > m_depth[at]) m_depth[at] = depth, m_owner[at] = id;
+    // The depth as a linear function of the sample's position.
+    double x[3], y[3];
+    for (int k = 0; k < 3; k++) x[k] = s[k].x * kSub, y[k] = s[k].y * kSub;
+    const double area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    if (!(std::fabs(area) > 1e-12)) return;
+    Plane& p = m_plane[id];
+    p.a = ((d[1] - d[0]) * (y[2] - y[0]) - (d[2] - d[0]) * (y[1] - y[0])) / area;
+    p.b = ((x[1] - x[0]) * (d[2] - d[0]) - (x[2] - x[0]) * (d[1] - d[0])) / area;
+    p.c = d[0] - p.a * x[0] - p.b * y[0];
+    Raster(s, d, [&](int at, int i, int j, double depth) {
+      if (depth > Depth(at, i, j)) m_owner[at] = id;
     });
   }
   int Count() const { return m_w * m_h; }
-  double Depth(int at) const { return m_depth[at]; }
+  // The depth at sample `at`, column i and row j.
+  double Depth(int at, int i, int j) const {
+    const int o = m_owner[at];
+    if (o < 0) return -HUGE_VAL;
+    const Plane& p = m_plane[o];
+    return p.a * (i + 0.5) + p.b * (j + 0.5) + p.c;
+  }
   int Owner(int at) const { return m_owner[at]; }
   // Nothing in the samples around s lies nearer than depth + tolerance.
   bool Visible(const ON_2dPoint& s, double depth, double tolerance) const {
     const int i = (int)std::floor(s.x * kSub), j = (int)std::floor(s.y * kSub);
     for (int b = j - 1; b <= j + 1; b++)
       for (int a = i - 1; a <= i + 1; a++)
-        if (a < 0 || b < 0 || a >= m_w || b >= m_h || m_depth[b * m_w + a] <= depth + tolerance) return true;
+        if (a < 0 || b < 0 || a >= m_w || b >= m_h || Depth(b * m_w + a, a, b) <= depth + tolerance) return true;
     return false;
   }
 
  private:
+  struct Plane {
+    double a = 0, b = 0, c = 0;
+  };
   int m_w, m_h;
-  std::vector<double> m_depth;
   std::vector<int> m_owner;
+  std::vector<Plane> m_plane;
 };
 
 // Douglas-Peucker: the points of pts[a..b] needed to keep within 0.3 pixels.
@@ -440,7 +490,23 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
   // Meshes as fine as the picture needs: a fraction of the whole model's size.
   const double deflection = model_box.IsValid() ? 0.001 * model_box.Diagonal().Length() : 0.01;
 
+  // The display meshes first (they stay with their breps), then room for
+  // every triangle at once: the picture's passing work leaves no holes
+  // between kept ones.
+  size_t room = 0;
+  auto count = [&room](const ON_Mesh& m) {
+    for (const ON_MeshFace& f : m.m_F) room += f.IsTriangle() ? 1 : 2;
+  };
+  for (const CRhinoObject* o : shown) {
+    if (const ON_Brep* b = ON_Brep::Cast(o->Geometry())) {
+      for (const std::shared_ptr<const ON_Mesh>& m : b->DisplayMeshes(deflection))
+        if (m) count(*m);
+    } else if (const ON_Mesh* m = ON_Mesh::Cast(o->Geometry())) {
+      count(*m);
+    }
+  }
   std::vector<Triangle> tris;
+  tris.reserve(room);
   std::vector<Wire> edges, curves;
   std::vector<std::pair<std::vector<ON_Line>, std::string>> outlines;
   std::vector<std::pair<const ON_TextDot*, ON_Color>> dots;
@@ -525,11 +591,16 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
     f.fill = Scaled(t.colour, 0.3 + 0.7 * std::max(0.0, n * light));
     faces.push_back(f);
   }
+  // Done with the triangles: their room goes back before the depth buffer
+  // takes its own (freed memory of the size of these two would otherwise
+  // stay with the program).
+  std::vector<Triangle>().swap(tris);
+  malloc_trim(0);
 
   // Painter's order: back to front by the centres' depths, except that a
   // triangle is painted after every triangle it hides at some sample of a
   // depth buffer.
-  DepthBuffer depth(width, height);
+  DepthBuffer depth(width, height, faces.size());
   for (size_t i = 0; i < faces.size(); i++) depth.Draw((int)i, faces[i].s, faces[i].d);
   // A triangle is drawn when it is the nearest at some sample: hidden ones
   // and specks between samples are left out.
@@ -540,13 +611,15 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
   // meeting at a sample (neighbours along an edge) ask no order.
   const double tie = 1e-6 * (box.IsValid() ? box.Diagonal().Length() : 1.0);
   std::vector<std::vector<int>> after(faces.size());
-  std::unordered_set<uint64_t> known;
+  std::vector<int> listed_for(faces.size(), -1);  // the last triangle that listed each one
   for (size_t i = 0; i < faces.size(); i++) {
     if (!seen[i]) continue;
-    depth.Raster(faces[i].s, faces[i].d, [&](int at, double d) {
+    depth.Raster(faces[i].s, faces[i].d, [&](int at, int col, int row, double d) {
       const int o = depth.Owner(at);
-      if (o != (int)i && depth.Depth(at) - d > tie && known.insert((uint64_t)i << 32 | (uint32_t)o).second)
+      if (o != (int)i && listed_for[o] != (int)i && depth.Depth(at, col, row) - d > tie) {
+        listed_for[o] = (int)i;
         after[i].push_back(o);
+      }
     });
   }
   std::vector<double> rank(faces.size());

@@ -49,7 +49,7 @@ TEST_F(GripFrameTest, VariantsEndTheirPicksWithTheirOwnResultsAndMessages) {
   struct Row {
     GripVariant v;
     R esc, two_surfaces, curve_then_surface, curve, polysurface, surface;
-    const char *two_msg, *curve_then_msg, *curve_msg;
+    const char *two_msg, *curve_then_msg, *curve_msg, *poly_msg = nullptr;
   };
   const Row rows[] = {
       {GripVariant::A, F, F, F, F, N, S, kPlural, kNeitherA, kNeitherA},
@@ -61,7 +61,8 @@ TEST_F(GripFrameTest, VariantsEndTheirPicksWithTheirOwnResultsAndMessages) {
       {GripVariant::E, F, F, N, N, N, S, kPlural, nullptr, nullptr},
       // The owner count comes before the kind.
       {GripVariant::F, C, F, F, F, S, S, kPlural, kPlural, kNonSurface},
-      {GripVariant::G, F, F, F, F, S, S, kPlural, kPlural, kNonSurface},
+      // A polysurface's control points have no surface to attach.
+      {GripVariant::G, F, F, F, F, F, S, kPlural, kPlural, kNonSurface, kNonSurface},
   };
   const struct {
     const char* pick;
@@ -72,7 +73,7 @@ TEST_F(GripFrameTest, VariantsEndTheirPicksWithTheirOwnResultsAndMessages) {
       {"pick P4/cv:0,0 P5/cv:0,0", &Row::two_surfaces, &Row::two_msg},
       {"pick C6/cv:0 P4/cv:0,0", &Row::curve_then_surface, &Row::curve_then_msg},
       {"pick C6/cv:0", &Row::curve, &Row::curve_msg},
-      {"pick BOX/grip:0", &Row::polysurface, nullptr},
+      {"pick BOX/grip:0", &Row::polysurface, &Row::poly_msg},
       {"pick P4/cv:1,1", &Row::surface, nullptr},
   };
   for (const Row& row : rows) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <memory>
 #include <vector>
@@ -233,6 +235,44 @@ TEST(RoadFaces, MergedPiecesGetParameterLengthsInProportionToTheirSizeAndKeepThe
   EXPECT_LT(worst, 1e-9);
 }
 
+TEST(RoadFaces, RoundedMergeWhoseBandMeetsAKnotOfAPiece) {
+  // Walls of radius 1 with a knot row a hundredth of their height below the
+  // top: the rounded band next to the top (a hundredth of the wall's length)
+  // ends on that knot, up to rounding. The merge with the top disc rounds
+  // the joint all the same.
+  const ON_NurbsCurve bottom = CircleForm(ON_Circle(ON_Plane::World_xy, 1.0));
+  for (double h : {0.3, 0.7, 1.1, 1.3, 2.0, 2.9, 3.7, 5.1, 7.3, 11.9}) {
+    SCOPED_TRACE("height " + std::to_string(h));
+    auto* srf = new ON_NurbsSurface();
+    ASSERT_TRUE(srf->Create(3, true, bottom.Order(), 2, bottom.CVCount(), 3));
+    for (int k = 0; k < bottom.KnotCount(); k++) srf->SetKnot(0, k, bottom.Knot(k));
+    const double heights[3] = {0.0, 0.99 * h, h};
+    for (int j = 0; j < 3; j++) srf->SetKnot(1, j, heights[j]);
+    for (int i = 0; i < bottom.CVCount(); i++) {
+      ON_4dPoint p;
+      bottom.GetCV(i, p);
+      for (int j = 0; j < 3; j++) srf->SetCV(i, j, ON_4dPoint(p.x, p.y, heights[j] * p.w, p.w));
+    }
+    BrepPtr wall = FromSurface(srf);
+    const ON_Circle rim(ON_Plane(ON_3dPoint(0, 0, h), ON_3dVector(0, 0, 1)), 1.0);
+    const ON_NurbsCurve form = CircleForm(rim);
+    const ON_LineCurve radius(form.PointAtStart(), rim.Center());
+    std::unique_ptr<ON_NurbsSurface> disc(
+        RhinoRailRevolve(&radius, &form, ON_Line(rim.Center(), rim.Center() + ON_3dVector(0, 0, 1)), false));
+    ASSERT_TRUE(wall && disc);
+    BrepPtr top = FromSurface(disc.release());
+    BrepPtr merged(RhinoMergeSrf(*wall, *top, 0.001, kPi / 180, nullptr, nullptr, 0.02, true));
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->FaceCount(), 1);
+    EXPECT_TRUE(merged->IsValid());
+    // The crease is rounded: the corner (r = 1 at the top) is cut.
+    const ON_BrepFace* f = merged->Face(0);
+    double u = 0, v = 0;
+    ASSERT_TRUE(f->GetClosestPoint(ON_3dPoint(1, 0, h), &u, &v));
+    EXPECT_GT(f->PointAt(u, v).DistanceTo(ON_3dPoint(1, 0, h)), 1e-4);
+  }
+}
+
 TEST(RoadMeshes, DisplayMeshesAreMadeOncePerShapeAndLeaveItUntouched) {
   BrepPtr b(ON_BrepCylinder(ON_Cylinder(ON_Circle(ON_Plane::World_xy, 2), 3), true, true));
   ASSERT_TRUE(b);
@@ -344,6 +384,34 @@ TEST_F(RoadExchange, ExportsLeaveNoMeshesAndStepHasOneProductPerSolid) {
   // The STL export meshed copies: the shapes write out as they did before it.
   EXPECT_EQ(jtest::FileBytes(after), jtest::FileBytes(before));
   EXPECT_EQ(Count(jtest::FileBytes(after), "\nTriangulations 0"), 1);
+
+  // The STL holds each object's triangles in the objects' order, as each
+  // object exported alone gives them (the objects are meshed side by side).
+  const std::string whole = jtest::FileBytes(File("road.stl"));
+  ASSERT_GT(whole.size(), 84u);
+  std::string records;
+  uint32_t count = 0;
+  int parts = 0;
+  for (CRhinoObject* o : Live()) {
+    Doc().UnselectAll();
+    o->Select(true);
+    const std::string one = File(("one" + std::to_string(parts) + ".stl").c_str());
+    std::string why;
+    if (!RhinoExportFile(Doc(), one, true, &why)) continue;  // curves alone give nothing
+    const std::string bytes = jtest::FileBytes(one);
+    ASSERT_GT(bytes.size(), 84u);
+    uint32_t n = 0;
+    std::memcpy(&n, bytes.data() + 80, 4);
+    count += n;
+    records += bytes.substr(84);
+    parts++;
+  }
+  Doc().UnselectAll();
+  EXPECT_EQ(parts, 1 + stones);
+  uint32_t whole_count = 0;
+  std::memcpy(&whole_count, whole.data() + 80, 4);
+  EXPECT_EQ(whole_count, count);
+  EXPECT_TRUE(whole.substr(84) == records);
 
   // One product per object (the plane, the circles and the solids), and the
   // solids read back as they were.

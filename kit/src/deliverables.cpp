@@ -63,6 +63,15 @@ const Deliverable kDeliverables[] = {
     {"Gremeipix", L"48C67CEB-0AA9-443D-BAA0-18939E42CBB6", L"6E0DA7E8-73D0-4AAD-B133-9168F6609312", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Kumomen", L"9B42EB89-A6F0-423A-B7AC-D618F1F7E2EE", L"25DEF353-2891-434E-B69F-470C70EC092B", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Gigaigeim", L"ED176E2F-3BFE-4EFB-B341-0FA38FF80578", L"B70BA1B2-7BAB-403D-BA2A-11AAC1CB6E2C", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    // Control-net selections, the net mirror and the face merge.
+    {"Faideidiath", L"23194D67-3B0D-46FC-BE82-44451FD5EF37", L"7C9BD22E-132D-43EE-B782-76F01DC1148F", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Stapleis", L"57A8F79A-CE9B-4B02-B206-9CC21A2640E0", L"57B6749F-DE7C-419B-83AE-38FFC397B387", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Braifom", L"C9286882-94E6-4A1C-BC98-884051C10755", L"3410DABD-6FF7-4586-B15B-48880ADF46C3", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Toumopialt", L"75802DDE-3555-4AE2-BD49-39037C454532", L"7E6EDC0E-DC76-419D-A399-C92692041E4C", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Paithutian", L"282E8192-E63C-4549-AA91-FD206B2E9485", L"DBC03425-132D-4C41-8F0B-4C6EE16A7E5B", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Zesoubrus", L"187EB54F-B532-4C5E-95ED-287A67CA724D", L"31FD58DE-955F-4F83-A1AE-4A7F8F701DEF", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Druklur", L"0185B6E7-BAA7-4B98-811C-E0750FE24D97", L"F476610B-23D8-4BF8-B782-B408933B2E2D", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Tiaklaith", L"C9ECCA5F-A221-4947-83AA-89DAA50331D7", L"70E8F212-8368-4675-BF40-0F6A0D25801C", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     // Ring surface consoles (dialog shell, no help key; the ring tools' group page).
     {"Kegronith", L"A505D881-4004-4909-BCBF-D59638B0B770", L"D255026D-7FC3-47DE-ACED-FB73E85EB714", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, 0, true, kMsc, kSr},
     {"Dritiam", L"AC2B6E0B-8752-4AD8-929E-0F86840706EF", L"424ACA2B-5B74-46D2-9C41-8EB0BF0E1C0A", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, 0, true, kMsc, kSr},
@@ -74,6 +83,15 @@ const Deliverable kDeliverables[] = {
     {"Triavuvel", L"181ACCB2-793B-4A72-8FA8-B046AB97FB06", L"51AB9BAB-D883-4D8F-9BAE-211709F61A75", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Testiaplax", L"80CABC50-64B2-41E4-A1B9-10174239B2E9", L"F8AC3B82-28EB-41A1-9C24-85AA1E0172CF", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Dounuth", L"B9F10443-6FC6-4AC6-BFE5-4BF2A2C6F107", L"D208EE09-5DCE-42AD-9E7B-9D0AAFF7614A", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    // Fall-offs, creases and smoothing of control nets.
+    {"Keiriaram", L"47519B26-24B8-44A2-AA59-0DD524E940D5", L"74C5C09F-BC54-424E-9F77-9DD60640B6B0", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Cheigeix", L"8C502F1C-FC7C-4B84-BC6D-8A073C88DBEE", L"3FA0A659-D4A5-4ACC-96A7-8496345FCB6D", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Brinoudound", L"9A0EB3C7-3912-4CFA-8CD8-C475725DEB74", L"AE8A3791-B0DA-4DDD-BC13-4E6CFFE71F5F", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Droubadaix", L"E217E89D-E920-4183-AA29-9833D6E9563C", L"12C6CFD9-B501-47FD-BF99-31A7CF3DCE51", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Draigogailt", L"511CACFF-B3B5-4B36-B3B6-5AB2B8FFA31F", L"FA3F636E-5956-4252-BE24-A86205E378D1", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Dradrialt", L"0AD3F055-786C-43A4-B0ED-83A094B4F87B", L"912AC71B-C1EF-4E45-A085-B97414BA62A7", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Thiskegom", L"8552F53F-C205-42B4-8184-457C4CCB6B4A", L"875B34AD-E1C0-4243-B3E9-307037E8B295", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Daineisaith", L"AD61ED9E-45C4-4AEF-B01A-F2CEC6AA6F07", L"52B8CF5F-3AEC-435A-968A-47505B8AE6A7", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, 0, true, kMsc, kSr},
     // Control-point rows: twist, scale, turn, flatten, close; iso-average control curves.
     {"Toufeimund", L"F68BB1B7-50EE-43C5-BC09-B9894010293C", L"CF0F1E82-EA58-4E9E-A4F8-6AA21588D8A3", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Stiakifir", L"B460EDA1-F982-4C59-A3F7-72DF0E2C75E4", L"A08BAB15-D128-4595-888D-175AF407A028", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
@@ -109,6 +127,19 @@ const Deliverable kDeliverables[] = {
     {"Vechiasteix", L"B97CF81E-BF98-459B-AF39-FF0B6B5B0325", L"B86C6820-AC8B-42CA-A80A-A5C7CA690A8C", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Daibouzeind", L"DCD39F82-9965-42E9-BCEF-509F7CB61131", L"C62CF2CE-1D95-4D28-BCB3-B9408F642666", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Plifeistalt", L"96C296C6-F6EB-44C5-B88C-CBCDFA0C1767", L"C0CB51E0-FF38-4FC3-A5EC-676994C5197A", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Stiazox", L"D9A6D121-07F7-48C9-844C-E638ED82F6B8", L"B05E8C2F-71D0-47EC-B1C5-8839D48ED6B7", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Toupouplirk", L"1DFC8A0A-87A9-4078-9C20-656007F06C89", L"1E0269B0-2067-42C1-ADDD-3498E56CCC06", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Plainoubos", L"F000BEDA-AD51-404E-BBC7-853565783231", L"41B8D77D-31FA-4DB7-A5E5-920EC415CE0F", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Fithor", L"C8DF0276-65FC-4E84-B3FE-B75C32B17280", L"71ABF766-C059-4FA0-8C48-4AEE2026C255", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Shureirk", L"3698F4F2-1BFD-4EE8-B3CA-EEFA8DF47773", L"0C9AC061-CD7C-4ABF-83D0-DE433EF90E02", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, 0, true, kMsc, kSr},
+    {"Saliax", L"152DFCB8-79A9-4E11-9B83-0B404F2E1293", L"73329B7E-E3D1-4AA6-9080-263CACA94CBB", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Tiazouklil", L"970EBDB6-6CBB-4564-BD80-3300ECFF9D52", L"B26AAE45-77FF-4BE0-AC4E-F0CAEAA469B8", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Brigrougrol", L"16975649-7307-400C-BE28-FFD29095A450", L"D1F3A254-2EDF-411D-8A94-54E62D82072B", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Zeizund", L"7D866A3E-F220-4C87-8CDF-E7C5D805084B", L"DC949A3A-0B6B-4EA3-9BB6-B6752DB34F55", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Doubrasiar", L"F4412F2E-3FE6-4CD0-862E-AFCC0C2F0FBB", L"68EBE3E1-B4D0-48DA-BC15-EDDA061764AD", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Zipepir", L"AF80615F-1616-4F89-A848-6B6AF34EA6C1", L"E2D93A74-0E64-4217-8BCF-54BA14886513", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Rounabeix", L"57FAA3EE-6EF7-49BA-8950-BF723E3E0DD6", L"91C5AB44-944C-4C17-9EA5-A1EF4BC56F04", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Greleifoun", L"C78CDF9A-2FCE-4AD9-A83F-D06261A6CF7C", L"69D13ECB-37C5-44E4-A1B7-198D5363E6D6", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Driasias", L"A967C66F-6249-4D2F-B882-566DB7F46AFA", L"A1F597F4-4B4A-41A6-8932-FE93C1C81F9A", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     // Ring sizes: finger-hole cylinders and circles, profiles, control points fitted to a size.
     {"Zunirk", L"99C270E8-5354-483E-BFD5-32ED67B0CF42", L"F74EACCF-C242-42B9-B574-E6A2A9529D03", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'j', true, kMsc, kSr},
@@ -119,6 +150,10 @@ const Deliverable kDeliverables[] = {
     {"Chirageilt", L"9ACFF484-9950-4994-81CF-5ED2839C8D3C", L"570DF924-5284-4D7D-BEC7-0C3C2C21639B", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Reirein", L"F28D1442-DBF6-4E5C-86FF-668E3C6765E4", L"36CBECFC-65EB-4933-8195-8E1A021947CC", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Nilairouth", L"423A2D6D-DA5D-44BA-A1B7-4D4116D6821C", L"2C2E6669-6BF1-4FE4-A056-6380A7D04D53", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    // Ring resize and ring-wide controls.
+    {"Neizevith", L"1B6F3418-E8CF-40DE-B118-B3986CF6A961", L"05B98B42-3F46-4C04-9EC5-65E09129D54A", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Shiabrunil", L"C8C57530-1FE8-4177-ACE3-5887CE7D957F", L"BB9A98D3-291F-443C-A07D-D4B6422E2751", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Thibreil", L"8ABC135D-2E8E-4366-B016-DFA50E348CFE", L"110216C3-1A21-4FB1-8DBF-A420930BBB41", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",

@@ -36,7 +36,7 @@ bool ValidSurface(const ON_Surface* s) { return s && s->IsValid(); }
 }  // namespace
 
 bool AskForGrips(CRhinoGetObject& go, const TwoTexts& prompt, const ShellCommand* command, int min_count,
-                 int max_count, bool exclude_reference) {
+                 int max_count, bool exclude_reference, bool options_ask_again) {
   go.SetCommandPrompt(prompt.Get());
   go.SetGeometryFilter(ON::grip_object);
   go.EnableReferenceObjectSelect(!exclude_reference);
@@ -47,6 +47,7 @@ bool AskForGrips(CRhinoGetObject& go, const TwoTexts& prompt, const ShellCommand
       if (command) command->HelpKey(go.String());
       continue;
     }
+    if (r == CRhinoGet::option && options_ask_again) continue;
     return r == CRhinoGet::object;
   }
 }
@@ -88,6 +89,7 @@ GripPickRequest GripPickRequest::Of(GripVariant v) {
       r.owner_rule = GripOwnerRule::BrepOnly;
       r.other_kind_message = kNonSurfaceMessage;
       r.count_first = true;
+      r.surfaceless_brep = SurfacelessBrep::Refuse;
       break;
   }
   return r;
@@ -132,7 +134,8 @@ GripPickOutcome SingleSurfaceGripPick(const GripPickRequest& req, GripSelection&
     go.EnablePreSelect(false, true);
   }
   sel = GripSelection();
-  if (!AskForGrips(go, req.prompt, req.command, req.min_count, req.max_count, req.exclude_reference_objects))
+  if (!AskForGrips(go, req.prompt, req.command, req.min_count, req.max_count, req.exclude_reference_objects,
+                   req.options_ask_again))
     return {false, req.end_with_getter_result ? go.CommandResult() : CRhinoCommand::failure};
   if (sel.list.AddObjects(go, true) < 1 || sel.list.GripOwnerCount() < 1) return {false, req.no_object_result};
   sel.owner = sel.list.m_grip_owners[0];
@@ -173,7 +176,10 @@ GripPickOutcome SingleSurfaceGripPick(const GripPickRequest& req, GripSelection&
       break;
     }
     case GripOwnerRule::BrepOnly:
-      if (!IsBrep(owner)) refused = &req.other_kind_message;
+      if (!IsBrep(owner))
+        refused = &req.other_kind_message;
+      else
+        surfaceless = !CRhinoObjRef(owner).Surface();
       break;
   }
   if (!refused && surfaceless) {
@@ -298,6 +304,28 @@ bool GripOwnerCommit(CRhinoDoc& doc, CRhinoObject* owner, const CommitFlags& fla
   for (int i = 0; i < flags.redraws; i++) doc.Redraw();
   if (flags.unselect_all) doc.UnselectAll();
   return replaced;
+}
+
+// ---------------------------------------------------------------- reference surface
+
+const CRhinoObject* PickReferenceSurface(const ShellCommand& command, const ON_Surface** surface) {
+  CRhinoGetObject go;
+  go.SetCommandPrompt(Text(L"Select reference surface",
+                           L"リファレンスとなるサーフェスを選択。コマンドヘルプは'H'キー。"));
+  go.SetGeometryFilter(ON::surface_object);
+  go.EnableReferenceObjectSelect(false);
+  go.EnablePreSelect(false, true);
+  go.AcceptString(true);
+  for (;;) {
+    const CRhinoGet::result r = go.GetObjects(1, 1);
+    if (r == CRhinoGet::string) {
+      command.HelpKey(go.String());
+      continue;
+    }
+    if (r != CRhinoGet::object || go.ObjectCount() < 1) return nullptr;
+    *surface = go.Object(0).Surface();
+    return *surface ? go.Object(0).Object() : nullptr;
+  }
 }
 
 // ---------------------------------------------------------------- locks

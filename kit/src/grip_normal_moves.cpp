@@ -20,28 +20,6 @@ const GripNormalMember kMembers[] = {
 
 const ON_Color kWhite(255, 255, 255);
 
-// The reference surface of Granath: one surface, typed text opens the help
-// page. Null when the prompt ended without one.
-const CRhinoObject* PickReference(const ShellCommand& command, const ON_Surface** surface) {
-  CRhinoGetObject go;
-  go.SetCommandPrompt(Text(L"Select reference surface",
-                           L"リファレンスとなるサーフェスを選択。コマンドヘルプは'H'キー。"));
-  go.SetGeometryFilter(ON::surface_object);
-  go.EnableReferenceObjectSelect(false);
-  go.EnablePreSelect(false);
-  go.AcceptString(true);
-  for (;;) {
-    const CRhinoGet::result r = go.GetObjects(1, 1);
-    if (r == CRhinoGet::string) {
-      command.HelpKey(go.String());
-      continue;
-    }
-    if (r != CRhinoGet::object || go.ObjectCount() < 1) return nullptr;
-    *surface = go.Object(0).Surface();
-    return go.Object(0).Object();
-  }
-}
-
 }  // namespace
 
 const GripNormalMember* FindGripNormalMember(const char* name) {
@@ -120,7 +98,7 @@ CRhinoCommand::result RunGripNormalMove(const ShellCommand& command, const CRhin
   const ON_Surface* reference = nullptr;
   std::unique_ptr<ScopedObjectLock> lock;
   if (member->rule == GripNormalRule::ReferenceClosest) {
-    const CRhinoObject* ref_object = PickReference(command, &reference);
+    const CRhinoObject* ref_object = PickReferenceSurface(command, &reference);
     if (!ref_object) return CRhinoCommand::failure;
     lock = std::make_unique<ScopedObjectLock>(*doc, ref_object);
   }

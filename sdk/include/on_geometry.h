@@ -4,6 +4,7 @@
 #pragma once
 
 #include "on_base.h"
+#include "on_mesh_tree.h"
 
 class ON_Brep;
 class ON_NurbsCurve;
@@ -79,6 +80,10 @@ class ON_Curve : public ON_Geometry {
   virtual bool IsLinear(double tolerance = ON_ZERO_TOLERANCE) const;
   virtual bool SetStartPoint(ON_3dPoint p);
   virtual bool SetEndPoint(ON_3dPoint p);
+  // Drops segments not longer than the tolerance (with remove false it only
+  // says whether there are any); true when there were. Only composite curves
+  // have segments to drop.
+  virtual bool RemoveShortSegments(double tolerance, bool remove = true) { (void)tolerance; (void)remove; return false; }
 
   bool EvPoint(double t, ON_3dPoint& p, int side = 0, int* hint = nullptr) const;
   bool Ev1Der(double t, ON_3dPoint& p, ON_3dVector& d1, int side = 0, int* hint = nullptr) const;
@@ -351,6 +356,9 @@ class ON_PolyCurve : public ON_Curve {
   int GetNurbForm(ON_NurbsCurve& nc, double tol = 0.0, const ON_Interval* sub = nullptr) const override;
   bool Transform(const ON_Xform& xf) override;
   bool GetBoundingBox(ON_BoundingBox& bbox, bool grow = false) const override;
+  // A dropped segment's gap is closed by moving the start of the next one
+  // (the end of the previous one for the last); one segment always stays.
+  bool RemoveShortSegments(double tolerance, bool remove = true) override;
 
  private:
   std::vector<ON_Curve*> m_segment;
@@ -628,7 +636,25 @@ class ON_Mesh : public ON_Geometry {
   bool Transform(const ON_Xform& xf) override;
   bool GetBoundingBox(ON_BoundingBox& bbox, bool grow = false) const override;
   // Closest point on the mesh triangles; returns the face index, -1 if empty.
+  // Answered through the mesh's search tree (built on first use); ties go to
+  // the lowest face index.
   int GetClosestPoint(const ON_3dPoint& p, ON_3dPoint* closest, double* distance = nullptr) const;
+  // The search tree over the triangles, kept with the mesh; built when asked
+  // (`build`) and not yet there. Null when it is absent or cannot be built
+  // (no valid triangle). See on_mesh_tree.h.
+  const ON_MeshTreeNode* MeshTree(bool build = true) const;
+  // Drops the tree: needed after m_V or m_F are edited directly.
+  void DestroyTree() const;
+  // Area-weighted centroid of the triangles; UnsetPoint when the mesh has
+  // no area.
+  ON_3dPoint AreaCentroid() const;
+  // The cut of the triangles by a plane, as segments (a vertex on the plane
+  // gives no piece of zero length, an edge in the plane comes once, a face
+  // in the plane gives none by itself). False when nothing is cut.
+  bool IntersectPlane(const ON_PlaneEquation& plane, ON_SimpleArray<ON_Line>& segments) const;
   double Volume() const;  // of a closed mesh
   double Area() const;
+
+ private:
+  mutable ON_MeshTreeCache m_tree_cache;
 };

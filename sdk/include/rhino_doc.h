@@ -14,6 +14,7 @@ class CRhinoObject;
 class CRhinoGripObject;
 class CRhinoObjectGrips;
 struct CRhinoGripNet;
+class ON_SpaceMorph;
 class CRhinoCaptureTable;  // morph-control captures (rhino_morph.h)
 
 class CRhinoObjectAttributes {
@@ -378,6 +379,14 @@ class CRhinoDoc {
                                 bool ignore_modes = false, bool add_history = false);
   CRhinoObject* TransformObject(const CRhinoObjRef& ref, const ON_Xform& xf, bool delete_original = true,
                                 bool ignore_modes = false, bool add_history = false);
+  // A new object of the same kind whose geometry is the object's, morphed
+  // (rhino_spacemorph.h), with a copy of the object's attributes
+  // (copy_attributes) or the document's defaults; added to this document
+  // with add_to_document, else the caller's. The object itself is not
+  // changed, whether it is in a document or not. Null, and nothing added,
+  // when its geometry cannot be morphed.
+  CRhinoObject* MorphObject(const CRhinoObject* object, const ON_SpaceMorph& morph, bool add_to_document,
+                            bool copy_attributes);
   // The object keeps its id; a layer index that is not a live layer is refused.
   bool ModifyObjectAttributes(const CRhinoObjRef& ref, const CRhinoObjectAttributes& a, bool quiet = true);
   // Without ignore_layer_mode, objects on locked or hidden layers are refused.
@@ -404,6 +413,9 @@ class CRhinoDoc {
   bool InDraw() const { return m_in_draw > 0; }
   // Called for every redraw run (the host's views); may draw, never recurses.
   void SetRedrawHandler(std::function<void(CRhinoDoc&)> h) { m_redraw_handler = std::move(h); }
+  // A check every object must pass to be added (tests use it to stand for a
+  // document that refuses an add); an empty function lets everything in.
+  void SetAddFilter(std::function<bool(const CRhinoObject&)> f) { m_add_filter = std::move(f); }
 
   double AbsoluteTolerance() const { return m_abs_tol; }
   double AngleToleranceRadians() const { return m_angle_tol; }
@@ -496,6 +508,7 @@ class CRhinoDoc {
   bool m_in_redraw = false;
   bool m_redraw_deferred = false;
   std::function<void(CRhinoDoc&)> m_redraw_handler;
+  std::function<bool(const CRhinoObject&)> m_add_filter;
   bool m_modified = false;
   std::vector<UndoRecord> m_undo;
   std::shared_ptr<CRhinoCaptureTable> m_captures;

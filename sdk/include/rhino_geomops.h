@@ -47,6 +47,14 @@ bool RhinoCurveBrepIntersect(const ON_Curve* curve, const ON_Brep* brep, double 
 // closed). Null when a count is not above its degree or a degree is below 1.
 ON_NurbsSurface* RhinoRebuildSurface(const ON_Surface* surface, int u_degree, int v_degree, int u_count,
                                      int v_count);
+// Rebuilds one direction of a surface (dir 0 or 1) to point_count control
+// points, degree 3 there (less when fewer points), by a least-squares fit on
+// clamped uniform knots over its domain, the ends held; the other direction
+// keeps its degree, knots and control-point count. The loft type and the
+// tolerance are accepted and do not change the fit. Null when the surface
+// has no NURBS form or point_count is below 2.
+ON_NurbsSurface* RhinoRebuildSurfaceOneDirection(const ON_Surface* surface, int dir, int point_count, int loft_type,
+                                                 double tolerance);
 // Points where a curve crosses a trimmed face.
 bool RhinoCurveFaceIntersect(const ON_Curve* curve, const ON_BrepFace* face, double tolerance,
                              ON_SimpleArray<ON_Curve*>& overlap_curves, ON_SimpleArray<ON_3dPoint>& points);

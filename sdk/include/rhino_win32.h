@@ -263,6 +263,10 @@ void PressKey(UINT vk, bool shift = false);
 bool KeyEvent(UINT vk, bool down);
 // Keys of "key" lines wait here for the next Wait(0) or prompt.
 void QueueKey(UINT vk, bool shift);
+// A key pressed by the n-th CRhinoApp::Wait from now (1: the next one),
+// before that wait's queued keys; prompts do not count. Cleared with the
+// queue. (Lets a test press Escape between the turns of a long loop.)
+void QueueKeyAtWait(UINT vk, bool shift, int n);
 size_t QueuedKeyCount();
 void ClearQueuedKeys();
 // Presses the queued keys (and the "key" lines waiting in the input) now.

@@ -25,7 +25,7 @@
 //   E        1+     yes   any; no work surface ends without message   count        failure
 //   F        1+     yes   morph control with a surface, brep whose    count, kind  getter's result
 //                         first surface is valid (non-surface message)
-//   G        1+     yes   brep (non-surface message)                  count, kind  failure
+//   G        1+     yes   surface (non-surface message)               count, kind  failure
 //
 // A morph-control owner's work surface is its rest surface; committing it
 // replaces its captives (CaptiveObjectUpdate) before the control itself.
@@ -56,9 +56,10 @@ extern const wchar_t* const kOwnerLimitMessage;  // several-owner pick with too 
 // The grip prompt: filter 0x4000, reference objects excluded unless told;
 // with a command, typed text is taken and its help letter opens the help
 // page, then the prompt is asked again. False when it ended without grips
-// (the getter's result tells how).
+// (the getter's result tells how). With options_ask_again, an option
+// answer (the getter's own options) asks again too.
 bool AskForGrips(CRhinoGetObject& go, const TwoTexts& prompt, const ShellCommand* command, int min_count,
-                 int max_count, bool exclude_reference = true);
+                 int max_count, bool exclude_reference = true, bool options_ask_again = false);
 
 enum class GripVariant { A, B, C, D, E, F, G };
 
@@ -104,6 +105,8 @@ struct GripPickRequest {
   const ON_Surface* reference_surface = nullptr;
   // Keep the positions of all the owner's grips after the pick.
   bool save_positions = false;
+  // Options added to the given getter change their values and ask again.
+  bool options_ask_again = false;
 };
 
 // The result of a grip pick.
@@ -177,6 +180,12 @@ bool GripOwnerCommit(CRhinoDoc& doc, CRhinoObject* owner, const CommitFlags& fla
 // how many. A captive that cannot be rebuilt (or that the document refuses)
 // stays as it was and stays captured.
 int CaptiveObjectUpdate(CRhinoDoc& doc, CRhinoObject* control);
+
+// The reference surface of the commands that take normals from one
+// ("Select reference surface"): exactly one surface, no pre-selection,
+// reference objects excluded; typed text opens the command's help page and
+// the prompt is asked again. Null when the prompt ended without a surface.
+const CRhinoObject* PickReferenceSurface(const ShellCommand& command, const ON_Surface** surface);
 
 // Locks an object for as long as it lives (unlocked however the command
 // ends), or until Unlock.

@@ -130,6 +130,8 @@ struct ON_BrepQueryCache {
   // engine's set-up (the face's polyhedron and classifier) is made once and
   // serves every probe of that face.
   std::map<std::pair<int, double>, std::shared_ptr<IntCurvesFace_ShapeIntersector>> face_intersectors;
+  // The same for the whole shape, by tolerance.
+  std::map<double, std::shared_ptr<IntCurvesFace_ShapeIntersector>> shape_intersectors;
   // Display meshes per face, by deflection (the latest last).
   std::vector<std::pair<double, std::vector<std::shared_ptr<const ON_Mesh>>>> display_meshes;
 };

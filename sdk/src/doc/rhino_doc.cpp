@@ -266,6 +266,7 @@ bool CRhinoDoc::AddObject(CRhinoObject* obj, bool reference, bool in_history) {
     }
   }
   if (!ObeysFinitenessRule(obj->Geometry()) || !HasFiniteExtent(obj->Geometry())) return false;
+  if (m_add_filter && !m_add_filter(*obj)) return false;
   obj->m_reference = reference;
   return AttachObject(obj);
 }

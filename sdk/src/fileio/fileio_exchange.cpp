@@ -10,6 +10,7 @@
 // and BREP; breps (triangulated) and meshes as triangles in STL and OBJ.
 // Files are written to a temporary file and renamed over the target when
 // complete, so a failed write leaves an existing file as it was.
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cctype>
@@ -18,10 +19,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include <BRepBuilderAPI_MakeVertex.hxx>
@@ -459,7 +464,7 @@ struct Triangles {
   };
   std::vector<Block> blocks;
   size_t vertices = 0, triangles = 0;
-  void Add(const ON_Mesh& m) {
+  static Block Of(const ON_Mesh& m) {
     Block b;
     b.v.assign(m.m_V.begin(), m.m_V.end());
     size_t n = 0;
@@ -469,6 +474,9 @@ struct Triangles {
       b.f.push_back({mf.vi[0], mf.vi[1], mf.vi[2]});
       if (mf.vi[2] != mf.vi[3]) b.f.push_back({mf.vi[0], mf.vi[2], mf.vi[3]});
     }
+    return b;
+  }
+  void Add(Block&& b) {
     vertices += b.v.size();
     triangles += b.f.size();
     blocks.push_back(std::move(b));
@@ -515,6 +523,25 @@ double Deflection(const ON_Brep& b) {
   ON_BoundingBox bb;
   if (!b.GetLooseBoundingBox(bb)) return 0.01;
   return std::min(0.01, std::max(1e-4, bb.Diagonal().Length() * 1e-3));
+}
+
+// Runs work(0) .. work(n - 1) on two threads where the machine has them
+// (the calls must not share anything they change); a call that throws
+// leaves its result unmade. Two give most of the gain: each further one
+// holds its own mesher's scratch memory.
+void ForEachInParallel(size_t n, const std::function<void(size_t)>& work) {
+  const size_t threads = std::min<size_t>(n, std::max(1u, std::min(2u, std::thread::hardware_concurrency())));
+  std::atomic<size_t> next{0};
+  auto run = [&] {
+    for (size_t i = next++; i < n; i = next++) try {
+        work(i);
+      } catch (...) {
+      }
+  };
+  std::vector<std::thread> pool;
+  for (size_t k = 1; k < threads; k++) pool.emplace_back(run);
+  run();
+  for (std::thread& th : pool) th.join();
 }
 
 std::string CannotWrite(const std::string& path, const std::string& why) { return "cannot write " + path + ": " + why; }
@@ -710,21 +737,58 @@ bool RhinoExportFile(const CRhinoDoc& doc, const std::string& path, bool selecte
   std::string why;
   try {
     if (fmt == Format::stl || fmt == Format::obj) {
-      Triangles t;
+      // Breps (and surfaces as breps) are meshed side by side, each on its
+      // own copy and kept only as its triangles; they are written in the
+      // objects' order.
+      struct Item {
+        const ON_Mesh* mesh = nullptr;
+        const ON_Brep* brep = nullptr;
+        std::unique_ptr<ON_Brep> owned;
+        bool surface = false;
+        double deflection = 0;
+        bool meshed = false;
+        Triangles::Block block;
+      };
+      std::vector<Item> items;
       for (const CRhinoObject* o : objects) {
         const ON_Geometry* g = o->Geometry();
+        Item it;
         if (const ON_Mesh* m = ON_Mesh::Cast(g)) {
-          t.Add(*m);
+          it.mesh = m;
         } else if (const ON_Brep* b = ON_Brep::Cast(g)) {
-          std::unique_ptr<ON_Mesh> m(b->CreateMesh(Deflection(*b)));
-          if (!m) return Fail(err, "Cannot export " + path + ": a brep could not be meshed");
-          t.Add(*m);
+          it.brep = b;
         } else if (const ON_Surface* s = ON_Surface::Cast(g)) {
-          std::unique_ptr<ON_Brep> b(s->BrepForm());
-          std::unique_ptr<ON_Mesh> m(b ? b->CreateMesh(Deflection(*b)) : nullptr);
-          if (!m) return Fail(err, "Cannot export " + path + ": a surface could not be meshed");
-          t.Add(*m);
+          it.surface = true;
+          it.owned.reset(s->BrepForm());
+          if (!it.owned) return Fail(err, "Cannot export " + path + ": a surface could not be meshed");
+          it.brep = it.owned.get();
+        } else {
+          continue;
         }
+        if (it.brep) it.deflection = Deflection(*it.brep);
+        items.push_back(std::move(it));
+      }
+      std::vector<Item*> to_mesh;
+      for (Item& it : items)
+        if (it.brep) to_mesh.push_back(&it);
+      ForEachInParallel(to_mesh.size(), [&](size_t i) {
+        Item& it = *to_mesh[i];
+        std::unique_ptr<ON_Mesh> m(it.brep->CreateMesh(it.deflection));
+        if (!m) return;
+        it.block = Triangles::Of(*m);
+        it.meshed = true;
+      });
+      malloc_trim(0);  // the mesher's scratch memory, freed in the threads' own heaps
+      Triangles t;
+      for (Item& it : items) {
+        if (it.mesh) {
+          t.Add(Triangles::Of(*it.mesh));
+          continue;
+        }
+        if (!it.meshed)
+          return Fail(err, "Cannot export " + path + (it.surface ? ": a surface could not be meshed"
+                                                                : ": a brep could not be meshed"));
+        t.Add(std::move(it.block));
       }
       if (t.triangles == 0) return Fail(err, "Cannot export " + path + ": nothing to export");
       const bool ok = fmt == Format::stl ? WriteStl(t, path, &why) : WriteObj(t, path, &why);

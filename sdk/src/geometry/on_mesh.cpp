@@ -7,55 +7,9 @@
 
 #include "on_geometry.h"
 #include "on_massprop.h"
+#include "geometry/mesh_internal.h"
 
-namespace {
-
-// Triangles of a face (a quad splits along 0-2).
-int FaceTriangles(const ON_MeshFace& f, int tri[2][3]) {
-  tri[0][0] = f.vi[0]; tri[0][1] = f.vi[1]; tri[0][2] = f.vi[2];
-  if (f.IsTriangle()) return 1;
-  tri[1][0] = f.vi[0]; tri[1][1] = f.vi[2]; tri[1][2] = f.vi[3];
-  return 2;
-}
-
-bool FaceOk(const ON_Mesh& m, const ON_MeshFace& f) {
-  for (int k = 0; k < 4; k++)
-    if (f.vi[k] < 0 || f.vi[k] >= m.VertexCount()) return false;
-  return true;
-}
-
-// Closest point on triangle abc to p (Ericson's region tests).
-ON_3dPoint ClosestOnTriangle(const ON_3dPoint& p, const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoint& c) {
-  const ON_3dVector ab = b - a, ac = c - a, ap = p - a;
-  const double d1 = ab * ap, d2 = ac * ap;
-  if (d1 <= 0 && d2 <= 0) return a;
-  const ON_3dVector bp = p - b;
-  const double d3 = ab * bp, d4 = ac * bp;
-  if (d3 >= 0 && d4 <= d3) return b;
-  const double vc = d1 * d4 - d3 * d2;
-  if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
-  const ON_3dVector cp = p - c;
-  const double d5 = ab * cp, d6 = ac * cp;
-  if (d6 >= 0 && d5 <= d6) return c;
-  const double vb = d5 * d2 - d1 * d6;
-  if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
-  const double va = d3 * d6 - d5 * d4;
-  if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
-  const double den = va + vb + vc;
-  if (!(den != 0.0)) {
-    // Degenerate triangle: nearest of its edges.
-    const ON_3dPoint e[3] = {ON_Line(a, b).ClosestPointTo(p), ON_Line(b, c).ClosestPointTo(p),
-                             ON_Line(c, a).ClosestPointTo(p)};
-    int best = 0;
-    for (int i = 1; i < 3; i++)
-      if (e[i].DistanceTo(p) < e[best].DistanceTo(p)) best = i;
-    return e[best];
-  }
-  const double v = vb / den, w = vc / den;
-  return a + ab * v + ac * w;
-}
-
-}  // namespace
+using namespace on_mesh_internal;
 
 bool ON_Mesh::IsValid() const {
   if (m_V.Count() < 3 || m_F.Count() < 1) return false;
@@ -68,6 +22,7 @@ bool ON_Mesh::IsValid() const {
 
 int ON_Mesh::SetVertex(int i, const ON_3dPoint& p) {
   if (i < 0) return -1;
+  DestroyTree();
   if (i >= m_V.Count()) m_V.SetCount(i + 1);
   m_V[i] = p;
   return i;
@@ -75,6 +30,7 @@ int ON_Mesh::SetVertex(int i, const ON_3dPoint& p) {
 
 bool ON_Mesh::SetTriangle(int i, int a, int b, int c) {
   if (i < 0) return false;
+  DestroyTree();
   if (i >= m_F.Count()) m_F.SetCount(i + 1);
   ON_MeshFace f;
   f.vi[0] = a; f.vi[1] = b; f.vi[2] = c; f.vi[3] = c;
@@ -84,6 +40,7 @@ bool ON_Mesh::SetTriangle(int i, int a, int b, int c) {
 
 bool ON_Mesh::SetQuad(int i, int a, int b, int c, int d) {
   if (i < 0) return false;
+  DestroyTree();
   if (i >= m_F.Count()) m_F.SetCount(i + 1);
   ON_MeshFace f;
   f.vi[0] = a; f.vi[1] = b; f.vi[2] = c; f.vi[3] = d;
@@ -291,6 +248,7 @@ bool ON_Mesh::GetTightBoundingBox(ON_BoundingBox& bbox, bool grow, const ON_Xfor
 
 bool ON_Mesh::Transform(const ON_Xform& xf) {
   if (!xf.IsValid()) return false;
+  DestroyTree();
   ON_SimpleArray<ON_3dPoint> v = m_V;
   for (int i = 0; i < v.Count(); i++) {
     v[i] = xf * v[i];
@@ -318,29 +276,21 @@ bool ON_Mesh::GetBoundingBox(ON_BoundingBox& bbox, bool grow) const {
 }
 
 int ON_Mesh::GetClosestPoint(const ON_3dPoint& p, ON_3dPoint* closest, double* distance) const {
-  int best = -1;
-  double bd = INFINITY;
-  ON_3dPoint bp;
-  for (int i = 0; i < m_F.Count(); i++) {
-    const ON_MeshFace& f = m_F[i];
-    if (!FaceOk(*this, f)) continue;
-    int tri[2][3];
-    const int nt = FaceTriangles(f, tri);
-    for (int k = 0; k < nt; k++) {
-      const ON_3dPoint q = ClosestOnTriangle(p, m_V[tri[k][0]], m_V[tri[k][1]], m_V[tri[k][2]]);
-      const double d = q.DistanceTo(p);
-      if (d < bd) {
-        bd = d;
-        bp = q;
-        best = i;
-      }
-    }
-  }
-  if (best >= 0) {
-    if (closest) *closest = bp;
-    if (distance) *distance = bd;
-  }
-  return best;
+  const ON_MeshTreeNode* tree = MeshTree(true);
+  return tree ? tree->GetClosestPoint(p, closest, distance) : -1;
+}
+
+ON_3dPoint ON_Mesh::AreaCentroid() const {
+  double area = 0.0;
+  ON_3dVector sum(0, 0, 0);
+  ForEachTriangle(*this, [&](int, int, const int* t) {
+    const ON_3dPoint &a = m_V[t[0]], &b = m_V[t[1]], &c = m_V[t[2]];
+    const double w = 0.5 * ON_CrossProduct(b - a, c - a).Length();
+    area += w;
+    sum = sum + (w / 3.0) * (ON_3dVector(a) + ON_3dVector(b) + ON_3dVector(c));
+  });
+  if (!(area > 0.0) || !std::isfinite(area)) return ON_3dPoint::UnsetPoint;
+  return ON_3dPoint(sum.x / area, sum.y / area, sum.z / area);
 }
 
 double ON_Mesh::Volume() const {

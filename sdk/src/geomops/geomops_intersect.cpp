@@ -105,9 +105,15 @@ bool RhinoCurveBrepIntersect(const ON_Curve* curve, const ON_Brep* brep, double 
   if (shape.IsNull()) return false;
   tolerance = UsableTolerance(tolerance);
   try {
-    IntCurvesFace_ShapeIntersector inter;
-    inter.Load(shape, tolerance);
-    return CurveCrossings(inter, curve, tolerance, points);
+    // The shape's intersector is kept with the brep (dropped when it changes),
+    // so a run of probes against one brep sets the engine up once.
+    auto& slot = brep->m_impl->Cache(*brep).shape_intersectors[tolerance];
+    if (!slot) {
+      auto loaded = std::make_shared<IntCurvesFace_ShapeIntersector>();
+      loaded->Load(shape, tolerance);
+      slot = loaded;
+    }
+    return CurveCrossings(*slot, curve, tolerance, points);
   } catch (const Standard_Failure&) {
     return false;
   }

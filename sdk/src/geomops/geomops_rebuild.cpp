@@ -50,7 +50,7 @@ bool FitWithEnds(const std::vector<double>& basis, int count, int dim, const std
   std::vector<double> ata((size_t)n * n, 0.0), atb((size_t)n * dim, 0.0);
   for (size_t r = 0; r < m; r++) {
     const double* row = &basis[r * count];
-    double rhs[3];
+    double rhs[4];
     for (int c = 0; c < dim; c++)
       rhs[c] = values[r * dim + c] - row[0] * out[(size_t)c] - row[count - 1] * out[(size_t)(count - 1) * dim + c];
     for (int i = 0; i < n; i++) {
@@ -107,6 +107,61 @@ ON_NurbsSurface* RhinoRebuildSurface(const ON_Surface* surface, int u_degree, in
     }
     for (int j = 0; j < v_count; j++)
       out->SetCV(i, j, ON_3dPoint(fitted[(size_t)j * 3], fitted[(size_t)j * 3 + 1], fitted[(size_t)j * 3 + 2]));
+  }
+  if (!out->IsValid()) {
+    delete out;
+    return nullptr;
+  }
+  return out;
+}
+
+ON_NurbsSurface* RhinoRebuildSurfaceOneDirection(const ON_Surface* surface, int dir, int point_count, int loft_type,
+                                                 double tolerance) {
+  (void)loft_type, (void)tolerance;  // the fit is fixed: least squares on clamped uniform knots
+  if (!surface || (dir != 0 && dir != 1) || point_count < 2) return nullptr;
+  ON_NurbsSurface ns;
+  if (!surface->GetNurbForm(ns, 0.0) || !ns.IsValid()) return nullptr;
+  const ON_Interval d = ns.Domain(dir);
+  if (!(d.Length() > 0) || !std::isfinite(d.Length())) return nullptr;
+  const int other = 1 - dir;
+  const int order = std::min(3, point_count - 1) + 1;
+  const int dim = ns.CVSize();  // homogeneous values for a rational net
+  const std::vector<double> knots = ClampedKnots(order, point_count, d);
+  const int m = std::max(64, 6 * point_count);
+  std::vector<double> sites((size_t)m);
+  for (int s = 0; s < m; s++) sites[(size_t)s] = d.ParameterAt((double)s / (m - 1));
+  const std::vector<double> fit_basis = BasisMatrix(order, point_count, knots, sites);
+  // The old basis of the rebuilt direction at the same sites.
+  const int old_order = ns.Order(dir), old_count = ns.CVCount(dir);
+  const std::vector<double> old_knots(ns.m_knot[dir].begin(), ns.m_knot[dir].end());
+  const std::vector<double> old_basis = BasisMatrix(old_order, old_count, old_knots, sites);
+
+  const int n_other = ns.CVCount(other);
+  int counts[2], orders[2];
+  counts[dir] = point_count, counts[other] = n_other;
+  orders[dir] = order, orders[other] = ns.Order(other);
+  auto* out = new ON_NurbsSurface(3, ns.IsRational(), orders[0], orders[1], counts[0], counts[1]);
+  for (int k = 0; k < (int)knots.size(); k++) out->SetKnot(dir, k, knots[(size_t)k]);
+  for (int k = 0; k < ns.KnotCount(other); k++) out->SetKnot(other, k, ns.Knot(other, k));
+  std::vector<double> values((size_t)m * dim), fitted;
+  for (int j = 0; j < n_other; j++) {
+    // The curve of the j-th control row across the other direction.
+    std::fill(values.begin(), values.end(), 0.0);
+    for (int s = 0; s < m; s++)
+      for (int i = 0; i < old_count; i++) {
+        const double b = old_basis[(size_t)s * old_count + (size_t)i];
+        if (b == 0.0) continue;
+        const double* cv = dir == 0 ? ns.CV(i, j) : ns.CV(j, i);
+        for (int c = 0; c < dim; c++) values[(size_t)s * dim + c] += b * cv[c];
+      }
+    if (!FitWithEnds(fit_basis, point_count, dim, values, fitted)) {
+      delete out;
+      return nullptr;
+    }
+    for (int i = 0; i < point_count; i++) {
+      double* cv = dir == 0 ? out->CV(i, j) : out->CV(j, i);
+      for (int c = 0; c < dim; c++) cv[c] = fitted[(size_t)i * dim + c];
+    }
   }
   if (!out->IsValid()) {
     delete out;

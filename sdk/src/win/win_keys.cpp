@@ -51,6 +51,31 @@ std::deque<QueuedKey>& Queue() {
   return *q;
 }
 
+struct DelayedKey {
+  UINT vk;
+  bool shift;
+  int waits;  // Wait calls still to come before it is pressed
+};
+std::vector<DelayedKey>& Delayed() {
+  static auto* v = new std::vector<DelayedKey>();
+  return *v;
+}
+
+// Counts one Wait: presses the delayed keys whose wait has come.
+void PressDelayedKeys() {
+  std::vector<DelayedKey> due;
+  auto& all = Delayed();
+  for (auto it = all.begin(); it != all.end();) {
+    if (--it->waits <= 0) {
+      due.push_back(*it);
+      it = all.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const DelayedKey& k : due) rhwin::PressKey(k.vk, k.shift);
+}
+
 LRESULT CallFrom(Chain& chain, size_t from, int code, WPARAM w, LPARAM l) {
   for (size_t i = from; i < chain.hooks.size(); i++) {
     HHOOK__* h = chain.hooks[i];
@@ -203,8 +228,12 @@ void PressKey(UINT vk, bool shift) {
 }
 
 void QueueKey(UINT vk, bool shift) { Queue().push_back({vk, shift}); }
+void QueueKeyAtWait(UINT vk, bool shift, int n) { Delayed().push_back({vk, shift, n < 1 ? 1 : n}); }
 size_t QueuedKeyCount() { return Queue().size(); }
-void ClearQueuedKeys() { Queue().clear(); }
+void ClearQueuedKeys() {
+  Queue().clear();
+  Delayed().clear();
+}
 
 void PressQueuedKeys() {
   while (!Queue().empty()) {
@@ -280,6 +309,7 @@ HINSTANCE CRhinoApp::RhinoInstanceHandle() const {
 
 bool CRhinoApp::Wait(unsigned int milliseconds) {
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  PressDelayedKeys();
   for (;;) {
     rhwin::PressQueuedKeys();
     rhdlg::detail::Flush();

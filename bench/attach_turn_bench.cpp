@@ -1,0 +1,216 @@
+// One turn of Stiazox timed: every control point of a 30 x 30 bicubic
+// surface pulled towards a curved reference surface above it (the turn step
+// of the kit inside the attach loop, stopped after its first turn: work
+// brep, 900 normal lines each met with the work brep and the reference, the
+// moves and the candidate built from them). Beside it, in the same process,
+// the floor: the same 1,800 line-brep intersections made directly with the
+// engine (faces made from the same surfaces, one IntCurvesFace_ShapeIntersector
+// loaded per shape, the points and normals at the same parameters).
+// Prints both medians and their ratio (target: at most 1.5).
+//
+//   attach_turn_bench [--repeats N] [--size N]
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <GeomLProp_SLProps.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <IntCurvesFace_ShapeIntersector.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Lin.hxx>
+
+#include "bench_timing.h"
+#include "host.h"
+#include "kit/surface_attach.h"
+
+namespace {
+
+using bench::Clock;
+using bench::Median;
+using bench::Seconds;
+
+[[noreturn]] void Die(const std::string& why) {
+  std::printf("attach_turn_bench: %s\n", why.c_str());
+  std::exit(1);
+}
+
+// Clamped uniform bicubic knots for n points (layer layout: n + 2 values).
+std::vector<double> Knots(int n) {
+  std::vector<double> k((size_t)n + 2);
+  for (int i = 0; i < n + 2; i++) k[(size_t)i] = std::min(std::max(i - 2, 0), n - 3);
+  return k;
+}
+
+// n x n bicubic net over [0, size]^2 at height z(x, y).
+template <class Height>
+ON_NurbsSurface Net(int n, double size, Height z) {
+  ON_NurbsSurface s(3, false, 4, 4, n, n);
+  s.m_knot[0] = s.m_knot[1] = Knots(n);
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++) {
+      const double x = size * i / (n - 1), y = size * j / (n - 1);
+      s.SetCV(i, j, ON_3dPoint(x, y, z(x, y)));
+    }
+  return s;
+}
+
+// The same surface as the engine's B-spline (distinct knots with
+// multiplicities).
+Handle(Geom_BSplineSurface) EngineSurface(const ON_NurbsSurface& s) {
+  const int nu = s.m_cv_count[0], nv = s.m_cv_count[1];
+  TColgp_Array2OfPnt poles(1, nu, 1, nv);
+  for (int i = 0; i < nu; i++)
+    for (int j = 0; j < nv; j++) {
+      ON_3dPoint p;
+      s.GetCV(i, j, p);
+      poles.SetValue(i + 1, j + 1, gp_Pnt(p.x, p.y, p.z));
+    }
+  auto knots = [](const std::vector<double>& layer, std::vector<double>& k, std::vector<int>& m) {
+    for (size_t i = 0; i < layer.size(); i++) {
+      if (!k.empty() && layer[i] == k.back())
+        m.back()++;
+      else
+        k.push_back(layer[i]), m.push_back(1);
+    }
+    m.front()++;  // the layer leaves out the outermost knots
+    m.back()++;
+  };
+  std::vector<double> ku, kv;
+  std::vector<int> mu, mv;
+  knots(s.m_knot[0], ku, mu);
+  knots(s.m_knot[1], kv, mv);
+  TColStd_Array1OfReal KU(1, (int)ku.size()), KV(1, (int)kv.size());
+  TColStd_Array1OfInteger MU(1, (int)mu.size()), MV(1, (int)mv.size());
+  for (size_t i = 0; i < ku.size(); i++) KU.SetValue((int)i + 1, ku[i]), MU.SetValue((int)i + 1, mu[i]);
+  for (size_t i = 0; i < kv.size(); i++) KV.SetValue((int)i + 1, kv[i]), MV.SetValue((int)i + 1, mv[i]);
+  return new Geom_BSplineSurface(poles, KU, KV, MU, MV, 3, 3);
+}
+
+// Greville abscissa k of a clamped cubic knot vector (layer layout).
+double Greville(const std::vector<double>& knots, int k) { return (knots[k] + knots[k + 1] + knots[k + 2]) / 3.0; }
+
+// The floor: faces, two intersectors, then per control point the point and
+// normal at its Greville parameters and the line met with both shapes; the
+// crossings nearest the control point. Returns the largest move.
+double Floor(const ON_NurbsSurface& work, const ON_NurbsSurface& reference, double tol, double* seconds) {
+  const Clock::time_point t0 = Clock::now();
+  Handle(Geom_BSplineSurface) gw = EngineSurface(work), gr = EngineSurface(reference);
+  const TopoDS_Face fw = BRepBuilderAPI_MakeFace(gw, 1e-7), fr = BRepBuilderAPI_MakeFace(gr, 1e-7);
+  IntCurvesFace_ShapeIntersector iw, ir;
+  iw.Load(fw, tol);
+  ir.Load(fr, tol);
+  double R = 0;
+  const int n = work.m_cv_count[0];
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++) {
+      ON_3dPoint G;
+      work.GetCV(i, j, G);
+      GeomLProp_SLProps props(gw, Greville(work.m_knot[0], i), Greville(work.m_knot[1], j), 1, 1e-9);
+      if (!props.IsNormalDefined()) continue;
+      const gp_Pnt B = props.Value();
+      const gp_Dir d = props.Normal();
+      const gp_Lin line(B.Translated(gp_Vec(d) * 100.0), d.Reversed());
+      auto nearest = [&](IntCurvesFace_ShapeIntersector& in, gp_Pnt& at) {
+        in.Perform(line, 0.0, 200.0);
+        bool found = false;
+        double best = 0;
+        for (int k = 1; in.IsDone() && k <= in.NbPnt(); k++) {
+          const gp_Pnt p = in.Pnt(k);
+          const double dist = p.Distance(gp_Pnt(G.x, G.y, G.z));
+          if (!found || dist < best) found = true, best = dist, at = p;
+        }
+        return found;
+      };
+      gp_Pnt A, Q;
+      if (!nearest(iw, A) || !nearest(ir, Q)) continue;
+      R = std::max(R, A.Distance(Q));
+    }
+  *seconds = Seconds(t0, Clock::now());
+  return R;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int repeats = 7, size = 30;
+  for (int a = 1; a + 1 < argc; a += 2) {
+    if (!std::strcmp(argv[a], "--repeats")) repeats = std::max(1, std::atoi(argv[a + 1]));
+    else if (!std::strcmp(argv[a], "--size")) size = std::max(4, std::atoi(argv[a + 1]));
+  }
+
+  JHost host;
+  CRhinoDoc& doc = host.Doc();
+  const double extent = 29.0;
+  const ON_NurbsSurface work = Net(size, extent, [](double, double) { return 0.0; });
+  // A dome over the net: 6 in the middle, falling to 1.8 at its corners.
+  const ON_NurbsSurface reference = Net(12, extent + 10, [&](double x, double y) {
+    const double c = (extent + 10) / 2, dx = x - c, dy = y - c;
+    return 6.0 - 0.01 * (dx * dx + dy * dy);
+  });
+  ON_NurbsSurface shifted = reference;
+  shifted.Translate(ON_3dVector(-5, -5, 0));
+  CRhinoObject* owner = doc.AddSurfaceObject(work);
+  CRhinoObject* ref_object = doc.AddSurfaceObject(shifted);
+  if (!owner || !ref_object) Die("the surfaces were refused");
+  const ON_Brep* ref_brep = ON_Brep::Cast(ref_object->Geometry());
+  owner->EnableGrips(true);
+  ON_SimpleArray<CRhinoGripObject*> grips;
+  owner->GetGrips(grips);
+  if (grips.Count() != size * size) Die("unexpected grip count");
+  const double tol = doc.AbsoluteTolerance();
+
+  // One turn of the member: the loop stopped at its second poll.
+  kit::AttachLoopSettings settings = kit::AttachLoopSettings::Surfaces();
+  settings.turn_limit = 1;
+  RhinoApp().SetEcho(false);
+  double last_R = 0;
+  struct Probe : kit::AttachTurnStep {
+    kit::SurfaceAttachStep inner;
+    double R = 0, seconds = 0;
+    Probe(const ON_Brep& b, double t) : inner(b, t, kit::AttachSurfacePoint::GripParameters) {}
+    double Turn(kit::AttachTurn& turn) override {
+      const Clock::time_point t0 = Clock::now();
+      R = inner.Turn(turn);
+      seconds = Seconds(t0, Clock::now());
+      return R;
+    }
+  };
+  auto ours = [&](double* step_seconds) {
+    Probe probe(*ref_brep, tol);
+    const Clock::time_point t0 = Clock::now();
+    const kit::AttachOutcome out = kit::AttachRevolutionLoop(doc, owner, grips, probe, settings);
+    const double s = Seconds(t0, Clock::now());
+    if (out.end != kit::AttachEnd::limit || out.turns != 1) Die("the turn did not run");
+    last_R = probe.R;
+    *step_seconds = probe.seconds;
+    return s;
+  };
+  double first_step = 0;
+  const double first_turn = ours(&first_step);  // the reference's intersector is set up here
+  std::vector<double> turn_times, step_times, floor_times;
+  double floor_R = 0;
+  for (int r = 0; r < repeats; r++) {
+    double s = 0, f = 0;
+    turn_times.push_back(ours(&s));
+    step_times.push_back(s);
+    floor_R = Floor(work, shifted, tol, &f);
+    floor_times.push_back(f);
+  }
+  const double t = Median(turn_times), st = Median(step_times), fl = Median(floor_times);
+  std::printf("One Stiazox turn: %d x %d bicubic surface, all %d control points, onto a dome 1.8 to 6 above it\n", size,
+              size, size * size);
+  std::printf("  largest move: ours %.6f, engine %.6f\n", last_R, floor_R);
+  std::printf("  first turn (reference set up): %9.3f ms\n", 1e3 * first_turn);
+  std::printf("  turn (ours):      %9.3f ms (median of %d; the step alone %.3f ms)\n", 1e3 * t, repeats, 1e3 * st);
+  std::printf("  floor (OCCT):     %9.3f ms (%d line-face intersections, two loaded intersectors)\n", 1e3 * fl,
+              2 * size * size);
+  std::printf("  ratio:            %9.2f (target: at most 1.5)\n", fl > 0 ? t / fl : 0.0);
+  return 0;
+}

@@ -1,0 +1,13 @@
+// Brinoudound: scales the control-point rows round one core point about their own centres, less and less with row distance.
+#include "kit/falloff.h"
+#include "kit/shell.h"
+
+class CCommandBrinoudound : public kit::ShellCommand {
+ public:
+  CCommandBrinoudound() : kit::ShellCommand("Brinoudound") {}
+  CRhinoCommand::result RunCommand(const CRhinoCommandContext& context) override {
+    return kit::RunRowFalloffEdit(*this, context);
+  }
+};
+
+KIT_PLUGIN_SHELL(Brinoudound)

@@ -1,0 +1,283 @@
+// The mesh search tree and the eight commands that pull surface control
+// points onto a mesh.
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include "attach_fixtures.h"
+#include "grip_fixtures.h"
+#include "support.h"
+
+namespace {
+
+using gfx::ControlPoint;
+using jtest::HostTest;
+
+using afx::AllCvs;
+using afx::EscapeAtPoll;
+using afx::ExpectAllAt;
+using afx::PlaneMesh;
+using afx::Report;
+using afx::SphereMesh;
+
+// Closest point by looking at every triangle.
+ON_3dPoint ScanClosest(const ON_Mesh& m, const ON_3dPoint& p) {
+  double best = INFINITY;
+  ON_3dPoint at;
+  for (const ON_MeshFace& f : m.m_F) {
+    const int tris[2][3] = {{f.vi[0], f.vi[1], f.vi[2]}, {f.vi[0], f.vi[2], f.vi[3]}};
+    for (int k = 0; k < (f.IsTriangle() ? 1 : 2); k++) {
+      const ON_3dPoint a = m.m_V[tris[k][0]], b = m.m_V[tris[k][1]], c = m.m_V[tris[k][2]];
+      // Inside the triangle's plane projection, else the nearest edge point.
+      ON_3dVector n = ON_CrossProduct(b - a, c - a);
+      n.Unitize();
+      const ON_3dPoint q = p - ((p - a) * n) * n;
+      const double w1 = ON_CrossProduct(c - b, q - b) * n, w2 = ON_CrossProduct(a - c, q - c) * n,
+                   w3 = ON_CrossProduct(b - a, q - a) * n;
+      ON_3dPoint cand = q;
+      if (w1 < 0 || w2 < 0 || w3 < 0) {
+        const ON_3dPoint e[3] = {ON_Line(a, b).ClosestPointTo(p), ON_Line(b, c).ClosestPointTo(p),
+                                 ON_Line(c, a).ClosestPointTo(p)};
+        cand = e[0];
+        for (const ON_3dPoint& x : e)
+          if (x.DistanceTo(p) < cand.DistanceTo(p)) cand = x;
+      }
+      if (cand.DistanceTo(p) < best) {
+        best = cand.DistanceTo(p);
+        at = cand;
+      }
+    }
+  }
+  return at;
+}
+
+std::vector<ON_3dPoint> Crossings(const ON_Mesh& m, const ON_3dPoint& a, const ON_3dPoint& b) {
+  std::vector<ON_3dPoint> out;
+  const ON_MeshTreeNode* tree = m.MeshTree(true);
+  if (!tree) return out;
+  const ON_3dPoint pts[2] = {a, b};
+  ON_SimpleArray<ON_CMX_EVENT> events;
+  EXPECT_TRUE(tree->IntersectPolyline(2, pts, events, 0, 0));
+  for (const ON_CMX_EVENT& e : events) out.push_back(e.m_M[0].m_P);
+  return out;
+}
+
+TEST(MeshTree, CrossingsClosestPointsAndCentroid) {
+  const ON_Mesh plane = PlaneMesh(-100, 100, 1);
+  const std::vector<ON_3dPoint> hits = Crossings(plane, ON_3dPoint(0.3, 0.3, 101), ON_3dPoint(0.3, 0.3, -99));
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_LT(hits[0].DistanceTo(ON_3dPoint(0.3, 0.3, 1)), 1e-12);
+  // A segment that stops short, and one lying in the plane, meet nothing.
+  EXPECT_TRUE(Crossings(plane, ON_3dPoint(0.3, 0.3, 101), ON_3dPoint(0.3, 0.3, 1.5)).empty());
+  EXPECT_TRUE(Crossings(plane, ON_3dPoint(-5, 0, 1), ON_3dPoint(5, 0.1, 1)).empty());
+  // On the shared edge each triangle may report it; the point is the same.
+  for (const ON_3dPoint& p : Crossings(plane, ON_3dPoint(2, -2, 5), ON_3dPoint(2, -2, -5)))
+    EXPECT_LT(p.DistanceTo(ON_3dPoint(2, -2, 1)), 1e-12);
+
+  ON_3dPoint q;
+  double d = 0;
+  EXPECT_GE(plane.GetClosestPoint(ON_3dPoint(0.2, 0.2, 5), &q, &d), 0);
+  EXPECT_LT(q.DistanceTo(ON_3dPoint(0.2, 0.2, 1)), 1e-12);
+  EXPECT_NEAR(d, 4, 1e-12);
+
+  const ON_Mesh square = PlaneMesh(0, 1, 1);
+  EXPECT_LT(square.AreaCentroid().DistanceTo(ON_3dPoint(0.5, 0.5, 1)), 1e-12);
+  EXPECT_FALSE(ON_Mesh().AreaCentroid().IsValid());
+  ON_3dPoint none;
+  EXPECT_EQ(ON_Mesh().GetClosestPoint(ON_3dPoint(0, 0, 0), &none), -1);
+}
+
+TEST(MeshTree, AgreesWithAScanAndFollowsEdits) {
+  ON_Mesh sphere = SphereMesh(10, 50, 50);
+  ASSERT_GT(sphere.FaceCount(), 4800);
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(-15, 15);
+  for (int k = 0; k < 1000; k++) {
+    const ON_3dPoint p(u(rng), u(rng), u(rng));
+    ON_3dPoint q;
+    ASSERT_GE(sphere.GetClosestPoint(p, &q), 0);
+    const ON_3dPoint s = ScanClosest(sphere, p);
+    ASSERT_NEAR(q.DistanceTo(p), s.DistanceTo(p), 1e-9) << gfx::Str(p);
+  }
+  // Moved through the mesh's own calls or edited directly and told so: the
+  // answers follow; a copy has a tree of its own.
+  ON_Mesh copy = sphere;
+  sphere.Transform(ON_Xform::TranslationTransformation(ON_3dVector(100, 0, 0)));
+  ON_3dPoint q;
+  sphere.GetClosestPoint(ON_3dPoint(200, 0, 0), &q);
+  EXPECT_NEAR(q.x, 110, 1e-9);
+  copy.GetClosestPoint(ON_3dPoint(200, 0, 0), &q);
+  EXPECT_NEAR(q.x, 10, 1e-9);
+  for (ON_3dPoint& v : copy.m_V) v.z += 50;
+  copy.DestroyTree();
+  copy.GetClosestPoint(ON_3dPoint(0, 0, 100), &q);
+  EXPECT_NEAR(q.z, 60, 1e-9);
+}
+
+// ------------------------------------------------------------ commands
+
+class MeshAttachTest : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    gfx::AddSurface(Doc(), "P4", gfx::P4());
+    gfx::AddNamed(Doc(), "MPLANE1", PlaneMesh(-100, 100, 1));
+  }
+  bool Has(const std::string& text) const { return Output().find(text) != std::string::npos; }
+};
+
+TEST_F(MeshAttachTest, MembersLayAFlatSurfaceOntoAPlaneMesh) {
+  // Each member on its own copy of P4, named after it.
+  for (const char* command : {"Zipepir", "Fithor", "Brigrougrol", "Doubrasiar", "Shureirk"}) {
+    SCOPED_TRACE(command);
+    Host().ClearOutput();
+    gfx::AddSurface(Doc(), command, gfx::P4());
+    const ON_UUID id = Named(command)->Id();
+    ASSERT_EQ(Run({"SelNone", std::string("PointsOn ") + command, command, AllCvs(command), "Enter", "pick MPLANE1"}),
+              0)
+        << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    EXPECT_TRUE(Has(Report(0, "1.000000") + Report(1, "0.000000"))) << Output();
+    EXPECT_EQ(jtest::CountOf(Output(), "Calculating..."), 2);
+    ASSERT_TRUE(Named(command));
+    EXPECT_EQ(Named(command)->Id(), id);
+    ExpectAllAt(Named(command), 1);
+    ASSERT_EQ(Run({"Undo"}), 0) << Output();
+    ExpectAllAt(Named(command), 0);
+  }
+}
+
+TEST_F(MeshAttachTest, ASurfaceAlreadyOnTheMeshStays) {
+  ON_NurbsSurface up = gfx::P4();
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) up.SetCV(i, j, ON_3dPoint(i, j, 1));
+  gfx::AddSurface(Doc(), "UP", up);
+  const CRhinoObject* before = Named("UP");
+  // Shureirk ends with nothing, the others with failure.
+  for (const char* command : {"Zipepir => failure", "Fithor => failure", "Shureirk => nothing"}) {
+    SCOPED_TRACE(command);
+    Host().ClearOutput();
+    ASSERT_EQ(Run({"SelNone", "PointsOn UP", command, AllCvs("UP"), "Enter", "pick MPLANE1"}), 0) << Output();
+    EXPECT_EQ(jtest::CountOf(Output(), "Calculating..."), 1) << Output();
+    EXPECT_EQ(Named("UP"), before);
+  }
+}
+
+TEST_F(MeshAttachTest, TiazouklilMovesTheRatioOfTheWay) {
+  ASSERT_EQ(Run({"PointsOn P4", "Tiazouklil", "DistanceRatio", "0.5", AllCvs("P4"), "Enter", "pick MPLANE1"}), 0)
+      << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  const char* rs[] = {"1.000000", "0.500000", "0.250000", "0.125000", "0.062500", "0.031250", "0.015625", "0.007812"};
+  std::string expected;
+  for (int j = 0; j < 8; j++) expected += Report(j, rs[j], false);
+  EXPECT_TRUE(Has(expected)) << Output();
+  EXPECT_EQ(jtest::CountOf(Output(), "Calculating..."), 8);
+  ExpectAllAt(Named("P4"), 0.9921875);
+
+  // Ratio 0 (set at the mesh prompt): nothing moves, the turns stop at the
+  // limit with the shape unchanged.
+  Host().ClearOutput();
+  gfx::AddSurface(Doc(), "P4B", gfx::P4());
+  ASSERT_EQ(Run({"SelNone", "PointsOn P4B", "Tiazouklil", AllCvs("P4B"), "Enter", "DistanceRatio", "0",
+                 "pick MPLANE1"}),
+            0)
+      << Output();
+  EXPECT_EQ(jtest::CountOf(Output(), "deviation 1.000000\n"), 100) << Output();
+  EXPECT_TRUE(Has(Report(99, "1.000000", false) + "Stopped after 100 turns.\n"));
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  ExpectAllAt(Named("P4B"), 0);
+}
+
+TEST_F(MeshAttachTest, TiazouklilSkipsAGripWithNoLineDirection) {
+  // Degree 2 x 1; the middle row one unit behind its surface point, where
+  // the normal is +z: the blend of offset and normal is the zero vector.
+  ON_NurbsSurface s(3, false, 3, 2, 3, 2);
+  s.m_knot[0] = {0, 0, 1, 1};
+  s.m_knot[1] = {0, 1};
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 2; j++) s.SetCV(i, j, ON_3dPoint(i, j, i == 1 ? -2 : 0));
+  gfx::AddSurface(Doc(), "BENT", s);
+  ASSERT_EQ(Run({"PointsOn BENT", "Tiazouklil", "pick BENT/cv:0,0 BENT/cv:1,0 BENT/cv:1,1 BENT/cv:0,1", "Enter",
+                 "pick MPLANE1", "key Esc"}),
+            0)
+      << Output();
+  ASSERT_EQ(Run({"SelNone", "Tiazouklil", "pick BENT/cv:0,0 BENT/cv:1,0 BENT/cv:1,1 BENT/cv:0,1", "Enter",
+                 "pick MPLANE1"}),
+            0)
+      << Output();
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 2; j++) EXPECT_TRUE(ControlPoint(Named("BENT"), i, j).IsValid()) << i << "," << j;
+}
+
+TEST_F(MeshAttachTest, SaliaxLooksOutwardOnlyAndReselectsTheGrips) {
+  const CRhinoObject* before = Named("P4");
+  ASSERT_EQ(Run({"PointsOn P4", "Saliax => failure", AllCvs("P4"), "Enter", "pick MPLANE1"}), 0) << Output();
+  EXPECT_TRUE(Has(Report(0, "0.000000"))) << Output();
+  EXPECT_EQ(jtest::CountOf(Output(), "Calculating..."), 1);
+  EXPECT_EQ(Named("P4"), before);
+
+  ASSERT_EQ(Run({"SelNone", "Saliax", AllCvs("P4"), "Enter", "Direction", "pick MPLANE1"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  const CRhinoObject* after = Named("P4");
+  ExpectAllAt(after, 1);
+  ASSERT_TRUE(after->GripsOn());
+  ON_SimpleArray<CRhinoGripObject*> grips;
+  after->GetGrips(grips);
+  ASSERT_EQ(grips.Count(), 16);
+  for (CRhinoGripObject* g : grips) EXPECT_TRUE(g->IsSelected());
+}
+
+TEST_F(MeshAttachTest, ZeizundSkipsTheCentroidItselfAndStopsAtTheLimit) {
+  // A 3 x 3 quadratic plane over the unit square, under a unit-square mesh
+  // whose centroid lies above the middle control point.
+  ON_NurbsSurface s(3, false, 3, 3, 3, 3);
+  s.m_knot[0] = s.m_knot[1] = {0, 0, 1, 1};
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) s.SetCV(i, j, ON_3dPoint(0.5 * i, 0.5 * j, 0));
+  gfx::AddSurface(Doc(), "SQ", s);
+  gfx::AddNamed(Doc(), "MSQ", PlaneMesh(0, 1, 1));
+  ASSERT_EQ(Run({"PointsOn SQ", "Zeizund", "pick SQ/cv:1,1", "Enter", "pick MSQ"}), 0) << Output();
+  // The distance to the mesh counts although nothing can move.
+  EXPECT_EQ(jtest::CountOf(Output(), "deviation 1.000000"), 100) << Output();
+  EXPECT_TRUE(Has("Stopped after 100 turns.\n"));
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) EXPECT_EQ(ControlPoint(Named("SQ"), i, j).z, 0.0);
+}
+
+TEST_F(MeshAttachTest, EscapeAtTheSecondPollKeepsTheSurface) {
+  const CRhinoObject* before = Named("P4");
+  for (const char* command : {"Fithor", "Tiazouklil", "Doubrasiar", "Saliax"}) {
+    SCOPED_TRACE(command);
+    Host().ClearOutput();
+    auto arm = EscapeAtPoll(2);
+    std::vector<std::string> lines = {"SelNone", "PointsOn P4", "EscapeAtPoll", command, AllCvs("P4"), "Enter"};
+    if (std::string(command) == "Saliax") lines.push_back("Direction");  // upwards, where the mesh is
+    lines.push_back("pick MPLANE1");
+    ASSERT_EQ(Run(lines), 0) << Output();
+    EXPECT_TRUE(Has("Command was canceled. \n")) << Output();
+    EXPECT_EQ(jtest::CountOf(Output(), "Calculating..."), 1);
+    EXPECT_EQ(Named("P4"), before);
+    ExpectAllAt(before, 0);
+  }
+}
+
+TEST_F(MeshAttachTest, RefusedPicksAndTexts) {
+  // No grip picked, or no mesh: failure, nothing changed.
+  ASSERT_EQ(Run({"Zipepir => failure", "Esc"}), 0) << Output();
+  ASSERT_EQ(Run({"PointsOn P4", "Fithor => failure", "pick P4/cv:0,0", "Enter", "Esc"}), 0) << Output();
+  EXPECT_EQ(ControlPoint(Named("P4"), 0, 0).z, 0.0);
+  // Help at the grip prompt, except in Shureirk, which takes no typed text.
+  ASSERT_EQ(Run({"SelNone", "Fithor => failure", "h", "Esc", "Shureirk => failure", "h", "Esc"}), 0) << Output();
+  const auto& launched = Host().Launcher().m_launched;
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_NE(launched[0].find("#Fithor_command"), std::string::npos);
+
+  Host().ClearOutput();
+  ASSERT_EQ(Run({"Language 1041", "SelNone", "Shureirk", AllCvs("P4"), "Enter", "pick MPLANE1"}), 0) << Output();
+  EXPECT_TRUE(Has("メッシュにアタッチさせる部分のコントロールポイントを選択\n") ||
+              Has("メッシュにアタッチさせる部分のコントロールポイントを選択"));
+  EXPECT_TRUE(Has("リファレンスとなるメッシュオブジェクトを選択"));
+  EXPECT_TRUE(Has("計算しています。0ターン。現在の最大誤差1.000000 途中ｷｬﾝｾﾙは、Escape Key\n")) << Output();
+}
+
+}  // namespace

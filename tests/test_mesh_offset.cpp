@@ -1,0 +1,236 @@
+// Mesh sections and offsets, curve splits, network surfaces, and the two
+// commands that build surfaces at an offset from a mesh.
+#include <cmath>
+#include <memory>
+
+#include "attach_fixtures.h"
+#include "grip_fixtures.h"
+#include "support.h"
+
+namespace {
+
+using jtest::HostTest;
+
+using afx::SphereMesh;
+
+// The cut of a mesh by a plane, joined.
+int LoopsOf(const ON_Mesh& m, const ON_3dPoint& P, const ON_3dVector& N, bool* closed = nullptr) {
+  ON_PlaneEquation e;
+  EXPECT_TRUE(e.Create(P, N));
+  ON_SimpleArray<ON_Line> segments;
+  m.IntersectPlane(e, segments);
+  std::vector<std::unique_ptr<ON_LineCurve>> lines;
+  ON_SimpleArray<const ON_Curve*> in;
+  for (const ON_Line& s : segments) {
+    EXPECT_GT(s.Length(), 0.0);
+    lines.emplace_back(new ON_LineCurve(s.from, s.to));
+    in.Append(lines.back().get());
+  }
+  ON_SimpleArray<ON_Curve*> out;
+  const int n = ON_JoinCurves(in, out, 1e-9);
+  if (closed) *closed = n == 1 && out[0]->IsClosed();
+  for (ON_Curve* c : out) delete c;
+  return n;
+}
+
+TEST(MeshSections, OffsetsAndCutsOfASphere) {
+  const ON_Mesh sphere = SphereMesh(10, 50, 50);
+  std::unique_ptr<ON_Mesh> inner(RhinoMeshOffset(&sphere, -0.5));
+  ASSERT_TRUE(inner);
+  for (const ON_3dPoint& v : inner->m_V) ASSERT_NEAR(ON_3dVector(v).Length(), 9.5, 1e-3);
+  std::unique_ptr<ON_Mesh> outer(RhinoMeshOffset(&sphere, 0.5));
+  for (const ON_3dPoint& v : outer->m_V) ASSERT_NEAR(ON_3dVector(v).Length(), 10.5, 1e-3);
+  EXPECT_EQ(RhinoMeshOffset(&sphere, NAN), nullptr);
+
+  // x = 0 passes through the poles only; z = 0 and y = 0 through rows of
+  // vertices and along edges: each cut is one closed loop, no piece of
+  // zero length, no edge twice.
+  struct Cut {
+    ON_3dVector normal;
+    int segments;  // -1: not checked
+  } cuts[] = {{{1, 0, 0}, -1}, {{0, 0, 1}, 50}, {{0, 1, 0}, 100}};
+  for (const Cut& c : cuts) {
+    bool closed = false;
+    EXPECT_EQ(LoopsOf(sphere, ON_3dPoint(0, 0, 0), c.normal, &closed), 1);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(LoopsOf(*inner, ON_3dPoint(0, 0, 0), c.normal, &closed), 1);
+    EXPECT_TRUE(closed);
+    ON_PlaneEquation e;
+    e.Create(ON_3dPoint(0, 0, 0), c.normal);
+    ON_SimpleArray<ON_Line> segments;
+    sphere.IntersectPlane(e, segments);
+    if (c.segments > 0) EXPECT_EQ(segments.Count(), c.segments);
+  }
+  // A plane that misses: nothing.
+  ON_PlaneEquation far;
+  far.Create(ON_3dPoint(0, 0, 50), ON_3dVector(0, 0, 1));
+  ON_SimpleArray<ON_Line> none;
+  EXPECT_FALSE(sphere.IntersectPlane(far, none));
+}
+
+TEST(MeshSections, CurveSplitAndNetworkSurface) {
+  const double r = 9.5;
+  // Half meridians of x = 0 and y = 0 from the south to the north pole, and
+  // the equator.
+  std::vector<std::unique_ptr<ON_Curve>> owned;
+  ON_SimpleArray<const ON_Curve*> net;
+  for (int k = 0; k < 4; k++) {
+    const double th = k * ON_PI / 2;
+    ON_Arc arc(ON_3dPoint(0, 0, -r), ON_3dPoint(r * cos(th), r * sin(th), 0), ON_3dPoint(0, 0, r));
+    owned.emplace_back(new ON_ArcCurve(arc));
+    net.Append(owned.back().get());
+  }
+  owned.emplace_back(new ON_ArcCurve(ON_Circle(ON_Plane::World_xy, r)));
+  net.Append(owned.back().get());
+  ON_NurbsSurface s;
+  ASSERT_EQ(RhinoNetworkSurface(net, 0, s, 0.001, 0.01, 0), 0);
+  ASSERT_TRUE(s.IsValid());
+  const ON_Interval u = s.Domain(0), v = s.Domain(1);
+  for (int i = 0; i < 10; i++)
+    for (int j = 0; j < 10; j++) {
+      const ON_3dPoint p = s.PointAt(u.ParameterAt((i + 0.5) / 10), v.ParameterAt((j + 0.5) / 10));
+      EXPECT_NEAR(ON_3dVector(p).Length(), r, 0.2) << gfx::Str(p);
+    }
+  ON_SimpleArray<const ON_Curve*> empty;
+  EXPECT_EQ(RhinoNetworkSurface(empty, 0, s, 0.001, 0.01, 0), 1);
+  ON_SimpleArray<const ON_Curve*> rings;
+  rings.Append(net[4]);
+  EXPECT_EQ(RhinoNetworkSurface(rings, 0, s, 0.001, 0.01, 0), 1);
+
+  // The equator split by a square across y = 0: two halves; an open arc
+  // crossing it once: two pieces; a square it misses: none.
+  ON_PlaneSurface square(ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(0, 1, 0)), ON_Interval(-50, 50),
+                         ON_Interval(-50, 50));
+  std::unique_ptr<ON_Brep> splitter(square.BrepForm());
+  ON_SimpleArray<ON_Curve*> pieces;
+  ASSERT_TRUE(RhinoCurveSplit(net[4], splitter.get(), 0.001, 0.01, pieces));
+  ASSERT_EQ(pieces.Count(), 2);
+  for (ON_Curve* c : pieces) {
+    double length = 0;
+    c->GetLength(&length);
+    EXPECT_NEAR(length, ON_PI * r, 1e-6);
+    delete c;
+  }
+  pieces.Empty();
+  ON_PlaneSurface far(ON_Plane(ON_3dPoint(0, 20, 0), ON_3dVector(0, 1, 0)), ON_Interval(-50, 50),
+                      ON_Interval(-50, 50));
+  std::unique_ptr<ON_Brep> away(far.BrepForm());
+  EXPECT_FALSE(RhinoCurveSplit(net[4], away.get(), 0.001, 0.01, pieces));
+  EXPECT_EQ(pieces.Count(), 0);
+}
+
+// ------------------------------------------------------------ commands
+
+class MeshOffsetTest : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    gfx::AddNamed(Doc(), "MSPHERE", SphereMesh(10, 50, 50));
+  }
+  bool Has(const std::string& text) const { return Output().find(text) != std::string::npos; }
+  // The document's objects of a type, hidden ones too.
+  std::vector<const CRhinoObject*> Objects(ON::object_type type) {
+    std::vector<const CRhinoObject*> out;
+    CRhinoObjectIterator it(Doc(), CRhinoObjectIterator::object_state(CRhinoObjectIterator::normal_or_locked_objects |
+                                                                      CRhinoObjectIterator::hidden_objects));
+    for (const CRhinoObject* o = it.First(); o; o = it.Next())
+      if (o->ObjectType() == type) out.push_back(o);
+    return out;
+  }
+};
+
+TEST_F(MeshOffsetTest, GreleifounBuildsOneSurfaceAtTheOffset) {
+  ASSERT_EQ(Run({"Greleifoun", "pick MSPHERE", "UPointCount", "20", "VPointCount", "20", "Show_curves", "Enter",
+                 "0.5"}),
+            0)
+      << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  // The offset prompt offers 0.01 of the box's largest extent.
+  EXPECT_TRUE(Has("Offset distance <0.2>")) << Output();
+  const auto meshes = Objects(ON::mesh_object);
+  ASSERT_EQ(meshes.size(), 2u);
+  const CRhinoObject* hidden = meshes[0]->IsHidden() ? meshes[0] : meshes[1];
+  ASSERT_TRUE(hidden->IsHidden());
+  for (const ON_3dPoint& v : ON_Mesh::Cast(hidden->Geometry())->m_V)
+    ASSERT_NEAR(ON_3dVector(v).Length(), 9.5, 1e-3);
+  EXPECT_EQ(Objects(ON::curve_object).size(), 5u);
+  const auto surfaces = Objects(ON::brep_object);
+  ASSERT_EQ(surfaces.size(), 1u);
+  const ON_Brep* b = ON_Brep::Cast(surfaces[0]->Geometry());
+  ON_NurbsSurface ns;
+  ASSERT_TRUE(b->Face(0)->GetNurbForm(ns));
+  EXPECT_EQ(ns.CVCount(0), 20);
+  EXPECT_EQ(ns.CVCount(1), 20);
+  EXPECT_EQ(ns.Degree(0), 3);
+  EXPECT_EQ(ns.Degree(1), 3);
+  // The surface points at the control points' parameters lie on the
+  // offset sphere.
+  double worst = 0;
+  for (int i = 0; i < 20; i++)
+    for (int j = 0; j < 20; j++) {
+      auto greville = [&](int dir, int k) {
+        return (ns.Knot(dir, k) + ns.Knot(dir, k + 1) + ns.Knot(dir, k + 2)) / 3.0;
+      };
+      const ON_3dPoint p = ns.PointAt(greville(0, i), greville(1, j));
+      worst = std::max(worst, std::fabs(ON_3dVector(p).Length() - 9.5));
+    }
+  EXPECT_LT(worst, 0.05);
+  EXPECT_FALSE(surfaces[0]->GripsOn());
+  EXPECT_TRUE(Has("calculating.....0turn. Maximum deviation")) << Output();
+}
+
+TEST_F(MeshOffsetTest, OtherGripsOnDoNotStopTheBuilder) {
+  gfx::AddSurface(Doc(), "P4", gfx::P4());
+  ASSERT_EQ(Run({"PointsOn P4", "Greleifoun", "pick MSPHERE", "UPointCount", "12", "VPointCount", "12", "Enter",
+                 "0.5"}),
+            0)
+      << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_FALSE(Has("Error!!!")) << Output();
+  EXPECT_EQ(Objects(ON::brep_object).size(), 2u);
+  EXPECT_TRUE(Has("calculating.....0turn.")) << Output();
+}
+
+TEST_F(MeshOffsetTest, RounabeixBuildsTwoAndRefusesANonNumber) {
+  ASSERT_EQ(Run({"Rounabeix", "pick MSPHERE", "UPointCount", "12", "VPointCount", "12", "Enter", "0", "0.4"}), 0)
+      << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_EQ(Objects(ON::brep_object).size(), 2u);
+  const auto meshes = Objects(ON::mesh_object);
+  EXPECT_EQ(meshes.size(), 2u);  // the picked one and the hidden one of the thickness
+
+  const size_t before = Objects(ON::brep_object).size();
+  ASSERT_EQ(Run({"Rounabeix => failure", "pick MSPHERE", "Enter", "Esc"}), 0) << Output();
+  EXPECT_EQ(Objects(ON::brep_object).size(), before);
+  EXPECT_EQ(Objects(ON::mesh_object).size(), 2u);
+}
+
+TEST_F(MeshOffsetTest, AWallGivesNoSurfaceAndFails) {
+  // An upright square across world Y: its offset's section across world X
+  // runs beside the splitting plane and never crosses it.
+  ON_Mesh flat;
+  flat.SetVertex(0, ON_3dPoint(0, 0, 0));
+  flat.SetVertex(1, ON_3dPoint(1, 0, 0));
+  flat.SetVertex(2, ON_3dPoint(1, 0, 1));
+  flat.SetVertex(3, ON_3dPoint(0, 0, 1));
+  flat.SetTriangle(0, 0, 1, 2);
+  flat.SetTriangle(1, 0, 2, 3);
+  gfx::AddNamed(Doc(), "FLAT", flat);
+  ASSERT_EQ(Run({"Greleifoun => failure", "pick FLAT", "Enter", "0.1"}), 0) << Output();
+  EXPECT_TRUE(Has("Error!!! fail to split curve.\n")) << Output();
+  EXPECT_EQ(Objects(ON::brep_object).size(), 0u);
+}
+
+TEST_F(MeshOffsetTest, JapaneseTextsAndTheHelpKey) {
+  ASSERT_EQ(Run({"Language 1041", "Rounabeix => failure", "h", "pick MSPHERE", "Esc", "1", "Esc"}), 0) << Output();
+  EXPECT_TRUE(Has("メッシュを選択。コマンドヘルプは'H'キー。")) << Output();
+  EXPECT_TRUE(Has("オプションを選択"));
+  EXPECT_TRUE(Has("曲線リビルド時のコントロールポイント数=15"));
+  EXPECT_TRUE(Has("オフセット距離を入力"));
+  EXPECT_TRUE(Has("厚みを入力"));
+  ASSERT_EQ(Host().Launcher().m_launched.size(), 1u);
+  EXPECT_NE(Host().Launcher().m_launched[0].find("#Rounabeix_command"), std::string::npos);
+  EXPECT_EQ(Objects(ON::brep_object).size(), 0u);
+}
+
+}  // namespace
