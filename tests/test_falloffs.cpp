@@ -10,6 +10,7 @@
 #include "grip_fixtures.h"
 #include "kit/falloff.h"
 #include "morph_fixtures.h"
+#include "row_fixtures.h"
 #include "support.h"
 
 namespace {
@@ -188,6 +189,8 @@ TEST_F(FalloffTest, RingFalloffRefusals) {
       {{"Keiriaram => failure", "pick CRV5/cv:1", "Enter"},
        "Error!!! Neither surface control nor morph control points were selected.\n"},
       {{"Keiriaram => failure", "pick P5/cv:0,0", "Enter", "Escape"}, nullptr},
+      // Cheigeix's grip prompt ended: the getter's cancel, the reference unlocked.
+      {{"Cheigeix => cancel", "pick PLANE1", "Escape"}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines[0] + " " + c.lines[1]);
@@ -201,6 +204,13 @@ TEST_F(FalloffTest, RingFalloffRefusals) {
     ASSERT_EQ(Run({"SelNone"}), 0);
   }
   EXPECT_FALSE(Named("PLANE1")->IsLocked());
+
+  // The help key: Keiriaram's at the grip prompt, Cheigeix's at the
+  // reference prompt only.
+  ASSERT_EQ(Run({"Keiriaram => failure", "h", "Escape", "Cheigeix => failure", "H", "Escape"}), 0) << Output();
+  ASSERT_EQ(Host().Launcher().m_launched.size(), 2u);
+  EXPECT_NE(Host().Launcher().m_launched[0].find("#Keiriaram_command"), std::string::npos);
+  EXPECT_NE(Host().Launcher().m_launched[1].find("#Cheigeix_command"), std::string::npos);
 }
 
 TEST_F(FalloffTest, RingFalloffOnAControlSurfaceReplacesItsCaptives) {
@@ -330,6 +340,14 @@ TEST_F(FalloffTest, RowMoveAlongWorldY) {
   Host().ClearOutput();
   ASSERT_EQ(Run({"Draigogailt => failure", "pick P7/cv:0,0", "Enter", "1", "0", "0,-2,0", "Escape"}), 0) << Output();
   EXPECT_TRUE(Contains("Moving distance is -2.000000")) << Output();
+  // Two cores: where their reaches overlap the later pick decides (row 1
+  // gets the second core's 0, not the first core's 2/3 of the move).
+  ASSERT_EQ(Run({"PointsOn P5B", "SelNone", "Draigogailt => failure", "pick P5B/cv:0,0 P5B/cv:4,0", "Enter", "3", "3",
+                 "Escape"}),
+            0)
+      << Output();
+  const double moved[5] = {3, 0, 1, 2, 3};
+  for (int i = 0; i < 5; i++) EXPECT_NEAR(CV("P5B", i, 4).y, 4 + moved[i], 1e-9) << i;
   // Grips of a polysurface: nothing, no message.
   Host().ClearOutput();
   ASSERT_EQ(Run({"Draigogailt => nothing", "pick BOX/grip:0", "Enter"}), 0) << Output();
@@ -402,6 +420,12 @@ TEST_F(FalloffTest, SmoothingCurves) {
     const ON_3dPoint want[5] = {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {4, 0, 0}};
     for (int i = 0; i < 5; i++) EXPECT_LT(CV(c, i).DistanceTo(want[i]), 1e-9) << i << " " << gfx::Str(CV(c, i));
   }
+  // A closed curve: the first point also averages the last one across the
+  // seam (a regular 12-gon of radius 4: half way towards 4 cos 30°).
+  gfx::AddNamed(Doc(), "RING", rfx::CircleXY(4.0, 12));
+  ASSERT_EQ(Run({"PointsOn RING", "SelNone", "Daineisaith => cancel", "pick RING/cv:0", "Enter", "100", "Escape"}), 0)
+      << Output();
+  EXPECT_LT(CV("RING", 0).DistanceTo({2.0 + 2.0 * std::cos(ON_PI / 6), 0, 0}), 1e-9) << gfx::Str(CV("RING", 0));
 }
 
 TEST_F(FalloffTest, SmoothingSurfaceRowsAskTheDirectionOnce) {

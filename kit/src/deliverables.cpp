@@ -150,6 +150,10 @@ const Deliverable kDeliverables[] = {
     {"Chirageilt", L"9ACFF484-9950-4994-81CF-5ED2839C8D3C", L"570DF924-5284-4D7D-BEC7-0C3C2C21639B", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Reirein", L"F28D1442-DBF6-4E5C-86FF-668E3C6765E4", L"36CBECFC-65EB-4933-8195-8E1A021947CC", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Nilairouth", L"423A2D6D-DA5D-44BA-A1B7-4D4116D6821C", L"2C2E6669-6BF1-4FE4-A056-6380A7D04D53", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    // Ring resize and ring-wide controls.
+    {"Neizevith", L"1B6F3418-E8CF-40DE-B118-B3986CF6A961", L"05B98B42-3F46-4C04-9EC5-65E09129D54A", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Shiabrunil", L"C8C57530-1FE8-4177-ACE3-5887CE7D957F", L"BB9A98D3-291F-443C-A07D-D4B6422E2751", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Thibreil", L"8ABC135D-2E8E-4366-B016-DFA50E348CFE", L"110216C3-1A21-4FB1-8DBF-A420930BBB41", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",

@@ -166,6 +166,8 @@ class ON_BoundingBox {
   ON_3dPoint Center() const { return (m_min + m_max) * 0.5; }
   ON_3dVector Diagonal() const { return m_max - m_min; }
   double Volume() const;
+  // Surface area of the box, 2 (dx dy + dy dz + dz dx); 0 when empty.
+  double Area() const;
   void Set(const ON_3dPoint& p, bool grow);
   void Union(const ON_BoundingBox& b);
   void Union(const ON_3dPoint& p) { Set(p, true); }

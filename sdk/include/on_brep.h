@@ -89,6 +89,8 @@ class ON_BrepFace : public ON_Surface {
   ON_SimpleArray<int> m_li;  // loops; m_li[0] is the outer boundary
   ON_Brep* m_brep = nullptr;
   std::shared_ptr<ON_Surface> m_srf;  // untrimmed surface
+  // Face turned against its surface: never here, surfaces are stored outward.
+  bool m_bRev = false;
   ON_COMPONENT_INDEX ComponentIndex() const { return {ON_COMPONENT_INDEX::brep_face, m_face_index}; }
   ON_Brep* Brep() const { return m_brep; }
   int LoopCount() const { return m_li.Count(); }

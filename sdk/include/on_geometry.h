@@ -80,6 +80,10 @@ class ON_Curve : public ON_Geometry {
   virtual bool IsLinear(double tolerance = ON_ZERO_TOLERANCE) const;
   virtual bool SetStartPoint(ON_3dPoint p);
   virtual bool SetEndPoint(ON_3dPoint p);
+  // Drops segments not longer than the tolerance (with remove false it only
+  // says whether there are any); true when there were. Only composite curves
+  // have segments to drop.
+  virtual bool RemoveShortSegments(double tolerance, bool remove = true) { (void)tolerance; (void)remove; return false; }
 
   bool EvPoint(double t, ON_3dPoint& p, int side = 0, int* hint = nullptr) const;
   bool Ev1Der(double t, ON_3dPoint& p, ON_3dVector& d1, int side = 0, int* hint = nullptr) const;
@@ -352,6 +356,9 @@ class ON_PolyCurve : public ON_Curve {
   int GetNurbForm(ON_NurbsCurve& nc, double tol = 0.0, const ON_Interval* sub = nullptr) const override;
   bool Transform(const ON_Xform& xf) override;
   bool GetBoundingBox(ON_BoundingBox& bbox, bool grow = false) const override;
+  // A dropped segment's gap is closed by moving the start of the next one
+  // (the end of the previous one for the last); one segment always stays.
+  bool RemoveShortSegments(double tolerance, bool remove = true) override;
 
  private:
   std::vector<ON_Curve*> m_segment;

@@ -19,6 +19,8 @@
 #include "rhino_brepbuild.h"
 #include "rhino_booleans.h"
 #include "rhino_sweep.h"
+#include "rhino_brepops.h"
+#include "rhino_spacemorph.h"
 #include "rhino_fileio.h"
 #include "rhino_files.h"
 #include "rhino_guarded_read.h"

@@ -14,6 +14,7 @@ class CRhinoObject;
 class CRhinoGripObject;
 class CRhinoObjectGrips;
 struct CRhinoGripNet;
+class ON_SpaceMorph;
 class CRhinoCaptureTable;  // morph-control captures (rhino_morph.h)
 
 class CRhinoObjectAttributes {
@@ -378,6 +379,14 @@ class CRhinoDoc {
                                 bool ignore_modes = false, bool add_history = false);
   CRhinoObject* TransformObject(const CRhinoObjRef& ref, const ON_Xform& xf, bool delete_original = true,
                                 bool ignore_modes = false, bool add_history = false);
+  // A new object of the same kind whose geometry is the object's, morphed
+  // (rhino_spacemorph.h), with a copy of the object's attributes
+  // (copy_attributes) or the document's defaults; added to this document
+  // with add_to_document, else the caller's. The object itself is not
+  // changed, whether it is in a document or not. Null, and nothing added,
+  // when its geometry cannot be morphed.
+  CRhinoObject* MorphObject(const CRhinoObject* object, const ON_SpaceMorph& morph, bool add_to_document,
+                            bool copy_attributes);
   // The object keeps its id; a layer index that is not a live layer is refused.
   bool ModifyObjectAttributes(const CRhinoObjRef& ref, const CRhinoObjectAttributes& a, bool quiet = true);
   // Without ignore_layer_mode, objects on locked or hidden layers are refused.

@@ -116,6 +116,12 @@ double ON_BoundingBox::Volume() const {
   return d.x * d.y * d.z;
 }
 
+double ON_BoundingBox::Area() const {
+  if (!IsValid()) return 0.0;
+  const ON_3dVector d = m_max - m_min;
+  return 2.0 * (d.x * d.y + d.y * d.z + d.z * d.x);
+}
+
 namespace {
 // A box that took a point that is not finite: NaN corners, never valid.
 bool Spoiled(const ON_BoundingBox& b) {

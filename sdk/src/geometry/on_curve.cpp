@@ -125,25 +125,11 @@ bool ON_Curve::SetEndPoint(ON_3dPoint) { return false; }
 
 namespace {
 
-double SpeedIntegral(const ON_Curve& c, double a, double b) {
-  const double* x = onx::GaussX();
-  const double* w = onx::GaussW();
-  const double h = 0.5 * (b - a), m = 0.5 * (a + b);
-  double s = 0.0;
-  for (int i = 0; i < onx::kGaussN; i++) {
-    ON_3dPoint p;
-    ON_3dVector d;
-    if (!c.Evaluate(m + h * x[i], 1, p, &d, nullptr)) return NAN;
-    s += w[i] * d.Length();
-  }
-  return s * h;
-}
-
 // floor: error per unit of parameter that rounding alone causes (derivatives
 // of a small curve far from the origin carry cancellation noise).
 double AdaptiveLength(const ON_Curve& c, double a, double b, double whole, double rel, double floor, int depth) {
   const double m = 0.5 * (a + b);
-  const double l = SpeedIntegral(c, a, m), r = SpeedIntegral(c, m, b);
+  const double l = onx::SpeedIntegral(c, a, m), r = onx::SpeedIntegral(c, m, b);
   const double sum = l + r;
   if (!std::isfinite(sum)) return NAN;
   if (depth >= 18 || std::fabs(sum - whole) <= rel * sum + floor * (b - a) + 1e-300) return sum;
@@ -180,7 +166,7 @@ bool ON_Curve::GetLength(double* length, double fractional_tolerance, const ON_I
   for (size_t i = 0; i + 1 < br.size(); i++) {
     const double a = br[i], b = br[i + 1];
     if (!(b > a)) continue;
-    const double whole = SpeedIntegral(*this, a, b);
+    const double whole = onx::SpeedIntegral(*this, a, b);
     const double floor = 1e-13 * M / (b - a);
     const double piece = AdaptiveLength(*this, a, b, whole, rel, floor, 0);
     if (!std::isfinite(piece)) return false;

@@ -363,3 +363,45 @@ bool ON_PolyCurve::GetBoundingBox(ON_BoundingBox& bbox, bool grow) const {
   SetBox(bbox, b, grow);
   return true;
 }
+
+bool ON_PolyCurve::RemoveShortSegments(double tolerance, bool remove) {
+  if (!(tolerance >= 0.0) || m_segment.size() < 2) return false;
+  std::vector<bool> short_one(m_segment.size(), false);
+  size_t count = 0;
+  for (size_t i = 0; i < m_segment.size(); i++) {
+    double len = 0.0;
+    if (m_segment[i] && m_segment[i]->GetLength(&len) && len <= tolerance) short_one[i] = true, count++;
+  }
+  if (count == 0) return false;
+  if (!remove) return true;
+  if (count == m_segment.size()) short_one[0] = false;  // the curve keeps one segment
+  std::vector<ON_Curve*> kept;
+  std::vector<double> spans;
+  for (size_t i = 0; i < m_segment.size(); i++) {
+    if (short_one[i]) {
+      delete m_segment[i];
+      continue;
+    }
+    kept.push_back(m_segment[i]);
+    spans.push_back(m_t[i + 1] - m_t[i]);
+  }
+  // Close the gaps the dropped segments leave.
+  for (size_t i = 1; i < kept.size(); i++) {
+    const ON_3dPoint end = kept[i - 1]->PointAtEnd();
+    if (kept[i]->PointAtStart() == end) continue;
+    if (!kept[i]->SetStartPoint(end)) {
+      ON_NurbsCurve* nc = kept[i]->NurbsCurve();
+      if (nc && nc->SetStartPoint(end)) {
+        delete kept[i];
+        kept[i] = nc;
+      } else {
+        delete nc;
+      }
+    }
+  }
+  const double t0 = m_t.front();
+  m_segment = kept;
+  m_t.assign(1, t0);
+  for (double s : spans) m_t.push_back(m_t.back() + s);
+  return true;
+}

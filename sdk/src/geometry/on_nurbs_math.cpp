@@ -505,4 +505,20 @@ bool PointsArePlanar(const std::vector<ON_3dPoint>& pts, double tol, ON_Plane* p
   return best <= tol;
 }
 
+// Gauss-Legendre integral of the curve's speed over [a, b] (its length there
+// when it is smooth).
+double SpeedIntegral(const ON_Curve& c, double a, double b) {
+  const double* x = onx::GaussX();
+  const double* w = onx::GaussW();
+  const double h = 0.5 * (b - a), m = 0.5 * (a + b);
+  double s = 0.0;
+  for (int i = 0; i < onx::kGaussN; i++) {
+    ON_3dPoint p;
+    ON_3dVector d;
+    if (!c.Evaluate(m + h * x[i], 1, p, &d, nullptr)) return NAN;
+    s += w[i] * d.Length();
+  }
+  return s * h;
+}
+
 }  // namespace onx

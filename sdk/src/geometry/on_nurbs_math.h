@@ -48,6 +48,9 @@ std::vector<double> SurfaceBreaks(const ON_Surface& s, int dir);
 constexpr int kGaussN = 16;
 const double* GaussX();
 const double* GaussW();
+// The curve's speed integrated over [a, b] by that rule (NaN when it cannot
+// be evaluated): its length there when it is smooth.
+double SpeedIntegral(const ON_Curve& c, double a, double b);
 
 // Dense linear solve (partial pivoting): a is n x n row major, b is n x m.
 bool SolveDense(int n, int m, std::vector<double>& a, std::vector<double>& b);

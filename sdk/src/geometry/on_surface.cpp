@@ -247,6 +247,67 @@ void MinimiseBox(F eval, double& u, double& v, double u0, double u1, double v0, 
   }
 }
 
+// Sample grid of a NURBS surface over a parameter box. Closest-point queries
+// come in runs against one surface (every grip of an object against one
+// reference), so the last few grids are kept per thread, keyed by the whole
+// definition of the surface: an edited surface never matches a stale grid.
+struct SampleGrid {
+  int dim = 0, is_rat = 0, order[2] = {0, 0}, count[2] = {0, 0}, stride[2] = {0, 0};
+  std::vector<double> knot[2], cv;
+  double box[4] = {0, 0, 0, 0};
+  std::vector<double> us, vs;
+  std::vector<ON_3dPoint> pts;  // unset where the surface does not evaluate
+  bool Matches(const ON_NurbsSurface& ns, const ON_Interval& d0, const ON_Interval& d1) const {
+    return dim == ns.m_dim && is_rat == ns.m_is_rat && order[0] == ns.m_order[0] && order[1] == ns.m_order[1] &&
+           count[0] == ns.m_cv_count[0] && count[1] == ns.m_cv_count[1] && stride[0] == ns.m_cv_stride[0] &&
+           stride[1] == ns.m_cv_stride[1] && box[0] == d0[0] && box[1] == d0[1] && box[2] == d1[0] &&
+           box[3] == d1[1] && knot[0] == ns.m_knot[0] && knot[1] == ns.m_knot[1] && cv == ns.m_cv;
+  }
+};
+
+void FillGrid(const ON_Surface& srf, const ON_Interval& d0, const ON_Interval& d1, SampleGrid& g) {
+  const int per0 = std::max(4, srf.Degree(0) + 2), per1 = std::max(4, srf.Degree(1) + 2);
+  g.us = SampleParams(ClippedBreaks(srf, 0, d0[0], d0[1]), per0);
+  g.vs = SampleParams(ClippedBreaks(srf, 1, d1[0], d1[1]), per1);
+  const size_t nu = g.us.size(), nv = g.vs.size();
+  g.pts.assign(nu * nv, ON_3dPoint::UnsetPoint);
+  for (size_t i = 0; i < nu; i++)
+    for (size_t j = 0; j < nv; j++) {
+      ON_3dPoint p;
+      if (srf.Evaluate(g.us[i], g.vs[j], 0, p, nullptr, nullptr)) g.pts[i * nv + j] = p;
+    }
+}
+
+const SampleGrid& GridOf(const ON_Surface& srf, const ON_Interval& d0, const ON_Interval& d1, SampleGrid& scratch) {
+  const ON_NurbsSurface* ns = dynamic_cast<const ON_NurbsSurface*>(&srf);
+  if (!ns) {
+    FillGrid(srf, d0, d1, scratch);
+    return scratch;
+  }
+  constexpr size_t kKept = 4;
+  thread_local std::vector<std::unique_ptr<SampleGrid>> kept;
+  for (size_t k = 0; k < kept.size(); k++)
+    if (kept[k]->Matches(*ns, d0, d1)) {
+      std::rotate(kept.begin(), kept.begin() + k, kept.begin() + k + 1);
+      return *kept.front();
+    }
+  auto g = std::make_unique<SampleGrid>();
+  g->dim = ns->m_dim;
+  g->is_rat = ns->m_is_rat;
+  for (int d = 0; d < 2; d++) {
+    g->order[d] = ns->m_order[d];
+    g->count[d] = ns->m_cv_count[d];
+    g->stride[d] = ns->m_cv_stride[d];
+    g->knot[d] = ns->m_knot[d];
+  }
+  g->cv = ns->m_cv;
+  g->box[0] = d0[0]; g->box[1] = d0[1]; g->box[2] = d1[0]; g->box[3] = d1[1];
+  FillGrid(srf, d0, d1, *g);
+  if (kept.size() >= kKept) kept.pop_back();
+  kept.insert(kept.begin(), std::move(g));
+  return *kept.front();
+}
+
 }  // namespace
 
 bool ON_Surface::GetClosestPoint(const ON_3dPoint& P, double* s, double* t, double maximum_distance,
@@ -256,16 +317,13 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& P, double* s, double* t, doub
   if (sdomain) d0 = ON_Interval(std::max(d0.Min(), sdomain->Min()), std::min(d0.Max(), sdomain->Max()));
   if (tdomain) d1 = ON_Interval(std::max(d1.Min(), tdomain->Min()), std::min(d1.Max(), tdomain->Max()));
   if (!(d0[0] <= d0[1]) || !(d1[0] <= d1[1])) return false;
-  const int per0 = std::max(4, Degree(0) + 2), per1 = std::max(4, Degree(1) + 2);
-  const std::vector<double> us = SampleParams(ClippedBreaks(*this, 0, d0[0], d0[1]), per0);
-  const std::vector<double> vs = SampleParams(ClippedBreaks(*this, 1, d1[0], d1[1]), per1);
+  SampleGrid scratch;
+  const SampleGrid& grid = GridOf(*this, d0, d1, scratch);
+  const std::vector<double> us = grid.us, vs = grid.vs;
   const size_t nu = us.size(), nv = vs.size();
   std::vector<double> dist(nu * nv, INFINITY);
-  for (size_t i = 0; i < nu; i++)
-    for (size_t j = 0; j < nv; j++) {
-      ON_3dPoint p;
-      if (Evaluate(us[i], vs[j], 0, p, nullptr, nullptr)) dist[i * nv + j] = (p - P).LengthSquared();
-    }
+  for (size_t k = 0; k < nu * nv; k++)
+    if (grid.pts[k] != ON_3dPoint::UnsetPoint) dist[k] = (grid.pts[k] - P).LengthSquared();
   // Local minima of the samples, best first.
   std::vector<std::pair<double, size_t>> starts;
   for (size_t i = 0; i < nu; i++)

@@ -66,7 +66,7 @@ void Refine(const TColStd_Array1OfReal& knots, int spans, InsertFn insert) {
   }
 }
 
-Handle(Geom_BSplineSurface) RefinedSurface(const TopoDS_Face& f, const Handle(Geom_Surface)& s) {
+Handle(Geom_BSplineSurface) RefinedSurface(const TopoDS_Face& f, const Handle(Geom_Surface)& s, bool refine) {
   Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(s);
   if (b.IsNull()) {
     try {
@@ -92,13 +92,14 @@ Handle(Geom_BSplineSurface) RefinedSurface(const TopoDS_Face& f, const Handle(Ge
     } catch (Standard_Failure&) {
     }
   }
+  if (!refine) return b;
   b->IncreaseDegree(std::max(kMinDegree, b->UDegree()), std::max(kMinDegree, b->VDegree()));
   Refine(b->UKnots(), kMinSpans, [&](double u) { b->InsertUKnot(u, 1, 0.0, true); });
   Refine(b->VKnots(), kMinSpans, [&](double v) { b->InsertVKnot(v, 1, 0.0, true); });
   return b;
 }
 
-Handle(Geom_BSplineCurve) RefinedCurve(const Handle(Geom_Curve)& c, double first, double last) {
+Handle(Geom_BSplineCurve) RefinedCurve(const Handle(Geom_Curve)& c, double first, double last, bool refine) {
   Handle(Geom_BSplineCurve) b = Handle(Geom_BSplineCurve)::DownCast(c);
   if (b.IsNull()) {
     try {
@@ -116,20 +117,23 @@ Handle(Geom_BSplineCurve) RefinedCurve(const Handle(Geom_Curve)& c, double first
     } catch (Standard_Failure&) {
     }
   }
+  if (!refine) return b;
   b->IncreaseDegree(std::max(kMinDegree, b->Degree()));
   Refine(b->Knots(), kMinSpans, [&](double t) { b->InsertKnot(t, 1, 0.0, true); });
   return b;
 }
 
-// Refines every face and edge; leaves vertices and trims as they are.
+// Shrinks every face and edge to its trims and, with refine, raises and
+// splits it; leaves vertices and trims as they are.
 class RefineModification : public BRepTools_Modification {
  public:
+  explicit RefineModification(bool refine) : m_refine(refine) {}
   Standard_Boolean NewSurface(const TopoDS_Face& F, Handle(Geom_Surface)& S, TopLoc_Location& L, Standard_Real& Tol,
                               Standard_Boolean& RevWires, Standard_Boolean& RevFace) override {
     RevWires = RevFace = Standard_False;
     Handle(Geom_Surface) s = BRep_Tool::Surface(F, L);
     if (s.IsNull()) return Standard_False;
-    Handle(Geom_BSplineSurface) r = RefinedSurface(F, s);
+    Handle(Geom_BSplineSurface) r = RefinedSurface(F, s, m_refine);
     if (r.IsNull()) return Standard_False;
     S = r;
     Tol = BRep_Tool::Tolerance(F);
@@ -141,7 +145,7 @@ class RefineModification : public BRepTools_Modification {
     double f, l;
     Handle(Geom_Curve) c = BRep_Tool::Curve(E, L, f, l);
     if (c.IsNull()) return Standard_False;
-    Handle(Geom_BSplineCurve) r = RefinedCurve(c, f, l);
+    Handle(Geom_BSplineCurve) r = RefinedCurve(c, f, l, m_refine);
     if (r.IsNull()) return Standard_False;
     C = r;
     Tol = BRep_Tool::Tolerance(E);
@@ -170,6 +174,9 @@ class RefineModification : public BRepTools_Modification {
     Tol = BRep_Tool::Tolerance(E);
     return Standard_True;
   }
+
+ private:
+  bool m_refine;
 };
 
 // Moves every pole and vertex to its place in `moved`.
@@ -260,14 +267,21 @@ void RefitTolerances(const TopoDS_Shape& s) {
 
 }  // namespace
 
-bool MakeBrepForm(const ON_Brep& brep, Deformable& d) {
+bool RefineCurve(ON_NurbsCurve& c) {
+  Handle(Geom_BSplineCurve) g = occt_bridge::ToBSpline(c);
+  if (g.IsNull()) return false;
+  Handle(Geom_BSplineCurve) r = RefinedCurve(g, g->FirstParameter(), g->LastParameter(), true);
+  return !r.IsNull() && occt_bridge::FromBSpline(r, c);
+}
+
+bool MakeBrepForm(const ON_Brep& brep, Deformable& d, bool refine) {
   const TopoDS_Shape& shape = occt_bridge::Shape(brep);
   if (shape.IsNull()) return false;
   auto form = std::make_shared<BrepForm>();
   try {
     BRepBuilderAPI_NurbsConvert nc(shape, Standard_True);
     if (!nc.IsDone()) return false;
-    form->shape = Modify(nc.Shape(), new RefineModification());
+    form->shape = Modify(nc.Shape(), new RefineModification(refine));
   } catch (Standard_Failure&) {
     return false;
   }

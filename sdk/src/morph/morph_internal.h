@@ -43,14 +43,20 @@ struct Deformable {
   std::shared_ptr<const ON_Mesh> mesh;
 };
 
+// How far geometry is refined before its points move: captives refine
+// breps only; space morphs refine everything, or nothing when they keep
+// the structure (faces are shrunk to their trims either way).
+enum class Refine { breps, all, none };
 // Null when the geometry cannot be deformed.
-std::shared_ptr<Deformable> MakeDeformable(const ON_Geometry& g);
+std::shared_ptr<Deformable> MakeDeformable(const ON_Geometry& g, Refine refine = Refine::breps);
 // The deformed geometry from moved points (same count and order); null when
 // it cannot be built.
 ON_Geometry* Rebuild(const Deformable& d, const std::vector<ON_3dPoint>& moved);
 
 // Breps (morph_brep.cpp).
-bool MakeBrepForm(const ON_Brep& b, Deformable& d);
+bool MakeBrepForm(const ON_Brep& b, Deformable& d, bool refine = true);
+// A curve raised and split as brep edges are; false when it cannot be.
+bool RefineCurve(ON_NurbsCurve& c);
 ON_Brep* RebuildBrep(const BrepForm& form, const std::vector<ON_3dPoint>& moved);
 
 // What a capture keeps once it has been used: the deformable form and its

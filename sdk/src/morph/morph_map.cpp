@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "morph/curve_frames.h"
 #include "morph/morph_internal.h"
 
 namespace rhmorph {
 
 namespace {
-
-double Clamp(double x, const ON_Interval& d) { return std::min(std::max(x, d.Min()), d.Max()); }
 
 // The same normalised parameter on another domain, and the factor that
 // turns derivatives on `to` into derivatives on `from`.
@@ -21,18 +20,6 @@ double Remap(double t, const ON_Interval& from, const ON_Interval& to) {
 double Scale(const ON_Interval& from, const ON_Interval& to) {
   const double a = from.Length(), b = to.Length();
   return a != 0.0 ? b / a : 1.0;
-}
-
-// Parameters in every span of a direction, `per` samples a span.
-std::vector<double> SpanSamples(const std::vector<double>& knots, int order, int count, int per) {
-  std::vector<double> breaks;
-  for (int i = order - 2; i <= count - 1; i++)
-    if (breaks.empty() || knots[(size_t)i] > breaks.back()) breaks.push_back(knots[(size_t)i]);
-  std::vector<double> out;
-  for (size_t s = 0; s + 1 < breaks.size(); s++)
-    for (int k = 0; k < per; k++) out.push_back(breaks[s] + (breaks[s + 1] - breaks[s]) * k / per);
-  if (!breaks.empty()) out.push_back(breaks.back());
-  return out;
 }
 
 // ------------------------------------------------------------------ surfaces
@@ -168,92 +155,16 @@ class SurfaceMap : public ShapeMap {
 
 // ------------------------------------------------------------------ curves
 
-// Rotation-minimising frames along a curve (double reflection), started
-// from the axes ON_Plane(point, tangent) gives at the start. A closed curve
-// shares the frame's turn over one round out evenly along its domain.
-class FrameTable {
- public:
-  explicit FrameTable(const ON_NurbsCurve& c) : m_c(c) {
-    m_dom = c.Domain();
-    const int per = std::max(16, 8 * c.Degree());
-    m_t = SpanSamples(c.m_knot, c.m_order, c.m_cv_count, c.Degree() <= 1 ? 1 : per);
-    m_x.resize(m_t.size());
-    m_tan.resize(m_t.size());
-    m_r.resize(m_t.size());
-    for (size_t k = 0; k < m_t.size(); k++) {
-      m_x[k] = c.PointAt(m_t[k]);
-      m_tan[k] = c.TangentAt(m_t[k]);
-    }
-    const ON_Plane start(m_x[0], m_tan[0]);
-    m_r[0] = start.xaxis;
-    for (size_t k = 0; k + 1 < m_t.size(); k++) m_r[k + 1] = Reflect(m_x[k], m_tan[k], m_r[k], m_x[k + 1], m_tan[k + 1]);
-    if (c.IsClosed() && m_t.size() > 2 && (m_tan.front() - m_tan.back()).Length() < 1e-6) {
-      const ON_3dVector& t0 = m_tan.front();
-      const ON_3dVector& r1 = m_r.back();
-      m_turn = std::atan2(ON_CrossProduct(r1, m_r.front()) * t0, r1 * m_r.front());
-    }
-  }
-
-  // Point, tangent and the two normal axes at t.
-  void At(double t, ON_3dPoint& p, ON_3dVector& tan, ON_3dVector& x, ON_3dVector& y) const {
-    t = Clamp(t, m_dom);
-    size_t k = (size_t)(std::upper_bound(m_t.begin(), m_t.end(), t) - m_t.begin());
-    k = k == 0 ? 0 : k - 1;
-    if (k + 1 >= m_t.size() && k > 0) k = m_t.size() - 2;
-    p = m_c.PointAt(t);
-    tan = m_c.TangentAt(t);
-    x = Reflect(m_x[k], m_tan[k], m_r[k], p, tan);
-    if (m_turn != 0.0 && m_dom.Length() > 0) {
-      const double angle = m_turn * (t - m_dom[0]) / m_dom.Length();
-      const ON_3dVector ox = ON_CrossProduct(tan, x);
-      x = x * std::cos(angle) + ox * std::sin(angle);
-    }
-    x = x - tan * (x * tan);
-    if (!x.Unitize()) {
-      x.PerpendicularTo(tan);
-      x.Unitize();
-    }
-    y = ON_CrossProduct(tan, x);
-    y.Unitize();
-  }
-
- private:
-  static ON_3dVector Reflect(const ON_3dPoint& x0, const ON_3dVector& t0, const ON_3dVector& r0, const ON_3dPoint& x1,
-                             const ON_3dVector& t1) {
-    const ON_3dVector v1 = x1 - x0;
-    const double c1 = v1 * v1;
-    ON_3dVector rl = r0, tl = t0;
-    if (c1 > 1e-300) {
-      rl = r0 - v1 * (2.0 / c1 * (v1 * r0));
-      tl = t0 - v1 * (2.0 / c1 * (v1 * t0));
-    }
-    const ON_3dVector v2 = t1 - tl;
-    const double c2 = v2 * v2;
-    return c2 > 1e-300 ? rl - v2 * (2.0 / c2 * (v2 * rl)) : rl;
-  }
-
-  const ON_NurbsCurve& m_c;
-  ON_Interval m_dom;
-  std::vector<double> m_t;
-  std::vector<ON_3dPoint> m_x;
-  std::vector<ON_3dVector> m_tan, m_r;
-  double m_turn = 0.0;
-};
-
 class CurveMap : public ShapeMap {
  public:
-  explicit CurveMap(const ON_NurbsCurve& rest) : m_rest(rest), m_frames(m_rest) {
-    const int per = std::max(8, 4 * rest.Degree());
-    m_ts = SpanSamples(rest.m_knot, rest.m_order, rest.m_cv_count, per);
-    for (double t : m_ts) m_samples.push_back(rest.PointAt(t));
-  }
+  explicit CurveMap(const ON_NurbsCurve& rest) : m_rest(rest), m_frames(m_rest) {}
 
   void Locate(const std::vector<ON_3dPoint>& points, std::vector<Local>& out) const override {
     out.assign(points.size(), Local());
     for (size_t k = 0; k < points.size(); k++) {
       const ON_3dPoint& P = points[k];
       Local& l = out[k];
-      l.p[0] = Closest(P);
+      l.p[0] = m_frames.Closest(P);
       ON_3dPoint R;
       ON_3dVector T, X, Y;
       m_frames.At(l.p[0], R, T, X, Y);
@@ -266,7 +177,7 @@ class CurveMap : public ShapeMap {
              std::vector<ON_3dPoint>& out) const override {
     const ON_NurbsCurve* c = ON_NurbsCurve::Cast(&current);
     if (!c || !c->IsValid()) return false;
-    const FrameTable frames(*c);
+    const CurveFrames frames(*c);
     const ON_Interval r = m_rest.Domain(), cd = c->Domain();
     out.resize(locals.size());
     for (size_t k = 0; k < locals.size(); k++) {
@@ -280,45 +191,8 @@ class CurveMap : public ShapeMap {
   }
 
  private:
-  double Closest(const ON_3dPoint& P) const {
-    size_t best = 0;
-    double bd = INFINITY;
-    for (size_t k = 0; k < m_samples.size(); k++) {
-      const double d = (m_samples[k] - P).LengthSquared();
-      if (d < bd) bd = d, best = k;
-    }
-    const ON_Interval dom = m_rest.Domain();
-    double t = m_ts[best], dist = bd;
-    for (int it = 0; it < 30; it++) {
-      ON_3dPoint C;
-      ON_3dVector d1, d2;
-      if (!m_rest.Evaluate(t, 2, C, &d1, &d2)) break;
-      const ON_3dVector r = C - P;
-      const double g = r * d1;
-      double h = d1 * d1 + r * d2;
-      if (!(h > 0)) h = d1 * d1;
-      if (!(h > 0)) break;
-      double step = -g / h;
-      bool moved = false;
-      for (int b = 0; b < 20; b++) {
-        const double nt = Clamp(t + step, dom);
-        const double nd = (m_rest.PointAt(nt) - P).LengthSquared();
-        if (nd <= dist) {
-          moved = nt != t;
-          t = nt, dist = nd;
-          break;
-        }
-        step *= 0.5;
-      }
-      if (!moved || std::fabs(step) <= 1e-15 * (1.0 + dom.Length())) break;
-    }
-    return t;
-  }
-
   ON_NurbsCurve m_rest;
-  FrameTable m_frames;
-  std::vector<double> m_ts;
-  std::vector<ON_3dPoint> m_samples;
+  CurveFrames m_frames;
 };
 
 }  // namespace

@@ -1,0 +1,143 @@
+// Ring resize, timed: the inner radius probe of a torus ring (major radius
+// 9, minor 1.05, about world Y) beside the same test cylinders sectioned with
+// BRepAlgoAPI_Section alone, and the resizing flow of that ring (sizes 10 to
+// 8, structure preserved) beside BRepBuilderAPI_NurbsConvert and one
+// BRepTools_Modifier pass over the same ring. Each pair runs in one process;
+// medians and ratios are printed (targets: at most 1.5 and at most 3).
+//
+//   ring_resize_bench [--repeats N] [--work DIR]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <BRepAlgoAPI_Section.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepTools.hxx>
+#include <BRepTools_Modifier.hxx>
+#include <BRepTools_TrsfModification.hxx>
+#include <BRep_Builder.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Shape.hxx>
+#include <gp_Ax2.hxx>
+
+#include "bench_timing.h"
+#include "host.h"
+#include "kit/ring_probe.h"
+#include "kit/ring_resize.h"
+
+namespace {
+
+using bench::Clock;
+using bench::Median;
+using bench::Seconds;
+
+[[noreturn]] void Die(const std::string& why) {
+  std::printf("ring_resize_bench: %s\n", why.c_str());
+  std::exit(1);
+}
+
+ON_Brep* Torus() {
+  ON_Circle tube(ON_Plane(ON_3dPoint(9, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 0)), 1.05);
+  auto* rev = new ON_RevSurface();
+  rev->m_curve = new ON_ArcCurve(tube);
+  rev->m_axis = ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 1, 0));
+  ON_Surface* srf = rev;
+  ON_Brep* b = ON_Brep::Create(srf);
+  delete srf;
+  return b;
+}
+
+// The floor of the probe: the run's cylinder walls sectioned with the ring
+// until one meets it. Returns the radius found.
+double EngineProbe(const TopoDS_Shape& ring, double ymin, double height) {
+  for (int i = 0; i < kit::kInnerProbe.steps; i++) {
+    const double rho = kit::kInnerProbe.start + i * kit::kInnerProbe.step;
+    BRepPrimAPI_MakeCylinder cyl(gp_Ax2(gp_Pnt(0, ymin, 0), gp_Dir(0, 1, 0)), rho, height);
+    const TopoDS_Shape wall = cyl.Cylinder().LateralFace();
+    BRepAlgoAPI_Section section(ring, wall, Standard_False);
+    section.Approximation(Standard_True);
+    section.Build();
+    if (section.IsDone() && TopExp_Explorer(section.Shape(), TopAbs_EDGE).More()) return rho;
+  }
+  return -1.0;
+}
+
+void EngineFlowFloor(const TopoDS_Shape& ring) {
+  BRepBuilderAPI_NurbsConvert nc(ring, Standard_True);
+  gp_Trsf t;
+  t.SetTranslation(gp_Vec(0, 0, 1e-3));
+  Handle(BRepTools_TrsfModification) m = new BRepTools_TrsfModification(t);
+  BRepTools_Modifier mod(nc.Shape(), m);
+  const TopoDS_Shape out = mod.ModifiedShape(nc.Shape());
+  if (out.IsNull()) Die("the engine's pass failed");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int repeats = 5;
+  std::string work = "/tmp/ring_resize_bench";
+  for (int a = 1; a + 1 < argc; a += 2) {
+    if (!std::strcmp(argv[a], "--repeats")) repeats = std::max(1, std::atoi(argv[a + 1]));
+    else if (!std::strcmp(argv[a], "--work")) work = argv[a + 1];
+  }
+  if (std::system(("mkdir -p '" + work + "'").c_str()) != 0) Die("cannot make " + work);
+
+  JHost host;
+  host.LoadPlugins(JCAD_PLUGIN_DIR);
+  CRhinoDoc& doc = host.Doc();
+  std::unique_ptr<ON_Brep> torus(Torus());
+  if (!torus) Die("no torus");
+  auto* object = new CRhinoBrepObject();
+  object->SetBrep(torus->Duplicate());
+  if (!doc.AddObject(object)) Die("the torus was refused");
+
+  // The same ring for the engine, through a BREP file.
+  const std::string brep_file = work + "/torus.brep";
+  doc.UnselectAll();
+  object->Select(true);
+  if (host.RunScript({"Export " + brep_file + " selected"}) != 0) Die("export failed:\n" + host.Output());
+  TopoDS_Shape engine_ring;
+  BRep_Builder bb;
+  if (!BRepTools::Read(engine_ring, brep_file.c_str(), bb)) Die("cannot read " + brep_file);
+
+  const double tol = doc.AbsoluteTolerance();
+  std::vector<double> probe, probe_floor, flow, flow_floor;
+  kit::ProbeHit hit;
+  double engine_radius = 0;
+  kit::RingResize resize;
+  if (kit::ResizeRing(doc, *torus, object->Attributes(), 10.0, 8.0, resize) != kit::ResizeOutcome::resized)
+    Die("the resize failed");
+  for (int r = 0; r < repeats; r++) {
+    Clock::time_point t0 = Clock::now();
+    hit = kit::RingRadiusProbe(*torus, kit::kInnerProbe, tol);
+    Clock::time_point t1 = Clock::now();
+    engine_radius = EngineProbe(engine_ring, hit.base.y, hit.height);
+    Clock::time_point t2 = Clock::now();
+    probe.push_back(Seconds(t0, t1));
+    probe_floor.push_back(Seconds(t1, t2));
+
+    t0 = Clock::now();
+    std::unique_ptr<CRhinoObject> bent(doc.MorphObject(object, resize.flow, false, true));
+    t1 = Clock::now();
+    EngineFlowFloor(engine_ring);
+    t2 = Clock::now();
+    if (!bent) Die("the flow failed");
+    flow.push_back(Seconds(t0, t1));
+    flow_floor.push_back(Seconds(t1, t2));
+  }
+  const double p = Median(probe), pf = Median(probe_floor), f = Median(flow), ff = Median(flow_floor);
+  std::printf("Ring resize, torus ring (radii 9 and 1.05 about world Y), median of %d runs\n", repeats);
+  std::printf("  inner probe (ours):   %9.3f ms (first hit at %.1f)\n", 1e3 * p, hit.radius);
+  std::printf("  sections (OCCT):      %9.3f ms (first hit at %.1f)\n", 1e3 * pf, engine_radius);
+  std::printf("  ratio:                %9.2f (target: at most 1.5)\n", pf > 0 ? p / pf : 0.0);
+  std::printf("  resizing flow (ours): %9.3f ms (sizes 10 to 8, structure preserved)\n", 1e3 * f);
+  std::printf("  floor (OCCT):         %9.3f ms (NurbsConvert and one BRepTools_Modifier pass)\n", 1e3 * ff);
+  std::printf("  ratio:                %9.2f (target: at most 3)\n", ff > 0 ? f / ff : 0.0);
+  return 0;
+}

@@ -1,0 +1,67 @@
+// The resize of a finished upright ring: a wedge cut out of the bottom of
+// the band, the rest flowed from the base ring-size circle onto the new one
+// without stretching (the top kept on top), set parts moved and turned
+// rigidly with it, and the gap's rails and borders prepared for a two-rail
+// sweep.
+//
+//   kit::RingResize resize;
+//   switch (kit::ResizeRing(doc, ring, attributes, base_size, new_size, resize)) { ... }
+//   for (const CRhinoObjRef& part : parts) kit::SetPartFollow(doc, part, resize.flow, copy);
+//   if (!kit::RingGapCurves(doc, resize.r1, offset, resize.pieces)) ...
+#pragma once
+
+#include <vector>
+
+#include "rhinoSdk.h"
+
+#pragma GCC visibility push(hidden)
+
+namespace kit {
+
+// The base circle or new circle of a ring: radius r about (0, y, 0) in the
+// plane y = const with normal -Y, starting at the bottom (0, y, -r) and
+// running first towards +X.
+ON_Circle RingResizeCircle(double y, double radius);
+
+// The wedge length: the circumference lost when the ring shrinks, 0.1 when
+// it grows.
+double RingWedgeLength(double base_radius, double new_radius);
+
+struct RingResize {
+  double r0 = 0.0, r1 = 0.0;  // base and new inner radius
+  double d = 0.0;             // wedge length on each side of the bottom
+  double turn = 0.0;          // the new circle's turn that keeps the top on top
+  CRhinoFlowSpaceMorph flow;  // base circle onto the turned new circle
+  std::vector<CRhinoObject*> pieces;  // the resized pieces, in split order
+};
+
+enum class ResizeOutcome {
+  resized,      // the pieces are in the document
+  same_size,    // nothing to cut: nothing changed
+  not_centred,  // the cut gave no piece: nothing changed
+  failed,       // nothing changed
+};
+
+// Cuts the wedge out of the ring (which is only read) and adds the flowed
+// pieces with `attributes`. Every piece is bent before any is added, so the
+// document changes whole or not at all.
+ResizeOutcome ResizeRing(CRhinoDoc& doc, const ON_Brep& ring, const CRhinoObjectAttributes& attributes,
+                         double base_size, double new_size, RingResize& out);
+
+// Moves and turns one set part rigidly as the flow carries the ring under
+// it: its box centre's closest point S on the cylinder about Y through the
+// centre goes to flow(S), and the cylinder's normal there turns onto its
+// image. The part is unselected first; without `copy` the picked part gives
+// way to the moved one. Returns the moved object (null when the part could
+// not be moved: it is then left as it was).
+CRhinoObject* SetPartFollow(CRhinoDoc& doc, const CRhinoObjRef& part, const ON_SpaceMorph& flow, bool copy);
+
+// The gap stage: two rails on the lower half of the cylinder of radius
+// new_radius + offset about Y, each from one band end to the other, and the
+// band's two open borders, added and left as the only selection. False when
+// the curves cannot be made (what was added before stays).
+bool RingGapCurves(CRhinoDoc& doc, double new_radius, double offset, const std::vector<CRhinoObject*>& pieces);
+
+}  // namespace kit
+
+#pragma GCC visibility pop

@@ -1,0 +1,42 @@
+// Space morphs applied to geometry and document objects: the geometry's
+// deformable form (rhmorph), every point mapped, the geometry rebuilt.
+#include <memory>
+
+#include "morph/morph_internal.h"
+#include "rhino_spacemorph.h"
+
+ON_3dVector ON_SpaceMorph::MorphVector(ON_3dPoint tail_point, ON_3dVector vector) const {
+  return MorphPoint(tail_point + vector) - MorphPoint(tail_point);
+}
+
+ON_Geometry* RhinoMorphGeometry(const ON_SpaceMorph& morph, const ON_Geometry& geometry) {
+  const ON_Geometry* g = &geometry;
+  std::unique_ptr<ON_Brep> surface_brep;
+  if (const ON_Surface* s = ON_Surface::Cast(&geometry)) {
+    surface_brep.reset(s->BrepForm());
+    if (!surface_brep) return nullptr;
+    g = surface_brep.get();
+  }
+  std::shared_ptr<rhmorph::Deformable> d =
+      rhmorph::MakeDeformable(*g, morph.PreserveStructure() ? rhmorph::Refine::none : rhmorph::Refine::all);
+  if (!d) return nullptr;
+  std::vector<ON_3dPoint> moved(d->points.size());
+  for (size_t k = 0; k < moved.size(); k++) {
+    moved[k] = morph.MorphPoint(d->points[k]);
+    if (!moved[k].IsValid()) return nullptr;
+  }
+  return rhmorph::Rebuild(*d, moved);
+}
+
+CRhinoObject* CRhinoDoc::MorphObject(const CRhinoObject* object, const ON_SpaceMorph& morph, bool add_to_document,
+                                     bool copy_attributes) {
+  if (!object || !object->Geometry()) return nullptr;
+  std::shared_ptr<ON_Geometry> g(RhinoMorphGeometry(morph, *object->Geometry()));
+  if (!g) return nullptr;
+  std::unique_ptr<CRhinoObject> made(object->Duplicate());
+  if (!made) return nullptr;
+  made->m_geometry = g;
+  if (!copy_attributes) made->m_attributes = DefaultAttributes();
+  if (add_to_document && !AddObject(made.get())) return nullptr;
+  return made.release();
+}

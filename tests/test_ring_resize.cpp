@@ -1,0 +1,237 @@
+// Ring resize: the radius probe of an upright ring (kit) and Neizevith, which
+// flows a finished ring to another size, carries its set parts along and
+// prepares the gap for closing.
+#include <cmath>
+#include <memory>
+#include <set>
+
+#include "kit/ring_maker.h"
+#include "kit/ring_probe.h"
+#include "ring_fixtures.h"
+#include "support.h"
+
+namespace {
+
+using jtest::HostTest;
+
+// TORUS: hole radius 7.95, outer radius 10.05, y from -1.05 to 1.05.
+constexpr double kMajor = 9.0, kMinor = 1.05;
+
+TEST(RingRadiusProbe, FirstTouchOnTheRunsGrid) {
+  std::unique_ptr<ON_Brep> torus(rfx::TorusY(kMajor, kMinor));
+  std::unique_ptr<ON_Brep> away(rfx::TorusY(kMajor, kMinor, ON_3dVector(50, 0, 0)));
+  ASSERT_TRUE(torus && away);
+  struct Case {
+    const char* what;
+    const ON_Brep* ring;
+    kit::ProbeRun run;
+    kit::ProbeHitRule rule;
+    double radius;
+    bool hit;
+  } cases[] = {
+      {"inner run: 7.9 misses the hole of 7.95", torus.get(), kit::kInnerProbe, kit::ProbeHitRule::curves, 8.0, true},
+      {"inner run, success required", torus.get(), kit::kInnerProbe, kit::ProbeHitRule::success_and_curves, 8.0, true},
+      {"outer run: 10.1 misses the band", torus.get(), kit::kOuterProbe, kit::ProbeHitRule::success_and_curves, 10.0,
+       true},
+      {"ring off the axis: the last radius", away.get(), kit::kInnerProbe, kit::ProbeHitRule::curves, 14.9, false},
+  };
+  for (const Case& c : cases) {
+    const kit::ProbeHit h = kit::RingRadiusProbe(*c.ring, c.run, 0.001, c.rule);
+    EXPECT_NEAR(h.radius, c.radius, 1e-9) << c.what;
+    EXPECT_EQ(h.hit, c.hit) << c.what;
+    EXPECT_NEAR(h.base.y, -kMinor, 1e-6) << c.what;
+    EXPECT_NEAR(h.height, 2 * kMinor, 1e-6) << c.what;
+  }
+  // The size of a radius undoes RingSizeToRadius.
+  for (double size : {10.0, 1.0, 51.4, 0.0, -38.0})
+    EXPECT_NEAR(kit::RingSizeFromRadius(kit::RingSizeToRadius(size)), size, 1e-9);
+  EXPECT_NEAR(kit::RingSizeFromRadius(8.0), 10.0, 1e-12);
+  EXPECT_NEAR(kit::RingSizeFromRadius(14.9), 51.4, 1e-9);
+}
+
+class NeizevithTest : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    std::unique_ptr<ON_Brep> torus(rfx::TorusY(kMajor, kMinor));
+    AddNamed("TORUS", *torus);
+    AddBox("SET", ON_3dPoint(-0.5, -0.5, 10.5), ON_3dPoint(0.5, 0.5, 11.5));
+    for (const CRhinoObject* o : Live()) m_fixtures.insert(o);
+    m_torus = Named("TORUS");
+    m_set = Named("SET");
+  }
+  bool IsLive(const CRhinoObject* o) const {
+    for (const CRhinoObject* l : Live())
+      if (l == o) return true;
+    return false;
+  }
+  std::vector<CRhinoObject*> Added() const {
+    std::vector<CRhinoObject*> out;
+    for (CRhinoObject* o : Live())
+      if (!m_fixtures.count(o)) out.push_back(o);
+    return out;
+  }
+  std::vector<const ON_Curve*> AddedCurves() const {
+    std::vector<const ON_Curve*> out;
+    for (CRhinoObject* o : Added())
+      if (const ON_Curve* c = ON_Curve::Cast(o->Geometry())) out.push_back(c);
+    return out;
+  }
+  bool Contains(const std::string& what) const { return Output().find(what) != std::string::npos; }
+  std::set<const CRhinoObject*> m_fixtures;
+  const CRhinoObject* m_torus = nullptr;
+  const CRhinoObject* m_set = nullptr;
+};
+
+// Sizes 10 -> 8: r0 = 8, r1 = 23/3. The wedge spans 2 pi (r0 - r1) = 2 pi / 3
+// of the base circle each side of the bottom (15 degrees); without stretching
+// the band ends close in to pi / 23 either side of the bottom.
+const double kR1 = 23.0 / 3.0;
+const double kEndAngle = 180.0 / 23.0;
+
+TEST_F(NeizevithTest, ResizesTheRingAndCarriesTheSetPart) {
+  ASSERT_EQ(Run({"Neizevith", "pick TORUS", "pick SET", "Enter", "Enter", "8"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_NE(Output().find("Base size"), std::string::npos) << "the measured size 10 is offered";
+  EXPECT_FALSE(IsLive(m_torus)) << "Copy No: the picked ring is gone";
+  EXPECT_FALSE(IsLive(m_set)) << "the picked set part gave way to the moved one";
+
+  std::vector<CRhinoObject*> added = Added();
+  std::vector<const CRhinoObject*> breps, curves;
+  for (const CRhinoObject* o : added) (ON_Brep::Cast(o->Geometry()) ? breps : curves).push_back(o);
+  ASSERT_EQ(breps.size(), 2u) << "one resized piece and the moved set part";
+
+  // The set part: the top of the ring moved in by r0 - r1, its shape and turn kept.
+  const CRhinoObject* set = nullptr;
+  const CRhinoObject* piece = nullptr;
+  for (const CRhinoObject* o : breps) (o->Attributes().m_name == L"SET" ? set : piece) = o;
+  ASSERT_TRUE(set && piece);
+  ON_BoundingBox sb;
+  set->Geometry()->GetTightBoundingBox(sb);
+  EXPECT_NEAR(sb.Center().x, 0.0, 1e-6);
+  EXPECT_NEAR(sb.Center().y, 0.0, 1e-6);
+  EXPECT_NEAR(sb.Center().z, 10.0 + 2.0 / 3.0, 1e-6);
+  const ON_3dVector extent = sb.Diagonal();
+  EXPECT_NEAR(extent.x, 1.0, 1e-6);
+  EXPECT_NEAR(extent.y, 1.0, 1e-6);
+  EXPECT_NEAR(extent.z, 1.0, 1e-6);
+
+  // The resized piece keeps the ring's attributes; its hole follows the new size.
+  EXPECT_EQ(piece->Attributes().m_name, ON_wString(L"TORUS"));
+  const ON_Brep& ring = *ON_Brep::Cast(piece->Geometry());
+  for (double deg : {180.0, 90.0, -90.0, 135.0, -45.0})
+    EXPECT_NEAR(rfx::HoleRadiusAt(ring, deg), kR1 - 0.05, 0.1) << deg;
+  EXPECT_LT(rfx::HoleRadiusAt(ring, 0.0), 0.0) << "open at the bottom";
+
+  // Exactly the four gap curves, selected: two borders and two rails.
+  ASSERT_EQ(curves.size(), 4u);
+  int borders = 0, rails = 0;
+  for (const CRhinoObject* o : curves) {
+    EXPECT_TRUE(o->IsSelected());
+    const ON_Curve& c = *ON_Curve::Cast(o->Geometry());
+    const std::vector<ON_3dPoint> pts = rfx::Samples(c);
+    if (c.IsClosed()) {
+      // A border: the tube's circle at a band end (only its control points
+      // are carried by the flow, so it is a circle to a few thousandths).
+      borders++;
+      const ON_3dPoint centre = rfx::BoxCentre(pts);
+      EXPECT_NEAR(rfx::AxisDistance(centre), kR1 + 1.0, 5e-3);
+      EXPECT_NEAR(centre.y, 0.0, 1e-3);
+      EXPECT_NEAR(std::fabs(rfx::AngleFromBottom(centre)), kEndAngle, 1e-3);
+      EXPECT_LT(rfx::CircleDeviation(pts, centre, kMinor), 5e-3);
+      for (const ON_3dPoint& p : pts) EXPECT_NEAR(std::fabs(rfx::AngleFromBottom(p)), kEndAngle, 1e-3);
+    } else {
+      // A rail on the cylinder of radius r1 + 0.6 below z = 0.
+      rails++;
+      for (const ON_3dPoint& p : pts) {
+        EXPECT_NEAR(rfx::AxisDistance(p), kR1 + 0.6, 1e-3);
+        EXPECT_LT(p.z, 1e-6);
+      }
+    }
+  }
+  EXPECT_EQ(borders, 2);
+  EXPECT_EQ(rails, 2);
+  int selected = 0;
+  for (const CRhinoObject* o : Live()) selected += o->IsSelected() ? 1 : 0;
+  EXPECT_EQ(selected, 4);
+}
+
+TEST_F(NeizevithTest, CopyKeepsTheRingAndItsSetParts) {
+  ASSERT_EQ(Run({"Neizevith", "Copy=Yes", "pick TORUS", "pick SET", "Enter", "Enter", "8"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  ASSERT_TRUE(IsLive(m_torus));
+  ASSERT_TRUE(IsLive(m_set));
+  ON_BoundingBox sb;
+  m_set->Geometry()->GetTightBoundingBox(sb);
+  EXPECT_NEAR(sb.Center().z, 11.0, 1e-9) << "the original stays where it was";
+  EXPECT_EQ(Added().size(), 6u) << "resized piece, moved set part, two rails, two borders";
+}
+
+TEST_F(NeizevithTest, EndsWithoutChangingTheDocument) {
+  std::unique_ptr<ON_Brep> away(rfx::TorusY(kMajor, kMinor, ON_3dVector(50, 0, 0)));
+  AddNamed("TORUS50", *away);
+  m_fixtures.insert(Named("TORUS50"));
+  struct Case {
+    const char* what;
+    std::vector<std::string> script;
+    const char* message;
+  } cases[] = {
+      {"equal sizes: no wedge", {"Neizevith => nothing", "pick TORUS", "Enter", "10", "10"}, nullptr},
+      {"negative base size", {"Neizevith => failure", "pick TORUS", "Enter", "-1"}, nullptr},
+      {"negative new size", {"Neizevith => failure", "pick TORUS", "Enter", "Enter", "-0.5"}, nullptr},
+      {"new size left", {"Neizevith => nothing", "pick TORUS", "Enter", "Enter", "Esc"}, nullptr},
+      {"ring prompt left", {"Neizevith => failure", "Esc"}, nullptr},
+      {"ring off the axis: the cut misses",
+       {"Neizevith => failure", "pick TORUS50", "Enter", "Enter", "50"},
+       "リング穴の中心が中央に来るように上向きで配置してください。\n"},
+  };
+  for (const Case& c : cases) {
+    Host().ClearOutput();
+    ASSERT_EQ(Run(c.script), 0) << c.what << "\n" << Output();
+    EXPECT_TRUE(Added().empty()) << c.what;
+    EXPECT_TRUE(IsLive(m_torus)) << c.what;
+    EXPECT_TRUE(IsLive(m_set)) << c.what;
+    if (c.message) EXPECT_TRUE(Contains(c.message)) << c.what << "\n" << Output();
+  }
+  // The ring off the axis is offered the size of the probe's last radius.
+  Host().ClearOutput();
+  ASSERT_EQ(Run({"Neizevith => nothing", "pick TORUS50", "Enter", "Esc"}), 0) << Output();
+  EXPECT_TRUE(Contains("51.4")) << Output();
+}
+
+TEST_F(NeizevithTest, FailedGapKeepsTheResizeAndUndoReturnsTheRing) {
+  // Rails outside the band: the rail cylinder never meets the resized ring.
+  ASSERT_EQ(Run({"Neizevith => failure", "pick TORUS", "Enter", "OffsetDistanceOfRailCurve=5", "Enter", "8"}), 0)
+      << Output();
+  EXPECT_TRUE(Contains("Failed to make the gap curves.\n")) << Output();
+  EXPECT_FALSE(IsLive(m_torus));
+  ASSERT_EQ(Added().size(), 1u) << "the resized piece stays";
+  EXPECT_EQ(Added()[0]->Attributes().m_name, ON_wString(L"TORUS"));
+  ASSERT_EQ(Run({"Undo"}), 0) << Output();
+  ASSERT_EQ(Live().size(), 2u) << "the ring and the set part, as before";
+  const CRhinoObject* back = Named("TORUS");
+  ASSERT_NE(back, nullptr);
+  ON_BoundingBox box;
+  back->Geometry()->GetTightBoundingBox(box);
+  EXPECT_NEAR(box.m_max.x, kMajor + kMinor, 1e-3);
+  EXPECT_NEAR(box.m_min.z, -(kMajor + kMinor), 1e-3);
+}
+
+TEST_F(NeizevithTest, JapaneseNamesAndTheLowestRailOffset) {
+  // Under Japanese the rail offset is the option "OffsetDistance"; at its
+  // lower limit the rails lie 0.1 outside the new hole.
+  ASSERT_EQ(Run({"Language 1041", "Neizevith", "pick TORUS", "Enter", "OffsetDistance=0.1", "Enter", "8"}), 0)
+      << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_TRUE(Contains("リサイズするリングを選択。コマンドヘルプは'H'キー。")) << Output();
+  EXPECT_TRUE(Contains("ベースのリングサイズ")) << Output();
+  int rails = 0;
+  for (const ON_Curve* c : AddedCurves()) {
+    if (c->IsClosed()) continue;
+    rails++;
+    for (const ON_3dPoint& p : rfx::Samples(*c)) EXPECT_NEAR(rfx::AxisDistance(p), kR1 + 0.1, 1e-3);
+  }
+  EXPECT_EQ(rails, 2);
+}
+
+}  // namespace
