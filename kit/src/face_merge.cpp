@@ -162,7 +162,7 @@ int FaceNumberDots(CRhinoDoc& doc, const ON_Brep& brep) {
   return n;
 }
 
-CRhinoCommand::result RunFaceMerge(const ShellCommand& command, const FaceMergeCommand& spec) {
+CRhinoCommand::result RunFaceMerge(const ShellCommand& command, const FaceMergeCommand& cmd) {
   CRhinoDoc* doc = RhinoApp().ActiveDoc();
   if (!doc) return CRhinoCommand::failure;
   double roundness = 0.001;
@@ -172,8 +172,8 @@ CRhinoCommand::result RunFaceMerge(const ShellCommand& command, const FaceMergeC
   std::vector<const CRhinoObject*> picked;
   for (;;) {
     CRhinoGetObject go;
-    go.SetCommandPrompt(spec.prompt.Get());
-    go.SetGeometryFilter(spec.within_each ? ON::polysrf_filter : (ON::surface_object | ON::polysrf_filter));
+    go.SetCommandPrompt(cmd.prompt.Get());
+    go.SetGeometryFilter(cmd.within_each ? ON::polysrf_filter : (ON::surface_object | ON::polysrf_filter));
     go.AcceptString(true);
     go.AddCommandOptionNumber(CRhinoCommandOptionName(L"Roundness", Text(L"Roundness", L"丸み")), &roundness,
                               Text(L"Roundness 0 to 1", L"丸みを０と１の間で指定"), false, 0.0, 1.0);
@@ -197,8 +197,8 @@ CRhinoCommand::result RunFaceMerge(const ShellCommand& command, const FaceMergeC
   auto brep_of = [](const CRhinoObject* o) { return CRhinoObjRef(o).Brep(); };
   FaceMergeOutput out;
   out.delete_inconvertible = delete_inconvertible;
-  out.failed_message = spec.failed_message;
-  if (!spec.within_each) {
+  out.failed_message = cmd.failed_message;
+  if (!cmd.within_each) {
     if (show_numbers)
       for (const CRhinoObject* o : picked)
         if (const ON_Brep* b = brep_of(o)) FaceNumberDots(*doc, *b);

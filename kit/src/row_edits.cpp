@@ -206,8 +206,8 @@ double DragToValue(RowEditKind kind, double d) {
 // point, and the picked grips moved for real.
 class RowDragPreview : public CRhinoGetPoint {
  public:
-  RowDragPreview(const RowEditCommand& spec, const RowPass& pass, const ON_3dPoint& base, double* value)
-      : m_spec(spec), m_pass(pass), m_base(base), m_value(value) {}
+  RowDragPreview(const RowEditCommand& cmd, const RowPass& pass, const ON_3dPoint& base, double* value)
+      : m_spec(cmd), m_pass(pass), m_base(base), m_value(value) {}
   void DynamicDraw(CRhinoDisplayPipeline& dp, const ON_3dPoint& P) override {
     *m_value = DragToValue(m_spec.kind, SignedDragDistance(m_base, P));
     CursorValueLabel(dp, P, FormatValueLabel(m_spec.label, *m_value, m_spec.label_cut));
@@ -232,9 +232,9 @@ class RowDragPreview : public CRhinoGetPoint {
 
 }  // namespace
 
-CRhinoCommand::result RunRowEdit(const RowEditCommand& spec, const ShellCommand& command, CRhinoDoc& doc,
+CRhinoCommand::result RunRowEdit(const RowEditCommand& cmd, const ShellCommand& command, CRhinoDoc& doc,
                                  double* factor) {
-  const bool twist = spec.kind == RowEditKind::Twist;
+  const bool twist = cmd.kind == RowEditKind::Twist;
   double local_factor = 0.0;
   if (!factor) factor = &local_factor;
   bool v = true;            // the run's direction
@@ -246,7 +246,7 @@ CRhinoCommand::result RunRowEdit(const RowEditCommand& spec, const ShellCommand&
 
   for (;;) {
     GripPickRequest req = GripPickRequest::Of(GripVariant::B);
-    req.prompt = spec.grip_prompt;
+    req.prompt = cmd.grip_prompt;
     req.command = &command;
     req.surfaceless_brep = SurfacelessBrep::Refuse;  // a polysurface has no rows to edit
     req.repeat_pass = passes > 0 && !preselected;
@@ -261,14 +261,14 @@ CRhinoCommand::result RunRowEdit(const RowEditCommand& spec, const ShellCommand&
     if (twist && settings.Read(RowSettingsReader::Rotation)) default_angle = settings.angle;
 
     if (passes == 0) {
-      DirectionPicker picker = spec.picker;
-      if (twist) picker.extra.push_back({spec.select_all, {L"No", L"いいえ"}, {L"Yes", L"はい"}, &select_all});
+      DirectionPicker picker = cmd.picker;
+      if (twist) picker.extra.push_back({cmd.select_all, {L"No", L"いいえ"}, {L"Yes", L"はい"}, &select_all});
       PickDirection(picker, sel.work_surface, &v);
     }
     passes++;
 
     RowPass pass;
-    pass.kind = spec.kind;
+    pass.kind = cmd.kind;
     pass.v = v;
     pass.picked.assign(sel.list.m_grips.begin(), sel.list.m_grips.end());
     pass.centres = RowCentresAtPick(sel.owner, v, CountRows(sel.owner, v));
@@ -294,9 +294,9 @@ CRhinoCommand::result RunRowEdit(const RowEditCommand& spec, const ShellCommand&
     bool clicked = false, restart = false;
     for (;;) {
       const FirstValue first =
-          twist ? AskFirstValue(spec.first_prompt.Get(), default_angle)
-                : AskFirstValue(spec.first_prompt.Get(), settings.OfferedFactor(), [&](CRhinoGetPoint& gp) {
-                    gp.AddCommandOptionToggle(CRhinoCommandOptionName(spec.select_all.english, spec.select_all.Get()),
+          twist ? AskFirstValue(cmd.first_prompt.Get(), default_angle)
+                : AskFirstValue(cmd.first_prompt.Get(), settings.OfferedFactor(), [&](CRhinoGetPoint& gp) {
+                    gp.AddCommandOptionToggle(CRhinoCommandOptionName(cmd.select_all.english, cmd.select_all.Get()),
                                               CRhinoCommandOptionValue(L"No", Text(L"No", L"いいえ")),
                                               CRhinoCommandOptionValue(L"Yes", Text(L"Yes", L"はい")), select_all,
                                               &select_all);
@@ -329,16 +329,16 @@ CRhinoCommand::result RunRowEdit(const RowEditCommand& spec, const ShellCommand&
     // Drag prompt.
     if (twist ? value == 0.0 : clicked) {
       double dragged = twist ? 0.0 : *factor;
-      RowDragPreview gp(spec, pass, B, &dragged);
-      gp.SetCommandPrompt(spec.drag_prompt.Get());
+      RowDragPreview gp(cmd, pass, B, &dragged);
+      gp.SetCommandPrompt(cmd.drag_prompt.Get());
       gp.SetDefaultNumber(twist ? default_angle : settings.OfferedFactor());
       gp.AcceptNumber();
       const CRhinoGet::result r = gp.GetPoint();
       if (r == CRhinoGet::number) {
         value = gp.Number();
       } else if (r == CRhinoGet::point) {
-        value = DragToValue(spec.kind, SignedDragDistance(B, gp.Point()));
-        RhinoApp().Print(spec.click_report, value);
+        value = DragToValue(cmd.kind, SignedDragDistance(B, gp.Point()));
+        RhinoApp().Print(cmd.click_report, value);
       } else {
         value = twist ? 0.0 : 1.0;
       }

@@ -13,9 +13,9 @@ KIT_PLUGIN_SHELL(Druklur)
 
 CRhinoCommand::result CCommandDruklur::RunCommand(const CRhinoCommandContext& context) {
   (void)context;
-  kit::FaceMergeCommand spec;
-  spec.within_each = false;
-  spec.prompt = {L"Select surface and polysurface to merge to surface", L"サーフェスにマージするサーフェスおよび、ポリサーフェスを選択。コマンドヘルプは'H'キー。"};
-  spec.failed_message = {L"Failed to marge.\n", L"サーフェスに変換できませんでした。\n"};
-  return kit::RunFaceMerge(*this, spec);
+  kit::FaceMergeCommand cmd;
+  cmd.within_each = false;
+  cmd.prompt = {L"Select surface and polysurface to merge to surface", L"サーフェスにマージするサーフェスおよび、ポリサーフェスを選択。コマンドヘルプは'H'キー。"};
+  cmd.failed_message = {L"Failed to marge.\n", L"サーフェスに変換できませんでした。\n"};
+  return kit::RunFaceMerge(*this, cmd);
 }

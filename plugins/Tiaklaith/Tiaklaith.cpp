@@ -13,9 +13,9 @@ KIT_PLUGIN_SHELL(Tiaklaith)
 
 CRhinoCommand::result CCommandTiaklaith::RunCommand(const CRhinoCommandContext& context) {
   (void)context;
-  kit::FaceMergeCommand spec;
-  spec.within_each = true;
-  spec.prompt = {L"Select polysurface to merge to surface", L"サーフェス化するポリサーフェスを選択。コマンドヘルプは'H'キー。"};
-  spec.failed_message = {L"Failed to marge.\n", L"サーフェス変換できませんでした。\n"};
-  return kit::RunFaceMerge(*this, spec);
+  kit::FaceMergeCommand cmd;
+  cmd.within_each = true;
+  cmd.prompt = {L"Select polysurface to merge to surface", L"サーフェス化するポリサーフェスを選択。コマンドヘルプは'H'キー。"};
+  cmd.failed_message = {L"Failed to marge.\n", L"サーフェス変換できませんでした。\n"};
+  return kit::RunFaceMerge(*this, cmd);
 }

@@ -64,7 +64,7 @@ struct FaceMergeCommand {
   TwoTexts prompt;
   TwoTexts failed_message;
 };
-CRhinoCommand::result RunFaceMerge(const ShellCommand& command, const FaceMergeCommand& spec);
+CRhinoCommand::result RunFaceMerge(const ShellCommand& command, const FaceMergeCommand& cmd);
 
 }  // namespace kit
 

@@ -9,8 +9,8 @@
 // A twist or scale command is data:
 //
 //   static double factor = 0.0;                 // lives while the plug-in is loaded
-//   kit::RowEditCommand spec = kit::RowEditCommand::Scale();
-//   return kit::RunRowEdit(spec, *this, *doc, &factor);
+//   kit::RowEditCommand cmd = kit::RowEditCommand::Scale();
+//   return kit::RunRowEdit(cmd, *this, *doc, &factor);
 #pragma once
 
 #include <functional>
@@ -84,7 +84,7 @@ struct RowEditCommand {
 // Passes of pick, direction (first pass), value and write-back until the
 // grip prompt ends. `factor` is the scale command's remembered factor (it
 // outlives the run); the twist command ignores it.
-CRhinoCommand::result RunRowEdit(const RowEditCommand& spec, const ShellCommand& command, CRhinoDoc& doc,
+CRhinoCommand::result RunRowEdit(const RowEditCommand& cmd, const ShellCommand& command, CRhinoDoc& doc,
                                  double* factor);
 
 }  // namespace kit
