@@ -319,7 +319,8 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& P, double* s, double* t, doub
   if (!(d0[0] <= d0[1]) || !(d1[0] <= d1[1])) return false;
   SampleGrid scratch;
   const SampleGrid& grid = GridOf(*this, d0, d1, scratch);
-  const std::vector<double> us = grid.us, vs = grid.vs;
+  const std::vector<double>& us = grid.us;
+  const std::vector<double>& vs = grid.vs;
   const size_t nu = us.size(), nv = vs.size();
   std::vector<double> dist(nu * nv, INFINITY);
   for (size_t k = 0; k < nu * nv; k++)
