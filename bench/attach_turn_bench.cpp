@@ -28,7 +28,7 @@
 
 #include "bench_timing.h"
 #include "host.h"
-#include "kit/surface_attach.h"
+#include "kit/grips/surface_attach.h"
 
 namespace {
 

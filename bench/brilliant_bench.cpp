@@ -22,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-#include "kit/stone_models.h"
+#include "kit/stones/stone_models.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 
 #include "brep/occt_bridge.h"
 #include "host.h"
-#include "kit/ring_size.h"
+#include "kit/rings/ring_size.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 
 #include "bench_timing.h"
 #include "host.h"
-#include "kit/mesh_attach.h"
+#include "kit/grips/mesh_attach.h"
 
 namespace {
 

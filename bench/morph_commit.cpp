@@ -28,8 +28,8 @@
 
 #include "bench_timing.h"
 #include "host.h"
-#include "kit/grip_frame.h"
-#include "kit/morph_controls.h"
+#include "kit/grips/grip_frame.h"
+#include "kit/grips/morph_controls.h"
 
 namespace {
 

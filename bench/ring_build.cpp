@@ -34,7 +34,7 @@
 
 #include "bench_timing.h"
 #include "host.h"
-#include "kit/ring_maker.h"
+#include "kit/rings/ring_maker.h"
 
 namespace {
 

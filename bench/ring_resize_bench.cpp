@@ -27,8 +27,8 @@
 
 #include "bench_timing.h"
 #include "host.h"
-#include "kit/ring_probe.h"
-#include "kit/ring_resize.h"
+#include "kit/rings/ring_probe.h"
+#include "kit/rings/ring_resize.h"
 
 namespace {
 

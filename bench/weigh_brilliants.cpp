@@ -24,7 +24,7 @@
 #include <TopExp_Explorer.hxx>
 
 #include "host.h"
-#include "kit/stone_models.h"
+#include "kit/stones/stone_models.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "grip_fixtures.h"
-#include "kit/attach_loop.h"
+#include "kit/grips/attach_loop.h"
 #include "support.h"
 
 namespace {

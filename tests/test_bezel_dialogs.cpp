@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/dialog_key_hook.h"
+#include "kit/shell/dialog_key_hook.h"
 #include "rhino_dialog_host.h"
 #include "support.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "kit/seat_solids.h"
+#include "kit/stones/seat_solids.h"
 #include "support.h"
 
 using jtest::HostTest;

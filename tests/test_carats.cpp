@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/carats.h"
-#include "kit/escape_watch.h"
+#include "kit/stones/carats.h"
+#include "kit/shell/escape_watch.h"
 #include "solid_fixtures.h"
 #include "support.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/public_files.h"
+#include "kit/shell/public_files.h"
 #include "rhino_dialog_host.h"
 #include "support.h"
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "kit/circles.h"
+#include "kit/stones/circles.h"
 #include "support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "kit/circles.h"
+#include "kit/stones/circles.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "kit/dialog_shell.h"
-#include "kit/public_files.h"
+#include "kit/shell/dialog_shell.h"
+#include "kit/shell/public_files.h"
 #include "rhino_dialog_host.h"
 #include "support.h"
 

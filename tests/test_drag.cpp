@@ -2,7 +2,7 @@
 // cursor label.
 #include <cmath>
 
-#include "kit/drag.h"
+#include "kit/transforms/drag.h"
 #include "support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "grip_fixtures.h"
-#include "kit/falloff.h"
+#include "kit/grips/falloff.h"
 #include "morph_fixtures.h"
 #include "row_fixtures.h"
 #include "support.h"

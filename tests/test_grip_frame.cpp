@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "grip_fixtures.h"
-#include "kit/grip_frame.h"
+#include "kit/grips/grip_frame.h"
 #include "support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // side toggle, the preview, odd curves, the help key and the languages.
 #include <cmath>
 
-#include "kit/helix_reshape.h"
+#include "kit/grips/helix_reshape.h"
 #include "support.h"
 
 namespace {

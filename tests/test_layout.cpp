@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/circle_layout.h"
-#include "kit/circles.h"
+#include "kit/stones/circle_layout.h"
+#include "kit/stones/circles.h"
 #include "support.h"
 
 namespace {

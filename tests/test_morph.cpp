@@ -8,8 +8,8 @@
 
 #include "grip_fixtures.h"
 #include "morph_fixtures.h"
-#include "kit/grip_frame.h"
-#include "kit/morph_controls.h"
+#include "kit/grips/grip_frame.h"
+#include "kit/grips/morph_controls.h"
 #include "rhino_fileio.h"
 #include "support.h"
 

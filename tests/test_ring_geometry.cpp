@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "kit/ring_maker.h"
+#include "kit/rings/ring_maker.h"
 #include "support.h"
 
 namespace {

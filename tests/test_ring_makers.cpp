@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <map>
 
-#include "kit/public_files.h"
+#include "kit/shell/public_files.h"
 #include "rhino_dialog_host.h"
 #include "support.h"
 

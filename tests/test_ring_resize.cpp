@@ -5,8 +5,8 @@
 #include <memory>
 #include <set>
 
-#include "kit/ring_maker.h"
-#include "kit/ring_probe.h"
+#include "kit/rings/ring_maker.h"
+#include "kit/rings/ring_probe.h"
 #include "ring_fixtures.h"
 #include "support.h"
 

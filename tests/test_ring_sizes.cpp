@@ -12,7 +12,7 @@
 #include <set>
 
 #include "grip_fixtures.h"
-#include "kit/ring_size.h"
+#include "kit/rings/ring_size.h"
 #include "support.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "grip_fixtures.h"
-#include "kit/curve_centres.h"
-#include "kit/uv_picker.h"
+#include "kit/grips/curve_centres.h"
+#include "kit/grips/uv_picker.h"
 #include "row_fixtures.h"
 #include "support.h"
 

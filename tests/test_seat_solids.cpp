@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "kit/seat_solids.h"
+#include "kit/stones/seat_solids.h"
 #include "support.h"
 
 namespace {

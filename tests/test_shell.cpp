@@ -7,7 +7,7 @@
 #include <regex>
 #include <set>
 
-#include "kit/shell.h"
+#include "kit/shell/shell.h"
 #include "support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "engine_fixtures.h"
 #include "host.h"
-#include "kit/normal_rotation.h"
+#include "kit/transforms/normal_rotation.h"
 
 using efx::Dist;
 using efx::FindRecord;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/shell.h"
-#include "kit/stone_models.h"
+#include "kit/shell/shell.h"
+#include "kit/stones/stone_models.h"
 #include "support.h"
 
 namespace {

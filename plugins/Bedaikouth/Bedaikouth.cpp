@@ -2,10 +2,10 @@
 // the point nearest to each set's centre, by a typed or dragged angle.
 #include <memory>
 
-#include "kit/drag.h"
-#include "kit/mode_previews.h"
-#include "kit/object_moves.h"
-#include "kit/shell.h"
+#include "kit/transforms/drag.h"
+#include "kit/transforms/mode_previews.h"
+#include "kit/transforms/object_moves.h"
+#include "kit/shell/shell.h"
 
 class CCommandBedaikouth : public kit::ShellCommand {
  public:

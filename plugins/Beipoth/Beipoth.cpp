@@ -1,6 +1,6 @@
 // Beipoth: moves each picked surface or polysurface by a small distance in a
 // pseudo-random direction and prints the numbers drawn and the move.
-#include "kit/shell.h"
+#include "kit/shell/shell.h"
 
 class CCommandBeipoth : public kit::ShellCommand {
  public:

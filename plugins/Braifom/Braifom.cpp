@@ -1,7 +1,7 @@
 // Braifom: grows the current control-point selection, on one or several
 // surfaces, cages and morph controls, by a chosen number of neighbour rings.
-#include "kit/grip_selection.h"
-#include "kit/shell.h"
+#include "kit/grips/grip_selection.h"
+#include "kit/shell/shell.h"
 
 class CCommandBraifom : public kit::ShellCommand {
  public:

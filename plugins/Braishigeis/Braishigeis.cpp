@@ -1,7 +1,7 @@
 // Braishigeis: a smooth diamond shape on every picked stone circle, oriented
 // on one surface.
-#include "kit/shell.h"
-#include "kit/stone_placing.h"
+#include "kit/shell/shell.h"
+#include "kit/stones/stone_placing.h"
 
 class CCommandBraishigeis : public kit::ShellCommand {
  public:

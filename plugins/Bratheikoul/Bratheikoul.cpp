@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "kit/carats.h"
-#include "kit/dialog_shell.h"
+#include "kit/stones/carats.h"
+#include "kit/shell/dialog_shell.h"
 
 class CCommandBratheikoul : public kit::ShellCommand {
  public:

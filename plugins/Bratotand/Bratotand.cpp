@@ -1,7 +1,7 @@
 // Bratotand: a faceted round brilliant on every picked stone circle, oriented
 // on a surface or polysurface.
-#include "kit/shell.h"
-#include "kit/stone_placing.h"
+#include "kit/shell/shell.h"
+#include "kit/stones/stone_placing.h"
 
 class CCommandBratotand : public kit::ShellCommand {
  public:

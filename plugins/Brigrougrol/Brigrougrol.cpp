@@ -1,7 +1,7 @@
 // Brigrougrol: pulls picked control points of a surface onto a reference mesh, turn
 // after turn, along the surface normal at the surface point nearest each control point.
-#include "kit/mesh_attach.h"
-#include "kit/shell.h"
+#include "kit/grips/mesh_attach.h"
+#include "kit/shell/shell.h"
 
 class CCommandBrigrougrol : public kit::ShellCommand {
  public:

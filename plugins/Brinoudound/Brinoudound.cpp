@@ -1,6 +1,6 @@
 // Brinoudound: scales the control-point rows round one core point about their own centres, less and less with row distance.
-#include "kit/falloff.h"
-#include "kit/shell.h"
+#include "kit/grips/falloff.h"
+#include "kit/shell/shell.h"
 
 class CCommandBrinoudound : public kit::ShellCommand {
  public:

@@ -1,7 +1,7 @@
 // Broulaskas: moves or copies the selection so that the centre of its common
 // bounding box lands on a picked target point.
-#include "kit/object_moves.h"
-#include "kit/shell.h"
+#include "kit/transforms/object_moves.h"
+#include "kit/shell/shell.h"
 
 class CCommandBroulaskas : public kit::ShellCommand {
  public:

@@ -1,6 +1,6 @@
 // Cheigeix: moves picked control points along the normals of a reference surface, rings of neighbours following with a power fall-off.
-#include "kit/falloff.h"
-#include "kit/shell.h"
+#include "kit/grips/falloff.h"
+#include "kit/shell/shell.h"
 
 class CCommandCheigeix : public kit::ShellCommand {
  public:

@@ -1,7 +1,7 @@
 // Daibouzeind: rebuilds a control surface to new degrees and point counts
 // from its rest shape and captures its objects again.
-#include "kit/morph_controls.h"
-#include "kit/shell.h"
+#include "kit/grips/morph_controls.h"
+#include "kit/shell/shell.h"
 
 class CCommandDaibouzeind : public kit::ShellCommand {
  public:

@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "kit/drag.h"
-#include "kit/falloff.h"
-#include "kit/shell.h"
-#include "kit/uv_picker.h"
+#include "kit/transforms/drag.h"
+#include "kit/grips/falloff.h"
+#include "kit/shell/shell.h"
+#include "kit/grips/uv_picker.h"
 
 class CCommandDaineisaith : public kit::ShellCommand {
  public:

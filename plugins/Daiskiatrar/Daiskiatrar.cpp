@@ -4,9 +4,9 @@
 #include <cmath>
 #include <memory>
 
-#include "kit/drag.h"
-#include "kit/face_edit.h"
-#include "kit/shell.h"
+#include "kit/transforms/drag.h"
+#include "kit/transforms/face_edit.h"
+#include "kit/shell/shell.h"
 
 class CCommandDaiskiatrar : public kit::ShellCommand {
  public:

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <memory>
 
-#include "kit/circles.h"
-#include "kit/shell.h"
+#include "kit/stones/circles.h"
+#include "kit/shell/shell.h"
 
 class CCommandDiaduskelt : public kit::ShellCommand {
  public:

@@ -1,6 +1,6 @@
 // Diatokork: selects every stone circle of the model and prints how many.
-#include "kit/circles.h"
-#include "kit/shell.h"
+#include "kit/stones/circles.h"
+#include "kit/shell/shell.h"
 
 class CCommandDiatokork : public kit::ShellCommand {
  public:

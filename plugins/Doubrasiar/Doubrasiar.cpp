@@ -1,7 +1,7 @@
 // Doubrasiar: pulls picked control points of a surface onto a reference mesh, turn
 // after turn, to the mesh's closest point after evening them out in place.
-#include "kit/mesh_attach.h"
-#include "kit/shell.h"
+#include "kit/grips/mesh_attach.h"
+#include "kit/shell/shell.h"
 
 class CCommandDoubrasiar : public kit::ShellCommand {
  public:

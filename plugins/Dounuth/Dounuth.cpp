@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "kit/drag.h"
-#include "kit/grip_frame.h"
-#include "kit/shell.h"
+#include "kit/transforms/drag.h"
+#include "kit/grips/grip_frame.h"
+#include "kit/shell/shell.h"
 
 class CCommandDounuth : public kit::ShellCommand {
  public:

@@ -1,7 +1,7 @@
 // Doustux: stretches a helix along world X, most at the centre and not at all
 // at the ends; control points within 0.1 of the centre stay put.
-#include "kit/helix_reshape.h"
-#include "kit/shell.h"
+#include "kit/grips/helix_reshape.h"
+#include "kit/shell/shell.h"
 
 class CCommandDoustux : public kit::ShellCommand {
  public:

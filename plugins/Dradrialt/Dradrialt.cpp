@@ -3,9 +3,9 @@
 // onto it, so that three control points of the row coincide.
 #include <vector>
 
-#include "kit/falloff.h"
-#include "kit/shell.h"
-#include "kit/uv_picker.h"
+#include "kit/grips/falloff.h"
+#include "kit/shell/shell.h"
+#include "kit/grips/uv_picker.h"
 
 class CCommandDradrialt : public kit::ShellCommand {
  public:

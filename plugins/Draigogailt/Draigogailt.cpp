@@ -3,9 +3,9 @@
 // The edit repeats until the pick is ended.
 #include <vector>
 
-#include "kit/drag.h"
-#include "kit/falloff.h"
-#include "kit/shell.h"
+#include "kit/transforms/drag.h"
+#include "kit/grips/falloff.h"
+#include "kit/shell/shell.h"
 
 class CCommandDraigogailt : public kit::ShellCommand {
  public:

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "kit/morph_controls.h"
-#include "kit/shell.h"
+#include "kit/grips/morph_controls.h"
+#include "kit/shell/shell.h"
 
 namespace {
 

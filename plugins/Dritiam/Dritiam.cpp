@@ -2,7 +2,7 @@
 // move, widen, thicken or turn the control-point sections of a closed ring
 // surface lying around the world Y axis; each row is arranged around the
 // ring's top section, found again on every run.
-#include "kit/section_console.h"
+#include "kit/rings/section_console.h"
 
 namespace {
 

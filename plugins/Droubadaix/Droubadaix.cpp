@@ -1,6 +1,6 @@
 // Droubadaix: turns the control-point rows round one core point about their own axes, less and less with row distance.
-#include "kit/falloff.h"
-#include "kit/shell.h"
+#include "kit/grips/falloff.h"
+#include "kit/shell/shell.h"
 
 class CCommandDroubadaix : public kit::ShellCommand {
  public:

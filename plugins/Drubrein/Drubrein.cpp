@@ -3,9 +3,9 @@
 // rest of each polysurface following.
 #include <memory>
 
-#include "kit/drag.h"
-#include "kit/face_edit.h"
-#include "kit/shell.h"
+#include "kit/transforms/drag.h"
+#include "kit/transforms/face_edit.h"
+#include "kit/shell/shell.h"
 
 class CCommandDrubrein : public kit::ShellCommand {
  public:

@@ -1,7 +1,7 @@
 // Druklur: merges the faces of picked surfaces and polysurfaces, across
 // objects, into as few untrimmed surfaces as possible.
-#include "kit/face_merge.h"
-#include "kit/shell.h"
+#include "kit/grips/face_merge.h"
+#include "kit/shell/shell.h"
 
 class CCommandDruklur : public kit::ShellCommand {
  public:

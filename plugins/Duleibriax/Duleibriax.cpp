@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "kit/circles.h"
-#include "kit/shell.h"
+#include "kit/stones/circles.h"
+#include "kit/shell/shell.h"
 
 class CCommandDuleibriax : public kit::ShellCommand {
  public:

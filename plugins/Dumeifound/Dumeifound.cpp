@@ -1,7 +1,7 @@
 // Dumeifound: moves, scales and rotates objects on one base surface, each
 // object in its own frame on the surface.
-#include "kit/shell.h"
-#include "kit/transform_engine.h"
+#include "kit/shell/shell.h"
+#include "kit/transforms/transform_engine.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Faideidiath: selects every control point of a surface except those within
 // a chosen number of rows from its edges, on a fresh copy of the surface
 // with its grips on.
-#include "kit/grip_selection.h"
-#include "kit/shell.h"
+#include "kit/grips/grip_selection.h"
+#include "kit/shell/shell.h"
 
 class CCommandFaideidiath : public kit::ShellCommand {
  public:

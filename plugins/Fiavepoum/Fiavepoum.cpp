@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "kit/curve_centres.h"
-#include "kit/drag.h"
-#include "kit/row_edits.h"
-#include "kit/row_settings.h"
-#include "kit/shell.h"
+#include "kit/grips/curve_centres.h"
+#include "kit/transforms/drag.h"
+#include "kit/grips/row_edits.h"
+#include "kit/grips/row_settings.h"
+#include "kit/shell/shell.h"
 
 class CCommandFiavepoum : public kit::ShellCommand {
  public:

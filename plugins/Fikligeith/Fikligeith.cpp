@@ -1,6 +1,6 @@
 // Fikligeith: moves the picked control points of several objects a distance towards a target point, each object's points along one line from their own centre.
-#include "kit/grip_drag_moves.h"
-#include "kit/shell.h"
+#include "kit/grips/grip_drag_moves.h"
+#include "kit/shell/shell.h"
 
 class CCommandFikligeith : public kit::ShellCommand {
  public:

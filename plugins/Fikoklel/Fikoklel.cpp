@@ -1,6 +1,6 @@
 // Fikoklel: moves the picked control points of several objects a distance towards the centre of all picked points, each object's points along one line from their own centre.
-#include "kit/grip_drag_moves.h"
-#include "kit/shell.h"
+#include "kit/grips/grip_drag_moves.h"
+#include "kit/shell/shell.h"
 
 class CCommandFikoklel : public kit::ShellCommand {
  public:

@@ -1,7 +1,7 @@
 // Fithor: pulls picked control points of a surface onto a reference mesh, turn
 // after turn, along the surface normal after evening them out with their neighbours.
-#include "kit/mesh_attach.h"
-#include "kit/shell.h"
+#include "kit/grips/mesh_attach.h"
+#include "kit/shell/shell.h"
 
 class CCommandFithor : public kit::ShellCommand {
  public:

@@ -2,8 +2,8 @@
 // leaning along the normal of a reference plane taken from a picked curve.
 // Slant keeps the prong's circles in the girdle plane; Flat first turns the
 // girdle so that its normal follows the reference direction.
-#include "kit/seat_solids.h"
-#include "kit/shell.h"
+#include "kit/stones/seat_solids.h"
+#include "kit/shell/shell.h"
 
 class CCommandFubegrerk : public kit::ShellCommand {
  public:

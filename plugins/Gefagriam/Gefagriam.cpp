@@ -1,7 +1,7 @@
 // Gefagriam: capped domed cylinders on stone circles over a surface or
 // polysurface.
-#include "kit/seat_solids.h"
-#include "kit/shell.h"
+#include "kit/stones/seat_solids.h"
+#include "kit/shell/shell.h"
 
 class CCommandGefagriam : public kit::ShellCommand {
  public:

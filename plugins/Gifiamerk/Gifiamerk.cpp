@@ -4,9 +4,9 @@
 // the face under it.
 #include <memory>
 
-#include "kit/circle_layout.h"
-#include "kit/circles.h"
-#include "kit/shell.h"
+#include "kit/stones/circle_layout.h"
+#include "kit/stones/circles.h"
+#include "kit/shell/shell.h"
 
 class CCommandGifiamerk : public kit::ShellCommand {
  public:

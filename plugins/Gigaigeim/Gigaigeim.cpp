@@ -1,7 +1,7 @@
 // Gigaigeim: gathers the picked control points of any objects onto their
 // common centre and writes each object back.
-#include "kit/grip_tools.h"
-#include "kit/shell.h"
+#include "kit/grips/grip_tools.h"
+#include "kit/shell/shell.h"
 
 class CCommandGigaigeim : public kit::ShellCommand {
  public:

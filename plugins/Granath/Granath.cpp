@@ -1,6 +1,6 @@
 // Granath: moves picked control points of one surface along the normals of a reference surface by a typed or dragged distance.
-#include "kit/grip_normal_moves.h"
-#include "kit/shell.h"
+#include "kit/grips/grip_normal_moves.h"
+#include "kit/shell/shell.h"
 
 class CCommandGranath : public kit::ShellCommand {
  public:

@@ -1,7 +1,7 @@
 // Greleifoun: builds one surface at an offset from a mesh standing upright, from its sections and a network surface pulled onto the
 // offset mesh.
-#include "kit/dialog_shell.h"
-#include "kit/mesh_offset_builder.h"
+#include "kit/shell/dialog_shell.h"
+#include "kit/grips/mesh_offset_builder.h"
 
 class CCommandGreleifoun : public kit::ShellCommand {
  public:

@@ -2,8 +2,8 @@
 // pair and marks the surface point at the control point's own parameters.
 #include <algorithm>
 
-#include "kit/grip_tools.h"
-#include "kit/shell.h"
+#include "kit/grips/grip_tools.h"
+#include "kit/shell/shell.h"
 
 class CCommandGremeipix : public kit::ShellCommand {
  public:

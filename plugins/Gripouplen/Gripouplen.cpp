@@ -1,6 +1,6 @@
 // Gripouplen: moves picked control points of one surface along the surface normal at each point by a typed or dragged distance.
-#include "kit/grip_normal_moves.h"
-#include "kit/shell.h"
+#include "kit/grips/grip_normal_moves.h"
+#include "kit/shell/shell.h"
 
 class CCommandGripouplen : public kit::ShellCommand {
  public:

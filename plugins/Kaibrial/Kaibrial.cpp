@@ -4,9 +4,9 @@
 #include <cmath>
 #include <memory>
 
-#include "kit/circles.h"
-#include "kit/ring_size.h"
-#include "kit/shell.h"
+#include "kit/stones/circles.h"
+#include "kit/rings/ring_size.h"
+#include "kit/shell/shell.h"
 
 class CCommandKaibrial : public kit::ShellCommand {
  public:

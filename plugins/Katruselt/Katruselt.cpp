@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "kit/carats.h"
-#include "kit/circles.h"
-#include "kit/shell.h"
+#include "kit/stones/carats.h"
+#include "kit/stones/circles.h"
+#include "kit/shell/shell.h"
 
 class CCommandKatruselt : public kit::ShellCommand {
  public:

@@ -2,7 +2,7 @@
 // widen, thicken or turn the control-point sections of a ring surface
 // lying around the world Y axis; the right half counts sections from the
 // first one up, the left half from the last one down.
-#include "kit/section_console.h"
+#include "kit/rings/section_console.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Keiriaram: moves picked control points along the surface normals by a typed or dragged distance, rings of neighbours following with a power fall-off.
-#include "kit/falloff.h"
-#include "kit/shell.h"
+#include "kit/grips/falloff.h"
+#include "kit/shell/shell.h"
 
 class CCommandKeiriaram : public kit::ShellCommand {
  public:

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "kit/carats.h"
-#include "kit/circles.h"
-#include "kit/escape_watch.h"
-#include "kit/shell.h"
+#include "kit/stones/carats.h"
+#include "kit/stones/circles.h"
+#include "kit/shell/escape_watch.h"
+#include "kit/shell/shell.h"
 
 class CCommandKiadoustilt : public kit::ShellCommand {
  public:

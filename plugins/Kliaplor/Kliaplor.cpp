@@ -1,7 +1,7 @@
 // Kliaplor: puts a straight control curve through each selected object along
 // the normal of a base surface or polysurface and captures the object.
-#include "kit/morph_controls.h"
-#include "kit/shell.h"
+#include "kit/grips/morph_controls.h"
+#include "kit/shell/shell.h"
 
 class CCommandKliaplor : public kit::ShellCommand {
  public:

@@ -1,7 +1,7 @@
 // Kloudridir: moves or copies each selected object so that the centre of its
 // own bounding box lands on a picked target point.
-#include "kit/object_moves.h"
-#include "kit/shell.h"
+#include "kit/transforms/object_moves.h"
+#include "kit/shell/shell.h"
 
 class CCommandKloudridir : public kit::ShellCommand {
  public:

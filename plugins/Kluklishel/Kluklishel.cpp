@@ -2,9 +2,9 @@
 // origin, about world Y (an upright ring) or world Z (a ring lying flat).
 #include <cmath>
 
-#include "kit/circles.h"
-#include "kit/ring_size.h"
-#include "kit/shell.h"
+#include "kit/stones/circles.h"
+#include "kit/rings/ring_size.h"
+#include "kit/shell/shell.h"
 
 class CCommandKluklishel : public kit::ShellCommand {
  public:

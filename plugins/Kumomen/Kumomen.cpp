@@ -1,7 +1,7 @@
 // Kumomen: moves the picked control points onto the centre of a second set
 // of control points and writes their objects back.
-#include "kit/grip_tools.h"
-#include "kit/shell.h"
+#include "kit/grips/grip_tools.h"
+#include "kit/shell/shell.h"
 
 class CCommandKumomen : public kit::ShellCommand {
  public:

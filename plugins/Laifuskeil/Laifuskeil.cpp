@@ -4,9 +4,9 @@
 // prong a click would make follows the cursor.
 #include <memory>
 
-#include "kit/drag.h"
-#include "kit/seat_solids.h"
-#include "kit/shell.h"
+#include "kit/transforms/drag.h"
+#include "kit/stones/seat_solids.h"
+#include "kit/shell/shell.h"
 
 class CCommandLaifuskeil : public kit::ShellCommand {
  public:

@@ -5,12 +5,12 @@
 // of the collet and prongs and closes the dialog; the ring boolean (a button
 // the template keeps hidden) cuts the head's seat out of the ring and sets
 // the ring flag.
-#include "kit/carats.h"
-#include "kit/dialog_shell.h"
-#include "kit/public_files.h"
-#include "kit/ring_size.h"
-#include "kit/setting_heads.h"
-#include "kit/stone_models.h"
+#include "kit/stones/carats.h"
+#include "kit/shell/dialog_shell.h"
+#include "kit/shell/public_files.h"
+#include "kit/rings/ring_size.h"
+#include "kit/stones/setting_heads.h"
+#include "kit/stones/stone_models.h"
 
 #include <memory>
 #include <vector>

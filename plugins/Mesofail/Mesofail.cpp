@@ -1,7 +1,7 @@
 // Mesofail: a pyramid seat cutter on every picked stone circle over a
 // surface or polysurface, reaching through the part's wall and beyond it.
-#include "kit/shell.h"
-#include "kit/stone_placing.h"
+#include "kit/shell/shell.h"
+#include "kit/stones/stone_placing.h"
 
 class CCommandMesofail : public kit::ShellCommand {
  public:

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "kit/circles.h"
-#include "kit/drag.h"
-#include "kit/shell.h"
+#include "kit/stones/circles.h"
+#include "kit/transforms/drag.h"
+#include "kit/shell/shell.h"
 
 class CCommandMoudrobond : public kit::ShellCommand {
  public:

@@ -1,10 +1,10 @@
 // Naboper: weighs the picked diamonds in carats. Objects that cannot be
 // weighed are marked with text dots and left out of the total; Escape stops
 // the weighing.
-#include "kit/carats.h"
-#include "kit/circles.h"
-#include "kit/escape_watch.h"
-#include "kit/shell.h"
+#include "kit/stones/carats.h"
+#include "kit/stones/circles.h"
+#include "kit/shell/escape_watch.h"
+#include "kit/shell/shell.h"
 
 class CCommandNaboper : public kit::ShellCommand {
  public:

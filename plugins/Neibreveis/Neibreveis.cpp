@@ -1,7 +1,7 @@
 // Neibreveis: places stone circles of a typed diameter wherever the user
 // clicks on a base surface, in the tangent plane there (not seated).
-#include "kit/circle_layout.h"
-#include "kit/shell.h"
+#include "kit/stones/circle_layout.h"
+#include "kit/shell/shell.h"
 
 class CCommandNeibreveis : public kit::ShellCommand {
  public:

@@ -1,8 +1,8 @@
 // Neivuth: hemisphere-headed prongs on stone circles reduced by an offset:
 // a straight cylinder of the reduced radius from the cap to the head circle
 // and a round head on the stone circle's plane (shifted along the axis).
-#include "kit/seat_solids.h"
-#include "kit/shell.h"
+#include "kit/stones/seat_solids.h"
+#include "kit/shell/shell.h"
 
 class CCommandNeivuth : public kit::ShellCommand {
  public:

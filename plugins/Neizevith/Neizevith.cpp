@@ -6,10 +6,10 @@
 // selected, ready for a two-rail sweep.
 #include <vector>
 
-#include "kit/circles.h"
-#include "kit/ring_probe.h"
-#include "kit/ring_resize.h"
-#include "kit/shell.h"
+#include "kit/stones/circles.h"
+#include "kit/rings/ring_probe.h"
+#include "kit/rings/ring_resize.h"
+#include "kit/shell/shell.h"
 
 class CCommandNeizevith : public kit::ShellCommand {
  public:

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "kit/drag.h"
-#include "kit/grip_frame.h"
-#include "kit/ring_size.h"
-#include "kit/shell.h"
+#include "kit/transforms/drag.h"
+#include "kit/grips/grip_frame.h"
+#include "kit/rings/ring_size.h"
+#include "kit/shell/shell.h"
 
 class CCommandNilairouth : public kit::ShellCommand {
  public:

@@ -1,6 +1,6 @@
 // Nouklafeith: capped domed cylinders on stone circles over one surface.
-#include "kit/seat_solids.h"
-#include "kit/shell.h"
+#include "kit/stones/seat_solids.h"
+#include "kit/shell/shell.h"
 
 class CCommandNouklafeith : public kit::ShellCommand {
  public:

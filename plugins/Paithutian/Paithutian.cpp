@@ -2,9 +2,9 @@
 // through the picked points.
 #include <algorithm>
 
-#include "kit/grip_selection.h"
-#include "kit/shell.h"
-#include "kit/uv_picker.h"
+#include "kit/grips/grip_selection.h"
+#include "kit/shell/shell.h"
+#include "kit/grips/uv_picker.h"
 
 class CCommandPaithutian : public kit::ShellCommand {
  public:

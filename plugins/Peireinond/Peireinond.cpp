@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "kit/circle_layout.h"
-#include "kit/circles.h"
-#include "kit/shell.h"
+#include "kit/stones/circle_layout.h"
+#include "kit/stones/circles.h"
+#include "kit/shell/shell.h"
 
 class CCommandPeireinond : public kit::ShellCommand {
  public:

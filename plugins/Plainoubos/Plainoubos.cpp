@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "kit/shell.h"
-#include "kit/surface_attach.h"
+#include "kit/shell/shell.h"
+#include "kit/grips/surface_attach.h"
 
 class CCommandPlainoubos : public kit::ShellCommand {
  public:

@@ -1,7 +1,7 @@
 // Plifeistalt: rebuilds a control curve to a new degree and point count and
 // captures its objects again.
-#include "kit/morph_controls.h"
-#include "kit/shell.h"
+#include "kit/grips/morph_controls.h"
+#include "kit/shell/shell.h"
 
 class CCommandPlifeistalt : public kit::ShellCommand {
  public:

@@ -2,8 +2,8 @@
 // table on the side of the circle's normal.
 #include <memory>
 
-#include "kit/shell.h"
-#include "kit/stone_placing.h"
+#include "kit/shell/shell.h"
+#include "kit/stones/stone_placing.h"
 
 class CCommandPlimuraith : public kit::ShellCommand {
  public:

@@ -1,7 +1,7 @@
 // Raikinax: a modeless dialog that sweeps the selected cross section (or
 // two) along a slider-shaped rail into an open ring whose arm ends stop
 // short of the top; every release of a slider builds the ring anew.
-#include "kit/ring_maker_dialog.h"
+#include "kit/rings/ring_maker_dialog.h"
 
 namespace {
 

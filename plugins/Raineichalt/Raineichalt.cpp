@@ -1,7 +1,7 @@
 // Raineichalt: a faceted round brilliant on every picked stone circle,
 // oriented on one surface.
-#include "kit/shell.h"
-#include "kit/stone_placing.h"
+#include "kit/shell/shell.h"
+#include "kit/stones/stone_placing.h"
 
 class CCommandRaineichalt : public kit::ShellCommand {
  public:

@@ -1,8 +1,8 @@
 // Reirein: moves every picked control point onto the ring-size cylinder
 // (widened by the flow distance), the first and last rows onto the ring size
 // itself.
-#include "kit/ring_fit.h"
-#include "kit/shell.h"
+#include "kit/grips/ring_fit.h"
+#include "kit/shell/shell.h"
 
 class CCommandReirein : public kit::ShellCommand {
  public:

@@ -1,7 +1,7 @@
 // Rounabeix: builds two surfaces at an offset from a mesh standing upright, the second a thickness further in, from its sections and a network surface pulled onto the
 // offset mesh.
-#include "kit/dialog_shell.h"
-#include "kit/mesh_offset_builder.h"
+#include "kit/shell/dialog_shell.h"
+#include "kit/grips/mesh_offset_builder.h"
 
 class CCommandRounabeix : public kit::ShellCommand {
  public:

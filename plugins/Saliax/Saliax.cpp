@@ -1,7 +1,7 @@
 // Saliax: pulls picked control points of a surface onto a reference mesh, turn
 // after turn, vertically, to the lowest or highest crossing, outward only.
-#include "kit/mesh_attach.h"
-#include "kit/shell.h"
+#include "kit/grips/mesh_attach.h"
+#include "kit/shell/shell.h"
 
 class CCommandSaliax : public kit::ShellCommand {
  public:

@@ -1,8 +1,8 @@
 // Sediakleirk: selects the stone circles of one typed diameter.
 #include <cmath>
 
-#include "kit/circles.h"
-#include "kit/shell.h"
+#include "kit/stones/circles.h"
+#include "kit/shell/shell.h"
 
 class CCommandSediakleirk : public kit::ShellCommand {
  public:

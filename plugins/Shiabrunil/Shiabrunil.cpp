@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "kit/loft_preset.h"
-#include "kit/morph_controls.h"
-#include "kit/shell.h"
+#include "kit/rings/loft_preset.h"
+#include "kit/grips/morph_controls.h"
+#include "kit/shell/shell.h"
 
 class CCommandShiabrunil : public kit::ShellCommand {
  public:

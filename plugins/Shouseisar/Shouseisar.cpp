@@ -1,7 +1,7 @@
 // Shouseisar: swells or pinches a helix in world Z with a tent-shaped weight of X
 // (largest half-way to the ends).
-#include "kit/helix_reshape.h"
-#include "kit/shell.h"
+#include "kit/grips/helix_reshape.h"
+#include "kit/shell/shell.h"
 
 class CCommandShouseisar : public kit::ShellCommand {
  public:

@@ -1,7 +1,7 @@
 // Shureirk: pulls picked control points of a surface onto a reference mesh, turn
 // after turn, along normals averaged with their neighbours', after evening them out.
-#include "kit/mesh_attach.h"
-#include "kit/shell.h"
+#include "kit/grips/mesh_attach.h"
+#include "kit/shell/shell.h"
 
 class CCommandShureirk : public kit::ShellCommand {
  public:

@@ -3,8 +3,8 @@
 // the circle's normal.
 #include <memory>
 
-#include "kit/shell.h"
-#include "kit/stone_placing.h"
+#include "kit/shell/shell.h"
+#include "kit/stones/stone_placing.h"
 
 class CCommandSichoudend : public kit::ShellCommand {
  public:

@@ -1,8 +1,8 @@
 // Sifathun: counts the picked stone circles by diameter and writes the
 // counts as a column of text dots at a fixed place, largest size first,
 // then the total.
-#include "kit/circles.h"
-#include "kit/shell.h"
+#include "kit/stones/circles.h"
+#include "kit/shell/shell.h"
 
 class CCommandSifathun : public kit::ShellCommand {
  public:

@@ -1,6 +1,6 @@
 // Skashoveis: moves picked control points of one surface along their mean surface normal by a typed or dragged distance.
-#include "kit/grip_normal_moves.h"
-#include "kit/shell.h"
+#include "kit/grips/grip_normal_moves.h"
+#include "kit/shell/shell.h"
 
 class CCommandSkashoveis : public kit::ShellCommand {
  public:

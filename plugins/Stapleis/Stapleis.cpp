@@ -2,8 +2,8 @@
 // i and j, on a fresh duplicate of the surface put in its place.
 #include <algorithm>
 
-#include "kit/grip_selection.h"
-#include "kit/shell.h"
+#include "kit/grips/grip_selection.h"
+#include "kit/shell/shell.h"
 
 class CCommandStapleis : public kit::ShellCommand {
  public:

@@ -4,11 +4,11 @@
 // stone of the current size follows the cursor.
 #include <memory>
 
-#include "kit/circle_layout.h"
-#include "kit/circles.h"
-#include "kit/drag.h"
-#include "kit/shell.h"
-#include "kit/stone_models.h"
+#include "kit/stones/circle_layout.h"
+#include "kit/stones/circles.h"
+#include "kit/transforms/drag.h"
+#include "kit/shell/shell.h"
+#include "kit/stones/stone_models.h"
 
 class CCommandStatrark : public kit::ShellCommand {
  public:

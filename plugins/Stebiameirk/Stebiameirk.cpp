@@ -1,7 +1,7 @@
 // Stebiameirk: puts a straight control curve through each selected object
 // along the normal of one base surface and captures the object.
-#include "kit/morph_controls.h"
-#include "kit/shell.h"
+#include "kit/grips/morph_controls.h"
+#include "kit/shell/shell.h"
 
 class CCommandStebiameirk : public kit::ShellCommand {
  public:

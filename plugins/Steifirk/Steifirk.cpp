@@ -1,6 +1,6 @@
 // Steifirk: selects the stone circles whose diameter lies between two typed values.
-#include "kit/circles.h"
-#include "kit/shell.h"
+#include "kit/stones/circles.h"
+#include "kit/shell/shell.h"
 
 class CCommandSteifirk : public kit::ShellCommand {
  public:

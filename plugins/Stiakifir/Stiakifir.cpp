@@ -1,8 +1,8 @@
 // Stiakifir: scales picked control points of a surface or of a control
 // surface about the centres of their rows by one factor; SelectAll at the
 // value prompt grows the pick to whole rows. Remembers the last factor.
-#include "kit/row_edits.h"
-#include "kit/shell.h"
+#include "kit/grips/row_edits.h"
+#include "kit/shell/shell.h"
 
 namespace {
 // The last factor, for as long as the plug-in is loaded.

@@ -1,8 +1,8 @@
 // Stiazox: pulls picked control points of a surface onto a reference surface
 // or polysurface, turn after turn, along the surface normal at each control
 // point's own surface parameters.
-#include "kit/shell.h"
-#include "kit/surface_attach.h"
+#include "kit/shell/shell.h"
+#include "kit/grips/surface_attach.h"
 
 class CCommandStiazox : public kit::ShellCommand {
  public:

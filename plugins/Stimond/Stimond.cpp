@@ -1,7 +1,7 @@
 // Stimond: moves, scales, rotates and flips objects on a base surface or
 // polysurface, each object in its own frame on the base.
-#include "kit/shell.h"
-#include "kit/transform_engine.h"
+#include "kit/shell/shell.h"
+#include "kit/transforms/transform_engine.h"
 
 namespace {
 

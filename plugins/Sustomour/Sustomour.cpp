@@ -1,7 +1,7 @@
 // Sustomour: a pyramid seat cutter of a set height on every picked stone
 // circle over one surface.
-#include "kit/shell.h"
-#include "kit/stone_placing.h"
+#include "kit/shell/shell.h"
+#include "kit/stones/stone_placing.h"
 
 class CCommandSustomour : public kit::ShellCommand {
  public:

@@ -1,6 +1,6 @@
 // Tabreiskoum: moves every picked control point a distance towards the centre of all picked points.
-#include "kit/grip_drag_moves.h"
-#include "kit/shell.h"
+#include "kit/grips/grip_drag_moves.h"
+#include "kit/shell/shell.h"
 
 class CCommandTabreiskoum : public kit::ShellCommand {
  public:

@@ -1,7 +1,7 @@
 // Taifeikirk: a modeless dialog that sweeps the selected cross section
 // round a closed slider-shaped rail into a closed ring; every release of a
 // slider builds the ring anew.
-#include "kit/ring_maker_dialog.h"
+#include "kit/rings/ring_maker_dialog.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "kit/row_edits.h"
-#include "kit/shell.h"
-#include "kit/uv_picker.h"
+#include "kit/grips/row_edits.h"
+#include "kit/shell/shell.h"
+#include "kit/grips/uv_picker.h"
 
 class CCommandTaveboum : public kit::ShellCommand {
  public:

@@ -1,6 +1,6 @@
 // Teistaifux: round-headed prong cylinders on stone circles over one surface.
-#include "kit/seat_solids.h"
-#include "kit/shell.h"
+#include "kit/stones/seat_solids.h"
+#include "kit/shell/shell.h"
 
 class CCommandTeistaifux : public kit::ShellCommand {
  public:

@@ -1,8 +1,8 @@
 // Thedous: labels every control point of the surfaces that own the picked
 // control points with its running index, and selects the dots that sit on
 // the picked control points.
-#include "kit/grip_tools.h"
-#include "kit/shell.h"
+#include "kit/grips/grip_tools.h"
+#include "kit/shell/shell.h"
 
 class CCommandThedous : public kit::ShellCommand {
  public:

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <memory>
 
-#include "kit/drag.h"
-#include "kit/mode_previews.h"
-#include "kit/object_moves.h"
-#include "kit/shell.h"
-#include "kit/transform_engine.h"
+#include "kit/transforms/drag.h"
+#include "kit/transforms/mode_previews.h"
+#include "kit/transforms/object_moves.h"
+#include "kit/shell/shell.h"
+#include "kit/transforms/transform_engine.h"
 
 class CCommandTheisugais : public kit::ShellCommand {
  public:

@@ -1,7 +1,7 @@
 // Thiazoth: swells or pinches a helix in world Y with a tent-shaped weight of X
 // (largest half-way to the ends), about the centre or the top side.
-#include "kit/helix_reshape.h"
-#include "kit/shell.h"
+#include "kit/grips/helix_reshape.h"
+#include "kit/shell/shell.h"
 
 class CCommandThiazoth : public kit::ShellCommand {
  public:

@@ -4,10 +4,10 @@
 // Its prompt exists in Japanese only.
 #include <memory>
 
-#include "kit/loft_preset.h"
-#include "kit/morph_controls.h"
-#include "kit/ring_probe.h"
-#include "kit/shell.h"
+#include "kit/rings/loft_preset.h"
+#include "kit/grips/morph_controls.h"
+#include "kit/rings/ring_probe.h"
+#include "kit/shell/shell.h"
 
 class CCommandThibreil : public kit::ShellCommand {
  public:

@@ -3,9 +3,9 @@
 // it, point by point, and the surface degree across the line is reported.
 #include <vector>
 
-#include "kit/falloff.h"
-#include "kit/shell.h"
-#include "kit/uv_picker.h"
+#include "kit/grips/falloff.h"
+#include "kit/shell/shell.h"
+#include "kit/grips/uv_picker.h"
 
 class CCommandThiskegom : public kit::ShellCommand {
  public:

@@ -1,7 +1,7 @@
 // Thogialuth: cone seat cutters on stone circles over a surface or
 // polysurface.
-#include "kit/seat_solids.h"
-#include "kit/shell.h"
+#include "kit/stones/seat_solids.h"
+#include "kit/shell/shell.h"
 
 class CCommandThogialuth : public kit::ShellCommand {
  public:

@@ -1,8 +1,8 @@
 // Thozabax: a modeless dialog that builds a bezel (collet) in one or two
 // steps and round prongs on it, at the world origin: the bezel's top in the
 // plane z = 0, its axis world Z. Its keys work through the dialog key hook.
-#include "kit/dialog_key_hook.h"
-#include "kit/setting_heads.h"
+#include "kit/shell/dialog_key_hook.h"
+#include "kit/stones/setting_heads.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Tiaklaith: merges the faces of each picked polysurface among themselves
 // into as few untrimmed surfaces as possible, in the polysurface's place.
-#include "kit/face_merge.h"
-#include "kit/shell.h"
+#include "kit/grips/face_merge.h"
+#include "kit/shell/shell.h"
 
 class CCommandTiaklaith : public kit::ShellCommand {
  public:

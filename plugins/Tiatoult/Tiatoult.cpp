@@ -2,8 +2,8 @@
 // and the prongs that join them, at the world origin: the frame's top in the
 // plane z = 0, its axis world Z. A ratio ties the two ring diameters; its
 // keys work through the dialog key hook.
-#include "kit/dialog_key_hook.h"
-#include "kit/setting_heads.h"
+#include "kit/shell/dialog_key_hook.h"
+#include "kit/stones/setting_heads.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Tiazouklil: pulls picked control points of a surface onto a reference mesh, turn
 // after turn, along the blend of their offset and the surface normal, a set ratio of the way each turn.
-#include "kit/mesh_attach.h"
-#include "kit/shell.h"
+#include "kit/grips/mesh_attach.h"
+#include "kit/shell/shell.h"
 
 class CCommandTiazouklil : public kit::ShellCommand {
  public:

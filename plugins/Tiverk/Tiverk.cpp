@@ -1,7 +1,7 @@
 // Tiverk: swells or pinches a helix in world Z with a weight falling from the
 // centre to the ends.
-#include "kit/helix_reshape.h"
-#include "kit/shell.h"
+#include "kit/grips/helix_reshape.h"
+#include "kit/shell/shell.h"
 
 class CCommandTiverk : public kit::ShellCommand {
  public:

@@ -2,8 +2,8 @@
 // surface about the surface's averaged axis curve, each around the axis
 // point nearest to the centre of its row, by one angle in degrees; with
 // SelectAll on, the pick grows to whole rows. Remembers the last angle.
-#include "kit/row_edits.h"
-#include "kit/shell.h"
+#include "kit/grips/row_edits.h"
+#include "kit/shell/shell.h"
 
 class CCommandToufeimund : public kit::ShellCommand {
  public:

@@ -1,8 +1,8 @@
 // Toumopialt: selects the rings 1 to m of neighbours around the picked
 // control points of one surface, without the picked points themselves, on a
 // fresh copy of the surface.
-#include "kit/grip_selection.h"
-#include "kit/shell.h"
+#include "kit/grips/grip_selection.h"
+#include "kit/shell/shell.h"
 
 class CCommandToumopialt : public kit::ShellCommand {
  public:

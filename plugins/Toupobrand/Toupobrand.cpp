@@ -1,6 +1,6 @@
 // Toupobrand: cone seat cutters on stone circles over one surface.
-#include "kit/seat_solids.h"
-#include "kit/shell.h"
+#include "kit/stones/seat_solids.h"
+#include "kit/shell/shell.h"
 
 class CCommandToupobrand : public kit::ShellCommand {
  public:

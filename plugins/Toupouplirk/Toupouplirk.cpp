@@ -1,8 +1,8 @@
 // Toupouplirk: pulls picked control points of a surface onto a reference
 // surface or polysurface, turn after turn, along the surface normal at the
 // surface point nearest each control point.
-#include "kit/shell.h"
-#include "kit/surface_attach.h"
+#include "kit/shell/shell.h"
+#include "kit/grips/surface_attach.h"
 
 class CCommandToupouplirk : public kit::ShellCommand {
  public:

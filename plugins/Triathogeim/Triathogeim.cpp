@@ -1,6 +1,6 @@
 // Triathogeim: moves each picked control point a distance towards the centre of the picked points of its own object.
-#include "kit/grip_drag_moves.h"
-#include "kit/shell.h"
+#include "kit/grips/grip_drag_moves.h"
+#include "kit/shell/shell.h"
 
 class CCommandTriathogeim : public kit::ShellCommand {
  public:

@@ -1,6 +1,6 @@
 // Triavuvel: moves every picked control point a distance towards a target point.
-#include "kit/grip_drag_moves.h"
-#include "kit/shell.h"
+#include "kit/grips/grip_drag_moves.h"
+#include "kit/shell/shell.h"
 
 class CCommandTriavuvel : public kit::ShellCommand {
  public:

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "kit/morph_controls.h"
-#include "kit/shell.h"
-#include "kit/uv_picker.h"
+#include "kit/grips/morph_controls.h"
+#include "kit/shell/shell.h"
+#include "kit/grips/uv_picker.h"
 
 class CCommandTrounitrial : public kit::ShellCommand {
  public:

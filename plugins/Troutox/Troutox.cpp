@@ -1,8 +1,8 @@
 // Troutox: moves or copies stone circles one at a time to a clicked place on
 // a base surface, in the tangent plane there (not seated).
-#include "kit/circle_layout.h"
-#include "kit/circles.h"
-#include "kit/shell.h"
+#include "kit/stones/circle_layout.h"
+#include "kit/stones/circles.h"
+#include "kit/shell/shell.h"
 
 class CCommandTroutox : public kit::ShellCommand {
  public:

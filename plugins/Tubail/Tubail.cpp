@@ -1,7 +1,7 @@
 // Tubail: capped domed cylinders whose depth follows the part's wall under
 // each stone (LowerLength beyond the far side of the wall).
-#include "kit/seat_solids.h"
-#include "kit/shell.h"
+#include "kit/stones/seat_solids.h"
+#include "kit/shell/shell.h"
 
 class CCommandTubail : public kit::ShellCommand {
  public:

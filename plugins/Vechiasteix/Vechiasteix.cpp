@@ -2,8 +2,8 @@
 // puts a straight control curve along each one's axis that captures it.
 #include <memory>
 
-#include "kit/morph_controls.h"
-#include "kit/shell.h"
+#include "kit/grips/morph_controls.h"
+#include "kit/shell/shell.h"
 
 namespace {
 

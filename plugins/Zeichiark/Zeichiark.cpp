@@ -1,7 +1,7 @@
 // Zeichiark: swells or pinches a helix in world Y and Z with a weight falling from
 // the centre to the ends, about the centre or the top side.
-#include "kit/helix_reshape.h"
-#include "kit/shell.h"
+#include "kit/grips/helix_reshape.h"
+#include "kit/shell/shell.h"
 
 class CCommandZeichiark : public kit::ShellCommand {
  public:

@@ -3,10 +3,10 @@
 // their attitude to the surface.
 #include <memory>
 
-#include "kit/mode_previews.h"
-#include "kit/normal_rotation.h"
-#include "kit/object_moves.h"
-#include "kit/shell.h"
+#include "kit/transforms/mode_previews.h"
+#include "kit/transforms/normal_rotation.h"
+#include "kit/transforms/object_moves.h"
+#include "kit/shell/shell.h"
 
 class CCommandZeitheith : public kit::ShellCommand {
  public:

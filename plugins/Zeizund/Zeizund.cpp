@@ -1,7 +1,7 @@
 // Zeizund: pulls picked control points of a surface onto a reference mesh, turn
 // after turn, along the line from the mesh's nearest point towards its centroid.
-#include "kit/mesh_attach.h"
-#include "kit/shell.h"
+#include "kit/grips/mesh_attach.h"
+#include "kit/shell/shell.h"
 
 class CCommandZeizund : public kit::ShellCommand {
  public:

@@ -4,8 +4,8 @@
 // middle row is pressed onto the plane.
 #include <memory>
 
-#include "kit/grip_selection.h"
-#include "kit/shell.h"
+#include "kit/grips/grip_selection.h"
+#include "kit/shell/shell.h"
 
 class CCommandZesoubrus : public kit::ShellCommand {
  public:

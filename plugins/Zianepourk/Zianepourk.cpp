@@ -1,7 +1,7 @@
 // Zianepourk: labels every control point of the picked surfaces with its
 // running index, each surface from 0; no dot is selected.
-#include "kit/grip_tools.h"
-#include "kit/shell.h"
+#include "kit/grips/grip_tools.h"
+#include "kit/shell/shell.h"
 
 class CCommandZianepourk : public kit::ShellCommand {
  public:

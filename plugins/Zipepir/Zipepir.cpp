@@ -1,7 +1,7 @@
 // Zipepir: pulls picked control points of a surface onto a reference mesh, turn
 // after turn, to the mesh's closest point.
-#include "kit/mesh_attach.h"
-#include "kit/shell.h"
+#include "kit/grips/mesh_attach.h"
+#include "kit/shell/shell.h"
 
 class CCommandZipepir : public kit::ShellCommand {
  public:

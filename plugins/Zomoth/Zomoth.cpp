@@ -1,8 +1,8 @@
 // Zomoth: scales each selected object about its own box centre so that its
 // box is as long as a reference object's box along the chosen world axes,
 // optionally moving it onto the reference's box centre.
-#include "kit/object_moves.h"
-#include "kit/shell.h"
+#include "kit/transforms/object_moves.h"
+#include "kit/shell/shell.h"
 
 class CCommandZomoth : public kit::ShellCommand {
  public:

@@ -1,7 +1,7 @@
 // Zugeifil: round-headed prong cylinders on stone circles over a surface or
 // polysurface.
-#include "kit/seat_solids.h"
-#include "kit/shell.h"
+#include "kit/stones/seat_solids.h"
+#include "kit/shell/shell.h"
 
 class CCommandZugeifil : public kit::ShellCommand {
  public:

@@ -1,6 +1,6 @@
 // Zumousom: puts a text dot with its diameter beside every picked stone circle.
-#include "kit/circles.h"
-#include "kit/shell.h"
+#include "kit/stones/circles.h"
+#include "kit/shell/shell.h"
 
 class CCommandZumousom : public kit::ShellCommand {
  public:

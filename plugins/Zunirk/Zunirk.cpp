@@ -3,9 +3,9 @@
 // the origin, its normals towards the axis.
 #include <memory>
 
-#include "kit/circles.h"
-#include "kit/ring_size.h"
-#include "kit/shell.h"
+#include "kit/stones/circles.h"
+#include "kit/rings/ring_size.h"
+#include "kit/shell/shell.h"
 
 class CCommandZunirk : public kit::ShellCommand {
  public:

@@ -1,7 +1,7 @@
 // DialogProbe: a dialog plug-in of the tests. Its command opens one modeless
 // dialog whose buttons print what the dialog holds, run getters, show boxes
 // and change the document, so scripts can drive the dialog layer.
-#include "kit/dialog_shell.h"
+#include "kit/shell/dialog_shell.h"
 
 namespace {
 const kit::Deliverable kProbeRow = {"DialogProbe", L"A20C7F91-DEF4-401E-A5ED-48D99AD07888",

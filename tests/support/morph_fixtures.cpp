@@ -1,8 +1,8 @@
 // Morph-control fixtures.
 #include "morph_fixtures.h"
 
-#include "kit/grip_frame.h"
-#include "kit/morph_controls.h"
+#include "kit/grips/grip_frame.h"
+#include "kit/grips/morph_controls.h"
 
 namespace mfx {
 

@@ -1,0 +1,191 @@
+// The suite's deliverables: names, fixed GUIDs, help pages and help letters.
+// The GUIDs identify plug-ins and commands across sessions: never change them.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "kit/shell/shell.h"
+
+namespace kit {
+namespace {
+
+constexpr unsigned int kMsc = 0x791;
+constexpr unsigned int kSr = 0x900088A5;
+
+const Deliverable kDeliverables[] = {
+    {"Stimond", L"500DD351-61EF-4E14-9B81-96DF48FC3B63", L"73A4BDC7-96CF-4D7F-A70A-38C080F74627", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Dumeifound", L"5A3C2133-07C6-486A-AD5C-7579468AC341", L"C6812B3C-67C0-446C-B793-C3252D683353", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Drubrein", L"588E8453-7EEF-4B32-9A14-CB0458163B76", L"3C2F1973-12A9-4DBC-89A1-9A986E4E10AB", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Daiskiatrar", L"27C9F8DE-C561-4B39-A59E-15021E130EE1", L"2F92F830-74E0-4759-88EC-FFCBA972C21E", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Zeitheith", L"E50DDFDC-125E-4A7B-899F-705D22FB9E9F", L"FA20AD59-9ABC-410C-818A-E4CCFDFBF461", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Bedaikouth", L"28DB6D70-675B-4298-826C-D60CF1A0D407", L"886D3819-0DC1-4058-B25E-1FFAABAC78FB", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Trainaitran", L"CC89BA77-D61D-4CE8-8B46-E8BA4EB42E74", L"97FC2E8E-9484-40A3-BC99-3762B44664D7", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Zomoth", L"FA52253C-6C4E-425B-8229-5BE3F422A5F9", L"6ACEA984-6C68-49A2-B124-057743F89A24", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Theisugais", L"06887A76-AD50-4BA9-B13D-549176B6B8F0", L"B7A3C92C-EE32-496D-9B55-0BBEA17DBB40", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Broulaskas", L"F00708A1-2451-4C54-AB85-CCA38A6DDC9B", L"3906BA47-0D47-42D3-BD16-8A21196C1517", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Kloudridir", L"23B28977-EABB-4FE5-8337-F262509A6E1C", L"AFCD6F55-418A-4389-90D0-2A3280D1E49A", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Beipoth", L"751F5DB1-5084-439A-9F3B-65005C194415", L"3B657BD2-3691-4D65-9CB3-D2EF4E9477FD", "Halvik'sScripts/Halvik'sScripts.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Fubegrerk", L"649C99B2-A484-48CE-852C-73DEAF96A469", L"F005A9E5-580E-4519-B248-3AF5199B6F79", "VarazUvor/VarazUvor.htm", nullptr, L'j', true, kMsc, kSr},
+    {"Tubail", L"0ACDC158-DFE4-4AED-A2AD-B1EE2B187938", L"767E36BD-6ADB-4B8F-9509-49465EB8B13B", "VarazUvor/VarazUvor.htm", nullptr, L'j', false, kMsc, kSr},
+    {"Gefagriam", L"B5042AFA-7896-41C0-A729-2700602F6FE6", L"71147440-B4CE-4E7B-87BF-0698A193348D", "VarazUvor/VarazUvor.htm", "_RESOURCE/VarazUvor/VarazUvor.htm", L'j', false, kMsc, kSr},
+    {"Teistaifux", L"D475B30F-7D08-4A0C-9A24-B2E18A50231A", L"ACFC4EB5-836F-4307-9248-E7EB30F49182", "VarazUvor/VarazUvor.htm", nullptr, L'j', true, kMsc, kSr},
+    {"Gifiamerk", L"F2892477-A2C2-41DE-B15A-6C2C0A5AD29B", L"B7D2B6CE-61F9-49E4-A63E-6F0197BF0E1A", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Zugeifil", L"113DC88D-A1BA-4C84-B9D8-4FAE29847E97", L"F76AE1F3-3031-4456-9E08-F1AFBF263FBA", "VarazUvor/VarazUvor.htm", nullptr, L'j', true, kMsc, kSr},
+    {"Neivuth", L"8F10EC41-EEE5-49BE-9AEA-7EF5EB18D967", L"7F96D27C-AF9A-4541-B64F-28E7F3AA56C5", "VarazUvor/VarazUvor.htm", nullptr, L'j', true, kMsc, kSr},
+    {"Nouklafeith", L"826831E9-FE07-490F-B850-8591D42E46F0", L"48A67461-1381-4D8C-AD10-8A670016CCB7", "VarazUvor/VarazUvor.htm", nullptr, L'j', false, kMsc, kSr},
+    {"Toupobrand", L"B9A070BF-AD0A-4BF4-A5E4-91931A0C0FCC", L"607F06E0-8114-4A70-9A38-1DBBD8B2AB1C", "VarazUvor/VarazUvor.htm", nullptr, L'j', false, kMsc, kSr},
+    {"Thogialuth", L"79ADA904-71AB-4ADB-8B03-63BBBAEB37A1", L"A22BF4EE-CCCF-4AB1-9100-2B8E6BE67A40", "VarazUvor/VarazUvor.htm", nullptr, L'j', false, kMsc, kSr},
+    {"Moudrobond", L"8F3594DA-A986-4343-8A29-F4463083E792", L"494681E3-1800-4EE6-B026-E6C5CFC7DBF6", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Peireinond", L"47F5741A-8104-471A-85FA-AAAAD0960C36", L"78AB341C-FF3B-466F-B83A-22B92E5E8DF2", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Troutox", L"C91D6D4C-CF61-468E-8F91-D9589EB39E60", L"D1E606BD-AD5E-4930-9E84-6DDA238D017F", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Neibreveis", L"D448974B-1712-4B74-A5D0-09871C0C7547", L"B210FAE5-4F9E-4553-B75F-832797AA0B7A", "VarazUvor/VarazUvor.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Duleibriax", L"92652156-4299-46C3-8B23-CBD0A29E76E7", L"676EF523-786D-48BE-9519-3A4A929E6CA0", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Sifathun", L"1F494513-90F5-4EE5-9F14-64C0E548B70D", L"B18E2FB2-9E20-4CF2-A4B1-1B792482BC2D", "VarazUvor/VarazUvor.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Zumousom", L"B0ECA009-233A-4EA3-A3D2-C61DE984F517", L"D409E665-76B0-428C-8D3D-3FB313B59385", "VarazUvor/VarazUvor.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Laigreinil", L"3D41FED7-05C0-485C-8AA1-D1A8DC2581B1", L"A4D43A48-6054-47C0-8605-784FA045B0EE", "VarazUvor/VarazUvor.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Steifirk", L"DE4A823E-9587-4C82-B849-035E50469C7B", L"3C43810B-73CF-406F-9CA9-26953FA1887D", "VarazUvor/Selection.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Sediakleirk", L"DFB00265-B588-4AE2-84B9-46C0798471CE", L"3DA97DF9-49C8-4B8C-9A22-19CA02225AC2", "VarazUvor/Selection.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Diatokork", L"8CB91D9B-1B7F-4BD4-9729-7F74C8600C3A", L"603EAD47-5236-4D98-B6FA-F8149D7EE3E2", "VarazUvor/Selection.htm", nullptr, 0, true, kMsc, kSr},
+    // Helix reshaping.
+    {"Thiazoth", L"C41F5590-677E-40E8-9D35-739B1A33A88B", L"83EE2ECB-BA8E-4DC4-9789-505FCB7C1FA5", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Stoklistil", L"ACB5A1A0-91D7-42BC-A3FA-1F07306C63DC", L"7FAFFC11-7B5F-4D1E-B303-61E353E826D4", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Doustux", L"1552EE94-5DA5-4D92-97BA-1D1099A87FCF", L"BDEEBD52-4E7A-4F32-8657-12E6A5B4EF96", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Dreitrias", L"F036618F-A0F8-4CE3-9E99-09CEA36192E7", L"DDC69B3E-BC3E-412B-BA74-4BD706A36149", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Shouseisar", L"3CDAE59F-8738-4BFE-A9CD-637B6F3DF4A6", L"419452DA-500D-45BF-93B6-CAD8B3F33FE4", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Zeichiark", L"4B3D2B64-9FF2-4518-BD0A-51D80E8DC5E0", L"ECB3E675-DD9C-4C75-B176-C746195DC71F", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Tiverk", L"9F777EDD-B8C1-459F-A6C8-7CCF72C236B6", L"405EC461-8459-443B-AE12-BFA2B905264A", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    // Grip moves along normals, control-point index dots and gathering.
+    {"Skashoveis", L"F5AB9DE6-4F95-45C0-8C51-EC81C64B5923", L"6FCC8930-4EF7-400C-9BFA-BD603EE5AFB2", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Granath", L"9FC43C13-D1D2-41BE-A57A-59B41B07F24E", L"BA51548C-824E-4CD8-A2BE-5961BF8AED5C", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Gripouplen", L"73687A77-3531-4EB3-9AC1-DCF652D48A8D", L"2EBAC0B5-D34F-400D-B082-F2FBF645D12E", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Thedous", L"9907578B-9ED0-4E28-A7C6-72EDDE7F5127", L"56C14055-EE2A-4338-87BA-74FF5CBB05C5", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Zianepourk", L"1653474C-E820-4C0C-9993-84FA3401E751", L"046A9998-A768-42AD-A965-F72907F0DB47", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Gremeipix", L"48C67CEB-0AA9-443D-BAA0-18939E42CBB6", L"6E0DA7E8-73D0-4AAD-B133-9168F6609312", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Kumomen", L"9B42EB89-A6F0-423A-B7AC-D618F1F7E2EE", L"25DEF353-2891-434E-B69F-470C70EC092B", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Gigaigeim", L"ED176E2F-3BFE-4EFB-B341-0FA38FF80578", L"B70BA1B2-7BAB-403D-BA2A-11AAC1CB6E2C", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    // Control-net selections, the net mirror and the face merge.
+    {"Faideidiath", L"23194D67-3B0D-46FC-BE82-44451FD5EF37", L"7C9BD22E-132D-43EE-B782-76F01DC1148F", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Stapleis", L"57A8F79A-CE9B-4B02-B206-9CC21A2640E0", L"57B6749F-DE7C-419B-83AE-38FFC397B387", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Braifom", L"C9286882-94E6-4A1C-BC98-884051C10755", L"3410DABD-6FF7-4586-B15B-48880ADF46C3", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Toumopialt", L"75802DDE-3555-4AE2-BD49-39037C454532", L"7E6EDC0E-DC76-419D-A399-C92692041E4C", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Paithutian", L"282E8192-E63C-4549-AA91-FD206B2E9485", L"DBC03425-132D-4C41-8F0B-4C6EE16A7E5B", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Zesoubrus", L"187EB54F-B532-4C5E-95ED-287A67CA724D", L"31FD58DE-955F-4F83-A1AE-4A7F8F701DEF", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Druklur", L"0185B6E7-BAA7-4B98-811C-E0750FE24D97", L"F476610B-23D8-4BF8-B782-B408933B2E2D", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Tiaklaith", L"C9ECCA5F-A221-4947-83AA-89DAA50331D7", L"70E8F212-8368-4675-BF40-0F6A0D25801C", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    // Ring surface consoles (dialog shell, no help key; the ring tools' group page).
+    {"Kegronith", L"A505D881-4004-4909-BCBF-D59638B0B770", L"D255026D-7FC3-47DE-ACED-FB73E85EB714", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, 0, true, kMsc, kSr},
+    {"Dritiam", L"AC2B6E0B-8752-4AD8-929E-0F86840706EF", L"424ACA2B-5B74-46D2-9C41-8EB0BF0E1C0A", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, 0, true, kMsc, kSr},
+    // Grip drags towards a centre or target, symmetric drags, world-Y row scaling.
+    {"Fikoklel", L"24FF814C-DE7B-4B4E-AFD3-840AF5DE257D", L"20F82F54-C05A-48C4-911D-1AA0428A082E", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Triathogeim", L"79D86EB0-2B0B-46D0-9754-7A667B4AB2A0", L"D73F168F-435F-4433-9BA9-0F4E4D0EDBD9", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Fikligeith", L"DCCDDBE2-6493-4C32-88CE-872D88AC4869", L"76625177-9F47-447D-91BF-ED6C453CA5CF", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Tabreiskoum", L"AFFA3158-2C1E-43C9-81CF-CF9FD7E93886", L"427ACC0A-AA06-44FB-8416-10A0CA57C38B", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, kAnyTextHelp, true, kMsc, kSr},
+    {"Triavuvel", L"181ACCB2-793B-4A72-8FA8-B046AB97FB06", L"51AB9BAB-D883-4D8F-9BAE-211709F61A75", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Testiaplax", L"80CABC50-64B2-41E4-A1B9-10174239B2E9", L"F8AC3B82-28EB-41A1-9C24-85AA1E0172CF", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Dounuth", L"B9F10443-6FC6-4AC6-BFE5-4BF2A2C6F107", L"D208EE09-5DCE-42AD-9E7B-9D0AAFF7614A", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    // Fall-offs, creases and smoothing of control nets.
+    {"Keiriaram", L"47519B26-24B8-44A2-AA59-0DD524E940D5", L"74C5C09F-BC54-424E-9F77-9DD60640B6B0", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Cheigeix", L"8C502F1C-FC7C-4B84-BC6D-8A073C88DBEE", L"3FA0A659-D4A5-4ACC-96A7-8496345FCB6D", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Brinoudound", L"9A0EB3C7-3912-4CFA-8CD8-C475725DEB74", L"AE8A3791-B0DA-4DDD-BC13-4E6CFFE71F5F", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Droubadaix", L"E217E89D-E920-4183-AA29-9833D6E9563C", L"12C6CFD9-B501-47FD-BF99-31A7CF3DCE51", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Draigogailt", L"511CACFF-B3B5-4B36-B3B6-5AB2B8FFA31F", L"FA3F636E-5956-4252-BE24-A86205E378D1", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Dradrialt", L"0AD3F055-786C-43A4-B0ED-83A094B4F87B", L"912AC71B-C1EF-4E45-A085-B97414BA62A7", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Thiskegom", L"8552F53F-C205-42B4-8184-457C4CCB6B4A", L"875B34AD-E1C0-4243-B3E9-307037E8B295", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Daineisaith", L"AD61ED9E-45C4-4AEF-B01A-F2CEC6AA6F07", L"52B8CF5F-3AEC-435A-968A-47505B8AE6A7", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, 0, true, kMsc, kSr},
+    // Control-point rows: twist, scale, turn, flatten, close; iso-average control curves.
+    {"Toufeimund", L"F68BB1B7-50EE-43C5-BC09-B9894010293C", L"CF0F1E82-EA58-4E9E-A4F8-6AA21588D8A3", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Stiakifir", L"B460EDA1-F982-4C59-A3F7-72DF0E2C75E4", L"A08BAB15-D128-4595-888D-175AF407A028", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Fiavepoum", L"2E8BC79C-9405-4D52-9697-20627989A660", L"7FDE3558-3F83-4113-B106-55932831C4FC", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Taveboum", L"0A0356C4-1747-4A16-B87B-ED5D66C3B2E9", L"F001AC65-A423-45A0-ACD4-5DD9FA2A6AF9", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Sikidreil", L"7DBA885C-A317-48FD-807F-FE226D8A95F0", L"19D4209F-7EC9-4F06-9FB0-FF8D2D01BF0C", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Trounitrial", L"55791282-0C45-4C79-AB0A-BD57635F1889", L"D0632038-7ADF-4B3D-B068-390C5EB3C85A", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    // Carat weights and stone rescaling.
+    {"Naboper", L"0C335F43-4162-4A78-8B58-22154674FAA5", L"579E7823-47CE-40F0-B0EB-B75D51B73718", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Kiadoustilt", L"0ADBD250-7906-45D9-BEAD-A8F5152E2E4A", L"39115149-4250-48DE-8473-F038A5BA369D", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Bratheikoul", L"C10CCBF1-AEF4-40CB-8C00-50BDCF1A9F5E", L"219C5DC3-2FB4-4BEC-B282-6F15EBF8A279", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, 0, true, kMsc, kSr},
+    {"Katruselt", L"0A32F21E-9E8F-4CC6-84A4-7957BBFEA5A1", L"3F48E834-BE24-420A-91A1-159E31E4BDA4", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    // Stone models.
+    {"Bratotand", L"0BEA654E-20F4-4D37-AEFF-439B060F68E3", L"0E5719A6-10E5-4FDB-9788-4003EE328604", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Raineichalt", L"0AD3124E-8695-4B11-96B6-211D9308F370", L"D87C33F8-52F3-47C5-8D4F-609B77A5D27D", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Plimuraith", L"CF39A16B-6CE3-4CF2-9215-CAC216D69810", L"1581271D-66E4-4C5A-8C1E-BBB3ECD2DD0C", "VarazUvor/VarazUvor.htm", nullptr, 0, true, kMsc, kSr},
+    {"Sichoudend", L"2AE09F56-87DF-45A7-A73D-F06F8A4F6DB2", L"3A9E8FB0-DDF8-4066-B6D2-396E9CFA0AED", "VarazUvor/VarazUvor.htm", nullptr, 0, true, kMsc, kSr},
+    {"Raichouth", L"D5788730-678E-41BE-9792-F66F46571151", L"3BB123DB-2A10-43D5-9746-7D727FB3E0FC", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Braishigeis", L"CB2FD64A-38ED-4E8B-B09F-28B80170E039", L"E43A6598-25DD-4A62-B56B-03A88C35BF22", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Statrark", L"E074156A-89B6-4E7C-9EFE-F6838813023F", L"73854B4B-2DAC-4E15-87DF-31138EFFB12B", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Mesofail", L"9E50CF73-B3AE-4D9D-8652-B96ACAAE0334", L"D9682804-2A3F-41D2-B201-D39C20A804B4", "VarazUvor/VarazUvor.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Sustomour", L"08205FFA-A36F-4A58-A615-BE3FCC1F3622", L"45631F03-04B8-45C7-95B6-CADB84294056", "VarazUvor/VarazUvor.htm", nullptr, L'j', true, kMsc, kSr},
+    {"Laifuskeil", L"D5AC14B0-11E0-47CA-81EA-E537187E86F7", L"034F3A71-7EE3-48C8-AD0A-A9365B9D0430", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    // Ring makers (dialogs; no help key).
+    {"Raikinax", L"8850D4FB-7E26-40BE-92D1-D289D9C9A770", L"AD91BD13-F667-4A64-BE54-4493BA7E20B9", "HALVIK_QD/HALVIK_QD3.htm", nullptr, 0, true, kMsc, kSr},
+    {"Taifeikirk", L"C533EC51-BB93-4886-8C11-A04433ECDBC4", L"C75DAFCF-ECEB-429A-9C37-D76ACD26404D", "HALVIK_QD/HALVIK_QD2.htm", nullptr, 0, false, kMsc, kSr},
+    // Setting-head dialogs (no help key).
+    {"Litoudrex", L"C0FAAD9B-14BC-480E-8F1C-B1E04F426853", L"10493F8C-BA38-470C-AA95-B50B59F972AD", "/HALVIK_QD/HALVIK_QD_Tools.htm", "HALVIK_QD/HALVIK_QD_Tools.htm", 0, true, kMsc, kSr},
+    {"Thozabax", L"8823A259-AECE-4B43-B3B5-CF9C2A385FA4", L"9684105C-1809-47D1-9E01-584A910672E7", "/Halvik'sScripts/Halvik'sThozabax.htm", "Halvik'sScripts/Halvik'sThozabax.htm", 0, true, kMsc, kSr},
+    {"Tiatoult", L"DCAA594C-297B-42E6-B9DC-4308E91A0E67", L"036CB99D-EAF9-4257-A131-8A7B1292EC54", "/Halvik'sScripts/Halvik'sThozabax.htm", "Halvik'sScripts/Halvik'sThozabax.htm", 0, true, kMsc, kSr},
+    {"Kliaplor", L"693A2D7E-F898-4EE5-8973-D54748D4F778", L"FDAC4BD0-537B-4550-89AD-786231F21C6B", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Stebiameirk", L"41B5C68D-DCDD-462D-B8A5-87D1796F729B", L"97188399-E940-4ECE-96FC-C538C75E5151", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Vechiasteix", L"B97CF81E-BF98-459B-AF39-FF0B6B5B0325", L"B86C6820-AC8B-42CA-A80A-A5C7CA690A8C", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Daibouzeind", L"DCD39F82-9965-42E9-BCEF-509F7CB61131", L"C62CF2CE-1D95-4D28-BCB3-B9408F642666", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Plifeistalt", L"96C296C6-F6EB-44C5-B88C-CBCDFA0C1767", L"C0CB51E0-FF38-4FC3-A5EC-676994C5197A", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Stiazox", L"D9A6D121-07F7-48C9-844C-E638ED82F6B8", L"B05E8C2F-71D0-47EC-B1C5-8839D48ED6B7", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Toupouplirk", L"1DFC8A0A-87A9-4078-9C20-656007F06C89", L"1E0269B0-2067-42C1-ADDD-3498E56CCC06", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Plainoubos", L"F000BEDA-AD51-404E-BBC7-853565783231", L"41B8D77D-31FA-4DB7-A5E5-920EC415CE0F", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Fithor", L"C8DF0276-65FC-4E84-B3FE-B75C32B17280", L"71ABF766-C059-4FA0-8C48-4AEE2026C255", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Shureirk", L"3698F4F2-1BFD-4EE8-B3CA-EEFA8DF47773", L"0C9AC061-CD7C-4ABF-83D0-DE433EF90E02", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, 0, true, kMsc, kSr},
+    {"Saliax", L"152DFCB8-79A9-4E11-9B83-0B404F2E1293", L"73329B7E-E3D1-4AA6-9080-263CACA94CBB", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Tiazouklil", L"970EBDB6-6CBB-4564-BD80-3300ECFF9D52", L"B26AAE45-77FF-4BE0-AC4E-F0CAEAA469B8", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Brigrougrol", L"16975649-7307-400C-BE28-FFD29095A450", L"D1F3A254-2EDF-411D-8A94-54E62D82072B", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Zeizund", L"7D866A3E-F220-4C87-8CDF-E7C5D805084B", L"DC949A3A-0B6B-4EA3-9BB6-B6752DB34F55", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Doubrasiar", L"F4412F2E-3FE6-4CD0-862E-AFCC0C2F0FBB", L"68EBE3E1-B4D0-48DA-BC15-EDDA061764AD", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Zipepir", L"AF80615F-1616-4F89-A848-6B6AF34EA6C1", L"E2D93A74-0E64-4217-8BCF-54BA14886513", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Rounabeix", L"57FAA3EE-6EF7-49BA-8950-BF723E3E0DD6", L"91C5AB44-944C-4C17-9EA5-A1EF4BC56F04", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Greleifoun", L"C78CDF9A-2FCE-4AD9-A83F-D06261A6CF7C", L"69D13ECB-37C5-44E4-A1B7-198D5363E6D6", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Driasias", L"A967C66F-6249-4D2F-B882-566DB7F46AFA", L"A1F597F4-4B4A-41A6-8932-FE93C1C81F9A", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    // Ring sizes: finger-hole cylinders and circles, profiles, control points fitted to a size.
+    {"Zunirk", L"99C270E8-5354-483E-BFD5-32ED67B0CF42", L"F74EACCF-C242-42B9-B574-E6A2A9529D03", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'j', true, kMsc, kSr},
+    {"Kluklishel", L"BDFD4AA0-C057-44EA-BFCD-5EE9BBE40D61", L"AEE99D73-FC7C-453C-BBF5-10036A0F4A37", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Kaibrial", L"E5FA0DF6-3426-4502-84E3-C5E67B43A93C", L"7A9243CB-1118-495E-8798-49D20C41927A", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Diaduskelt", L"4172654E-B363-43C1-90C0-81692DAF2015", L"748627A4-7419-4F6E-BCEC-DFCB1DFE50CD", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Gradusous", L"C7140978-036D-40C7-B317-B882860AA1DD", L"013C3445-8F08-46CE-B9B4-B739CEF54184", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Chirageilt", L"9ACFF484-9950-4994-81CF-5ED2839C8D3C", L"570DF924-5284-4D7D-BEC7-0C3C2C21639B", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Reirein", L"F28D1442-DBF6-4E5C-86FF-668E3C6765E4", L"36CBECFC-65EB-4933-8195-8E1A021947CC", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Nilairouth", L"423A2D6D-DA5D-44BA-A1B7-4D4116D6821C", L"2C2E6669-6BF1-4FE4-A056-6380A7D04D53", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    // Ring resize and ring-wide controls.
+    {"Neizevith", L"1B6F3418-E8CF-40DE-B118-B3986CF6A961", L"05B98B42-3F46-4C04-9EC5-65E09129D54A", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Shiabrunil", L"C8C57530-1FE8-4177-ACE3-5887CE7D957F", L"BB9A98D3-291F-443C-A07D-D4B6422E2751", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Thibreil", L"8ABC135D-2E8E-4366-B016-DFA50E348CFE", L"110216C3-1A21-4FB1-8DBF-A420930BBB41", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+};
+
+const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",
+                              "", nullptr, 0, false, kMsc, kSr};
+
+std::vector<const Deliverable*>& ExtraRows() {
+  static auto* v = new std::vector<const Deliverable*>();
+  return *v;
+}
+
+}  // namespace
+
+ExtraDeliverable::ExtraDeliverable(const Deliverable& row) { ExtraRows().push_back(&row); }
+
+const Deliverable* FindDeliverable(const char* name) {
+  if (!name) return nullptr;
+  for (const Deliverable& d : kDeliverables)
+    if (std::strcmp(d.name, name) == 0) return &d;
+  for (const Deliverable* d : ExtraRows())
+    if (std::strcmp(d->name, name) == 0) return d;
+  return nullptr;
+}
+
+const Deliverable* Deliverables(int* n) {
+  if (n) *n = (int)(sizeof(kDeliverables) / sizeof(kDeliverables[0]));
+  return kDeliverables;
+}
+
+const Deliverable& RequireDeliverable(const char* name) {
+  if (const Deliverable* d = FindDeliverable(name)) return *d;
+  std::fprintf(stderr, "plug-in \"%s\" is not in the deliverables table\n", name ? name : "");
+  return kUnknown;
+}
+
+}  // namespace kit

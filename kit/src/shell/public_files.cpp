@@ -1,0 +1,125 @@
+// Small value files in the public folder and the registry's ring flag.
+#include "kit/shell/public_files.h"
+
+#include <cstring>
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the value files hold little-endian doubles");
+
+namespace kit {
+
+namespace {
+constexpr int kAttempts = 3;
+constexpr DWORD kRetryMilliseconds = 20;
+
+void PrintLine(const ON_wString& line) { RhinoApp().Print(L"%ls\n", line.Array()); }
+}  // namespace
+
+ON_wString PublicInfoFile::Path() const { return ON_wString(L"C:\\Users\\Public\\") + ON_wString(m_name); }
+
+HANDLE PublicInfoFile::Open(bool write) const {
+  const ON_wString path = Path();
+  for (int attempt = 0; attempt < kAttempts; attempt++) {
+    HANDLE h = write ? CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)
+                     : CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return h;
+    Sleep(kRetryMilliseconds);
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+bool PublicInfoFile::Write(const double* values, int count, const wchar_t* failure) const {
+  HANDLE h = Open(true);
+  if (h == INVALID_HANDLE_VALUE) {
+    PrintLine(failure ? ON_wString(failure) : ON_wString(m_name) + ON_wString(L"の作成に失敗しました。"));
+    return false;
+  }
+  bool ok = true;
+  for (int i = 0; i < count; i++) {
+    unsigned char bytes[8];
+    std::memcpy(bytes, &values[i], 8);
+    DWORD written = 0;
+    ok = WriteFile(h, bytes, 8, &written, nullptr) && written == 8 && ok;
+  }
+  CloseHandle(h);
+  return ok;
+}
+
+bool PublicInfoFile::Read(double* values, int count, const wchar_t* failure) const {
+  HANDLE h = Open(false);
+  if (h == INVALID_HANDLE_VALUE) {
+    PrintLine(failure ? ON_wString(failure) : ON_wString(m_name) + ON_wString(L"の読み込みに失敗しました。"));
+    return false;
+  }
+  for (int i = 0; i < count; i++) {
+    if (SetFilePointer(h, 8 * i, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) break;
+    unsigned char bytes[8];
+    DWORD read = 0;
+    if (ReadFile(h, bytes, 8, &read, nullptr) && read == 8) std::memcpy(&values[i], bytes, 8);
+  }
+  CloseHandle(h);
+  return true;
+}
+
+const wchar_t* const kRingInfoFileName = L"QD_3Info";
+
+bool WriteRingInfo(double size, double right_offset, double left_offset) {
+  const double v[3] = {size, right_offset, left_offset};
+  return PublicInfoFile(kRingInfoFileName).Write(v, 3);
+}
+
+bool WriteRingInfo(double size, double top_offset) {
+  const double v[2] = {size, top_offset};
+  return PublicInfoFile(kRingInfoFileName).Write(v, 2);
+}
+
+bool ReadRingInfo(RingInfo* info) {
+  RingInfo defaults;
+  double v[3] = {defaults.size, defaults.right_offset, defaults.left_offset};
+  const bool ok = PublicInfoFile(kRingInfoFileName).Read(v, 3);
+  info->size = v[0];
+  info->right_offset = v[1];
+  info->left_offset = v[2];
+  return ok;
+}
+
+const wchar_t* const kRingFlagKey = L"SOFTWARE\\HALVIK-ZT\\Rhinoceros\\5.0\\halvik_setting";
+const wchar_t* const kRingFlagValue = L"valeue_ring_bool_finished";
+
+namespace {
+void WriteFlag(DWORD value, HKEY* keep, DWORD* disposition) {
+  HKEY key = nullptr;
+  DWORD created = 0;
+  RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRingFlagKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                  &key, &created);
+  RegSetValueExW(key, kRingFlagValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  if (disposition) *disposition = created;
+  if (keep)
+    *keep = key;
+  else if (key)
+    RegCloseKey(key);
+}
+}  // namespace
+
+int ReadRingFlag() {
+  HKEY key = nullptr;
+  DWORD created = 0;
+  RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRingFlagKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                  &key, &created);
+  DWORD value = 0, type = 0, size = sizeof value;
+  if (RegQueryValueExW(key, kRingFlagValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
+    value = 0;
+  if (key) RegCloseKey(key);
+  return (int)value;
+}
+
+bool TakeRingFlag() {
+  if (ReadRingFlag() != 1) return false;
+  WriteFlag(0, nullptr, nullptr);
+  return true;
+}
+
+void SetRingFlag(HKEY* key, DWORD* disposition) { WriteFlag(1, key, disposition); }
+
+}  // namespace kit
