@@ -540,3 +540,52 @@ TEST_F(WindowTest, DialogsOpenAsChildrenOfTheWindowAndTheirSlidersReachTheHandle
 }
 
 }  // namespace
+
+namespace {
+
+// The arrows of a frame: one record per arrow.
+std::vector<CRhinoDrawRecord> ArrowsOf(const CRhinoDrawFrame& frame) {
+  std::vector<CRhinoDrawRecord> out;
+  for (const CRhinoDrawRecord& r : frame.records)
+    if (r.kind == CRhinoDrawRecord::Arrow) out.push_back(r);
+  return out;
+}
+
+TEST_F(WindowTest, IsoAverageDirectionPickerShowsItsArrowsOverTheView) {
+  // A flat 10 x 10 plane in z = 0: the picker's arrows run along V (world
+  // Y) until the toggle flips them to U (world X).
+  AddPlane("P", ON_Plane::World_xy, {0, 10}, {0, 10});
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  CRhinoDrawFrame along_v, along_u;
+  std::vector<std::string> choices;
+  w->Run({[&](Window& win) { win.Type("Vichitroux"); },
+          [&](Window& win) {
+            const ON_2dPoint at = win.Project({5, 5, 0});
+            win.Click(at.x, at.y);
+          },
+          [&](Window& win) { win.Move(300, 300); },
+          [&](Window& win) {
+            if (win.PreviewFrame()) along_v = *win.PreviewFrame();
+            choices = win.Choices();
+            win.ClickChoice(choices.empty() ? std::string() : choices[0]);
+          },
+          [&](Window& win) { win.Move(310, 300); },
+          [&](Window& win) {
+            if (win.PreviewFrame()) along_u = *win.PreviewFrame();
+            win.PressEnter();
+          }},
+         true);
+  const std::vector<CRhinoDrawRecord> v_arrows = ArrowsOf(along_v), u_arrows = ArrowsOf(along_u);
+  ASSERT_EQ(v_arrows.size(), 9u) << w->HistoryText();
+  ASSERT_EQ(u_arrows.size(), 9u) << w->HistoryText();
+  for (const CRhinoDrawRecord& r : v_arrows) EXPECT_GT(std::fabs(r.vector.y), std::fabs(r.vector.x));
+  for (const CRhinoDrawRecord& r : u_arrows) EXPECT_GT(std::fabs(r.vector.x), std::fabs(r.vector.y));
+  // Enter built the U average: the plane's middle line along X at y = 5.
+  const auto curves = Curves(Doc());
+  ASSERT_EQ(curves.size(), 1u) << w->HistoryText();
+  EXPECT_LT(curves[0]->Curve()->PointAtStart().DistanceTo({0, 5, 0}), 1e-9);
+  EXPECT_LT(curves[0]->Curve()->PointAtEnd().DistanceTo({10, 5, 0}), 1e-9);
+}
+
+}  // namespace

@@ -45,7 +45,7 @@ CRhinoCommand::result CCommandGremeipix::RunCommand(const CRhinoCommandContext& 
     ON_wString text;
     text.Format(L"i=%d j=%d", ij.i, ij.j);
     text.SetLength(std::min(text.Length(), 20));
-    kit::AddTextDot(*dots, text, g->Point().point);
+    kit::AddTextDot(*dots, g->Point().point, text);
   }
   doc->Redraw();
   return CRhinoCommand::success;

@@ -278,6 +278,12 @@ class ON_Plane {
   bool Translate(const ON_3dVector& v);
 };
 
+// Where the infinite line through `line` meets the plane: *t is the line's
+// parameter (0 at from, 1 at to). False, *t unchanged, when the line is
+// parallel to the plane (or lies in it), has zero length, or the plane is
+// invalid.
+bool ON_Intersect(const ON_Line& line, const ON_Plane& plane, double* t);
+
 class ON_Xform {
  public:
   double m_xform[4][4];

@@ -74,7 +74,8 @@ MeanNormal CurveMeanNormal(const ON_Curve& curve) {
   return out;
 }
 
-IsoAverage AverageIsoCurve(const ON_Surface& surface, bool v_direction, IsoFamily family, ProbePlace probe) {
+IsoAverage AverageIsoCurve(const ON_Surface& surface, bool v_direction, IsoFamily family, ProbePlace probe,
+                           IsoSum sum, IsoDivisor divisor) {
   IsoAverage out;
   // The averaged curves run along iso_dir; their stations lie on the other
   // parameter.
@@ -100,10 +101,16 @@ IsoAverage AverageIsoCurve(const ON_Surface& surface, bool v_direction, IsoFamil
   int n = curves[0].CVCount();
   for (const ON_NurbsCurve& c : curves) n = std::min(n, c.CVCount());
   out.curve = std::make_unique<ON_NurbsCurve>(curves[0]);
-  const double m = out.stations;
+  const double m = divisor == IsoDivisor::Used ? out.used : out.stations;
   for (int j = 0; j < n; j++) {
     double x = 0, y = 0, z = 0;
     for (const ON_NurbsCurve& c : curves) {
+      if (sum == IsoSum::Euclidean) {
+        ON_3dPoint p;
+        c.GetCV(j, p);
+        x += p.x, y += p.y, z += p.z;
+        continue;
+      }
       ON_4dPoint h;
       c.GetCV(j, h);
       x += h.x, y += h.y, z += h.z;

@@ -5,13 +5,6 @@
 
 namespace kit {
 
-CRhinoTextDot* AddTextDot(CRhinoDoc& doc, const wchar_t* text, const ON_3dPoint& at) {
-  auto dot = std::make_unique<CRhinoTextDot>();
-  dot->SetTextString(text);
-  dot->SetPoint(at);
-  if (!doc.AddObject(dot.get())) return nullptr;
-  return dot.release();
-}
 
 int ControlPointIndexDots(CRhinoDoc& doc, const ON_Surface& surface, const std::vector<ON_3dPoint>& select_at) {
   ON_Surface* copy = surface.DuplicateSurface();
@@ -26,7 +19,7 @@ int ControlPointIndexDots(CRhinoDoc& doc, const ON_Surface& surface, const std::
     ON_wString text;
     text.Format(L"%d", i);  // the whole number: a cut would show another point's index
     const ON_3dPoint at = grips[i]->Point().point;
-    CRhinoTextDot* dot = AddTextDot(doc, text, at);
+    CRhinoTextDot* dot = AddTextDot(doc, at, text);
     if (!dot) continue;
     added++;
     for (const ON_3dPoint& p : select_at)

@@ -154,6 +154,15 @@ const Deliverable kDeliverables[] = {
     {"Neizevith", L"1B6F3418-E8CF-40DE-B118-B3986CF6A961", L"05B98B42-3F46-4C04-9EC5-65E09129D54A", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Shiabrunil", L"C8C57530-1FE8-4177-ACE3-5887CE7D957F", L"BB9A98D3-291F-443C-A07D-D4B6422E2751", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Thibreil", L"8ABC135D-2E8E-4366-B016-DFA50E348CFE", L"110216C3-1A21-4FB1-8DBF-A420930BBB41", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    // Curve centres, flattening, averages, measurement dots and copied heights.
+    {"Drianoril", L"D97C8393-63E7-42FB-93E9-DA207C132F46", L"75C03696-A70D-4CBD-A8AA-C1569661B65E", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Nufiabround", L"F60BDF27-1DD9-4BDF-9615-047435C4B96B", L"8673F759-5DA8-4F2E-A5AB-D4AE379EFB61", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Vichitroux", L"E3A86796-8114-4126-A53E-DF5671AD0A3B", L"059A7433-C55E-413F-8EFB-754044A8E70F", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Stiskukux", L"9AE3A510-1041-419B-B94E-06AC747D6210", L"E176558F-3014-4B9F-85DF-DCDD7AC7BDEE", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Kebicheim", L"CB003835-4751-4107-A6E8-DA4D0B9707C1", L"AF8A84CB-A648-4ED9-9A3D-7DAA59BA83FF", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Brezounound", L"60C8AA24-A0F8-4341-BD8A-FFA8B25755AA", L"09F6F70F-6F86-472F-913D-5DBD268AC22F", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Kleitrux", L"7C517FBD-16BE-462F-A5DF-EE2CBB3AFE09", L"E2C08DEB-6237-40F7-A9DD-BAE08A7F89E2", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Biavutrais", L"D91E9AE8-A7A9-4BC7-B567-7FF0F094ECE0", L"3E08B294-82E4-409E-96DA-FAAFB0962D9A", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",

@@ -158,12 +158,14 @@ unsigned int SelectDocumentCircles(CRhinoDoc& doc, const std::function<bool(cons
   return count;
 }
 
-void AddTextDot(CRhinoDoc& doc, const ON_3dPoint& at, const wchar_t* text) {
+CRhinoTextDot* AddTextDot(CRhinoDoc& doc, const ON_3dPoint& at, const wchar_t* text) {
   CRhinoTextDot* dot = new CRhinoTextDot();
   dot->SetTextString(text);
   dot->SetPoint(at);
   dot->m_attributes = doc.DefaultAttributes();  // the document's current layer
-  if (!doc.AddObject(dot, false, false)) delete dot;
+  if (doc.AddObject(dot, false, false)) return dot;
+  delete dot;
+  return nullptr;
 }
 
 bool ResizedCircle(const StoneCircle& sc, double radius, ON_Circle& out) {

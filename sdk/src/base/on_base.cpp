@@ -341,6 +341,19 @@ ON_3dPoint ON_Plane::ClosestPointTo(const ON_3dPoint& p) const {
 
 double ON_Plane::DistanceTo(const ON_3dPoint& p) const { return (p - origin) * zaxis; }
 
+bool ON_Intersect(const ON_Line& line, const ON_Plane& plane, double* t) {
+  if (!plane.IsValid()) return false;
+  const ON_3dVector d = line.to - line.from;
+  const double len = d.Length();
+  const double along = d * plane.zaxis;  // zaxis is unit
+  // Parallel when the direction's angle to the plane is below ~1e-12 rad.
+  if (!(len > 0.0) || !std::isfinite(len) || !(std::fabs(along) > 1e-12 * len)) return false;
+  const double u = -plane.DistanceTo(line.from) / along;
+  if (!std::isfinite(u)) return false;
+  if (t) *t = u;
+  return true;
+}
+
 bool ON_Plane::Transform(const ON_Xform& xf) {
   if (!xf.IsValid()) return false;
   const ON_3dPoint o = xf * origin;

@@ -5,13 +5,11 @@
 #include <vector>
 
 #include "kit/grips/grip_frame.h"
+#include "kit/stones/circles.h"
 
 #pragma GCC visibility push(hidden)
 
 namespace kit {
-
-// A text dot (default attributes) added to the document; null when refused.
-CRhinoTextDot* AddTextDot(CRhinoDoc& doc, const wchar_t* text, const ON_3dPoint& at);
 
 // Dots numbering every control point of the surface in grip order ("0",
 // "1", ..., the whole number), made on the grips of a temporary surface

@@ -119,9 +119,10 @@ void ScanDocumentCircles(CRhinoDoc& doc, const std::function<void(CRhinoObject&,
 // (every one without it); returns how many were selected.
 unsigned int SelectDocumentCircles(CRhinoDoc& doc, const std::function<bool(const StoneCircle&)>& wanted = nullptr);
 
-// Adds a text dot at `at` on default attributes (dropped when the document
-// refuses it).
-void AddTextDot(CRhinoDoc& doc, const ON_3dPoint& at, const wchar_t* text);
+// Adds a text dot at `at` on the document's default attributes (its
+// current layer). Returns the document's dot, or null (nothing added) when
+// the document refuses it.
+CRhinoTextDot* AddTextDot(CRhinoDoc& doc, const ON_3dPoint& at, const wchar_t* text);
 
 // The new circle of the resizing commands: in the plane through p0, p1, p2
 // (origin p0, x axis towards p1) about the old centre with the given radius.

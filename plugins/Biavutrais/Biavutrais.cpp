@@ -1,0 +1,69 @@
+// Biavutrais: a curve takes the world-Z heights of a reference curve's
+// control points, control point by control point, keeping its own plan.
+// The result has the reference's degree and knots and replaces the curve.
+#include <memory>
+
+#include "kit/shell/shell.h"
+#include "kit/stones/circles.h"
+#include "kit/stones/seat_solids.h"
+
+class CCommandBiavutrais : public kit::ShellCommand {
+ public:
+  CCommandBiavutrais() : kit::ShellCommand("Biavutrais") {}
+  CRhinoCommand::result RunCommand(const CRhinoCommandContext& context) override;
+};
+
+KIT_PLUGIN_SHELL(Biavutrais)
+
+CRhinoCommand::result CCommandBiavutrais::RunCommand(const CRhinoCommandContext& context) {
+  CRhinoDoc* doc = kit::CommandDoc(context);
+  if (!doc) return CRhinoCommand::failure;
+
+  CRhinoGetObject go;
+  go.SetGeometryFilter(ON::curve_object);
+  go.EnableSubObjectSelect(false);
+  go.AcceptString(true);
+  if (kit::AskObjects(go, *this, L"Select curve to copy world-Z values",
+                      L"ワールド軸におけるＺ値をコピーする曲線を選択。コマンドヘルプは'H'キー。", 1,
+                      1) != CRhinoGet::object)
+    return CRhinoCommand::failure;
+  const CRhinoObjRef target = go.Object(0);
+  const ON_Curve* target_curve = target.Curve();
+  if (!target_curve) return CRhinoCommand::failure;
+
+  CRhinoGetObject gr;
+  gr.SetGeometryFilter(ON::curve_object);
+  gr.EnableSubObjectSelect(false);
+  gr.EnablePreSelect(false);
+  gr.SetCommandPrompt(kit::Text(L"Select reference curve", L"リファレンス曲線を選択"));
+  gr.GetObjects(1, 1);
+  if (gr.CommandResult() != CRhinoCommand::success) return gr.CommandResult();
+  const ON_Curve* reference = gr.Object(0).Curve();
+  if (!reference) return CRhinoCommand::nothing;
+
+  ON_NurbsCurve t, r;
+  if (!target_curve->GetNurbForm(t, 0.0) || !reference->GetNurbForm(r, 0.0)) return CRhinoCommand::nothing;
+  // Turned to start at the reference's start.
+  const ON_3dPoint s = target_curve->PointAtStart();
+  if (s.DistanceTo(reference->PointAtStart()) > s.DistanceTo(reference->PointAtEnd())) t.Reverse();
+  if (t.CVCount() != r.CVCount()) {
+    const std::unique_ptr<ON_NurbsCurve> rebuilt(RhinoRebuildCurve(&t, r.Degree(), r.CVCount()));
+    if (!rebuilt) {
+      RhinoApp().Print(L"%ls", kit::Text(L"The curve cannot be rebuilt to the reference's control points. Nothing was changed.\n",
+                                         L"曲線をリファレンスのコントロールポイント数に再構築できません。変更はありません。\n"));
+      return CRhinoCommand::nothing;
+    }
+    t = *rebuilt;
+  }
+
+  // Plan from the curve, heights from the reference; set as 3-D points.
+  ON_NurbsCurve result = r;
+  for (int i = 0; i < r.CVCount(); i++) {
+    ON_3dPoint plan, height;
+    t.GetCV(i, plan);
+    r.GetCV(i, height);
+    result.SetCV(i, ON_4dPoint(plan.x, plan.y, height.z, 1.0));
+  }
+  if (!doc->ReplaceObject(target, result)) return CRhinoCommand::failure;
+  return CRhinoCommand::success;
+}
