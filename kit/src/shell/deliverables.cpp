@@ -154,6 +154,16 @@ const Deliverable kDeliverables[] = {
     {"Neizevith", L"1B6F3418-E8CF-40DE-B118-B3986CF6A961", L"05B98B42-3F46-4C04-9EC5-65E09129D54A", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Shiabrunil", L"C8C57530-1FE8-4177-ACE3-5887CE7D957F", L"BB9A98D3-291F-443C-A07D-D4B6422E2751", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Thibreil", L"8ABC135D-2E8E-4366-B016-DFA50E348CFE", L"110216C3-1A21-4FB1-8DBF-A420930BBB41", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    // Thickness and deviation maps, thickness probes, dot selection.
+    {"Druklovound", L"4B833912-839A-48AC-BFDF-E6E1D6DC8CD4", L"361DD557-53F2-4C11-AB90-89C65F2F784F", "KESP/KESP_Analyze.html", nullptr, L'h', false, kMsc, kSr},
+    {"Foutrun", L"4D1ECB56-B286-4ECF-BFB7-CF473AEA43B3", L"6A1A72EB-504A-4DAA-99F4-335DCF2CA3E9", "KESP/KESP_Analyze.html", nullptr, L'h', false, kMsc, kSr},
+    {"Brudraix", L"3E578084-1500-43E6-BBE2-98924F20A43A", L"2D125D10-971D-4C6B-92D8-F8D849A90ACF", "KESP/KESP_Analyze.html", nullptr, 0, false, kMsc, kSr},
+    {"Richiraim", L"B66B3B28-25F7-49A1-BCA5-4061F5FBDD65", L"488070F3-10F4-468B-840E-3D214F28F625", "KESP/KESP_Analyze.html", nullptr, 0, false, kMsc, kSr},
+    {"Kliafavaind", L"20E660C4-6F3C-4A4F-98F6-7964AF4061B1", L"1C569B79-BB07-4000-8454-AD9BA8F0B4DA", "Halvik'sAnalyze/Halvik'sAnalyze.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Bezaidul", L"853E10B0-F520-4315-B817-FEE66F73563D", L"EE10AC9C-B043-4975-92DE-584F257BA237", "KESP/KESP_Analyze.html", nullptr, L'h', false, kMsc, kSr},
+    {"Vaipliam", L"CA48E68B-2B7E-49E9-BA69-448B422CA756", L"4DDB4F80-8740-4ABD-B12D-71A36F5991E3", "KESP/KESP_Analyze.html", nullptr, L'h', false, kMsc, kSr},
+    {"Gofourk", L"787319BD-BAEC-4807-8A55-109221197DFA", L"8C4579A2-B2F4-4056-9CE9-436392314B5D", "KESP/KESP_Analyze.html", nullptr, 0, false, kMsc, kSr},
+    {"Thaizizum", L"74A767FB-30AD-4FCC-8022-CD929C44895A", L"469B103A-C23E-4625-97FF-C5156D9EFE3F", "KESP/KESP_EX.html", nullptr, L'h', false, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",
