@@ -13,6 +13,7 @@
 #include "attach_fixtures.h"
 #include "check_fixtures.h"
 #include "grip_fixtures.h"
+#include "kit/checks/deviation_dots.h"
 #include "support.h"
 
 namespace {
@@ -183,6 +184,27 @@ TEST_F(DeviationMaps, BrudraixBandsTheSurfacesDistanceFromTheMesh) {
   ASSERT_EQ(Run({"Brudraix", "pick mesh", "pick low"}), 0) << Output();
   EXPECT_TRUE(Dots(Doc()).empty());
   EXPECT_NE(Output().find("0 Text dots were choosen.\n"), std::string::npos);
+}
+
+// A point whose closest-point search fails gets no dot and is not counted,
+// even with all dots shown (the commands do not look at the search's
+// result; a document's surfaces and meshes hardly let it fail, so the map
+// is driven directly).
+TEST_F(DeviationMaps, PointsWhoseSearchFailsGetNoDot) {
+  const std::vector<ON_3dPoint> points = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  // The search fails at x = 1; the others are 0.1 away (worst against 0.38).
+  auto closest = [](const ON_3dPoint& p, ON_3dPoint* q) {
+    *q = p + ON_3dVector(0, 0, 0.1);
+    return p.x != 1;
+  };
+  const int flagged = kit::MapDistances(Doc(), true, points, closest,
+                                        [](double d) { return kit::ThicknessClass(d, kit::kThicknessThreshold); });
+  EXPECT_EQ(flagged, 2);
+  const std::vector<const CRhinoObject*> dots = Dots(Doc());
+  ASSERT_EQ(dots.size(), 2u);
+  EXPECT_EQ(Place(dots[0]).x, 0);
+  EXPECT_EQ(Place(dots[1]).x, 2);
+  EXPECT_EQ(Text(dots[1]), "0.100000");
 }
 
 TEST_F(DeviationMaps, RichiraimFlagsControlPointsNearerThanTheAssumedGap) {
