@@ -679,6 +679,10 @@ void JHost::Impl::List() {
     s << "#" << o->RuntimeSerialNumber() << " " << U(desc ? desc : L"object");
     if (!o->Attributes().m_name.IsEmpty()) s << " \"" << U(o->Attributes().m_name.Str()) << "\"";
     s << " layer " << o->Attributes().m_layer_index << " {" << ON_UuidToString(o->Id()) << "}";
+    if (const ON_TextDot* dot = ON_TextDot::Cast(o->Geometry())) {
+      const ON_3dPoint& p = dot->m_point;
+      s << " text \"" << U(dot->m_text.Str()) << "\" at " << p.x << "," << p.y << "," << p.z;
+    }
     if (o->IsSelected()) s << " selected";
     if (o->IsHidden()) s << " hidden";
     if (o->IsLocked()) s << " locked";

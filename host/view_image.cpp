@@ -104,7 +104,59 @@ void Polyline(std::ostringstream& svg, const ON_Viewport& vp, const std::vector<
 struct Wire {
   std::vector<ON_3dPoint> pts;
   std::string colour;
+  unsigned int decoration = ON::no_object_decoration;  // arrowheads of a curve object
 };
+
+// A filled arrowhead at the end of the screen polyline where it arrives from
+// its neighbouring points (at_start: the first point, pointing back along
+// the start): 12 pixels long, 8 wide.
+void Arrowhead(std::ostringstream& svg, const std::vector<ON_2dPoint>& pts, bool at_start, const std::string& colour) {
+  const double length = 12.0, half_width = 4.0;
+  if (pts.size() < 2) return;
+  const ON_2dPoint tip = at_start ? pts.front() : pts.back();
+  ON_2dPoint from = tip;
+  // The nearest point at least a pixel away gives the direction.
+  for (size_t k = 1; k < pts.size(); k++) {
+    from = at_start ? pts[k] : pts[pts.size() - 1 - k];
+    if (std::hypot(tip.x - from.x, tip.y - from.y) >= 1.0) break;
+  }
+  double dx = tip.x - from.x, dy = tip.y - from.y;
+  const double d = std::hypot(dx, dy);
+  if (!(d > 0)) return;
+  dx /= d, dy /= d;
+  const ON_2dPoint base(tip.x - dx * length, tip.y - dy * length);
+  svg << "<polygon class=\"arrowhead\" fill=\"" << colour << "\" points=\"" << Num(tip.x) << "," << Num(tip.y) << " "
+      << Num(base.x - dy * half_width) << "," << Num(base.y + dx * half_width) << " " << Num(base.x + dy * half_width)
+      << "," << Num(base.y - dx * half_width) << "\"/>\n";
+}
+
+// The legend of a deviation map: one row per class layer (worst, middle,
+// least) that holds shown dots, with the layer's colour, name and dot count.
+void DotLegend(std::ostringstream& svg, const CRhinoDoc& doc, const std::map<int, int>& dots_on_layer, int width) {
+  const int kClassLayers[3] = {23, 6, 13};
+  std::vector<int> rows;
+  for (int layer : kClassLayers) {
+    auto it = dots_on_layer.find(layer);
+    if (it != dots_on_layer.end() && it->second > 0 && layer < doc.m_layer_table.LayerCount()) rows.push_back(layer);
+  }
+  if (rows.empty()) return;
+  const int row_height = 20, box_width = 220;
+  const int left = width - box_width - 10, top = 10;
+  svg << "<g id=\"legend\">\n<rect x=\"" << left << "\" y=\"" << top << "\" width=\"" << box_width << "\" height=\""
+      << row_height * (int)rows.size() + 10 << "\" fill=\"#ffffff\" fill-opacity=\"0.85\" stroke=\"#303030\"/>\n";
+  int y = top + 5;
+  for (int layer : rows) {
+    const ON_Layer& l = doc.m_layer_table[layer];
+    svg << "<rect x=\"" << left + 8 << "\" y=\"" << y + 3 << "\" width=\"14\" height=\"14\" fill=\"" << Hex(l.m_color)
+        << "\" stroke=\"#303030\"/>\n";
+    svg << "<text x=\"" << left + 30 << "\" y=\"" << y + 15
+        << "\" font-family=\"sans-serif\" font-size=\"13\" fill=\"#000000\">" << Escape(ON_wString(l.m_name).ToUtf8())
+        << " (" << layer << "): " << dots_on_layer.at(layer) << (dots_on_layer.at(layer) == 1 ? " dot" : " dots")
+        << "</text>\n";
+    y += row_height;
+  }
+  svg << "</g>\n";
+}
 
 struct Triangle {
   ON_3dPoint p[3];
@@ -510,6 +562,7 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
   std::vector<Wire> edges, curves;
   std::vector<std::pair<std::vector<ON_Line>, std::string>> outlines;
   std::vector<std::pair<const ON_TextDot*, ON_Color>> dots;
+  std::map<int, int> dots_on_layer;
   ON_BoundingBox box;
   for (const CRhinoObject* o : shown) {
     const ON_Geometry& g = *o->Geometry();
@@ -519,6 +572,7 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
     const std::string dark = Hex(Scaled(fill, 0.3));
     if (const ON_TextDot* dot = ON_TextDot::Cast(&g)) {
       dots.push_back({dot, colour});
+      dots_on_layer[o->Attributes().m_layer_index]++;
       box.Union(dot->m_point);
       continue;
     }
@@ -536,9 +590,10 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
     std::vector<std::vector<ON_3dPoint>> wires;
     RhinoGeometryWires(g, wires);
     const bool curve = ON_Curve::Cast(&g) || ON_Point::Cast(&g);
+    const unsigned int decoration = ON_Curve::Cast(&g) ? (unsigned int)o->Attributes().m_object_decoration : 0u;
     for (auto& w : wires) {
       for (const ON_3dPoint& p : w) box.Union(p);
-      (curve ? curves : edges).push_back({std::move(w), curve ? Hex(colour) : dark});
+      (curve ? curves : edges).push_back({std::move(w), curve ? Hex(colour) : dark, decoration});
     }
   }
   // Shaded breps of the preview join the model's triangles: they hide and
@@ -659,7 +714,14 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
     for (const auto& run : SeenRuns(w.pts, vp, toward_viewer, depth, tolerance, 3))
       ScreenPolyline(svg, run, w.colour, 1);
   // Curves and points over everything.
-  for (const Wire& w : curves) Polyline(svg, vp, w.pts, w.colour, 2.5, false);
+  for (const Wire& w : curves) {
+    Polyline(svg, vp, w.pts, w.colour, 2.5, false);
+    if (!w.decoration) continue;
+    std::vector<ON_2dPoint> screen;
+    for (const ON_3dPoint& q : w.pts) screen.push_back(vp.WorldToScreen(q));
+    if (w.decoration & ON::start_arrowhead) Arrowhead(svg, screen, true, w.colour);
+    if (w.decoration & ON::end_arrowhead) Arrowhead(svg, screen, false, w.colour);
+  }
   for (const auto& d : dots) {
     const int size = 12;
     const double w = 0.6 * size * std::max(1, d.first->m_text.Length()) + 8, h = size + 6;
@@ -672,7 +734,9 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
         << size << "\" text-anchor=\"middle\" fill=\"" << (dark ? "#ffffff" : "#000000") << "\">"
         << Escape(d.first->m_text.ToUtf8()) << "</text>\n";
   }
-  svg << "</g>\n<g id=\"preview\">\n";
+  svg << "</g>\n";
+  DotLegend(svg, doc, dots_on_layer, width);
+  svg << "<g id=\"preview\">\n";
   if (frame) {
     for (const CRhinoDrawRecord& r : frame->records) {
       std::string colour = Hex(r.color);

@@ -635,4 +635,60 @@ TEST(Mesh, ClosedBoxVolumeAndClosestPoint) {
   EXPECT_FALSE(m.IsClosed());
 }
 
+TEST(Mesh, ClosestMeshPointGivesFaceAndWeightsOnTheFaceVertices) {
+  // A quad [0,4]x[0,2] at z = 0 (vertices 0..3 counter-clockwise from the
+  // origin) and a triangle beside it at x in [4,6].
+  ON_Mesh m;
+  const ON_3dPoint v[5] = {{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {0, 2, 0}, {6, 0, 0}};
+  for (int i = 0; i < 5; i++) m.SetVertex(i, v[i]);
+  m.SetQuad(0, 0, 1, 2, 3);
+  m.SetTriangle(1, 1, 4, 2);
+  const struct {
+    ON_3dPoint p;
+    int face;
+    double t[4];
+    double distance;
+  } cases[] = {
+      // (3, 0.5) lies in the quad's triangle 0-1-2: 0.25 of vertex 0, 0.5 of 1, 0.25 of 2
+      // (3 = 4 * (0.5 + 0.25), 0.5 = 2 * 0.25).
+      {{3, 0.5, 2}, 0, {0.25, 0.5, 0.25, 0}, 2},
+      // (1, 1.5) lies in triangle 0-2-3: 0.25 of 0, 0.25 of 2, 0.5 of 3.
+      {{1, 1.5, -1}, 0, {0.25, 0, 0.25, 0.5}, 1},
+      // (5, 0.5) in the triangle 1-4-2: 4 + 2 * 0.5 = 5, 2 * 0.25 = 0.5 -> 0.25, 0.5, 0.25.
+      {{5, 0.5, 3}, 1, {0.25, 0.5, 0.25, 0}, 3},
+      // Beyond the quad's corner 3: the corner itself.
+      {{-1, 3, 0}, 0, {0, 0, 0, 1}, std::sqrt(2.0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.face);
+    ON_MESH_POINT mp;
+    ASSERT_TRUE(m.GetClosestPoint(c.p, &mp));
+    EXPECT_EQ(mp.m_mesh, &m);
+    EXPECT_EQ(mp.m_face_index, c.face);
+    for (int k = 0; k < 4; k++) EXPECT_NEAR(mp.m_t[k], c.t[k], 1e-12) << k;
+    EXPECT_NEAR(mp.m_P.DistanceTo(c.p), c.distance, 1e-12);
+    // The weights rebuild the point.
+    const ON_MeshFace& f = m.m_F[mp.m_face_index];
+    ON_3dVector sum(0, 0, 0);
+    for (int k = 0; k < 4; k++) sum = sum + mp.m_t[k] * ON_3dVector(m.m_V[f.vi[k]]) * (f.IsTriangle() && k == 3 ? 0 : 1);
+    ExpectNear(ON_3dPoint(sum.x, sum.y, sum.z), mp.m_P, 1e-12);
+  }
+  // On the shared edge x = 4 both faces are as near: the lower face wins,
+  // as in the plain call.
+  ON_MESH_POINT edge;
+  ASSERT_TRUE(m.GetClosestPoint(ON_3dPoint(4, 1, 1), &edge));
+  EXPECT_EQ(edge.m_face_index, 0);
+  ON_3dPoint plain;
+  EXPECT_EQ(edge.m_face_index, m.GetClosestPoint(ON_3dPoint(4, 1, 1), &plain));
+  // A distance limit refuses farther points and leaves the answer alone.
+  ON_MESH_POINT kept;
+  kept.m_face_index = 7;
+  EXPECT_FALSE(m.GetClosestPoint(ON_3dPoint(3, 0.5, 2), &kept, 1.5));
+  EXPECT_EQ(kept.m_face_index, 7);
+  EXPECT_TRUE(m.GetClosestPoint(ON_3dPoint(3, 0.5, 2), &kept, 2.5));
+  EXPECT_FALSE(ON_Mesh().GetClosestPoint(ON_3dPoint(0, 0, 0), &kept));
+  EXPECT_FALSE(m.GetClosestPoint(ON_3dPoint::UnsetPoint, &kept));
+  EXPECT_FALSE(m.GetClosestPoint(ON_3dPoint(0, 0, 0), static_cast<ON_MESH_POINT*>(nullptr)));
+}
+
 }  // namespace

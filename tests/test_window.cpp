@@ -15,6 +15,7 @@
 
 #include "gui/gui.h"
 #include "rhino_dialog_host.h"
+#include "check_fixtures.h"
 #include "support.h"
 #include "window.h"
 
@@ -537,6 +538,78 @@ TEST_F(WindowTest, DialogsOpenAsChildrenOfTheWindowAndTheirSlidersReachTheHandle
   w.reset();
   EXPECT_EQ(rhdlg::LiveDialogCount(), 1);  // the dialog outlives the window
   rhdlg::DestroyAllDialogs();
+}
+
+// ---------------------------------------------------------------- check maps
+
+// Kliafavaind between two planes seen edge-on from the front: the click
+// leaves the measuring line (5,5,2)-(5,5,0) with an arrowhead at each end
+// and the value dot at (5,5,1) in its layer's colour.
+TEST_F(WindowTest, ProbeClickShowsTheMeasuringLineWithArrowheadsAndTheDotInItsLayersColour) {
+  std::unique_ptr<ON_Brep> upper(cfx::FlatSquare(2)), lower(cfx::FlatSquare(0));
+  AddNamed("upper", *upper);
+  AddNamed("lower", *lower);
+  ON_Layer probes;
+  probes.m_name = L"Probes";
+  probes.m_color = ON_Color(30, 160, 60);
+  const int layer = Doc().LayerTable().AddLayer(probes);
+  ASSERT_TRUE(Doc().LayerTable().SetCurrentLayerIndex(layer));
+  auto w = OpenWindow(std::string(), StandardView::front);
+  ASSERT_TRUE(w);
+  Image before, after;
+  ON_2dPoint dot, stroke[2][4];
+  double px = 0;
+  w->Run({[&](Window& win) {
+            win.ZoomExtents();
+            before = win.GrabView();
+            win.Type("Kliafavaind");
+          },
+          [&](Window& win) { win.Type("pick upper lower"); },
+          [&](Window& win) { win.Type("5,5,2"); },
+          [&](Window& win) { win.PressEnter(); },
+          [&](Window& win) {
+            after = win.GrabView();
+            dot = win.Project({5, 5, 1});
+            px = win.PixelSize({5, 5, 1});
+            // Stroke middles: from each tip a sixth of the length (2 / 6)
+            // back along the line and 0.4 of that aside, halved.
+            const double h = 2.0 / 6, wd = 0.4 * h;
+            const ON_3dVector sides[4] = {{wd, 0, 0}, {-wd, 0, 0}, {0, wd, 0}, {0, -wd, 0}};
+            for (int k = 0; k < 4; k++) {
+              stroke[0][k] = win.Project(ON_3dPoint(5, 5, 2) + (ON_3dVector(0, 0, -h) + sides[k]) * 0.5);
+              stroke[1][k] = win.Project(ON_3dPoint(5, 5, 0) + (ON_3dVector(0, 0, h) + sides[k]) * 0.5);
+            }
+          }},
+         true);
+  std::string history = w->HistoryText();
+  ASSERT_EQ(Curves(Doc()).size(), 1u) << history;
+  EXPECT_EQ(Curves(Doc())[0]->Attributes().m_object_decoration, ON::both_arrowhead);
+  ASSERT_TRUE(before.Valid() && after.Valid());
+  // Each end shows strokes off the shaft (the strokes across the line of
+  // sight fall on the shaft).
+  const ON_2dPoint shaft = w->Project({5, 5, 1});
+  for (int end = 0; end < 2; end++) {
+    int shown = 0;
+    for (int k = 0; k < 4; k++) {
+      const ON_2dPoint p = stroke[end][k];
+      if (std::fabs(p.x - shaft.x) < 3) continue;
+      bool changed = false;
+      for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++)
+          changed |= before.At((int)p.x + dx, (int)p.y + dy) != after.At((int)p.x + dx, (int)p.y + dy);
+      shown += changed ? 1 : 0;
+    }
+    EXPECT_EQ(shown, 2) << "end " << end;
+  }
+  // The dot: pixels of the layer's green around its middle.
+  int green = 0;
+  for (int dy = -6; dy <= 6; dy++)
+    for (int dx = -30; dx <= 30; dx++) {
+      const uint32_t c = after.At((int)dot.x + dx, (int)dot.y + dy);
+      const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+      green += std::abs(r - 30) <= 4 && std::abs(g - 160) <= 4 && std::abs(b - 60) <= 4;
+    }
+  EXPECT_GT(green, 40) << "pixel size " << px;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <Aspect_NeutralWindow.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepAdaptor_Curve.hxx>
@@ -47,6 +48,7 @@
 #include <StdSelect_ViewerSelector3d.hxx>
 #include <TopExp.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Face.hxx>
 #include <V3d_View.hxx>
 #include <V3d_Viewer.hxx>
@@ -106,6 +108,38 @@ double Deflection(const TopoDS_Shape& s) {
 }
 
 constexpr double kAngle = 0.35;  // radians
+
+// Arrowheads of a decorated curve: four strokes from each decorated end back
+// to a ring around the curve (so that some of them show from any side), a
+// sixth of the curve long, the ring 0.4 of that wide.
+TopoDS_Shape WithArrowheads(const ON_Curve& c, const TopoDS_Edge& edge, unsigned int decoration) {
+  double length = 0;
+  if (!decoration || !c.GetLength(&length) || !(length > 0)) return edge;
+  const double h = length / 6.0, w = 0.4 * h;
+  BRep_Builder builder;
+  TopoDS_Compound all;
+  builder.MakeCompound(all);
+  builder.Add(all, edge);
+  double t0 = 0, t1 = 0;
+  c.GetDomain(&t0, &t1);
+  const struct {
+    unsigned int bit;
+    ON_3dPoint tip;
+    ON_3dVector out;
+  } ends[2] = {{ON::start_arrowhead, c.PointAtStart(), -c.TangentAt(t0)}, {ON::end_arrowhead, c.PointAtEnd(), c.TangentAt(t1)}};
+  for (const auto& e : ends) {
+    ON_3dVector d = e.out;
+    if (!(decoration & e.bit) || !d.Unitize()) continue;
+    ON_3dVector p1;
+    p1.PerpendicularTo(d);
+    if (!p1.Unitize()) continue;
+    const ON_3dVector p2 = ON_CrossProduct(d, p1);
+    const ON_3dPoint base = e.tip - d * h;
+    for (const ON_3dVector& side : {p1 * w, p1 * -w, p2 * w, p2 * -w})
+      builder.Add(all, BRepBuilderAPI_MakeEdge(occt_bridge::ToPnt(e.tip), occt_bridge::ToPnt(base + side)).Edge());
+  }
+  return all;
+}
 
 enum Kind { k_brep, k_curve, k_point, k_mesh, k_dot, k_none };
 
@@ -267,8 +301,9 @@ struct ViewEngine::Impl {
         e.ais = s;
       } else if (const ON_Curve* c = ON_Curve::Cast(g)) {
         e.kind = k_curve;
-        e.shape = occt_bridge::MakeEdge(*c);
-        if (e.shape.IsNull()) return false;
+        const TopoDS_Edge edge = occt_bridge::MakeEdge(*c);
+        if (edge.IsNull()) return false;
+        e.shape = WithArrowheads(*c, edge, e.obj->Attributes().m_object_decoration);
         Handle(AIS_Shape) s = new AIS_Shape(e.shape);
         s->Attributes()->SetTypeOfDeflection(Aspect_TOD_ABSOLUTE);
         s->Attributes()->SetMaximalChordialDeviation(Deflection(e.shape));

@@ -48,6 +48,13 @@ enum object_type : unsigned int {
   any_object = 0xFFFFFFFF
 };
 enum object_mode { normal_object = 0, hidden_object = 1, locked_object = 2 };
+// Arrowheads drawn on a curve object's ends (bits).
+enum object_decoration : unsigned int {
+  no_object_decoration = 0,
+  start_arrowhead = 0x08,
+  end_arrowhead = 0x10,
+  both_arrowhead = 0x18
+};
 }  // namespace ON
 
 class ON_3dVector;

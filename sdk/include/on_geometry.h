@@ -594,6 +594,18 @@ struct ON_MeshFace {
   bool IsQuad() const { return vi[2] != vi[3]; }
 };
 
+// A point on a mesh: where it is, the face it lies on and its weights on
+// the face's vertices (m_t[k] belongs to vertex vi[k]; a quad's point lies
+// in one of its two triangles, split along 0-2, and the vertex off that
+// triangle weighs 0).
+struct ON_MESH_POINT {
+  const ON_Mesh* m_mesh = nullptr;
+  int m_face_index = -1;
+  double m_t[4] = {0, 0, 0, 0};
+  ON_3dPoint m_P = ON_3dPoint::UnsetPoint;
+  bool IsValid() const { return m_mesh && m_face_index >= 0 && m_P.IsValid(); }
+};
+
 class ON_Mesh : public ON_Geometry {
  public:
   ON_SimpleArray<ON_3dPoint> m_V;
@@ -639,6 +651,11 @@ class ON_Mesh : public ON_Geometry {
   // Answered through the mesh's search tree (built on first use); ties go to
   // the lowest face index.
   int GetClosestPoint(const ON_3dPoint& p, ON_3dPoint* closest, double* distance = nullptr) const;
+  // The same search into a mesh point (point, face, weights). A positive
+  // maximum_distance refuses a closest point farther than it; 0 means no
+  // limit. False, and *mesh_point unchanged, for an empty mesh, a point that
+  // is not valid, a null mesh_point or a refused distance.
+  bool GetClosestPoint(const ON_3dPoint& p, ON_MESH_POINT* mesh_point, double maximum_distance = 0.0) const;
   // The search tree over the triangles, kept with the mesh; built when asked
   // (`build`) and not yet there. Null when it is absent or cannot be built
   // (no valid triangle). See on_mesh_tree.h.

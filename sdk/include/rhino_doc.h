@@ -31,6 +31,8 @@ class CRhinoObjectAttributes {
   std::vector<ON_UUID> m_analysis_modes;    // visual analysis modes
   bool m_visible = true;
   ON_wString m_url;
+  // Arrowheads of a curve object (ON::object_decoration bits).
+  ON::object_decoration m_object_decoration = ON::no_object_decoration;
   ON::object_mode Mode() const { return m_mode; }
   void SetMode(ON::object_mode m) { m_mode = m; }
   const wchar_t* Name() const { return m_name; }
@@ -356,6 +358,8 @@ class CRhinoDoc {
   // Any geometry kind, copied (surfaces become one-face breps).
   CRhinoObject* AddGeometry(const ON_Geometry& g, const CRhinoObjectAttributes* a = nullptr);
   CRhinoObjectAttributes DefaultAttributes() const;  // current layer, fresh id unset
+  // The same defaults under the host platform's name, into a.
+  void GetDefaultObjectAttributes(CRhinoObjectAttributes& a) const { a = DefaultAttributes(); }
 
   // Soft delete: the object stays readable and answers IsDeleted().
   // Without ignore_modes, locked and hidden objects and objects on locked or

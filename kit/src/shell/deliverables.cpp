@@ -163,6 +163,16 @@ const Deliverable kDeliverables[] = {
     {"Brezounound", L"60C8AA24-A0F8-4341-BD8A-FFA8B25755AA", L"09F6F70F-6F86-472F-913D-5DBD268AC22F", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', false, kMsc, kSr},
     {"Kleitrux", L"7C517FBD-16BE-462F-A5DF-EE2CBB3AFE09", L"E2C08DEB-6237-40F7-A9DD-BAE08A7F89E2", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', false, kMsc, kSr},
     {"Biavutrais", L"D91E9AE8-A7A9-4BC7-B567-7FF0F094ECE0", L"3E08B294-82E4-409E-96DA-FAAFB0962D9A", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    // Thickness and deviation maps, thickness probes, dot selection.
+    {"Druklovound", L"4B833912-839A-48AC-BFDF-E6E1D6DC8CD4", L"361DD557-53F2-4C11-AB90-89C65F2F784F", "KESP/KESP_Analyze.html", nullptr, L'h', false, kMsc, kSr},
+    {"Foutrun", L"4D1ECB56-B286-4ECF-BFB7-CF473AEA43B3", L"6A1A72EB-504A-4DAA-99F4-335DCF2CA3E9", "KESP/KESP_Analyze.html", nullptr, L'h', false, kMsc, kSr},
+    {"Brudraix", L"3E578084-1500-43E6-BBE2-98924F20A43A", L"2D125D10-971D-4C6B-92D8-F8D849A90ACF", "KESP/KESP_Analyze.html", nullptr, 0, false, kMsc, kSr},
+    {"Richiraim", L"B66B3B28-25F7-49A1-BCA5-4061F5FBDD65", L"488070F3-10F4-468B-840E-3D214F28F625", "KESP/KESP_Analyze.html", nullptr, 0, false, kMsc, kSr},
+    {"Kliafavaind", L"20E660C4-6F3C-4A4F-98F6-7964AF4061B1", L"1C569B79-BB07-4000-8454-AD9BA8F0B4DA", "Halvik'sAnalyze/Halvik'sAnalyze.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Bezaidul", L"853E10B0-F520-4315-B817-FEE66F73563D", L"EE10AC9C-B043-4975-92DE-584F257BA237", "KESP/KESP_Analyze.html", nullptr, L'h', false, kMsc, kSr},
+    {"Vaipliam", L"CA48E68B-2B7E-49E9-BA69-448B422CA756", L"4DDB4F80-8740-4ABD-B12D-71A36F5991E3", "KESP/KESP_Analyze.html", nullptr, L'h', false, kMsc, kSr},
+    {"Gofourk", L"787319BD-BAEC-4807-8A55-109221197DFA", L"8C4579A2-B2F4-4056-9CE9-436392314B5D", "KESP/KESP_Analyze.html", nullptr, 0, false, kMsc, kSr},
+    {"Thaizizum", L"74A767FB-30AD-4FCC-8022-CD929C44895A", L"469B103A-C23E-4625-97FF-C5156D9EFE3F", "KESP/KESP_EX.html", nullptr, L'h', false, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",

@@ -164,19 +164,31 @@ ON_Curve* RoundHeadProfile(const ON_Circle& head_circle, const ON_3dPoint& apex,
 
 double PartThicknessProbe(const ON_Brep& brep, const ON_3dPoint& P, const ON_3dVector& N, const ON_3dPoint& R,
                           double tolerance) {
+  return PartWallProbe(brep, P, N, P, R, tolerance, nullptr, nullptr);
+}
+
+double PartWallProbe(const ON_Brep& brep, const ON_3dPoint& X, const ON_3dVector& N, const ON_3dPoint& S,
+                     const ON_3dPoint& R, double tolerance, ON_3dPoint* wall, bool* found) {
+  // The bound on the wall's distance, and how near a hit counts as S's own place.
+  constexpr double kNoWall = 1000.0, kOwnPlace = 1e-5;
+  if (found) *found = false;
   ON_SimpleArray<const ON_Brep*> breps;
   breps.Append(&brep);
   ON_SimpleArray<ON_3dPoint> points;
-  points.Append(P);
+  points.Append(X);
   ON_SimpleArray<ON_3dPoint> hits;
   ON_SimpleArray<int> indices;
   const bool ok = RhinoProjectPointsToBreps(breps, points, N, hits, indices, tolerance);
-  double t = 1000.0;
+  double t = kNoWall;
   if (!ok || hits.Count() < 2) return t;
   for (int i = 0; i < hits.Count(); i++) {
-    const double d = hits[i].DistanceTo(P);
-    if (d <= 1e-5) continue;
-    if (d < t) t = R.DistanceTo(hits[i]);
+    const double d = hits[i].DistanceTo(S);
+    if (d <= kOwnPlace) continue;
+    if (d < t) {
+      t = R.DistanceTo(hits[i]);
+      if (wall) *wall = hits[i];
+      if (found) *found = true;
+    }
   }
   return t;
 }

@@ -17,6 +17,8 @@
 //   url "<text>"
 //   groups <n> <index>...
 //   analysis <n> <id>...
+//   decoration <arrowhead bits 8|16|24>  (only when the object has arrowheads;
+//                                        files without it read as none)
 //   <geometry record>
 //   grips <n>                          (only while the object shows its grips)
 //
@@ -333,6 +335,16 @@ class Reader {
     size_t b = m_pos;
     while (m_pos < m_end && !IsSpace(m_s[m_pos])) m_pos++;
     t.assign(m_s, b, m_pos - b);
+    return true;
+  }
+  // True, and the word taken, when the next token is w; otherwise nothing
+  // is read.
+  bool Optional(const char* w) {
+    SkipSpace();
+    const size_t n = strlen(w);
+    if (m_end - m_pos < n || m_s.compare(m_pos, n, w) != 0) return false;
+    if (m_pos + n < m_end && !IsSpace(m_s[m_pos + n])) return false;
+    m_pos += n;
     return true;
   }
   bool Word(const char* w) {
@@ -773,6 +785,12 @@ std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc, SavedGrip
     if (!r.Uuid(id)) return nullptr;
     a.m_analysis_modes.push_back(id);
   }
+  if (r.Optional("decoration")) {
+    int bits;
+    if (!r.Int(bits, 0, ON::both_arrowhead, "decoration")) return nullptr;
+    if (bits & ~(int)ON::both_arrowhead) return r.Fail("bad decoration " + std::to_string(bits)), nullptr;
+    a.m_object_decoration = (ON::object_decoration)bits;
+  }
 
   if (kind == "point") {
     ON_3dPoint p;
@@ -959,6 +977,8 @@ bool RhinoWriteDocument(const CRhinoDoc& doc, const std::string& path, std::stri
     w.Word("analysis"), w.Int((long long)a.m_analysis_modes.size());
     for (const ON_UUID& id : a.m_analysis_modes) w.Uuid(id);
     w.End();
+    if (a.m_object_decoration != ON::no_object_decoration)
+      w.Word("decoration"), w.Int((int)a.m_object_decoration), w.End();
 
     const ON_Geometry* g = o->Geometry();
     bool ok = true;

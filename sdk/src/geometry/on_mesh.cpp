@@ -280,6 +280,58 @@ int ON_Mesh::GetClosestPoint(const ON_3dPoint& p, ON_3dPoint* closest, double* d
   return tree ? tree->GetClosestPoint(p, closest, distance) : -1;
 }
 
+namespace {
+
+// Barycentric weights of q (a point of triangle abc) on a, b and c; the
+// nearest corner takes all of it on a degenerate triangle.
+void TriangleWeights(const ON_3dPoint& q, const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoint& c,
+                     double w[3]) {
+  const ON_3dVector e0 = b - a, e1 = c - a, e2 = q - a;
+  const double d00 = e0 * e0, d01 = e0 * e1, d11 = e1 * e1, d20 = e2 * e0, d21 = e2 * e1;
+  const double den = d00 * d11 - d01 * d01;
+  if (std::fabs(den) > 1e-24 * d00 * d11 && den != 0.0) {
+    const double v = (d11 * d20 - d01 * d21) / den, u = (d00 * d21 - d01 * d20) / den;
+    w[0] = 1.0 - v - u, w[1] = v, w[2] = u;
+    return;
+  }
+  const double d[3] = {q.DistanceTo(a), q.DistanceTo(b), q.DistanceTo(c)};
+  const int k = d[0] <= d[1] && d[0] <= d[2] ? 0 : (d[1] <= d[2] ? 1 : 2);
+  w[0] = w[1] = w[2] = 0.0;
+  w[k] = 1.0;
+}
+
+}  // namespace
+
+bool ON_Mesh::GetClosestPoint(const ON_3dPoint& p, ON_MESH_POINT* mesh_point, double maximum_distance) const {
+  if (!mesh_point || !p.IsValid() || !std::isfinite(maximum_distance)) return false;
+  ON_3dPoint q;
+  double d = 0.0;
+  const int fi = GetClosestPoint(p, &q, &d);
+  if (fi < 0 || fi >= m_F.Count()) return false;
+  if (maximum_distance > 0.0 && d > maximum_distance) return false;
+  // The face's triangle that holds q: the one whose own closest point is q.
+  int tri[2][3];
+  const int nt = FaceTriangles(m_F[fi], tri);
+  int best = 0;
+  double best_gap = INFINITY;
+  for (int k = 0; k < nt; k++) {
+    const double gap = ClosestOnTriangle(q, m_V[tri[k][0]], m_V[tri[k][1]], m_V[tri[k][2]]).DistanceTo(q);
+    if (gap < best_gap) best_gap = gap, best = k;
+  }
+  double w[3];
+  TriangleWeights(q, m_V[tri[best][0]], m_V[tri[best][1]], m_V[tri[best][2]], w);
+  ON_MESH_POINT out;
+  out.m_mesh = this;
+  out.m_face_index = fi;
+  out.m_P = q;
+  // Triangle 0 is vertices 0, 1, 2 of the face, triangle 1 is 0, 2, 3; a
+  // triangle face repeats vertex 2 as 3, which keeps weight 0.
+  const int slot[2][3] = {{0, 1, 2}, {0, 2, 3}};
+  for (int k = 0; k < 3; k++) out.m_t[slot[best][k]] += w[k];
+  *mesh_point = out;
+  return true;
+}
+
 ON_3dPoint ON_Mesh::AreaCentroid() const {
   double area = 0.0;
   ON_3dVector sum(0, 0, 0);

@@ -205,6 +205,15 @@ ON_Curve* RoundHeadProfile(const ON_Circle& head_circle, const ON_3dPoint& apex,
 // projection fails or finds no other place (or none nearer than 1000).
 double PartThicknessProbe(const ON_Brep& brep, const ON_3dPoint& P, const ON_3dVector& N, const ON_3dPoint& R,
                           double tolerance);
+// The probe's rule in full: projects X along N onto the brep; visits the
+// hits in order, passes over those within 1e-5 of S and takes a hit whose
+// distance from S is below the current value (1000 at first, so the first
+// of equally near hits stays); the value becomes the hit's distance from R.
+// Returns the value; *wall (may be null) is the hit last taken, and
+// *found says whether one was taken (false when the projection fails or
+// gives fewer than two hits).
+double PartWallProbe(const ON_Brep& brep, const ON_3dPoint& X, const ON_3dVector& N, const ON_3dPoint& S,
+                     const ON_3dPoint& R, double tolerance, ON_3dPoint* wall, bool* found);
 
 // The seat-solid families that several deliverables share. Each runs the
 // whole command; the per-deliverable values are given.
