@@ -154,6 +154,10 @@ const Deliverable kDeliverables[] = {
     {"Neizevith", L"1B6F3418-E8CF-40DE-B118-B3986CF6A961", L"05B98B42-3F46-4C04-9EC5-65E09129D54A", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Shiabrunil", L"C8C57530-1FE8-4177-ACE3-5887CE7D957F", L"BB9A98D3-291F-443C-A07D-D4B6422E2751", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Thibreil", L"8ABC135D-2E8E-4366-B016-DFA50E348CFE", L"110216C3-1A21-4FB1-8DBF-A420930BBB41", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    // Curve kinks: removed by piece rebuild, near-kinks inserted.
+    {"Badialt", L"90700C92-5FDD-4244-9D01-4B4D4F8F3F7E", L"B8A0FF08-0075-40D7-A762-CED0E143452F", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Piadeind", L"62224637-9FF4-4EE9-B326-9C22856A0D52", L"DEAFF451-B8D6-420B-9038-1AF570331097", "/HALVIK_QD/HALVIK_QD_Tools.htm", "HALVIK_QD/HALVIK_QD_Tools.htm", L'h', false, kMsc, kSr},
+    {"Stigroul", L"6C2B0821-6E0A-4B6B-808C-2725B7F9EFC7", L"3741534C-A765-43A8-AE7B-054FEE1A3A75", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",
