@@ -101,10 +101,84 @@ TEST(InterpCurve, EndTangentsAreMet) {
   EXPECT_LT((c->TangentAt(c->Domain()[1]) - down).Length(), 1e-9);
 }
 
+TEST(InterpCurve, EveryDegreePassesThroughItsPointsWithItsCount) {
+  // Five points of a space curve; an open curve has one control point per
+  // point and one per given end tangent (the engine's cubic two more in any
+  // case), a lower degree for too few points.
+  const ON_3dPointArray pts = Points({{0, 0, 0}, {2, 1, 0}, {5, 1, 1}, {6, 4, 2}, {9, 3, 0}});
+  const ON_3dVector d(1, 1, 0);
+  const struct {
+    int degree, style;
+    bool tangents;
+    int want_degree, want_cvs;
+  } cases[] = {
+      {1, 0, false, 1, 5}, {2, 1, false, 2, 5}, {3, 1, false, 3, 7}, {3, 1, true, 3, 7},  {4, 2, false, 4, 5},
+      {5, 1, false, 4, 5}, {2, 1, true, 2, 7},  {4, 1, true, 4, 7},  {11, 0, false, 4, 5}, {1, 1, true, 1, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "degree " << c.degree << " style " << c.style << " tangents " << c.tangents);
+    std::unique_ptr<ON_NurbsCurve> crv(
+        RhinoInterpCurve(c.degree, pts, c.tangents ? &d : nullptr, c.tangents ? &d : nullptr, c.style));
+    ASSERT_TRUE(crv);
+    EXPECT_EQ(crv->Degree(), c.want_degree);
+    EXPECT_EQ(crv->CVCount(), c.want_cvs);
+    EXPECT_TRUE(crv->IsClamped());
+    for (const ON_3dPoint& p : pts) EXPECT_LT(DistanceToCurve(*crv, p), 1e-9);
+    EXPECT_LT(crv->PointAtStart().DistanceTo(pts[0]), 1e-12);
+    EXPECT_LT(crv->PointAtEnd().DistanceTo(pts[4]), 1e-12);
+    if (c.tangents && c.want_degree > 1) {
+      // Both end derivatives parallel to D, pointing its way.
+      const ON_3dVector t0 = crv->TangentAt(crv->Domain()[0]), t1 = crv->TangentAt(crv->Domain()[1]);
+      EXPECT_LT((t0 - d / d.Length()).Length(), 1e-9);
+      EXPECT_LT((t1 - d / d.Length()).Length(), 1e-9);
+    }
+  }
+  // Seven degree-5 points: a true quintic.
+  const ON_3dPointArray seven = Points({{0, 0, 0}, {1, 2, 0}, {3, 3, 1}, {5, 2, 0}, {6, 0, 2}, {8, 1, 0}, {9, 3, 0}});
+  std::unique_ptr<ON_NurbsCurve> q(RhinoInterpCurve(5, seven, nullptr, nullptr, 1));
+  ASSERT_TRUE(q);
+  EXPECT_EQ(q->Degree(), 5);
+  EXPECT_EQ(q->CVCount(), 7);
+  for (const ON_3dPoint& p : seven) EXPECT_LT(DistanceToCurve(*q, p), 1e-9);
+}
+
+TEST(InterpCurve, PeriodicStylesCloseEveryDegreeThroughThePoints) {
+  // Seven points, the last equal to the first: six distinct corners of a
+  // bent hexagon; periodic curves keep `degree` repeated control points.
+  ON_3dPointArray pts;
+  for (int i = 0; i <= 6; i++) pts.Append(ON_3dPoint(5 * std::cos(i * kPi / 3), 5 * std::sin(i * kPi / 3), i % 2));
+  for (int degree : {1, 2, 3, 4, 5, 7}) {
+    SCOPED_TRACE(degree);
+    std::unique_ptr<ON_NurbsCurve> c(RhinoInterpCurve(degree, pts, nullptr, nullptr, 4));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->Degree(), degree == 7 ? 5 : degree);  // six distinct points: at most degree 5
+    // Degree 1 is the closed polyline (periodic only from degree 2 on).
+    EXPECT_EQ(c->IsPeriodic(), degree > 1);
+    EXPECT_TRUE(c->IsClosed());
+    EXPECT_EQ(c->CVCount(), 6 + c->Degree());
+    for (const ON_3dPoint& p : pts) EXPECT_LT(DistanceToCurve(*c, p), 1e-9);
+    if (degree % 2) {
+      EXPECT_LT(c->PointAtStart().DistanceTo(pts[0]), 1e-12);
+    }
+  }
+  // Five open points closed by the cubic's periodic style: through all of
+  // them, starting at the first, five spans of one (domain [0, 5]).
+  const ON_3dPointArray open = Points({{0, 0, 0}, {4, 0, 0}, {5, 3, 0}, {2, 5, 1}, {-1, 3, 0}});
+  std::unique_ptr<ON_NurbsCurve> c(RhinoInterpCurve(3, open, nullptr, nullptr, 3));
+  ASSERT_TRUE(c);
+  EXPECT_TRUE(c->IsPeriodic());
+  EXPECT_EQ(c->CVCount(), 8);
+  EXPECT_NEAR(c->Domain()[1], 5.0, 1e-12);
+  for (int i = 0; i < 5; i++) EXPECT_LT(c->PointAt(i).DistanceTo(open[i]), 1e-9) << i;
+}
+
 TEST(InterpCurve, BadInputGivesNull) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const ON_3dPointArray good = Points({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}});
-  EXPECT_EQ(RhinoInterpCurve(2, good, nullptr, nullptr, 1), nullptr);
+  EXPECT_EQ(RhinoInterpCurve(0, good, nullptr, nullptr, 1), nullptr);
+  EXPECT_EQ(RhinoInterpCurve(12, good, nullptr, nullptr, 1), nullptr);
+  const ON_3dVector zero(0, 0, 0);
+  EXPECT_EQ(RhinoInterpCurve(4, good, &zero, nullptr, 1), nullptr);
   EXPECT_EQ(RhinoInterpCurve(3, good, nullptr, nullptr, 7), nullptr);
   EXPECT_EQ(RhinoInterpCurve(3, Points({{0, 0, 0}}), nullptr, nullptr, 1), nullptr);
   EXPECT_EQ(RhinoInterpCurve(3, Points({{0, 0, 0}, {1, 1, 0}, {1, 1, 0}, {2, 0, 0}}), nullptr, nullptr, 1), nullptr);

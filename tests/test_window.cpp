@@ -317,6 +317,46 @@ TEST_F(WindowTest, ClickOnTheBandPlacesTheCircleOfTheScriptedRunAndTheMoveDrawsI
   }
 }
 
+TEST_F(WindowTest, StigroulHoverMarksTheNearKnotInRedInTheView) {
+  // The cubic on knots 0,0,0,1,2,3,3,3; the cursor at t = 1.2 is within
+  // 0.3 of knot 1, whose curve point the preview marks (red, size 5, style 51).
+  ON_NurbsCurve c(3, false, 4, 6);
+  const ON_3dPoint cv[6] = {{0, 0, 0}, {1, 2, 0}, {3, 3, 0}, {5, 1, 0}, {7, 2, 0}, {8, 0, 0}};
+  for (int i = 0; i < 6; i++) c.SetCV(i, cv[i]);
+  c.m_knot = {0, 0, 0, 1, 2, 3, 3, 3};
+  AddNamed("crv", c);
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  Image before, after;
+  CRhinoDrawFrame frame;
+  ON_2dPoint hover;
+  w->Run({[&](Window& win) { win.Type("Stigroul"); },
+          [&](Window& win) {
+            const ON_2dPoint at = win.Project(c.PointAt(2.5));
+            win.Click(at.x, at.y);  // the curve
+          },
+          [&](Window& win) {
+            hover = win.Project(c.PointAt(1.2));
+            before = win.GrabView();
+            win.Move(hover.x, hover.y);
+          },
+          [&](Window& win) {
+            after = win.GrabView();
+            if (win.PreviewFrame()) frame = *win.PreviewFrame();
+            win.PressEscape();
+          }},
+         true);
+  const CRhinoDrawRecord* red = nullptr;
+  for (const CRhinoDrawRecord& r : frame.records)
+    if (r.kind == CRhinoDrawRecord::Point && r.style == 51) red = &r;
+  ASSERT_TRUE(red) << w->HistoryText();
+  EXPECT_EQ(red->thickness, 5);
+  EXPECT_EQ(red->color, ON_Color(255, 0, 0));
+  ASSERT_FALSE(red->points.empty());
+  EXPECT_LT(red->points[0].DistanceTo(c.PointAt(1.0)), 1e-9);
+  EXPECT_FALSE(Differences(before, after).empty());  // the preview reached the view
+}
+
 TEST_F(WindowTest, ObjectClicksPickFacesObeyFiltersAndTakePicksBack) {
   AddBox("box", {0, 0, 0}, {10, 10, 10});
   CRhinoObject* box = Named("box");

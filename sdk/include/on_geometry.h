@@ -97,6 +97,13 @@ class ON_Curve : public ON_Geometry {
   // Closest point over the whole domain; maximum_distance 0 = unlimited.
   bool GetClosestPoint(const ON_3dPoint& p, double* t, double maximum_distance = 0.0, const ON_Interval* sub = nullptr) const;
   bool GetNormalizedArcLengthPoint(double s, double* t, double fractional_tolerance = 1.0e-8) const;
+  // The parameters of count fractions s of the length (0 start, 1 end),
+  // measured over sub_domain when given; s and t may be the same array
+  // (fractions turned into parameters in place). The absolute tolerance is
+  // accepted for the host's form. False, t unchanged, for a curve of no
+  // length, a bad sub-domain or a non-finite fraction.
+  bool GetNormalizedArcLengthPoints(int count, const double* s, double* t, double absolute_tolerance = 0.0,
+                                    double fractional_tolerance = 1.0e-8, const ON_Interval* sub_domain = nullptr) const;
   // Divides into count equal-length pieces (count+1 parameters, or count when closed).
   bool DivideByCount(int count, ON_SimpleArray<double>& t, bool include_end = true) const;
   ON_NurbsCurve* NurbsCurve(ON_NurbsCurve* nc = nullptr, double tol = 0.0, const ON_Interval* sub = nullptr) const;
@@ -183,6 +190,11 @@ class ON_NurbsCurve : public ON_Curve {
   // unchanged, for an open curve.
   bool ChangeClosedCurveSeam(double t);
 };
+
+// New curve (owned by the caller): the part of curve over the interval, in
+// the NURBS form with the curve's parameters there. Null for an interval
+// that is not increasing or meets the domain in less than an interval.
+ON_Curve* ON_TrimCurve(const ON_Curve& curve, ON_Interval trim_parameters);
 
 class ON_Circle;
 class ON_Arc;

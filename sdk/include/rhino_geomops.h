@@ -28,6 +28,14 @@ ON_NurbsSurface* RhinoRailRevolve(const ON_Curve* profile, const ON_Curve* rail,
 // Least-squares rebuild to an exact degree and CV count keeping the ends
 // (non-rational, clamped uniform knots over the curve's domain).
 ON_NurbsCurve* RhinoRebuildCurve(const ON_Curve* curve, int degree, int cv_count);
+// Non-rational curve of the degree that keeps within the tolerance of the
+// curve, its ends kept and its parameters close to the curve's: the curve
+// is first cut at corners whose tangents turn by more than angle_tolerance
+// (radians), each smooth run is fitted, and the runs meet at
+// full-multiplicity knots. New curve owned by the caller, or null for a
+// degree outside 1..39, a tolerance that is not positive, a curve shorter
+// than the tolerance, or a fit that cannot keep within it.
+ON_NurbsCurve* RhinoFitCurve(const ON_Curve& curve, int degree, double tolerance, double angle_tolerance);
 // Every place where the whole line through each point along dir meets the
 // breps, in order along dir; out_indices holds each place's point index.
 // False when nothing was met.

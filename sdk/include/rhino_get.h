@@ -275,6 +275,9 @@ class CRhinoGetPoint : public CRhinoGet {
   bool HasObjectConstraint() const { return m_constraint == brep_c || m_constraint == curve_c || m_constraint == surface_c; }
   // The point picked on a constraint: surface/face parameters when known.
   bool PointOnSurface(double* s, double* t) const;
+  // The curve parameter of the point picked on a curve constraint; false
+  // without one or when the point could not be put on the curve.
+  bool PointOnCurve(double* t) const;
   bool PointOnBrep(ON_COMPONENT_INDEX* ci, double* s, double* t) const;
 
  private:
@@ -292,6 +295,7 @@ class CRhinoGetPoint : public CRhinoGet {
   mutable ON_COMPONENT_INDEX m_last_ci;
   mutable double m_last_s = 0, m_last_t = 0;
   mutable bool m_has_st = false;
+  mutable bool m_has_t = false;
 };
 
 class CRhinoGetObject : public CRhinoGet {

@@ -3,14 +3,27 @@
 
 #include "rhino_doc.h"
 
-// Degree-3 curve through the points, no end tangents or given ones (open
-// styles only). knot_style: 0 uniform, 1 chord length, 2 square root of the
-// chord length (open curves, domain 0 .. the summed spacings); 3, 4, 5 the
-// same spacings closed into a periodic curve whose junction is the first
-// point (a list that repeats its first point at its end has the repeat
-// dropped). Null on failure: another degree, fewer than two distinct points,
-// coincident neighbours, a non-finite point. The result is new unless
-// nurbs_curve is given, which is then filled and returned.
+// Highest degree that RhinoInterpCurve builds.
+constexpr int kMaxInterpDegree = 11;
+
+// Curve of degree 1 to kMaxInterpDegree through every point (in order, each
+// at its own parameter). knot_style: 0 uniform, 1 chord length, 2 square
+// root of the chord length (open curves, clamped, domain 0 .. the summed
+// spacings); 3, 4, 5 the same spacings closed into a periodic curve (no end
+// tangents) whose junction is the first point, a list that repeats its
+// first point at its end having the repeat dropped; an open list is closed
+// the same way. Control points: open, one per point plus one per given end
+// tangent; periodic, one per distinct point plus `degree` repeats. Given end
+// tangents fix the directions of the end derivatives (the other end keeps
+// its natural slope); a degree-1 curve is the polyline and ignores them.
+// Fewer points than the degree needs lower the degree to points - 1, except
+// for the cubic, which the engine builds from two points on and which stays
+// periodic from three. Other periodic degrees: odd ones have their knots at
+// the points' parameters; even ones half-way between, so that their domain
+// starts half a spacing before the first point. Null on failure: a degree
+// or style out of range, fewer than two distinct points (three periodic),
+// coincident neighbours, a non-finite point or a zero tangent. The result is
+// new unless nurbs_curve is given, which is then filled and returned.
 ON_NurbsCurve* RhinoInterpCurve(int degree, const ON_3dPointArray& points, const ON_3dVector* start_tangent,
                                 const ON_3dVector* end_tangent, int knot_style, ON_NurbsCurve* nurbs_curve = nullptr);
 

@@ -173,6 +173,10 @@ const Deliverable kDeliverables[] = {
     {"Vaipliam", L"CA48E68B-2B7E-49E9-BA69-448B422CA756", L"4DDB4F80-8740-4ABD-B12D-71A36F5991E3", "KESP/KESP_Analyze.html", nullptr, L'h', false, kMsc, kSr},
     {"Gofourk", L"787319BD-BAEC-4807-8A55-109221197DFA", L"8C4579A2-B2F4-4056-9CE9-436392314B5D", "KESP/KESP_Analyze.html", nullptr, 0, false, kMsc, kSr},
     {"Thaizizum", L"74A767FB-30AD-4FCC-8022-CD929C44895A", L"469B103A-C23E-4625-97FF-C5156D9EFE3F", "KESP/KESP_EX.html", nullptr, L'h', false, kMsc, kSr},
+    // Curve kinks: removed by piece rebuild, near-kinks inserted.
+    {"Badialt", L"90700C92-5FDD-4244-9D01-4B4D4F8F3F7E", L"B8A0FF08-0075-40D7-A762-CED0E143452F", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Piadeind", L"62224637-9FF4-4EE9-B326-9C22856A0D52", L"DEAFF451-B8D6-420B-9038-1AF570331097", "/HALVIK_QD/HALVIK_QD_Tools.htm", "HALVIK_QD/HALVIK_QD_Tools.htm", L'h', false, kMsc, kSr},
+    {"Stigroul", L"6C2B0821-6E0A-4B6B-808C-2725B7F9EFC7", L"3741534C-A765-43A8-AE7B-054FEE1A3A75", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",

@@ -90,6 +90,34 @@ CRhinoCommand::result ChangeParameterLoop(CRhinoDoc& doc, const std::function<vo
   return CRhinoCommand::success;
 }
 
+ChangeLoopEnd ChangeParameterLoop(CRhinoDoc& doc, const std::function<void(CRhinoGet&)>& add_options,
+                                  std::vector<const CRhinoObject*>& run, const std::function<void()>& rebuild,
+                                  const ChangeLoopSettings& settings) {
+  for (;;) {
+    CRhinoGetOption go;
+    go.ClearCommandOptions();
+    go.AcceptNothing(true);
+    if (settings.on_text) go.AcceptString(true);
+    add_options(go);
+    go.SetCommandPrompt(Text(settings.prompt_en, settings.prompt_ja));
+    const CRhinoGet::result r = go.GetOption();
+    if (r == CRhinoGet::string && settings.on_text) {
+      if (!settings.on_text(go.StringResult())) continue;
+    } else if (r != CRhinoGet::option) {
+      doc.Redraw();
+      return r == CRhinoGet::nothing ? ChangeLoopEnd::enter
+             : r == CRhinoGet::cancel ? ChangeLoopEnd::escape
+                                      : ChangeLoopEnd::other;
+    }
+    for (const CRhinoObject* obj : run)
+      if (obj) doc.DeleteObject(CRhinoObjRef(obj), true, false);
+    run.clear();
+    rebuild();
+    doc.Redraw();
+    if (settings.stop && settings.stop()) return ChangeLoopEnd::stopped;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Pieces.
 

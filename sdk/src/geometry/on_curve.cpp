@@ -202,6 +202,46 @@ bool ON_Curve::GetNormalizedArcLengthPoint(double s, double* t, double fractiona
   return true;
 }
 
+bool ON_Curve::GetNormalizedArcLengthPoints(int count, const double* s, double* t, double absolute_tolerance,
+                                            double fractional_tolerance, const ON_Interval* sub_domain) const {
+  (void)absolute_tolerance;
+  if (count < 0 || (count > 0 && (!s || !t))) return false;
+  const ON_Interval d = Domain();
+  ON_Interval sub = d;
+  if (sub_domain) {
+    sub = ON_Interval(std::max(d[0], sub_domain->Min()), std::min(d[1], sub_domain->Max()));
+    if (!(sub[0] < sub[1])) return false;
+  }
+  for (int i = 0; i < count; i++)
+    if (!std::isfinite(s[i])) return false;
+  // Lengths along the sub-domain; a piece of it when it is not the whole.
+  std::unique_ptr<ON_Curve> piece;
+  const ON_Curve* c = this;
+  if (sub[0] != d[0] || sub[1] != d[1]) {
+    piece.reset(ON_TrimCurve(*this, sub));
+    if (!piece) return false;
+    c = piece.get();
+  }
+  std::vector<double> out((size_t)count);
+  for (int i = 0; i < count; i++)
+    if (!c->GetNormalizedArcLengthPoint(s[i], &out[(size_t)i], fractional_tolerance)) return false;
+  for (int i = 0; i < count; i++) t[i] = out[(size_t)i];
+  return true;
+}
+
+ON_Curve* ON_TrimCurve(const ON_Curve& curve, ON_Interval trim_parameters) {
+  const double a = trim_parameters[0], b = trim_parameters[1];
+  if (!std::isfinite(a) || !std::isfinite(b) || !(a < b)) return nullptr;
+  const ON_Interval d = curve.Domain();
+  if (!(std::max(a, d[0]) < std::min(b, d[1]))) return nullptr;
+  ON_NurbsCurve* nc = new ON_NurbsCurve();
+  if (curve.GetNurbForm(*nc, 0.0, &trim_parameters) <= 0 || !nc->IsValid()) {
+    delete nc;
+    return nullptr;
+  }
+  return nc;
+}
+
 bool ON_Curve::DivideByCount(int count, ON_SimpleArray<double>& t, bool include_end) const {
   t.Empty();
   if (count < 1) return false;

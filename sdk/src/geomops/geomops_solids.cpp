@@ -62,7 +62,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/on_nurbs_math.h"
 #include "geomops/geomops_net.h"
+#include "sweep/spline_fit.h"
 #include "brep/occt_bridge.h"
 #include "rhino_geomops.h"
 
@@ -290,61 +292,6 @@ ON_Brep* BrepOfNet(const Net& net) try {
   return nullptr;
 }
 
-// ---------------------------------------------------------------------------
-// Rebuilding.
-
-// Values of the order basis functions at t over a full knot vector u
-// (size n + order); out has n entries.
-void BasisAll(int order, int n, const std::vector<double>& u, double t, std::vector<double>& out) {
-  out.assign(n, 0.0);
-  const int p = order - 1;
-  int span = p;
-  while (span + 1 < n && !(t < u[span + 1])) span++;
-  std::vector<double> nb(order, 0.0), left(order), right(order);
-  nb[0] = 1.0;
-  for (int j = 1; j <= p; j++) {
-    left[j] = t - u[span + 1 - j];
-    right[j] = u[span + j] - t;
-    double saved = 0.0;
-    for (int r = 0; r < j; r++) {
-      const double den = right[r + 1] + left[j - r];
-      const double tmp = den != 0 ? nb[r] / den : 0.0;
-      nb[r] = saved + right[r + 1] * tmp;
-      saved = left[j - r] * tmp;
-    }
-    nb[j] = saved;
-  }
-  for (int j = 0; j <= p; j++) out[span - p + j] = nb[j];
-}
-
-bool SolveSymmetric(int n, std::vector<double>& a, std::vector<double>& b, int m) {
-  // Gaussian elimination with partial pivoting; a is n x n, b is n x m.
-  for (int c = 0; c < n; c++) {
-    int piv = c;
-    for (int r = c + 1; r < n; r++)
-      if (std::fabs(a[r * n + c]) > std::fabs(a[piv * n + c])) piv = r;
-    if (!(std::fabs(a[piv * n + c]) > 1e-300)) return false;
-    if (piv != c) {
-      for (int k = 0; k < n; k++) std::swap(a[c * n + k], a[piv * n + k]);
-      for (int k = 0; k < m; k++) std::swap(b[c * m + k], b[piv * m + k]);
-    }
-    for (int r = c + 1; r < n; r++) {
-      const double f = a[r * n + c] / a[c * n + c];
-      if (f == 0) continue;
-      for (int k = c; k < n; k++) a[r * n + k] -= f * a[c * n + k];
-      for (int k = 0; k < m; k++) b[r * m + k] -= f * b[c * m + k];
-    }
-  }
-  for (int c = n - 1; c >= 0; c--) {
-    for (int k = 0; k < m; k++) {
-      double s = b[c * m + k];
-      for (int j = c + 1; j < n; j++) s -= a[c * n + j] * b[j * m + k];
-      b[c * m + k] = s / a[c * n + c];
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -514,7 +461,7 @@ ON_NurbsCurve* RhinoRebuildCurve(const ON_Curve* curve, int degree, int cv_count
   const ON_3dPoint& p0 = pts[0];
   const double scale = 1.0 + std::max({std::fabs(p0.x), std::fabs(p0.y), std::fabs(p0.z)});
   if (!(total > ON_ZERO_TOLERANCE * scale)) return nullptr;
-  const int samples = std::max(200, 20 * cv_count);
+  const int samples = std::max(200, 3 * cv_count);
   std::vector<ON_3dPoint> q(samples);
   std::vector<double> s(samples);
   int seg = 0;
@@ -535,56 +482,85 @@ ON_NurbsCurve* RhinoRebuildCurve(const ON_Curve* curve, int degree, int cv_count
     knot[k] = dom.ParameterAt((double)idx / (n - order + 1));
   }
   for (size_t k = 0; k < knot.size(); k++) out->SetKnot((int)k, knot[k]);
-  std::vector<double> u;
-  u.push_back(knot.front());
-  u.insert(u.end(), knot.begin(), knot.end());
-  u.push_back(knot.back());
 
   const ON_3dPoint first = curve->PointAtStart(), last = curve->PointAtEnd();
   out->SetCV(0, first);
   out->SetCV(n - 1, last);
   const int m = n - 2;
-  // Least squares for the inner points; then the samples' parameters are
-  // moved to their closest places on the fit and the fit is solved again,
-  // until the parameters settle (the fit approaches the least squares of
-  // the distances from the curve).
-  for (int pass = 0; m > 0 && pass < 100; pass++) {
-    std::vector<double> ata((size_t)m * m, 0.0), atb((size_t)m * 3, 0.0), basis;
+  // Least squares for the inner points on the banded normal equations
+  // (each sample touches `order` neighbouring points). While the fit misses
+  // its samples by more than kSettled of the curve's length, the samples'
+  // parameters are moved to their closest places on the fit and the fit is
+  // solved again, a bounded number of times and only while that helps (the
+  // fit approaches the least squares of the distances from the curve).
+  // Passes: at most about kPassWork sample steps in all, 8 to 100 passes.
+  const int kPassWork = 200000;
+  const int kMaxPasses = std::min(100, std::max(8, kPassWork / samples));
+  const double kSettled = 1e-9;
+  const int kNewtonSteps = 1;  // Gauss-Newton steps per sample and pass (the passes repeat them)
+  const int w = order - 1, width = 2 * w + 1;
+  std::vector<double> band, basis((size_t)samples * order);
+  std::vector<int> first_cv((size_t)samples);
+  std::vector<std::vector<double>> rhs(3);
+  double last_miss = 1e300;
+  for (int pass = 0; m > 0 && pass < kMaxPasses; pass++) {
+    band.assign((size_t)m * width, 0.0);
+    for (std::vector<double>& col : rhs) col.assign((size_t)m, 0.0);
+    int span = order - 2;
     for (int k = 0; k < samples; k++) {
-      BasisAll(order, n, u, s[k], basis);
-      const ON_3dPoint r(q[k].x - first.x * basis[0] - last.x * basis[n - 1],
-                         q[k].y - first.y * basis[0] - last.y * basis[n - 1],
-                         q[k].z - first.z * basis[0] - last.z * basis[n - 1]);
-      for (int i = 0; i < m; i++) {
-        const double bi = basis[i + 1];
-        if (bi == 0) continue;
-        for (int j = 0; j < m; j++) ata[(size_t)i * m + j] += bi * basis[j + 1];
-        atb[i * 3 + 0] += bi * r.x;
-        atb[i * 3 + 1] += bi * r.y;
-        atb[i * 3 + 2] += bi * r.z;
+      // The samples' parameters nearly increase: the span moves from the last one.
+      while (span < n - 2 && !(s[k] < knot[(size_t)span + 1])) span++;
+      while (span > order - 2 && s[k] < knot[(size_t)span]) span--;
+      double* ders = &basis[(size_t)k * order];
+      onx::BasisDers(order, knot.data(), span, s[k], 0, ders);
+      const int c0 = span - order + 2;  // control point of ders[0]
+      first_cv[(size_t)k] = c0;
+      ON_3dVector r(q[k].x, q[k].y, q[k].z);
+      if (c0 == 0) r = r - ON_3dVector(first.x, first.y, first.z) * ders[0];
+      if (c0 + order - 1 == n - 1) r = r - ON_3dVector(last.x, last.y, last.z) * ders[order - 1];
+      for (int a = 0; a < order; a++) {
+        const int i = c0 + a - 1;  // inner unknown
+        if (i < 0 || i >= m || ders[a] == 0.0) continue;
+        for (int b = 0; b < order; b++) {
+          const int j = c0 + b - 1;
+          if (j < 0 || j >= m) continue;
+          band[(size_t)i * width + (j - i + w)] += ders[a] * ders[b];
+        }
+        rhs[0][(size_t)i] += ders[a] * r.x;
+        rhs[1][(size_t)i] += ders[a] * r.y;
+        rhs[2][(size_t)i] += ders[a] * r.z;
       }
     }
-    if (!SolveSymmetric(m, ata, atb, 3)) {
+    if (!spline_fit::SolveSymmetricBanded(m, w, band, rhs)) {
       delete out;
       return nullptr;
     }
-    for (int i = 0; i < m; i++) out->SetCV(i + 1, ON_3dPoint(atb[i * 3], atb[i * 3 + 1], atb[i * 3 + 2]));
-    double moved = 0;
+    for (int i = 0; i < m; i++) out->SetCV(i + 1, ON_3dPoint(rhs[0][(size_t)i], rhs[1][(size_t)i], rhs[2][(size_t)i]));
+    // How far the fit misses its samples, from the basis values kept.
+    double miss = 0.0;
+    for (int k = 0; k < samples; k++) {
+      double f[3] = {-q[k].x, -q[k].y, -q[k].z};
+      for (int a = 0; a < order; a++) {
+        const double* cv = out->CV(first_cv[(size_t)k] + a);  // non-rational: x, y, z
+        const double b = basis[(size_t)k * order + a];
+        f[0] += cv[0] * b, f[1] += cv[1] * b, f[2] += cv[2] * b;
+      }
+      miss = std::max(miss, std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]));
+    }
+    if (miss <= kSettled * total || miss >= last_miss || pass + 1 == kMaxPasses) break;
+    last_miss = miss;
     for (int k = 1; k + 1 < samples; k++) {
       double t = s[k];
-      for (int it = 0; it < 4; it++) {
+      for (int it = 0; it < kNewtonSteps; it++) {
         ON_3dPoint p;
-        ON_3dVector d1, d2;
-        if (!out->Evaluate(t, 2, p, &d1, &d2)) break;
-        const ON_3dVector e = p - q[k];
-        const double den = d1 * d1 + e * d2;
+        ON_3dVector d1;
+        if (!out->Evaluate(t, 1, p, &d1, nullptr)) break;
+        const double den = d1 * d1;
         if (!(den > 0)) break;
-        t = std::min(dom[1], std::max(dom[0], t - (e * d1) / den));
+        t = std::min(dom[1], std::max(dom[0], t - ((p - q[k]) * d1) / den));
       }
-      moved = std::max(moved, std::fabs(t - s[k]));
       s[k] = t;
     }
-    if (moved < 1e-10 * dom.Length()) break;
   }
   if (!out->IsValid()) {
     delete out;

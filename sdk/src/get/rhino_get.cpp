@@ -786,11 +786,13 @@ void CRhinoGetPoint::ClearConstraints() {
   m_c_surface = nullptr;
   m_c_face = -1;
   m_has_st = false;
+  m_has_t = false;
   m_last_ci.UnSet();
 }
 
 ON_3dPoint CRhinoGetPoint::ConstrainPoint(const ON_3dPoint& p) const {
   m_has_st = false;
+  m_has_t = false;
   m_last_ci.UnSet();
   switch (m_constraint) {
     case none_c:
@@ -822,6 +824,7 @@ ON_3dPoint CRhinoGetPoint::ConstrainPoint(const ON_3dPoint& p) const {
       double t = 0;
       if (m_c_curve && m_c_curve->GetClosestPoint(p, &t)) {
         m_last_s = t;
+        m_has_t = true;
         return m_c_curve->PointAt(t);
       }
       return p;
@@ -851,6 +854,12 @@ bool CRhinoGetPoint::PointOnSurface(double* s, double* t) const {
   if (!m_has_st) return false;
   if (s) *s = m_last_s;
   if (t) *t = m_last_t;
+  return true;
+}
+
+bool CRhinoGetPoint::PointOnCurve(double* t) const {
+  if (m_constraint != curve_c || !m_has_t) return false;
+  if (t) *t = m_last_s;
   return true;
 }
 

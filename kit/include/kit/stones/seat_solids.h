@@ -68,6 +68,33 @@ CRhinoCommand::result ChangeParameterLoop(CRhinoDoc& doc, const std::function<vo
                                           std::vector<const CRhinoObject*>& run,
                                           const std::function<void()>& rebuild);
 
+// How a change-parameter prompt ended.
+enum class ChangeLoopEnd {
+  enter,   // Enter (an empty answer): the build is kept
+  escape,  // Escape: the build is kept
+  other,   // any other result (a pick, a point, a failed prompt)
+  stopped, // the settings' stop test held after a rebuild
+};
+
+// The prompt's texts and what it takes besides options.
+struct ChangeLoopSettings {
+  const wchar_t* prompt_en = L"Change parameter or press Enter";
+  const wchar_t* prompt_ja = L"修正するところがなければEnterキーを押してください。";
+  // When set, the prompt takes typed text and hands it here first (for
+  // example to flip a hidden switch); true rebuilds as an option change
+  // does, false asks again without a rebuild.
+  std::function<bool(const ON_wString&)> on_text;
+  // When set, asked after every rebuild: true ends the loop at once.
+  std::function<bool()> stop;
+};
+
+// The same loop with the given texts and typed text; returns how it ended
+// (Enter is accepted as an empty answer). The caller picks the command's
+// result from the ending.
+ChangeLoopEnd ChangeParameterLoop(CRhinoDoc& doc, const std::function<void(CRhinoGet&)>& add_options,
+                                  std::vector<const CRhinoObject*>& run, const std::function<void()>& rebuild,
+                                  const ChangeLoopSettings& settings);
+
 // The three pieces of one solid, owned.
 struct SolidPieces {
   std::unique_ptr<ON_Brep> wall, head, cap;
