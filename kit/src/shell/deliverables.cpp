@@ -154,6 +154,13 @@ const Deliverable kDeliverables[] = {
     {"Neizevith", L"1B6F3418-E8CF-40DE-B118-B3986CF6A961", L"05B98B42-3F46-4C04-9EC5-65E09129D54A", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Shiabrunil", L"C8C57530-1FE8-4177-ACE3-5887CE7D957F", L"BB9A98D3-291F-443C-A07D-D4B6422E2751", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Thibreil", L"8ABC135D-2E8E-4366-B016-DFA50E348CFE", L"110216C3-1A21-4FB1-8DBF-A420930BBB41", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    // Booleans that retry failed steps; metal weights and problem bodies (no prompt, no help key).
+    {"Trethind", L"407AA1CB-FA6A-46E8-A611-884A08FF1352", L"13066530-408B-4526-A68C-F9B41A5693DC", "Halvik'sAnalyze/HalvikBoolean.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Rouraith", L"D8757A55-09C8-464D-924D-545D977BC721", L"B6C286CC-BA06-43A0-8C48-59DDE7BE66E3", "Halvik'sAnalyze/HalvikBoolean.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Braseitias", L"30C267DA-519D-4A33-A2BC-BB4E377A63FF", L"2D6918BF-D02C-4566-94C5-294C13516921", "Halvik'sAnalyze/HalvikBoolean.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Thoutrult", L"A9F11D1B-F248-412F-94D1-4683A76E821F", L"158F0B5B-3643-4C39-8AF9-D3F719FD629E", "Halvik'sAnalyze/Halvik'sAnalyze.htm", nullptr, 0, true, kMsc, kSr},
+    {"Nibeizun", L"BD0D1482-26E1-47A5-B8D4-0F7988BCB0A1", L"228C7EA2-DF85-4908-AD22-EC6DF48A8711", "Halvik'sAnalyze/Halvik'sAnalyze.htm", nullptr, 0, true, kMsc, kSr},
+    {"Seiroutound", L"9C62E9E3-41FC-4F0B-8843-284001763619", L"273170E0-415D-421B-961F-B82547236556", "Halvik'sAnalyze/Halvik'sAnalyze.htm", nullptr, 0, true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",
