@@ -76,6 +76,27 @@ TEST_F(WeightTest, NibeizunWeighsSolidsMarksOpenBodiesAndLeavesInsideOutOnes) {
   EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"open", "inside_out"}));
 }
 
+// A closed body whose orientation cannot be told: an outward box and an
+// inward box of the same size in one brep enclose 1 - 1 = 0.
+TEST_F(WeightTest, ABodyOfUndeterminedOrientationIsLeftAloneByTheWeighingButCountedAsAProblem) {
+  std::unique_ptr<ON_Brep> out(jtest::MakeBoxBrep({0, 0, 0}, {1, 1, 1})), in(jtest::MakeBoxBrep({5, 0, 0}, {6, 1, 1}));
+  ASSERT_TRUE(in->Flip());
+  std::unique_ptr<ON_Brep> both(RhinoMergeBreps(*out, *in, 0.001));
+  ASSERT_TRUE(both);
+  ASSERT_TRUE(both->IsSolid());
+  EXPECT_EQ(both->SolidOrientation(), 2);
+  EXPECT_EQ(out->SolidOrientation(), 1);
+  EXPECT_EQ(in->SolidOrientation(), -1);
+  AddNamed("untold", *both);
+  ASSERT_EQ(Run({"Nibeizun"}), 0) << Output();
+  EXPECT_TRUE(Has("SolidOrienttion is 2\t")) << Output();
+  EXPECT_TRUE(Dots().empty());
+  EXPECT_TRUE(SelectedNames().empty());
+  ASSERT_EQ(Run({"Seiroutound"}), 0) << Output();
+  EXPECT_TRUE(Has("breptype is 2\t\n 1 objects have problems.\n")) << Output();
+  EXPECT_EQ(SelectedNames(), std::vector<std::string>{"untold"});
+}
+
 TEST_F(WeightTest, ThoutrultWeighsOnlyTheSelectionAndSaysWhenThereIsNone) {
   AddBox("box");
   AddBox("other", {20, 0, 0}, {21, 1, 1});

@@ -216,7 +216,16 @@ class RetryTest : public jtest::HostTest {
 };
 
 TEST_F(RetryTest, TrethindCutsTheBarOutAndReplacesBaseAndCutter) {
-  BaseAndBar();
+  // The base on its own layer; the result goes on the current one.
+  ON_Layer metal, work;
+  metal.m_name = L"metal";
+  work.m_name = L"work";
+  const int metal_layer = Doc().LayerTable().AddLayer(metal);
+  const int work_layer = Doc().LayerTable().AddLayer(work);
+  ASSERT_GT(work_layer, 0);
+  AddNamed("base", *BrepPtr(jtest::MakeBoxBrep({0, 0, 0}, {10, 10, 10})), metal_layer);
+  AddBox("bar", {4, 4, -5}, {6, 6, 15});
+  ASSERT_TRUE(Doc().LayerTable().SetCurrentLayerIndex(work_layer));
   ASSERT_EQ(Run({"Trethind", "pick base", "pick bar", "Enter"}), 0) << Output();
   EXPECT_EQ(LastResult(), CRhinoCommand::success);
   EXPECT_TRUE(Out("\nObject1 ")) << Output();
@@ -226,6 +235,7 @@ TEST_F(RetryTest, TrethindCutsTheBarOutAndReplacesBaseAndCutter) {
   const ON_Brep* result = OneAddedSolid();
   ASSERT_NE(result, nullptr);
   EXPECT_NEAR(Volume(*result), 960, 960e-6);
+  EXPECT_EQ(LiveBreps()[0]->Attributes().m_layer_index, work_layer);
 
   // The STEP export reads back as one solid of the same volume.
   const std::string file = PublicDir() + "/cut.step";

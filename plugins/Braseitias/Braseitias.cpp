@@ -23,27 +23,9 @@ CRhinoCommand::result CCommandBraseitias::RunCommand(const CRhinoCommandContext&
   CRhinoDoc* doc = kit::CommandDoc(context);
   if (!doc) return CRhinoCommand::failure;
   kit::NudgeSettings nudge;
-  CRhinoObjRef base_ref;
-  if (kit::AskBooleanBase(*this, kit::kSubtractFromPrompt, nudge, base_ref) != CRhinoCommand::success)
-    return CRhinoCommand::failure;
-  const ON_Brep* base = kit::SoundPickBrep(base_ref);
-  if (!base) return CRhinoCommand::failure;
-  std::vector<CRhinoObjRef> cutter_ref;
-  if (kit::AskBooleanCutters(kOneCutterPrompt, true, nudge, cutter_ref) != CRhinoCommand::success)
-    return CRhinoCommand::failure;
-  const ON_Brep* cutter = kit::SoundPickBrep(cutter_ref[0]);
-  if (!cutter) return CRhinoCommand::failure;
+  kit::DifferenceOperands ops;
+  if (!kit::AskDifferenceOperands(*this, kOneCutterPrompt, true, nudge, ops)) return CRhinoCommand::failure;
 
-  kit::StepsRun run = kit::SubtractCutters(*base, {cutter}, nudge, doc->AbsoluteTolerance());
-  if (run.outcome == kit::StepsOutcome::step_failed) {
-    RhinoApp().Print(L"\nfailed to Boolean at Object%d\n", 1);
-    kit::SelectFailedOperand(cutter_ref[0].Object());
-    return CRhinoCommand::nothing;
-  }
-  if (run.outcome == kit::StepsOutcome::broken ||
-      !kit::ReplaceOperands(*doc, run.pieces, {cutter_ref[0].Object(), base_ref.Object()})) {
-    RhinoApp().Print(L"%ls", kit::BrokenDifferenceMessage());
-    return CRhinoCommand::nothing;
-  }
-  return CRhinoCommand::success;
+  const kit::StepsRun run = kit::SubtractCutters(*ops.base, ops.cutters, nudge, doc->AbsoluteTolerance());
+  return kit::FinishDifference(*doc, ops, run);
 }

@@ -17,15 +17,12 @@ CRhinoCommand::result CCommandNibeizun::RunCommand(const CRhinoCommandContext& c
   CRhinoDoc* doc = kit::CommandDoc(context);
   if (!doc) return CRhinoCommand::failure;
   kit::EscapeKeyWatcher watch(false);
-  watch.Start();
-  RhinoApp().SetCommandPrompt(kit::Text(L"This process may take a few minutes.Press Esc to cancel...\n",
-                                        L"このプロセスは、数分かかることがあります．．． "
-                                        L"キャンセルするには、Escキーを押してください...\n"));
+  kit::StartBodyRun(watch, kit::kWeighingPromptJapanese);
   doc->UnselectAll();
   const bool cancelled = kit::WalkCandidateBodies(
       *doc, watch, [&](CRhinoObject& body) { kit::MetalWeightDots(*doc, body, kit::kNibeizunWeightTexts); });
   if (cancelled)
-    RhinoApp().Print(L"%ls", kit::Text(L"This command was canceled.\n", L"コマンドは、キャンセルされました。\n"));
+    kit::PrintBodyRunCancelled(true);
   doc->Redraw();
   return CRhinoCommand::success;
 }

@@ -17,17 +17,14 @@ CRhinoCommand::result CCommandSeiroutound::RunCommand(const CRhinoCommandContext
   CRhinoDoc* doc = kit::CommandDoc(context);
   if (!doc) return CRhinoCommand::failure;
   kit::EscapeKeyWatcher watch(false);
-  watch.Start();
-  RhinoApp().SetCommandPrompt(kit::Text(L"This process may take a few minutes.Press Esc to cancel...\n",
-                                        L"このプロセスは、数分かかることがあります... "
-                                        L"キャンセルするには、Escキーを押してください...\n"));
+  kit::StartBodyRun(watch, kit::kProblemCheckPromptJapanese);
   doc->UnselectAll();
   int problems = 0;
   const bool cancelled = kit::WalkCandidateBodies(*doc, watch, [&](CRhinoObject& body) {
     if (kit::ProblemBodyCheck(body)) problems++;
   });
   if (cancelled)
-    RhinoApp().Print(L"%ls", kit::Text(L"This command was canceled.\n", L"コマンドは、キャンセルされました。\n"));
+    kit::PrintBodyRunCancelled(true);
   RhinoApp().Print(kit::Text(L"\n %d objects have problems.\n", L"\n 問題のあるオブジェクトが %d個　見つかりました。\n"),
                    problems);
   doc->Redraw();

@@ -17,10 +17,7 @@ CRhinoCommand::result CCommandThoutrult::RunCommand(const CRhinoCommandContext& 
   CRhinoDoc* doc = kit::CommandDoc(context);
   if (!doc) return CRhinoCommand::failure;
   kit::EscapeKeyWatcher watch(false);
-  watch.Start();
-  RhinoApp().SetCommandPrompt(kit::Text(L"This process may take a few minutes.Press Esc to cancel...\n",
-                                        L"このプロセスは、数分かかることがあります．．． "
-                                        L"キャンセルするには、Escキーを押してください...\n"));
+  kit::StartBodyRun(watch, kit::kWeighingPromptJapanese);
   int counted = 0;
   const bool cancelled = kit::WalkCandidateBodies(*doc, watch, [&](CRhinoObject& body) {
     if (!body.IsSelected()) return;
@@ -28,7 +25,7 @@ CRhinoCommand::result CCommandThoutrult::RunCommand(const CRhinoCommandContext& 
     kit::MetalWeightDots(*doc, body, kit::kThoutrultWeightTexts);
   });
   if (cancelled) {
-    RhinoApp().Print(L"%ls", kit::Text(L"This command was canceled.\n", L"コマンドは、キャンセルされました\n"));
+    kit::PrintBodyRunCancelled(false);
   } else if (counted == 0) {
     RhinoApp().Print(L"%ls", kit::Text(L"No Objects to check volume.",
                                        L"計測されるオブジェクトがなにも選択されていません。"));

@@ -17,33 +17,9 @@ CRhinoCommand::result CCommandTrethind::RunCommand(const CRhinoCommandContext& c
   CRhinoDoc* doc = kit::CommandDoc(context);
   if (!doc) return CRhinoCommand::failure;
   kit::NudgeSettings nudge;
-  CRhinoObjRef base_ref;
-  if (kit::AskBooleanBase(*this, kit::kSubtractFromPrompt, nudge, base_ref) != CRhinoCommand::success)
-    return CRhinoCommand::failure;
-  const ON_Brep* base = kit::SoundPickBrep(base_ref);
-  if (!base) return CRhinoCommand::failure;
-  std::vector<CRhinoObjRef> cutter_refs;
-  if (kit::AskBooleanCutters(kit::kSubtractWithPrompt, false, nudge, cutter_refs) != CRhinoCommand::success)
-    return CRhinoCommand::failure;
-  std::vector<const ON_Brep*> cutters;
-  for (const CRhinoObjRef& ref : cutter_refs) {
-    const ON_Brep* cutter = kit::SoundPickBrep(ref);
-    if (!cutter) return CRhinoCommand::failure;
-    cutters.push_back(cutter);
-  }
+  kit::DifferenceOperands ops;
+  if (!kit::AskDifferenceOperands(*this, kit::kSubtractWithPrompt, false, nudge, ops)) return CRhinoCommand::failure;
 
-  kit::StepsRun run = kit::SubtractCutters(*base, cutters, nudge, doc->AbsoluteTolerance());
-  if (run.outcome == kit::StepsOutcome::step_failed) {
-    RhinoApp().Print(L"\nfailed to Boolean at Object%d\n", run.failed_step);
-    kit::SelectFailedOperand(cutter_refs[run.failed_step - 1].Object());
-    return CRhinoCommand::nothing;
-  }
-  std::vector<const CRhinoObject*> operands;
-  for (const CRhinoObjRef& ref : cutter_refs) operands.push_back(ref.Object());
-  operands.push_back(base_ref.Object());
-  if (run.outcome == kit::StepsOutcome::broken || !kit::ReplaceOperands(*doc, run.pieces, operands)) {
-    RhinoApp().Print(L"%ls", kit::BrokenDifferenceMessage());
-    return CRhinoCommand::nothing;
-  }
-  return CRhinoCommand::success;
+  const kit::StepsRun run = kit::SubtractCutters(*ops.base, ops.cutters, nudge, doc->AbsoluteTolerance());
+  return kit::FinishDifference(*doc, ops, run);
 }

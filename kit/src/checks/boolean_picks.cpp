@@ -79,6 +79,37 @@ CRhinoCommand::result AskUnionOperands(const ShellCommand& command, const Prompt
   return CRhinoCommand::success;
 }
 
+bool AskDifferenceOperands(const ShellCommand& command, const PromptTexts& cutter_prompt, bool only_one,
+                           NudgeSettings& settings, DifferenceOperands& picked) {
+  if (AskBooleanBase(command, kSubtractFromPrompt, settings, picked.base_ref) != CRhinoCommand::success) return false;
+  picked.base = SoundPickBrep(picked.base_ref);
+  if (!picked.base) return false;
+  if (AskBooleanCutters(cutter_prompt, only_one, settings, picked.cutter_refs) != CRhinoCommand::success) return false;
+  picked.cutters.clear();
+  for (const CRhinoObjRef& ref : picked.cutter_refs) {
+    const ON_Brep* cutter = SoundPickBrep(ref);
+    if (!cutter) return false;
+    picked.cutters.push_back(cutter);
+  }
+  return true;
+}
+
+CRhinoCommand::result FinishDifference(CRhinoDoc& doc, const DifferenceOperands& picked, const StepsRun& run) {
+  if (run.outcome == StepsOutcome::step_failed) {
+    RhinoApp().Print(L"\nfailed to Boolean at Object%d\n", run.failed_step);
+    SelectFailedOperand(picked.cutter_refs[run.failed_step - 1].Object());
+    return CRhinoCommand::nothing;
+  }
+  std::vector<const CRhinoObject*> operands;
+  for (const CRhinoObjRef& ref : picked.cutter_refs) operands.push_back(ref.Object());
+  operands.push_back(picked.base_ref.Object());
+  if (run.outcome == StepsOutcome::broken || !ReplaceOperands(doc, run.pieces, operands)) {
+    RhinoApp().Print(L"%ls", BrokenDifferenceMessage());
+    return CRhinoCommand::nothing;
+  }
+  return CRhinoCommand::success;
+}
+
 const ON_Brep* SoundPickBrep(const CRhinoObjRef& ref) {
   const ON_Brep* brep = ref.Brep();
   if (brep && brep->IsManifold() && brep->IsValid()) return brep;

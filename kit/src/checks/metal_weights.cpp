@@ -17,6 +17,21 @@ const WeightTexts kThoutrultWeightTexts = {L" Object is not solid ", L" この�
 const WeightTexts kNibeizunWeightTexts = {L" Object is not solid ",
                                           L" このオブジェクトは、ソリッドではありません。!!! "};
 
+const wchar_t* const kWeighingPromptJapanese =
+    L"このプロセスは、数分かかることがあります．．． キャンセルするには、Escキーを押してください...\n";
+const wchar_t* const kProblemCheckPromptJapanese =
+    L"このプロセスは、数分かかることがあります... キャンセルするには、Escキーを押してください...\n";
+
+void StartBodyRun(EscapeKeyWatcher& watch, const wchar_t* japanese_prompt) {
+  watch.Start();
+  RhinoApp().SetCommandPrompt(Text(L"This process may take a few minutes.Press Esc to cancel...\n", japanese_prompt));
+}
+
+void PrintBodyRunCancelled(bool japanese_period) {
+  RhinoApp().Print(L"%ls", Text(L"This command was canceled.\n", japanese_period ? L"コマンドは、キャンセルされました。\n"
+                                                                                   : L"コマンドは、キャンセルされました\n"));
+}
+
 namespace {
 
 // Relative and absolute tolerance of the volume integration.

@@ -48,6 +48,25 @@ CRhinoCommand::result AskBooleanBase(const ShellCommand& command, const PromptTe
 // success with `picked` set in pick order, or failure.
 CRhinoCommand::result AskBooleanCutters(const PromptTexts& prompt, bool only_one, NudgeSettings& settings,
                                         std::vector<CRhinoObjRef>& picked);
+// The operands of a difference: the base prompt, its check, the cutter
+// prompt and the check of every cutter in pick order. True with the picks
+// and their breps set; false (failure: cancelled, or a pick not sound, the
+// invalid-pick message printed) otherwise.
+struct DifferenceOperands {
+  CRhinoObjRef base_ref;
+  const ON_Brep* base = nullptr;
+  std::vector<CRhinoObjRef> cutter_refs;
+  std::vector<const ON_Brep*> cutters;
+};
+bool AskDifferenceOperands(const ShellCommand& command, const PromptTexts& cutter_prompt, bool only_one,
+                           NudgeSettings& settings, DifferenceOperands& picked);
+
+// Ends a difference run: a failed step prints "\nfailed to Boolean at
+// Object%d\n", selects its cutter and gives nothing; a broken result prints
+// the broken-result message and gives nothing; otherwise the pieces replace
+// the cutters and the base (ReplaceOperands) and the result is success.
+CRhinoCommand::result FinishDifference(CRhinoDoc& doc, const DifferenceOperands& picked, const StepsRun& run);
+
 // Asks for two or more operands of a union at one prompt (typed text: the
 // help key).
 CRhinoCommand::result AskUnionOperands(const ShellCommand& command, const PromptTexts& prompt,

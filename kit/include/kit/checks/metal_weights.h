@@ -46,6 +46,15 @@ struct WeightTexts {
 extern const WeightTexts kThoutrultWeightTexts;
 extern const WeightTexts kNibeizunWeightTexts;
 
+// The Japanese run prompts: of the weighing commands, and of the problem check.
+extern const wchar_t* const kWeighingPromptJapanese;
+extern const wchar_t* const kProblemCheckPromptJapanese;
+// Starts the watcher and shows the run's prompt ("This process may take a few
+// minutes.Press Esc to cancel...").
+void StartBodyRun(EscapeKeyWatcher& watch, const wchar_t* japanese_prompt);
+// Prints the cancel text; `japanese_period` ends the Japanese one with "。".
+void PrintBodyRunCancelled(bool japanese_period);
+
 // Visits the document's candidate bodies: active objects in the normal or
 // locked state that are not locked, brep or extrusion objects. Before each
 // visited object (candidate or not) the watcher is polled; on Escape it is
