@@ -18,9 +18,10 @@
 // cut or removed, or some face of a cutter went into a result; a cutter that
 // misses every first brep leaves it false, and the first breps then come
 // back as copies. The tolerance must be a finite number. Returns true when
-// at least one piece came out; false, with nothing appended and *performed
-// false, when none did, when the engine failed on any first brep, or for
-// empty sets, a null brep or a tolerance that is not a finite number.
+// at least one piece came out; false, with nothing appended, when none did
+// (*performed is then true: the cutters swallowed everything), and false with
+// *performed false when the engine failed on any first brep, or for empty
+// sets, a null brep or a tolerance that is not a finite number.
 bool RhinoBooleanDifference(const ON_SimpleArray<const ON_Brep*>& breps0, const ON_SimpleArray<const ON_Brep*>& breps1,
                             double tolerance, bool* performed, ON_SimpleArray<ON_Brep*>& out_breps,
                             ON_SimpleArray<int>& input_index, bool manifold_only = true, bool* non_manifold = nullptr);

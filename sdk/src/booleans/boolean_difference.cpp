@@ -64,9 +64,9 @@ bool Difference(const ON_SimpleArray<const ON_Brep*>& breps0, const ON_SimpleArr
     if (!boolean_run::CollectPieces(result, manifold_only, pieces, &dropped)) return false;
     from.resize(pieces.size(), i);
   }
+  if (performed) *performed = changed;  // also when the cutters swallowed everything
   if (pieces.empty()) return false;
   if (fault == rhsdk::BooleanFault::broken) boolean_run::MarkBroken(*pieces.front());
-  if (performed) *performed = changed;
   if (non_manifold) *non_manifold = dropped;
   if (cutter_changed)
     for (int k = 0; k < breps1.Count(); k++) (*cutter_changed)[k] = used[k] ? 1 : 0;
