@@ -64,6 +64,7 @@
 #include <gp_Lin.hxx>
 
 #include "host.h"
+#include "main_road_setup.h"
 
 namespace {
 
@@ -97,30 +98,7 @@ long FileSize(const std::string& path) {
   std::exit(1);
 }
 
-// ---------------------------------------------------------------------------
-// The job: N stones evenly round the top of the band (radius 9.5, tube 1.2),
-// half a step off the band's seam; the diameter fills 80 % of the step, at
-// most 1.5.
-
-const double kRingRadius = 9.5;
-const double kClickHeight = 1.4;
-
-double StoneDiameter(int n) { return std::min(1.5, 0.8 * 2 * M_PI * kRingRadius / n); }
-
-std::vector<gp_Pnt> Clicks(int n) {
-  std::vector<gp_Pnt> out;
-  for (int i = 0; i < n; i++) {
-    const double a = 2 * M_PI * (i + 0.5) / n;
-    out.emplace_back(kRingRadius * std::cos(a), kRingRadius * std::sin(a), kClickHeight);
-  }
-  return out;
-}
-
-std::string Num(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  return buf;
-}
+using namespace bench::road;
 
 // Deflection of exchange meshes: fine enough for small parts, relative for
 // large ones (the exporter's rule, on the engine's box).
@@ -149,13 +127,8 @@ struct Ours {
     std::string err;
     if (!host.Open(ring, &err)) Die(err);
   }
-  void Lay(int n) {
-    std::vector<std::string> lines = {"SelNone", "Gifiamerk => nothing", "pick ring", Num(StoneDiameter(n))};
-    for (const gp_Pnt& p : Clicks(n)) lines.push_back(Num(p.X()) + "," + Num(p.Y()) + "," + Num(p.Z()));
-    lines.insert(lines.end(), {"Esc", "Esc"});
-    Script(lines);
-  }
-  void Cutters() { Script({"SelAll", "Thogialuth", "pick ring", "Enter", "SelNone"}); }
+  void Lay(int n) { Script(LayStonesLines(n)); }
+  void Cutters() { Script(SeatCutterLines()); }
   void Save(const std::string& f) {
     std::string err;
     if (!host.Save(f, &err)) Die(err);

@@ -166,8 +166,10 @@ class ON_Brep : public ON_Geometry {
   bool IsSolid() const;  // closed, oriented, manifold
   bool IsSurface() const { return FaceCount() == 1; }
   bool IsManifold() const;
-  // +1 a solid whose faces point out, -1 a solid whose faces point in, 0 not
-  // a solid (the sign of the enclosed volume).
+  // +1 a solid whose faces point out, -1 a solid whose faces point in (the
+  // sign of the enclosed volume, confirmed by classifying the point at
+  // infinity), 2 a solid whose orientation cannot be told (volume 0 or not
+  // computable, or the classifier disagreeing with the sign), 0 not a solid.
   int SolidOrientation() const;
   // Every face surface and edge curve is a well-formed, finite NURBS form;
   // the topology is not checked (IsValid does both).

@@ -327,6 +327,8 @@ class CRhinoGetObject : public CRhinoGet {
   void EnableGroupSelect(bool enable = true) { m_group_select = enable; }
   void EnableSubObjectSelect(bool enable = true, bool ignore_grips = true) { m_subobject_select = enable; (void)ignore_grips; }
   void EnableDeselectAllBeforePostSelect(bool enable = true) { m_deselect_all_before = enable; }
+  // The prompt tells that Enter ends the picking (scripts answer Enter either way).
+  void EnablePressEnterWhenDonePrompt(bool enable = true) { (void)enable; }
   void EnableUnselectObjectsOnExit(bool enable = true) { m_unselect_on_exit = enable; }
   void EnableHighlight(bool enable = true) { (void)enable; }
   void EnableReferenceObjectSelect(bool enable = true) { m_reference_select = enable; }

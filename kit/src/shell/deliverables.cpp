@@ -177,6 +177,13 @@ const Deliverable kDeliverables[] = {
     {"Badialt", L"90700C92-5FDD-4244-9D01-4B4D4F8F3F7E", L"B8A0FF08-0075-40D7-A762-CED0E143452F", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', false, kMsc, kSr},
     {"Piadeind", L"62224637-9FF4-4EE9-B326-9C22856A0D52", L"DEAFF451-B8D6-420B-9038-1AF570331097", "/HALVIK_QD/HALVIK_QD_Tools.htm", "HALVIK_QD/HALVIK_QD_Tools.htm", L'h', false, kMsc, kSr},
     {"Stigroul", L"6C2B0821-6E0A-4B6B-808C-2725B7F9EFC7", L"3741534C-A765-43A8-AE7B-054FEE1A3A75", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    // Booleans that retry failed steps; metal weights and problem bodies (no prompt, no help key).
+    {"Trethind", L"407AA1CB-FA6A-46E8-A611-884A08FF1352", L"13066530-408B-4526-A68C-F9B41A5693DC", "Halvik'sAnalyze/HalvikBoolean.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Rouraith", L"D8757A55-09C8-464D-924D-545D977BC721", L"B6C286CC-BA06-43A0-8C48-59DDE7BE66E3", "Halvik'sAnalyze/HalvikBoolean.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Braseitias", L"30C267DA-519D-4A33-A2BC-BB4E377A63FF", L"2D6918BF-D02C-4566-94C5-294C13516921", "Halvik'sAnalyze/HalvikBoolean.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Thoutrult", L"A9F11D1B-F248-412F-94D1-4683A76E821F", L"158F0B5B-3643-4C39-8AF9-D3F719FD629E", "Halvik'sAnalyze/Halvik'sAnalyze.htm", nullptr, 0, true, kMsc, kSr},
+    {"Nibeizun", L"BD0D1482-26E1-47A5-B8D4-0F7988BCB0A1", L"228C7EA2-DF85-4908-AD22-EC6DF48A8711", "Halvik'sAnalyze/Halvik'sAnalyze.htm", nullptr, 0, true, kMsc, kSr},
+    {"Seiroutound", L"9C62E9E3-41FC-4F0B-8843-284001763619", L"273170E0-415D-421B-961F-B82547236556", "Halvik'sAnalyze/Halvik'sAnalyze.htm", nullptr, 0, true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",

@@ -47,6 +47,18 @@ const VolumeCheckTexts& DiamondDotTexts() { return IsJapanese() ? kDiamondDotTex
 
 namespace {
 
+// The weighing's orientation of a brep: the sign of its enclosed volume
+// (0 when it is not a solid or has no volume). A solid that
+// ON_Brep::SolidOrientation cannot orient (2) is told apart by that sign
+// alone, as the weighing always has.
+int VolumeSign(const ON_Brep& brep) {
+  const int orientation = brep.SolidOrientation();
+  if (orientation != 2) return orientation;
+  ON_MassProperties mp;
+  if (!brep.VolumeMassProperties(mp, true, false, false, false, ON_3dPoint::UnsetPoint, 1.0e-6, 1.0e-6)) return 0;
+  return mp.Volume() > 0.0 ? 1 : (mp.Volume() < 0.0 ? -1 : 0);
+}
+
 bool AddDot(CRhinoDoc& doc, const wchar_t* text, const ON_3dPoint& at) {
   auto dot = std::make_unique<CRhinoTextDot>();
   dot->SetTextString(text);
@@ -103,7 +115,7 @@ VolumeOutcome VolumeCheckDots(CRhinoDoc& doc, const CRhinoObject* object, const 
   const bool tight = rule.box == AnchorBox::tight || (mesh && rule.box == AnchorBox::tight_mesh);
   const ON_3dPoint anchor = Anchor(*shape, tight);
 
-  const int orientation = brep ? brep->SolidOrientation() : mesh->SolidOrientation();
+  const int orientation = brep ? VolumeSign(*brep) : mesh->SolidOrientation();
   const bool solid = brep ? brep->IsSolid() : mesh->IsSolid();
   if (orientation == 0 || !solid) {
     AddProblemDot(doc, texts->not_solid, anchor);

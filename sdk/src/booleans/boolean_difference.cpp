@@ -1,44 +1,37 @@
 // Boolean difference: BRepAlgoAPI_Cut of one first brep at a time against all
 // of the second set (arguments and tools), non-destructive so the operands'
 // shapes keep their tolerances; each solid of the result is copied into a
-// brep of its own (open operands give their shells instead).
-#include "rhino_booleans.h"
-
+// brep of its own (open operands give their shells instead). Whether the cut
+// changed anything, and which cutters did, is read from its history.
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include <BRepAlgoAPI_Cut.hxx>
-#include <BRepBuilderAPI_Copy.hxx>
 #include <Standard_Failure.hxx>
-#include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
 
+#include "booleans/boolean_run.h"
 #include "brep/occt_bridge.h"
+#include "rhino_booleans.h"
 
 using namespace occt_bridge;
 
 namespace {
 
-// The pieces of a result: its solids, or its shells when it has none, or
-// its faces when it has neither.
-std::vector<TopoDS_Shape> Pieces(const TopoDS_Shape& result) {
-  std::vector<TopoDS_Shape> out;
-  for (TopAbs_ShapeEnum kind : {TopAbs_SOLID, TopAbs_SHELL, TopAbs_FACE}) {
-    for (TopExp_Explorer ex(result, kind); ex.More(); ex.Next()) out.push_back(ex.Current());
-    if (!out.empty()) break;
-  }
-  return out;
-}
-
-}  // namespace
-
-bool RhinoBooleanDifference(const ON_SimpleArray<const ON_Brep*>& breps0, const ON_SimpleArray<const ON_Brep*>& breps1,
-                            double tolerance, bool* performed, ON_SimpleArray<ON_Brep*>& out_breps,
-                            ON_SimpleArray<int>& input_index, bool manifold_only, bool* non_manifold) {
+bool Difference(const ON_SimpleArray<const ON_Brep*>& breps0, const ON_SimpleArray<const ON_Brep*>& breps1,
+                double tolerance, bool* performed, ON_SimpleArray<ON_Brep*>& out_breps,
+                ON_SimpleArray<int>& input_index, bool manifold_only, bool* non_manifold,
+                ON_SimpleArray<int>* cutter_changed) {
   if (performed) *performed = false;
   if (non_manifold) *non_manifold = false;
+  if (cutter_changed) {
+    cutter_changed->SetCount(0);
+    for (int k = 0; k < breps1.Count(); k++) cutter_changed->Append(0);
+  }
   if (breps0.Count() == 0 || breps1.Count() == 0 || !std::isfinite(tolerance)) return false;
+  const rhsdk::BooleanFault fault = boolean_run::CurrentFault();
+  if (fault == rhsdk::BooleanFault::fail) return false;
   TopTools_ListOfShape tools;
   for (int i = 0; i < breps1.Count(); i++) {
     if (!breps1[i] || Shape(*breps1[i]).IsNull()) return false;
@@ -46,44 +39,37 @@ bool RhinoBooleanDifference(const ON_SimpleArray<const ON_Brep*>& breps0, const 
   }
   std::vector<std::unique_ptr<ON_Brep>> pieces;
   std::vector<int> from;
-  bool dropped = false;
+  std::vector<bool> used(breps1.Count(), false);
+  bool dropped = false, changed = false;
   for (int i = 0; i < breps0.Count(); i++) {
     if (!breps0[i] || Shape(*breps0[i]).IsNull()) return false;
+    const TopoDS_Shape& base = Shape(*breps0[i]);
     TopoDS_Shape result;
     try {
       TopTools_ListOfShape args;
-      args.Append(Shape(*breps0[i]));
+      args.Append(base);
       BRepAlgoAPI_Cut cut;
       cut.SetArguments(args);
       cut.SetTools(tools);
-      cut.SetNonDestructive(Standard_True);
+      boolean_run::Configure(cut, tolerance);
       cut.Build();
       if (!cut.IsDone() || cut.HasErrors()) return false;
       result = cut.Shape();
+      if (boolean_run::FacesCutOrRemoved(cut, base)) changed = true;
+      for (int k = 0; k < breps1.Count(); k++)
+        if (!used[k] && boolean_run::FacesKept(cut, Shape(*breps1[k]))) used[k] = changed = true;
     } catch (Standard_Failure&) {
       return false;
     }
-    if (result.IsNull()) continue;
-    for (const TopoDS_Shape& s : Pieces(result)) {
-      TopoDS_Shape copy;
-      try {
-        copy = BRepBuilderAPI_Copy(s, true, false).Shape();
-      } catch (Standard_Failure&) {
-        return false;
-      }
-      std::unique_ptr<ON_Brep> b(NewBrep(copy));
-      if (!b) continue;
-      if (manifold_only && !b->IsManifold()) {
-        dropped = true;
-        continue;
-      }
-      pieces.push_back(std::move(b));
-      from.push_back(i);
-    }
+    if (!boolean_run::CollectPieces(result, manifold_only, pieces, &dropped)) return false;
+    from.resize(pieces.size(), i);
   }
-  if (performed) *performed = true;
-  if (non_manifold) *non_manifold = dropped;
+  if (performed) *performed = changed;  // also when the cutters swallowed everything
   if (pieces.empty()) return false;
+  if (fault == rhsdk::BooleanFault::broken) boolean_run::MarkBroken(*pieces.front());
+  if (non_manifold) *non_manifold = dropped;
+  if (cutter_changed)
+    for (int k = 0; k < breps1.Count(); k++) (*cutter_changed)[k] = used[k] ? 1 : 0;
   for (size_t k = 0; k < pieces.size(); k++) {
     out_breps.Append(pieces[k].release());
     input_index.Append(from[k]);
@@ -91,9 +77,26 @@ bool RhinoBooleanDifference(const ON_SimpleArray<const ON_Brep*>& breps0, const 
   return true;
 }
 
+}  // namespace
+
+bool RhinoBooleanDifference(const ON_SimpleArray<const ON_Brep*>& breps0, const ON_SimpleArray<const ON_Brep*>& breps1,
+                            double tolerance, bool* performed, ON_SimpleArray<ON_Brep*>& out_breps,
+                            ON_SimpleArray<int>& input_index, bool manifold_only, bool* non_manifold) {
+  return Difference(breps0, breps1, tolerance, performed, out_breps, input_index, manifold_only, non_manifold,
+                    nullptr);
+}
+
 bool RhinoBooleanDifference(const ON_SimpleArray<const ON_Brep*>& breps0, const ON_SimpleArray<const ON_Brep*>& breps1,
                             double tolerance, bool* performed, ON_SimpleArray<ON_Brep*>& out_breps,
                             bool manifold_only) {
   ON_SimpleArray<int> index;
   return RhinoBooleanDifference(breps0, breps1, tolerance, performed, out_breps, index, manifold_only);
+}
+
+bool RhinoBooleanDifferenceByCutter(const ON_SimpleArray<const ON_Brep*>& breps0,
+                                    const ON_SimpleArray<const ON_Brep*>& breps1, double tolerance, bool* performed,
+                                    ON_SimpleArray<ON_Brep*>& out_breps, ON_SimpleArray<int>& input_index,
+                                    ON_SimpleArray<int>& cutter_changed, bool manifold_only) {
+  return Difference(breps0, breps1, tolerance, performed, out_breps, input_index, manifold_only, nullptr,
+                    &cutter_changed);
 }

@@ -117,11 +117,13 @@ TopoDS_Shape CloseIntoSolid(const TopoDS_Shape& shape, bool check = true);
 // the shape changes.
 struct ON_BrepClosestData;  // engine adaptors for closest points
 class IntCurvesFace_ShapeIntersector;
+constexpr int kOrientationUnknown = -9;
 struct ON_BrepQueryCache {
   bool has_tight_box = false, has_loose_box = false;
   ON_BoundingBox tight_box, loose_box;
   int valid = -1;  // -1 unknown
   int solid = -1;
+  int orientation = kOrientationUnknown;  // ON_Brep::SolidOrientation once told
   int mass_ok = -1;  // volume properties at mass_tol
   double mass_tol = 0.0;
   ON_MassProperties mass;

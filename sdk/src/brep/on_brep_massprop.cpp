@@ -2,12 +2,19 @@
 //
 // The engine integrates over the faces as they are oriented, so a solid whose
 // faces point inwards has a negative volume; the orientation of a solid is
-// the sign of that volume. One integration at a tolerance is kept in the
-// brep's query cache, so the orientation test and the volume that follows
-// integrate once.
+// the sign of that volume, confirmed by classifying the point at infinity
+// (2 when the two disagree or the volume is 0). One integration at a
+// tolerance is kept in the brep's query cache, so the orientation test and
+// the volume that follows integrate once.
 #include <cmath>
 
+#include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepGProp.hxx>
+#include <BRep_Builder.hxx>
+#include <Precision.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Solid.hxx>
 #include <GProp_GProps.hxx>
 #include <Standard_Failure.hxx>
 #include <gp_Mat.hxx>
@@ -87,6 +94,28 @@ bool CachedIntegration(const ON_Brep& b, double rel_tol, ON_MassProperties& mp) 
 }
 
 constexpr double kDefaultRelTol = 1.0e-6;
+constexpr int kOrientationUndetermined = 2;
+
+// +1 when the point at infinity classifies outside the shape's solid (its
+// faces point out), -1 when inside, 0 when the engine cannot tell.
+int InfinitePointSign(const TopoDS_Shape& shape) {
+  try {
+    TopoDS_Solid solid;
+    if (shape.ShapeType() == TopAbs_SOLID) {
+      solid = TopoDS::Solid(shape);
+    } else {
+      BRep_Builder bb;
+      bb.MakeSolid(solid);
+      for (TopExp_Explorer ex(shape, TopAbs_SHELL); ex.More(); ex.Next()) bb.Add(solid, ex.Current());
+    }
+    BRepClass3d_SolidClassifier classifier(solid);
+    classifier.PerformInfinitePoint(Precision::Confusion());
+    if (classifier.State() == TopAbs_OUT) return 1;
+    if (classifier.State() == TopAbs_IN) return -1;
+  } catch (Standard_Failure&) {
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -133,11 +162,16 @@ bool ON_Brep::VolumeMassProperties(ON_MassProperties& mp, bool bVolume, bool bFi
 
 int ON_Brep::SolidOrientation() const {
   if (!IsSolid()) return 0;
+  ON_BrepQueryCache& c = m_impl->Cache(*this);
+  if (c.orientation != kOrientationUnknown) return c.orientation;
   ON_MassProperties mp;
-  if (!CachedIntegration(*this, kDefaultRelTol, mp)) return 0;
-  if (mp.m_mass > 0.0) return 1;
-  if (mp.m_mass < 0.0) return -1;
-  return 0;
+  int sign = 0;
+  if (CachedIntegration(*this, kDefaultRelTol, mp)) sign = mp.m_mass > 0.0 ? 1 : (mp.m_mass < 0.0 ? -1 : 0);
+  // The classifier's word: the point at infinity lies outside a solid whose
+  // faces point out.
+  const int told = sign == 0 ? 0 : InfinitePointSign(m_impl->shape);
+  c.orientation = (sign != 0 && told == sign) ? sign : kOrientationUndetermined;
+  return c.orientation;
 }
 
 bool ON_Brep::IsValidGeometry() const {

@@ -1,0 +1,28 @@
+// Nibeizun: weighs every body of the document in four alloys, leaving the
+// weights as text dots beside each body; bodies that cannot be weighed are
+// marked and selected. Escape stops the run between two bodies.
+#include "kit/checks/metal_weights.h"
+#include "kit/shell/shell.h"
+#include "kit/stones/seat_solids.h"
+
+class CCommandNibeizun : public kit::ShellCommand {
+ public:
+  CCommandNibeizun() : kit::ShellCommand("Nibeizun") {}
+  CRhinoCommand::result RunCommand(const CRhinoCommandContext& context) override;
+};
+
+KIT_PLUGIN_SHELL(Nibeizun)
+
+CRhinoCommand::result CCommandNibeizun::RunCommand(const CRhinoCommandContext& context) {
+  CRhinoDoc* doc = kit::CommandDoc(context);
+  if (!doc) return CRhinoCommand::failure;
+  kit::EscapeKeyWatcher watch(false);
+  kit::StartBodyRun(watch, kit::kWeighingPromptJapanese);
+  doc->UnselectAll();
+  const bool cancelled = kit::WalkCandidateBodies(
+      *doc, watch, [&](CRhinoObject& body) { kit::MetalWeightDots(*doc, body, kit::kNibeizunWeightTexts); });
+  if (cancelled)
+    kit::PrintBodyRunCancelled(true);
+  doc->Redraw();
+  return CRhinoCommand::success;
+}

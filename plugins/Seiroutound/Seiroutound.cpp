@@ -1,0 +1,32 @@
+// Seiroutound: selects every body that is not a sound solid facing out with
+// a computable, non-negative volume, and prints how many it found. Escape
+// stops the run between two bodies.
+#include "kit/checks/metal_weights.h"
+#include "kit/shell/shell.h"
+#include "kit/stones/seat_solids.h"
+
+class CCommandSeiroutound : public kit::ShellCommand {
+ public:
+  CCommandSeiroutound() : kit::ShellCommand("Seiroutound") {}
+  CRhinoCommand::result RunCommand(const CRhinoCommandContext& context) override;
+};
+
+KIT_PLUGIN_SHELL(Seiroutound)
+
+CRhinoCommand::result CCommandSeiroutound::RunCommand(const CRhinoCommandContext& context) {
+  CRhinoDoc* doc = kit::CommandDoc(context);
+  if (!doc) return CRhinoCommand::failure;
+  kit::EscapeKeyWatcher watch(false);
+  kit::StartBodyRun(watch, kit::kProblemCheckPromptJapanese);
+  doc->UnselectAll();
+  int problems = 0;
+  const bool cancelled = kit::WalkCandidateBodies(*doc, watch, [&](CRhinoObject& body) {
+    if (kit::ProblemBodyCheck(body)) problems++;
+  });
+  if (cancelled)
+    kit::PrintBodyRunCancelled(true);
+  RhinoApp().Print(kit::Text(L"\n %d objects have problems.\n", L"\n 問題のあるオブジェクトが %d個　見つかりました。\n"),
+                   problems);
+  doc->Redraw();
+  return CRhinoCommand::success;
+}

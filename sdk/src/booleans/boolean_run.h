@@ -1,0 +1,37 @@
+// What the boolean calls share: the pieces of an engine result, the
+// history test that tells whether an operation changed anything, and the
+// forced faults of the retry seam.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <BRepAlgoAPI_BooleanOperation.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include "rhino_booleans.h"
+
+namespace boolean_run {
+
+// The engine's settings of every boolean call: the tolerance as the fuzzy
+// value, parallel mode, operands left untouched.
+void Configure(BRepAlgoAPI_BooleanOperation& op, double tolerance);
+
+// Copies of the result's solids (its shells when it has none, its faces when
+// it has neither) as new breps appended to `out`. With manifold_only the
+// non-manifold ones are left out and *dropped is set. False when the engine
+// fails on a copy.
+bool CollectPieces(const TopoDS_Shape& result, bool manifold_only, std::vector<std::unique_ptr<ON_Brep>>& out,
+                   bool* dropped);
+
+// True when some face of `operand` was modified or removed by the operation.
+bool FacesCutOrRemoved(BRepAlgoAPI_BooleanOperation& op, const TopoDS_Shape& operand);
+// True when some face of `operand` (or an image of it) is in the result.
+bool FacesKept(BRepAlgoAPI_BooleanOperation& op, const TopoDS_Shape& operand);
+
+// The fault of the attempt being run (none outside a marked attempt).
+rhsdk::BooleanFault CurrentFault();
+// Reports the first piece invalid (the broken fault).
+void MarkBroken(ON_Brep& piece);
+
+}  // namespace boolean_run

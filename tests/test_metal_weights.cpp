@@ -1,0 +1,163 @@
+// Metal weights and problem bodies: Thoutrult (selected bodies), Nibeizun
+// (all bodies) and Seiroutound (problem bodies selected and counted). The
+// box [0,10]³ holds 1000 mm³: 10, 15.7, 12.19 and 19.8 grams at densities
+// 0.01, 0.0157, 0.01219 and 0.0198 g/mm³.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "attach_fixtures.h"
+#include "kit/checks/metal_weights.h"
+#include "solid_fixtures.h"
+#include "support.h"
+
+namespace {
+
+using Dot = jtest::DotSeen;
+
+class WeightTest : public jtest::HostTest {
+ protected:
+  std::vector<Dot> Dots() const { return jtest::LiveDots(m_host->Doc()); }
+  bool Has(const std::string& text) const { return Output().find(text) != std::string::npos; }
+  // A box whose faces point in.
+  void AddInsideOut(const char* name) {
+    std::unique_ptr<ON_Brep> b(jtest::MakeBoxBrep({20, 0, 0}, {22, 2, 2}));
+    ASSERT_TRUE(b->Flip());
+    AddNamed(name, *b);
+  }
+  std::vector<std::string> SelectedNames() const {
+    std::vector<std::string> out;
+    for (const CRhinoObject* o : Live())
+      if (o->IsSelected()) out.push_back(ON_WideToUtf8(o->Attributes().Name()));
+    return out;
+  }
+};
+
+TEST(MetalWeights, DensityTableGivesGramsPerRow) {
+  // 1000 mm³ in each alloy.
+  const double grams[kit::kMetalRows] = {10, 15.7, 12.19, 19.8};
+  for (int row = 0; row < kit::kMetalRows; row++) EXPECT_NEAR(kit::MetalGrams(row, 1000), grams[row], 1e-12) << row;
+  EXPECT_EQ(std::wstring(kit::MetalDensityTable[0].alloy), L"Silver925");
+  EXPECT_EQ(std::wstring(kit::MetalDensityTable[3].alloy), L"Platinum900");
+}
+
+TEST_F(WeightTest, NibeizunWeighsSolidsMarksOpenBodiesAndLeavesInsideOutOnes) {
+  AddBox("box");
+  AddPlane("open", ON_Plane::World_xy, {30, 31}, {0, 1});
+  AddInsideOut("inside_out");
+  ASSERT_EQ(Run({"Nibeizun"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_TRUE(Has("SolidOrienttion is 1\t")) << Output();
+  EXPECT_TRUE(Has("SolidOrienttion is 0\t")) << Output();
+  EXPECT_TRUE(Has("SolidOrienttion is -1\t")) << Output();
+  const std::vector<Dot> dots = Dots();
+  ASSERT_EQ(dots.size(), 5u);
+  const struct {
+    const char* text;
+    ON_3dPoint at;
+  } expected[] = {{"<Silver925> 10grams ", {0, 0, 0}},
+                  {"<Gold750> 15.7grams ", {0, -2, -2}},
+                  {"<Gold417> 12.19grams ", {0, -4, -4}},
+                  {"<Platinum900> 19.8grams ", {0, -6, -6}},
+                  {" Object is not solid ", {30, 0, 0}}};
+  for (size_t i = 0; i < 5; i++) {
+    EXPECT_EQ(dots[i].text, expected[i].text) << i;
+    EXPECT_LT(dots[i].at.DistanceTo(expected[i].at), 1e-9) << i;
+  }
+  EXPECT_EQ(SelectedNames(), std::vector<std::string>{"open"});
+
+  // Seiroutound finds both problem bodies and selects exactly them.
+  Host().ClearOutput();
+  ASSERT_EQ(Run({"Seiroutound"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_TRUE(Has("\n 2 objects have problems.\n")) << Output();
+  EXPECT_TRUE(Has("breptype is 0\t")) << Output();
+  EXPECT_TRUE(Has("breptype is -1\t")) << Output();
+  EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"open", "inside_out"}));
+}
+
+// A closed body whose orientation cannot be told: an outward box and an
+// inward box of the same size in one brep enclose 1 - 1 = 0.
+TEST_F(WeightTest, ABodyOfUndeterminedOrientationIsLeftAloneByTheWeighingButCountedAsAProblem) {
+  std::unique_ptr<ON_Brep> out(jtest::MakeBoxBrep({0, 0, 0}, {1, 1, 1})), in(jtest::MakeBoxBrep({5, 0, 0}, {6, 1, 1}));
+  ASSERT_TRUE(in->Flip());
+  std::unique_ptr<ON_Brep> both(RhinoMergeBreps(*out, *in, 0.001));
+  ASSERT_TRUE(both);
+  ASSERT_TRUE(both->IsSolid());
+  EXPECT_EQ(both->SolidOrientation(), 2);
+  EXPECT_EQ(out->SolidOrientation(), 1);
+  EXPECT_EQ(in->SolidOrientation(), -1);
+  AddNamed("untold", *both);
+  ASSERT_EQ(Run({"Nibeizun"}), 0) << Output();
+  EXPECT_TRUE(Has("SolidOrienttion is 2\t")) << Output();
+  EXPECT_TRUE(Dots().empty());
+  EXPECT_TRUE(SelectedNames().empty());
+  ASSERT_EQ(Run({"Seiroutound"}), 0) << Output();
+  EXPECT_TRUE(Has("breptype is 2\t\n 1 objects have problems.\n")) << Output();
+  EXPECT_EQ(SelectedNames(), std::vector<std::string>{"untold"});
+}
+
+TEST_F(WeightTest, ThoutrultWeighsOnlyTheSelectionAndSaysWhenThereIsNone) {
+  AddBox("box");
+  AddBox("other", {20, 0, 0}, {21, 1, 1});
+  ASSERT_EQ(Run({"SelNone", "Thoutrult"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_TRUE(Has("No Objects to check volume.")) << Output();
+  EXPECT_TRUE(Dots().empty());
+
+  Host().ClearOutput();
+  ASSERT_EQ(Run({"Select other", "Thoutrult"}), 0) << Output();
+  EXPECT_FALSE(Has("No Objects to check volume.")) << Output();
+  const std::vector<Dot> dots = Dots();
+  ASSERT_EQ(dots.size(), 4u);
+  EXPECT_EQ(dots[0].text, "<Silver925> 0.01grams ");  // 1 mm³ · 0.01
+  EXPECT_LT(dots[0].at.DistanceTo(ON_3dPoint(20, 0, 0)), 1e-9);
+}
+
+TEST_F(WeightTest, LockedAndHiddenBodiesAreNotVisited) {
+  CRhinoObject* locked = AddBox("locked");
+  CRhinoObject* hidden = AddBox("hidden", {20, 0, 0}, {21, 1, 1});
+  CRhinoObjectAttributes a = locked->Attributes();
+  a.SetMode(ON::locked_object);
+  ASSERT_TRUE(locked->ModifyAttributes(a));
+  a = hidden->Attributes();
+  a.SetMode(ON::hidden_object);
+  ASSERT_TRUE(hidden->ModifyAttributes(a));
+  ASSERT_EQ(Run({"Nibeizun", "Seiroutound"}), 0) << Output();
+  EXPECT_TRUE(Dots().empty());
+  EXPECT_FALSE(Has("SolidOrienttion")) << Output();
+  EXPECT_TRUE(Has("\n 0 objects have problems.\n")) << Output();
+}
+
+TEST_F(WeightTest, EscapeStopsTheWeighingKeepingWhatWasDone) {
+  AddBox("first");
+  AddBox("second", {20, 0, 0}, {21, 1, 1});
+  {
+    auto arm = afx::EscapeAtPoll(2);  // the poll before the second body
+    ASSERT_EQ(Run({"EscapeAtPoll", "Nibeizun"}), 0) << Output();
+  }
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_TRUE(Has("This command was canceled.\n")) << Output();
+  const std::vector<Dot> dots = Dots();
+  ASSERT_EQ(dots.size(), 4u);
+  for (const Dot& d : dots) EXPECT_LT(d.at.x, 1) << d.text;  // all beside the first box
+
+  // Seiroutound prints its count after a cancel too.
+  Host().ClearOutput();
+  {
+    auto arm = afx::EscapeAtPoll(1);
+    ASSERT_EQ(Run({"EscapeAtPoll", "Seiroutound"}), 0) << Output();
+  }
+  EXPECT_TRUE(Has("This command was canceled.\n\n 0 objects have problems.\n")) << Output();
+  EXPECT_EQ(rhwin::HookCount(), 0);
+}
+
+TEST_F(WeightTest, JapaneseTexts) {
+  AddPlane("open", ON_Plane::World_xy, {30, 31}, {0, 1});
+  ASSERT_EQ(Run({"Language 1041", "Nibeizun", "Seiroutound", "SelNone", "Thoutrult"}), 0) << Output();
+  EXPECT_EQ(Dots()[0].text, " このオブジェクトは、ソリッドではありません。!!! ");
+  EXPECT_TRUE(Has("\n 問題のあるオブジェクトが 1個　見つかりました。\n")) << Output();
+  EXPECT_TRUE(Has("計測されるオブジェクトがなにも選択されていません。")) << Output();
+}
+
+}  // namespace

@@ -1,0 +1,410 @@
+// Booleans that retry failed steps: the layer's difference and union with
+// their "performed" flag, the fault seam, and the commands Trethind
+// (several cutters, all or nothing), Braseitias (one cutter, every piece)
+// and Rouraith (union in pick order). Volumes are those of the boxes: the
+// base [0,10]³ holds 1000, the bar [4,6]×[4,6]×[-5,15] takes 2×2×10 = 40 of it.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/checks/boolean_ladder.h"
+#include "kit/checks/boolean_picks.h"
+#include "support.h"
+
+namespace {
+
+using BrepPtr = std::unique_ptr<ON_Brep>;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+double Volume(const ON_Brep& b) {
+  ON_MassProperties mp;
+  EXPECT_TRUE(b.VolumeMassProperties(mp, true, false, false, false, ON_3dPoint::UnsetPoint, 1e-9, 1e-9));
+  return mp.Volume();
+}
+
+double TotalVolume(const std::vector<const ON_Brep*>& breps) {
+  double v = 0;
+  for (const ON_Brep* b : breps) v += Volume(*b);
+  return v;
+}
+
+// The platform generator, as the host documents it.
+struct Generator {
+  unsigned int seed;
+  int Next() {
+    seed = seed * 214013u + 2531011u;
+    return (int)((seed >> 16) & 0x7FFF);
+  }
+};
+
+std::string G(const char* format, double a, double b, double c, double d) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf, format, a, b, c, d);
+  return buf;
+}
+
+// The fault list is the environment's setting in scripts; every test starts
+// and ends without one.
+class FaultsOff {
+ public:
+  FaultsOff() { Clear(); }
+  ~FaultsOff() { Clear(); }
+  static void Clear() {
+    rhsdk::SetBooleanFaults(nullptr);
+    unsetenv("JCAD_BOOLEAN_FAULTS");
+  }
+};
+
+// ---------------------------------------------------------------- the layer
+
+TEST(RetryLayer, PerformedTellsWhetherTheOperationChangedAnything) {
+  FaultsOff off;
+  BrepPtr base(jtest::MakeBoxBrep({0, 0, 0}, {10, 10, 10}));
+  struct Case {
+    const char* name;
+    ON_3dPoint min, max;
+    bool performed;
+    double volume;
+  } cases[] = {
+      {"bar through", {4, 4, -5}, {6, 6, 15}, true, 960},   // 1000 - 2·2·10
+      {"cavity", {4, 4, 4}, {6, 6, 6}, true, 992},          // 1000 - 2³
+      {"miss", {20, 20, 20}, {22, 22, 22}, false, 1000},    // nothing cut
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BrepPtr cutter(jtest::MakeBoxBrep(c.min, c.max));
+    ON_SimpleArray<const ON_Brep*> first, second;
+    first.Append(base.get());
+    second.Append(cutter.get());
+    ON_SimpleArray<ON_Brep*> out;
+    ON_SimpleArray<int> index;
+    bool performed = !c.performed;
+    ASSERT_TRUE(RhinoBooleanDifference(first, second, 0.001, &performed, out, index, true));
+    EXPECT_EQ(performed, c.performed);
+    ASSERT_EQ(out.Count(), 1);
+    EXPECT_NEAR(Volume(*out[0]), c.volume, c.volume * 1e-6);
+    EXPECT_EQ(out[0]->SolidOrientation(), 1);
+    EXPECT_NEAR(Volume(*cutter), (c.max - c.min).x * (c.max - c.min).y * (c.max - c.min).z, 1e-6);
+    delete out[0];
+  }
+  EXPECT_NEAR(Volume(*base), 1000, 1e-6);
+
+  // All cutters in one run, each told apart: the bar cuts, the far box does not.
+  BrepPtr bar(jtest::MakeBoxBrep({4, 4, -5}, {6, 6, 15})), far(jtest::MakeBoxBrep({20, 0, 0}, {21, 1, 1}));
+  ON_SimpleArray<const ON_Brep*> first, second;
+  first.Append(base.get());
+  second.Append(bar.get());
+  second.Append(far.get());
+  ON_SimpleArray<ON_Brep*> out;
+  ON_SimpleArray<int> index;
+  ON_SimpleArray<int> changed;
+  bool performed = false;
+  ASSERT_TRUE(RhinoBooleanDifferenceByCutter(first, second, 0.001, &performed, out, index, changed));
+  EXPECT_TRUE(performed);
+  ASSERT_EQ(changed.Count(), 2);
+  EXPECT_TRUE(changed[0]);
+  EXPECT_FALSE(changed[1]);
+  for (int i = 0; i < out.Count(); i++) delete out[i];
+}
+
+TEST(RetryLayer, UnionIsPerformedOnlyWhenTheSolidsMeet) {
+  FaultsOff off;
+  BrepPtr a(jtest::MakeBoxBrep({0, 0, 0}, {2, 2, 2})), b(jtest::MakeBoxBrep({1, 0, 0}, {3, 2, 2})),
+      far(jtest::MakeBoxBrep({5, 0, 0}, {6, 1, 1}));
+  struct Case {
+    const ON_Brep* second;
+    bool performed;
+    int pieces;
+    double volume;
+  } cases[] = {{b.get(), true, 1, 12},  // 8 + 8 - 1·2·2
+               {far.get(), false, 2, 9}};  // 8 + 1, apart
+  for (const Case& c : cases) {
+    ON_SimpleArray<const ON_Brep*> list;
+    list.Append(a.get());
+    list.Append(c.second);
+    ON_SimpleArray<ON_Brep*> out;
+    bool performed = !c.performed;
+    ASSERT_TRUE(RhinoBooleanUnion(list, 0.001, &performed, out));
+    EXPECT_EQ(performed, c.performed);
+    ASSERT_EQ(out.Count(), c.pieces);
+    std::vector<const ON_Brep*> pieces;
+    for (int i = 0; i < out.Count(); i++) pieces.push_back(out[i]);
+    EXPECT_NEAR(TotalVolume(pieces), c.volume, 1e-6);
+    for (int i = 0; i < out.Count(); i++) delete out[i];
+  }
+  // One brep is no union.
+  ON_SimpleArray<const ON_Brep*> one;
+  one.Append(a.get());
+  ON_SimpleArray<ON_Brep*> out;
+  EXPECT_FALSE(RhinoBooleanUnion(one, 0.001, nullptr, out));
+  EXPECT_EQ(out.Count(), 0);
+}
+
+TEST(RetryLayer, FaultListNamesStepsAndAttempts) {
+  FaultsOff off;
+  EXPECT_FALSE(rhsdk::BooleanFaultsActive());
+  ASSERT_TRUE(rhsdk::SetBooleanFaults("1.1, 2.4:broken"));
+  EXPECT_TRUE(rhsdk::BooleanFaultsActive());
+  EXPECT_EQ(rhsdk::BooleanFaultAt(1, 1), rhsdk::BooleanFault::fail);
+  EXPECT_EQ(rhsdk::BooleanFaultAt(2, 4), rhsdk::BooleanFault::broken);
+  EXPECT_EQ(rhsdk::BooleanFaultAt(2, 1), rhsdk::BooleanFault::none);
+  for (const char* bad : {"1", "1.x", "0.1", "1.1:bent", "1.1,,2.2"}) EXPECT_FALSE(rhsdk::SetBooleanFaults(bad)) << bad;
+  EXPECT_EQ(rhsdk::BooleanFaultAt(1, 1), rhsdk::BooleanFault::fail);  // a refused list changes nothing
+
+  // A marked attempt fails, or gives an invalid first piece; calls outside
+  // a marked attempt run as usual.
+  BrepPtr base(jtest::MakeBoxBrep({0, 0, 0}, {10, 10, 10})), bar(jtest::MakeBoxBrep({4, 4, -5}, {6, 6, 15}));
+  ON_SimpleArray<const ON_Brep*> first, second;
+  first.Append(base.get());
+  second.Append(bar.get());
+  struct Case {
+    int step, attempt;
+    bool ok, valid;
+  } cases[] = {{1, 1, false, false}, {2, 4, true, false}, {2, 1, true, true}, {0, 0, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step * 10 + c.attempt);
+    rhsdk::SetBooleanAttempt(c.step, c.attempt);
+    ON_SimpleArray<ON_Brep*> out;
+    bool performed = true;
+    EXPECT_EQ(RhinoBooleanDifference(first, second, 0.001, &performed, out), c.ok);
+    EXPECT_EQ(performed, c.ok);
+    EXPECT_EQ(out.Count() > 0 && out[0]->IsValid(), c.valid);
+    for (int i = 0; i < out.Count(); i++) delete out[i];
+  }
+  rhsdk::SetBooleanAttempt(0, 0);
+
+  // The environment's setting, read at each call.
+  ASSERT_TRUE(rhsdk::SetBooleanFaults(nullptr));
+  setenv("JCAD_BOOLEAN_FAULTS", "3.2", 1);
+  EXPECT_EQ(rhsdk::BooleanFaultAt(3, 2), rhsdk::BooleanFault::fail);
+  unsetenv("JCAD_BOOLEAN_FAULTS");
+  EXPECT_FALSE(rhsdk::BooleanFaultsActive());
+}
+
+TEST(RetryNudge, DirectionFollowsTheTypeAndNeverVanishes) {
+  // Type 1: (b, c, a) signed by a; type 2: (c, a, b) signed by b; else (a, b, c) signed by c.
+  EXPECT_EQ(kit::NudgeDirection(1, 2, 3, 5), ON_3dVector(3, 5, 2));
+  EXPECT_EQ(kit::NudgeDirection(1, 1, 3, 5), ON_3dVector(-3, -5, -1));
+  EXPECT_EQ(kit::NudgeDirection(2, 2, 3, 5), ON_3dVector(-5, -2, -3));
+  EXPECT_EQ(kit::NudgeDirection(3, 2, 3, 4), ON_3dVector(2, 3, 4));
+  EXPECT_EQ(kit::NudgeDirection(7, 2, 3, 5), ON_3dVector(-2, -3, -5));
+}
+
+// ---------------------------------------------------------------- the commands
+
+class RetryTest : public jtest::HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    FaultsOff::Clear();
+    Doc().SetAbsoluteTolerance(0.001);
+  }
+  void TearDown() override {
+    FaultsOff::Clear();
+    HostTest::TearDown();
+  }
+  void BaseAndBar() {
+    AddBox("base");
+    AddBox("bar", {4, 4, -5}, {6, 6, 15});
+  }
+  bool Out(const std::string& part) const { return Has(Output(), part); }
+  std::vector<const ON_Brep*> Added() const { return AddedBreps(); }
+};
+
+TEST_F(RetryTest, TrethindCutsTheBarOutAndReplacesBaseAndCutter) {
+  // The base on its own layer; the result goes on the current one.
+  ON_Layer metal, work;
+  metal.m_name = L"metal";
+  work.m_name = L"work";
+  const int metal_layer = Doc().LayerTable().AddLayer(metal);
+  const int work_layer = Doc().LayerTable().AddLayer(work);
+  ASSERT_GT(work_layer, 0);
+  AddNamed("base", *BrepPtr(jtest::MakeBoxBrep({0, 0, 0}, {10, 10, 10})), metal_layer);
+  AddBox("bar", {4, 4, -5}, {6, 6, 15});
+  ASSERT_TRUE(Doc().LayerTable().SetCurrentLayerIndex(work_layer));
+  ASSERT_EQ(Run({"Trethind", "pick base", "pick bar", "Enter"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_TRUE(Out("\nObject1 ")) << Output();
+  EXPECT_FALSE(Out("rand[")) << Output();
+  EXPECT_EQ(Named("base"), nullptr);
+  EXPECT_EQ(Named("bar"), nullptr);
+  const ON_Brep* result = OneAddedSolid();
+  ASSERT_NE(result, nullptr);
+  EXPECT_NEAR(Volume(*result), 960, 960e-6);
+  EXPECT_EQ(LiveBreps()[0]->Attributes().m_layer_index, work_layer);
+
+  // The STEP export reads back as one solid of the same volume.
+  const std::string file = PublicDir() + "/cut.step";
+  ASSERT_EQ(Run({("Export \"" + file + "\"").c_str()}), 0) << Output();
+  ASSERT_EQ(Run({"SelAll", "Delete"}), 0) << Output();
+  std::string err;
+  ASSERT_TRUE(Host().Import(file, &err)) << err;
+  const std::vector<const CRhinoObject*> breps = LiveBreps();
+  ASSERT_EQ(breps.size(), 1u);
+  const ON_Brep* back = ON_Brep::Cast(breps[0]->Geometry());
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->IsSolid());
+  EXPECT_NEAR(Volume(*back), 960, 960e-6);
+}
+
+TEST_F(RetryTest, AFailedAttemptIsRetriedWithTheCutterNudgedByTheSeededGenerator) {
+  BaseAndBar();
+  const long long kTime = 1700000000;
+  Generator gen{(unsigned int)kTime};
+  const int a = gen.Next(), b = gen.Next(), c = gen.Next();
+  // Type 1: v = σ (b, c, a), σ by the parity of a; t = 0.01 v / |v|.
+  const double s = a % 2 == 0 ? 1 : -1;
+  ON_3dVector v(s * b, s * c, s * a);
+  const ON_3dVector t = v * (0.01 / v.Length());
+  setenv("JCAD_BOOLEAN_FAULTS", "1.1", 1);
+  ASSERT_EQ(Run({"Time 1700000000", "Trethind", "pick base", "pick bar", "Enter"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  const std::string trace = "\nObject1 rand[1]=" + std::to_string(a) + ",rand[2]=" + std::to_string(b) +
+                            ",rand[3]=" + std::to_string(c) + "," +
+                            G("Movefactor x=%g,y=%g,z=%g,vectorlength=%g", t.x, t.y, t.z, 0.01);
+  EXPECT_TRUE(Out(trace)) << Output() << "\nexpected " << trace;
+  const ON_Brep* result = OneAddedSolid();
+  ASSERT_NE(result, nullptr);
+  EXPECT_NEAR(Volume(*result), 960, 960e-6);
+  // The hole moved with the bar: its corner (4, 4, 10) is now at (4, 4, 10) + t in x and y.
+  bool moved = false;
+  for (const ON_BrepVertex* vx : result->m_V)
+    if (vx->point.DistanceTo(ON_3dPoint(4 + t.x, 4 + t.y, 10)) < 1e-7) moved = true;
+  EXPECT_TRUE(moved);
+  EXPECT_NEAR(t.Length(), 0.01, 1e-15);
+
+  // Attempts 1 and 2 failing: the third attempt shrinks by 1 - 0.01.
+  Run({"Undo"});
+  ASSERT_NE(Named("base"), nullptr);
+  Host().ClearOutput();
+  setenv("JCAD_BOOLEAN_FAULTS", "1.1,1.2", 1);
+  ASSERT_EQ(Run({"Trethind", "pick base", "pick bar", "Enter"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_EQ(jtest::CountOf(Output(), "Movefactor"), 2) << Output();
+  EXPECT_TRUE(Out(",scalefactor=0.99")) << Output();
+}
+
+TEST_F(RetryTest, AStepThatFailsFourTimesChangesNothingAndSelectsItsCutter) {
+  AddBox("base");
+  AddBox("c1", {1, 1, -1}, {2, 2, 11});
+  AddBox("c2", {4, 4, -1}, {5, 5, 11});
+  AddBox("c3", {7, 7, -1}, {8, 8, 11});
+  const size_t before = Live().size();
+  setenv("JCAD_BOOLEAN_FAULTS", "2.1,2.2,2.3,2.4", 1);
+  ASSERT_EQ(Run({"SelNone", "Trethind => nothing", "pick base", "pick c1 c2 c3", "Enter"}), 0) << Output();
+  EXPECT_TRUE(Out("\nObject1 \nObject2 ")) << Output();
+  EXPECT_TRUE(Out("\nfailed to Boolean at Object2\n")) << Output();
+  EXPECT_FALSE(Out("\nObject3 ")) << Output();
+  EXPECT_EQ(jtest::CountOf(Output(), "Movefactor"), 3);
+  EXPECT_EQ(Live().size(), before);
+  EXPECT_TRUE(AddedBreps().empty());
+  EXPECT_TRUE(Named("c2")->IsSelected());
+
+  // A broken first piece is rejected like a failure: attempt 2 takes over.
+  Host().ClearOutput();
+  setenv("JCAD_BOOLEAN_FAULTS", "1.1:broken", 1);
+  ASSERT_EQ(Run({"SelNone", "Trethind", "pick base", "pick c1 c2 c3", "Enter"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_EQ(jtest::CountOf(Output(), "Movefactor"), 1) << Output();
+  EXPECT_NEAR(Volume(*OneAddedSolid()), 970, 970e-6);  // 1000 - 3 · 1·1·10
+}
+
+TEST_F(RetryTest, ACutterThatMissesTheBaseIsRejectedFourTimes) {
+  AddBox("base");
+  AddBox("bar", {4, 4, -5}, {6, 6, 15});
+  AddBox("far", {20, 20, 20}, {21, 21, 21});
+  ASSERT_EQ(Run({"SelNone", "Trethind => nothing", "pick base", "pick bar far", "Enter"}), 0) << Output();
+  EXPECT_TRUE(Out("\nObject1 \nObject2 ")) << Output();
+  EXPECT_EQ(jtest::CountOf(Output(), "Movefactor"), 3) << Output();
+  EXPECT_TRUE(Out("\nfailed to Boolean at Object2\n")) << Output();
+  EXPECT_TRUE(Named("far")->IsSelected());
+  EXPECT_NE(Named("base"), nullptr);
+  EXPECT_TRUE(AddedBreps().empty());
+}
+
+// Symptom: a cut that split the base kept the first piece and lost the
+// others, with everything cut from them.
+TEST_F(RetryTest, EveryPieceOfASplitBaseIsCarriedToTheEnd) {
+  struct Case {
+    const char* faults;  // a harmless fault list forces the step-by-step run
+  } cases[] = {{""}, {"9.9"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.faults);
+    for (CRhinoObject* o : Live()) Doc().DeleteObject(o);
+    AddBox("base");
+    AddBox("slab", {-5, -5, 4}, {15, 15, 6});
+    AddBox("bar", {4, 4, 7}, {6, 6, 15});
+    setenv("JCAD_BOOLEAN_FAULTS", c.faults, 1);
+    Host().ClearOutput();
+    ASSERT_EQ(Run({"SelNone", "Trethind", "pick base", "pick slab bar", "Enter"}), 0) << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    EXPECT_TRUE(Out("\nObject1 \nObject2 ")) << Output();
+    const std::vector<const ON_Brep*> added = Added();
+    ASSERT_EQ(added.size(), 2u);
+    // Two halves of 10·10·4 = 400; the upper one loses 2·2·3 = 12.
+    EXPECT_NEAR(TotalVolume(added), 788, 788e-6);
+    EXPECT_NEAR(std::min(Volume(*added[0]), Volume(*added[1])), 388, 388e-6);
+    for (const ON_Brep* b : added) EXPECT_TRUE(b->IsSolid());
+  }
+}
+
+TEST_F(RetryTest, BraseitiasKeepsEveryPiece) {
+  AddBox("base");
+  AddBox("slab", {-5, -5, 4}, {15, 15, 6});
+  ASSERT_EQ(Run({"Braseitias", "pick base", "pick slab"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_TRUE(Out("\nObject1 "));
+  const std::vector<const ON_Brep*> added = Added();
+  ASSERT_EQ(added.size(), 2u);
+  for (const ON_Brep* b : added) EXPECT_NEAR(Volume(*b), 400, 400e-6);  // 10·10·4
+  EXPECT_EQ(Named("base"), nullptr);
+  EXPECT_EQ(Named("slab"), nullptr);
+}
+
+TEST_F(RetryTest, RouraithUnitesInPickOrderOrStopsWhereTheSolidsDoNotMeet) {
+  AddBox("a", {0, 0, 0}, {2, 2, 2});
+  AddBox("b", {1, 0, 0}, {3, 2, 2});
+  AddBox("c", {2, 0, 0}, {4, 2, 2});
+  ASSERT_EQ(Run({"Rouraith", "pick a b c", "Enter"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_TRUE(Out("\nObject1 \nObject2 ")) << Output();
+  EXPECT_FALSE(Out("\nObject3 "));
+  const ON_Brep* united = OneAddedSolid();
+  ASSERT_NE(united, nullptr);
+  EXPECT_NEAR(Volume(*united), 16, 16e-6);  // [0,4]×[0,2]×[0,2]
+  for (const char* n : {"a", "b", "c"}) EXPECT_EQ(Named(n), nullptr) << n;
+
+  AddBox("d", {10, 0, 0}, {11, 1, 1});
+  AddBox("e", {20, 0, 0}, {21, 1, 1});
+  const size_t before = Live().size();
+  Host().ClearOutput();
+  ASSERT_EQ(Run({"SelNone", "Rouraith => nothing", "pick d e", "Enter"}), 0) << Output();
+  EXPECT_EQ(jtest::CountOf(Output(), "Movefactor"), 3) << Output();
+  EXPECT_TRUE(Out("\nfailed to Boolean at Object1\n")) << Output();
+  EXPECT_TRUE(Named("e")->IsSelected());
+  EXPECT_EQ(Live().size(), before);
+}
+
+TEST_F(RetryTest, JapaneseTextsHelpKeyAndBadInput) {
+  BaseAndBar();
+  ASSERT_EQ(Run({"Language 1041", "SelNone", "Trethind => failure", "h", "Esc"}), 0) << Output();
+  EXPECT_TRUE(Out("差演算をする元のサーフェスまたはポリサーフェスを選択。コマンドヘルプは'H'キー。")) << Output();
+  ASSERT_EQ(Host().Launcher().m_launched.size(), 1u);
+  EXPECT_TRUE(Has(Host().Launcher().m_launched[0], "Halvik'sAnalyze/HalvikBoolean.htm#Trethind_command"))
+      << Host().Launcher().m_launched[0];
+  EXPECT_TRUE(Has(ON_WideToUtf8(kit::BrokenDifferenceMessage()), "BEIPOTH"));
+  ASSERT_EQ(Run({"Language 1033"}), 0);
+
+  // A pick of a missing object is malformed input: the host says so and the
+  // document stays as it was.
+  const size_t before = Live().size();
+  EXPECT_NE(Run({"Trethind", "pick base", "pick nothing_here", "Enter"}), 0);
+  EXPECT_EQ(Live().size(), before);
+  EXPECT_NE(Named("base"), nullptr);
+}
+
+}  // namespace
