@@ -320,6 +320,22 @@ TEST(Loft, TwoCirclesGiveAnAnnulusAcrossFirst) {
   EXPECT_EQ(three.list.Count(), 0);
 }
 
+TEST(RemoveShortSegments, TheHostCallDropsSpecksAtTheDefaultTolerance) {
+  // Unset tolerance: 2^-32; a 1e-11 speck goes, a 1e-6 piece stays.
+  ON_PolyCurve pc;
+  pc.Append(new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)));
+  pc.Append(new ON_LineCurve(ON_3dPoint(1, 0, 0), ON_3dPoint(1, 1e-11, 0)));
+  pc.Append(new ON_LineCurve(ON_3dPoint(1, 1e-11, 0), ON_3dPoint(1, 1e-6, 0)));
+  EXPECT_TRUE(RhinoRemoveShortSegments(&pc));
+  EXPECT_EQ(pc.Count(), 2);
+  EXPECT_FALSE(RhinoRemoveShortSegments(&pc, ON_UNSET_VALUE));
+  EXPECT_TRUE(RhinoRemoveShortSegments(&pc, 1e-5));
+  EXPECT_EQ(pc.Count(), 1);
+  ON_LineCurve line(ON_3dPoint(0, 0, 0), ON_3dPoint(1e-12, 0, 0));
+  EXPECT_FALSE(RhinoRemoveShortSegments(&line));
+  EXPECT_FALSE(RhinoRemoveShortSegments(nullptr));
+}
+
 TEST(RemoveShortSegments, DropsSpecksFromPolyCurves) {
   ON_PolyCurve pc;
   pc.Append(new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)));

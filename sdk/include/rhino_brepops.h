@@ -62,6 +62,13 @@ ON_NurbsSurface* RhinoCreateSurfaceFromCorners(const ON_3dPoint& p0, const ON_3d
 bool RhinoDivideCurve(const ON_Curve& curve, int seg_count, double seg_length, bool reverse, bool include_end,
                       ON_SimpleArray<ON_3dPoint>* points, ON_SimpleArray<double>* params);
 
+// Drops the segments of a composite curve that are not longer than the
+// tolerance (ON_Curve::RemoveShortSegments), closing the gaps; other curves
+// have no segments to drop. An unset, non-finite or negative tolerance means
+// ON_ZERO_TOLERANCE (2^-32). True when segments were dropped; false, and
+// the curve unchanged, otherwise (a null curve included).
+bool RhinoRemoveShortSegments(ON_Curve* curve, double tolerance = ON_UNSET_VALUE);
+
 // The curve pulled onto the face along the face's normals (each point to its
 // closest point on the face), as the pieces that lie inside the face's trims,
 // in order along the curve; new curves owned by the caller. False when
