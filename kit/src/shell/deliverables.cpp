@@ -154,6 +154,11 @@ const Deliverable kDeliverables[] = {
     {"Neizevith", L"1B6F3418-E8CF-40DE-B118-B3986CF6A961", L"05B98B42-3F46-4C04-9EC5-65E09129D54A", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Shiabrunil", L"C8C57530-1FE8-4177-ACE3-5887CE7D957F", L"BB9A98D3-291F-443C-A07D-D4B6422E2751", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Thibreil", L"8ABC135D-2E8E-4366-B016-DFA50E348CFE", L"110216C3-1A21-4FB1-8DBF-A420930BBB41", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    // Loft extrusions.
+    {"Zedrith", L"7FF0F5D8-FCFF-4DE1-8152-49263EF7AAD1", L"49DF196E-F737-44F9-A5D3-50B0FC50ED78", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Droskialam", L"CCD6553E-64DF-4DE0-B9BC-E1A73B3C40F4", L"558C9A52-E038-4DDF-BEFD-8F6531EDEC24", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Theigriar", L"DCDAC532-65C4-44B3-A6C6-9BEA162DD93C", L"748A6F5D-FF15-473C-8326-030DE5DFA9F5", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Kleitipeith", L"BF950E09-895D-4320-B018-4566F94684FC", L"94779796-BDD8-4AF7-9274-7DBA9CDC1787", "Halvik'sPlugIns/Halvik'sPlugIns.htm", nullptr, L'h', true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",
