@@ -203,6 +203,7 @@ JHost::JHost() : m_impl(new Impl(*this)), m_doc(new CRhinoDoc()) {
   app.SetInput(&m_impl->script);
   app.m_script_runner = [this](const std::wstring& s) { return m_impl->AppScript(s); };
   app.ClearHistory();
+  app.SetViewsClosed(false);
   *app.ActiveView() = CRhinoView();  // a fresh Top view
   rhdlg::SetModalAnswers(&jhost::Answers());
   rhdlg::SetFrontEndFactory(&jgui::MakeDialogFrontEnd);
@@ -709,6 +710,7 @@ bool JHost::Impl::AppScript(const std::wstring& script) {
   words.erase(std::remove(words.begin(), words.end(), std::string()), words.end());
   if (words.empty()) return true;
   if (IEquals(words[0], "CPlane") && words.size() == 2 && IEquals(words[1], "View")) {
+    if (!RhinoApp().ActiveView()) return false;
     CRhinoViewport& vp = RhinoApp().ActiveView()->ActiveViewport();
     ON_Plane p(vp.ConstructionPlane().origin, vp.VP().CameraX(), vp.VP().CameraY());
     vp.SetConstructionPlane(p);

@@ -610,7 +610,7 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
     }
   for (const Triangle& t : tris)
     for (const ON_3dPoint& p : t.p) box.Union(p);
-  const ON_Viewport& preview_vp = RhinoApp().ActiveView()->ActiveViewport().VP();
+  const ON_Viewport& preview_vp = RhinoApp().DrawingView()->ActiveViewport().VP();
   if (frame) {
     for (const CRhinoDrawRecord& r : frame->records) {
       for (const ON_3dPoint& p : r.points) box.Union(p);

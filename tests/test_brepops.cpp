@@ -314,10 +314,157 @@ TEST(Loft, TwoCirclesGiveAnAnnulusAcrossFirst) {
   }
   // The start points are where the loft begins along the curves.
   EXPECT_LT(s->PointAt(u[0], v[0]).DistanceTo(c0.PointAtStart()), 1e-12);
+  // Back to the inner circle: three sections give one surface through all
+  // three (no longer refused).
   args.m_loftcurves.Append(&l0);
   Owned<ON_NurbsSurface> three;
-  EXPECT_FALSE(RhinoSdkLoftSurface(args, three.list));
-  EXPECT_EQ(three.list.Count(), 0);
+  ASSERT_TRUE(RhinoSdkLoftSurface(args, three.list));
+  ASSERT_EQ(three.list.Count(), 1);
+  EXPECT_LT(rfx::AxisDistance(three.list[0]->PointAt(three.list[0]->Domain(0)[1], v[0])), 7.9 + 1e-9);
+}
+
+// The loft of the sections (the curves stay the caller's) with the solid
+// tools' type and the closed setting; the surfaces in `out`.
+bool LoftAll(const std::vector<ON_Curve*>& curves, bool closed, Owned<ON_NurbsSurface>& out,
+             int loft_type = CArgsRhinoLoft::tight) {
+  std::vector<CRhinoLoftCurve> lc(curves.size());
+  CArgsRhinoLoft args;
+  for (size_t i = 0; i < curves.size(); i++) {
+    lc[i].m_curve = curves[i];
+    args.m_loftcurves.Append(&lc[i]);
+  }
+  args.m_loft_type = loft_type;
+  args.m_bClosed = closed;
+  return RhinoSdkLoftSurface(args, out.list);
+}
+
+ON_NurbsCurve CircleForm(const ON_Plane& plane, double r) {
+  ON_NurbsCurve c;
+  ON_Circle(plane, r).GetNurbForm(c);
+  return c;
+}
+
+// Largest distance from the curve's samples to the surface.
+double DeviationFromSurface(const ON_Curve& c, const ON_NurbsSurface& s) {
+  std::unique_ptr<ON_Brep> b(s.BrepForm());
+  double most = 0;
+  for (const ON_3dPoint& p : rfx::Samples(c)) {
+    ON_3dPoint q;
+    ON_COMPONENT_INDEX ci;
+    double u = 0, v = 0;
+    if (!b || !RhinoBrepClosestPoint(*b, p, &ci, &u, &v, &q)) return 1e9;
+    most = std::max(most, p.DistanceTo(q));
+  }
+  return most;
+}
+
+TEST(Loft, TwoCirclesAboveEachOtherGiveTheCylinderWall) {
+  ON_Plane top = ON_Plane::World_xy;
+  top.SetOrigin(ON_3dPoint(0, 0, 5));
+  ON_NurbsCurve c0 = CircleForm(ON_Plane::World_xy, 5), c1 = CircleForm(top, 5);
+  Owned<ON_NurbsSurface> out;
+  ASSERT_TRUE(LoftAll({&c0, &c1}, false, out));
+  ASSERT_EQ(out.list.Count(), 1);
+  std::unique_ptr<ON_Brep> b(out.list[0]->BrepForm());
+  ASSERT_NE(b, nullptr);
+  EXPECT_NEAR(b->Area(), 2 * ON_PI * 25, 1e-3);  // 2 pi r h = 2 pi 5 5
+  EXPECT_LT(DeviationFromSurface(c0, *out.list[0]), 1e-9);
+  EXPECT_LT(DeviationFromSurface(c1, *out.list[0]), 1e-9);
+}
+
+TEST(Loft, ClosedLoftOfFourSectionsRunsBackToTheFirst) {
+  // Four circles r = 2 round the Z axis, their centres on the circle r = 8:
+  // the closed loft is a ring closed and periodic across them.
+  std::vector<ON_NurbsCurve> forms;
+  for (int i = 0; i < 4; i++) {
+    const double a = i * ON_PI / 2;
+    const ON_3dPoint centre(8 * std::cos(a), 8 * std::sin(a), 0);
+    forms.push_back(CircleForm(ON_Plane(centre, ON_3dVector(-std::sin(a), std::cos(a), 0)), 2));
+  }
+  std::vector<ON_Curve*> curves;
+  for (ON_NurbsCurve& c : forms) curves.push_back(&c);
+  Owned<ON_NurbsSurface> out;
+  ASSERT_TRUE(LoftAll(curves, true, out));
+  ASSERT_EQ(out.list.Count(), 1);
+  const ON_NurbsSurface& s = *out.list[0];
+  EXPECT_TRUE(s.IsClosed(0));
+  EXPECT_TRUE(s.IsPeriodic(0));
+  for (const ON_NurbsCurve& c : forms) EXPECT_LT(DeviationFromSurface(c, s), 1e-6);
+  // Three sections close as well; two cannot.
+  Owned<ON_NurbsSurface> three, two;
+  EXPECT_TRUE(LoftAll({curves[0], curves[1], curves[2]}, true, three));
+  EXPECT_EQ(three.list.Count(), 1);
+  EXPECT_FALSE(LoftAll({curves[0], curves[1]}, true, two));
+  EXPECT_EQ(two.list.Count(), 0);
+}
+
+TEST(Loft, MixedDegreesRationalAndOpenSectionsGiveOneSurface) {
+  // A degree-2 rational arc and a degree-3 curve above it; then three open
+  // sections, the middle one through every point of the result.
+  ON_NurbsCurve arc;
+  ON_Arc(ON_Circle(ON_Plane::World_xy, 4), ON_PI).GetNurbForm(arc);
+  ON_NurbsCurve cubic(3, false, 4, 4);
+  cubic.m_knot = {0, 0, 0, 1, 1, 1};
+  const ON_3dPoint cv[4] = {{4, 0, 3}, {4, 5, 3}, {-4, 5, 3}, {-4, 0, 3}};
+  for (int i = 0; i < 4; i++) cubic.SetCV(i, cv[i]);
+  Owned<ON_NurbsSurface> out;
+  ASSERT_TRUE(LoftAll({&arc, &cubic}, false, out));
+  ASSERT_EQ(out.list.Count(), 1);
+  EXPECT_LT(DeviationFromSurface(arc, *out.list[0]), 1e-9);
+  EXPECT_LT(DeviationFromSurface(cubic, *out.list[0]), 1e-9);
+  ON_LineCurve low(ON_3dPoint(0, 0, 0), ON_3dPoint(10, 0, 0)), mid(ON_3dPoint(0, 1, 2), ON_3dPoint(10, 1, 2)),
+      high(ON_3dPoint(0, 0, 4), ON_3dPoint(10, 0, 4));
+  Owned<ON_NurbsSurface> three;
+  ASSERT_TRUE(LoftAll({&low, &mid, &high}, false, three));
+  ASSERT_EQ(three.list.Count(), 1);
+  for (const ON_Curve* c : {(const ON_Curve*)&low, (const ON_Curve*)&mid, (const ON_Curve*)&high})
+    EXPECT_LT(DeviationFromSurface(*c, *three.list[0]), 1e-9);
+}
+
+TEST(Loft, CoincidentOrTooFewSectionsGiveNothing) {
+  ON_NurbsCurve c0 = CircleForm(ON_Plane::World_xy, 5), c1 = c0;
+  Owned<ON_NurbsSurface> same, one;
+  EXPECT_FALSE(LoftAll({&c0, &c1}, false, same));
+  EXPECT_EQ(same.list.Count(), 0);
+  EXPECT_FALSE(LoftAll({&c0}, false, one));
+  EXPECT_EQ(one.list.Count(), 0);
+}
+
+TEST(Loft, PeriodicSectionsGiveASurfacePeriodicAlongThem) {
+  // Two periodic cubics (8 distinct control points each): the surface keeps
+  // them periodic, 8 distinct control points along, no doubled seam.
+  ON_NurbsCurve c[2];
+  for (int k = 0; k < 2; k++) {
+    std::vector<ON_3dPoint> p;
+    for (int i = 0; i < 8; i++)
+      p.push_back(ON_3dPoint(5 * std::cos(i * ON_PI / 4), 5 * std::sin(i * ON_PI / 4), 3.0 * k));
+    ASSERT_TRUE(c[k].CreatePeriodicUniformNurbs(3, 4, 8, p.data()));
+  }
+  Owned<ON_NurbsSurface> out;
+  ASSERT_TRUE(LoftAll({&c[0], &c[1]}, false, out));
+  ASSERT_EQ(out.list.Count(), 1);
+  const ON_NurbsSurface& s = *out.list[0];
+  EXPECT_TRUE(s.IsPeriodic(1));
+  EXPECT_EQ(s.CVCount(1), 8 + 3);  // 8 distinct, 3 wrapped
+  EXPECT_EQ(s.CVCount(0), 2);
+  EXPECT_LT(DeviationFromSurface(c[0], s), 1e-9);
+  EXPECT_LT(DeviationFromSurface(c[1], s), 1e-9);
+}
+
+TEST(RemoveShortSegments, TheHostCallDropsSpecksAtTheDefaultTolerance) {
+  // Unset tolerance: 2^-32; a 1e-11 speck goes, a 1e-6 piece stays.
+  ON_PolyCurve pc;
+  pc.Append(new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)));
+  pc.Append(new ON_LineCurve(ON_3dPoint(1, 0, 0), ON_3dPoint(1, 1e-11, 0)));
+  pc.Append(new ON_LineCurve(ON_3dPoint(1, 1e-11, 0), ON_3dPoint(1, 1e-6, 0)));
+  EXPECT_TRUE(RhinoRemoveShortSegments(&pc));
+  EXPECT_EQ(pc.Count(), 2);
+  EXPECT_FALSE(RhinoRemoveShortSegments(&pc, ON_UNSET_VALUE));
+  EXPECT_TRUE(RhinoRemoveShortSegments(&pc, 1e-5));
+  EXPECT_EQ(pc.Count(), 1);
+  ON_LineCurve line(ON_3dPoint(0, 0, 0), ON_3dPoint(1e-12, 0, 0));
+  EXPECT_FALSE(RhinoRemoveShortSegments(&line));
+  EXPECT_FALSE(RhinoRemoveShortSegments(nullptr));
 }
 
 TEST(RemoveShortSegments, DropsSpecksFromPolyCurves) {

@@ -21,7 +21,8 @@ ON_NurbsCurve NurbsOf(const ON_Circle& c) {
 // Unit circle's NURBS form in world XY with CV i moved to p (Euclidean, weight kept).
 ON_NurbsCurve CircleWithCV(int i, const ON_3dPoint& p) {
   ON_NurbsCurve nc = NurbsOf(ON_Circle(ON_Plane::World_xy, 1.0));
-  nc.SetCV(i, p);
+  const double w = nc.Weight(i);
+  nc.SetCV(i, ON_4dPoint(p.x * w, p.y * w, p.z * w, w));
   return nc;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "on_brep.h"
 #include "on_geometry.h"
 
 namespace {
@@ -692,3 +693,87 @@ TEST(Mesh, ClosestMeshPointGivesFaceAndWeightsOnTheFaceVertices) {
 }
 
 }  // namespace
+
+TEST(NurbsCurveCV, APointSetOnARationalCurveGetsWeightOne) {
+  // The circle's corner control point (index 1, weight sqrt(2)/2) set from a
+  // 3-D point: weight 1 and the point itself; the homogeneous form keeps
+  // the weight it is given.
+  ON_NurbsCurve c;
+  ON_Circle(ON_Plane::World_xy, 5).GetNurbForm(c);
+  ASSERT_TRUE(c.IsRational());
+  ASSERT_NEAR(c.Weight(1), std::sqrt(0.5), 1e-12);
+  ASSERT_TRUE(c.SetCV(1, ON_3dPoint(6, 6, 0)));
+  EXPECT_EQ(c.Weight(1), 1.0);
+  ON_3dPoint p;
+  c.GetCV(1, p);
+  EXPECT_EQ(p, ON_3dPoint(6, 6, 0));
+  const double w = std::sqrt(0.5);
+  ASSERT_TRUE(c.SetCV(3, ON_4dPoint(-5 * w, 5 * w, 0, w)));
+  EXPECT_NEAR(c.Weight(3), w, 1e-15);
+  c.GetCV(3, p);
+  EXPECT_LT(p.DistanceTo(ON_3dPoint(-5, 5, 0)), 1e-12);
+  // The start point keeps its weight.
+  ON_NurbsCurve arc;
+  ON_Arc(ON_Circle(ON_Plane::World_xy, 5), ON_PI / 2).GetNurbForm(arc);
+  arc.SetWeight(0, 2.0);
+  ASSERT_TRUE(arc.SetStartPoint(ON_3dPoint(5, -1, 0)));
+  EXPECT_EQ(arc.Weight(0), 2.0);
+  EXPECT_LT(arc.PointAtStart().DistanceTo(ON_3dPoint(5, -1, 0)), 1e-12);
+}
+
+TEST(CurveCurvature, CircleLineAndParabola) {
+  struct Case {
+    const char* name;
+    std::unique_ptr<ON_Curve> curve;
+    double t;
+    ON_3dVector expected;
+  };
+  ON_NurbsCurve parabola(3, false, 3, 3);  // y = x^2 / 2 on x in [-1, 1]: curvature 1 at the vertex
+  parabola.m_knot = {0, 0, 1, 1};
+  parabola.SetCV(0, ON_3dPoint(-1, 0.5, 0));
+  parabola.SetCV(1, ON_3dPoint(0, -0.5, 0));
+  parabola.SetCV(2, ON_3dPoint(1, 0.5, 0));
+  Case cases[3];
+  cases[0] = {"circle r = 4 at angle 0: 1/4 towards the centre",
+              std::make_unique<ON_ArcCurve>(ON_Circle(ON_Plane::World_xy, 4)), 0.0, ON_3dVector(-0.25, 0, 0)};
+  cases[1] = {"line: straight", std::make_unique<ON_LineCurve>(ON_3dPoint(0, 0, 0), ON_3dPoint(10, 0, 0)), 0.3,
+              ON_3dVector(0, 0, 0)};
+  cases[2] = {"parabola vertex", std::unique_ptr<ON_Curve>(parabola.DuplicateCurve()), 0.5, ON_3dVector(0, 1, 0)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ON_3dVector k = c.curve->CurvatureAt(c.t);
+    EXPECT_LT((k - c.expected).Length(), 1e-9);
+  }
+  EXPECT_LT(cases[1].curve->CurvatureAt(0.3).Length(), 1.490116119385e-8);
+}
+
+TEST(CircleFromTangent, ThroughAPointWithItsTangentAndASecondPoint) {
+  // Through (8,0,0) heading +Y and through (-8,0,0): the circle r = 8 about
+  // the origin, running counter-clockwise from (8,0,0).
+  ON_Circle c;
+  ASSERT_TRUE(c.Create(ON_3dPoint(8, 0, 0), ON_3dVector(0, 3, 0), ON_3dPoint(-8, 0, 0)));
+  EXPECT_NEAR(c.Radius(), 8.0, 1e-12);
+  EXPECT_LT(c.Center().DistanceTo(ON_3dPoint(0, 0, 0)), 1e-12);
+  EXPECT_LT(c.PointAt(0).DistanceTo(ON_3dPoint(8, 0, 0)), 1e-12);
+  EXPECT_LT((c.TangentAt(0) - ON_3dVector(0, 1, 0)).Length(), 1e-12);
+  // Through (0,0,0) heading +X and through (1,1,0): r = (1 + 1) / (2 * 1) = 1.
+  ASSERT_TRUE(c.Create(ON_3dPoint(0, 0, 0), ON_3dVector(1, 0, 0), ON_3dPoint(1, 1, 0)));
+  EXPECT_NEAR(c.Radius(), 1.0, 1e-12);
+  EXPECT_LT(c.Center().DistanceTo(ON_3dPoint(0, 1, 0)), 1e-12);
+  // A second point on the tangent line, or no tangent: no circle, unchanged.
+  EXPECT_FALSE(c.Create(ON_3dPoint(0, 0, 0), ON_3dVector(1, 0, 0), ON_3dPoint(5, 0, 0)));
+  EXPECT_FALSE(c.Create(ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, 0), ON_3dPoint(5, 1, 0)));
+  EXPECT_NEAR(c.Radius(), 1.0, 1e-12);
+}
+
+TEST(BrepNewFace, AnEmptyBrepTakesOneFaceFromACopyOfTheSurface) {
+  ON_PlaneSurface square(ON_Plane::World_xy);
+  square.SetExtents(0, ON_Interval(0, 2));
+  square.SetExtents(1, ON_Interval(0, 3));
+  std::unique_ptr<ON_Brep> b(ON_Brep::New());
+  ASSERT_NE(b->NewFace(square), nullptr);
+  EXPECT_EQ(b->FaceCount(), 1);
+  EXPECT_NEAR(b->Area(), 6.0, 1e-9);  // 2 x 3
+  EXPECT_EQ(b->NewFace(square), nullptr);  // only the first face
+  EXPECT_EQ(b->FaceCount(), 1);
+}

@@ -179,6 +179,36 @@ TEST_F(Getters, NumberPromptDefaultsWordsAndEndOfInput) {
   EXPECT_EQ(LastResult(), CRhinoCommand::nothing);
 }
 
+TEST_F(Getters, LineFromTwoPointsRefusesZeroLengthWhenAsked) {
+  CRhinoCommand::result got = CRhinoCommand::nothing;
+  ON_Line line(ON_3dPoint(9, 9, 9), ON_3dPoint(9, 9, 9));
+  bool accept_zero = false;
+  TestCommand cmd(L"Ln", [&](const CRhinoCommandContext&) {
+    CArgsRhinoGetLine args;
+    args.SetFirstPointPrompt(L"Base point for direction");
+    args.SetSecondPointPrompt(L"Second direction point");
+    args.EnableAcceptZeroLengthLine(accept_zero);
+    got = RhinoGetLine(args, line);
+    return got;
+  });
+  // The end on the start is refused and asked again.
+  ASSERT_EQ(Run({"Ln", "1,2,3", "1,2,3", "1,2,5"}), 0) << Output();
+  EXPECT_EQ(got, CRhinoCommand::success);
+  EXPECT_EQ(line.from, ON_3dPoint(1, 2, 3));
+  EXPECT_EQ(line.to, ON_3dPoint(1, 2, 5));
+  EXPECT_TRUE(Contains(Output(), "Base point for direction")) << Output();
+  EXPECT_TRUE(Contains(Output(), "Second direction point")) << Output();
+  EXPECT_EQ(jtest::CountOf(Output(), "Zero-length lines are not accepted."), 1) << Output();
+  accept_zero = true;
+  ASSERT_EQ(Run({"Ln", "1,1,1", "1,1,1"}), 0) << Output();
+  EXPECT_EQ(got, CRhinoCommand::success);
+  EXPECT_EQ(line.from, line.to);
+  // Escape at either prompt: cancel, the line as it was.
+  ASSERT_EQ(Run({"Ln", "4,4,4", "Esc"}), 0) << Output();
+  EXPECT_EQ(got, CRhinoCommand::cancel);
+  EXPECT_EQ(line.from, ON_3dPoint(1, 1, 1));
+}
+
 // ---------------------------------------------------------------- object picks
 
 struct PickSetup {

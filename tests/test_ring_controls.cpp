@@ -72,6 +72,21 @@ TEST_F(RingControlTest, ShiabrunilClosedRingSurfaceControlFromSixSections) {
     EXPECT_NEAR(back.y, kMinor, 1e-3) << i;
     EXPECT_NEAR(front.y, -kMinor, 1e-3) << i;
   }
+  // Periodic round the ring: 6 distinct control rows (a cubic's 9 rows wrap
+  // 3 of them), no seam row doubled that could open the control.
+  EXPECT_TRUE(s.IsPeriodic(0));
+  int distinct = 0;
+  for (int i = 0; i < s.CVCount(0); i++) {
+    bool seen = false;
+    for (int k = 0; k < i && !seen; k++) {
+      ON_3dPoint a, b;
+      s.GetCV(i, 0, a);
+      s.GetCV(k, 0, b);
+      seen = a.DistanceTo(b) < 1e-9;
+    }
+    distinct += !seen;
+  }
+  EXPECT_EQ(distinct, 6);
   std::vector<const CRhinoObject*> captives = CaptivesOf(Controls()[0]);
   ASSERT_EQ(captives.size(), 1u);
   EXPECT_EQ(captives[0], Named("TORUS"));

@@ -129,6 +129,11 @@ class ON_Brep : public ON_Geometry {
   // failure null, and the surface stays with the caller.
   static ON_Brep* Create(ON_NurbsSurface*& srf);
   static ON_Brep* Create(ON_Surface*& srf);
+  // The host's name for building a one-face brep from a new, empty one: a
+  // copy of the surface becomes this brep's only face (as Create makes it).
+  // The face, or null, and the brep unchanged, when the brep already has
+  // faces or the surface makes no face.
+  ON_BrepFace* NewFace(const ON_Surface& surface);
 
   ON::object_type ObjectType() const override { return ON::brep_object; }
   ON_Geometry* DuplicateGeometry() const override { return new ON_Brep(*this); }

@@ -93,6 +93,11 @@ class ON_Curve : public ON_Geometry {
   ON_3dPoint PointAtEnd() const;
   ON_3dVector DerivativeAt(double t) const;
   ON_3dVector TangentAt(double t) const;
+  // Curvature vector at t (towards the centre of curvature, length 1/radius)
+  // from the first and second derivatives; zero where the first derivative
+  // vanishes or the curve cannot be evaluated. A length below
+  // 1.490116119385e-8 means the curve is straight there.
+  ON_3dVector CurvatureAt(double t) const;
   bool GetLength(double* length, double fractional_tolerance = 1.0e-8, const ON_Interval* sub = nullptr) const;
   // Closest point over the whole domain; maximum_distance 0 = unlimited.
   bool GetClosestPoint(const ON_3dPoint& p, double* t, double maximum_distance = 0.0, const ON_Interval* sub = nullptr) const;
@@ -149,7 +154,9 @@ class ON_NurbsCurve : public ON_Curve {
   bool SetWeight(int i, double w);
   bool GetCV(int i, ON_3dPoint& p) const;   // Euclidean
   bool GetCV(int i, ON_4dPoint& p) const;   // homogeneous
-  bool SetCV(int i, const ON_3dPoint& p);   // keeps weight
+  // Euclidean: a rational curve's weight there becomes 1 (as the host
+  // library does); a weight that must stay goes through the homogeneous form.
+  bool SetCV(int i, const ON_3dPoint& p);
   bool SetCV(int i, const ON_4dPoint& p);   // homogeneous
   bool MakeRational();
   bool MakeNonRational();
@@ -268,6 +275,10 @@ class ON_Circle {
   bool Create(const ON_3dPoint& center, double r);
   bool Create(const ON_Plane& p, const ON_3dPoint& center, double r);
   bool Create(const ON_3dPoint& p, const ON_3dPoint& q, const ON_3dPoint& r);
+  // Through p with tangent t there (PointAt(0) = p, running along t) and
+  // through q. False, and the circle unchanged, when t is zero or q lies on
+  // the tangent line through p.
+  bool Create(const ON_3dPoint& p, const ON_3dVector& t, const ON_3dPoint& q);
 
   bool IsValid() const;  // radius > 0, finite, valid plane
   const ON_3dPoint& Center() const { return plane.origin; }

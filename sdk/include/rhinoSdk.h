@@ -14,6 +14,7 @@
 #include "rhino_display.h"
 #include "rhino_get.h"
 #include "rhino_getcircle.h"
+#include "rhino_getline.h"
 #include "rhino_geomops.h"
 #include "rhino_mesh_ops.h"
 #include "rhino_brepbuild.h"

@@ -141,7 +141,15 @@ class CRhinoApp {
 
   CRhinoInput* Input() const { return m_input; }
   void SetInput(CRhinoInput* in) { m_input = in; }
+  // The active view; null while the views are closed.
   CRhinoView* ActiveView() const;
+  // Closes (true) or opens again the views: while closed there is no active
+  // view (commands that need one fall back or refuse), and previews are
+  // recorded through the last view's viewport. The view and its settings
+  // stay.
+  void SetViewsClosed(bool closed);
+  // The view that previews draw through, closed or not (never null).
+  CRhinoView* DrawingView() const;
   CRhinoLauncher& Launcher() { return *m_launcher; }
   void SetLauncher(CRhinoLauncher* l) { m_launcher = l ? l : &m_default_launcher; }  // null: the default
 

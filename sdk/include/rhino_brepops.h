@@ -62,6 +62,13 @@ ON_NurbsSurface* RhinoCreateSurfaceFromCorners(const ON_3dPoint& p0, const ON_3d
 bool RhinoDivideCurve(const ON_Curve& curve, int seg_count, double seg_length, bool reverse, bool include_end,
                       ON_SimpleArray<ON_3dPoint>* points, ON_SimpleArray<double>* params);
 
+// Drops the segments of a composite curve that are not longer than the
+// tolerance (ON_Curve::RemoveShortSegments), closing the gaps; other curves
+// have no segments to drop. An unset, non-finite or negative tolerance means
+// ON_ZERO_TOLERANCE (2^-32). True when segments were dropped; false, and
+// the curve unchanged, otherwise (a null curve included).
+bool RhinoRemoveShortSegments(ON_Curve* curve, double tolerance = ON_UNSET_VALUE);
+
 // The curve pulled onto the face along the face's normals (each point to its
 // closest point on the face), as the pieces that lie inside the face's trims,
 // in order along the curve; new curves owned by the caller. False when
@@ -89,8 +96,8 @@ class CArgsRhinoLoft {
  public:
   enum loft_type { normal = 0, loose = 1, tight = 2, straight = 3, developable = 4, uniform = 5 };
   enum simplify_method { no_simplify = 0, rebuild = 1, refit = 2 };
-  // Loft back to the first curve; closed curves' seams turned to line up.
-  // Neither is made here: both must stay false.
+  // Loft back to the first curve (three or more curves); closed curves'
+  // seams turned to line up (not made here: must stay false).
   bool m_bClosed = false;
   bool m_bAdjustSeams = false;
   ON_SimpleArray<CRhinoLoftCurve*> m_loftcurves;
@@ -105,14 +112,34 @@ class CArgsRhinoLoft {
   int m_refit_degree = 3;
 };
 
-// The loft through two curves: one NURBS surface (owned by the caller)
-// appended to `surfaces`, running from the first curve to the second in its
-// first direction (degree 1, 2 control points: with two curves every loft
-// type is ruled) and along the curves in its second direction (the curves'
-// own start, direction and seams: closed curves are lofted from their start
-// points), the two made compatible (one degree, one knot vector). The
-// history is accepted for the host's form. False, and nothing appended, for
-// any other number of curves, a settings value it does not make, an invalid
-// or missing curve, or an engine failure.
+// The loft through the curves in list order: one NURBS surface (owned by
+// the caller) appended to `surfaces`, running across the curves in its first
+// direction and along them in its second (the curves' own starts,
+// directions and seams: the loft never moves a seam, the caller lines them
+// up). The curves are made compatible first (one degree, one parameter
+// range, merged knots, rational when any is). Periodic curves stay periodic
+// when every curve is periodic, so closed curves give a surface periodic
+// along them with no doubled seam row; when they are not all periodic (open
+// curves mixed with closed ones included) every curve is lofted from its
+// start in its clamped form.
+// Across the curves:
+// - two curves, not closed: straight rulings (degree 1, 2 control points),
+//   whatever the loft type;
+// - three or more: the surface passes through every curve; each homogeneous
+//   control-point row is interpolated across the curves at sites spaced by
+//   the rows' mean chord (uniform type: equal steps), with degree 1 for the
+//   straight type and otherwise degree 3 (2 with three open curves), clamped
+//   when open; with m_bClosed the loft runs back to the first curve and is
+//   periodic across. The loose, tight and developable types and the normal
+//   one are all made this way (the solid tools' type 2, tight, included).
+// The rebuild count (the count setting), the start and end conditions and
+// the refit degrees are accepted for the host's form and change nothing
+// without simplification; the refit tolerance is the distance within which
+// neighbouring curves count as coinciding. The history is accepted for the
+// host's form. False, and nothing appended, for fewer than two curves, a
+// closed loft of two, neighbouring curves that coincide within the
+// tolerance, a settings value it does not make (simplification, seam
+// adjustment, end points, surface edges, seam parameters), an invalid or
+// missing curve, or an engine failure.
 bool RhinoSdkLoftSurface(const CArgsRhinoLoft& args, ON_SimpleArray<ON_NurbsSurface*>& surfaces,
                          CRhinoHistory* history = nullptr);

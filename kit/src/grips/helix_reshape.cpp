@@ -109,7 +109,8 @@ HelixReshapeResult HelixReshape(const HelixMember& member, const ON_Curve& curve
     if (member.scale_x) p.x *= f;
     if (member.scale_y) p.y *= f;
     if (member.scale_z) p.z *= f;
-    N.SetCV(i, p);
+    const double w = N.Weight(i);  // the rational helix keeps its weights
+    N.SetCV(i, ON_4dPoint(p.x * w, p.y * w, p.z * w, w));
   }
   N.Translate(to_R);
   return HelixReshapeResult::Done;

@@ -184,6 +184,11 @@ const Deliverable kDeliverables[] = {
     {"Thoutrult", L"A9F11D1B-F248-412F-94D1-4683A76E821F", L"158F0B5B-3643-4C39-8AF9-D3F719FD629E", "Halvik'sAnalyze/Halvik'sAnalyze.htm", nullptr, 0, true, kMsc, kSr},
     {"Nibeizun", L"BD0D1482-26E1-47A5-B8D4-0F7988BCB0A1", L"228C7EA2-DF85-4908-AD22-EC6DF48A8711", "Halvik'sAnalyze/Halvik'sAnalyze.htm", nullptr, 0, true, kMsc, kSr},
     {"Seiroutound", L"9C62E9E3-41FC-4F0B-8843-284001763619", L"273170E0-415D-421B-961F-B82547236556", "Halvik'sAnalyze/Halvik'sAnalyze.htm", nullptr, 0, true, kMsc, kSr},
+    // Loft extrusions.
+    {"Zedrith", L"7FF0F5D8-FCFF-4DE1-8152-49263EF7AAD1", L"49DF196E-F737-44F9-A5D3-50B0FC50ED78", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Droskialam", L"CCD6553E-64DF-4DE0-B9BC-E1A73B3C40F4", L"558C9A52-E038-4DDF-BEFD-8F6531EDEC24", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Theigriar", L"DCDAC532-65C4-44B3-A6C6-9BEA162DD93C", L"748A6F5D-FF15-473C-8326-030DE5DFA9F5", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Kleitipeith", L"BF950E09-895D-4320-B018-4566F94684FC", L"94779796-BDD8-4AF7-9274-7DBA9CDC1787", "Halvik'sPlugIns/Halvik'sPlugIns.htm", nullptr, L'h', true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",

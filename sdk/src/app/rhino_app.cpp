@@ -152,7 +152,15 @@ CRhinoApp& RhinoApp() {
   return *app;
 }
 
-CRhinoView* CRhinoApp::ActiveView() const { return m_view; }
+namespace {
+bool g_views_closed = false;  // one application per process
+}  // namespace
+
+CRhinoView* CRhinoApp::ActiveView() const { return g_views_closed ? nullptr : m_view; }
+
+void CRhinoApp::SetViewsClosed(bool closed) { g_views_closed = closed; }
+
+CRhinoView* CRhinoApp::DrawingView() const { return m_view; }
 
 void CRhinoApp::SetActiveDoc(CRhinoDoc* d) {
   if (d == m_doc) return;

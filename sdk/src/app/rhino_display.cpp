@@ -242,7 +242,7 @@ static CRhinoDrawRecord Record(CRhinoDrawRecord::Kind kind) {
 }
 
 CRhinoDisplayPipeline::CRhinoDisplayPipeline(CRhinoViewport* vp) {
-  m_vp = vp ? vp : &RhinoApp().ActiveView()->ActiveViewport();
+  m_vp = vp ? vp : &RhinoApp().DrawingView()->ActiveViewport();
 }
 
 void CRhinoDisplayPipeline::Add(CRhinoDrawRecord r, const ON_Color& color) {

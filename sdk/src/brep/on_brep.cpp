@@ -488,6 +488,17 @@ ON_Brep* ON_Brep::Create(ON_NurbsSurface*& srf) {
   return b;
 }
 
+ON_BrepFace* ON_Brep::NewFace(const ON_Surface& surface) {
+  if (FaceCount() > 0) return nullptr;
+  ON_Surface* copy = surface.DuplicateSurface();
+  if (!copy) return nullptr;
+  std::unique_ptr<ON_Brep> made(Create(copy));
+  delete copy;  // null when taken over
+  if (!made) return nullptr;
+  *this = *made;
+  return Face(0);
+}
+
 ON_Brep* ON_Brep::Create(ON_Surface*& srf) {
   if (!srf) return nullptr;
   if (const ON_BrepFace* face = dynamic_cast<const ON_BrepFace*>(srf)) {

@@ -12,6 +12,12 @@
 #include "brep/occt_bridge.h"
 #include "brepops/curve_join.h"
 
+bool RhinoRemoveShortSegments(ON_Curve* curve, double tolerance) {
+  if (!curve) return false;
+  if (tolerance == ON_UNSET_VALUE || !std::isfinite(tolerance) || tolerance < 0.0) tolerance = ON_ZERO_TOLERANCE;
+  return curve->RemoveShortSegments(tolerance, true);
+}
+
 bool RhinoDivideCurve(const ON_Curve& curve, int seg_count, double seg_length, bool reverse, bool include_end,
                       ON_SimpleArray<ON_3dPoint>* points, ON_SimpleArray<double>* params) {
   if (!curve.IsValid()) return false;

@@ -82,6 +82,26 @@ bool ON_Circle::Create(const ON_Plane& p, const ON_3dPoint& center, double r) {
   return Create(q, r);
 }
 
+bool ON_Circle::Create(const ON_3dPoint& P, const ON_3dVector& T, const ON_3dPoint& Q) {
+  if (!P.IsValid() || !T.IsValid() || !Q.IsValid()) return false;
+  ON_3dVector x = T;
+  if (!x.Unitize()) return false;
+  const ON_3dVector d = Q - P;
+  const double along = d * x;
+  ON_3dVector y = d - x * along;  // towards q, across the tangent
+  const double across = y.Length();
+  if (!(across > ON_ZERO_TOLERANCE * (1.0 + d.Length())) || !y.Unitize()) return false;
+  // The centre lies on y: |q - (p + r*y)| = r gives r = |d|^2 / (2 d.y).
+  const double r = (d * d) / (2.0 * across);
+  const ON_3dPoint centre = P + y * r;
+  ON_Plane made(centre, -y, x);
+  made.UpdateEquation();
+  ON_Circle c;
+  if (!c.Create(made, r)) return false;
+  *this = c;
+  return true;
+}
+
 bool ON_Circle::Create(const ON_3dPoint& P, const ON_3dPoint& Q, const ON_3dPoint& R) {
   radius = 0.0;
   if (!P.IsValid() || !Q.IsValid() || !R.IsValid()) return false;

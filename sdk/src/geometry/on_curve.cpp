@@ -38,6 +38,17 @@ ON_3dVector ON_Curve::DerivativeAt(double t) const {
   return d;
 }
 
+ON_3dVector ON_Curve::CurvatureAt(double t) const {
+  ON_3dPoint p;
+  ON_3dVector d1, d2;
+  if (!Evaluate(t, 2, p, &d1, &d2)) return ON_3dVector::ZeroVector;
+  const double d1_squared = d1 * d1;
+  if (!(d1_squared > 0.0) || !std::isfinite(d1_squared)) return ON_3dVector::ZeroVector;
+  // The part of d2 across the tangent, over |d1|^2.
+  const ON_3dVector k = (d2 - d1 * ((d1 * d2) / d1_squared)) / d1_squared;
+  return k.IsValid() ? k : ON_3dVector::ZeroVector;
+}
+
 ON_3dVector ON_Curve::TangentAt(double t) const {
   ON_3dPoint p;
   ON_3dVector d1, d2;

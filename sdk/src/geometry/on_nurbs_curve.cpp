@@ -111,8 +111,8 @@ bool ON_NurbsCurve::GetCV(int i, ON_4dPoint& p) const {
 bool ON_NurbsCurve::SetCV(int i, const ON_3dPoint& p) {
   if (i < 0 || i >= m_cv_count) return false;
   double* c = CV(i);
-  const double w = m_is_rat ? c[m_dim] : 1.0;
-  for (int k = 0; k < std::min(m_dim, 3); k++) c[k] = p[k] * w;
+  for (int k = 0; k < std::min(m_dim, 3); k++) c[k] = p[k];
+  if (m_is_rat) c[m_dim] = 1.0;
   return true;
 }
 
@@ -500,7 +500,8 @@ bool ON_NurbsCurve::SetStartPoint(ON_3dPoint p) {
     const ON_Interval d = Domain();
     if (!TrimCurve(*this, d[0], d[1])) return false;
   }
-  return SetCV(0, p);
+  const double w = Weight(0);
+  return SetCV(0, ON_4dPoint(p.x * w, p.y * w, p.z * w, w));
 }
 
 bool ON_NurbsCurve::SetEndPoint(ON_3dPoint p) {
@@ -509,5 +510,6 @@ bool ON_NurbsCurve::SetEndPoint(ON_3dPoint p) {
     const ON_Interval d = Domain();
     if (!TrimCurve(*this, d[0], d[1])) return false;
   }
-  return SetCV(m_cv_count - 1, p);
+  const double w = Weight(m_cv_count - 1);
+  return SetCV(m_cv_count - 1, ON_4dPoint(p.x * w, p.y * w, p.z * w, w));
 }

@@ -684,7 +684,7 @@ namespace {
 // position: redraws asked for inside are deferred until the draw has returned.
 template <class Getter>
 void RecordFrame(Getter& getter, const ON_3dPoint& cursor) {
-  CRhinoViewport& vp = RhinoApp().ActiveView()->ActiveViewport();
+  CRhinoViewport& vp = RhinoApp().DrawingView()->ActiveViewport();
   CRhinoDisplayPipeline dp(&vp);
   dp.m_frame.cursor = cursor;
   CRhinoDoc* doc = RhinoApp().ActiveDoc();
@@ -721,7 +721,7 @@ CRhinoGet::result CRhinoGetPoint::GetPoint(CRhinoHistory* history, bool on_mouse
   Hooks h;
   h.click = [this](const ON_3dPoint& typed) {
     ON_3dPoint p = ConstrainPoint(typed);
-    OnMouseDown(RhinoApp().ActiveView()->ActiveViewport(), 0, p, nullptr);
+    OnMouseDown(RhinoApp().DrawingView()->ActiveViewport(), 0, p, nullptr);
     m_point = p;
     return point;
   };

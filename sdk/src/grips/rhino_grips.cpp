@@ -339,12 +339,14 @@ CRhinoObject* CRhinoObjectGrips::NewObject() {
     if (!Finite(p)) return nullptr;
     if (p == g->m_base) continue;  // unmoved control points are copied as they are
     for (const ON_2dex& cv : g->m_cvs) {
-      if (net.kind == CRhinoGripNet::surface_net)
+      if (net.kind == CRhinoGripNet::surface_net) {
         net.surface.SetCV(cv.i, cv.j, p);
-      else if (net.kind == CRhinoGripNet::curve_net)
-        net.curve.SetCV(cv.i, p);
-      else
+      } else if (net.kind == CRhinoGripNet::curve_net) {  // a moved grip keeps its weight
+        const double w = net.curve.Weight(cv.i);
+        net.curve.SetCV(cv.i, ON_4dPoint(p.x * w, p.y * w, p.z * w, w));
+      } else {
         net.points[cv.i] = p;
+      }
     }
   }
   if (m_build) return m_build(net);

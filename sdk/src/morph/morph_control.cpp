@@ -186,7 +186,11 @@ ON_Geometry* Rebuild(const Deformable& d, const std::vector<ON_3dPoint>& moved) 
       return d.brep_form ? RebuildBrep(*d.brep_form, moved) : nullptr;
     case Deformable::curve_kind: {
       auto* c = new ON_NurbsCurve(d.curve);
-      for (int i = 0; i < c->CVCount(); i++) c->SetCV(i, moved[(size_t)i]);
+      for (int i = 0; i < c->CVCount(); i++) {  // moved points keep their weights
+        const double w = c->Weight(i);
+        const ON_3dPoint& p = moved[(size_t)i];
+        c->SetCV(i, ON_4dPoint(p.x * w, p.y * w, p.z * w, w));
+      }
       return c;
     }
     case Deformable::mesh_kind: {
