@@ -154,6 +154,12 @@ const Deliverable kDeliverables[] = {
     {"Neizevith", L"1B6F3418-E8CF-40DE-B118-B3986CF6A961", L"05B98B42-3F46-4C04-9EC5-65E09129D54A", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Shiabrunil", L"C8C57530-1FE8-4177-ACE3-5887CE7D957F", L"BB9A98D3-291F-443C-A07D-D4B6422E2751", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Thibreil", L"8ABC135D-2E8E-4366-B016-DFA50E348CFE", L"110216C3-1A21-4FB1-8DBF-A420930BBB41", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    // Section curves along a pass curve, curves about themselves, straight lengths and profile fits.
+    {"Kibrebrias", L"FE52E470-EDC3-4F48-9B12-92DDC532A0F1", L"9128833A-24B4-417F-80D3-2030A6B944B5", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Louskiax", L"A55D8B73-E25B-4D0A-96A1-44EB89DCFAFD", L"808B9D8C-707B-4C0B-8FA2-FCC1EC53C019", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Moufeind", L"205270B4-37F3-4144-8065-2A987B8B5F1D", L"9DBC7B15-2AF2-4FD0-BD51-77EA9C61C3EB", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Tavund", L"2E2C48FB-7FBA-4498-B227-BDB471DDE7EB", L"7BCDA251-36EE-492A-8543-4B9121C6AA3F", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Diafiakim", L"E2D2314B-84D3-40AB-8738-E41290470D91", L"E61C4096-0725-4A68-9D0D-82EDFC50DB5A", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",
