@@ -9,45 +9,19 @@
 #include <vector>
 
 #include "kit/transforms/drag.h"
+#include "curve_commands.h"
 #include "support.h"
 
 namespace {
 
-using jtest::HostTest;
+using jtest::ExpectNear;
 
-void ExpectNear(const ON_3dPoint& a, const ON_3dPoint& b, double tol = 1e-6) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
-}
-
-class SelfMovesTest : public HostTest {
+class SelfMovesTest : public jtest::CurveCommandTest {
  protected:
-  bool Printed(const std::string& text) const { return Output().find(text) != std::string::npos; }
-  std::vector<CRhinoObject*> NewCurves() const {
-    std::vector<CRhinoObject*> out;
-    for (CRhinoObject* o : Live())
-      if (o->ObjectType() == ON::curve_object && o->Attributes().m_name.IsEmpty()) out.push_back(o);
-    return out;
-  }
-  static const ON_Curve* CurveOf(const CRhinoObject* o) { return o ? ON_Curve::Cast(o->Geometry()) : nullptr; }
-  static ON_BoundingBox BoxOf(const CRhinoObject* o) {
-    ON_BoundingBox box;
-    if (o) o->GetTightBoundingBox(box);
-    return box;
-  }
-  static std::vector<const CRhinoDrawRecord*> Of(const CRhinoDrawFrame& f, CRhinoDrawRecord::Kind kind) {
-    std::vector<const CRhinoDrawRecord*> out;
-    for (const CRhinoDrawRecord& r : f.records)
-      if (r.kind == kind) out.push_back(&r);
-    return out;
-  }
+  // The frame's one text (null when it drew none or several).
   static const CRhinoDrawRecord* TextOf(const CRhinoDrawFrame& f) {
     const auto texts = Of(f, CRhinoDrawRecord::String);
     return texts.size() == 1 ? texts[0] : nullptr;
-  }
-  static ON_2dPoint Screen(const ON_3dPoint& p) {
-    return RhinoApp().ActiveView()->ActiveViewport().VP().WorldToScreen(p);
   }
 };
 

@@ -12,20 +12,13 @@
 #include "kit/curves/pass_anchor.h"
 #include "kit/shell/public_files.h"
 #include "rhino_geomops.h"
+#include "curve_commands.h"
 #include "support.h"
 
 namespace {
 
+using jtest::ExpectNear;
 using jtest::HostTest;
-
-void ExpectNear(const ON_3dPoint& a, const ON_3dPoint& b, double tol = 1e-6) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
-}
-void ExpectNear(const ON_3dVector& a, const ON_3dVector& b, double tol) {
-  ExpectNear(ON_3dPoint(a.x, a.y, a.z), ON_3dPoint(b.x, b.y, b.z), tol);
-}
 
 // ---------------------------------------------------------------- anchor and angle
 
@@ -146,28 +139,14 @@ TEST_F(HostTest, OffsetWriteKeepsTheOtherBytesAndCreatesTheFile) {
 
 // ---------------------------------------------------------------- the command
 
-class KibrebriasTest : public HostTest {
+class KibrebriasTest : public jtest::CurveCommandTest {
  protected:
   void SetUp() override {
-    HostTest::SetUp();
+    CurveCommandTest::SetUp();
     m_pass = AddLine("pass", {0, 0, -10}, {0, 0, 10});
     ASSERT_NE(m_pass, nullptr);
   }
-  bool Printed(const std::string& text) const { return Output().find(text) != std::string::npos; }
-  // Live curves the command added (fixtures carry names).
-  std::vector<CRhinoObject*> NewCurves() const {
-    std::vector<CRhinoObject*> out;
-    for (CRhinoObject* o : Live())
-      if (o->ObjectType() == ON::curve_object && o->Attributes().m_name.IsEmpty()) out.push_back(o);
-    return out;
-  }
-  static const ON_Curve* CurveOf(const CRhinoObject* o) { return o ? ON_Curve::Cast(o->Geometry()) : nullptr; }
-  // The centre of a curve's box.
-  static ON_3dPoint BoxCentre(const CRhinoObject* o) {
-    ON_BoundingBox box;
-    if (o) o->GetTightBoundingBox(box);
-    return box.Center();
-  }
+  static ON_3dPoint BoxCentre(const CRhinoObject* o) { return BoxOf(o).Center(); }
   static void ExpectEnds(const CRhinoObject* o, const ON_3dPoint& a, const ON_3dPoint& b) {
     const ON_Curve* c = CurveOf(o);
     ASSERT_NE(c, nullptr);
@@ -340,15 +319,9 @@ TEST_F(KibrebriasTest, NoFileOffersOneAndZero) {
 
 class KibrebriasPreviewTest : public KibrebriasTest {
  protected:
-  static std::vector<const CRhinoDrawRecord*> Of(const CRhinoDrawFrame& f, CRhinoDrawRecord::Kind kind) {
-    std::vector<const CRhinoDrawRecord*> out;
-    for (const CRhinoDrawRecord& r : f.records)
-      if (r.kind == kind) out.push_back(&r);
-    return out;
-  }
   // The screen point `left` pixels left of and `up` above the cursor.
   static ON_2dPoint Beside(const ON_3dPoint& cursor, double left, double up) {
-    const ON_2dPoint s = RhinoApp().ActiveView()->ActiveViewport().VP().WorldToScreen(cursor);
+    const ON_2dPoint s = Screen(cursor);
     return ON_2dPoint(s.x - left, s.y - up);
   }
   static void ExpectText(const CRhinoDrawFrame& f, const std::wstring& text, const ON_2dPoint& at) {
