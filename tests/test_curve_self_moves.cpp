@@ -75,6 +75,21 @@ TEST_F(SelfMovesTest, LouskiaxScalesEachCurveAboutItsCentreKeepingItsAttributes)
   EXPECT_NEAR(small.m_max.x - small.m_min.x, 0.02, 1e-9);  // 2 x 0.01
 }
 
+TEST_F(SelfMovesTest, LouskiaxOnAnEdgeKeepsThePolysurface) {
+  // Deleting "the picked object" of an edge pick would delete the whole
+  // polysurface: the scaled edge is added and the polysurface stays.
+  CRhinoObject* box = AddBox("box", {0, 0, 0}, {2, 2, 2});
+  ASSERT_EQ(Run({"Louskiax => success", "pick box/edge:0", "", "2"}), 0) << Output();
+  EXPECT_FALSE(box->IsDeleted());
+  std::vector<CRhinoObject*> scaled;
+  for (CRhinoObject* o : Live())
+    if (o->ObjectType() == ON::curve_object) scaled.push_back(o);
+  ASSERT_EQ(scaled.size(), 1u);
+  double length = 0.0;
+  ASSERT_TRUE(CurveOf(scaled[0])->GetLength(&length));
+  EXPECT_NEAR(length, 4.0, 1e-9);  // an edge of 2, doubled
+}
+
 TEST_F(SelfMovesTest, LouskiaxTypedOneOpensTheDragAndPreviewsTheFactor) {
   AddCircle("c", {5, 0, 0}, 1.0);
   const size_t f0 = Frames().size();
