@@ -521,6 +521,44 @@ TEST_F(WindowTest, ClickedOptionsToggleAsTypedAndEscapeCancels) {
   EXPECT_TRUE(Curves(Doc()).empty());
 }
 
+// The cursor on the pass line in Kibrebrias' Move mode: the preview draws
+// the moved section and nothing is added before a click.
+TEST_F(WindowTest, KibrebriasMovePreviewFollowsThePassLineAndAddsNothing) {
+  AddLine("pass", {0, 0, -10}, {0, 0, 10});
+  AddCircle("c", {0, 0, 3}, 2.0);
+  auto w = OpenWindow(std::string(), StandardView::front);
+  ASSERT_TRUE(w);
+  CRhinoDrawFrame frame;
+  size_t curves_while_previewing = 0;
+  w->Run({[&](Window& win) { win.Type("Kibrebrias"); }, [&](Window& win) { win.Type(""); },
+          [&](Window& win) { win.Type("pick pass"); }, [&](Window& win) { win.Type("pick c"); },
+          [&](Window& win) {
+            const ON_2dPoint at = win.Project({0, 0, 5});
+            win.Move(at.x, at.y);
+          },
+          [&](Window& win) {
+            if (win.PreviewFrame()) frame = *win.PreviewFrame();
+            curves_while_previewing = Curves(Doc()).size();
+            win.PressEscape();
+          },
+          [&](Window& win) { win.PressEscape(); }},
+         true);
+  EXPECT_EQ(curves_while_previewing, 2u);  // the pass line and the section
+  std::vector<const CRhinoDrawRecord*> drawn;
+  for (const CRhinoDrawRecord& r : frame.records)
+    if (r.kind == CRhinoDrawRecord::Curve) drawn.push_back(&r);
+  ASSERT_EQ(drawn.size(), 1u) << w->HistoryText();
+  // The section moved to the cursor's place on the pass line (z about 5,
+  // within a pixel of the projected cursor).
+  const double px = w->PixelSize({0, 0, 5});
+  for (const ON_3dPoint& p : drawn[0]->points) {
+    EXPECT_NEAR(p.z, 5.0, 2 * px);
+    EXPECT_NEAR(std::hypot(p.x, p.y), 2.0, 1e-6);
+  }
+  EXPECT_EQ(Curves(Doc()).size(), 2u);
+  EXPECT_FALSE(Named("c")->IsDeleted());
+}
+
 // Escape while a command works in a loop (no prompt waiting) goes to the
 // keyboard hooks, where an Escape watcher takes it.
 HHOOK g_hook = nullptr;

@@ -230,6 +230,16 @@ class CRhinoObjRef {
 // locked) 1, locked 2, hidden 4, deleted 8; a deleted object has only the
 // deleted state. Categories: active = not reference. Objects added after
 // First() are not visited.
+// Held around a transform so that kinked surfaces are not split: here
+// surfaces are never split on a transform, so it has no effect.
+class CRhinoKeepKinkySurfaces {
+ public:
+  CRhinoKeepKinkySurfaces() = default;
+  ~CRhinoKeepKinkySurfaces() = default;
+  CRhinoKeepKinkySurfaces(const CRhinoKeepKinkySurfaces&) = delete;
+  CRhinoKeepKinkySurfaces& operator=(const CRhinoKeepKinkySurfaces&) = delete;
+};
+
 class CRhinoObjectIterator {
  public:
   enum object_state { undefined_objects = 0, normal_objects = 1, locked_objects = 2, normal_or_locked_objects = 3,

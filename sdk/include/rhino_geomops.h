@@ -45,8 +45,10 @@ bool RhinoProjectPointsToBreps(const ON_SimpleArray<const ON_Brep*>& breps, cons
 // Points where a curve meets a brep's faces (trims respected), in order
 // along the curve from its start; a crossing on a shared edge or vertex is
 // given once (a line through a box edge gives two points). Overlaps are not
-// looked for: overlap_curves stays empty. False when the input is unusable
-// or the engine fails; true with no points when the curve misses the brep.
+// looked for: overlap_curves stays empty, and a stretch of the curve lying
+// in a face (a line in a plane) gives no points; a tangent touch is a
+// point. False when the input is unusable or the engine fails; true with no
+// points when the curve misses the brep.
 bool RhinoCurveBrepIntersect(const ON_Curve* curve, const ON_Brep* brep, double tolerance,
                              ON_SimpleArray<ON_Curve*>& overlap_curves, ON_SimpleArray<ON_3dPoint>& points);
 // Least-squares rebuild of a surface to exact degrees and control-point

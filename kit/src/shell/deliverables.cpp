@@ -189,6 +189,12 @@ const Deliverable kDeliverables[] = {
     {"Droskialam", L"CCD6553E-64DF-4DE0-B9BC-E1A73B3C40F4", L"558C9A52-E038-4DDF-BEFD-8F6531EDEC24", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Theigriar", L"DCDAC532-65C4-44B3-A6C6-9BEA162DD93C", L"748A6F5D-FF15-473C-8326-030DE5DFA9F5", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Kleitipeith", L"BF950E09-895D-4320-B018-4566F94684FC", L"94779796-BDD8-4AF7-9274-7DBA9CDC1787", "Halvik'sPlugIns/Halvik'sPlugIns.htm", nullptr, L'h', true, kMsc, kSr},
+    // Section curves along a pass curve, curves about themselves, straight lengths and profile fits.
+    {"Kibrebrias", L"FE52E470-EDC3-4F48-9B12-92DDC532A0F1", L"9128833A-24B4-417F-80D3-2030A6B944B5", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Louskiax", L"A55D8B73-E25B-4D0A-96A1-44EB89DCFAFD", L"808B9D8C-707B-4C0B-8FA2-FCC1EC53C019", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Moufeind", L"205270B4-37F3-4144-8065-2A987B8B5F1D", L"9DBC7B15-2AF2-4FD0-BD51-77EA9C61C3EB", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Tavund", L"2E2C48FB-7FBA-4498-B227-BDB471DDE7EB", L"7BCDA251-36EE-492A-8543-4B9121C6AA3F", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Diafiakim", L"E2D2314B-84D3-40AB-8738-E41290470D91", L"E61C4096-0725-4A68-9D0D-82EDFC50DB5A", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",

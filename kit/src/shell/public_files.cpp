@@ -62,6 +62,29 @@ bool PublicInfoFile::Read(double* values, int count, const wchar_t* failure) con
   return true;
 }
 
+bool PublicInfoFile::WriteAt(long offset, const double* values, int count, const wchar_t* failure) const {
+  const ON_wString path = Path();
+  HANDLE h = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < kAttempts && h == INVALID_HANDLE_VALUE; attempt++) {
+    h = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) Sleep(kRetryMilliseconds);
+  }
+  if (h == INVALID_HANDLE_VALUE) {
+    PrintLine(failure ? ON_wString(failure) : ON_wString(m_name) + ON_wString(L"の作成に失敗しました。"));
+    return false;
+  }
+  bool ok = offset >= 0 && SetFilePointer(h, offset, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER;
+  for (int i = 0; ok && i < count; i++) {
+    unsigned char bytes[8];
+    std::memcpy(bytes, &values[i], 8);
+    DWORD written = 0;
+    ok = WriteFile(h, bytes, 8, &written, nullptr) && written == 8;
+  }
+  CloseHandle(h);
+  return ok;
+}
+
 const wchar_t* const kRingInfoFileName = L"QD_3Info";
 
 bool WriteRingInfo(double size, double right_offset, double left_offset) {

@@ -1,6 +1,7 @@
 // Two-click value input and the cursor value label.
 #include "kit/transforms/drag.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kit/shell/shell.h"
@@ -22,6 +23,7 @@ double TypedToDrag(DragKind kind, double t) {
     case DragKind::Scale: return 10.0 * t - 10.0;
     case DragKind::Angle: return 0.05 * t;
     case DragKind::Distance: return 10.0 * t;
+    case DragKind::TenDegree: return 0.1 * t;
   }
   return 0.0;
 }
@@ -31,11 +33,17 @@ double AppliedValue(DragKind kind, double v) {
     case DragKind::Scale: return 1.0 + 0.1 * v;
     case DragKind::Angle: return 20.0 * v;
     case DragKind::Distance: return 0.1 * v;
+    case DragKind::TenDegree: return 10.0 * v;
   }
   return 0.0;
 }
 
 bool ScaleFactorIsZero(double v) { return std::fabs(v + 10.0) <= 0.001; }
+
+double FlooredScaleFactor(double v) {
+  constexpr double kSmallestFactor = 0.01;
+  return std::max(kSmallestFactor, 1.0 + 0.1 * v);
+}
 
 const wchar_t* FirstPromptText(DragKind kind) {
   switch (kind) {
@@ -43,6 +51,7 @@ const wchar_t* FirstPromptText(DragKind kind) {
       return Text(L"Scale factor or click on CPlan",
                   L"CPlan上の適当なところをクリック、数値入力する場合はスケール係数を入力してEnterキーを押してください");
     case DragKind::Angle:
+    case DragKind::TenDegree:
       return Text(L"Rotation angle or click on CPlan",
                   L"CPlan上の適当なところをクリック、数値入力する場合は回転角度を入力してEnterキーを押してください");
     case DragKind::Distance:
@@ -58,6 +67,7 @@ const wchar_t* SecondPromptText(DragKind kind) {
       return Text(L"Scale factor or move mouse and click",
                   L"マウスを移動してクリック、数値入力する場合はスケール係数を入力してEnterキーを押してください");
     case DragKind::Angle:
+    case DragKind::TenDegree:
       return Text(L"Rotation angle or move mouse and click",
                   L"マウスを移動してクリック、数値入力する場合は回転角度を入力してEnterキーを押してください");
     case DragKind::Distance:
@@ -74,26 +84,27 @@ ON_wString FormatValueLabel(const wchar_t* format, double value, int cut) {
   return text;
 }
 
-ON_wString CursorValueText(DragKind kind, double v) {
+ON_wString CursorValueText(DragKind kind, double v, int cut) {
   const wchar_t* format = L"";
   switch (kind) {
     case DragKind::Scale: format = L"scale factor %f"; break;
-    case DragKind::Angle: format = L"rotation angle %f"; break;
+    case DragKind::Angle:
+    case DragKind::TenDegree: format = L"rotation angle %f"; break;
     case DragKind::Distance: format = L"movingdistance %f"; break;
   }
-  return FormatValueLabel(format, AppliedValue(kind, v), 20);
+  return FormatValueLabel(format, AppliedValue(kind, v), cut);
 }
 
-ON_2dPoint CursorLabelPoint(const CRhinoViewport& vp, const ON_3dPoint& cursor, double up) {
+ON_2dPoint CursorLabelPoint(const CRhinoViewport& vp, const ON_3dPoint& cursor, double up, double left) {
   ON_Xform world_to_screen;
   vp.GetXform(ON::world_cs, ON::screen_cs, world_to_screen);
   const ON_3dPoint s = world_to_screen * cursor;
-  return ON_2dPoint(s.x - 55.0, s.y - up);
+  return ON_2dPoint(s.x - left, s.y - up);
 }
 
 void CursorValueLabel(CRhinoDisplayPipeline& dp, const ON_3dPoint& cursor, const wchar_t* text, double up,
-                      const wchar_t* font) {
-  dp.DrawString(text, ON_Color(255, 255, 255), CursorLabelPoint(dp.GetRhinoVP(), cursor, up), false, 24, font);
+                      const wchar_t* font, double left) {
+  dp.DrawString(text, ON_Color(255, 255, 255), CursorLabelPoint(dp.GetRhinoVP(), cursor, up, left), false, 24, font);
 }
 
 namespace {

@@ -5,7 +5,9 @@
 // brep): the places where the curve meets the face inside
 // its trims (points on a trim count), in the order of the curve's parameter;
 // a place met twice (a seam, where the face touches itself) is given once.
-// Overlaps are not looked for: overlap_curves stays empty. False when the
+// Overlaps are not looked for: overlap_curves stays empty, and where the
+// curve lies in the face over a stretch (a line in a plane) no point is
+// given for that stretch; a tangent touch is a point. False when the
 // input is unusable or the engine fails; true with no points when the curve
 // misses the face.
 //
@@ -13,9 +15,12 @@
 // their whole (untrimmed) domains, as new NURBS curves owned by the caller.
 // False when the input is unusable or the engine fails; true with no curves
 // when the surfaces do not meet.
+#include <BRep_Tool.hxx>
 #include <GeomAPI_IntSS.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <Geom_Line.hxx>
 #include <IntCurvesFace_ShapeIntersector.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS_Face.hxx>
@@ -33,6 +38,33 @@ namespace {
 
 bool Finite(const ON_3dPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+// How far along the curve, in multiples of the tolerance, a tangent place
+// is probed on both sides to tell a stretch lying in the face from a touch.
+constexpr double kOverlapProbe = 100.0;
+
+// Whether the curve lies in the face's surface on both sides of the
+// tangent place at parameter w (one side at an end of [first, last]): the
+// probes a short chord away stay within the tolerance of the surface.
+bool LiesInFace(const Adaptor3d_Curve& c, double first, double last, double w, const TopoDS_Face& face,
+                double tolerance) {
+  Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+  if (surface.IsNull()) return false;
+  gp_Pnt p;
+  gp_Vec d1;
+  c.D1(w, p, d1);
+  const double speed = d1.Magnitude();
+  if (!(speed > 0.0)) return false;
+  const double step = kOverlapProbe * tolerance / speed;
+  int probed = 0;
+  for (double at : {w - step, w + step}) {
+    if (at < first || at > last) continue;
+    GeomAPI_ProjectPointOnSurf projection(c.Value(at), surface);
+    if (projection.NbPoints() < 1 || projection.LowerDistance() > tolerance) return false;
+    probed++;
+  }
+  return probed > 0;
+}
+
 // The curve against a loaded intersector: places inside or on the trims, in
 // the order of the curve's parameter (a line's is the length from its
 // start), a place reported again at once (a seam, an edge or a vertex where
@@ -42,22 +74,33 @@ bool CurveCrossings(IntCurvesFace_ShapeIntersector& inter, const ON_Curve* curve
                     ON_SimpleArray<ON_3dPoint>& points) {
   std::vector<std::pair<double, ON_3dPoint>> hits;
   try {
+    // The curve as the engine sees it: a line by its length from the start.
+    Handle(GeomAdaptor_Curve) hc;
+    double first = 0.0, last = 0.0;
     if (const ON_LineCurve* line = dynamic_cast<const ON_LineCurve*>(curve)) {
       const ON_3dPoint a = line->m_line.from, b = line->m_line.to;
       const double length = a.DistanceTo(b);
       if (!(length > 0.0) || !Finite(a) || !Finite(b)) return false;
       const ON_3dVector d = (b - a) / length;
-      inter.Perform(gp_Lin(occt_bridge::ToPnt(a), gp_Dir(d.x, d.y, d.z)), 0.0, length);
+      const gp_Lin lin(occt_bridge::ToPnt(a), gp_Dir(d.x, d.y, d.z));
+      last = length;
+      hc = new GeomAdaptor_Curve(new Geom_Line(lin), first, last);
+      inter.Perform(lin, first, last);
     } else {
       Handle(Geom_BSplineCurve) g = occt_bridge::ToGeom(*curve);
       if (g.IsNull()) return false;
-      Handle(GeomAdaptor_Curve) hc = new GeomAdaptor_Curve(g);
-      inter.Perform(hc, g->FirstParameter(), g->LastParameter());
+      first = g->FirstParameter();
+      last = g->LastParameter();
+      hc = new GeomAdaptor_Curve(g);
+      inter.Perform(hc, first, last);
     }
     if (!inter.IsDone()) return false;
     for (int k = 1; k <= inter.NbPnt(); k++) {
       const TopAbs_State st = inter.State(k);
       if (st != TopAbs_IN && st != TopAbs_ON) continue;
+      if (inter.Transition(k) == IntCurveSurface_Tangent &&
+          LiesInFace(*hc, first, last, inter.WParameter(k), inter.Face(k), tolerance))
+        continue;  // a place of a stretch lying in the face
       hits.emplace_back(inter.WParameter(k), occt_bridge::FromPnt(inter.Pnt(k)));
     }
   } catch (const Standard_Failure&) {

@@ -26,6 +26,14 @@ class PublicInfoFile {
   // reader's default). When it cannot be opened, prints one line, `failure`
   // or else the name followed by "の読み込みに失敗しました。", and returns false.
   bool Read(double* values, int count, const wchar_t* failure = nullptr) const;
+  // Writes the values at byte `offset` (offset, offset + 8, ...) and keeps
+  // every other byte: the file is opened for reading and writing (shared
+  // reading and writing) and created empty when missing, with the same
+  // three attempts; a file shorter than `offset` is filled with zero bytes
+  // up to it. When it cannot be opened, prints one line, `failure` or else
+  // the name followed by "の作成に失敗しました。", writes nothing and
+  // returns false; false also when a transfer fails.
+  bool WriteAt(long offset, const double* values, int count, const wchar_t* failure = nullptr) const;
   // The existing file opened for reading (shared reading and writing), with
   // the three attempts; INVALID_HANDLE_VALUE when they fail, nothing printed.
   HANDLE OpenToRead() const { return Open(false); }

@@ -8,9 +8,10 @@
 //   Scale      v = 10t - 10      factor 1 + 0.1v    "scale factor %f"
 //   Angle      v = 0.05t         20v degrees        "rotation angle %f"
 //   Distance   v = 10t           0.1v               "movingdistance %f"
+//   TenDegree  v = 0.1t          10v degrees        "rotation angle %f"
 //
 // so a typed value arrives unchanged and one unit of drag is 0.1 of factor,
-// 20 degrees or 0.1 of distance.
+// 20 (or 10) degrees or 0.1 of distance.
 //
 // Typical use (a command with a preview class derived from CRhinoGetPoint):
 //
@@ -46,7 +47,7 @@ namespace kit {
 // and B.y > P.y. Equal coordinates give a positive value; z never decides.
 double SignedDragDistance(const ON_3dPoint& B, const ON_3dPoint& P);
 
-enum class DragKind { Scale, Angle, Distance };
+enum class DragKind { Scale, Angle, Distance, TenDegree };
 
 // Typed number -> drag value v.
 double TypedToDrag(DragKind kind, double typed);
@@ -54,6 +55,8 @@ double TypedToDrag(DragKind kind, double typed);
 double AppliedValue(DragKind kind, double v);
 // A scale factor this close to zero (|v + 10| <= 0.001) is not applied.
 bool ScaleFactorIsZero(double v);
+// The Scale kind's factor held at 0.01 at least: max(0.01, 1 + 0.1v).
+double FlooredScaleFactor(double v);
 
 // Prompt texts of the kind in the interface language (read at each call).
 const wchar_t* FirstPromptText(DragKind kind);
@@ -62,18 +65,18 @@ const wchar_t* SecondPromptText(DragKind kind);
 // The label text: `format` (one %f) with `value`, cut to `cut` characters
 // (cut < 0: full length).
 ON_wString FormatValueLabel(const wchar_t* format, double value, int cut = 20);
-// The kind's cursor text for drag value v, cut to 20 characters
-// ("scale factor 1.50000", "rotation angle 100.0", "movingdistance 0.500").
-ON_wString CursorValueText(DragKind kind, double v);
+// The kind's cursor text for drag value v, cut to `cut` characters (20:
+// "scale factor 1.50000", "rotation angle 100.0", "movingdistance 0.500").
+ON_wString CursorValueText(DragKind kind, double v, int cut = 20);
 
 // Screen position of the label: the cursor's world point through the
-// viewport's world-to-screen transform, moved 55 pixels left and `up`
-// pixels up (screen y grows downwards).
-ON_2dPoint CursorLabelPoint(const CRhinoViewport& vp, const ON_3dPoint& cursor, double up = 20.0);
+// viewport's world-to-screen transform, moved `left` pixels left and `up`
+// pixels up (screen y grows downwards; negative values move right and down).
+ON_2dPoint CursorLabelPoint(const CRhinoViewport& vp, const ON_3dPoint& cursor, double up = 20.0, double left = 55.0);
 // Draws `text` at CursorLabelPoint of the pipeline's viewport: white, not
 // centred, height 24, font `font`.
 void CursorValueLabel(CRhinoDisplayPipeline& dp, const ON_3dPoint& cursor, const wchar_t* text, double up = 20.0,
-                      const wchar_t* font = L"System");
+                      const wchar_t* font = L"System", double left = 55.0);
 
 // What the caller gives DragValueInput.
 struct DragValueRequest {
