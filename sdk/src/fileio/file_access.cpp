@@ -1,6 +1,11 @@
 // Reading regular files with a size limit, and writes through a temporary
-// file renamed over the target.
+// file renamed over the target. A writer holds a lock on its temporary
+// file; one left by a killed write (no lock held) is removed by the next
+// write of the same target. A link another user made in a sticky
+// world-writable folder is refused, as the kernel refuses it.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,7 +36,10 @@ std::string Leaf(const std::string& path) {
 }
 
 // The file a path finally names: symbolic links in its last part are
-// followed (a dangling link names the file it would point to).
+// followed (a dangling link names the file it would point to). As the
+// kernel's protected_symlinks rule does, a link in a sticky world-writable
+// folder is followed only when it belongs to the user or to the folder's
+// owner: another user's link there may aim at any file.
 bool FollowLinks(const std::string& path, std::string& out, std::string* why) {
   std::string cur = path;
   for (int hops = 0; hops < 40; hops++) {
@@ -39,6 +47,12 @@ bool FollowLinks(const std::string& path, std::string& out, std::string* why) {
     if (lstat(cur.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
       out = cur;
       return true;
+    }
+    struct stat dir;
+    if (stat(Folder(cur).c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH) &&
+        st.st_uid != geteuid() && st.st_uid != dir.st_uid) {
+      Set(why, cur + " is a link another user made in a shared folder");
+      return false;
     }
     char buf[PATH_MAX];
     const ssize_t n = readlink(cur.c_str(), buf, sizeof buf - 1);
