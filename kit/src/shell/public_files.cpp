@@ -34,18 +34,16 @@ HANDLE PublicInfoFile::Open(bool write) const {
 
 bool PublicInfoFile::Write(const double* values, int count, const wchar_t* failure) const {
   HANDLE h = Open(true);
-  if (h == INVALID_HANDLE_VALUE) {
-    PrintLine(failure ? ON_wString(failure) : ON_wString(m_name) + ON_wString(L"の作成に失敗しました。"));
-    return false;
-  }
-  bool ok = true;
-  for (int i = 0; i < count; i++) {
+  bool ok = h != INVALID_HANDLE_VALUE;
+  for (int i = 0; ok && i < count; i++) {
     unsigned char bytes[8];
     std::memcpy(bytes, &values[i], 8);
     DWORD written = 0;
-    ok = WriteFile(h, bytes, 8, &written, nullptr) && written == 8 && ok;
+    ok = WriteFile(h, bytes, 8, &written, nullptr) && written == 8;
   }
-  CloseHandle(h);
+  // The new file replaces the old one only when closed after every write.
+  if (h != INVALID_HANDLE_VALUE) ok = CloseHandle(h) && ok;
+  if (!ok) PrintLine(failure ? ON_wString(failure) : ON_wString(m_name) + ON_wString(L"の作成に失敗しました。"));
   return ok;
 }
 

@@ -28,9 +28,11 @@ class PublicInfoFile {
   explicit PublicInfoFile(const wchar_t* name) : m_name(name) {}
   const wchar_t* Name() const { return m_name; }
   ON_wString Path() const;  // "C:\Users\Public\NAME"
-  // Creates the file anew (create-always) and writes the values. When it
-  // cannot be created, prints one line, `failure` or else the name followed
-  // by "の作成に失敗しました。", writes nothing and returns false.
+  // Creates the file anew (create-always) and writes the values; the new
+  // file replaces the old one only once every value is written. When it
+  // cannot be created or a write fails (a full disk), prints one line,
+  // `failure` or else the name followed by "の作成に失敗しました。", leaves
+  // the old file and returns false.
   bool Write(const double* values, int count, const wchar_t* failure = nullptr) const;
   // Opens the existing file and reads up to `count` values at the offsets
   // 0, 8, 16, ...; a value the file lacks keeps what values[i] held (the
