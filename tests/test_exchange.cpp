@@ -284,6 +284,14 @@ TEST_F(Exchange, DamagedFilesAreRefusedAndAddNothing) {
   std::string damaged_step = step;
   damaged_step.replace(damaged_step.size() / 2, 40, "#### garbage ((( ,,, ;;; $$$ )))))))) !!");
   std::string ascii_stl = "solid x\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n";
+  // A convex face of 5000 corners stopped the engine's reader as a crash.
+  std::string wide_face = obj, corners = "f";
+  for (int i = 0; i < 5000; i++) {
+    wide_face += "v " + std::to_string(std::cos(i * 2 * ON_PI / 5000)) + " " +
+                 std::to_string(std::sin(i * 2 * ON_PI / 5000)) + " 0\n";
+    corners += " " + std::to_string(i - 5000);
+  }
+  wide_face += corners + "\n";
   struct Case {
     const char* name;
     const char* file;
@@ -301,6 +309,8 @@ TEST_F(Exchange, DamagedFilesAreRefusedAndAddNothing) {
       {"cut binary STL", "cut.stl", stl.substr(0, stl.size() - 30), "truncated"},
       {"cut text STL", "cut2.stl", ascii_stl, "truncated"},
       {"damaged OBJ face", "bad.obj", obj + "f 1 2 999999\n", "damaged"},
+      {"OBJ face of 5000 corners", "wide.obj", wide_face,
+       "the OBJ file has a face of 5000 corners; faces of at most 1024 corners are read"},
   };
   const size_t count = Live().size();
   for (const Case& c : cases) {

@@ -442,6 +442,11 @@ bool StlFrame(const std::string& bytes, std::string* err) {
   return true;
 }
 
+// The engine's OBJ reader splits a polygon into triangles in one block of
+// fixed size; a face of more corners stops it (an exception it does not
+// catch), so larger faces are refused first.
+constexpr int kObjMaxFaceCorners = 1024;
+
 bool ObjFrame(const std::string& bytes, std::string* err) {
   // Plain text of v/f records; anything unreadable is refused before the
   // engine's reader sees it.
@@ -465,6 +470,9 @@ bool ObjFrame(const std::string& bytes, std::string* err) {
         count++;
       }
       if (count < 3) return Fail(err, "the OBJ file has a damaged face line");
+      if (count > kObjMaxFaceCorners)
+        return Fail(err, "the OBJ file has a face of " + std::to_string(count) + " corners; faces of at most " +
+                             std::to_string(kObjMaxFaceCorners) + " corners are read");
       nf++;
     }
   }
