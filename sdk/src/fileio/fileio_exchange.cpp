@@ -754,7 +754,8 @@ bool RhinoImportFile(CRhinoDoc& doc, const std::string& path, std::string* err) 
   Imported in;
   if (ok) {
     guarded::Run(
-        1, bytes.size(), [&](size_t, std::string& out) { return EngineRead(fmt, path, bytes, binary_brep, out); },
+        1, guarded::WorkBytes(bytes),
+        [&](size_t, std::string& out) { return EngineRead(fmt, path, bytes, binary_brep, out); },
         [&](size_t, bool done, std::string& data) {
           ok = done;
           if (!done) why = data;
