@@ -12,34 +12,37 @@ namespace kit {
 
 namespace {
 
-// The first 8 bytes of an open file as a usable value (IsUsableValue); a
-// short file keeps *value. The handle is closed. False for a damaged value.
-bool TakeFirstValue(HANDLE h, double* value) {
+// The first 8 bytes of an open file when they pass IsUsableValue; a short
+// file or a damaged value keeps *value. The handle is closed.
+void TakeFirstValue(HANDLE h, double* value) {
   unsigned char bytes[8];
   DWORD read = 0;
-  bool ok = true;
   if (ReadFile(h, bytes, 8, &read, nullptr) && read == 8) {
     double d = 0.0;
     std::memcpy(&d, bytes, 8);
-    ok = IsUsableValue(d);
-    if (ok) *value = d;
+    if (IsUsableValue(d)) *value = d;
   }
   CloseHandle(h);
-  return ok;
 }
 
 }  // namespace
 
 double RingSizeFromInfoFile(double preset, const wchar_t* message) {
   double value = preset;
-  // A damaged value takes the path of a missing file.
   HANDLE h = PublicInfoFile(kRingInfoFileName).OpenToRead();
-  if (h != INVALID_HANDLE_VALUE && TakeFirstValue(h, &value)) return value;
+  if (h != INVALID_HANDLE_VALUE) {
+    TakeFirstValue(h, &value);
+    return value;
+  }
   RhinoApp().Print(L"%ls", message);
   // A copy in the current folder; only read, so opened for reading only.
   h = CreateFileW(kRingInfoFileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                   FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE || !TakeFirstValue(h, &value)) RhinoApp().Print(L"%ls", message);
+  if (h == INVALID_HANDLE_VALUE) {
+    RhinoApp().Print(L"%ls", message);
+    return value;
+  }
+  TakeFirstValue(h, &value);
   return value;
 }
 
