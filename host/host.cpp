@@ -18,6 +18,7 @@
 
 #include "gui/gui.h"
 #include "host_internal.h"
+#include "rhino_files.h"
 
 using rhget::IEquals;
 using rhget::Trim;
@@ -375,20 +376,24 @@ int JHost::RunScript(const std::vector<std::string>& lines, bool stop_on_error) 
   return rc;
 }
 
+bool JHost::ReadScriptLines(const std::string& path, std::vector<std::string>& lines, std::string* why) {
+  std::string bytes, reason;
+  lines.clear();
+  if (!RhinoReadRegularFile(path, bytes, &reason, kMaxScriptBytes)) {
+    if (why) *why = "The script \"" + path + "\" cannot be read: " + reason + ".";
+    return false;
+  }
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+  std::istringstream in(bytes);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return true;
+}
+
 int JHost::RunScriptFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f || IsFolder(path)) {
-    Say("The script \"" + path + "\" cannot be read" + (IsFolder(path) ? ": it is a folder." : "."));
-    return 1;
-  }
   std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(f, line)) {
-    if (lines.empty() && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-    lines.push_back(line);
-  }
-  if (f.bad()) {
-    Say("The script \"" + path + "\" cannot be read.");
+  std::string why;
+  if (!ReadScriptLines(path, lines, &why)) {
+    Say(why);
     return 1;
   }
   return RunScript(lines, true);

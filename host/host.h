@@ -27,6 +27,11 @@ class JHost {
   // line ran as expected, 1 otherwise (a message says why).
   int RunScript(const std::vector<std::string>& lines, bool stop_on_error = true);
   int RunScriptFile(const std::string& path);
+  // The lines of a script file (a leading byte-order mark dropped). Only a
+  // regular file of at most kMaxScriptBytes is read; otherwise *why says
+  // why ("the script \"x\" cannot be read: it is not a regular file.").
+  static constexpr unsigned long long kMaxScriptBytes = 64ull << 20;
+  static bool ReadScriptLines(const std::string& path, std::vector<std::string>& lines, std::string* why);
   // Interactive prompt on a terminal.
   int RunInteractive(std::istream& in, std::ostream& out);
   // One line typed at the command prompt of another input (a window): shown

@@ -145,12 +145,13 @@ int main(int argc, char** argv) {
   if (window) {
     jgui::SetOnScreen(true);  // the dialogs open in the window
     if (!script.empty()) {
-      std::ifstream f(script, std::ios::binary);
-      if (!f) {
-        fprintf(stderr, "jcad: the script \"%s\" cannot be read\n", script.c_str());
+      std::vector<std::string> lines;
+      std::string why;
+      if (!JHost::ReadScriptLines(script, lines, &why)) {
+        fprintf(stderr, "jcad: %s\n", why.c_str());
         return 1;
       }
-      for (std::string line; std::getline(f, line);) {
+      for (std::string& line : lines) {
         while (!line.empty() && line.back() == '\r') line.pop_back();
         if (!rhget::IsComment(line)) wopt.script.push_back(line);
       }

@@ -223,6 +223,9 @@ TEST_F(CentreHeadTest, ArmInformationPlacesTheNextBuild) {
       {"closed ring's 16 bytes, left arm", {12, -1}, 11019, 12, 0},
       {"another size", {16, 0.5, 0.5}, 11017, 16, 0.5},
       {"no file", {}, 11017, 12, 0},
+      // Offsets of 1e200 crashed the build: read as a missing file.
+      {"damaged offsets", {12, 1e200, 1e200}, 11018, 12, 0},
+      {"damaged size", {std::nan(""), 1, 1}, 11017, 12, 0},
   };
   for (const Case& k : cases) {
     std::remove((PublicDir() + "/QD_3Info").c_str());
@@ -232,7 +235,8 @@ TEST_F(CentreHeadTest, ArmInformationPlacesTheNextBuild) {
                    "dialog click 11023"}),
               0)
         << Output();
-    EXPECT_EQ(CountOf(Output(), "QD_3Infoの読み込みに失敗しました。"), k.file.empty() ? 1 : 0) << k.name;
+    const bool refused = k.file.empty() || !std::isfinite(k.file[0]) || std::fabs(k.file[1]) > 1e7;
+    EXPECT_EQ(CountOf(Output(), "QD_3Infoの読み込みに失敗しました。"), refused ? 1 : 0) << k.name;
     const ON_BoundingBox box = Box(Collet());
     EXPECT_NEAR((box.m_min.y + box.m_max.y) / 2, k.offset, 1e-6) << k.name;
     EXPECT_NEAR(box.m_max.z, (k.size + 2) / 6 + 6 + 3 - 0.35, 1e-5) << k.name;

@@ -1,6 +1,9 @@
 // The dialogs' on-screen front end, drawn off screen: widgets made from the
 // templates, their events fed to the dialogs, images of the dialogs, and Qt
 // started only for a dialog.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -47,6 +50,25 @@ TEST_F(FrontEndTest, TheImageHasTheDialogsSizeInPixelsAndItsFontHasTheCaptions) 
   EXPECT_TRUE(jgui::DialogFontCovers(L"リングサイズスケール係数リングエンドストレートデフォルトラウンド爪の本数"));
   EXPECT_NE(Run({"dialog image probe.svg"}), 0);
   EXPECT_NE(Output().find("must end in .png"), std::string::npos);
+}
+
+// On a full disk `dialog image` left a 4 KB partial PNG in place of the
+// old one: the old file stays and the line fails with the reason.
+TEST_F(FrontEndTest, AnImageThatCannotBeWrittenWhollyLeavesTheOldFile) {
+  const std::string png = PublicDir() + "/probe.png", old = "an older image";
+  jtest::WriteBytes(png, old);
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit full = saved;
+  full.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+  const int rc = Run({("dialog image " + png).c_str()});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_NE(rc, 0);
+  EXPECT_NE(Output().find("cannot write " + png + ": File too large"), std::string::npos) << Output();
+  EXPECT_EQ(jtest::FileBytes(png), old);
 }
 
 TEST_F(FrontEndTest, WidgetsStandWhereTheTemplateSaysAndShowTheState) {

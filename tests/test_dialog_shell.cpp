@@ -224,6 +224,46 @@ TEST_F(DialogShellTest, ThreeFailedOpensGiveOneLineAndKeepTheOldContent) {
   EXPECT_EQ(v[1], 2.0);
 }
 
+// A QD_3Info of 12, 1e200, 1e200 crashed the head dialog, and a
+// Tressumin_Info holding NaN was offered as "<nan>": a damaged value is
+// read as a missing file is, message and defaults.
+TEST_F(DialogShellTest, DamagedValuesTakeTheMissingFilePath) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::vector<double> file;
+  };
+  const Case cases[] = {{"offsets far out", {12, 1e200, 1e200}}, {"not a number", {nan, 0}},
+                        {"infinite", {12, -inf}},                 {"beyond the model limit", {1e308, 1}},
+                        {"just beyond the limit", {12, 1.0000001e7}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string bytes(k.file.size() * 8, '\0');
+    std::memcpy(&bytes[0], k.file.data(), bytes.size());
+    jtest::WriteBytes(PublicDir() + "/QD_3Info", bytes);
+    jtest::WriteBytes(PublicDir() + "/Tressumin_Info", bytes);
+    Host().ClearOutput();
+    kit::RingInfo info;
+    info.size = 99;
+    EXPECT_FALSE(kit::ReadRingInfo(&info));
+    EXPECT_EQ(info.size, 12.0);
+    EXPECT_EQ(info.right_offset, 0.0);
+    EXPECT_EQ(info.left_offset, 0.0);
+    double v[2] = {1, 2};
+    EXPECT_FALSE(kit::PublicInfoFile(L"Tressumin_Info").Read(v, 2));
+    EXPECT_EQ(v[0], 1.0);
+    EXPECT_EQ(v[1], 2.0);
+    EXPECT_EQ(Output(), "QD_3Infoの読み込みに失敗しました。\nTressumin_Infoの読み込みに失敗しました。\n");
+  }
+  // A value's own range.
+  jtest::WriteBytes(PublicDir() + "/Tressumin_Info", std::string("\0\0\0\0\0\0\x08\xc0", 8));  // -3.0
+  double v[1] = {1};
+  const kit::ValueRange positive{0.0, 100.0};
+  EXPECT_FALSE(kit::PublicInfoFile(L"Tressumin_Info").Read(v, 1, nullptr, &positive));
+  EXPECT_TRUE(kit::PublicInfoFile(L"Tressumin_Info").Read(v, 1));
+  EXPECT_EQ(v[0], -3.0);
+}
+
 TEST_F(DialogShellTest, TheRingFlagIsTakenOnceAndIgnoresDeniedWrites) {
   EXPECT_EQ(kit::ReadRingFlag(), 0) << "absent";
   EXPECT_FALSE(kit::TakeRingFlag());

@@ -106,6 +106,65 @@ TEST_F(Exchange, ShapeFormatsKeepVolumes) {
   }
 }
 
+// The IGES file with the second parameter of its first entity (a number:
+// a matrix entry, an arc's displacement or a curve's index) replaced, the
+// 80 columns kept by taking blanks from the end of its line's data. A
+// replacement "*D0" is the field's own number with "D0" behind it.
+std::string WithField(const std::string& iges, std::string replacement) {
+  std::vector<std::string> lines;
+  std::istringstream in(iges);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  int field = 0;
+  for (std::string& l : lines) {
+    if (l.size() < 80 || l[72] != 'P') continue;
+    size_t start = 0;
+    for (size_t i = 0; i < 64; i++) {
+      if (l[i] != ',' && l[i] != ';') continue;
+      if (field++ == 2) {
+        if (replacement == "*D0") replacement = l.substr(start, i - start) + "D0";
+        std::string data = l.substr(0, start) + replacement + l.substr(i, 64 - i);
+        while (data.size() > 64 && data.back() == ' ') data.pop_back();
+        data.resize(64, ' ');
+        l = data + l.substr(64);
+        std::string out;
+        for (const std::string& k : lines) out += k + "\n";
+        return out;
+      }
+      start = i + 1;
+    }
+  }
+  return std::string();
+}
+
+// A coordinate field reading NaN, abc or nothing was imported as 0
+// without a word: the file is refused with a message naming it, the
+// document unchanged.
+TEST_F(Exchange, IgesWithAnUnreadableNumberIsRefused) {
+  AddNamed("circle", ON_ArcCurve(m_circle));
+  ASSERT_EQ(Run({("Export " + File("circle.igs")).c_str()}), 0) << Output();
+  const std::string good = Slurp(File("circle.igs"));
+  const struct {
+    const char* field;
+    const char* message;
+  } cases[] = {{"NaN", "not a number (\"NaN\")"}, {"abc", "not a number (\"abc\")"}, {"", "an empty parameter"},
+               {"1.5E", "not a number (\"1.5E\")"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    const std::string bad = WithField(good, c.field);
+    ASSERT_FALSE(bad.empty());
+    Spit(File("bad.igs"), bad);
+    Host().ClearOutput();
+    EXPECT_EQ(Run({("Import " + File("bad.igs")).c_str()}), 1);
+    EXPECT_TRUE(Output().find("Cannot import " + File("bad.igs") + ": the IGES file has ") != std::string::npos) << Output();
+    EXPECT_NE(Output().find(c.message), std::string::npos) << Output();
+    EXPECT_EQ(Live().size(), 1u);
+  }
+  // The same number in another form (an exponent D0) reads.
+  Spit(File("fine.igs"), WithField(good, "*D0"));
+  ASSERT_EQ(Run({("Import " + File("fine.igs")).c_str()}), 0) << Output();
+  EXPECT_EQ(Live().size(), 2u);
+}
+
 // A circle read from a file comes back in the host's circle form.
 TEST_F(Exchange, ImportedCircleUsesTheHostCircleForm) {
   for (const char* file : {"circle.step", "circle.igs", "circle.brep"}) {
@@ -225,6 +284,14 @@ TEST_F(Exchange, DamagedFilesAreRefusedAndAddNothing) {
   std::string damaged_step = step;
   damaged_step.replace(damaged_step.size() / 2, 40, "#### garbage ((( ,,, ;;; $$$ )))))))) !!");
   std::string ascii_stl = "solid x\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n";
+  // A convex face of 5000 corners stopped the engine's reader as a crash.
+  std::string wide_face = obj, corners = "f";
+  for (int i = 0; i < 5000; i++) {
+    wide_face += "v " + std::to_string(std::cos(i * 2 * ON_PI / 5000)) + " " +
+                 std::to_string(std::sin(i * 2 * ON_PI / 5000)) + " 0\n";
+    corners += " " + std::to_string(i - 5000);
+  }
+  wide_face += corners + "\n";
   struct Case {
     const char* name;
     const char* file;
@@ -242,6 +309,8 @@ TEST_F(Exchange, DamagedFilesAreRefusedAndAddNothing) {
       {"cut binary STL", "cut.stl", stl.substr(0, stl.size() - 30), "truncated"},
       {"cut text STL", "cut2.stl", ascii_stl, "truncated"},
       {"damaged OBJ face", "bad.obj", obj + "f 1 2 999999\n", "damaged"},
+      {"OBJ face of 5000 corners", "wide.obj", wide_face,
+       "the OBJ file has a face of 5000 corners; faces of at most 1024 corners are read"},
   };
   const size_t count = Live().size();
   for (const Case& c : cases) {

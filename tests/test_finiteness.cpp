@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -126,6 +127,34 @@ TEST(Finiteness, TheRuleNamesWhatBreaksIt) {
   CRhinoDoc doc;
   doc.SetActiveConstructionPlane(tilted);
   EXPECT_TRUE(ON_IsFinitePlane(doc.ActiveConstructionPlane()));
+}
+
+// A brep moved by 1e200 crashed the program while the engine rebuilt its
+// tables: a map that leaves the model limit is refused, the brep unchanged.
+TEST(Finiteness, TransformsBeyondTheModelLimitAreRefusedBeforeTheEngine) {
+  const struct {
+    const char* what;
+    ON_Xform xf;
+    bool ok;
+  } cases[] = {
+      {"moved by 1e200", ON_Xform::TranslationTransformation(ON_3dVector(0, 1e200, 0)), false},
+      {"scaled by 1e10", ON_Xform::ScaleTransformation(ON_3dPoint(0, 0, 0), 1e10), false},
+      // Past sqrt(3) x 1e7 = 1.73e7, the farthest a rotation may carry a box
+      // corner of a shape that stays within the limit.
+      {"moved by 2e7", ON_Xform::TranslationTransformation(ON_3dVector(2e7, 0, 0)), false},
+      {"moved by 1e6", ON_Xform::TranslationTransformation(ON_3dVector(1e6, 0, 0)), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<ON_Brep> b(jtest::MakeBoxBrep(ON_3dPoint(0, 0, 0), ON_3dPoint(10, 10, 10)));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->Transform(c.xf), c.ok);
+    ON_BoundingBox box;
+    ASSERT_TRUE(b->GetBoundingBox(box));
+    EXPECT_NEAR(box.m_min.x, c.ok ? 1e6 : 0.0, 1e-6);
+    EXPECT_NEAR(box.m_max.y, 10.0, 1e-6);
+    EXPECT_TRUE(b->IsValid());
+  }
 }
 
 class FinitenessHost : public HostTest {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "support.h"
@@ -176,6 +177,46 @@ TEST_F(HostQa, FoldersGivenAsFilesGetAPlainMessage) {
   Host().ClearOutput();
   EXPECT_EQ(Host().RunScriptFile(PublicDir()), 1);
   EXPECT_TRUE(Contains(Output(), "The script \"" + PublicDir() + "\" cannot be read: it is a folder.")) << Output();
+}
+
+// A document whose objects repeat an id was opened with new ids given
+// without a word: it opens whole and says so once.
+TEST_F(HostQa, RepeatedObjectIdsAreRenewedAndSaidOnce) {
+  const std::string file = PublicDir() + "/twice.jcd";
+  ASSERT_EQ(Run({("Save " + file).c_str()}), 0) << Output();
+  std::string text = jtest::ReadAll(file);
+  std::vector<size_t> at;
+  for (size_t p = text.find("\nattributes "); p != std::string::npos; p = text.find("\nattributes ", p + 1))
+    at.push_back(p + 12);
+  ASSERT_EQ(at.size(), 3u);
+  const std::string first = text.substr(at[0], 36);
+  text.replace(at[1], 36, first);
+  text.replace(at[2], 36, first);
+  jtest::WriteAll(file, jtest::Resealed(text));
+  Host().ClearOutput();
+  ASSERT_EQ(Run({("Open " + file).c_str()}), 0) << Output();
+  EXPECT_EQ(jtest::CountOf(Output(), "2 objects have an id an earlier object has; given new ids."), 1) << Output();
+  std::set<std::string> ids;
+  for (const CRhinoObject* o : Live()) ids.insert(ON_UuidToString(o->Id()));
+  EXPECT_EQ(ids.size(), 3u);
+  EXPECT_EQ(ids.count(first), 1u);
+}
+
+// `--script /dev/zero` read until allocation failed: a script is a
+// regular file of at most 64 MiB.
+TEST_F(HostQa, ScriptsThatAreNotSmallRegularFilesAreRefused) {
+  const std::string big = PublicDir() + "/big.jcs";
+  jtest::WriteAll(big, "");
+  ASSERT_EQ(truncate(big.c_str(), (64ll << 20) + 1), 0);  // sparse: 64 MiB and one byte
+  const struct {
+    std::string path, reason;
+  } cases[] = {{"/dev/zero", "it is not a regular file"}, {big, "it is larger than 64 MiB"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Host().ClearOutput();
+    EXPECT_EQ(Host().RunScriptFile(c.path), 1);
+    EXPECT_TRUE(Contains(Output(), "The script \"" + c.path + "\" cannot be read: " + c.reason + ".")) << Output();
+  }
 }
 
 TEST_F(HostQa, WholeNumbersBeyondTheirSettingAreRefused) {

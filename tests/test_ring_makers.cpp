@@ -1,6 +1,8 @@
 // The ring-maker dialogs driven as a user drives them: the open maker
 // (Raikinax) and the closed maker (Taifeikirk), their builds, the ring they
 // replace, the ring info they publish and their slider presets.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -337,6 +339,42 @@ TEST_F(RingMakerTest, PresetsSaveAndLoadEveryTrackbar) {
                  "dialog expect 9018 2"}),
             0);
   EXPECT_EQ(jtest::FileBytes(file), bytes);
+}
+
+// On a full disk a ring build left an empty QD_3Info without a word, and
+// a preset save a cut file: the old files stay and each failure is said.
+// A temporary file a killed write left beside the info goes at the next
+// write.
+TEST_F(RingMakerTest, AFullDiskKeepsTheOldInfoAndPresetAndSaysSo) {
+  AddSection();
+  const std::string old_info = std::string(24, '\x11'), old_preset = std::string(100, '\x22');
+  jtest::WriteBytes(InfoPath(), old_info);
+  jtest::WriteBytes(Preset("set.qd3"), old_preset);
+  const std::string stale = PublicDir() + "/.QD_3Info.k1ll3d";
+  jtest::WriteBytes(stale, "half");
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit full = saved;
+  full.rlim_cur = 12;  // the first value and half of the next: a disk that fills mid-file
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+  const int rc = Run({"Raikinax", "dialog click 9002", "dialog click 9003", ("file " + Preset("set")).c_str(), "Yes"});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(rc, 0) << Output();
+  EXPECT_EQ(Rings().size(), 1u) << "the ring is built";
+  EXPECT_EQ(jtest::FileBytes(InfoPath()), old_info);
+  EXPECT_EQ(jtest::CountOf(Output(), "QD_3Infoの作成に失敗しました。"), 1) << Output();
+  EXPECT_EQ(jtest::FileBytes(Preset("set.qd3")), old_preset);
+  EXPECT_EQ(jtest::CountOf(Output(), "ファイルの作成に失敗しました。"), 1) << Output();
+  EXPECT_FALSE(fs::exists(stale));
+  for (const auto& e : fs::directory_iterator(PublicDir()))
+    EXPECT_NE(e.path().filename().string()[0], '.') << "a temporary file stays: " << e.path();
+  // With room again both are written.
+  ASSERT_EQ(Run({"dialog click 9002", "dialog click 9003", ("file " + Preset("set")).c_str(), "Yes"}), 0) << Output();
+  EXPECT_EQ(Info().size(), 3u);
+  EXPECT_EQ(Info()[0], 12.0);
+  EXPECT_EQ(fs::file_size(Preset("set.qd3")), 100u);
 }
 
 TEST_F(RingMakerTest, ShortAndReadOnlyPresetsLoad) {

@@ -153,6 +153,32 @@ TEST_F(SafeFiles, ReplacedFilesKeepModeLinksAndNeighbours) {
   umask(old_mask);
 }
 
+// Save through a link planted by another user in a sticky world-writable
+// folder overwrote a root-owned 0600 file: such a link is refused, as the
+// kernel's protected_symlinks rule refuses it; the user's own link there
+// is followed.
+TEST_F(SafeFiles, AnotherUsersLinkInAStickySharedFolderIsRefused) {
+  AddModel();
+  const std::string shared = File("shared"), secret = File("secret");
+  ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  WriteAll(secret, "private");
+  ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+  const std::string planted = shared + "/ring.jcd", own = shared + "/mine.jcd";
+  ASSERT_EQ(symlink(secret.c_str(), planted.c_str()), 0);
+  const uid_t other = geteuid() == 4242 ? 4343 : 4242;
+  if (lchown(planted.c_str(), other, (gid_t)-1) != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  EXPECT_EQ(Run({("Save " + planted).c_str()}), 1);
+  EXPECT_TRUE(Contains(Output(), "is a link another user made in a shared folder")) << Output();
+  EXPECT_EQ(ReadAll(secret), "private");
+  EXPECT_EQ(ModeOf(secret), 0600u);
+
+  const std::string mine = File("mine-target.jcd");
+  ASSERT_EQ(symlink(mine.c_str(), own.c_str()), 0);
+  ASSERT_EQ(Run({("Save " + own).c_str()}), 0) << Output();
+  EXPECT_GT(ReadAll(mine).size(), 100u);
+}
+
 // File commands take one path; a path with spaces is quoted.
 TEST_F(SafeFiles, FileCommandsTakeExactlyOnePath) {
   AddModel();

@@ -227,6 +227,28 @@ TEST_P(ShellHelpAddress, FollowsTheLanguageReadAtLoad) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// JCAD_HELP_SITE of file:///etc made the help opener show local files:
+// only http:// and https:// sites are taken, others give the default.
+TEST(ShellHelpSite, OnlyWebAddressesAreTaken) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const char* site : {"file:///etc", "javascript:alert(1)", "ftp://x.invalid/"}) {
+    SCOPED_TRACE(site);
+    EXPECT_EXIT(
+        {
+          setenv("JCAD_HELP_SITE", site, 1);
+          JHost host;
+          host.LoadPlugins(JCAD_PLUGIN_DIR);
+          const JHost::PlugInInfo* p = Find(host, "Beipoth");
+          if (!p || SiteOf(*p) != "https://help.example.com/") {
+            fprintf(stderr, "website %s\n", p ? SiteOf(*p).c_str() : "none");
+            exit(1);
+          }
+          exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ShellHelpAddress,
                          ::testing::Values(std::make_pair(1041u, std::string("Japanese")), std::make_pair(1033u, std::string("English")),
                                            std::make_pair(1031u, std::string("English")), std::make_pair(9999u, std::string("English"))),

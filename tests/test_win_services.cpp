@@ -178,6 +178,39 @@ TEST_F(WinServicesTest, RegistryKeysAndDwordValuesLiveInTheStoreFile) {
   RegCloseKey(key);
 }
 
+// A binary value wrapped over lines, as the platform's registry editor
+// writes it, was cut at the next rewrite and comments vanished: every line
+// the store does not change is written back as it was, and the wrapped
+// value reads whole.
+TEST_F(WinServicesTest, ARewriteKeepsWrappedValuesCommentsAndUnknownLines) {
+  const std::string before =
+      "Windows Registry Editor Version 5.00\n\n; kept by hand\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\HALVIK-ZT\\Rhinoceros\\5.0\\halvik_setting]\n"
+      "\"blob\"=hex:01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,17,\\\n"
+      "  18,19,1a\n"
+      "\"odd\"=qword:00000000000000ff\n"
+      "\r\n"
+      "[HKEY_CURRENT_USER\\Software\\jcad]\n"
+      "\"v\"=dword:00000002";
+  const std::string after_key = "\"valeue_ring_bool_finished\"=dword:00000001\n";
+  jtest::WriteAll(rhwin::RegistryFile(), before);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key), (LSTATUS)ERROR_SUCCESS);
+  BYTE blob[64];
+  DWORD type = 0, size = sizeof blob;
+  ASSERT_EQ(RegQueryValueExW(key, L"blob", nullptr, &type, blob, &size), (LSTATUS)ERROR_SUCCESS);
+  EXPECT_EQ(type, (DWORD)REG_BINARY);
+  ASSERT_EQ(size, 26u) << "23 bytes on the first line, 3 on its continuation";
+  EXPECT_EQ(blob[25], 0x1a);
+  const DWORD one = 1;
+  ASSERT_EQ(RegSetValueExW(key, L"valeue_ring_bool_finished", 0, REG_DWORD, (const BYTE*)&one, 4),
+            (LSTATUS)ERROR_SUCCESS);
+  RegCloseKey(key);
+  const std::string after = ReadAll(rhwin::RegistryFile());
+  const size_t second_key = before.find("\r\n[HKEY_CURRENT_USER");
+  EXPECT_EQ(after, before.substr(0, second_key) + after_key + before.substr(second_key)) << after;
+}
+
 TEST_F(WinServicesTest, DeniedMachineKeysStoreNothing) {
   rhwin::SetMachineRegistryDenied(true);
   HKEY key = nullptr;

@@ -2,9 +2,13 @@
 #include "application.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QPixmap>
+#include <QWidget>
 #include <cstdlib>
 
 #include "gui/gui.h"
+#include "rhino_files.h"
 
 namespace jgui {
 namespace {
@@ -43,6 +47,22 @@ QApplication& Application() {
     QApplication::setQuitOnLastWindowClosed(false);
   }
   return *g_app;
+}
+
+bool SaveWidgetPng(QWidget* widget, const std::string& path, std::string* err) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!widget || !widget->grab().save(&buffer, "PNG")) {
+    if (err) *err = "\"" + path + "\" cannot be written: the image could not be made.";
+    return false;
+  }
+  std::string why;
+  if (!RhinoWriteFileAtomic(path, std::string(png.constData(), (size_t)png.size()), &why)) {
+    if (err) *err = why + ".";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace jgui

@@ -1,6 +1,8 @@
 // The one Qt application of the process, shared by every front end.
 #pragma once
 
+#include <string>
+
 class QApplication;
 class QWidget;
 
@@ -11,4 +13,7 @@ QApplication& Application();
 // dialogs' windows.
 void SetMainWindow(QWidget* window);
 QWidget* MainWindow();
+// Writes the widget as it looks to a PNG file through the layer's atomic
+// write: a failed write leaves the old file and says why in *err.
+bool SaveWidgetPng(QWidget* widget, const std::string& path, std::string* err);
 }  // namespace jgui

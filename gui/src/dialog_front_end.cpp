@@ -128,11 +128,7 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
       return false;
     }
     Sync(w);
-    if (!w->grab().save(QString::fromStdString(path), "PNG")) {
-      if (err) *err = "\"" + path + "\" cannot be written.";
-      return false;
-    }
-    return true;
+    return SaveWidgetPng(w, path, err);
   }
 
   int MessageBox(const rhdlg::MessageBoxRequest& r) override {

@@ -942,11 +942,7 @@ Image Window::GrabView() { return ToImage(m_main->View()->grabFramebuffer()); }
 Image Window::GrabWindow() { return ToImage(m_main->grab().toImage()); }
 
 bool Window::SaveWindowImage(const std::string& path, std::string* err) {
-  if (!m_main->grab().save(Q(path), "PNG")) {
-    if (err) *err = "\"" + path + "\" cannot be written.";
-    return false;
-  }
-  return true;
+  return jgui::SaveWidgetPng(m_main.get(), path, err);
 }
 
 ON_2dPoint Window::Project(const ON_3dPoint& p) const { return m_main->Engine().Project(p); }

@@ -171,11 +171,13 @@ void RingMakerDialog::SavePreset() {
     return;
   }
   const std::vector<unsigned char> bytes = EncodeSliderPreset(values);
-  for (size_t i = 0; i < bytes.size(); i += 4) {
+  bool ok = true;
+  for (size_t i = 0; ok && i < bytes.size(); i += 4) {
     DWORD written = 0;
-    WriteFile(h, &bytes[i], 4, &written, nullptr);
+    ok = WriteFile(h, &bytes[i], 4, &written, nullptr) && written == 4;
   }
-  CloseHandle(h);
+  // The old preset stays unless every byte was written.
+  if (!CloseHandle(h) || !ok) RhinoApp().Print(L"ファイルの作成に失敗しました。\n");
 }
 
 void RingMakerDialog::LoadPreset() {

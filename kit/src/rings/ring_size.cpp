@@ -12,14 +12,15 @@ namespace kit {
 
 namespace {
 
-// The first 8 bytes of an open file as a finite double; the handle is closed.
+// The first 8 bytes of an open file when they pass IsUsableValue; a short
+// file or a damaged value keeps *value. The handle is closed.
 void TakeFirstValue(HANDLE h, double* value) {
   unsigned char bytes[8];
   DWORD read = 0;
   if (ReadFile(h, bytes, 8, &read, nullptr) && read == 8) {
     double d = 0.0;
     std::memcpy(&d, bytes, 8);
-    if (std::isfinite(d)) *value = d;
+    if (IsUsableValue(d)) *value = d;
   }
   CloseHandle(h);
 }

@@ -1,7 +1,10 @@
 // Small value files in the public folder and the registry's ring flag.
 #include "kit/shell/public_files.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the value files hold little-endian doubles");
 
@@ -31,34 +34,41 @@ HANDLE PublicInfoFile::Open(bool write) const {
 
 bool PublicInfoFile::Write(const double* values, int count, const wchar_t* failure) const {
   HANDLE h = Open(true);
-  if (h == INVALID_HANDLE_VALUE) {
-    PrintLine(failure ? ON_wString(failure) : ON_wString(m_name) + ON_wString(L"の作成に失敗しました。"));
-    return false;
-  }
-  bool ok = true;
-  for (int i = 0; i < count; i++) {
+  bool ok = h != INVALID_HANDLE_VALUE;
+  for (int i = 0; ok && i < count; i++) {
     unsigned char bytes[8];
     std::memcpy(bytes, &values[i], 8);
     DWORD written = 0;
-    ok = WriteFile(h, bytes, 8, &written, nullptr) && written == 8 && ok;
+    ok = WriteFile(h, bytes, 8, &written, nullptr) && written == 8;
   }
-  CloseHandle(h);
+  // The new file replaces the old one only when closed after every write.
+  if (h != INVALID_HANDLE_VALUE) ok = CloseHandle(h) && ok;
+  if (!ok) PrintLine(failure ? ON_wString(failure) : ON_wString(m_name) + ON_wString(L"の作成に失敗しました。"));
   return ok;
 }
 
-bool PublicInfoFile::Read(double* values, int count, const wchar_t* failure) const {
+bool IsUsableValue(double value, const ValueRange& range) {
+  return std::isfinite(value) && std::fabs(value) <= ON_MODEL_LIMIT && value >= range.low && value <= range.high;
+}
+
+bool PublicInfoFile::Read(double* values, int count, const wchar_t* failure, const ValueRange* ranges) const {
   HANDLE h = Open(false);
-  if (h == INVALID_HANDLE_VALUE) {
-    PrintLine(failure ? ON_wString(failure) : ON_wString(m_name) + ON_wString(L"の読み込みに失敗しました。"));
-    return false;
-  }
-  for (int i = 0; i < count; i++) {
+  bool ok = h != INVALID_HANDLE_VALUE;
+  std::vector<double> read_values(values, values + std::max(count, 0));
+  for (int i = 0; ok && i < count; i++) {
     if (SetFilePointer(h, 8 * i, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) break;
     unsigned char bytes[8];
     DWORD read = 0;
-    if (ReadFile(h, bytes, 8, &read, nullptr) && read == 8) std::memcpy(&values[i], bytes, 8);
+    if (!ReadFile(h, bytes, 8, &read, nullptr) || read != 8) continue;
+    std::memcpy(&read_values[i], bytes, 8);
+    ok = IsUsableValue(read_values[i], ranges ? ranges[i] : ValueRange());
   }
-  CloseHandle(h);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  if (!ok) {
+    PrintLine(failure ? ON_wString(failure) : ON_wString(m_name) + ON_wString(L"の読み込みに失敗しました。"));
+    return false;
+  }
+  std::copy(read_values.begin(), read_values.end(), values);
   return true;
 }
 
@@ -131,7 +141,9 @@ int ReadRingFlag() {
   RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRingFlagKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
                   &key, &created);
   DWORD value = 0, type = 0, size = sizeof value;
-  if (RegQueryValueExW(key, kRingFlagValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
+  // The flag is 0 or 1; anything else read from the store counts as 0.
+  if (RegQueryValueExW(key, kRingFlagValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+      type != REG_DWORD || size != sizeof value || !IsUsableValue((double)value, ValueRange{0.0, 1.0}))
     value = 0;
   if (key) RegCloseKey(key);
   return (int)value;

@@ -53,8 +53,11 @@ bool IsJapanese() { return AppLanguageName() == L"Japanese"; }
 
 const std::string& HelpSite() {
   static const std::string site = [] {
+    // Only web addresses: a file:// site would open any local file.
     const char* env = std::getenv("JCAD_HELP_SITE");
-    std::string s = (env && *env) ? env : kDefaultHelpSite;
+    const std::string given = env ? env : "";
+    const bool web = given.compare(0, 8, "https://") == 0 || given.compare(0, 7, "http://") == 0;
+    std::string s = web && given.size() > 8 ? given : kDefaultHelpSite;
     if (s.back() != '/') s += '/';
     return s;
   }();

@@ -115,9 +115,10 @@ void RegisterCommand(CRhinoCommand* cmd, CRhinoPlugIn* plugin) {
 void CRhinoLauncher::Launch(const std::string& command_line) {
   m_launched.push_back(command_line);
   if (!m_open_browser) return;
-  // Only the address is handed on, to the desktop's opener, as one argument.
+  // Only the address is handed on, to the desktop's opener, as one
+  // argument; only web addresses are opened.
   size_t at = std::string::npos;
-  for (const char* scheme : {"https://", "http://", "file://"}) {
+  for (const char* scheme : {"https://", "http://"}) {
     size_t p = command_line.find(scheme);
     if (p != std::string::npos && (at == std::string::npos || p < at)) at = p;
   }

@@ -48,6 +48,7 @@
 #include "brep/mesh_pieces.h"
 #include "brep/occt_bridge.h"
 #include "brep/shape_checks.h"
+#include "on_finite.h"
 #include "rhino_guarded_read.h"
 
 using namespace occt_bridge;
@@ -580,10 +581,26 @@ bool ON_Brep::IsManifold() const {
 // is; other affine maps (non-uniform scales) convert it to NURBS first. The
 // engine keeps faces outward under mirrors (it reverses them), checked by
 // the tests.
+//
+// A map that would carry the shape past the model limit is refused before
+// the engine sees it: the engine rebuilds its tables from the moved shape,
+// and numbers like 1e200 break it. The box's corners may pass the limit by
+// up to sqrt(3) under a rotation of a shape that stays within it; anything
+// still beyond the limit after that is refused by the finiteness rule.
 bool ON_Brep::Transform(const ON_Xform& xf) {
   if (!IsFiniteAffine(xf)) return false;
   if (!m_impl || m_impl->shape.IsNull()) return true;
   if (xf.IsIdentity()) return true;
+  ON_BoundingBox box;
+  if (!GetLooseBoundingBox(box)) return false;
+  constexpr double kMovedCornerLimit = 1.7320508075688772 * ON_MODEL_LIMIT;
+  for (int k = 0; k < 8; k++) {
+    const ON_3dPoint c((k & 1) ? box.m_max.x : box.m_min.x, (k & 2) ? box.m_max.y : box.m_min.y,
+                       (k & 4) ? box.m_max.z : box.m_min.z);
+    const ON_3dPoint m = xf * c;
+    for (const double v : {m.x, m.y, m.z})
+      if (!(std::fabs(v) <= kMovedCornerLimit)) return false;
+  }
   TopoDS_Shape r;
   try {
     gp_Trsf t;

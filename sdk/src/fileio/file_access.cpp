@@ -1,6 +1,11 @@
 // Reading regular files with a size limit, and writes through a temporary
-// file renamed over the target.
+// file renamed over the target. A writer holds a lock on its temporary
+// file; one left by a killed write (no lock held) is removed by the next
+// write of the same target. A link another user made in a sticky
+// world-writable folder is refused, as the kernel refuses it.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,7 +36,10 @@ std::string Leaf(const std::string& path) {
 }
 
 // The file a path finally names: symbolic links in its last part are
-// followed (a dangling link names the file it would point to).
+// followed (a dangling link names the file it would point to). As the
+// kernel's protected_symlinks rule does, a link in a sticky world-writable
+// folder is followed only when it belongs to the user or to the folder's
+// owner: another user's link there may aim at any file.
 bool FollowLinks(const std::string& path, std::string& out, std::string* why) {
   std::string cur = path;
   for (int hops = 0; hops < 40; hops++) {
@@ -39,6 +47,12 @@ bool FollowLinks(const std::string& path, std::string& out, std::string* why) {
     if (lstat(cur.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
       out = cur;
       return true;
+    }
+    struct stat dir;
+    if (stat(Folder(cur).c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH) &&
+        st.st_uid != geteuid() && st.st_uid != dir.st_uid) {
+      Set(why, cur + " is a link another user made in a shared folder");
+      return false;
     }
     char buf[PATH_MAX];
     const ssize_t n = readlink(cur.c_str(), buf, sizeof buf - 1);
@@ -51,6 +65,27 @@ bool FollowLinks(const std::string& path, std::string& out, std::string* why) {
   }
   Set(why, path + ": too many levels of symbolic links");
   return false;
+}
+
+// Temporary files of earlier writes of `target` ("." leaf "." and six
+// characters, in its folder) whose writer is gone: a live writer holds a
+// lock on its file, so one that can be locked was left by a killed write.
+void RemoveStaleTemporaries(const std::string& target) {
+  const std::string dir = Folder(target), prefix = "." + Leaf(target) + ".";
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (const dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string path = dir + "/" + name;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0)
+      unlink(path.c_str());
+    close(fd);
+  }
+  closedir(d);
 }
 
 unsigned DefaultMode() {
@@ -158,6 +193,7 @@ bool RhinoAtomicFile::Open(const std::string& path, std::string* why) {
     m_uid = st.st_uid;
     m_gid = st.st_gid;
   }
+  RemoveStaleTemporaries(m_target);
   std::string name = dir + "/." + Leaf(m_target) + ".XXXXXX";
   std::vector<char> tmpl(name.begin(), name.end());
   tmpl.push_back('\0');
@@ -170,6 +206,8 @@ bool RhinoAtomicFile::Open(const std::string& path, std::string* why) {
       Set(why, strerror(e));
     return false;
   }
+  // Held until the file is renamed or removed: the file is not stale.
+  (void)flock(fd, LOCK_EX | LOCK_NB);
   m_fd = fd;
   m_temp = tmpl.data();
   return true;
@@ -205,19 +243,19 @@ bool RhinoAtomicFile::Commit(std::string* why) {
     Abandon();
     return false;
   }
-  const int fd = m_fd;
-  m_fd = -1;
-  if (close(fd) != 0) {
-    Set(why, strerror(errno));
-    Abandon();
-    return false;
-  }
+  // Renamed while its lock is held, so no other write takes it for stale.
   if (rename(m_temp.c_str(), m_target.c_str()) != 0) {
     Set(why, strerror(errno));
     Abandon();
     return false;
   }
   m_temp.clear();
+  const int fd = m_fd;
+  m_fd = -1;
+  if (close(fd) != 0) {
+    Set(why, strerror(errno));
+    return false;
+  }
   // The new name itself on disk.
   const int dfd = open(Folder(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {

@@ -286,6 +286,79 @@ bool StepFrame(const std::string& bytes, std::string* err) {
   return true;
 }
 
+// An IGES number: an integer or a real with an E or D exponent.
+bool IgesNumber(const std::string& t) {
+  size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) i++;
+  size_t digits = 0;
+  while (i < t.size() && std::isdigit((unsigned char)t[i])) i++, digits++;
+  if (i < t.size() && t[i] == '.') {
+    i++;
+    while (i < t.size() && std::isdigit((unsigned char)t[i])) i++, digits++;
+  }
+  if (digits == 0) return false;
+  if (i < t.size() && (t[i] == 'E' || t[i] == 'e' || t[i] == 'D' || t[i] == 'd')) {
+    i++;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) i++;
+    size_t exponent = 0;
+    while (i < t.size() && std::isdigit((unsigned char)t[i])) i++, exponent++;
+    if (exponent == 0) return false;
+  }
+  return i == t.size();
+}
+
+// The engine's IGES reader takes a parameter it cannot read ("NaN", "abc",
+// an empty field) as 0 and says nothing: a pole jumps to the origin. Every
+// parameter of the parameter-data section must be a number or a string
+// (nH...); the delimiters are the ones the global section names.
+bool IgesParametersReadable(const std::vector<std::string>& lines, std::string* err) {
+  std::string global;
+  for (const std::string& l : lines)
+    if (l.size() >= 73 && l[72] == 'G') global += l.substr(0, 72);
+  char pd = ',', rd = ';';
+  size_t g = 0;
+  if (global.compare(0, 2, "1H") == 0 && global.size() > 2) pd = global[2], g = 3;
+  if (g < global.size() && global[g] == pd) g++;
+  if (global.compare(g, 2, "1H") == 0 && global.size() > g + 2) rd = global[g + 2];
+  // Each entity's parameters: columns 1-64 of its lines, by the directory
+  // pointer in columns 66-72.
+  std::vector<std::pair<std::string, std::string>> entities;
+  for (const std::string& l : lines) {
+    if (l.size() < 73 || l[72] != 'P') continue;
+    const std::string de = Trimmed(l.substr(65, 7));
+    if (entities.empty() || entities.back().first != de) entities.push_back({de, std::string()});
+    entities.back().second += l.substr(0, 64);
+  }
+  for (const auto& [de, text] : entities) {
+    const std::string where = " in the entity at directory line " + de;
+    size_t i = 0;
+    while (i < text.size()) {
+      const size_t start = i;
+      while (i < text.size() && text[i] == ' ') i++;
+      size_t j = i;
+      while (j < text.size() && std::isdigit((unsigned char)text[j])) j++;
+      if (j > i && j < text.size() && text[j] == 'H') {
+        // A string: its length, 'H', then that many characters.
+        const size_t n = std::strtoul(text.c_str() + i, nullptr, 10);
+        if (n > text.size() - j - 1) return Fail(err, "the IGES file has a cut string" + where);
+        i = j + 1 + n;
+        while (i < text.size() && text[i] == ' ') i++;
+      } else {
+        while (i < text.size() && text[i] != pd && text[i] != rd) i++;
+        const std::string field = Trimmed(text.substr(start, i - start));
+        if (field.empty()) return Fail(err, "the IGES file has an empty parameter" + where);
+        if (!IgesNumber(field))
+          return Fail(err, "the IGES file has a parameter that is not a number (\"" + field + "\")" + where);
+      }
+      if (i >= text.size()) return Fail(err, "the IGES file has an entity without its end" + where);
+      if (text[i] == rd) break;  // the rest of the record is a comment
+      if (text[i] != pd) return Fail(err, "the IGES file has a damaged parameter" + where);
+      i++;
+    }
+  }
+  return true;
+}
+
 bool IgesFrame(const std::string& bytes, std::string* err) {
   // Fixed 80-column records ending with the terminate section ('T' in
   // column 73).
@@ -298,7 +371,7 @@ bool IgesFrame(const std::string& bytes, std::string* err) {
   }
   if (lines.empty() || lines.front().size() < 73 || lines.front()[72] != 'S') return Fail(err, "not an IGES file");
   if (lines.back().size() < 73 || lines.back()[72] != 'T') return Fail(err, "the IGES file is truncated (no terminate section)");
-  return true;
+  return IgesParametersReadable(lines, err);
 }
 
 // The engine's text reader can loop for ever on a cut file, so the text is
@@ -369,6 +442,11 @@ bool StlFrame(const std::string& bytes, std::string* err) {
   return true;
 }
 
+// The engine's OBJ reader splits a polygon into triangles in one block of
+// fixed size; a face of more corners stops it (an exception it does not
+// catch), so larger faces are refused first.
+constexpr int kObjMaxFaceCorners = 1024;
+
 bool ObjFrame(const std::string& bytes, std::string* err) {
   // Plain text of v/f records; anything unreadable is refused before the
   // engine's reader sees it.
@@ -392,6 +470,9 @@ bool ObjFrame(const std::string& bytes, std::string* err) {
         count++;
       }
       if (count < 3) return Fail(err, "the OBJ file has a damaged face line");
+      if (count > kObjMaxFaceCorners)
+        return Fail(err, "the OBJ file has a face of " + std::to_string(count) + " corners; faces of at most " +
+                             std::to_string(kObjMaxFaceCorners) + " corners are read");
       nf++;
     }
   }
@@ -673,7 +754,8 @@ bool RhinoImportFile(CRhinoDoc& doc, const std::string& path, std::string* err) 
   Imported in;
   if (ok) {
     guarded::Run(
-        1, bytes.size(), [&](size_t, std::string& out) { return EngineRead(fmt, path, bytes, binary_brep, out); },
+        1, guarded::WorkBytes(bytes),
+        [&](size_t, std::string& out) { return EngineRead(fmt, path, bytes, binary_brep, out); },
         [&](size_t, bool done, std::string& data) {
           ok = done;
           if (!done) why = data;

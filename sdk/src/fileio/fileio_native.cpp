@@ -46,9 +46,11 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "doc/finite_extent.h"
+#include "rhino_app.h"
 #include "rhino_fileio.h"
 #include "on_finite.h"
 #include "rhino_files.h"
@@ -1075,6 +1077,14 @@ bool RhinoReadDocument(CRhinoDoc& doc, const std::string& path, std::string* err
   doc.SetAngleToleranceRadians(loaded.angle_tol);
   doc.SetActiveConstructionPlane(loaded.cplane);
   std::vector<const CRhinoObject*> controls(loaded.objects.size(), nullptr);
+  // An id a former object holds gets a fresh one when added; said once.
+  std::set<ON_UUID> ids;
+  int repeated = 0;
+  for (const std::unique_ptr<CRhinoObject>& o : loaded.objects)
+    if (!ON_UuidIsNil(o->m_attributes.m_uuid) && !ids.insert(o->m_attributes.m_uuid).second) repeated++;
+  if (repeated > 0)
+    RhinoApp().Print("%s: %d object%s an id an earlier object has; given new ids.\n", path.c_str(), repeated,
+                     repeated == 1 ? " has" : "s have");
   for (size_t k = 0; k < loaded.objects.size(); k++) {
     std::unique_ptr<CRhinoObject>& o = loaded.objects[k];
     bool reference = o->m_reference;

@@ -1,7 +1,7 @@
-// The guarded reader: jobs run in a child process forked from the program,
+// The guarded reader: jobs run in child processes forked from the program,
 // with limits on CPU time (RLIMIT_CPU, and a wall-clock deadline for a
 // child that waits) and on memory (RLIMIT_AS above what the program held
-// at the fork). Each job's result comes back through a pipe as a frame:
+// at the fork: each child its share of the one budget). Each job's result comes back through a pipe as a frame:
 // one status byte (0 done, 1 refused), an 8-byte length, the bytes.
 #include "fileio/guarded_reader.h"
 
@@ -29,15 +29,42 @@
 #include "brep/occt_bridge.h"
 #include "brep/shape_checks.h"
 #include "rhino_guarded_read.h"
+#include "win/escape_poll.h"
+
+namespace {
+
+// The limits in force until a caller sets others. Time: 5 s plus 3 s per
+// MiB of the work (the input's bytes that are not blanks), never more than
+// kCpuCeilingSeconds. Memory: one budget for all the reader's children
+// together, half the machine's memory or 2 GiB, whichever is smaller; each
+// child gets its share.
+constexpr double kCpuSeconds = 5.0, kCpuSecondsPerMiB = 3.0, kCpuCeilingSeconds = 120.0;
+
+unsigned long long DefaultMemoryBudget() {
+  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+  const unsigned long long cap = 2ull << 30;
+  if (pages <= 0 || page <= 0) return cap;
+  return std::min(cap, (unsigned long long)pages * (unsigned long long)page / 2);
+}
+
+}  // namespace
 
 RhinoReaderLimits& RhinoGuardedReaderLimits() {
-  static RhinoReaderLimits limits;
+  static RhinoReaderLimits limits = [] {
+    RhinoReaderLimits l;
+    l.cpu_seconds = kCpuSeconds;
+    l.cpu_seconds_per_mib = kCpuSecondsPerMiB;
+    l.memory_bytes = DefaultMemoryBudget();
+    return l;
+  }();
   return limits;
 }
 
 namespace guarded {
 
 namespace {
+
+constexpr double kEscapePollSeconds = 0.1;
 
 std::string MiB(unsigned long long bytes) {
   char buf[64];
@@ -54,8 +81,9 @@ std::string Seconds(double s) {
   return buf;
 }
 
-std::string MemoryMessage(unsigned long long limit) {
-  return "reading it needs more memory than the limit of " + MiB(limit);
+std::string MemoryMessage(unsigned long long share, unsigned long long budget) {
+  if (share == budget) return "reading it needs more memory than the reader's budget of " + MiB(budget);
+  return "reading it needs more memory than its share (" + MiB(share) + ") of the reader's budget of " + MiB(budget);
 }
 
 bool WriteAll(int fd, const char* p, size_t n) {
@@ -85,7 +113,7 @@ double Now() {
 }
 
 [[noreturn]] void Child(int wfd, const std::vector<size_t>& jobs, const Work& work, double cpu,
-                        unsigned long long memory) {
+                        unsigned long long memory, unsigned long long budget) {
   // Nothing of the engine's chatter reaches the program's terminal.
   const int null_fd = open("/dev/null", O_RDWR);
   if (null_fd >= 0) {
@@ -114,9 +142,9 @@ double Now() {
     try {
       ok = work(i, out);
     } catch (std::bad_alloc&) {
-      out = MemoryMessage(memory);
+      out = MemoryMessage(memory, budget);
     } catch (Standard_OutOfMemory&) {
-      out = MemoryMessage(memory);
+      out = MemoryMessage(memory, budget);
     } catch (Standard_Failure& e) {
       out = std::string("the engine's reader failed on it: ") + e.GetMessageString();
     } catch (std::exception& e) {
@@ -174,10 +202,17 @@ std::string DeathReason(const Worker& w, pid_t reaped, int status, double cpu) {
 
 }  // namespace
 
-void Run(size_t count, size_t input_bytes, const Work& work, const Take& take, bool keep_going) {
+size_t WorkBytes(const std::string& input) {
+  size_t n = 0;
+  for (const char c : input) n += c != ' ' && c != '\t' && c != '\n' && c != '\r';
+  return n;
+}
+
+void Run(size_t count, size_t work_bytes, const Work& work, const Take& take, bool keep_going) {
   if (count == 0) return;
   const RhinoReaderLimits limits = RhinoGuardedReaderLimits();
-  const double cpu = limits.cpu_seconds + limits.cpu_seconds_per_mib * (double)input_bytes / 1048576.0;
+  const double cpu = std::min(kCpuCeilingSeconds,
+                              limits.cpu_seconds + limits.cpu_seconds_per_mib * (double)work_bytes / 1048576.0);
   // A child that waits instead of computing is stopped by the clock.
   const double wall = 2.0 * cpu + 5.0;
 
@@ -197,6 +232,12 @@ void Run(size_t count, size_t input_bytes, const Work& work, const Take& take, b
     }
   };
 
+  // Several children share a long list, each taking every n-th job, and
+  // each its share of the memory budget.
+  const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+  const size_t n = std::max<size_t>(1, std::min<size_t>({count / 8 + 1, cpus > 0 ? (size_t)cpus : 1, 4}));
+  const unsigned long long share = limits.memory_bytes / n;
+
   std::vector<Worker> workers;
   auto start = [&](std::vector<size_t> jobs) {
     Worker w;
@@ -209,7 +250,7 @@ void Run(size_t count, size_t input_bytes, const Work& work, const Take& take, b
         close(fds[0]);
         for (const Worker& other : workers)
           if (other.fd >= 0) close(other.fd);
-        Child(fds[1], w.jobs, work, cpu, limits.memory_bytes);
+        Child(fds[1], w.jobs, work, cpu, share, limits.memory_bytes);
       }
       close(fds[1]);
       if (w.pid < 0) close(fds[0]);
@@ -224,9 +265,6 @@ void Run(size_t count, size_t input_bytes, const Work& work, const Take& take, b
     workers.push_back(std::move(w));
   };
 
-  // Several children share a long list, each taking every n-th job.
-  const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
-  const size_t n = std::max<size_t>(1, std::min<size_t>({count / 8 + 1, cpus > 0 ? (size_t)cpus : 1, 4}));
   for (size_t k = 0; k < n && !stop; k++) {
     std::vector<size_t> jobs;
     for (size_t j = k; j < count; j += n) jobs.push_back(j);
@@ -234,7 +272,21 @@ void Run(size_t count, size_t input_bytes, const Work& work, const Take& take, b
   }
 
   char chunk[1 << 16];
+  rhwin::EscapePoll escape;
   while (!stop) {
+    if (escape.Pressed()) {
+      // Every child goes; what was not handed back is refused.
+      for (Worker& w : workers) {
+        if (w.fd < 0) continue;
+        kill(w.pid, SIGKILL);
+        close(w.fd);
+        w.fd = -1;
+        while (waitpid(w.pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        for (size_t i = w.got; i < w.jobs.size() && !stop; i++) put(w.jobs[i], false, "the read was stopped (Escape)");
+      }
+      break;
+    }
     std::vector<pollfd> polls;
     std::vector<size_t> which;
     double next_deadline = 1e300;
@@ -245,9 +297,10 @@ void Run(size_t count, size_t input_bytes, const Work& work, const Take& take, b
         next_deadline = std::min(next_deadline, workers[i].deadline);
       }
     if (polls.empty()) break;
-    const double left = next_deadline - Now();
+    // Short waits, so that Escape is seen.
+    const double left = std::min(next_deadline - Now(), kEscapePollSeconds);
     int r = 0;
-    if (left > 0) r = poll(polls.data(), polls.size(), (int)std::min(left * 1000.0 + 1.0, 1e9));
+    if (left > 0) r = poll(polls.data(), polls.size(), (int)(left * 1000.0 + 1.0));
     if (r < 0 && errno != EINTR) break;
     std::vector<size_t> ended;
     for (size_t p = 0; p < polls.size(); p++) {

@@ -16,9 +16,13 @@ using Work = std::function<bool(size_t job, std::string& out)>;
 using Take = std::function<bool(size_t job, bool ok, std::string& data)>;
 
 // Runs jobs 0 .. count-1 in a child process forked from this one, within
-// the limits in force (CPU time scaled by input_bytes). After a job that
-// killed its child, a fresh child carries on with the next one when
-// keep_going, else the run ends there.
-void Run(size_t count, size_t input_bytes, const Work& work, const Take& take, bool keep_going);
+// the limits in force (CPU time scaled by the work: WorkBytes of the
+// input). After a job that killed its child, a fresh child carries on with
+// the next one when keep_going, else the run ends there. Escape ends the
+// run: the jobs not done yet come back refused.
+void Run(size_t count, size_t work_bytes, const Work& work, const Take& take, bool keep_going);
+// The bytes of `input` that are not blanks (spaces, tabs, line ends):
+// padding adds no time.
+size_t WorkBytes(const std::string& input);
 
 }  // namespace guarded

@@ -7,21 +7,28 @@
 #include <cerrno>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 
 #include "rhino_app.h"
+#include "rhino_files.h"
 #include "rhino_win32.h"
 
 namespace {
 
 thread_local DWORD g_last_error = ERROR_SUCCESS;
 
+// A file created anew (CREATE_ALWAYS) is written beside its target and
+// takes its place when the handle closes with every write done; until
+// then the old file stays, and a failed write leaves it.
 struct FileHandle {
   int fd = -1;
   std::string path;
   DWORD access = 0, share = 0;
   unsigned long long pos = 0;
+  std::unique_ptr<RhinoAtomicFile> atomic;  // the pending replacement, when set
+  bool failed = false;                      // a write fell short
 };
 
 std::set<FileHandle*>& Handles() {
@@ -176,12 +183,37 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
     case TRUNCATE_EXISTING: oflags |= O_TRUNC; break;
     default: break;
   }
-  int fd = open(path.c_str(), oflags | O_RDWR, 0666);
-  if (fd < 0 && (errno == EACCES || errno == EROFS) && !(rw & GENERIC_WRITE) && !(oflags & O_TRUNC))
-    fd = open(path.c_str(), oflags | O_RDONLY, 0666);
-  if (fd < 0) return Fail(ErrorOf(errno, create));
-
   auto* h = new FileHandle();
+  int fd = -1;
+  if (disposition == CREATE_ALWAYS) {
+    // A file the user may not write stays refused, as it is in place.
+    if (existed && ::access(path.c_str(), W_OK) != 0) {
+      delete h;
+      return Fail(ERROR_ACCESS_DENIED);
+    }
+    h->atomic = std::make_unique<RhinoAtomicFile>();
+    if (!h->atomic->Open(path, nullptr)) {
+      delete h;
+      struct stat folder;
+      return Fail(stat(path.substr(0, path.rfind('/')).c_str(), &folder) != 0 ? ERROR_PATH_NOT_FOUND
+                                                                              : ERROR_ACCESS_DENIED);
+    }
+    // Its own descriptor on the temporary file; the writer keeps its lock.
+    fd = open(h->atomic->TempPath().c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+      delete h;
+      return Fail(ERROR_ACCESS_DENIED);
+    }
+  } else {
+    fd = open(path.c_str(), oflags | O_RDWR, 0666);
+    if (fd < 0 && (errno == EACCES || errno == EROFS) && !(rw & GENERIC_WRITE) && !(oflags & O_TRUNC))
+      fd = open(path.c_str(), oflags | O_RDONLY, 0666);
+    if (fd < 0) {
+      const int e = errno;
+      delete h;
+      return Fail(ErrorOf(e, create));
+    }
+  }
   h->fd = fd;
   h->path = path;
   h->access = rw;
@@ -208,6 +240,7 @@ BOOL Transfer(HANDLE file, DWORD need, DWORD count, LPDWORD done_out, Op op) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 || (n == 0 && need == GENERIC_WRITE)) {
       SetLastError(ERROR_ACCESS_DENIED);
+      if (need == GENERIC_WRITE) h->failed = true;
       ok = FALSE;
       break;
     }
@@ -260,7 +293,15 @@ BOOL CloseHandle(HANDLE handle) {
   FileHandle* h = Valid(handle);
   if (!h) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
   Handles().erase(h);
+  // A file created anew replaces its old file only here, and only when
+  // every write succeeded: FALSE otherwise, the old file staying.
+  BOOL ok = TRUE;
   close(h->fd);
+  if (h->atomic && (h->failed || !h->atomic->Commit(nullptr))) {
+    h->atomic->Abandon();
+    SetLastError(ERROR_ACCESS_DENIED);
+    ok = FALSE;
+  }
   delete h;
-  return TRUE;
+  return ok;
 }

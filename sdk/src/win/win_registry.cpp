@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cwctype>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -22,16 +23,22 @@
 
 namespace {
 
+// A value, or lines of the store that are not one (comments, blank lines,
+// lines not understood): those are written back as they were read.
 struct Value {
   std::wstring name;
   DWORD type = REG_NONE;
   std::vector<BYTE> data;
+  std::string text;     // the lines it was read from, newlines included; empty once set anew
+  bool other = false;   // not a value: only `text`
 };
 struct Key {
   std::wstring path;  // "HKEY_LOCAL_MACHINE\SOFTWARE\..."
+  std::string header;  // its "[...]" line as read; empty for a new key
   std::vector<Value> values;
 };
 struct Store {
+  std::string head;  // the lines before the first key, as read
   std::vector<Key> keys;
 };
 
@@ -88,7 +95,7 @@ Key* FindKey(Store& s, const std::wstring& path) {
 
 Value* FindValue(Key& k, const std::wstring& name) {
   for (Value& v : k.values)
-    if (EqualNoCase(v.name, name)) return &v;
+    if (!v.other && EqualNoCase(v.name, name)) return &v;
   return nullptr;
 }
 
@@ -131,66 +138,107 @@ bool ParseHex(const std::string& text, std::vector<BYTE>* out) {
   return true;
 }
 
-// A line that does not parse is skipped: a damaged store never stops a read.
+// The value a logical line holds (its continuation lines joined); false
+// for a line that is not one.
+bool ParseValue(const std::string& line, Value* v) {
+  size_t at = 0;
+  if (line[0] == '@') {
+    at = 1;
+  } else if (!Unquote(line, &at, &v->name)) {
+    return false;
+  }
+  if (at >= line.size() || line[at] != '=') return false;
+  const std::string rest = line.substr(at + 1);
+  if (rest.compare(0, 6, "dword:") == 0) {
+    char* end = nullptr;
+    const unsigned long d = strtoul(rest.c_str() + 6, &end, 16);
+    if (end == rest.c_str() + 6) return false;
+    v->type = REG_DWORD;
+    const DWORD x = (DWORD)d;
+    v->data.assign((const BYTE*)&x, (const BYTE*)&x + 4);
+  } else if (!rest.empty() && rest[0] == '"') {
+    std::wstring t;
+    size_t p = 0;
+    if (!Unquote(rest, &p, &t)) return false;
+    v->type = REG_SZ;
+    std::u16string u16(t.begin(), t.end());
+    u16.push_back(0);
+    v->data.assign((const BYTE*)u16.data(), (const BYTE*)(u16.data() + u16.size()));
+  } else if (rest.compare(0, 4, "hex:") == 0) {
+    v->type = REG_BINARY;
+    if (!ParseHex(rest.substr(4), &v->data)) return false;
+  } else if (rest.compare(0, 4, "hex(") == 0) {
+    const size_t close = rest.find("):");
+    if (close == std::string::npos) return false;
+    v->type = (DWORD)strtoul(rest.c_str() + 4, nullptr, 16);
+    if (!ParseHex(rest.substr(close + 2), &v->data)) return false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Every line is kept: a line that does not parse stays in place as text, so
+// a damaged store never stops a read and a rewrite loses nothing. A value
+// wrapped over lines (a line ending in "\\") is read whole.
 Store Load() {
   Store s;
   std::ifstream f(rhwin::RegistryFile(), std::ios::binary);
-  std::string line;
+  std::string raw;
   Key* cur = nullptr;
-  while (std::getline(f, line)) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[' && line.back() == ']') {
-      std::wstring path = ON_Utf8ToWide(line.substr(1, line.size() - 2));
-      cur = FindKey(s, path);
-      if (!cur) {
-        s.keys.push_back({path, {}});
-        cur = &s.keys.back();
-      }
-      continue;
+  auto keep = [&](const std::string& text) {
+    if (!cur) {
+      s.head += text;
+      return;
     }
-    if (!cur) continue;
     Value v;
-    size_t at = 0;
-    if (line[0] == '@') {
-      at = 1;
-    } else if (!Unquote(line, &at, &v.name)) {
+    v.other = true;
+    v.text = text;
+    cur->values.push_back(std::move(v));
+  };
+  while (std::getline(f, raw)) {
+    std::string text = raw + (f.eof() ? "" : "\n");
+    std::string line = raw;
+    auto trim = [](std::string& l) {
+      while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
+    };
+    trim(line);
+    // Continuation lines: the backslash goes, the next line's indent too.
+    while (!line.empty() && line.back() == '\\' && std::getline(f, raw)) {
+      text += raw + (f.eof() ? "" : "\n");
+      std::string next = raw;
+      trim(next);
+      line.pop_back();
+      line += next.substr(std::min(next.size(), next.find_first_not_of(" \t")));
+    }
+    if (line.empty() || line[0] == ';') {
+      keep(text);
       continue;
     }
-    if (at >= line.size() || line[at] != '=') continue;
-    std::string rest = line.substr(at + 1);
-    if (rest.compare(0, 6, "dword:") == 0) {
-      char* end = nullptr;
-      unsigned long d = strtoul(rest.c_str() + 6, &end, 16);
-      if (end == rest.c_str() + 6) continue;
-      v.type = REG_DWORD;
-      DWORD x = (DWORD)d;
-      v.data.assign((BYTE*)&x, (BYTE*)&x + 4);
-    } else if (!rest.empty() && rest[0] == '"') {
-      std::wstring t;
-      size_t p = 0;
-      if (!Unquote(rest, &p, &t)) continue;
-      v.type = REG_SZ;
-      std::u16string u16(t.begin(), t.end());
-      u16.push_back(0);
-      v.data.assign((const BYTE*)u16.data(), (const BYTE*)(u16.data() + u16.size()));
-    } else if (rest.compare(0, 4, "hex:") == 0) {
-      v.type = REG_BINARY;
-      if (!ParseHex(rest.substr(4), &v.data)) continue;
-    } else if (rest.compare(0, 4, "hex(") == 0) {
-      size_t close = rest.find("):");
-      if (close == std::string::npos) continue;
-      v.type = (DWORD)strtoul(rest.c_str() + 4, nullptr, 16);
-      if (!ParseHex(rest.substr(close + 2), &v.data)) continue;
-    } else {
+    if (line[0] == '[' && line.back() == ']') {
+      s.keys.push_back({ON_Utf8ToWide(line.substr(1, line.size() - 2)), text, {}});
+      cur = &s.keys.back();
       continue;
     }
-    if (Value* old = FindValue(*cur, v.name))
-      *old = v;
-    else
-      cur->values.push_back(v);
+    Value v;
+    if (!cur || !ParseValue(line, &v)) {
+      keep(text);
+      continue;
+    }
+    v.text = text;
+    cur->values.push_back(std::move(v));
   }
   return s;
+}
+
+// Where a key's value lives: the last definition of that name among the
+// key's sections (a key may appear more than once in the store).
+Value* FindStored(Store& s, const std::wstring& path, const std::wstring& name) {
+  Value* found = nullptr;
+  for (Key& k : s.keys)
+    if (EqualNoCase(k.path, path))
+      if (Value* v = FindValue(k, name)) found = v;
+  return found;
 }
 
 std::string HexBytes(const std::vector<BYTE>& d) {
@@ -204,6 +252,26 @@ std::string HexBytes(const std::vector<BYTE>& d) {
   return out;
 }
 
+std::string ValueLine(const Value& v) {
+  std::string out = (v.name.empty() ? std::string("@") : Quote(v.name)) + "=";
+  if (v.type == REG_DWORD && v.data.size() == 4) {
+    DWORD x;
+    std::memcpy(&x, v.data.data(), 4);
+    char b[16];
+    snprintf(b, sizeof b, "dword:%08x", x);
+    out += b;
+  } else if (v.type == REG_BINARY) {
+    out += "hex:" + HexBytes(v.data);
+  } else {
+    char b[16];
+    snprintf(b, sizeof b, "hex(%x):", v.type);
+    out += b + HexBytes(v.data);
+  }
+  return out + "\n";
+}
+
+// Lines read are written back as they were; new keys and values set since
+// in the store's own form. A failed write prints one line and returns false.
 bool Save(const Store& s) {
   const std::string file = rhwin::RegistryFile();
   size_t slash = file.rfind('/');
@@ -212,30 +280,25 @@ bool Save(const Store& s) {
     for (size_t i = 1; i <= folder.size(); i++)
       if (i == folder.size() || folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0777);
   }
-  std::ostringstream out;
-  out << "Windows Registry Editor Version 5.00\n";
+  std::string out = s.head.empty() ? "Windows Registry Editor Version 5.00\n" : s.head;
   for (const Key& k : s.keys) {
-    out << "\n[" << ON_WideToUtf8(k.path) << "]\n";
+    if (!k.header.empty()) {
+      if (!out.empty() && out.back() != '\n') out += "\n";
+      out += k.header;
+    } else {
+      if (!out.empty() && out.back() != '\n') out += "\n";
+      out += "\n[" + ON_WideToUtf8(k.path) + "]\n";
+    }
     for (const Value& v : k.values) {
-      out << (v.name.empty() ? std::string("@") : Quote(v.name)) << "=";
-      if (v.type == REG_DWORD && v.data.size() == 4) {
-        DWORD x;
-        std::memcpy(&x, v.data.data(), 4);
-        char b[16];
-        snprintf(b, sizeof b, "dword:%08x", x);
-        out << b;
-      } else if (v.type == REG_BINARY) {
-        out << "hex:" << HexBytes(v.data);
-      } else {
-        char b[16];
-        snprintf(b, sizeof b, "hex(%x):", v.type);
-        out << b << HexBytes(v.data);
-      }
-      out << "\n";
+      if (!out.empty() && out.back() != '\n') out += "\n";
+      out += v.text.empty() ? ValueLine(v) : v.text;
     }
   }
   // Written beside the store, then moved over it: a reader never sees half a file.
-  return RhinoWriteFileAtomic(file, out.str(), nullptr);
+  std::string why;
+  if (RhinoWriteFileAtomic(file, out, &why)) return true;
+  RhinoApp().Print("The registry store was not saved: %s\n", why.c_str());
+  return false;
 }
 
 LSTATUS OpenOrCreate(HKEY key, LPCWSTR sub_key, REGSAM sam, bool create, PHKEY result, LPDWORD disposition) {
@@ -249,7 +312,7 @@ LSTATUS OpenOrCreate(HKEY key, LPCWSTR sub_key, REGSAM sam, bool create, PHKEY r
   if (!existed && !create) return (LSTATUS)ERROR_FILE_NOT_FOUND;
   if (g_machine_denied && UnderMachine(path) && (writes || !existed)) return (LSTATUS)ERROR_ACCESS_DENIED;
   if (!existed) {
-    s.keys.push_back({path, {}});
+    s.keys.push_back({path, std::string(), {}});
     if (!Save(s)) return (LSTATUS)ERROR_ACCESS_DENIED;
   }
   if (disposition) *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
@@ -295,8 +358,7 @@ LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type,
   if (!k) return (LSTATUS)ERROR_INVALID_HANDLE;
   if (!(k->sam & KEY_QUERY_VALUE)) return (LSTATUS)ERROR_ACCESS_DENIED;
   Store s = Load();
-  Key* stored = FindKey(s, k->path);
-  Value* v = stored ? FindValue(*stored, name ? name : L"") : nullptr;
+  Value* v = FindStored(s, k->path, name ? name : L"");
   if (!v) return (LSTATUS)ERROR_FILE_NOT_FOUND;
   if (type) *type = v->type;
   const DWORD n = (DWORD)v->data.size();
@@ -321,19 +383,25 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const
   if (!(k->sam & KEY_SET_VALUE) || (g_machine_denied && UnderMachine(k->path))) return (LSTATUS)ERROR_ACCESS_DENIED;
   if (type == REG_DWORD && size != 4) return (LSTATUS)ERROR_INVALID_PARAMETER;
   Store s = Load();
-  Key* stored = FindKey(s, k->path);
-  if (!stored) {
-    s.keys.push_back({k->path, {}});
-    stored = &s.keys.back();
-  }
   Value v;
   v.name = name ? name : L"";
   v.type = type;
   if (data && size) v.data.assign(data, data + size);
-  if (Value* old = FindValue(*stored, v.name))
+  if (Value* old = FindStored(s, k->path, v.name)) {
     *old = v;
-  else
-    stored->values.push_back(v);
+  } else {
+    Key* stored = FindKey(s, k->path);
+    if (!stored) {
+      s.keys.push_back({k->path, std::string(), {}});
+      stored = &s.keys.back();
+    }
+    // After the key's last line that is not blank.
+    auto at = stored->values.end();
+    while (at != stored->values.begin() && std::prev(at)->other &&
+           std::prev(at)->text.find_first_not_of(" \t\r\n") == std::string::npos)
+      --at;
+    stored->values.insert(at, v);
+  }
   return Save(s) ? (LSTATUS)ERROR_SUCCESS : (LSTATUS)ERROR_ACCESS_DENIED;
 }
 

@@ -8,6 +8,17 @@
 
 namespace kit {
 
+// The range a value read from the public folder or the registry store may
+// take; the default is the model limit.
+struct ValueRange {
+  double low = -ON_MODEL_LIMIT;
+  double high = ON_MODEL_LIMIT;
+};
+// The one check of every value read from the public folder or the registry
+// store: finite, within the model limit and within `range`. A value that
+// fails takes its reader's failure path, as a missing file does.
+bool IsUsableValue(double value, const ValueRange& range = ValueRange());
+
 // A small value file "C:\Users\Public\NAME": raw little-endian doubles, the
 // whole file rewritten by every writer. Each open is tried three times, 20
 // ms apart (the wait follows the third failure too); every value is its own
@@ -17,15 +28,20 @@ class PublicInfoFile {
   explicit PublicInfoFile(const wchar_t* name) : m_name(name) {}
   const wchar_t* Name() const { return m_name; }
   ON_wString Path() const;  // "C:\Users\Public\NAME"
-  // Creates the file anew (create-always) and writes the values. When it
-  // cannot be created, prints one line, `failure` or else the name followed
-  // by "の作成に失敗しました。", writes nothing and returns false.
+  // Creates the file anew (create-always) and writes the values; the new
+  // file replaces the old one only once every value is written. When it
+  // cannot be created or a write fails (a full disk), prints one line,
+  // `failure` or else the name followed by "の作成に失敗しました。", leaves
+  // the old file and returns false.
   bool Write(const double* values, int count, const wchar_t* failure = nullptr) const;
   // Opens the existing file and reads up to `count` values at the offsets
   // 0, 8, 16, ...; a value the file lacks keeps what values[i] held (the
-  // reader's default). When it cannot be opened, prints one line, `failure`
-  // or else the name followed by "の読み込みに失敗しました。", and returns false.
-  bool Read(double* values, int count, const wchar_t* failure = nullptr) const;
+  // reader's default). Every value read must pass IsUsableValue (within
+  // ranges[i] when given). When the file cannot be opened or a value fails,
+  // prints one line, `failure` or else the name followed by
+  // "の読み込みに失敗しました。", leaves every values[i] as it was and
+  // returns false.
+  bool Read(double* values, int count, const wchar_t* failure = nullptr, const ValueRange* ranges = nullptr) const;
   // Writes the values at byte `offset` (offset, offset + 8, ...) and keeps
   // every other byte: the file is opened for reading and writing (shared
   // reading and writing) and created empty when missing, with the same
