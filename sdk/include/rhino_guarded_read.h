@@ -14,14 +14,17 @@
 #include "on_brep.h"
 
 struct RhinoReaderLimits {
-  // CPU time of one read: the base, plus an allowance per MiB of input.
-  double cpu_seconds = 30.0;
-  double cpu_seconds_per_mib = 2.0;
-  // Memory the reader may take beyond what the program holds when it starts.
+  // CPU time of one read: the base, plus an allowance per MiB of the input's
+  // non-blank bytes, never more than 120 s. Escape stops the wait.
+  double cpu_seconds = 5.0;
+  double cpu_seconds_per_mib = 3.0;
+  // One memory budget for all the reader's children together (beyond what
+  // the program holds at the fork); each child gets its share.
   unsigned long long memory_bytes = 2ull << 30;
 };
 
-// The limits in force (tests lower them).
+// The limits in force (tests lower them): the values above, the memory
+// budget half the machine's memory or 2 GiB, whichever is smaller.
 RhinoReaderLimits& RhinoGuardedReaderLimits();
 
 struct RhinoCheckedBrep {
