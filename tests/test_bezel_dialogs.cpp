@@ -350,8 +350,19 @@ TEST_F(HeadDialogTest, TheHookProcedureTakesOnlyRemovedKeyMessages) {
 
 // Tiatoult with the frame of the examples: upper ring 6 with a 0.8 pipe,
 // lower ring 4 with a 0.6 pipe, 2.5 high.
-constexpr double kUpperPipeVolume = 7.5326;  // torus R 2.6 r 0.4 less the chamfered quarter
-constexpr double kLowerPipeVolume = 3.0201;  // torus R 1.7 r 0.3
+// By Pappus' rule. The lower ring is the torus of R = (4 - 0.6) / 2 = 1.7,
+// r = 0.3: 2 pi^2 R r^2, about 3.0201. The upper one is the torus of
+// R = (6 - 0.8) / 2 = 2.6, r = 0.4 less the segment its chamfer cuts off the
+// inner upper quarter: area (pi / 4 - 1 / 2) r^2, centroid 4 r sin^3(pi / 4)
+// / (3 (pi / 2 - 1)) from the pipe's centre along the 45-degree bisector, so
+// that much times cos(pi / 4) nearer the axis: about 7.5326.
+const double kLowerPipeVolume = 2 * ON_PI * ON_PI * 1.7 * 0.3 * 0.3;
+const double kUpperPipeVolume = [] {
+  const double R = 2.6, r = 0.4, s45 = std::sqrt(0.5);
+  const double segment = (ON_PI / 4 - 0.5) * r * r;
+  const double inward = 4 * r * s45 * s45 * s45 / (3 * (ON_PI / 2 - 1)) * s45;
+  return 2 * ON_PI * ON_PI * R * r * r - 2 * ON_PI * segment * (R - inward);
+}();
 
 class PipeFrameTest : public HeadDialogTest {
  protected:

@@ -5,6 +5,7 @@
 // of the ring.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,8 +21,23 @@ using jtest::CountOf;
 
 const double kR12 = 14.0 / 6.0 + 6.0;           // inner radius of ring size 12
 const double kTop = kR12 + 3.0 - 0.35;           // the collet's top at the defaults
-const double kStone = std::cbrt(0.3 / 0.003565828125);  // 0.3 ct: 4.38181 mm
-const double kColletVolume = 20.908;             // tube 4.38181 x 0.6 x 3 less the seat bevel's ring
+const double kCaratFactor = 0.003565828125;     // carats = kCaratFactor x D^3, D in mm
+const double kStone = std::cbrt(0.3 / kCaratFactor);  // 0.3 ct: 4.38181 mm
+// The default collet (taper 1, depth 3, wall 0.6) by Pappus' rule: its
+// profile A B C E F turned about the axis is the tube of radii R and R - w
+// over the depth, less the ring of the seat bevel's triangle (legs w/2, area
+// w^2 / 8, centroid at R - 5w/6 from the axis): about 20.908.
+const double kColletVolume = [] {
+  const double r = kStone / 2, w = 0.6, h = 3.0;
+  return ON_PI * (r * r - (r - w) * (r - w)) * h - 2 * ON_PI * (w * w / 8) * (r - 5 * w / 6);
+}();
+
+// A number as the dialog's edits show it.
+std::string EditText(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  return buf;
+}
 
 class CentreHeadTest : public jtest::HostTest {
  protected:
@@ -137,8 +153,11 @@ TEST_F(CentreHeadTest, TheStoneGoesOnLayerZeroAndWithItsCheckBox) {
 }
 
 TEST_F(CentreHeadTest, CaratsAndDiameterConvert) {
-  ASSERT_EQ(Run({"Litoudrex", "dialog set 11031 5", "dialog click 11027", "dialog expect 11002 0.445728515625",
-                 "dialog set 11002 1", "dialog click 11028", "dialog expect 11031 6.54555582691682"}),
+  // 5 mm: kCaratFactor x 125 ct; 1 ct: the cube root of 1 / kCaratFactor mm.
+  const std::string carats = "dialog expect 11002 " + EditText(kCaratFactor * 5 * 5 * 5);
+  const std::string diameter = "dialog expect 11031 " + EditText(std::cbrt(1 / kCaratFactor));
+  ASSERT_EQ(Run({"Litoudrex", "dialog set 11031 5", "dialog click 11027", carats.c_str(), "dialog set 11002 1",
+                 "dialog click 11028", diameter.c_str()}),
             0)
       << Output();
   EXPECT_TRUE(LiveBreps().empty());

@@ -4,11 +4,12 @@
 // document stays as it was.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "damaged_exchange.h"
 #include "support.h"
 
 namespace {
@@ -105,6 +106,7 @@ class DamagedFiles : public HostTest {
 
 // The damaged files of the engine's readers: each import fails with a
 // message naming the file, the document stays, the next command works.
+// (How long a refusal takes: bench/damaged_files_bench.cpp.)
 TEST_F(DamagedFiles, ImportsThatBreakTheEngineAreRefused) {
   AddBox("box");
   // IGES: the example ring with its first loop pointing at a missing entity.
@@ -112,35 +114,19 @@ TEST_F(DamagedFiles, ImportsThatBreakTheEngineAreRefused) {
                  ("Export " + File("ring.igs")).c_str()}),
             0)
       << Output();
-  std::string iges = ReadAll(File("ring.igs"));
-  size_t loop = std::string::npos;
-  for (size_t pos = 0; pos < iges.size(); pos = iges.find('\n', pos) + 1) {
-    const std::string line = iges.substr(pos, iges.find('\n', pos) - pos);
-    if (line.size() >= 73 && line[72] == 'P' && line.compare(0, 4, "508,") == 0) {
-      loop = pos;
-      break;
-    }
-  }
-  ASSERT_NE(loop, std::string::npos);
-  const size_t ptr = iges.find("15,0,7,", loop);
-  ASSERT_LT(ptr, iges.find('\n', loop));
-  iges.replace(ptr, 7, "15,0,99,");
-  // One blank less before the directory pointer keeps columns 65-80 in place.
-  const size_t gap = iges.rfind("  ", loop + 72);
-  ASSERT_GT(gap, ptr);
-  iges.erase(gap, 1);
-  ASSERT_EQ(iges.find('\n', loop) - loop, 80u);
+  const std::string sound = ReadAll(File("ring.igs"));
+  const std::string iges = dfx::BreakFirstIgesLoop(sound);
+  ASSERT_FALSE(iges.empty()) << "no loop to break";
+  // The columns stay in place: every line as long as it was.
+  auto lengths = [](const std::string& text) {
+    std::vector<size_t> out;
+    for (size_t pos = 0, eol; (eol = text.find('\n', pos)) != std::string::npos; pos = eol + 1) out.push_back(eol - pos);
+    return out;
+  };
+  ASSERT_EQ(lengths(iges), lengths(sound));
   WriteAll(File("loop.igs"), iges);
-
-  WriteAll(File("self.step"),
-             "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('x'),'2;1');\nFILE_NAME('x','',(''),(''),'','','');\n"
-             "FILE_SCHEMA(('AUTOMOTIVE_DESIGN { 1 0 10303 214 1 1 1 1 }'));\nENDSEC;\nDATA;\n"
-             "#1 = ORIENTED_EDGE('',*,*,#1,.T.);\n#2 = EDGE_LOOP('',(#1));\nENDSEC;\nEND-ISO-10303-21;\n");
-  WriteAll(File("loop.brep"),
-             "DBRep_DrawableShape\n\nCASCADE Topology V3, (c) Open Cascade\nLocations 0\nCurve2ds 0\nCurves 1\n"
-             "2 0 0 0 0 0 1 1 0 0 0 1 0 3\nPolygon3D 0\nPolygonOnTriangulations 0\nSurfaces 0\nTriangulations 0\n\n"
-             "TShapes 2\nVe\n1e-07\n3 0 0\n0 0\n\n0101101\n*\nEd\n 1e-07 1 1 0\n1 \"1 0 0 6.28318530717959\n0\n\n"
-             "1101000\n+2 0 -2 0 *\n\n+1 0\n");
+  WriteAll(File("self.step"), dfx::kSelfEdgeStep);
+  WriteAll(File("loop.brep"), dfx::kEdgeLoopBrep);
 
   Host().ClearOutput();
   ASSERT_EQ(Run({"SelAll", ("Export " + File("good.step")).c_str()}), 0) << Output();
@@ -148,9 +134,7 @@ TEST_F(DamagedFiles, ImportsThatBreakTheEngineAreRefused) {
   for (const char* f : {"loop.igs", "self.step", "loop.brep"}) {
     SCOPED_TRACE(f);
     Host().ClearOutput();
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Run({("Import " + File(f)).c_str()}), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_TRUE(Contains(Output(), "Import: Cannot import " + File(f) + ": ")) << Output();
     EXPECT_EQ(Live().size(), count);
     // The program goes on: the next command works.
@@ -159,8 +143,24 @@ TEST_F(DamagedFiles, ImportsThatBreakTheEngineAreRefused) {
   }
 }
 
+// Where the binary holds the double v (in either byte order): the offset of
+// its least significant byte at each place.
+std::vector<size_t> LowBytesOf(const std::string& bin, double v) {
+  char le[8], be[8];
+  std::memcpy(le, &v, 8);
+  for (int i = 0; i < 8; i++) be[i] = le[7 - i];
+  std::vector<size_t> out;
+  for (size_t at = bin.find(std::string(le, 8)); at != std::string::npos; at = bin.find(std::string(le, 8), at + 1))
+    out.push_back(at);
+  for (size_t at = bin.find(std::string(be, 8)); at != std::string::npos; at = bin.find(std::string(be, 8), at + 1))
+    out.push_back(at + 7);
+  return out;
+}
+
 // Every byte of the example ring's shapes damaged in turn: each block is
 // either read with a shape that passes the check or refused with a reason.
+// A block as it is reads, and so does one whose numbers changed in their last
+// place (each stored tolerance of 1e-7 off by one unit of its lowest bit).
 TEST_F(DamagedFiles, EveryDamagedByteOfTheRingIsReadOrRefused) {
   const std::string doc = Ring();
   const std::vector<Block> blocks = BrepBlocks(doc);
@@ -168,8 +168,13 @@ TEST_F(DamagedFiles, EveryDamagedByteOfTheRingIsReadOrRefused) {
   size_t read = 0, refused = 0;
   for (const Block& b : blocks) {
     const std::string block = doc.substr(b.at, b.size);
-    const size_t n = Decode64(block.substr(sizeof kHeaderLine - 1)).size();
+    const std::string bin = Decode64(block.substr(sizeof kHeaderLine - 1));
+    const size_t n = bin.size();
     ASSERT_GT(n, 1000u);
+    std::vector<std::string> sound = {block};
+    for (size_t at : LowBytesOf(bin, 1e-7)) sound.push_back(Flipped(block, at, 0x01));
+    ASSERT_GT(sound.size(), 1u) << "no tolerance of 1e-7 in the block";
+    for (const RhinoCheckedBrep& c : RhinoReadBrepsGuarded(sound, true)) EXPECT_TRUE(c.brep) << c.why;
     std::vector<std::string> texts;
     for (size_t i = 0; i < n; i++) texts.push_back(Flipped(block, i, (unsigned char)(0x01 << (i % 8)) | 0x80));
     const std::vector<RhinoCheckedBrep> out = RhinoReadBrepsGuarded(texts, true);

@@ -157,7 +157,9 @@ TEST_F(DumeifoundTest, PreselectionInValueModesButNotInMove) {
 TEST_F(DumeifoundTest, UVSecondPromptTakesNoText) {
   AddPlane();
   efx::AddLine(Doc(), {1, 1, 1}, {3, 3, 3}, L"a");
-  Run({"Dumeifound => failure", "Mode=UVScale", "pick a", "Enter", "pick base", "0,0,0", "abc", "2", "Esc"});
+  EXPECT_EQ(Run({"Dumeifound => failure", "Mode=UVScale", "pick a", "Enter", "pick base", "0,0,0", "abc", "2", "Esc"}),
+            0)
+      << Out();
   // The text was not an answer; the typed 2 was.
   ExpectLine(L"a", {0, 1, 1}, {4, 3, 3});
 }

@@ -77,7 +77,13 @@ class Exchange : public HostTest {
 
 const double kModelVolumes[] = {6.0, ON_PI * 1.5 * 1.5 * 2.0, 2 * ON_PI * ON_PI * 4.0};
 
-TEST_F(Exchange, ShapeFormatsKeepVolumes) {
+// The model's solids' tight boxes, by their lowest x: the box; the cylinder
+// about (5, 0) of radius 1.5 and height 2; the torus about x = 10 of radii 4
+// and 1 (the circle of radius 1 about (14, 0, 0) turned about the Z axis).
+const double kExchangeTolerance = 1e-6;  // the files' precision of placement
+const ON_BoundingBox kModelBoxes[] = {{{0, 0, 0}, {1, 2, 3}}, {{3.5, -1.5, 0}, {6.5, 1.5, 2}}, {{5, -5, -1}, {15, 5, 1}}};
+
+TEST_F(Exchange, ShapeFormatsKeepVolumesAndPlaces) {
   struct Case {
     const char* file;
     double rel;  // against the volumes before the round trip
@@ -98,9 +104,22 @@ TEST_F(Exchange, ShapeFormatsKeepVolumes) {
       EXPECT_LT(std::fabs(after[i] - expect[i]) / expect[i], 1e-6) << after[i];
       EXPECT_LT(std::fabs(after[i] - before[i]) / before[i], c.rel) << after[i];
     }
+    // Each solid stays where it was: its tight box within the exchange
+    // tolerance of the model's.
+    std::vector<ON_BoundingBox> boxes;
     for (const ON_Brep* b : LiveOf<ON_Brep>()) {
       EXPECT_TRUE(b->IsValid());
       EXPECT_TRUE(b->IsSolid());
+      ON_BoundingBox box;
+      ASSERT_TRUE(b->GetTightBoundingBox(box));
+      boxes.push_back(box);
+    }
+    std::sort(boxes.begin(), boxes.end(),
+              [](const ON_BoundingBox& a, const ON_BoundingBox& b) { return a.m_min.x < b.m_min.x; });
+    ASSERT_EQ(boxes.size(), 3u);
+    for (size_t i = 0; i < 3; i++) {
+      EXPECT_LT(boxes[i].m_min.DistanceTo(kModelBoxes[i].m_min), kExchangeTolerance) << i;
+      EXPECT_LT(boxes[i].m_max.DistanceTo(kModelBoxes[i].m_max), kExchangeTolerance) << i;
     }
     ClearModel();
   }
@@ -163,6 +182,23 @@ TEST_F(Exchange, IgesWithAnUnreadableNumberIsRefused) {
   Spit(File("fine.igs"), WithField(good, "*D0"));
   ASSERT_EQ(Run({("Import " + File("fine.igs")).c_str()}), 0) << Output();
   EXPECT_EQ(Live().size(), 2u);
+}
+
+// Files with Japanese names, with the language set to Japanese: the document
+// saved and opened, the box exported and imported, each the same box.
+TEST_F(Exchange, JapaneseFileNamesSaveOpenExportAndImport) {
+  AddBox("box", ON_3dPoint(0, 0, 0), ON_3dPoint(1, 2, 3));
+  const std::string doc = File("指輪の箱.jcd"), step = File("指輪の箱.step");
+  ASSERT_EQ(Run({"Language 1041", ("Save " + doc).c_str(), ("Export " + step).c_str()}), 0) << Output();
+  ASSERT_TRUE(Exists(doc));
+  ASSERT_TRUE(Exists(step));
+  for (const std::string& line : {"Open " + doc, "Import " + step}) {
+    SCOPED_TRACE(line);
+    ClearModel();
+    ASSERT_EQ(Run({line.c_str()}), 0) << Output();
+    ASSERT_EQ(Volumes().size(), 1u);
+    EXPECT_NEAR(Volumes()[0], 6.0, 1e-6);  // 1 x 2 x 3
+  }
 }
 
 // A circle read from a file comes back in the host's circle form.

@@ -128,6 +128,24 @@ class MeshOffsetTest : public HostTest {
     gfx::AddNamed(Doc(), "MSPHERE", SphereMesh(10, 50, 50));
   }
   bool Has(const std::string& text) const { return Output().find(text) != std::string::npos; }
+  // The largest distance from the sphere of the radius about the origin of
+  // the surface points at the face's control points' (Greville) parameters.
+  static double WorstOffSphere(const ON_Brep& b, double radius) {
+    ON_NurbsSurface ns;
+    EXPECT_TRUE(b.Face(0)->GetNurbForm(ns));
+    auto greville = [&](int dir, int k) {
+      double sum = 0;
+      for (int i = 0; i < ns.Degree(dir); i++) sum += ns.Knot(dir, k + i);
+      return sum / ns.Degree(dir);
+    };
+    double worst = 0;
+    for (int i = 0; i < ns.CVCount(0); i++)
+      for (int j = 0; j < ns.CVCount(1); j++) {
+        const ON_3dPoint p = ns.PointAt(greville(0, i), greville(1, j));
+        worst = std::max(worst, std::fabs(ON_3dVector(p).Length() - radius));
+      }
+    return worst;
+  }
   // The document's objects of a type, hidden ones too.
   std::vector<const CRhinoObject*> Objects(ON::object_type type) {
     std::vector<const CRhinoObject*> out;
@@ -192,17 +210,23 @@ TEST_F(MeshOffsetTest, OtherGripsOnDoNotStopTheBuilder) {
 }
 
 TEST_F(MeshOffsetTest, RounabeixBuildsTwoAndRefusesANonNumber) {
-  ASSERT_EQ(Run({"Rounabeix", "pick MSPHERE", "UPointCount", "12", "VPointCount", "12", "Enter", "0", "0.4"}), 0)
+  // Offset 0.3 and thickness 0.5, neither the default (0.2 and 0.4): the
+  // surfaces lie inside the sphere of radius 10, at 10 - 0.3 = 9.7 and
+  // 10 - 0.3 - 0.5 = 9.2.
+  ASSERT_EQ(Run({"Rounabeix", "pick MSPHERE", "UPointCount", "12", "VPointCount", "12", "Enter", "0.3", "0.5"}), 0)
       << Output();
   EXPECT_EQ(LastResult(), CRhinoCommand::success);
-  EXPECT_EQ(Objects(ON::brep_object).size(), 2u);
-  const auto meshes = Objects(ON::mesh_object);
-  EXPECT_EQ(meshes.size(), 2u);  // the picked one and the hidden one of the thickness
+  const auto surfaces = Objects(ON::brep_object);
+  ASSERT_EQ(surfaces.size(), 2u);
+  EXPECT_LT(WorstOffSphere(*ON_Brep::Cast(surfaces[0]->Geometry()), 9.7), 0.03);
+  EXPECT_LT(WorstOffSphere(*ON_Brep::Cast(surfaces[1]->Geometry()), 9.2), 0.03);
+  // The picked mesh and the two hidden offset meshes the surfaces attach to.
+  EXPECT_EQ(Objects(ON::mesh_object).size(), 3u);
 
-  const size_t before = Objects(ON::brep_object).size();
-  ASSERT_EQ(Run({"Rounabeix => failure", "pick MSPHERE", "Enter", "Esc"}), 0) << Output();
-  EXPECT_EQ(Objects(ON::brep_object).size(), before);
-  EXPECT_EQ(Objects(ON::mesh_object).size(), 2u);
+  // A word at the thickness prompt ends the command; nothing is added.
+  ASSERT_EQ(Run({"Rounabeix => failure", "pick MSPHERE", "Enter", "0.3", "thick"}), 0) << Output();
+  EXPECT_EQ(Objects(ON::brep_object).size(), 2u);
+  EXPECT_EQ(Objects(ON::mesh_object).size(), 3u);
 }
 
 TEST_F(MeshOffsetTest, AWallGivesNoSurfaceAndFails) {

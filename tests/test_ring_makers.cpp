@@ -21,6 +21,11 @@ namespace {
 using jtest::CountOf;
 
 const double kR12 = 14.0 / 6.0 + 6.0;  // inner radius of size 12
+// Ring dimensions are checked far inside half a ring size (1/12 mm of radius:
+// diameters run 13 + (N - 1) / 3): at the rail the sweep meets its stations
+// to rounding; across a section at a station, to the sweep's tolerance.
+const double kAtRail = 1e-9;
+const double kAcross = 1e-3;
 
 class RingMakerTest : public jtest::HostTest {
  protected:
@@ -117,11 +122,11 @@ TEST_F(RingMakerTest, RingMakeBuildsOneOpenRingAndPublishesItsSize) {
   // circle, 0.7 wide.
   const std::vector<double> z = Hits(b, ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, 1));
   ASSERT_EQ(z.size(), 2u);
-  EXPECT_NEAR(z[0], -kR12 - 0.7 * 1.6, 0.1);
-  EXPECT_NEAR(z[1], -kR12, 0.1);
+  EXPECT_NEAR(z[0], -kR12 - 0.7 * 1.6, kAcross);
+  EXPECT_NEAR(z[1], -kR12, kAtRail);
   const std::vector<double> y = Hits(b, ON_3dPoint(0, 0, -kR12 - 0.56), ON_3dVector(0, 1, 0));
   ASSERT_EQ(y.size(), 2u);
-  EXPECT_NEAR(y[1] - y[0], 0.7, 0.1);
+  EXPECT_NEAR(y[1] - y[0], 0.7, kAcross);
   // The ring info: size as typed, both offsets -0.0 (24 bytes).
   EXPECT_EQ(fs::file_size(InfoPath()), 24u);
   const std::vector<double> info = Info();
@@ -151,8 +156,8 @@ TEST_F(RingMakerTest, EndStylesAndCoefficientShapeTheBottom) {
     ASSERT_EQ(rings.size(), 1u) << "each build replaces the last";
     const std::vector<double> z = Hits(BrepOf(rings[0]), ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, 1));
     ASSERT_EQ(z.size(), 2u);
-    EXPECT_NEAR(z[0], c.outer, 0.1) << c.lines[0];
-    EXPECT_NEAR(z[1], -kR12, 0.1);
+    EXPECT_NEAR(z[0], c.outer, kAcross) << c.lines[0];
+    EXPECT_NEAR(z[1], -kR12, kAtRail);
   }
 }
 
@@ -443,10 +448,10 @@ TEST_F(RingMakerTest, TaifeikirkBuildsAClosedSolidRing) {
   // Bottom: the end profile 0.7 * 1.6 deep; top: the section itself.
   const std::vector<double> z = Hits(b, ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, 1));
   ASSERT_EQ(z.size(), 4u);
-  EXPECT_NEAR(z[0], -kR12 - 0.7 * 1.6, 0.1);
-  EXPECT_NEAR(z[1], -kR12, 0.1);
-  EXPECT_NEAR(z[2], kR12, 0.1);
-  EXPECT_NEAR(z[3], kR12 + 1.6, 0.1);
+  EXPECT_NEAR(z[0], -kR12 - 0.7 * 1.6, kAcross);
+  EXPECT_NEAR(z[1], -kR12, kAtRail);
+  EXPECT_NEAR(z[2], kR12, kAtRail);
+  EXPECT_NEAR(z[3], kR12 + 1.6, kAcross);
   EXPECT_EQ(fs::file_size(InfoPath()), 16u);
   EXPECT_EQ(Info(), (std::vector<double>{12.0, 0.0}));
 
@@ -495,8 +500,8 @@ TEST_F(RingMakerTest, DemoBuildsARingFromTheShippedSectionAndWritesItsFiles) {
   ASSERT_EQ(Rings().size(), 1u);
   const std::vector<double> z = Hits(BrepOf(Rings()[0]), ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, 1));
   ASSERT_EQ(z.size(), 2u);
-  EXPECT_NEAR(z[0], -kR12 - 0.7 * 1.6, 0.1);
-  EXPECT_NEAR(z[1], -kR12, 0.1);
+  EXPECT_NEAR(z[0], -kR12 - 0.7 * 1.6, kAcross);
+  EXPECT_NEAR(z[1], -kR12, kAtRail);
 }
 
 }  // namespace

@@ -97,6 +97,20 @@ TEST_F(RowCommandTest, ScaleWithoutSettingsOffersOneAndKeepsTheAngleInTheFile) {
   EXPECT_EQ(Settings(), (std::vector<double>{2.0, 30.0}));
 }
 
+// In Japanese a settings file that cannot be made is reported in Japanese;
+// the scale is still done.
+TEST_F(RowCommandTest, AnUnwritableSettingsFileIsReportedInJapanese) {
+  WriteSettings({1.0, 0.0});
+  rhwin::FailNextOpens(L"C:\\Users\\Public\\Tressumin_Info", 1000);
+  const int rc = Run({"Language 1041", "Stiakifir => any", RowPicks("TUBE10", 2).c_str(), "Enter", "Enter", "2", "Esc"});
+  rhwin::FailNextOpens(L"C:\\Users\\Public\\Tressumin_Info", 0);
+  ASSERT_EQ(rc, 0) << Output();
+  EXPECT_TRUE(Contains("Tressumin_Infoの作成に失敗しました。")) << Output();
+  EXPECT_FALSE(Contains("Failed to make Tressumin_Info")) << Output();
+  for (int l = 0; l < 10; l++) ExpectAt("TUBE10", 2, l, Round(4, 10, 36.0 * l));
+  EXPECT_EQ(Settings(), (std::vector<double>{1.0, 0.0})) << "the old file stays";
+}
+
 TEST_F(RowCommandTest, AStoredZeroFactorIsOfferedAsOne) {
   // What a rotation pass used to leave behind: bytes 0-7 zero.
   WriteSettings({0.0, 45.0});

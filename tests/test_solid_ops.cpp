@@ -109,6 +109,23 @@ TEST(JoinCurves, DegenerateAndDisjointPiecesGiveZeroOrSeveralCurves) {
   EXPECT_EQ(Join({&ab}, out, std::nan("")), 0);
 }
 
+// Polylines cannot move their ends: across gaps within the tolerance they
+// join in their NURBS form, every joint closed (the rule both joiners share).
+TEST(JoinCurves, PiecesThatCannotMoveAnEndJoinInTheirNurbsForm) {
+  ON_3dPointArray p1, p2;
+  for (const ON_3dPoint& p : {ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0), ON_3dPoint(1, 1, 0)}) p1.Append(p);
+  for (const ON_3dPoint& p : {ON_3dPoint(1, 1.0005, 0), ON_3dPoint(0, 1, 0), ON_3dPoint(0, 0.0005, 0)}) p2.Append(p);
+  ON_PolylineCurve a(p1), b(p2);
+  Joined out;
+  ASSERT_EQ(Join({&a, &b}, out), 1);
+  const ON_PolyCurve* pc = ON_PolyCurve::Cast(const_cast<ON_Curve*>(out[0]));
+  ASSERT_TRUE(pc && pc->Count() == 2);
+  EXPECT_TRUE(pc->IsValid());
+  EXPECT_TRUE(pc->IsClosed());
+  EXPECT_EQ(pc->SegmentCurve(1)->PointAtStart(), pc->SegmentCurve(0)->PointAtEnd());
+  EXPECT_EQ(pc->SegmentCurve(1)->PointAtEnd(), pc->SegmentCurve(0)->PointAtStart());
+}
+
 // ---------------------------------------------------------------- revolutions
 
 TEST(RevolvedProfiles, AFullTurnOfAClosedProfileIsAClosedOutwardSolid) {

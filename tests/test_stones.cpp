@@ -5,6 +5,7 @@
 // rim, culet 0.435 D below, table corners at 0.271 D).
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,7 +81,6 @@ TEST(StoneModels, RoundBrilliantIsTheTabledSolid) {
   ExpectRing(*b, 0.0, 16, 0.5);
   ExpectRing(*b, 0.04, 16, 0.5);
   EXPECT_TRUE(HasVertex(*b, {0, -0.5, 0}));
-  EXPECT_NEAR(2 * 0.5 * std::cos(ON_PI / 16), 0.98079, 1e-5);
   for (const ON_BrepEdge* e : b->m_E) {
     const ON_3dPoint a = e->PointAtStart(), c = e->PointAtEnd();
     if (std::fabs(a.z) < 1e-9 && std::fabs(c.z) < 1e-9) {
@@ -284,7 +284,6 @@ TEST_F(Stones, DrawnCircleStones) {
   const double R = 0.75, r = 0.665 * R;
   const double volume = ON_PI * R * R * 0.1 * R + ON_PI * 0.33 * R / 3 * (R * R + R * r + r * r) +
                         ON_PI * R * R * 0.87 * R / 3;
-  EXPECT_NEAR(volume, 0.82410, 1e-5);
   EXPECT_NEAR(b->Volume(), volume, 1e-4);
 }
 
@@ -344,7 +343,6 @@ void ExpectMergedDiamond(const ON_Brep& b, double girdle_z, double apex_z, doubl
   // The joined form's volume: band, frustum and cone.
   const double r = 0.665;
   const double joined = ON_PI * 0.1 + ON_PI * 0.33 / 3 * (1 + r + r * r) + ON_PI * 0.87 / 3;
-  EXPECT_NEAR(joined, 1.9534, 1e-4);
   EXPECT_NEAR(b.Volume(1e-6), joined, volume_tolerance * joined);
 }
 
@@ -490,12 +488,19 @@ TEST_F(Clicked, PreviewIsTheSmoothStoneWithItsSizeCut) {
   EXPECT_NEAR(zmin, 0.1 - 0.435 * 1.5, 1e-9);   // apex
   const CRhinoDrawRecord* text = Find(f, CRhinoDrawRecord::String);
   ASSERT_TRUE(text);
-  EXPECT_EQ(text->text, L"current size 1.5000");
+  // "current size %fmm" with the diameter, cut to 19 characters.
+  char label[64];
+  std::snprintf(label, sizeof label, "current size %fmm", 1.5);
+  EXPECT_EQ(text->text, std::wstring(label, label + 19));
   EXPECT_EQ(text->color, ON_Color(255, 255, 255));
   EXPECT_EQ(text->height, 24);
   EXPECT_EQ(text->font, L"System");
-  EXPECT_NEAR(text->screen.x, 465, 1e-9);
-  EXPECT_NEAR(text->screen.y, 360, 1e-9);
+  // 55 pixels left of and 20 above the cursor's screen point.
+  ON_Xform to_screen;
+  ASSERT_TRUE(RhinoApp().ActiveView()->ActiveViewport().VP().GetXform(ON::world_cs, ON::screen_cs, to_screen));
+  const ON_3dPoint cursor = to_screen * ON_3dPoint(1, 1, 0);
+  EXPECT_NEAR(text->screen.x, cursor.x - 55, 1e-9);
+  EXPECT_NEAR(text->screen.y, cursor.y - 20, 1e-9);
   EXPECT_TRUE(AddedBreps().empty());
 }
 

@@ -29,6 +29,10 @@ bool RhinoIntersectBreps(const ON_Brep& b0, const ON_Brep& b1, double tolerance,
 // of one curve, else a poly curve whose segments are closed up at the joints),
 // in the order of the first curve of each chain; a chain whose ends meet is
 // closed. False (nothing appended) when no input curve is valid.
+// Unlike ON_JoinCurves (on_curve_join.h), which shares its way of building a
+// chain: it can keep directions, joins pieces of any length, carries a chain
+// on through a place where more than two ends meet (to the nearest), and
+// closes a single curve whose ends meet within the tolerance.
 bool RhinoMergeCurves(const ON_SimpleArray<const ON_Curve*>& curves, ON_SimpleArray<ON_Curve*>& output,
                       double tolerance = 0.0, bool preserve_direction = false);
 

@@ -1,4 +1,4 @@
-// Brep against brep, and curves joined end to end.
+// Brep against brep.
 //
 // Intersections: every pair of faces whose boxes meet is intersected as
 // surfaces (the engine's surface-surface intersection). No curve and no point
@@ -29,7 +29,7 @@
 #include <cmath>
 
 #include "brep/occt_bridge.h"
-#include "brepops/curve_join.h"
+#include "curvejoin/join_core.h"
 
 namespace {
 
@@ -177,18 +177,8 @@ bool RhinoIntersectBreps(const ON_Brep& b0, const ON_Brep& b1, double tolerance,
   } catch (const Standard_Failure&) {
     return false;
   }
-  for (auto& c : brepops::JoinCurves(std::move(pieces), tolerance, false)) curves.Append(c.release());
+  for (auto& c : curvejoin::JoinNearestEnds(std::move(pieces), tolerance, false)) curves.Append(c.release());
   if (points)
     for (const ON_3dPoint& p : touches) points->Append(p);
-  return true;
-}
-
-bool RhinoMergeCurves(const ON_SimpleArray<const ON_Curve*>& curves, ON_SimpleArray<ON_Curve*>& output,
-                      double tolerance, bool preserve_direction) {
-  std::vector<std::unique_ptr<ON_Curve>> copies;
-  for (const ON_Curve* c : curves)
-    if (c && c->IsValid()) copies.emplace_back(c->DuplicateCurve());
-  if (copies.empty()) return false;
-  for (auto& c : brepops::JoinCurves(std::move(copies), tolerance, preserve_direction)) output.Append(c.release());
   return true;
 }

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "brep/occt_bridge.h"
-#include "brepops/curve_join.h"
+#include "curvejoin/join_core.h"
 
 bool RhinoRemoveShortSegments(ON_Curve* curve, double tolerance) {
   if (!curve) return false;
@@ -84,7 +84,7 @@ bool RhinoPullCurveToFace(const ON_Curve* curve, const ON_BrepFace* face, double
   if (found.empty()) return false;
   // Pieces that meet are one piece; each runs the way the curve runs, and
   // they come in the order of the curve.
-  std::vector<std::unique_ptr<ON_Curve>> joined = brepops::JoinCurves(std::move(found), tolerance, false);
+  std::vector<std::unique_ptr<ON_Curve>> joined = curvejoin::JoinNearestEnds(std::move(found), tolerance, false);
   std::vector<std::pair<double, size_t>> order;
   for (size_t i = 0; i < joined.size(); i++) {
     double t0 = 0.0, t1 = 0.0;

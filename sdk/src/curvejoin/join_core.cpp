@@ -1,20 +1,14 @@
-// Curves joined end to end. A chain grows at its end, then at its start,
-// each time by the free curve end nearest to its own end within the
-// tolerance (ties: the lower index); it stops when its two ends meet.
+// The joining core: chains built into curves, and chains found by nearest
+// free ends.
+#include "curvejoin/join_core.h"
+
 #include <cmath>
 #include <deque>
 #include <limits>
 
-#include "brepops/curve_join.h"
-
-namespace brepops {
+namespace curvejoin {
 
 namespace {
-
-struct Piece {
-  std::unique_ptr<ON_Curve> curve;
-  bool reversed = false;
-};
 
 // Moves the start (or end) of the curve onto p; a kind that cannot move its
 // ends is replaced by its NURBS form.
@@ -26,20 +20,36 @@ void MoveEnd(std::unique_ptr<ON_Curve>& c, const ON_3dPoint& p, bool at_start) {
   if (nc && (at_start ? nc->SetStartPoint(p) : nc->SetEndPoint(p))) c = std::move(nc);
 }
 
-std::unique_ptr<ON_Curve> MakeChain(std::deque<std::unique_ptr<ON_Curve>>& chain, bool closed) {
-  // Close the joints: each segment starts where the one before ends.
-  for (size_t i = 1; i < chain.size(); i++) MoveEnd(chain[i], chain[i - 1]->PointAtEnd(), true);
-  if (closed) MoveEnd(chain.back(), chain.front()->PointAtStart(), false);
-  if (chain.size() == 1) return std::move(chain.front());
-  auto pc = std::make_unique<ON_PolyCurve>();
-  for (auto& c : chain) pc->Append(c.release());
-  return pc;
+// Turns the curve; a kind that cannot turn is replaced by its NURBS form.
+bool Turn(std::unique_ptr<ON_Curve>& c) {
+  if (c->Reverse()) return true;
+  std::unique_ptr<ON_Curve> nc(c->NurbsCurve());
+  if (!nc || !nc->Reverse()) return false;
+  c = std::move(nc);
+  return true;
 }
 
 }  // namespace
 
-std::vector<std::unique_ptr<ON_Curve>> JoinCurves(std::vector<std::unique_ptr<ON_Curve>> curves, double tolerance,
-                                                  bool preserve_direction) {
+std::unique_ptr<ON_Curve> ChainCurve(std::vector<std::unique_ptr<ON_Curve>>& pieces, const Chain& chain) {
+  std::vector<std::unique_ptr<ON_Curve>> run;
+  for (const Link& l : chain.links) {
+    if (l.piece >= pieces.size() || !pieces[l.piece]) return nullptr;
+    run.push_back(std::move(pieces[l.piece]));
+    if (l.reversed && !Turn(run.back())) return nullptr;
+  }
+  if (run.empty()) return nullptr;
+  // Close the joints: each piece starts where the one before ends.
+  for (size_t i = 1; i < run.size(); i++) MoveEnd(run[i], run[i - 1]->PointAtEnd(), true);
+  if (chain.closed) MoveEnd(run.back(), run.front()->PointAtStart(), false);
+  if (run.size() == 1) return std::move(run.front());
+  auto pc = std::make_unique<ON_PolyCurve>();
+  for (auto& c : run) pc->Append(c.release());
+  return pc;
+}
+
+std::vector<std::unique_ptr<ON_Curve>> JoinNearestEnds(std::vector<std::unique_ptr<ON_Curve>> curves,
+                                                       double tolerance, bool preserve_direction) {
   if (!(tolerance > 0.0) || !std::isfinite(tolerance)) tolerance = 1e-8;
   const size_t n = curves.size();
   std::vector<ON_3dPoint> s(n), e(n);
@@ -71,22 +81,20 @@ std::vector<std::unique_ptr<ON_Curve>> JoinCurves(std::vector<std::unique_ptr<ON
   for (size_t first = 0; first < n; first++) {
     if (used[first]) continue;
     used[first] = true;
-    std::deque<std::unique_ptr<ON_Curve>> chain;
-    chain.push_back(std::move(curves[first]));
+    std::deque<Link> links{{first, false}};
     ON_3dPoint head = s[first], tail = e[first];
     // A curve whose ends meet closes on itself unless it is no longer than
     // the gap (a speck).
     double length = 0.0;
-    bool closed = head.DistanceTo(tail) <= tolerance && chain.front()->GetLength(&length) && length > 2.0 * tolerance;
+    bool closed = head.DistanceTo(tail) <= tolerance && curves[first]->GetLength(&length) && length > 2.0 * tolerance;
     // Grow at the end.
     while (!closed) {
       size_t at;
       bool by_start;
       if (!nearest(tail, true, !preserve_direction, &at, &by_start)) break;
       used[at] = true;
-      if (!by_start) curves[at]->Reverse();
+      links.push_back({at, !by_start});
       tail = by_start ? e[at] : s[at];
-      chain.push_back(std::move(curves[at]));
       closed = head.DistanceTo(tail) <= tolerance;
     }
     // Then at the start.
@@ -95,14 +103,14 @@ std::vector<std::unique_ptr<ON_Curve>> JoinCurves(std::vector<std::unique_ptr<ON
       bool by_start;
       if (!nearest(head, !preserve_direction, true, &at, &by_start)) break;
       used[at] = true;
-      if (by_start) curves[at]->Reverse();
+      links.push_front({at, by_start});
       head = by_start ? e[at] : s[at];
-      chain.push_front(std::move(curves[at]));
       closed = head.DistanceTo(tail) <= tolerance;
     }
-    out.push_back(MakeChain(chain, closed));
+    std::unique_ptr<ON_Curve> c = ChainCurve(curves, {{links.begin(), links.end()}, closed});
+    if (c) out.push_back(std::move(c));
   }
   return out;
 }
 
-}  // namespace brepops
+}  // namespace curvejoin

@@ -6,7 +6,7 @@
 // of each part by the same cylinder. Prints both medians and their ratio
 // (target: at most 1.5).
 //
-//   head_boolean [--repeats N]
+//   head_boolean_bench [--repeats N]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

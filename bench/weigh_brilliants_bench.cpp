@@ -3,7 +3,7 @@
 // validity check and the volume of the same 48 solids), in one run. The
 // medians of several repeats are printed with their ratio.
 //
-//   weigh_brilliants [--count 48] [--repeats 5] [--work DIR]
+//   weigh_brilliants_bench [--count 48] [--repeats 5] [--work DIR]
 #include <unistd.h>
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// Benchmark of the modelling window (run under a display: bench/window.sh).
+// Benchmark of the modelling window (run under a display: bench/window_bench.sh).
 //
 // On the example ring with N stones (default 48) laid by Gifiamerk and their
 // cutters built by Thogialuth, prints, as medians of repeated runs in one
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   int n = argc > 1 ? atoi(argv[1]) : 48;
   int repeats = argc > 2 ? atoi(argv[2]) : 5;
   if (n < 1 || repeats < 1) {
-    fprintf(stderr, "usage: bench_window [stones (48)] [repeats (5)]\n");
+    fprintf(stderr, "usage: window_bench [stones (48)] [repeats (5)]\n");
     return 2;
   }
   std::string src = JCAD_SOURCE_DIR;

@@ -1,9 +1,9 @@
 // ON_JoinCurves: the engine connects the pieces' edges into wires
 // (ShapeAnalysis_FreeBounds::ConnectEdgesToWires at the join tolerance); the
-// chains are then made of copies of the layer's own pieces, so lines stay
-// lines and arcs stay arcs. A wire's edges keep their pieces' engine curves,
-// which tells which piece each edge is and whether the wire runs it
-// backwards.
+// joining core then builds each chain from copies of the layer's own pieces,
+// so lines stay lines and arcs stay arcs. A wire's edges keep their pieces'
+// engine curves, which tells which piece each edge is and whether the wire
+// runs it backwards.
 #include "on_curve_join.h"
 
 #include <cmath>
@@ -21,6 +21,7 @@
 #include <TopoDS_Wire.hxx>
 
 #include "brep/occt_bridge.h"
+#include "curvejoin/join_core.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ const Geom_Curve* CurveOf(const TopoDS_Edge& e) {
 
 // The piece's edges in wire order with their direction, or empty when an
 // edge cannot be traced back to its piece.
-std::vector<std::pair<int, bool>> Trace(const TopoDS_Wire& wire, const std::map<const Geom_Curve*, int>& piece_of) {
-  std::vector<std::pair<int, bool>> out;
+std::vector<curvejoin::Link> Trace(const TopoDS_Wire& wire, const std::map<const Geom_Curve*, size_t>& piece_of) {
+  std::vector<curvejoin::Link> out;
   for (BRepTools_WireExplorer ex(wire); ex.More(); ex.Next()) {
     const auto it = piece_of.find(CurveOf(ex.Current()));
     if (it == piece_of.end()) return {};
@@ -52,8 +53,8 @@ int ON_JoinCurves(const ON_SimpleArray<const ON_Curve*>& in_curves, ON_SimpleArr
                   double join_tol) {
   if (!std::isfinite(join_tol)) return 0;
   const double tol = join_tol > 0.0 ? join_tol : ON_ZERO_TOLERANCE;
-  std::vector<const ON_Curve*> pieces;
-  std::map<const Geom_Curve*, int> piece_of;
+  std::vector<std::unique_ptr<ON_Curve>> pieces;  // copies, taken by the chains
+  std::map<const Geom_Curve*, size_t> piece_of;
   Handle(TopTools_HSequenceOfShape) edges = new TopTools_HSequenceOfShape();
   for (int i = 0; i < in_curves.Count(); i++) {
     const ON_Curve* c = in_curves[i];
@@ -62,8 +63,10 @@ int ON_JoinCurves(const ON_SimpleArray<const ON_Curve*>& in_curves, ON_SimpleArr
     if (!c->GetLength(&length) || !(length > tol)) continue;
     const TopoDS_Edge e = occt_bridge::MakeEdge(*c);
     if (e.IsNull() || !CurveOf(e)) continue;
-    piece_of[CurveOf(e)] = (int)pieces.size();
-    pieces.push_back(c);
+    std::unique_ptr<ON_Curve> copy(c->DuplicateCurve());
+    if (!copy) continue;
+    piece_of[CurveOf(e)] = pieces.size();
+    pieces.push_back(std::move(copy));
     edges->Append(e);
   }
   if (pieces.empty()) return 0;
@@ -74,51 +77,38 @@ int ON_JoinCurves(const ON_SimpleArray<const ON_Curve*>& in_curves, ON_SimpleArr
   } catch (Standard_Failure&) {
     wires.Nullify();
   }
-  std::vector<std::vector<std::pair<int, bool>>> chains;
+  std::vector<curvejoin::Chain> chains;
   std::vector<bool> used(pieces.size(), false);
   if (!wires.IsNull())
     for (int w = 1; w <= wires->Length(); w++) {
       if (wires->Value(w).ShapeType() != TopAbs_WIRE) continue;
-      std::vector<std::pair<int, bool>> chain = Trace(TopoDS::Wire(wires->Value(w)), piece_of);
-      bool fresh = !chain.empty();
-      for (const auto& p : chain) fresh = fresh && !used[p.first];
+      curvejoin::Chain chain{Trace(TopoDS::Wire(wires->Value(w)), piece_of)};
+      bool fresh = !chain.links.empty();
+      for (const curvejoin::Link& l : chain.links) fresh = fresh && !used[l.piece];
       if (!fresh) continue;
-      for (const auto& p : chain) used[p.first] = true;
+      for (const curvejoin::Link& l : chain.links) used[l.piece] = true;
       chains.push_back(std::move(chain));
     }
   // Whatever the engine could not place stands alone.
   for (size_t i = 0; i < pieces.size(); i++)
-    if (!used[i]) chains.push_back({{(int)i, false}});
+    if (!used[i]) chains.push_back({{{i, false}}});
+
+  // A chain of several pieces closes where its last end meets its first
+  // start; a single piece is copied as it is.
+  auto start_of = [&](const curvejoin::Link& l) {
+    return l.reversed ? pieces[l.piece]->PointAtEnd() : pieces[l.piece]->PointAtStart();
+  };
+  auto end_of = [&](const curvejoin::Link& l) {
+    return l.reversed ? pieces[l.piece]->PointAtStart() : pieces[l.piece]->PointAtEnd();
+  };
+  for (curvejoin::Chain& chain : chains)
+    chain.closed = chain.links.size() > 1 && end_of(chain.links.back()).DistanceTo(start_of(chain.links.front())) <= tol;
 
   int added = 0;
-  for (const auto& chain : chains) {
-    std::vector<std::unique_ptr<ON_Curve>> copies;
-    for (const auto& p : chain) {
-      std::unique_ptr<ON_Curve> c(pieces[p.first]->DuplicateCurve());
-      if (!c || (p.second && !c->Reverse())) {
-        copies.clear();
-        break;
-      }
-      // Each piece starts where the one before it ends.
-      if (!copies.empty()) {
-        const ON_3dPoint end = copies.back()->PointAtEnd();
-        if (c->PointAtStart().DistanceTo(end) > 0.0) c->SetStartPoint(end);
-      }
-      copies.push_back(std::move(c));
-    }
-    if (copies.empty()) continue;
-    if (copies.size() > 1) {
-      const ON_3dPoint start = copies.front()->PointAtStart();
-      const double gap = copies.back()->PointAtEnd().DistanceTo(start);
-      if (gap > 0.0 && gap <= tol) copies.back()->SetEndPoint(start);
-    }
-    if (copies.size() == 1) {
-      out_curves.Append(copies[0].release());
-    } else {
-      ON_PolyCurve* pc = new ON_PolyCurve();
-      for (auto& c : copies) pc->Append(c.release());
-      out_curves.Append(pc);
-    }
+  for (const curvejoin::Chain& chain : chains) {
+    std::unique_ptr<ON_Curve> c = curvejoin::ChainCurve(pieces, chain);
+    if (!c) continue;
+    out_curves.Append(c.release());
     added++;
   }
   return added;

@@ -8,7 +8,7 @@
 //   guarded    the same shapes through the guarded reader (child process:
 //              read, check, hand back; here: read back and tables).
 // and the whole Open of the document. Prints the figures and the ratio.
-// Usage: guarded_read [--stones N] [--repeats R] [--plugins DIR]
+// Usage: guarded_read_bench [--stones N] [--repeats R] [--plugins DIR]
 #include <time.h>
 #include <unistd.h>
 
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   }
   lines.insert(lines.end(), {"Esc", "Esc", "SelAll", "Thogialuth", "pick ring", "Enter", "SelNone"});
   if (host.RunScript(lines) != 0) Die("the stones could not be laid:\n" + host.Output());
-  char dir[] = "/tmp/guarded_read.XXXXXX";
+  char dir[] = "/tmp/guarded_read_bench.XXXXXX";
   if (!mkdtemp(dir)) Die("no temporary folder");
   const std::string path = std::string(dir) + "/stones.jcd";
   if (!host.Save(path, &err)) Die(err);

@@ -7,7 +7,7 @@
 // spine. Prints both medians, their ratio (target: at most 3) and what the
 // two results are (checked after the timing).
 //
-//   ring_build [--repeats N]
+//   ring_build_bench [--repeats N]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

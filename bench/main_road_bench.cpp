@@ -7,9 +7,9 @@
 // are printed with their ratio; peak memory of a whole job is measured in
 // child processes.
 //
-//   main_road [--ring FILE] [--counts 12,48,192] [--repeats N] [--memory N]
+//   main_road_bench [--ring FILE] [--counts 12,48,192] [--repeats N] [--memory N]
 //             [--work DIR] [--no-volumes] [--skip PHASE,PHASE]
-//   main_road --job N ours|floor --ring FILE --work DIR   (one job, for --memory)
+//   main_road_bench --job N ours|floor --ring FILE --work DIR   (one job, for --memory)
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -568,7 +568,7 @@ void Volumes(const std::string& plugins, const std::string& work) {
 
 int main(int argc, char** argv) {
   std::string ring = JCAD_SOURCE_DIR "/examples/ring.jcd";
-  std::string work = "/tmp/main_road";
+  std::string work = "/tmp/main_road_bench";
   std::string plugins = JCAD_PLUGIN_DIR;
   if (const char* e = std::getenv("JCAD_PLUGIN_DIR"); e && *e) plugins = e;
   std::vector<int> counts = {12, 48, 192};

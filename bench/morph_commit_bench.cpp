@@ -8,7 +8,7 @@
 // BRepTools_Modifier over the result. Prints the capture time, both medians
 // and their ratio (target: at most 3).
 //
-//   morph_commit [--repeats N] [--commits N] [--ring FILE] [--work DIR]
+//   morph_commit_bench [--repeats N] [--commits N] [--ring FILE] [--work DIR]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -75,7 +75,7 @@ double Floor(const TopoDS_Shape& ring) {
 
 int main(int argc, char** argv) {
   int repeats = 5, commits = 6;
-  std::string ring_file = std::string(JCAD_SOURCE_DIR) + "/examples/ring.jcd", work = "/tmp/morph_commit";
+  std::string ring_file = std::string(JCAD_SOURCE_DIR) + "/examples/ring.jcd", work = "/tmp/morph_commit_bench";
   for (int a = 1; a + 1 < argc; a += 2) {
     if (!std::strcmp(argv[a], "--repeats")) repeats = std::max(1, std::atoi(argv[a + 1]));
     else if (!std::strcmp(argv[a], "--commits")) commits = std::max(2, std::atoi(argv[a + 1]));

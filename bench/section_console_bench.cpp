@@ -10,7 +10,7 @@
 // object by it. Prints the medians per step and their ratio (target: at
 // most 2).
 //
-//   section_console [--sections N] [--steps N] [--repeats N]
+//   section_console_bench [--sections N] [--steps N] [--repeats N]
 #include <algorithm>
 #include <chrono>
 #include <cmath>

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds what is missing and runs the main-road benchmark (bench/main_road.cpp):
+# Builds what is missing and runs the main-road benchmark (bench/main_road_bench.cpp):
 # stones laid on the example ring, their cutters, save, open, STEP, BREP,
 # STL and view images at 12, 48 and 192 stones, each phase beside an
 # engine-only floor, medians of repeats, ratios and peak memory.
@@ -10,4 +10,4 @@ set -euo pipefail
 install_missing
 build_all
 cd "$ROOT"
-"$BUILD_DIR/bin/main_road" --ring examples/ring.jcd "$@" </dev/null
+"$BUILD_DIR/bin/main_road_bench" --ring examples/ring.jcd "$@" </dev/null

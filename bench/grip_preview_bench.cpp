@@ -7,7 +7,7 @@
 // GeomLProp_SLProps. Prints the medians per frame and their ratio (target:
 // at most 3).
 //
-//   grip_preview [--size N] [--frames N] [--repeats N]
+//   grip_preview_bench [--size N] [--frames N] [--repeats N]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
