@@ -402,6 +402,27 @@ TEST_F(ClosedRingConsoleTest, SeamSectionMovesAsOneAndTheRingStaysClosed) {
   }
 }
 
+// Seen: one capture, even one that moved nothing, wrote the ring back as a
+// shell: its STEP held a surface model, not a solid.
+TEST_F(ClosedRingConsoleTest, CaptureKeepsTheSolidASolid) {
+  auto step_holds_one_solid = [&](const char* name) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(Run({"SelAll", ("Export " + File(name)).c_str()}), 0) << Output();
+    const std::string text = jtest::ReadAll(File(name));
+    EXPECT_EQ(CountOf(text, "MANIFOLD_SOLID_BREP"), 1);
+    EXPECT_EQ(CountOf(text, "SHELL_BASED_SURFACE_MODEL"), 0);
+    ASSERT_EQ(Run({"SelAll", "Delete", ("Import " + File(name)).c_str()}), 0) << Output();
+    ASSERT_EQ(LiveBreps().size(), 1u);
+    EXPECT_TRUE(Ring().IsSolid());
+    EXPECT_TRUE(Ring().IsValid());
+    ASSERT_EQ(Run({"SelNone"}), 0);
+  };
+  step_holds_one_solid("before.step");
+  SelectRing();
+  ASSERT_EQ(Run({"Kegronith", "dialog click 12126", "dialog close", "SelNone"}), 0) << Output();
+  step_holds_one_solid("after.step");
+}
+
 // ------------------------------------------------------------ dialogs
 
 TEST_F(ConsoleTest, ConsoleDialogsAndTheirRanges) {
