@@ -257,6 +257,19 @@ TEST_F(RingMakerTest, EachBuildThrowsAwayTheRememberedRingFirst) {
   EXPECT_EQ(Rings().size(), 2u);
 }
 
+// Seen: all seven WIDTH sliders at 10 flatten every shape to a line, and the
+// sweep added a ribbon that encloses nothing. Such a sweep is refused.
+TEST_F(RingMakerTest, ShapesWithNoWidthMakeNoRing) {
+  AddSection();
+  ASSERT_EQ(Run({"Raikinax", "dialog keymove 9023 10", "dialog keymove 9024 10", "dialog keymove 9025 10",
+                 "dialog keymove 9026 10", "dialog keymove 9027 10", "dialog keymove 9028 10",
+                 "dialog slide 9029 10"}),
+            0)
+      << Output();
+  EXPECT_TRUE(Rings().empty());
+  EXPECT_EQ(CountOf(Output(), "The section could not be swept into a ring.\n"), 1) << Output();
+}
+
 TEST_F(RingMakerTest, BadEditTextIsReportedAndTheBuildGoesOn) {
   AddSection();
   ASSERT_EQ(Run({"Raikinax", "dialog set 9008 \"abc\"", "dialog click 9002", "OK"}), 0) << Output();
