@@ -25,10 +25,10 @@ void Say(const TwoTexts& t) { RhinoApp().PrintText(ON_wString(t.Get()).ToUtf8())
 const TwoTexts kStrays = {L"Error!!! The surface strays %f from the offset mesh (fit tolerance %f): not added.\n",
                           L"Error!!! サーフェスがオフセットメッシュから %f 離れています（許容差 %f）。追加しません。\n"};
 
-// How far a finished surface may stray from the offset mesh: the facets'
-// own sag on a coarse sphere (about 0.04 at 50 x 50) with room to spare; a
-// surface fallen into the mesh strays whole units.
-constexpr double kOffsetFitTolerance = 0.1;
+// How far a finished surface may stray from the offset mesh: a coarse net
+// (12 x 12 points on a sphere of 9.5) sags about 0.1 between its attached
+// control points; a surface fallen into the mesh strays whole units.
+constexpr double kOffsetFitTolerance = 0.5;
 constexpr int kStraySamples = 24;  // per direction
 
 // The largest distance of the surface's points on a grid from the mesh
