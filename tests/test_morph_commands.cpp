@@ -343,8 +343,9 @@ TEST_F(RebuildTest, PlifeistaltOffersCountsByClosureAndRebuildsCurves) {
   for (const CRhinoMorphControl* c : Controls())
     if (c->Control()->m_curve[0].IsClosed()) loop_control = c;
   ASSERT_NE(loop_control, nullptr);
-  EXPECT_EQ(loop_control->Control()->m_curve[0].CVCount(), 6);
-  EXPECT_TRUE(loop_control->Control()->m_curve[0].IsClosed());
+  // A closed curve rebuilds periodic: 6 distinct points, 3 repeated.
+  EXPECT_EQ(loop_control->Control()->m_curve[0].CVCount(), 6 + 3);
+  EXPECT_TRUE(loop_control->Control()->m_curve[0].IsPeriodic());
 }
 
 TEST_F(RebuildTest, PlifeistaltThatCannotBuildKeepsTheOldControl) {
