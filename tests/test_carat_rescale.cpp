@@ -52,6 +52,22 @@ TEST_F(RescaleTest, KiadoustiltWeighsAndScalesTheStoneByTheRatioOfBrilliantDiame
   EXPECT_TRUE(Dots().empty());
 }
 
+// Seen: a target of 1e-300 ct scaled the stone by about 1e-100 and left six
+// unbounded planes with no vertex. A scale that collapses the stone is
+// refused with a message; the stone and its collet stay as they were.
+TEST_F(RescaleTest, KiadoustiltRefusesAScaleThatCollapsesTheStone) {
+  AddBox("cube10", {0, 0, 0}, {2, 2, 2.5});
+  AddBox("collet", {0.5, 0.5, -1}, {1.5, 1.5, 0});
+  const CRhinoObject* stone = Named("cube10");
+  const CRhinoObject* collet = Named("collet");
+  ASSERT_EQ(Run({"Kiadoustilt => failure", "pick cube10", "pick collet", "Enter", "1e-300"}), 0) << Output();
+  EXPECT_TRUE(Has("Nothing was added to the document")) << Output();
+  EXPECT_EQ(Named("cube10"), stone);
+  EXPECT_EQ(Named("collet"), collet);
+  ExpectBox("cube10", {0, 0, 0}, {2, 2, 2.5}, 0.0);
+  ExpectBox("collet", {0.5, 0.5, -1}, {1.5, 1.5, 0}, 0.0);
+}
+
 TEST_F(RescaleTest, KiadoustiltPivotDropsToTheLowestPartAndPartsScaleAlong) {
   AddBox("cube10", {0, 0, 0}, {2, 2, 2.5});
   AddBox("collet", {0.5, 0.5, -1}, {1.5, 1.5, 0});

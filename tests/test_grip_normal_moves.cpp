@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "grip_fixtures.h"
+#include "row_fixtures.h"
 #include "support.h"
 
 namespace {
@@ -136,6 +137,16 @@ TEST_F(GripNormalMoveTest, MeanNormalOfGripsOnOppositeSidesIsZeroAndNothingMoves
   EXPECT_EQ(LastResult(), CRhinoCommand::success);
   EXPECT_EQ(ControlPoint(Named("FOLD"), 0, 0), ON_3dPoint(0, 0, 0));
   EXPECT_EQ(ControlPoint(Named("FOLD"), 3, 0), ON_3dPoint(0, 0, 1));
+
+  // Seen: on a torus the normals at control points (0, 0) and (6, 0), half
+  // a turn apart round the axis, cancel only to round-off, and both grips
+  // moved the full distance along that round-off's direction.
+  gfx::AddSurface(Doc(), "RING", rfx::Ring());
+  const ON_3dPoint p0 = ControlPoint(Named("RING"), 0, 0), p6 = ControlPoint(Named("RING"), 6, 0);
+  ASSERT_EQ(Run({"SelNone", "PointsOn RING", "Skashoveis", "pick RING/cv:0,0 RING/cv:6,0", "Enter", "2"}), 0)
+      << Output();
+  EXPECT_EQ(ControlPoint(Named("RING"), 0, 0), p0);
+  EXPECT_EQ(ControlPoint(Named("RING"), 6, 0), p6);
 }
 
 TEST_F(GripNormalMoveTest, GranathFollowsTheReferenceAndAlwaysUnlocksIt) {

@@ -199,3 +199,50 @@ TEST(CommandPromptNotice, IsRecordedAsALineOfItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A full turn of a closed profile about world Z, as a brep (owned).
+ON_Brep* Revolved(ON_Curve* profile) {
+  ON_RevSurface rev;
+  rev.m_curve = profile;  // the surface takes it over
+  rev.m_axis = ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1));
+  return rev.BrepForm();
+}
+
+}  // namespace
+
+// Seen: a revolved pipe ring read 2.6e-5 too large, and the gram figure of
+// the price calculator was off in its sixth digit. Volumes for weights agree
+// with the closed forms to 1e-7.
+TEST(MassProperties, VolumesOfRoundSolidsMatchTheirClosedForms) {
+  const double pi = ON_PI;
+  ON_3dPointArray triangle;
+  for (const ON_3dPoint& p : {ON_3dPoint(3, 0, 0), ON_3dPoint(5, 0, 0), ON_3dPoint(3, 0, 2), ON_3dPoint(3, 0, 0)})
+    triangle.Append(p);
+  const struct {
+    const char* what;
+    ON_Brep* brep;
+    double volume;
+  } cases[] = {
+      // 2 pi^2 R r^2
+      {"torus 9 / 1.05", Revolved(new ON_ArcCurve(ON_Circle(ON_Plane(ON_3dPoint(9, 0, 0), ON_3dVector(0, 1, 0)), 1.05))),
+       2 * pi * pi * 9 * 1.05 * 1.05},
+      {"pipe ring 2.1 / 0.25",
+       Revolved(new ON_ArcCurve(ON_Circle(ON_Plane(ON_3dPoint(2.1, 0, 0), ON_3dVector(0, 1, 0)), 0.25))),
+       2 * pi * pi * 2.1 * 0.25 * 0.25},
+      // Pappus: area 2, centroid at x = (3 + 5 + 3) / 3 = 11/3: 2 pi (11/3) 2
+      {"revolved triangle", Revolved(new ON_PolylineCurve(triangle)), 2 * pi * 11.0 / 3.0 * 2},
+      // pi r^2 h
+      {"cylinder 1.3 x 4", jtest::MakeCylinderBrep(ON_Plane::World_xy, 1.3, 4, true), pi * 1.3 * 1.3 * 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<ON_Brep> b(c.brep);
+    ASSERT_TRUE(b && b->IsSolid());
+    ON_MassProperties mp;
+    ASSERT_TRUE(b->VolumeMassProperties(mp, true, false, false, false));
+    EXPECT_NEAR(mp.Volume(), c.volume, 1e-7 * c.volume);
+    EXPECT_NEAR(b->Volume(), c.volume, 1e-7 * c.volume);
+  }
+}

@@ -2,6 +2,7 @@
 // commands that build surfaces at an offset from a mesh.
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "attach_fixtures.h"
 #include "grip_fixtures.h"
@@ -68,18 +69,24 @@ TEST(MeshSections, OffsetsAndCutsOfASphere) {
   EXPECT_FALSE(sphere.IntersectPlane(far, none));
 }
 
-TEST(MeshSections, CurveSplitAndNetworkSurface) {
-  const double r = 9.5;
-  // Half meridians of x = 0 and y = 0 from the south to the north pole, and
-  // the equator.
-  std::vector<std::unique_ptr<ON_Curve>> owned;
-  ON_SimpleArray<const ON_Curve*> net;
+// Half meridians of x = 0 and y = 0 of the sphere of radius r about the
+// origin, from the south to the north pole, appended to a network.
+void AddHalfMeridians(double r, std::vector<std::unique_ptr<ON_Curve>>& owned, ON_SimpleArray<const ON_Curve*>& net) {
   for (int k = 0; k < 4; k++) {
     const double th = k * ON_PI / 2;
     ON_Arc arc(ON_3dPoint(0, 0, -r), ON_3dPoint(r * cos(th), r * sin(th), 0), ON_3dPoint(0, 0, r));
     owned.emplace_back(new ON_ArcCurve(arc));
     net.Append(owned.back().get());
   }
+}
+
+TEST(MeshSections, CurveSplitAndNetworkSurface) {
+  const double r = 9.5;
+  // Half meridians of x = 0 and y = 0 from the south to the north pole, and
+  // the equator.
+  std::vector<std::unique_ptr<ON_Curve>> owned;
+  ON_SimpleArray<const ON_Curve*> net;
+  AddHalfMeridians(r, owned, net);
   owned.emplace_back(new ON_ArcCurve(ON_Circle(ON_Plane::World_xy, r)));
   net.Append(owned.back().get());
   ON_NurbsSurface s;
@@ -117,6 +124,34 @@ TEST(MeshSections, CurveSplitAndNetworkSurface) {
   std::unique_ptr<ON_Brep> away(far.BrepForm());
   EXPECT_FALSE(RhinoCurveSplit(net[4], away.get(), 0.001, 0.01, pieces));
   EXPECT_EQ(pieces.Count(), 0);
+}
+
+// Seen: a rebuilt profile whose ends missed by about 7e-8 was sorted as an
+// extra meridian, and the offset surface fell between radius 0.31 and 10.93
+// of the target 9.5 with success reported. Ends within the edge tolerance
+// make a closed curve: a profile.
+TEST(MeshSections, AProfileClosedWithinTheEdgeToleranceIsNoMeridian) {
+  const double r = 9.5;
+  std::vector<std::unique_ptr<ON_Curve>> owned;
+  ON_SimpleArray<const ON_Curve*> net;
+  AddHalfMeridians(r, owned, net);
+  // The equator at 0.3 above the middle, its last point 7e-8 off its first.
+  auto* profile = new ON_NurbsCurve();
+  ON_Circle(ON_Plane(ON_3dPoint(0, 0, 0.3), ON_3dVector(0, 0, 1)), std::sqrt(r * r - 0.09)).GetNurbForm(*profile);
+  ON_3dPoint last;
+  profile->GetCV(profile->CVCount() - 1, last);
+  profile->SetCV(profile->CVCount() - 1, last + ON_3dVector(0, 7e-8, 0));
+  ASSERT_FALSE(profile->IsClosed());
+  owned.emplace_back(profile);
+  net.Append(profile);
+  ON_NurbsSurface s;
+  ASSERT_EQ(RhinoNetworkSurface(net, 0, s, 0.001, 0.01, 0), 0);
+  const ON_Interval u = s.Domain(0), v = s.Domain(1);
+  for (int i = 0; i < 10; i++)
+    for (int j = 0; j < 10; j++) {
+      const ON_3dPoint p = s.PointAt(u.ParameterAt((i + 0.5) / 10), v.ParameterAt((j + 0.5) / 10));
+      EXPECT_NEAR(ON_3dVector(p).Length(), r, 0.2) << gfx::Str(p);
+    }
 }
 
 // ------------------------------------------------------------ commands

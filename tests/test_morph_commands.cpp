@@ -343,8 +343,9 @@ TEST_F(RebuildTest, PlifeistaltOffersCountsByClosureAndRebuildsCurves) {
   for (const CRhinoMorphControl* c : Controls())
     if (c->Control()->m_curve[0].IsClosed()) loop_control = c;
   ASSERT_NE(loop_control, nullptr);
-  EXPECT_EQ(loop_control->Control()->m_curve[0].CVCount(), 6);
-  EXPECT_TRUE(loop_control->Control()->m_curve[0].IsClosed());
+  // A closed curve rebuilds periodic: 6 distinct points, 3 repeated.
+  EXPECT_EQ(loop_control->Control()->m_curve[0].CVCount(), 6 + 3);
+  EXPECT_TRUE(loop_control->Control()->m_curve[0].IsPeriodic());
 }
 
 TEST_F(RebuildTest, PlifeistaltThatCannotBuildKeepsTheOldControl) {
@@ -415,13 +416,21 @@ TEST_F(DriasiasTest, CentreCurveReachesTheTipsAndCapturesTheSolid) {
 
 TEST_F(DriasiasTest, ClosedGuidesMixedGuidesAndDegreesThatCannotBeRebuilt) {
   AddLoop("L1", 0.5);
-  AddLoop("L2", 0.7);
+  AddLoop("L2", 0.8);
   ASSERT_EQ(Run({"Driasias", "pick BAR", "pick L1 L2", "Enter"}), 0) << Output();
   ASSERT_EQ(Controls().size(), 1u);
-  EXPECT_TRUE(Controls()[0]->Control()->m_curve[1].IsClosed());
-  ON_BoundingBox bb;
-  Controls()[0]->Control()->m_curve[1].GetTightBoundingBox(bb);
-  EXPECT_LT(bb.m_max.y, 1.0);  // no tip search: stays between the loops
+  const ON_NurbsCurve& loop = Controls()[0]->Control()->m_curve[1];
+  EXPECT_TRUE(loop.IsClosed());
+  // Seen: the centre of two closed loops was one clamped span pinned at the
+  // seam. It is periodic and round: radius (0.5 + 0.8) / 2 = 0.65, within
+  // the 1.6 % a cubic of 4 points allows (+-1.45 % about its own mean);
+  // no tip search.
+  EXPECT_TRUE(loop.IsPeriodic());
+  for (int i = 0; i < 100; i++) {
+    const ON_3dPoint p = loop.PointAt(loop.Domain().ParameterAt(i / 100.0));
+    EXPECT_NEAR(p.x, 5.0, 1e-6) << i;
+    EXPECT_NEAR(std::hypot(p.y, p.z), 0.65, 0.016 * 0.65) << i;
+  }
 
   ASSERT_EQ(Run({"Driasias", "pick BAR", "pick G1 L1", "Enter"}), 0) << Output();
   EXPECT_TRUE(Contains(Output(), "All curves must be open or must be closed.")) << Output();

@@ -206,41 +206,51 @@ TEST_F(RingMakerTest, ReleasedSlidersRebuildAndTheRingFlagKeepsAUsedRing) {
   }
 }
 
-TEST_F(RingMakerTest, ARingIsDeletedOnlyWhenItsSuccessorIsAdded) {
+// Seen: a sweep that failed kept the old ring but wrote the new ring's
+// offsets to the ring info file (a head placed from it sat off the ring that
+// remained), and nothing was said. Each build throws the remembered ring away
+// first; the info file then speaks of what the document holds.
+TEST_F(RingMakerTest, EachBuildThrowsAwayTheRememberedRingFirst) {
   CRhinoObject* section = AddSection();
   ASSERT_EQ(Run({"Raikinax", "dialog click 9002"}), 0) << Output();
   ASSERT_EQ(Rings().size(), 1u);
-  const CRhinoObject* first = Rings()[0];
   fs::remove(InfoPath());
 
-  // Nothing selected: the message, no file, the ring kept.
+  // Nothing selected: the message, no file, the ring already gone.
   section->Select(false);
   ASSERT_EQ(Run({"dialog click 9002", "OK"}), 0) << Output();
   ASSERT_EQ(rhdlg::MessageBoxes().size(), 1u);
   EXPECT_EQ(rhdlg::MessageBoxes()[0].request.text, L"断面線を先に選択してください。");
   EXPECT_EQ(rhdlg::MessageBoxes()[0].request.type & 0xF, (UINT)MB_OK);
   EXPECT_FALSE(fs::exists(InfoPath()));
-  ASSERT_EQ(Rings().size(), 1u);
-  EXPECT_EQ(Rings()[0], first);
+  EXPECT_TRUE(Rings().empty());
 
-  // A rail that cannot be made (size -38: radius 0): nothing changes.
+  // A rail that cannot be made (size -38: radius 0): the ring goes, no file.
   section->Select(true);
-  ASSERT_EQ(Run({"dialog set 9008 \"-38\"", "dialog click 9002"}), 0) << Output();
-  EXPECT_FALSE(fs::exists(InfoPath()));
-  ASSERT_EQ(Rings().size(), 1u);
-  EXPECT_EQ(Rings()[0], first);
-
-  // A sweep that cannot be made (an open and a closed section): the file
-  // is written, the ring kept and still remembered.
-  AddNamed("open", ON_LineCurve(ON_3dPoint(-5, 0, 0), ON_3dPoint(-5, 1, 0)))->Select(true);
-  ASSERT_EQ(Run({"dialog set 9008 \"12\"", "dialog click 9002"}), 0) << Output();
-  EXPECT_EQ(Info().size(), 3u);
-  ASSERT_EQ(Rings().size(), 1u);
-  EXPECT_EQ(Rings()[0], first);
-  Named("open")->Select(false);
   ASSERT_EQ(Run({"dialog click 9002"}), 0) << Output();
   ASSERT_EQ(Rings().size(), 1u);
-  EXPECT_NE(Rings()[0], first) << "the remembered ring gave way to the new one";
+  fs::remove(InfoPath());
+  ASSERT_EQ(Run({"dialog set 9008 \"-38\"", "dialog click 9002"}), 0) << Output();
+  EXPECT_FALSE(fs::exists(InfoPath()));
+  EXPECT_TRUE(Rings().empty());
+
+  // After a good ring, an open section with the default ends cannot be
+  // swept: one clear line, no ring, and the file holds the new offsets
+  // (-0.5 x 4 = -2 on the right).
+  ASSERT_EQ(Run({"dialog set 9008 \"12\"", "dialog click 9002"}), 0) << Output();
+  ASSERT_EQ(Rings().size(), 1u);
+  section->Select(false);
+  AddNamed("open", ON_LineCurve(ON_3dPoint(-5, 0, 0), ON_3dPoint(-5, 1, 0)))->Select(true);
+  Host().ClearOutput();
+  ASSERT_EQ(Run({"dialog slide 9010 4"}), 0) << Output();
+  EXPECT_EQ(CountOf(Output(), "The section could not be swept into a ring.\n"), 1) << Output();
+  EXPECT_TRUE(Rings().empty());
+  EXPECT_EQ(Info(), (std::vector<double>{12.0, -2.0, 0.0}));
+  Named("open")->Select(false);
+  section->Select(true);
+  ASSERT_EQ(Run({"dialog slide 9010 0"}), 0) << Output();
+  ASSERT_EQ(Rings().size(), 1u);
+  EXPECT_EQ(Info(), (std::vector<double>{12.0, 0.0, 0.0}));
 
   // A ring the user deleted, or moved since (a new object), is not touched.
   ASSERT_EQ(Run({"dialog slide 9029 10"}), 0);
@@ -252,6 +262,19 @@ TEST_F(RingMakerTest, ARingIsDeletedOnlyWhenItsSuccessorIsAdded) {
   Doc().TransformObject(Rings()[0], ON_Xform::TranslationTransformation(0, 0, 30));
   ASSERT_EQ(Run({"dialog click 9002"}), 0);
   EXPECT_EQ(Rings().size(), 2u);
+}
+
+// Seen: all seven WIDTH sliders at 10 flatten every shape to a line, and the
+// sweep added a ribbon that encloses nothing. Such a sweep is refused.
+TEST_F(RingMakerTest, ShapesWithNoWidthMakeNoRing) {
+  AddSection();
+  ASSERT_EQ(Run({"Raikinax", "dialog keymove 9023 10", "dialog keymove 9024 10", "dialog keymove 9025 10",
+                 "dialog keymove 9026 10", "dialog keymove 9027 10", "dialog keymove 9028 10",
+                 "dialog slide 9029 10"}),
+            0)
+      << Output();
+  EXPECT_TRUE(Rings().empty());
+  EXPECT_EQ(CountOf(Output(), "The section could not be swept into a ring.\n"), 1) << Output();
 }
 
 TEST_F(RingMakerTest, BadEditTextIsReportedAndTheBuildGoesOn) {

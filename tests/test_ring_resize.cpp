@@ -2,6 +2,7 @@
 // flows a finished ring to another size, carries its set parts along and
 // prepares the gap for closing.
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <set>
 
@@ -154,6 +155,42 @@ TEST_F(NeizevithTest, ResizesTheRingAndCarriesTheSetPart) {
   int selected = 0;
   for (const CRhinoObject* o : Live()) selected += o->IsSelected() ? 1 : 0;
   EXPECT_EQ(selected, 4);
+}
+
+// Seen: from size 10 to 11 both borders landed on the +X side (+4.38 and
+// +2.97 degrees) and the hole dipped to 7.87, because points just before the
+// base circle's seam took its start as their closest point. The ring is
+// symmetric about the YZ plane, so the flow must be too: the borders mirror
+// each other about the bottom, and the hole lies 0.05 inside the new circle
+// (the probe reads 8.0 on a hole of 7.95) all round the band, to the few
+// hundredths that carrying only the control points allows.
+TEST_F(NeizevithTest, BordersStaySymmetricAboutTheBottomForAnyNewSize) {
+  for (const char* size : {"11", "9.5", "6", "14"}) {
+    SCOPED_TRACE(size);
+    ASSERT_EQ(Run({"Neizevith", "pick TORUS", "Enter", "Enter", size}), 0) << Output();
+    ASSERT_EQ(LastResult(), CRhinoCommand::success) << Output();
+    const double r1 = (std::atof(size) + 2.0) / 6.0 + 6.0;  // (size + 2) / 6 + 6: 11 -> 8.1667
+    std::vector<double> angles;
+    const ON_Brep* ring = nullptr;
+    for (CRhinoObject* o : Added()) {
+      if (const ON_Brep* b = ON_Brep::Cast(o->Geometry())) ring = b;
+      const ON_Curve* c = ON_Curve::Cast(o->Geometry());
+      if (!c || !c->IsClosed()) continue;
+      ON_3dVector sum(0, 0, 0);
+      const std::vector<ON_3dPoint> pts = rfx::Samples(*c);
+      for (const ON_3dPoint& p : pts) sum += ON_3dVector(p);
+      angles.push_back(rfx::AngleFromBottom(ON_3dPoint(sum / (double)pts.size())) * ON_PI / 180.0);
+    }
+    ASSERT_EQ(angles.size(), 2u);
+    EXPECT_LT(angles[0] * angles[1], 0.0) << "one border each side of the bottom";
+    EXPECT_NEAR(angles[0] + angles[1], 0.0, 1e-6);
+    ASSERT_NE(ring, nullptr);
+    const double end = std::fabs(angles[0]) * 180.0 / ON_PI;
+    for (double deg : {end + 1.0, end + 10.0, 90.0, 180.0, -90.0, -end - 10.0, -end - 1.0})
+      EXPECT_NEAR(rfx::HoleRadiusAt(*ring, deg), r1 - 0.05, 0.05) << deg;
+    ASSERT_EQ(Run({"Undo"}), 0) << Output();
+    ASSERT_TRUE(IsLive(m_torus));
+  }
 }
 
 TEST_F(NeizevithTest, CopyKeepsTheRingAndItsSetParts) {

@@ -356,6 +356,39 @@ TEST_F(RowCommandTest, IsoAverageControlRunsAlongTheTubeCentre) {
   EXPECT_TRUE(Contains("PointCount=5")) << Output();
 }
 
+// Seen: Direction U on the ring with the default 4 points made one clamped
+// cubic span pinned at the seam, straying 7.74 to 10.95 from the axis about
+// a centre circle of about 9.55, with control points 39 from the axis. A
+// closed iso curve rebuilds to a periodic curve of 4 distinct points, whose
+// distance from its centre swings between 2/3 and 22 sqrt(2) / 48 = 0.648 of
+// its control points' (a cubic through a square): +-1.45 % about the
+// best circle, 1.6 % from the centre circle.
+TEST_F(RowCommandTest, ClosedIsoCurvesGiveARoundPeriodicControl) {
+  const ON_NurbsSurface ring = rfx::Ring();
+  gfx::AddSurface(Doc(), "RING", ring);
+  // The centre circle: the mean distance from the axis of the eight iso
+  // curves round the axis.
+  double centre = 0.0;
+  for (int k = 0; k < 8; k++) {
+    std::unique_ptr<ON_Curve> iso(ring.IsoCurve(0, ring.Domain(1).ParameterAt(k / 8.0)));
+    ASSERT_TRUE(iso);
+    for (int i = 0; i < 96; i++) {
+      const ON_3dPoint p = iso->PointAt(iso->Domain().ParameterAt(i / 96.0));
+      centre += std::hypot(p.x, p.z) / (8 * 96);
+    }
+  }
+  ASSERT_EQ(Run({"Trounitrial", "pick RING", "Enter", "Direction", "Enter"}), 0) << Output();
+  ASSERT_EQ(Controls().size(), 1u);
+  const ON_NurbsCurve& c = Controls()[0]->Control()->m_curve[ON_MorphControl::current];
+  EXPECT_TRUE(c.IsPeriodic());
+  EXPECT_EQ(c.CVCount() - c.Degree(), 4) << "4 distinct control points";
+  for (int i = 0; i < 200; i++) {
+    const ON_3dPoint p = c.PointAt(c.Domain().ParameterAt(i / 200.0));
+    EXPECT_NEAR(std::hypot(p.x, p.z), centre, 0.016 * centre) << i;
+    EXPECT_NEAR(p.y, 0.0, 1e-6) << i;
+  }
+}
+
 TEST_F(RowCommandTest, IsoAverageOnARingAndAnOpenPatch) {
   gfx::AddSurface(Doc(), "RING", rfx::Ring());
   const size_t objects = Live().size();

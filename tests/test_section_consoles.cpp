@@ -2,6 +2,9 @@
 // picking the ring, the four row operations, side gates and slider memory,
 // the top section, sliders without a section, and the grips of a ring copy.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -334,6 +337,90 @@ TEST_F(ConsoleTest, TopCentredWrapStopsPastTheLastSection) {
   ExpectNet(b18, Points("B18"), Section(9, [](int, const ON_3dPoint& p) { return p + ON_3dVector(0, -0.3, 0); }));
   // Section 0 of B moved twice by -0.6: the stopped slider's memory went back to 0.
   ExpectNet(b, Points("B"), Section(0, [](int, const ON_3dPoint& p) { return p + ON_3dVector(0, -1.2, 0); }));
+}
+
+// ------------------------------------------------------------ a closed ring
+
+// The example section swept into a closed ring by Taifeikirk: one face,
+// clamped and closed round the ring, its seam section stored twice.
+class ClosedRingConsoleTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    const std::string open = "Open " + std::string(JCAD_SOURCE_DIR) + "/examples/section.jcd";
+    ASSERT_EQ(Run({open.c_str(), "Select section", "Taifeikirk", "dialog click 10002", "dialog close"}), 0)
+        << Output();
+    ASSERT_EQ(LiveBreps().size(), 1u);
+    ASSERT_EQ(Run({"SelNone"}), 0);
+  }
+  const ON_Brep& Ring() const { return *ON_Brep::Cast(LiveBreps()[0]->Geometry()); }
+  void SelectRing() { const_cast<CRhinoObject*>(LiveBreps()[0])->Select(true); }
+  // Edges with one trim: where the ring is open.
+  int FreeEdges() const {
+    int n = 0;
+    for (int e = 0; e < Ring().EdgeCount(); e++) n += Ring().Edge(e)->m_ti.Count() == 1 ? 1 : 0;
+    return n;
+  }
+  std::string File(const char* name) const { return PublicDir() + "/" + name; }
+};
+
+// Seen: the innermost right (and left) slider moved one of the two seam
+// rows and tore the ring open: two free edges, 70 open facets in its STL.
+TEST_F(ClosedRingConsoleTest, SeamSectionMovesAsOneAndTheRingStaysClosed) {
+  ASSERT_EQ(FreeEdges(), 0);
+  const struct {
+    const char* command;
+    const char* slider;
+  } cases[] = {{"Kegronith", "12002"}, {"Kegronith", "12017"}};  // sections 0 and n - 1: the seam
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.slider);
+    const double volume = Ring().Volume();
+    SelectRing();
+    ASSERT_EQ(Run({c.command, (std::string("dialog slide ") + c.slider + " 3").c_str(), "dialog close"}), 0)
+        << Output();
+    ASSERT_EQ(LiveBreps().size(), 1u);
+    EXPECT_EQ(FreeEdges(), 0);
+    EXPECT_TRUE(Ring().IsSolid());
+    EXPECT_TRUE(Ring().IsValid());
+    EXPECT_NEAR(Ring().Volume(), volume, 0.05 * volume) << "a section shifted sideways, the band kept";
+    ASSERT_EQ(Run({"SelNone"}), 0);
+  }
+  ASSERT_EQ(Run({("Export " + File("ring.stl")).c_str()}), 0) << Output();
+  if (std::system("command -v admesh >/dev/null 2>&1") != 0) return;
+  std::string report;
+  if (FILE* p = popen(("admesh --exact '" + File("ring.stl") + "' 2>&1").c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) report.append(buf, n);
+    pclose(p);
+  }
+  for (const char* open : {"Facets with 1 disconnected edge  :", "Facets with 2 disconnected edges :",
+                           "Facets with 3 disconnected edges :"}) {
+    const size_t at = report.find(open);
+    ASSERT_NE(at, std::string::npos) << report;
+    EXPECT_EQ(std::atoi(report.c_str() + at + std::strlen(open)), 0) << report;
+  }
+}
+
+// Seen: one capture, even one that moved nothing, wrote the ring back as a
+// shell: its STEP held a surface model, not a solid.
+TEST_F(ClosedRingConsoleTest, CaptureKeepsTheSolidASolid) {
+  auto step_holds_one_solid = [&](const char* name) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(Run({"SelAll", ("Export " + File(name)).c_str()}), 0) << Output();
+    const std::string text = jtest::ReadAll(File(name));
+    EXPECT_EQ(CountOf(text, "MANIFOLD_SOLID_BREP"), 1);
+    EXPECT_EQ(CountOf(text, "SHELL_BASED_SURFACE_MODEL"), 0);
+    ASSERT_EQ(Run({"SelAll", "Delete", ("Import " + File(name)).c_str()}), 0) << Output();
+    ASSERT_EQ(LiveBreps().size(), 1u);
+    EXPECT_TRUE(Ring().IsSolid());
+    EXPECT_TRUE(Ring().IsValid());
+    ASSERT_EQ(Run({"SelNone"}), 0);
+  };
+  step_holds_one_solid("before.step");
+  SelectRing();
+  ASSERT_EQ(Run({"Kegronith", "dialog click 12126", "dialog close", "SelNone"}), 0) << Output();
+  step_holds_one_solid("after.step");
 }
 
 // ------------------------------------------------------------ dialogs

@@ -142,7 +142,12 @@ CRhinoCommand::result CCommandKiadoustilt::RunCommand(const CRhinoCommandContext
   }
 
   const ON_Xform scale = ON_Xform::ScaleTransformation(pivot, CaratScaleFactor(wanted, weight));
-  doc->TransformObject(stone, scale, true, true, true);
+  // A scale the document refuses (the stone collapses or leaves the model's
+  // range) has said why; the parts then stay as they are too.
+  if (!doc->TransformObject(stone, scale, true, true, true)) {
+    doc->Redraw();
+    return CRhinoCommand::failure;
+  }
   for (const CRhinoObjRef& part : parts) {
     const CRhinoObject* obj = part.Object();
     if (!obj || !obj->Geometry() || !obj->Geometry()->HasBrepForm()) {

@@ -387,8 +387,9 @@ class CRhinoDoc {
   // old one is deleted and the selection passes to the new one. Returns the
   // new object; null and nothing changed when the transform is not finite,
   // the geometry cannot take it, or the object is locked or hidden (without
-  // ignore_modes), deleted or a reference object. The history flag is
-  // accepted and not used.
+  // ignore_modes), deleted or a reference object; also, with a printed line,
+  // when the result would break the finiteness rule or shrink below the
+  // absolute tolerance. The history flag is accepted and not used.
   CRhinoObject* TransformObject(const CRhinoObject* obj, const ON_Xform& xf, bool delete_original = true,
                                 bool ignore_modes = false, bool add_history = false);
   CRhinoObject* TransformObject(const CRhinoObjRef& ref, const ON_Xform& xf, bool delete_original = true,

@@ -26,7 +26,9 @@ ON_Brep* RhinoMergeSrf(const ON_Brep& b0, const ON_Brep& b1, double tolerance, d
 ON_NurbsSurface* RhinoRailRevolve(const ON_Curve* profile, const ON_Curve* rail, const ON_Line& axis,
                                   bool scale_height, ON_NurbsSurface* srf = nullptr);
 // Least-squares rebuild to an exact degree and CV count keeping the ends
-// (non-rational, clamped uniform knots over the curve's domain).
+// (non-rational, clamped uniform knots over the curve's domain). A closed
+// curve rebuilds to a closed periodic curve with cv_count distinct control
+// points, smooth through its seam.
 ON_NurbsCurve* RhinoRebuildCurve(const ON_Curve* curve, int degree, int cv_count);
 // Non-rational curve of the degree that keeps within the tolerance of the
 // curve, its ends kept and its parameters close to the curve's: the curve

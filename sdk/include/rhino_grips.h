@@ -16,7 +16,10 @@
 //     grip listing all of them; poles come first, in the order row i = 0,
 //     row i = U - 1, column j = 0, column j = V - 1 (a point already taken by
 //     an earlier pole stays with it), then the other grips u-major;
-//   * a closed direction that is clamped keeps both seam rows as grips.
+//   * a closed direction that is clamped keeps both seam rows as grips; the
+//     two are one section of the surface: moving a grip of one moves its
+//     twin of the other to the same place (corner twins of two closed
+//     directions all four), so grip edits keep a closed surface closed.
 // - Curve: one grip per distinct control point (periodic: the n - d distinct
 //   ones), index pair (i, 0).
 // - Mesh: one grip per vertex in vertex order, pair (k, 0).
@@ -196,10 +199,14 @@ class CRhinoObjectGrips {
   // Neighbours of grip gi (indices), per the rule in rhino_grips.h.
   std::vector<int> Neighbors(int gi, bool wrap) const;
   bool Parameters(int gi, double& u, double& v) const;
+  // The grips standing on the same seam point as grip gi (clamped closed
+  // directions), none elsewhere.
+  const std::vector<int>& SeamTwins(int gi) const;
 
  private:
   explicit CRhinoObjectGrips(CRhinoObject* owner) : m_owner(owner) {}
   void Build();
+  void LinkSeamTwins();
   CRhinoObject* m_owner;
   CRhinoGripNet m_net;
   std::function<CRhinoObject*(const CRhinoGripNet&)> m_build;  // detached grips
@@ -208,6 +215,7 @@ class CRhinoObjectGrips {
   bool m_periodic[2] = {false, false};
   mutable bool m_closed[2] = {false, false};  // closed and clamped
   std::vector<int> m_grip_of_cv;     // CV (i * m_cols + j) -> grip
+  std::vector<std::vector<int>> m_seam_twins;  // per grip (empty off the seams)
   std::vector<char> m_pole;          // per grip
   // The grip objects, one block (constructed one by one as they are made).
   struct Storage {

@@ -20,10 +20,11 @@ bool RhinoCurveSplit(const ON_Curve* curve, const ON_Brep* splitter, double tole
 
 // A surface near a network of curves around a vertical axis: the open
 // curves are meridians (at least two, each in its own half-plane through
-// the axis), the closed curves are profiles. Codes: 0 the surface was
-// made; 1 "curve sorter failed" (fewer than two meridians); 2 "network
-// initializing failed" (meridians that do not stand round an axis); 3
-// "failed to build surface"; 4 "network surface is not valid". The
-// continuity and tolerances are accepted for the call's shape.
+// the axis), the closed curves (ends within edge_tolerance) are profiles.
+// Codes: 0 the surface was made; 1 "curve sorter failed" (fewer than two
+// meridians); 2 "network initializing failed" (meridians that do not stand
+// round an axis); 3 "failed to build surface"; 4 "network surface is not
+// valid". The continuity and the other tolerances are accepted for the
+// call's shape.
 int RhinoNetworkSurface(const ON_SimpleArray<const ON_Curve*>& curves, int continuity, ON_NurbsSurface& surface,
                         double edge_tolerance, double interior_tolerance, double angle_tolerance);

@@ -74,6 +74,7 @@ class CArgsRhinoSweep1 {
 // tube with outward normals, open at the rail's ends, or, closed, a solid.
 // Appends the new breps (owned by the caller) and returns true, or returns
 // false and appends nothing for bad input: no rail, no shapes, a parameter
-// off the rail or two at one place, mixed open and closed shapes, a closed
-// sweep on an open rail, settings it does not make.
+// off the rail or two at one place, mixed open and closed shapes, closed
+// shapes that all enclose nothing (a ribbon of no volume), a closed sweep on
+// an open rail, settings it does not make.
 bool RhinoSweep1(const CArgsRhinoSweep1& args, ON_SimpleArray<ON_Brep*>& breps);

@@ -41,7 +41,9 @@ std::vector<ON_3dVector> GripNormals(GripNormalRule rule, const std::vector<CRhi
     ON_3dVector sum(0, 0, 0);
     for (const ON_3dPoint& p : at) sum += closest_normal(p);
     if (!at.empty()) sum = sum / (double)at.size();
-    if (!sum.Unitize()) sum = ON_3dVector(0, 0, 0);  // opposite normals cancel: nothing moves
+    // Opposite normals cancel: a mean no longer than the zero tolerance is
+    // round-off with no direction, and nothing moves.
+    if (!(sum.Length() > ON_ZERO_TOLERANCE) || !sum.Unitize()) sum = ON_3dVector(0, 0, 0);
     out.assign(grips.size(), sum);
     return out;
   }

@@ -2,6 +2,7 @@
 #include "kit/grips/mesh_offset_builder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,31 @@ const TwoTexts kNotASurface = {L"Error!!! Select control points of a surface.\n"
                                L"Error!!! サーフェスのコントロールポイントを選択してください\n"};
 
 void Say(const TwoTexts& t) { RhinoApp().PrintText(ON_wString(t.Get()).ToUtf8()); }
+
+const TwoTexts kStrays = {L"Error!!! The surface strays %f from the offset mesh (fit tolerance %f): not added.\n",
+                          L"Error!!! サーフェスがオフセットメッシュから %f 離れています（許容差 %f）。追加しません。\n"};
+
+// How far a finished surface may stray from the offset mesh: a coarse net
+// (12 x 12 points on a sphere of 9.5) sags about 0.1 between its attached
+// control points; a surface fallen into the mesh strays whole units.
+constexpr double kOffsetFitTolerance = 0.5;
+constexpr int kStraySamples = 24;  // per direction
+
+// The largest distance of the surface's points on a grid from the mesh
+// (infinite when a point has no closest place).
+double StrayFromMesh(const ON_Surface& s, const ON_Mesh& mesh) {
+  double worst = 0.0;
+  const ON_Interval u = s.Domain(0), v = s.Domain(1);
+  for (int i = 0; i <= kStraySamples; i++)
+    for (int j = 0; j <= kStraySamples; j++) {
+      const ON_3dPoint P =
+          s.PointAt(u.ParameterAt((double)i / kStraySamples), v.ParameterAt((double)j / kStraySamples));
+      ON_3dPoint M;
+      if (mesh.GetClosestPoint(P, &M) < 0) return INFINITY;
+      worst = std::max(worst, P.DistanceTo(M));
+    }
+  return worst;
+}
 
 // The network codes' messages (English only).
 const wchar_t* NetworkMessage(int code) {
@@ -186,7 +212,20 @@ MeshOffsetEnd MeshOffsetSurfaceBuilder(CRhinoDoc& doc, double offset, const ON_M
   settings.texts.worse = kOffsetBuilderWorseTurn;
   settings.grips_off_after_replace = true;
   const AttachOutcome out = AttachRevolutionLoop(doc, surface, grips, step, settings);
-  return out.end == AttachEnd::escape ? MeshOffsetEnd::cancelled : MeshOffsetEnd::surface;
+  if (out.end == AttachEnd::escape) return MeshOffsetEnd::cancelled;
+
+  // 10. A surface that strays from the offset (fallen into the mesh where
+  // the grips found nothing to attach to) is no offset surface.
+  CRhinoObject* made = out.replacement ? out.replacement : surface;
+  const ON_Surface* result = CRhinoObjRef(made).Surface();
+  const double stray = result ? StrayFromMesh(*result, *target) : INFINITY;
+  if (!(stray <= kOffsetFitTolerance)) {
+    RhinoApp().Print(kStrays.Get(), stray, kOffsetFitTolerance);
+    doc.DeleteObject(CRhinoObjRef(made));
+    doc.Redraw();
+    return MeshOffsetEnd::no_surface;
+  }
+  return MeshOffsetEnd::surface;
 }
 
 CRhinoCommand::result MeshOffsetCommand(const ShellCommand& command, CRhinoDoc& doc, bool thickness) {

@@ -107,6 +107,11 @@ void RingMakerDialog::BuildRing() {
   UpdateData(TRUE);
   CRhinoDoc* doc = RhinoApp().ActiveDoc();
   if (!doc) return;
+  // The build replaces the remembered ring: it goes first, so that whatever
+  // the build ends in, the ring info file speaks of what the document holds
+  // (Undo brings the old ring back).
+  if (CRhinoObject* old = RememberedRing()) doc->DeleteObject(old, true, false);
+  m_ring = m_ring_doc = 0;
   const RingMaker& maker = *m_controls.maker;
   const SliderPositions P = [this](int id) { return Position(id); };
   const RingEndStyle style = EndStyle();
@@ -134,12 +139,13 @@ void RingMakerDialog::BuildRing() {
   if (!sections.empty() && PlaceRingShapes(maker, m_ring_size, m_coefficient, style, P, sections, *rail, shapes))
     breps = SweepRing(maker, *rail, shapes);
   if (breps.size() == 1) {
-    // The previous ring goes only now that its successor exists.
-    if (CRhinoObject* old = RememberedRing()) doc->DeleteObject(old, true, false);
     CRhinoBrepObject* ring = doc->AddBrepObject(*breps[0]);
     m_ring = ring ? ring->RuntimeSerialNumber() : 0;
     m_ring_doc = ring ? doc->RuntimeSerialNumber() : 0;
   }
+  if (!m_ring)
+    RhinoApp().Print(Text(L"The section could not be swept into a ring.\n",
+                          L"断面線をスイープできず、リングは作成されませんでした。\n"));
   doc->Redraw();
   const std::vector<double> info = RingInfoValues(maker, m_ring_size, P);
   if (info.size() == 3)

@@ -9,8 +9,12 @@
 
 namespace kit {
 
+// A measured volume this close below the small-stone limit is the limit
+// itself less round-off (a 1 x 1 x 1.8 box integrates to 1.7999999999999998).
+constexpr double kVolumeRoundOff = 1e-12;
+
 double CaratCountedVolume(double volume) {
-  return volume < kSmallStoneVolume ? kSmallStoneAllowance * volume : volume;
+  return volume < kSmallStoneVolume * (1.0 - kVolumeRoundOff) ? kSmallStoneAllowance * volume : volume;
 }
 
 double CaratFromDiameter(double diameter) { return kBrilliantCaratPerCubicMm * diameter * diameter * diameter; }

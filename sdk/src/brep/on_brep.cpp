@@ -712,17 +712,13 @@ bool ON_Brep::Flip() {
   return SetShape(*this, m_impl->shape.Reversed());
 }
 
-// Mass properties: the engine integrates to the relative precision given;
-// its default (no precision) was several percent off on rational faces.
+// Mass properties: the volume is VolumeMassProperties' (exact on elementary
+// faces, the engine's adaptive rule at the precision on others).
 double ON_Brep::Volume(double rel_tol) const {
-  if (!m_impl || m_impl->shape.IsNull()) return 0.0;
-  GProp_GProps p;
-  try {
-    BRepGProp::VolumeProperties(m_impl->shape, p, std::max(rel_tol, 1e-12));
-  } catch (Standard_Failure&) {
+  ON_MassProperties mp;
+  if (!VolumeMassProperties(mp, true, false, false, false, ON_3dPoint::UnsetPoint, std::max(rel_tol, 1e-12)))
     return 0.0;
-  }
-  return p.Mass();
+  return mp.m_mass;
 }
 
 double ON_Brep::Area(double rel_tol) const {

@@ -5,9 +5,12 @@
 // the sign of that volume, confirmed by classifying the point at infinity
 // (2 when the two disagree or the volume is 0). One integration at a
 // tolerance is kept in the brep's query cache, so the orientation test and
-// the volume that follows integrate once.
+// the volume that follows integrate once. Shapes of planes, quadrics, tori
+// and revolutions or extrusions of conics take the engine's fixed Gauss
+// rule, exact there; other faces its adaptive rule at the tolerance.
 #include <cmath>
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepGProp.hxx>
 #include <BRep_Builder.hxx>
@@ -17,6 +20,8 @@
 #include <TopoDS_Solid.hxx>
 #include <GProp_GProps.hxx>
 #include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <gp_Mat.hxx>
 
 #include "brep/occt_bridge.h"
@@ -31,6 +36,39 @@ bool AllFinite(std::initializer_list<double> v) {
   return true;
 }
 
+// A profile the fixed Gauss rule integrates exactly: lines and conics.
+bool IsConic(const Adaptor3d_Curve& c) {
+  const GeomAbs_CurveType t = c.GetType();
+  return t == GeomAbs_Line || t == GeomAbs_Circle || t == GeomAbs_Ellipse;
+}
+
+// Every face a plane, a quadric, a torus, or a revolution or extrusion of a
+// line or conic: surfaces on which the engine's fixed Gauss rule is exact
+// to round-off, where its adaptive rule stops early (a revolved pipe ring
+// read 2.6e-5 too large at 1e-6).
+bool AllFacesElementary(const TopoDS_Shape& shape) {
+  bool any = false;
+  for (TopExp_Explorer x(shape, TopAbs_FACE); x.More(); x.Next()) {
+    const BRepAdaptor_Surface s(TopoDS::Face(x.Current()), false);
+    switch (s.GetType()) {
+      case GeomAbs_Plane:
+      case GeomAbs_Cylinder:
+      case GeomAbs_Cone:
+      case GeomAbs_Sphere:
+      case GeomAbs_Torus:
+        break;
+      case GeomAbs_SurfaceOfRevolution:
+      case GeomAbs_SurfaceOfExtrusion:
+        if (!IsConic(*s.BasisCurve())) return false;
+        break;
+      default:
+        return false;
+    }
+    any = true;
+  }
+  return any;
+}
+
 // Full volume properties of the shape; false when the engine fails or the
 // numbers are not finite.
 bool Integrate(const TopoDS_Shape& shape, double rel_tol, ON_MassProperties& mp) {
@@ -38,7 +76,10 @@ bool Integrate(const TopoDS_Shape& shape, double rel_tol, ON_MassProperties& mp)
   GProp_GProps p;
   double err = 0.0;
   try {
-    err = BRepGProp::VolumeProperties(shape, p, rel_tol);
+    if (AllFacesElementary(shape))
+      BRepGProp::VolumeProperties(shape, p);
+    else
+      err = BRepGProp::VolumeProperties(shape, p, rel_tol);
   } catch (Standard_Failure&) {
     return false;
   }

@@ -4,6 +4,7 @@
 // arcs) and a closed, valid solid that booleans and mass properties take as
 // it is. Every other revolution is the one face of its NURBS form.
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -24,9 +25,21 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * ON_PI;
 
-void CollectPieces(const ON_Curve* c, std::vector<const ON_Curve*>& out) {
+// The profile's pieces in order; a polyline gives its segments as lines
+// (kept in `owned`), so that they revolve into planes, cylinders and cones.
+void CollectPieces(const ON_Curve* c, std::vector<const ON_Curve*>& out,
+                   std::vector<std::unique_ptr<ON_Curve>>& owned) {
   if (const ON_PolyCurve* pc = dynamic_cast<const ON_PolyCurve*>(c)) {
-    for (int i = 0; i < pc->Count(); i++) CollectPieces(pc->SegmentCurve(i), out);
+    for (int i = 0; i < pc->Count(); i++) CollectPieces(pc->SegmentCurve(i), out, owned);
+    return;
+  }
+  if (const ON_PolylineCurve* pl = dynamic_cast<const ON_PolylineCurve*>(c)) {
+    for (int i = 0; i + 1 < pl->PointCount(); i++) {
+      const ON_3dPoint a = pl->m_pline[i], b = pl->m_pline[i + 1];
+      if (a == b) continue;
+      owned.push_back(std::make_unique<ON_LineCurve>(a, b));
+      out.push_back(owned.back().get());
+    }
     return;
   }
   if (c) out.push_back(c);
@@ -45,7 +58,8 @@ TopoDS_Shape RevolvedSolid(const ON_Curve& profile, const ON_Line& axis) {
   if (std::fabs(plane.zaxis * A) > 1e-9 || std::fabs(plane.DistanceTo(axis.from)) > 1e-9 * size)
     return TopoDS_Shape();
   std::vector<const ON_Curve*> pieces;
-  CollectPieces(&profile, pieces);
+  std::vector<std::unique_ptr<ON_Curve>> owned;
+  CollectPieces(&profile, pieces, owned);
   try {
     BRepBuilderAPI_MakeWire mw;
     for (const ON_Curve* c : pieces) {

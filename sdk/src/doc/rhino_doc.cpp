@@ -456,6 +456,11 @@ CRhinoObject* CRhinoDoc::TransformObject(const CRhinoObject* obj, const ON_Xform
     return nullptr;
   }
   if (!ObeysFinitenessRule(g.get()) || !HasFiniteExtent(g.get())) return nullptr;
+  if (CollapsedBelow(*obj->Geometry(), *g, AbsoluteTolerance())) {
+    RhinoApp().PrintText("Nothing was added to the document: the result would be smaller than the document's "
+                         "absolute tolerance.\n");
+    return nullptr;
+  }
   CRhinoObject* n = obj->Duplicate();
   if (!n) return nullptr;
   n->SetGeometry(g.release());

@@ -65,6 +65,7 @@
 #include "geometry/on_nurbs_math.h"
 #include "geomops/geomops_net.h"
 #include "sweep/spline_fit.h"
+#include "geomops/rebuild_closed.h"
 #include "brep/occt_bridge.h"
 #include "rhino_geomops.h"
 
@@ -445,6 +446,7 @@ ON_NurbsSurface* RhinoRailRevolve(const ON_Curve* profile, const ON_Curve* rail,
 
 ON_NurbsCurve* RhinoRebuildCurve(const ON_Curve* curve, int degree, int cv_count) {
   if (!curve || degree < 1 || cv_count < degree + 1) return nullptr;
+  if (curve->IsClosed()) return rhgeomops::RebuildClosedCurve(*curve, degree, cv_count);
   const ON_Interval dom = curve->Domain();
   if (!(dom.Length() > 0) || !std::isfinite(dom.Length())) return nullptr;
   // Samples equally spaced along the curve (arc length from a fine polyline).

@@ -60,13 +60,17 @@ void ClampedUniform(std::vector<double>& knots, int order, int count) {
 
 }  // namespace
 
-int RhinoNetworkSurface(const ON_SimpleArray<const ON_Curve*>& curves, int, ON_NurbsSurface& srf, double, double,
-                        double) {
-  // Sort the curves: open ones are meridians, closed ones profiles.
+int RhinoNetworkSurface(const ON_SimpleArray<const ON_Curve*>& curves, int, ON_NurbsSurface& srf,
+                        double edge_tolerance, double, double) {
+  // Sort the curves: open ones are meridians, closed ones profiles. Closed
+  // means closed within the edge tolerance: a profile whose ends miss by
+  // round-off is no meridian.
+  const double closure = std::isfinite(edge_tolerance) && edge_tolerance > 0.0 ? edge_tolerance : 0.0;
   std::vector<const ON_Curve*> meridians, profiles;
   for (const ON_Curve* c : curves) {
     if (!c || !c->IsValid()) continue;
-    (c->IsClosed() ? profiles : meridians).push_back(c);
+    const bool closed = c->IsClosed() || c->PointAtStart().DistanceTo(c->PointAtEnd()) <= closure;
+    (closed ? profiles : meridians).push_back(c);
   }
   if (meridians.size() < 2) return 1;
 

@@ -1,10 +1,12 @@
 // Whether the face of a one-face brep is its whole surface: grips edit the
-// untrimmed surface, and a rebuild from them keeps no trims.
+// untrimmed surface, and a rebuild from them keeps no trims; and the one-face
+// brep rebuilt from a moved net, a solid again when the old one was.
 #include <cmath>
 
 #include <BRep_Tool.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Standard_Failure.hxx>
+#include <TopAbs_ShapeEnum.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
@@ -43,6 +45,24 @@ bool IsUntrimmedFace(const ON_Brep& brep) {
   } catch (Standard_Failure&) {
     return false;
   }
+}
+
+ON_Brep* RebuiltFace(const ON_Brep& old, const ON_NurbsSurface& net) {
+  ON_NurbsSurface* ns = new ON_NurbsSurface(net);
+  ON_Brep* nb = ON_Brep::Create(ns);
+  delete ns;  // null when taken over
+  if (!nb) return nullptr;
+  try {
+    const TopoDS_Shape& was = occt_bridge::Shape(old);
+    bool solid = !was.IsNull() && was.ShapeType() == TopAbs_SOLID;
+    if (!solid && !was.IsNull()) solid = TopExp_Explorer(was, TopAbs_SOLID).More();
+    if (solid) {
+      const TopoDS_Shape closed = occt_bridge::CloseIntoSolid(occt_bridge::Shape(*nb));
+      if (!closed.IsNull() && closed.ShapeType() == TopAbs_SOLID) occt_bridge::SetShape(*nb, closed);
+    }
+  } catch (Standard_Failure&) {
+  }
+  return nb;
 }
 
 }  // namespace rhgrips

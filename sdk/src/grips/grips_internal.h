@@ -21,5 +21,9 @@ void AfterReplace(CRhinoObject* old_obj, CRhinoObject* new_obj, const std::vecto
 void SyncDocumentGrips(CRhinoDoc& doc);
 // The face of a one-face brep covers its whole surface (no trims).
 bool IsUntrimmedFace(const ON_Brep& brep);
+// The one-face brep of a net moved from `old`'s face (owned by the caller):
+// a solid when `old` was one and the net still closes, else a surface; null
+// when the engine cannot make the face.
+ON_Brep* RebuiltFace(const ON_Brep& old, const ON_NurbsSurface& net);
 
 }  // namespace rhgrips

@@ -132,9 +132,7 @@ CRhinoObject* CRhinoObject::NewObjectFromGripNet(const CRhinoGripNet& net) const
   if (const ON_Brep* b = ON_Brep::Cast(g)) {
     if (b->FaceCount() == 1) {
       if (net.kind != CRhinoGripNet::surface_net || !rhgrips::IsUntrimmedFace(*b)) return nullptr;
-      ON_NurbsSurface* ns = new ON_NurbsSurface(net.surface);
-      ON_Brep* nb = ON_Brep::Create(ns);
-      delete ns;  // null when taken over
+      ON_Brep* nb = rhgrips::RebuiltFace(*b, net.surface);
       if (!nb) return nullptr;
       auto o = std::make_unique<CRhinoBrepObject>();
       o->SetBrep(nb);

@@ -242,6 +242,43 @@ void CRhinoObjectGrips::Build() {
     grip->m_geometry = std::shared_ptr<ON_Geometry>(places, &place);
     m_grip_list.Append(grip);
   }
+  if (net.kind == CRhinoGripNet::surface_net) LinkSeamTwins();
+}
+
+// A clamped direction whose first and last rows coincide point by point is
+// closed: the grips of the two rows stand for one section and are linked,
+// corners of two such directions all together.
+void CRhinoObjectGrips::LinkSeamTwins() {
+  const ON_NurbsSurface& s = m_net.surface;
+  const int U = m_rows, V = m_cols;
+  std::vector<int> group(m_grip_list.Count());
+  for (size_t g = 0; g < group.size(); g++) group[g] = (int)g;
+  std::function<int(int)> root = [&](int g) { return group[g] == g ? g : group[g] = root(group[g]); };
+  bool any = false;
+  for (int dir = 0; dir < 2; dir++) {
+    const int n = dir ? V : U, across = dir ? U : V;
+    if (m_periodic[dir] || n < 3) continue;
+    auto cv = [&](int k, int a) { return dir ? SurfaceCV(s, a, k) : SurfaceCV(s, k, a); };
+    bool closed = true;
+    for (int a = 0; a < across && closed; a++) closed = Coincident(cv(0, a), cv(n - 1, a));
+    if (!closed) continue;
+    for (int a = 0; a < across; a++) {
+      // CV (i, j) is entry i * V + j.
+      const int g0 = dir ? m_grip_of_cv[(size_t)a * V] : m_grip_of_cv[(size_t)a];
+      const int g1 = dir ? m_grip_of_cv[(size_t)a * V + V - 1] : m_grip_of_cv[(size_t)(U - 1) * V + a];
+      if (g0 < 0 || g1 < 0 || root(g0) == root(g1)) continue;
+      group[root(g1)] = root(g0);
+      any = true;
+    }
+  }
+  if (!any) return;
+  std::vector<std::vector<int>> members(group.size());
+  for (size_t g = 0; g < group.size(); g++) members[(size_t)root((int)g)].push_back((int)g);
+  m_seam_twins.assign(group.size(), {});
+  for (const std::vector<int>& m : members)
+    for (int g : m)
+      for (int other : m)
+        if (other != g) m_seam_twins[(size_t)g].push_back(other);
 }
 
 // ---------------------------------------------------------------- queries
@@ -313,6 +350,11 @@ bool CRhinoObjectGrips::Parameters(int gi, double& u, double& v) const {
   }
   u = t[0], v = t[1];
   return true;
+}
+
+const std::vector<int>& CRhinoObjectGrips::SeamTwins(int gi) const {
+  static const std::vector<int> kNone;
+  return gi >= 0 && (size_t)gi < m_seam_twins.size() ? m_seam_twins[(size_t)gi] : kNone;
 }
 
 bool CRhinoObjectGrips::GripsMoved() const {
@@ -387,6 +429,11 @@ bool CRhinoGripObject::MoveGrip(const ON_Xform& xform) { return MoveGrip(xform *
 bool CRhinoGripObject::MoveGrip(const ON_3dPoint& point) {
   if (!Finite(point)) return false;
   if (Point().point != point) SetPoint(point);
+  if (m_grips)
+    for (int twin : m_grips->SeamTwins(m_index)) {
+      CRhinoGripObject* t = m_grips->Grip(twin);
+      if (t && t->Point().point != point) t->SetPoint(point);
+    }
   return true;
 }
 

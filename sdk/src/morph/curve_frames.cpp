@@ -96,6 +96,14 @@ double CurveFrames::Closest(const ON_3dPoint& P) const {
     if (d < bd) bd = d, best = k;
   }
   const ON_Interval dom = m_c.Domain();
+  // A closed curve is searched across its seam: a step past one end comes
+  // in from the other, so points just before the seam keep their place.
+  const bool closed = m_c.IsClosed() && dom.Length() > 0.0;
+  auto next = [&](double x) {
+    if (!closed) return Clamp(x, dom);
+    x = dom[0] + std::fmod(x - dom[0], dom.Length());
+    return x < dom[0] ? x + dom.Length() : x;
+  };
   double t = m_ts[best], dist = bd;
   for (int it = 0; it < 30; it++) {
     ON_3dPoint C;
@@ -109,7 +117,7 @@ double CurveFrames::Closest(const ON_3dPoint& P) const {
     double step = -g / h;
     bool moved = false;
     for (int b = 0; b < 20; b++) {
-      const double nt = Clamp(t + step, dom);
+      const double nt = next(t + step);
       const double nd = (m_c.PointAt(nt) - P).LengthSquared();
       if (nd <= dist) {
         moved = nt != t;

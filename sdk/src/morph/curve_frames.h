@@ -23,7 +23,8 @@ class CurveFrames {
   // Point, unit tangent and the two unit normal axes (y = tangent x x) at t,
   // clamped to the domain.
   void At(double t, ON_3dPoint& p, ON_3dVector& tan, ON_3dVector& x, ON_3dVector& y) const;
-  // The parameter of the point of the curve closest to P.
+  // The parameter of the point of the curve closest to P; on a closed curve
+  // the search runs across the seam and the parameter lies in [start, end).
   double Closest(const ON_3dPoint& P) const;
 
  private:

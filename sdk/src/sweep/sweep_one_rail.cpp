@@ -233,6 +233,10 @@ Handle(Geom_BSplineCurve) EngineShape(const ON_Curve& c, bool closed) {
   return g;
 }
 
+// Twice the area of a closed shape, relative to its size squared, below
+// which it encloses nothing (round-off of a shape flattened to a line).
+constexpr double kFlatShapeArea = 1e-9;
+
 // Area vector of a closed shape's outline (twice the area, along its axis).
 ON_3dVector AreaVector(const Handle(Geom_BSplineCurve)& g) {
   const int n = 128;
@@ -378,6 +382,16 @@ bool Sweep::Setup(const CArgsRhinoSweep1& args) {
   // Closed shapes turning clockwise about the rail (seen along it) give
   // outward normals with u along the rail; others are turned round.
   if (any_closed) {
+    // Closed shapes that all enclose nothing (flattened to lines) would
+    // sweep a ribbon of no volume: no sweep.
+    bool encloses = false;
+    for (const Handle(Geom_BSplineCurve)& g : shapes) {
+      ON_BoundingBox box;
+      for (int k = 1; k <= g->NbPoles(); k++) box.Set(occt_bridge::FromPnt(g->Pole(k)), true);
+      const double size = box.Diagonal().Length();
+      if (AreaVector(g).Length() > kFlatShapeArea * size * size) encloses = true;
+    }
+    if (!encloses) return false;
     double turn = 0.0;
     for (size_t i = 0; i < shapes.size(); i++) turn += AreaVector(shapes[i]) * frames[i].t;
     if (turn > 0.0)

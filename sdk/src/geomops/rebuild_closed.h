@@ -1,0 +1,16 @@
+// Private: the closed-curve branch of RhinoRebuildCurve.
+#pragma once
+
+#include "on_geometry.h"
+
+namespace rhgeomops {
+
+// A closed curve rebuilt as a periodic, non-rational curve of the degree with
+// cv_count distinct control points (cv_count + degree stored, the last
+// degree repeating the first) on uniform knots over the curve's domain,
+// fitted by least squares to points evenly spaced along it. The curve is
+// unchanged; the result is the caller's. Null when cv_count <= degree or the
+// curve has no length or cannot be evaluated.
+ON_NurbsCurve* RebuildClosedCurve(const ON_Curve& curve, int degree, int cv_count);
+
+}  // namespace rhgeomops
