@@ -417,6 +417,75 @@ TEST(BrepClosestPoint, TiesGoToTheLowestIndex) {
   EXPECT_TRUE(RhinoBrepClosestPoint(*b, ON_3dPoint(5, 5, 20), &ci, &s, &t, nullptr, 10.5));
 }
 
+// Closest points on faces come from the surface's cached grid and, in a run of
+// queries, from a search started at the previous answer. Each walk (points
+// stepping along the face at varying heights, with jumps far off and past the
+// boundary) is checked against the engine's unseeded search on a one-face
+// copy: the same distance within 1e-9 (or closer). The trimmed cap's points
+// lie over its disk, where the untrimmed plane and the face agree.
+TEST(BrepClosestPoint, FaceQueriesMatchTheEngine) {
+  struct Case {
+    const char* name;
+    BrepPtr brep;
+    int face;
+    std::function<ON_3dPoint(int)> walk;
+  };
+  // 50 x 50 bicubic net over [0, 49]^2, height 2 sin(x/5) cos(y/7).
+  ON_NurbsSurface* net = new ON_NurbsSurface(3, false, 4, 4, 50, 50);
+  for (int d = 0; d < 2; d++)
+    for (int i = 0; i < 52; i++) net->m_knot[d][(size_t)i] = std::min(std::max(i - 2, 0), 47);
+  for (int i = 0; i < 50; i++)
+    for (int j = 0; j < 50; j++) net->SetCV(i, j, ON_3dPoint(i, j, 2 * std::sin(i / 5.0) * std::cos(j / 7.0)));
+  ON_Surface* net_srf = net;
+  ON_Surface* plane_srf = new ON_PlaneSurface(ON_Plane(ON_3dPoint(1, 2, 3), ON_3dVector(1, 1, 0), ON_3dVector(0, 1, 1)),
+                                              ON_Interval(-5, 5), ON_Interval(-4, 6));
+  BrepPtr cylinder = Cylinder(5, 10);
+  ON_COMPONENT_INDEX cap;
+  double s0, t0;
+  ASSERT_TRUE(RhinoBrepClosestPoint(*cylinder, ON_3dPoint(1, 1, 14), &cap, &s0, &t0));
+  Case cases[] = {
+      {"plane", BrepPtr(ON_Brep::Create(plane_srf)), 0,
+       [](int k) { return ON_3dPoint(1 + 0.3 * k, 2 - 0.2 * k, (k % 5 == 4) ? 40.0 : 3 + 0.1 * k); }},
+      {"bicubic 50 x 50", BrepPtr(ON_Brep::Create(net_srf)), 0,
+       [](int k) {
+         if (k % 7 == 6) return ON_3dPoint(-3 + 0.5 * k, 55, 9);  // past the boundary
+         if (k % 11 == 10) return ON_3dPoint(25, 25, 30);         // far above
+         return ON_3dPoint(0.8 * k, 0.6 * k + 3, (k % 2 ? 1.5 : -1.5) + 0.05 * k);
+       }},
+      {"trimmed cap", BrepPtr(cylinder->Face(cap.m_index)->DuplicateFace()), 0,
+       [](int k) { return ON_3dPoint(4 * std::cos(0.4 * k), 3 * std::sin(0.4 * k), 10 + (k % 3) - 1.2); }},
+      {"periodic torus", Torus(10, 3), -1,
+       [](int k) {
+         const double a = 0.35 * k, r = 10 + 5 * std::cos(0.9 * k);
+         return ON_3dPoint(r * std::cos(a), r * std::sin(a), 2.5 * std::sin(1.3 * k));
+       }},
+  };
+  ASSERT_EQ(net_srf, nullptr);
+  ASSERT_EQ(plane_srf, nullptr);
+  for (Case& c : cases) {
+    ASSERT_TRUE(c.brep) << c.name;
+    for (int k = 0; k < 60; k++) {
+      const ON_3dPoint P = c.walk(k);
+      // The torus's faces each answer for themselves; the nearest counts.
+      double engine = INFINITY;
+      ON_COMPONENT_INDEX ci;
+      double s, t;
+      ON_3dPoint q;
+      ASSERT_TRUE(RhinoBrepClosestPoint(*c.brep, P, &ci, &s, &t, &q)) << c.name << " " << k;
+      engine = P.DistanceTo(q);
+      double layer = INFINITY;
+      for (int fi = 0; fi < c.brep->FaceCount(); fi++) {
+        if (c.face >= 0 && fi != c.face) continue;
+        const ON_BrepFace* f = c.brep->Face(fi);
+        ASSERT_TRUE(f->GetClosestPoint(P, &s, &t)) << c.name << " " << k;
+        layer = std::min(layer, P.DistanceTo(f->PointAt(s, t)));
+      }
+      EXPECT_LE(layer, engine + 1e-9) << c.name << " " << k;
+      EXPECT_GE(layer, engine - 1e-7) << c.name << " " << k;
+    }
+  }
+}
+
 // Copies and transforms keep every index.
 TEST(BrepCopy, DuplicateKeepsIndices) {
   for (auto& b : {Box({0, 0, 0}, {1, 2, 3}), Cylinder(2, 3), Torus(4, 1)}) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "geometry/on_nurbs_math.h"
+#include "on_brep.h"
 
 using onx::SurfaceBreaks;
 
@@ -247,28 +248,50 @@ void MinimiseBox(F eval, double& u, double& v, double u0, double u1, double v0, 
   }
 }
 
-// Sample grid of a NURBS surface over a parameter box. Closest-point queries
-// come in runs against one surface (every grip of an object against one
+// Sample grid of a surface over a parameter box. Closest-point queries come
+// in runs against one surface (every grip of an object against one
 // reference), so the last few grids are kept per thread, keyed by the whole
-// definition of the surface: an edited surface never matches a stale grid.
+// definition of the surface (a face by its surface's): an edited surface
+// never matches a stale grid. Beside the samples, a NURBS grid keeps the box
+// of each knot span's control points (the span's patch lies inside it) and
+// the previous answer, where the next query's search starts.
 struct SampleGrid {
+  int kind = 0;  // 0 NURBS, 1 plane
   int dim = 0, is_rat = 0, order[2] = {0, 0}, count[2] = {0, 0}, stride[2] = {0, 0};
   std::vector<double> knot[2], cv;
   double box[4] = {0, 0, 0, 0};
   std::vector<double> us, vs;
   std::vector<ON_3dPoint> pts;  // unset where the surface does not evaluate
+  int per[2] = {1, 1};
+  std::vector<ON_BoundingBox> hulls;  // per span pair (u-major); empty: no bound
+  int spans[2] = {0, 0};
+  bool seeded = false;
+  double seed[2] = {0, 0};
   bool Matches(const ON_NurbsSurface& ns, const ON_Interval& d0, const ON_Interval& d1) const {
-    return dim == ns.m_dim && is_rat == ns.m_is_rat && order[0] == ns.m_order[0] && order[1] == ns.m_order[1] &&
-           count[0] == ns.m_cv_count[0] && count[1] == ns.m_cv_count[1] && stride[0] == ns.m_cv_stride[0] &&
-           stride[1] == ns.m_cv_stride[1] && box[0] == d0[0] && box[1] == d0[1] && box[2] == d1[0] &&
-           box[3] == d1[1] && knot[0] == ns.m_knot[0] && knot[1] == ns.m_knot[1] && cv == ns.m_cv;
+    return kind == 0 && dim == ns.m_dim && is_rat == ns.m_is_rat && order[0] == ns.m_order[0] &&
+           order[1] == ns.m_order[1] && count[0] == ns.m_cv_count[0] && count[1] == ns.m_cv_count[1] &&
+           stride[0] == ns.m_cv_stride[0] && stride[1] == ns.m_cv_stride[1] && box[0] == d0[0] && box[1] == d0[1] &&
+           box[2] == d1[0] && box[3] == d1[1] && knot[0] == ns.m_knot[0] && knot[1] == ns.m_knot[1] && cv == ns.m_cv;
+  }
+  static std::vector<double> PlaneKey(const ON_PlaneSurface& ps) {
+    const ON_Plane& pl = ps.m_plane;
+    std::vector<double> k;
+    for (const ON_3dPoint& q : {pl.origin, ON_3dPoint(pl.xaxis), ON_3dPoint(pl.yaxis), ON_3dPoint(pl.zaxis)})
+      k.insert(k.end(), {q.x, q.y, q.z});
+    for (int d = 0; d < 2; d++) k.insert(k.end(), {ps.m_domain[d][0], ps.m_domain[d][1], ps.m_extents[d][0], ps.m_extents[d][1]});
+    return k;
+  }
+  bool Matches(const ON_PlaneSurface& ps, const ON_Interval& d0, const ON_Interval& d1) const {
+    return kind == 1 && box[0] == d0[0] && box[1] == d0[1] && box[2] == d1[0] && box[3] == d1[1] && cv == PlaneKey(ps);
   }
 };
 
 void FillGrid(const ON_Surface& srf, const ON_Interval& d0, const ON_Interval& d1, SampleGrid& g) {
-  const int per0 = std::max(4, srf.Degree(0) + 2), per1 = std::max(4, srf.Degree(1) + 2);
-  g.us = SampleParams(ClippedBreaks(srf, 0, d0[0], d0[1]), per0);
-  g.vs = SampleParams(ClippedBreaks(srf, 1, d1[0], d1[1]), per1);
+  g.per[0] = std::max(4, srf.Degree(0) + 2);
+  g.per[1] = std::max(4, srf.Degree(1) + 2);
+  const std::vector<double> b0 = ClippedBreaks(srf, 0, d0[0], d0[1]), b1 = ClippedBreaks(srf, 1, d1[0], d1[1]);
+  g.us = SampleParams(b0, g.per[0]);
+  g.vs = SampleParams(b1, g.per[1]);
   const size_t nu = g.us.size(), nv = g.vs.size();
   g.pts.assign(nu * nv, ON_3dPoint::UnsetPoint);
   for (size_t i = 0; i < nu; i++)
@@ -276,31 +299,67 @@ void FillGrid(const ON_Surface& srf, const ON_Interval& d0, const ON_Interval& d
       ON_3dPoint p;
       if (srf.Evaluate(g.us[i], g.vs[j], 0, p, nullptr, nullptr)) g.pts[i * nv + j] = p;
     }
+  // Control hulls of the spans of a polynomial NURBS surface.
+  const ON_NurbsSurface* ns = dynamic_cast<const ON_NurbsSurface*>(&srf);
+  if (!ns || ns->m_is_rat || ns->m_dim != 3 || b0.size() < 2 || b1.size() < 2) return;
+  g.spans[0] = (int)b0.size() - 1;
+  g.spans[1] = (int)b1.size() - 1;
+  std::vector<int> first[2];  // first control point of each span
+  for (int d = 0; d < 2; d++) {
+    const std::vector<double>& br = d ? b1 : b0;
+    const std::vector<double>& kn = ns->m_knot[d];
+    const int ord = ns->m_order[d], n = ns->m_cv_count[d];
+    for (size_t a = 0; a + 1 < br.size(); a++) {
+      const double mid = 0.5 * (br[a] + br[a + 1]);
+      int i = ord - 2;
+      while (i + 1 < n - 1 && kn[(size_t)i + 1] <= mid) i++;
+      first[d].push_back(std::max(0, i - ord + 2));
+    }
+  }
+  g.hulls.assign((size_t)g.spans[0] * g.spans[1], ON_BoundingBox());
+  for (int a = 0; a < g.spans[0]; a++)
+    for (int b = 0; b < g.spans[1]; b++) {
+      ON_BoundingBox& h = g.hulls[(size_t)a * g.spans[1] + b];
+      bool any = false;
+      for (int i = first[0][a]; i < std::min(first[0][a] + ns->m_order[0], ns->m_cv_count[0]); i++)
+        for (int j = first[1][b]; j < std::min(first[1][b] + ns->m_order[1], ns->m_cv_count[1]); j++) {
+          ON_3dPoint c;
+          ns->GetCV(i, j, c);
+          h.Set(c, any);
+          any = true;
+        }
+    }
 }
 
-const SampleGrid& GridOf(const ON_Surface& srf, const ON_Interval& d0, const ON_Interval& d1, SampleGrid& scratch) {
+SampleGrid& GridOf(const ON_Surface& srf, const ON_Interval& d0, const ON_Interval& d1, SampleGrid& scratch) {
   const ON_NurbsSurface* ns = dynamic_cast<const ON_NurbsSurface*>(&srf);
-  if (!ns) {
+  const ON_PlaneSurface* ps = ns ? nullptr : dynamic_cast<const ON_PlaneSurface*>(&srf);
+  if (!ns && !ps) {
     FillGrid(srf, d0, d1, scratch);
     return scratch;
   }
   constexpr size_t kKept = 4;
   thread_local std::vector<std::unique_ptr<SampleGrid>> kept;
   for (size_t k = 0; k < kept.size(); k++)
-    if (kept[k]->Matches(*ns, d0, d1)) {
+    if (ns ? kept[k]->Matches(*ns, d0, d1) : kept[k]->Matches(*ps, d0, d1)) {
       std::rotate(kept.begin(), kept.begin() + k, kept.begin() + k + 1);
       return *kept.front();
     }
   auto g = std::make_unique<SampleGrid>();
-  g->dim = ns->m_dim;
-  g->is_rat = ns->m_is_rat;
-  for (int d = 0; d < 2; d++) {
-    g->order[d] = ns->m_order[d];
-    g->count[d] = ns->m_cv_count[d];
-    g->stride[d] = ns->m_cv_stride[d];
-    g->knot[d] = ns->m_knot[d];
+  if (ns) {
+    g->dim = ns->m_dim;
+    g->is_rat = ns->m_is_rat;
+    for (int d = 0; d < 2; d++) {
+      g->order[d] = ns->m_order[d];
+      g->count[d] = ns->m_cv_count[d];
+      g->stride[d] = ns->m_cv_stride[d];
+      g->knot[d] = ns->m_knot[d];
+    }
+    g->cv = ns->m_cv;
+  } else {
+    g->kind = 1;
+    g->cv = SampleGrid::PlaneKey(*ps);
   }
-  g->cv = ns->m_cv;
   g->box[0] = d0[0]; g->box[1] = d0[1]; g->box[2] = d1[0]; g->box[3] = d1[1];
   FillGrid(srf, d0, d1, *g);
   if (kept.size() >= kKept) kept.pop_back();
@@ -308,46 +367,37 @@ const SampleGrid& GridOf(const ON_Surface& srf, const ON_Interval& d0, const ON_
   return *kept.front();
 }
 
+// Squared distance from p to a box (0 inside).
+double BoxDistance2(const ON_BoundingBox& b, const ON_3dPoint& p) {
+  double d2 = 0.0;
+  for (int k = 0; k < 3; k++) {
+    const double e = std::max({b.m_min[k] - p[k], 0.0, p[k] - b.m_max[k]});
+    d2 += e * e;
+  }
+  return d2;
+}
+
 }  // namespace
 
 bool ON_Surface::GetClosestPoint(const ON_3dPoint& P, double* s, double* t, double maximum_distance,
                                  const ON_Interval* sdomain, const ON_Interval* tdomain) const {
   if (!P.IsValid()) return false;
-  ON_Interval d0 = Domain(0), d1 = Domain(1);
+  // A face answers on its untrimmed surface, through that surface's grid.
+  const ON_BrepFace* face = dynamic_cast<const ON_BrepFace*>(this);
+  const ON_Surface& srf = face && face->SurfaceOf() ? *face->SurfaceOf() : *this;
+  ON_Interval d0 = srf.Domain(0), d1 = srf.Domain(1);
   if (sdomain) d0 = ON_Interval(std::max(d0.Min(), sdomain->Min()), std::min(d0.Max(), sdomain->Max()));
   if (tdomain) d1 = ON_Interval(std::max(d1.Min(), tdomain->Min()), std::min(d1.Max(), tdomain->Max()));
   if (!(d0[0] <= d0[1]) || !(d1[0] <= d1[1])) return false;
   SampleGrid scratch;
-  const SampleGrid& grid = GridOf(*this, d0, d1, scratch);
+  SampleGrid& grid = GridOf(srf, d0, d1, scratch);
   const std::vector<double>& us = grid.us;
   const std::vector<double>& vs = grid.vs;
   const size_t nu = us.size(), nv = vs.size();
-  std::vector<double> dist(nu * nv, INFINITY);
-  for (size_t k = 0; k < nu * nv; k++)
-    if (grid.pts[k] != ON_3dPoint::UnsetPoint) dist[k] = (grid.pts[k] - P).LengthSquared();
-  // Local minima of the samples, best first.
-  std::vector<std::pair<double, size_t>> starts;
-  for (size_t i = 0; i < nu; i++)
-    for (size_t j = 0; j < nv; j++) {
-      const double d = dist[i * nv + j];
-      if (!std::isfinite(d)) continue;
-      bool localmin = true;
-      for (int a = -1; a <= 1 && localmin; a++)
-        for (int b = -1; b <= 1; b++) {
-          if (!a && !b) continue;
-          const long ii = (long)i + a, jj = (long)j + b;
-          if (ii < 0 || jj < 0 || ii >= (long)nu || jj >= (long)nv) continue;
-          if (dist[ii * nv + jj] < d) { localmin = false; break; }
-        }
-      if (localmin) starts.push_back({d, i * nv + j});
-    }
-  if (starts.empty()) return false;
-  std::sort(starts.begin(), starts.end());
-  if (starts.size() > 12) starts.resize(12);
   auto eval = [&](double u, double v, double& f, double& gu, double& gv, double& huu, double& huv, double& hvv) {
     ON_3dPoint p;
     ON_3dVector su, sv, suu, suv, svv;
-    if (!Evaluate(u, v, 2, p, &su, &sv, &suu, &suv, &svv)) return false;
+    if (!srf.Evaluate(u, v, 2, p, &su, &sv, &suu, &suv, &svv)) return false;
     const ON_3dVector r = p - P;
     f = r * r;
     gu = su * r;
@@ -358,16 +408,81 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& P, double* s, double* t, doub
     return std::isfinite(f);
   };
   double best = INFINITY, bu = us[0], bv = vs[0];
+  // Seeded: Newton from the previous answer; its distance bounds the search,
+  // and spans whose control hull lies farther are not sampled.
+  if (grid.seeded) {
+    double u = grid.seed[0], v = grid.seed[1];
+    MinimiseBox(eval, u, v, d0[0], d0[1], d1[0], d1[1]);
+    ON_3dPoint p;
+    if (srf.Evaluate(u, v, 0, p, nullptr, nullptr)) {
+      best = (p - P).LengthSquared();
+      bu = u;
+      bv = v;
+    }
+  }
+  std::vector<char> near_span;
+  if (std::isfinite(best) && !grid.hulls.empty()) {
+    const double bound = best * (1.0 + 1e-9) + 1e-300;
+    near_span.resize(grid.hulls.size());
+    for (size_t k = 0; k < grid.hulls.size(); k++) near_span[k] = BoxDistance2(grid.hulls[k], P) <= bound;
+  }
+  // Sample distances, only on near spans when bounded: a buffer of unset
+  // (infinite) distances kept per thread, reset where it was written.
+  thread_local std::vector<double> dist;
+  thread_local std::vector<size_t> touched;
+  if (dist.size() < nu * nv) dist.assign(nu * nv, INFINITY);
+  touched.clear();
+  auto sample = [&](size_t k) {
+    if (grid.pts[k] == ON_3dPoint::UnsetPoint || std::isfinite(dist[k])) return;
+    dist[k] = (grid.pts[k] - P).LengthSquared();
+    touched.push_back(k);
+  };
+  if (near_span.empty()) {
+    for (size_t k = 0; k < nu * nv; k++) sample(k);
+  } else {
+    for (int a = 0; a < grid.spans[0]; a++)
+      for (int b = 0; b < grid.spans[1]; b++) {
+        if (!near_span[(size_t)a * grid.spans[1] + b]) continue;
+        const size_t i1 = std::min(nu - 1, (size_t)(a + 1) * grid.per[0]);
+        const size_t j1 = std::min(nv - 1, (size_t)(b + 1) * grid.per[1]);
+        for (size_t i = (size_t)a * grid.per[0]; i <= i1; i++)
+          for (size_t j = (size_t)b * grid.per[1]; j <= j1; j++) sample(i * nv + j);
+      }
+  }
+  // Local minima of the samples, best first.
+  std::vector<std::pair<double, size_t>> starts;
+  for (size_t k : touched) {
+    const size_t i = k / nv, j = k % nv;
+    const double d = dist[k];
+    bool localmin = true;
+    for (int a = -1; a <= 1 && localmin; a++)
+      for (int b = -1; b <= 1; b++) {
+        if (!a && !b) continue;
+        const long ii = (long)i + a, jj = (long)j + b;
+        if (ii < 0 || jj < 0 || ii >= (long)nu || jj >= (long)nv) continue;
+        if (dist[ii * nv + jj] < d) { localmin = false; break; }
+      }
+    if (localmin) starts.push_back({d, k});
+  }
+  for (size_t k : touched) dist[k] = INFINITY;
+  if (starts.empty() && !std::isfinite(best)) return false;
+  std::sort(starts.begin(), starts.end());
+  if (starts.size() > 12) starts.resize(12);
   for (const auto& st : starts) {
     double u = us[st.second / nv], v = vs[st.second % nv];
     if (st.first < best) { best = st.first; bu = u; bv = v; }
     MinimiseBox(eval, u, v, d0[0], d0[1], d1[0], d1[1]);
     ON_3dPoint p;
-    if (!Evaluate(u, v, 0, p, nullptr, nullptr)) continue;
+    if (!srf.Evaluate(u, v, 0, p, nullptr, nullptr)) continue;
     const double d = (p - P).LengthSquared();
     if (d < best) { best = d; bu = u; bv = v; }
   }
   if (!std::isfinite(best)) return false;
+  if (&grid != &scratch) {
+    grid.seeded = true;
+    grid.seed[0] = bu;
+    grid.seed[1] = bv;
+  }
   if (maximum_distance > 0.0 && std::sqrt(best) > maximum_distance) return false;
   if (s) *s = bu;
   if (t) *t = bv;
