@@ -173,6 +173,9 @@ const Deliverable kDeliverables[] = {
     {"Vaipliam", L"CA48E68B-2B7E-49E9-BA69-448B422CA756", L"4DDB4F80-8740-4ABD-B12D-71A36F5991E3", "KESP/KESP_Analyze.html", nullptr, L'h', false, kMsc, kSr},
     {"Gofourk", L"787319BD-BAEC-4807-8A55-109221197DFA", L"8C4579A2-B2F4-4056-9CE9-436392314B5D", "KESP/KESP_Analyze.html", nullptr, 0, false, kMsc, kSr},
     {"Thaizizum", L"74A767FB-30AD-4FCC-8022-CD929C44895A", L"469B103A-C23E-4625-97FF-C5156D9EFE3F", "KESP/KESP_EX.html", nullptr, L'h', false, kMsc, kSr},
+    // Cutting outlines in the construction plane.
+    {"Driagrachox", L"B5C9C373-0DD4-4803-8CC5-6FD78783BDC6", L"57F6814E-099B-478D-90F2-20C47C53853A", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Fashiashelt", L"82CE0FA6-D778-4A95-A92B-8892979B048F", L"7B4B0E3C-0059-481C-BE22-5C37442DEB30", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",
