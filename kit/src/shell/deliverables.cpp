@@ -195,6 +195,9 @@ const Deliverable kDeliverables[] = {
     {"Moufeind", L"205270B4-37F3-4144-8065-2A987B8B5F1D", L"9DBC7B15-2AF2-4FD0-BD51-77EA9C61C3EB", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Tavund", L"2E2C48FB-7FBA-4498-B227-BDB471DDE7EB", L"7BCDA251-36EE-492A-8543-4B9121C6AA3F", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Diafiakim", L"E2D2314B-84D3-40AB-8738-E41290470D91", L"E61C4096-0725-4A68-9D0D-82EDFC50DB5A", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    // Cutting outlines in the construction plane.
+    {"Driagrachox", L"B5C9C373-0DD4-4803-8CC5-6FD78783BDC6", L"57F6814E-099B-478D-90F2-20C47C53853A", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Fashiashelt", L"82CE0FA6-D778-4A95-A92B-8892979B048F", L"7B4B0E3C-0059-481C-BE22-5C37442DEB30", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",
