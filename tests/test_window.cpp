@@ -592,6 +592,33 @@ TEST_F(WindowTest, EditingKeysActOnTheDocumentAndEmptyAnswersRepeatTheLastComman
   EXPECT_EQ(selected, 5u);
 }
 
+// A drag pans by all its movements, not the last one; a wheel notch zooms
+// by about 1.2 about the cursor.
+TEST_F(WindowTest, PanFollowsTheWholeDragAndAWheelNotchZoomsByAboutOnePointTwo) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  ON_2dPoint before, after, kept;
+  double px0 = 0, px1 = 0;
+  w->Run({[&](Window& win) {
+            before = win.Project({0, 0, 0});
+            // Top view: a right drag pans; 40 x 5 px = 200 px.
+            win.RightDrag(300, 300, 5, 0, 40);
+            after = win.Project({0, 0, 0});
+            px0 = win.PixelSize({0, 0, 0});
+            win.Wheel(after.x, after.y, 1);
+            px1 = win.PixelSize({0, 0, 0});
+            kept = win.Project({0, 0, 0});  // the point under the cursor stays
+          }},
+         true);
+  EXPECT_NEAR(after.x - before.x, 200.0, 2.0);
+  EXPECT_NEAR(after.y - before.y, 0.0, 2.0);
+  ASSERT_GT(px1, 0.0);
+  EXPECT_GE(px0 / px1, 1.15);
+  EXPECT_LE(px0 / px1, 1.25);
+  EXPECT_NEAR(kept.x, after.x, 1.0);
+  EXPECT_NEAR(kept.y, after.y, 1.0);
+}
+
 // Without a display the window does not open; jcad says why.
 TEST(WindowStart, NoDisplayGivesAMessage) {
   std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(JCAD_BIN_DIR) + "/jcad --window 2>&1 </dev/null";

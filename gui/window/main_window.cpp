@@ -210,7 +210,7 @@ void ViewWidget::wheelEvent(QWheelEvent* e) {
   double steps = e->angleDelta().y() / 120.0;
   if (steps == 0) return;
   double r = Ratio();
-  m_engine->ZoomAt((int)(e->position().x() * r), (int)(e->position().y() * r), std::pow(1.25, steps));
+  m_engine->ZoomAt((int)(e->position().x() * r), (int)(e->position().y() * r), std::pow(1.2, steps));
   m_owner->CameraChanged();
 }
 
@@ -1011,6 +1011,24 @@ void Window::RightClick(double x, double y) {
   QWidget* v = m_main->View();
   Mouse(v, QEvent::MouseButtonPress, x, y, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
   Mouse(v, QEvent::MouseButtonRelease, x, y, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+}
+
+void Window::RightDrag(double x, double y, double dx, double dy, int steps) {
+  QWidget* v = m_main->View();
+  Mouse(v, QEvent::MouseButtonPress, x, y, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+  for (int i = 1; i <= steps; i++)
+    Mouse(v, QEvent::MouseMove, x + dx * i, y + dy * i, Qt::NoButton, Qt::RightButton, Qt::NoModifier);
+  Mouse(v, QEvent::MouseButtonRelease, x + dx * steps, y + dy * steps, Qt::RightButton, Qt::NoButton,
+        Qt::NoModifier);
+}
+
+void Window::Wheel(double x, double y, int notches) {
+  QWidget* v = m_main->View();
+  double r = v->devicePixelRatioF();
+  QPointF local(x / r, y / r);
+  QWheelEvent e(local, v->mapToGlobal(local), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+  QApplication::sendEvent(v, &e);
 }
 
 void Window::Move(double x, double y) {

@@ -67,6 +67,9 @@ class Window {
   void Click(double x, double y, int modifiers = none);  // left button on the view
   void RightClick(double x, double y);
   void Move(double x, double y);  // the pointer moves over the view
+  // A right-button drag from (x, y) in `steps` movements of (dx, dy).
+  void RightDrag(double x, double y, double dx, double dy, int steps);
+  void Wheel(double x, double y, int notches);  // up: zoom in
   // A key with Ctrl (ctrl) into the command line, as typed there: 'Z',
   // 'A', ' ' or key_delete.
   enum { key_delete = 0x7f };
