@@ -533,7 +533,17 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
       Say("Save needs a file name.");
       return false;
     }
-    return reported("Save", host.Save(path, &err));
+    if (!reported("Save", host.Save(path, &err))) return false;
+    Say("Saved \"" + path + "\".");
+    return true;
+  }
+  if (IEquals(word, "New")) {
+    if (!args.empty()) {
+      Say("New takes no file name; Open opens a document.");
+      return false;
+    }
+    host.New();
+    return true;
   }
   if (IEquals(word, "Import")) return need_path() && reported("Import", host.Import(arg(0), &err));
   if (IEquals(word, "Export")) {
@@ -544,7 +554,9 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
           "(Export \"my ring.stl\").");
       return false;
     }
-    return reported("Export", host.Export(arg(0), selected, &err));
+    if (!reported("Export", host.Export(arg(0), selected, &err))) return false;
+    Say("Exported \"" + arg(0) + "\".");
+    return true;
   }
   if (IEquals(word, "SelAll")) {
     doc.SelectAll();
@@ -745,6 +757,13 @@ bool JHost::Open(const std::string& path, std::string* err) {
   m_doc.swap(fresh);
   if (active || !RhinoApp().ActiveDoc()) RhinoApp().SetActiveDoc(m_doc.get());
   return true;
+}
+
+void JHost::New() {
+  auto fresh = std::make_unique<CRhinoDoc>();
+  bool active = RhinoApp().ActiveDoc() == m_doc.get();
+  m_doc.swap(fresh);
+  if (active || !RhinoApp().ActiveDoc()) RhinoApp().SetActiveDoc(m_doc.get());
 }
 
 bool JHost::Save(const std::string& path, std::string* err) {

@@ -52,6 +52,7 @@ class JHost {
   CRhinoLauncher& Launcher() { return m_launcher; }
 
   bool Open(const std::string& path, std::string* err);  // the open document is kept on failure
+  void New();  // an empty document in place of the open one
   bool Save(const std::string& path, std::string* err);
   bool Import(const std::string& path, std::string* err);
   bool Export(const std::string& path, bool selected_only, std::string* err);

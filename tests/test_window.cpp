@@ -619,6 +619,129 @@ TEST_F(WindowTest, ClosingWhileACommandWaitsCancelsItFirstAndAsksAboutChanges) {
   EXPECT_EQ(asked, 1);
 }
 
+// Open, typed or from the menu, and New ask about unsaved changes as closing
+// does; Cancel keeps the document with its changes. Save As and Export add
+// the extension of the filter chosen and name the file written.
+TEST_F(WindowTest, OpenAndNewAskAboutChangesAndSavedFilesTakeTheirFiltersExtension) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  std::vector<int> answers = {2, 2, 1};  // cancel the typed Open, cancel the menu's, discard for New
+  size_t asked = 0;
+  w->m_ask_unsaved = [&] { return asked < answers.size() ? answers[asked++] : 2; };
+  std::vector<std::string> folders;
+  std::vector<std::string> filters = {"Documents (*.jcd)", "STL (*.stl)"};
+  std::vector<std::string> paths = {PublicDir() + "/copy", PublicDir() + "/band"};
+  size_t dialogs = 0;
+  w->m_ask_path = [&](const std::string&, const std::string&, const std::string& folder, std::string* chosen) {
+    folders.push_back(folder);
+    if (dialogs >= paths.size()) return std::string();
+    *chosen = filters[dialogs];
+    return paths[dialogs++];
+  };
+  size_t after_delete = 0, after_typed = 0, after_menu = 0, after_new = 0;
+  std::string ring_folder = std::string(JCAD_SOURCE_DIR) + "/examples";
+  w->Run({[&](Window& win) { win.Type("Select ring"); },
+          [&](Window& win) { win.Type("Delete"); },
+          [&](Window& win) {
+            after_delete = Live().size();
+            win.Type("Open \"" + ExampleRing() + "\"");
+          },
+          [&](Window& win) {
+            after_typed = Live().size();
+            EXPECT_TRUE(win.TriggerMenu("Open..."));
+          },
+          [&](Window& win) {
+            after_menu = Live().size();
+            // Save As: the document's folder first, ".jcd" added.
+            EXPECT_TRUE(win.TriggerMenu("Save As..."));
+          },
+          [&](Window& win) { EXPECT_TRUE(win.TriggerMenu("Export...")); },
+          [&](Window& win) { EXPECT_TRUE(win.TriggerMenu("New")); },
+          [&](Window&) { after_new = Live().size(); }},
+         true);
+  EXPECT_EQ(after_delete, 1u);  // the plate left of ring and plate
+  EXPECT_EQ(after_typed, 1u);
+  EXPECT_EQ(after_menu, 1u);
+  // Save As cleared the changes before New, so New asked nothing more.
+  EXPECT_EQ(asked, 2u);
+  EXPECT_EQ(after_new, 0u);
+  // The menu's Open asked before its dialog: after Cancel no dialog came.
+  ASSERT_EQ(folders.size(), 2u);
+  EXPECT_EQ(folders[0], ring_folder);
+  EXPECT_EQ(folders[1], PublicDir());  // the saved copy's folder
+  std::string h = w->HistoryText();
+  EXPECT_NE(h.find("Open: cancelled; the document and its changes are kept."), std::string::npos) << h;
+  EXPECT_NE(h.find("Saved \"" + PublicDir() + "/copy.jcd\"."), std::string::npos) << h;
+  EXPECT_NE(h.find("Exported \"" + PublicDir() + "/band.stl\"."), std::string::npos) << h;
+  std::string err;
+  JHost other;
+  ASSERT_TRUE(other.Open(PublicDir() + "/copy.jcd", &err)) << err;
+  int n = 0;
+  for (CRhinoObject* o : other.Doc().Objects()) n += o && !o->IsDeleted() ? 1 : 0;
+  EXPECT_EQ(n, 1);
+  FILE* stl = fopen((PublicDir() + "/band.stl").c_str(), "rb");
+  EXPECT_TRUE(stl);
+  if (stl) fclose(stl);
+}
+
+// At an empty command line the editing keys act on the document, and Enter,
+// Space or a right click repeat the last command.
+TEST_F(WindowTest, EditingKeysActOnTheDocumentAndEmptyAnswersRepeatTheLastCommand) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  jtest::TestCommand add(L"AddPointTest", [&](const CRhinoCommandContext&) {
+    AddPoint("p", {0, 0, 0});
+    return CRhinoCommand::success;
+  });
+  std::vector<size_t> counts;
+  auto count = [&] { counts.push_back(Live().size()); };
+  size_t selected = 0;
+  w->Run({[&](Window& win) { win.Type("AddPointTest"); },
+          [&](Window& win) { count(), win.PressEnter(); },
+          [&](Window& win) { count(), win.RightClick(5, 5); },
+          [&](Window& win) { count(), win.PressKey(' '); },
+          [&](Window& win) { count(), win.PressKey('Z', Window::ctrl); },
+          [&](Window& win) { count(), win.PressKey('A', Window::ctrl); },
+          [&](Window& win) {
+            selected = Doc().SelectedObjects().size();
+            win.PressKey(Window::key_delete);
+          },
+          [&](Window& win) { count(), win.PressKey('Z', Window::ctrl); },
+          [&](Window&) { count(); }},
+         true);
+  // ring and plate, then 3, 4, 5, 6 points' worth; Ctrl+Z takes the last
+  // back (5); Ctrl+A selects all 5; Delete leaves 0; Ctrl+Z brings 5 back.
+  EXPECT_EQ(counts, (std::vector<size_t>{3, 4, 5, 6, 5, 0, 5}));
+  EXPECT_EQ(selected, 5u);
+}
+
+// A drag pans by all its movements, not the last one; a wheel notch zooms
+// by about 1.2 about the cursor.
+TEST_F(WindowTest, PanFollowsTheWholeDragAndAWheelNotchZoomsByAboutOnePointTwo) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  ON_2dPoint before, after, kept;
+  double px0 = 0, px1 = 0;
+  w->Run({[&](Window& win) {
+            before = win.Project({0, 0, 0});
+            // Top view: a right drag pans; 40 x 5 px = 200 px.
+            win.RightDrag(300, 300, 5, 0, 40);
+            after = win.Project({0, 0, 0});
+            px0 = win.PixelSize({0, 0, 0});
+            win.Wheel(after.x, after.y, 1);
+            px1 = win.PixelSize({0, 0, 0});
+            kept = win.Project({0, 0, 0});  // the point under the cursor stays
+          }},
+         true);
+  EXPECT_NEAR(after.x - before.x, 200.0, 2.0);
+  EXPECT_NEAR(after.y - before.y, 0.0, 2.0);
+  ASSERT_GT(px1, 0.0);
+  EXPECT_GE(px0 / px1, 1.15);
+  EXPECT_LE(px0 / px1, 1.25);
+  EXPECT_NEAR(kept.x, after.x, 1.0);
+  EXPECT_NEAR(kept.y, after.y, 1.0);
+}
+
 // Without a display the window does not open; jcad says why.
 TEST(WindowStart, NoDisplayGivesAMessage) {
   std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(JCAD_BIN_DIR) + "/jcad --window 2>&1 </dev/null";

@@ -8,6 +8,7 @@
 #include <QCompleter>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -209,7 +210,7 @@ void ViewWidget::wheelEvent(QWheelEvent* e) {
   double steps = e->angleDelta().y() / 120.0;
   if (steps == 0) return;
   double r = Ratio();
-  m_engine->ZoomAt((int)(e->position().x() * r), (int)(e->position().y() * r), std::pow(1.25, steps));
+  m_engine->ZoomAt((int)(e->position().x() * r), (int)(e->position().y() * r), std::pow(1.2, steps));
   m_owner->CameraChanged();
 }
 
@@ -222,6 +223,12 @@ void ViewWidget::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Escape:
       m_owner->EscapePressed();
       return;
+    case Qt::Key_Space:
+      if (e->modifiers() == Qt::NoModifier) {
+        m_owner->Post("");
+        return;
+      }
+      [[fallthrough]];
     default:
       // Typing over the view goes to the command line.
       if (!e->text().isEmpty()) {
@@ -329,7 +336,7 @@ void MainWindow::DocumentChanged(CRhinoDoc* doc) {
   if (CRhinoDoc* old = m_engine->Document(); old && old != doc) old->SetRedrawHandler(nullptr);
   m_engine->SetDocument(doc);
   if (doc) doc->SetRedrawHandler([this](CRhinoDoc&) { m_view->update(); });
-  setWindowTitle(doc && !doc->m_path.IsEmpty() ? Q(doc->m_path.Str()) + " - jcad" : QString("jcad"));
+  UpdateTitle();
 }
 
 void MainWindow::BuildMenus() {
@@ -341,8 +348,17 @@ void MainWindow::BuildMenus() {
     m_host_actions.push_back(a);
     return a;
   };
-  host(file, tr("&Open..."), QKeySequence::Open,
-       [this] { AskPath(tr("Open"), tr("Documents (*.jcd)"), false, "Open"); });
+  host(file, tr("&New"), QKeySequence::New, [this] {
+    // Asked before, not again when the line runs.
+    if (!m_at_top || !m_waiting || !ConfirmUnsaved()) return;
+    m_unsaved_answered = true;
+    HostAction("New");
+  });
+  host(file, tr("&Open..."), QKeySequence::Open, [this] {
+    if (!m_at_top || !m_waiting || !ConfirmUnsaved()) return;
+    m_unsaved_answered = true;
+    if (!AskPath(tr("Open"), tr("Documents (*.jcd)"), false, "Open")) m_unsaved_answered = false;
+  });
   host(file, tr("&Save"), QKeySequence::Save, [this] {
     CRhinoDoc* d = RhinoApp().ActiveDoc();
     if (d && !d->m_path.IsEmpty())
@@ -355,12 +371,9 @@ void MainWindow::BuildMenus() {
   file->addSeparator();
   host(file, tr("&Import..."), QKeySequence(),
        [this] { AskPath(tr("Import"), tr("Exchange files (*.step *.stp *.iges *.igs *.brep *.stl)"), false, "Import"); });
-  host(file, tr("&Export..."), QKeySequence(),
-       [this] { AskPath(tr("Export"), tr("Exchange files (*.step *.stp *.iges *.igs *.brep *.stl *.obj)"), true, "Export"); });
-  host(file, tr("Export se&lected..."), QKeySequence(), [this] {
-    AskPath(tr("Export selected"), tr("Exchange files (*.step *.stp *.iges *.igs *.brep *.stl *.obj)"), true, "Export",
-            " selected");
-  });
+  host(file, tr("&Export..."), QKeySequence(), [this] { AskPath(tr("Export"), ExportFilters(), true, "Export"); });
+  host(file, tr("Export se&lected..."), QKeySequence(),
+       [this] { AskPath(tr("Export selected"), ExportFilters(), true, "Export", " selected"); });
   host(file, tr("&View image..."), QKeySequence(),
        [this] { AskPath(tr("View image"), tr("SVG images (*.svg)"), true, "ViewImage"); });
   file->addSeparator();
@@ -412,18 +425,53 @@ void MainWindow::HostAction(const std::string& line) {
   Post(line);
 }
 
-void MainWindow::AskPath(const QString& title, const QString& filter, bool save, const std::string& command,
+bool MainWindow::AskPath(const QString& title, const QString& filter, bool save, const std::string& command,
                          const std::string& suffix) {
-  if (!m_at_top || !m_waiting) return;
-  QString path = save ? QFileDialog::getSaveFileName(this, title, QString(), filter)
-                      : QFileDialog::getOpenFileName(this, title, QString(), filter);
-  if (path.isEmpty()) return;
+  if (!m_at_top || !m_waiting) return false;
+  QString chosen_filter;
+  QString path;
+  if (m_ask_path) {
+    std::string chosen;
+    path = Q(m_ask_path(title.toStdString(), filter.toStdString(), StartFolder().toStdString(), &chosen));
+    chosen_filter = Q(chosen);
+  } else
+    path = save ? QFileDialog::getSaveFileName(this, title, StartFolder(), filter, &chosen_filter)
+                : QFileDialog::getOpenFileName(this, title, StartFolder(), filter, &chosen_filter);
+  if (path.isEmpty()) return false;
+  // A name without an extension takes the one of the filter chosen.
+  if (save && QFileInfo(path).suffix().isEmpty()) {
+    QString f = chosen_filter.isEmpty() ? filter.section(";;", 0, 0) : chosen_filter;
+    int star = f.indexOf("*.");
+    if (star >= 0) {
+      QString ext = f.mid(star + 2);
+      int end = 0;
+      while (end < ext.size() && ext[end].isLetterOrNumber()) end++;
+      if (end > 0) path += "." + ext.left(end);
+    }
+  }
   std::string p = path.toStdString();
   if (p.find('"') != std::string::npos) {
     Say("A file name with a double quote cannot be given to " + command + ".");
-    return;
+    return false;
   }
   HostAction(command + " \"" + p + "\"" + suffix);
+  return true;
+}
+
+// File dialogs start in the document's folder.
+QString MainWindow::StartFolder() const {
+  CRhinoDoc* d = RhinoApp().ActiveDoc();
+  if (!d || d->m_path.IsEmpty()) return QString();
+  return QFileInfo(Q(d->m_path.Str())).absolutePath();
+}
+
+QString MainWindow::ExportFilters() const {
+  return tr("STEP (*.step *.stp);;IGES (*.iges *.igs);;OCCT BREP (*.brep);;STL (*.stl);;OBJ (*.obj)");
+}
+
+void MainWindow::UpdateTitle() {
+  CRhinoDoc* doc = RhinoApp().ActiveDoc();
+  setWindowTitle(doc && !doc->m_path.IsEmpty() ? Q(doc->m_path.Str()) + " - jcad" : QString("jcad"));
 }
 
 void MainWindow::Say(const std::string& text) { RhinoApp().PrintText(text + "\n"); }
@@ -450,10 +498,35 @@ void MainWindow::OnEditorReturn() {
   Post(t.toStdString());
 }
 
+// The host command a key gives at the command prompt (Ctrl+Z, Ctrl+A,
+// Delete); empty for other keys or while a command waits.
+std::string MainWindow::DocumentKey(const QKeyEvent* k) const {
+  if (!m_at_top || !m_waiting) return std::string();
+  Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+  if (mods == Qt::ControlModifier && k->key() == Qt::Key_Z) return "Undo";
+  if (mods == Qt::ControlModifier && k->key() == Qt::Key_A) return "SelAll";
+  if (mods == Qt::NoModifier && k->key() == Qt::Key_Delete) return "Delete";
+  return std::string();
+}
+
 // Arrow keys walk the lines typed so far.
 bool MainWindow::eventFilter(QObject* o, QEvent* e) {
+  // With nothing typed the editing keys act on the document, not the text.
+  if (o == m_editor && (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) &&
+      m_editor->text().isEmpty()) {
+    std::string line = DocumentKey(static_cast<QKeyEvent*>(e));
+    if (!line.empty()) {
+      if (e->type() == QEvent::KeyPress) HostAction(line);
+      e->accept();
+      return e->type() == QEvent::KeyPress;
+    }
+  }
   if (o == m_editor && e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Space && m_editor->text().isEmpty()) {
+      Post("");
+      return true;
+    }
     if ((k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) && !m_typed.isEmpty()) {
       m_typed_pos = std::max(0, std::min((int)m_typed.size(), m_typed_pos + (k->key() == Qt::Key_Up ? -1 : 1)));
       m_editor->setText(m_typed_pos < m_typed.size() ? m_typed[m_typed_pos] : QString());
@@ -500,6 +573,19 @@ void MainWindow::ShowPrompt(const std::wstring& prompt) {
   words.removeDuplicates();
   words.sort(Qt::CaseInsensitive);
   m_completions->setStringList(words);
+}
+
+// A menu item by its text without the '&' marks ("Open...").
+bool MainWindow::TriggerMenu(const std::string& text) {
+  for (QAction* a : findChildren<QAction*>()) {
+    QString t = a->text();
+    t.remove('&');
+    if (t == Q(text) && a->isEnabled()) {
+      a->trigger();
+      return true;
+    }
+  }
+  return false;
 }
 
 std::vector<std::string> MainWindow::ChoiceTexts() const {
@@ -752,13 +838,30 @@ int MainWindow::Run(std::vector<Window::Step> steps, bool end_after_steps, Windo
     m_at_top = false;
     if (!ok) break;
     std::string t = rhget::Trim(line);
+    // Enter, Space or a right click at an empty prompt repeats the last command.
+    if (t.empty() || rhget::IEquals(t, "enter")) {
+      if (m_last_command.empty()) continue;
+      line = t = m_last_command;
+    }
+    m_last_command = t;
     if (rhget::IEquals(t, "exit") || rhget::IEquals(t, "quit")) {
       if (ConfirmUnsaved()) break;
+      continue;
+    }
+    // Open and New replace the document: its unsaved changes are asked
+    // about first, as when the window closes.
+    std::string word = t.substr(0, t.find_first_of(" \t"));
+    bool replaces = rhget::IEquals(word, "Open") || rhget::IEquals(word, "New");
+    bool answered = m_unsaved_answered;
+    m_unsaved_answered = false;
+    if (replaces && !answered && !ConfirmUnsaved()) {
+      Say(word + ": cancelled; the document and its changes are kept.");
       continue;
     }
     m_command_running = true;
     m_host.RunLine(line, m_input);
     m_command_running = false;
+    UpdateTitle();
     m_input_closed = false;
     m_has_frame = false;
     m_engine->SetOverlay(nullptr);
@@ -792,6 +895,7 @@ bool MainWindow::ConfirmUnsaved() {
     if (m_ask_unsaved) return false;  // no file dialog when answers are given
     QString p = QFileDialog::getSaveFileName(this, tr("Save"), QString(), tr("Documents (*.jcd)"));
     if (p.isEmpty()) return false;
+    if (QFileInfo(p).suffix().isEmpty()) p += ".jcd";
     path = p.toStdString();
   }
   std::string err;
@@ -799,6 +903,8 @@ bool MainWindow::ConfirmUnsaved() {
     Say("Save: " + err);
     return false;
   }
+  Say("Saved \"" + path + "\".");
+  UpdateTitle();
   return true;
 }
 
@@ -868,6 +974,7 @@ Window::~Window() = default;
 
 int Window::Run(std::vector<Step> steps, bool end_after_steps) {
   m_main->m_ask_unsaved = m_ask_unsaved;
+  m_main->m_ask_path = m_ask_path;
   return m_main->Run(std::move(steps), end_after_steps, this);
 }
 
@@ -906,8 +1013,37 @@ void Window::RightClick(double x, double y) {
   Mouse(v, QEvent::MouseButtonRelease, x, y, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
 }
 
+void Window::RightDrag(double x, double y, double dx, double dy, int steps) {
+  QWidget* v = m_main->View();
+  Mouse(v, QEvent::MouseButtonPress, x, y, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+  for (int i = 1; i <= steps; i++)
+    Mouse(v, QEvent::MouseMove, x + dx * i, y + dy * i, Qt::NoButton, Qt::RightButton, Qt::NoModifier);
+  Mouse(v, QEvent::MouseButtonRelease, x + dx * steps, y + dy * steps, Qt::RightButton, Qt::NoButton,
+        Qt::NoModifier);
+}
+
+void Window::Wheel(double x, double y, int notches) {
+  QWidget* v = m_main->View();
+  double r = v->devicePixelRatioF();
+  QPointF local(x / r, y / r);
+  QWheelEvent e(local, v->mapToGlobal(local), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+  QApplication::sendEvent(v, &e);
+}
+
 void Window::Move(double x, double y) {
   Mouse(m_main->View(), QEvent::MouseMove, x, y, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+}
+
+void Window::PressKey(int key, int modifiers) {
+  int k = key == key_delete ? Qt::Key_Delete : key == ' ' ? Qt::Key_Space : Qt::Key_A + (key - 'A');
+  QString text = key == ' ' ? QString(" ") : QString();
+  QLineEdit* e = m_main->Editor();
+  e->setFocus();
+  QKeyEvent over(QEvent::ShortcutOverride, k, Mods(modifiers), text);
+  QApplication::sendEvent(e, &over);
+  QKeyEvent press(QEvent::KeyPress, k, Mods(modifiers), text);
+  QApplication::sendEvent(e, &press);
 }
 
 void Window::PressEnter() {
@@ -924,6 +1060,7 @@ bool Window::ClickChoice(const std::string& shown) { return m_main->ClickChoice(
 void Window::ShowView(StandardView v) { m_main->ShowView(v); }
 void Window::ZoomExtents() { m_main->ZoomExtents(); }
 void Window::Close() { m_main->close(); }
+bool Window::TriggerMenu(const std::string& text) { return m_main->TriggerMenu(text); }
 
 static Image ToImage(const QImage& in) {
   QImage img = in.convertToFormat(QImage::Format_ARGB32);

@@ -17,6 +17,7 @@
 #include "window.h"
 
 class QEventLoop;
+class QKeyEvent;
 class QAction;
 class QCompleter;
 class QStringListModel;
@@ -99,6 +100,8 @@ class MainWindow : public QMainWindow {
   bool CommandRunning() const { return m_command_running; }
   bool Finished() const { return m_finished; }
   std::function<int()> m_ask_unsaved;
+  std::function<std::string(const std::string&, const std::string&, const std::string&, std::string*)> m_ask_path;
+  bool TriggerMenu(const std::string& text);
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -122,8 +125,12 @@ class MainWindow : public QMainWindow {
   void PickUnder(double x, double y, Qt::KeyboardModifiers mods);
   void SelectUnder(double x, double y, Qt::KeyboardModifiers mods);
   void HostAction(const std::string& line);
-  void AskPath(const QString& title, const QString& filter, bool save, const std::string& command,
+  bool AskPath(const QString& title, const QString& filter, bool save, const std::string& command,
                const std::string& suffix = std::string());
+  QString StartFolder() const;
+  QString ExportFilters() const;
+  void UpdateTitle();
+  std::string DocumentKey(const QKeyEvent* k) const;
   void OnEditorReturn();
   void OnHistory(const std::string& text);
   void DocumentChanged(CRhinoDoc* doc);
@@ -150,6 +157,8 @@ class MainWindow : public QMainWindow {
   bool m_command_running = false;
   bool m_input_closed = false;   // the running command reads no more input
   bool m_close_requested = false;
+  bool m_unsaved_answered = false;
+  std::string m_last_command;       // repeated by Enter at an empty prompt  // a menu asked before its line runs
   bool m_finished = false;
   std::wstring m_prompt_wide;
   std::string m_prompt_text;

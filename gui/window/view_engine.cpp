@@ -883,16 +883,25 @@ void ViewEngine::Rotation(int x, int y) {
 }
 
 void ViewEngine::Pan(int dx, int dy) {
-  m_impl->view->Pan(dx, -dy, 1.0, false);
+  // Each movement from where the last one left the camera.
+  m_impl->view->Pan(dx, -dy, 1.0, true);
   Invalidate();
 }
 
 void ViewEngine::ZoomAt(int x, int y, double factor) {
   Impl& d = *m_impl;
-  // Zooming about a pixel: the point under it stays.
-  d.view->StartZoomAtPoint(x, y);
-  int step = (int)std::lround(std::log(factor) / std::log(1.0 + 0.005));  // OCCT's pixels of drag
-  d.view->ZoomAtPoint(x, y, x + step, y + step);
+  // Zooming about a pixel: the scale by `factor`, then the camera moved so
+  // the point under the pixel stays there.
+  double w = Width(), h = Height();
+  if (w <= 0 || h <= 0 || !(factor > 0)) return;
+  const Handle(Graphic3d_Camera)& cam = d.view->Camera();
+  double nx = 2.0 * x / w - 1.0, ny = 1.0 - 2.0 * y / h;
+  gp_Pnt under = cam->UnProject(gp_Pnt(nx, ny, 0.0));
+  cam->SetScale(cam->Scale() / factor);
+  double depth = cam->Project(under).Z();
+  gp_Vec shift(cam->UnProject(gp_Pnt(nx, ny, depth)), under);
+  cam->SetEye(cam->Eye().Translated(shift));
+  cam->SetCenter(cam->Center().Translated(shift));
   d.view->ZFitAll();
   Invalidate();
 }

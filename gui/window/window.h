@@ -67,6 +67,13 @@ class Window {
   void Click(double x, double y, int modifiers = none);  // left button on the view
   void RightClick(double x, double y);
   void Move(double x, double y);  // the pointer moves over the view
+  // A right-button drag from (x, y) in `steps` movements of (dx, dy).
+  void RightDrag(double x, double y, double dx, double dy, int steps);
+  void Wheel(double x, double y, int notches);  // up: zoom in
+  // A key with Ctrl (ctrl) into the command line, as typed there: 'Z',
+  // 'A', ' ' or key_delete.
+  enum { key_delete = 0x7f };
+  void PressKey(int key, int modifiers = none);
   void PressEnter();
   void PressEscape();
   // Clicks the word of the prompt that shows `shown` (e.g. "Flip=No");
@@ -78,6 +85,14 @@ class Window {
   // The answer to "save the changes?" when the window closes: 0 save, 1
   // discard, 2 keep the window open. Unset: a message box asks.
   std::function<int()> m_ask_unsaved;
+  // The file dialogs' answer (title, filters, start folder; sets the filter
+  // chosen): a path, or empty for Cancel. Unset: a file dialog asks.
+  std::function<std::string(const std::string& title, const std::string& filters, const std::string& folder,
+                            std::string* chosen_filter)>
+      m_ask_path;
+  // Triggers the menu item with this text (without '&'); false when none
+  // is enabled.
+  bool TriggerMenu(const std::string& text);
 
   // What the window shows.
   Image GrabView();    // the view's framebuffer
