@@ -229,9 +229,10 @@ TEST_F(KibrebriasTest, ScaleByTypedOrPickedFactorAboutEachSectionsAnchor) {
   // A click 4 from P0 on the constraint line: factor 4 / R with R = 2 now.
   ASSERT_EQ(Run({"Kibrebrias => any", "Mode=Scale", "pick pass", "pick s", "", "4,0,3", ""}), 0) << Output();
   ExpectEnds(Named("s"), {-4, 0, 3}, {4, 0, 3});
-  // Zero is applied as typed.
+  // Zero would collapse the section into a point: the document refuses the
+  // degenerate result and the section stays as it was.
   ASSERT_EQ(Run({"Kibrebrias => any", "Mode=Scale", "pick pass", "pick s", "", "0", ""}), 0) << Output();
-  ExpectEnds(Named("s"), {0, 0, 3}, {0, 0, 3});
+  ExpectEnds(Named("s"), {-4, 0, 3}, {4, 0, 3});
 
   // Three sections, one factor, each about its own anchor (0, 0, z).
   AddLine("a", {-1, 0, 1}, {1, 0, 1});
