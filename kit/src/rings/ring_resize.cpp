@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "kit/rings/ring_maker.h"
+#include "rhino_brep_borders.h"
 
 namespace kit {
 
@@ -63,27 +64,6 @@ int SmallestPiece(const ON_SimpleArray<ON_Brep*>& pieces) {
 ON_3dPoint LowEnd(const ON_Curve& c) {
   const ON_3dPoint s = c.PointAtStart(), e = c.PointAtEnd();
   return e.z <= s.z ? e : s;
-}
-
-// The band's open borders of one brep: copies of its naked edges, each
-// running as its trim runs, joined.
-bool JoinedNakedEdges(const ON_Brep& brep, double tolerance, Owned<ON_Curve>& joined) {
-  Owned<ON_Curve> copies;
-  for (int ei = 0; ei < brep.m_E.Count(); ei++) {
-    const ON_BrepEdge* edge = brep.m_E[ei];
-    if (!edge || edge->TrimCount() != 1) continue;
-    const ON_BrepTrim* trim = brep.m_T[edge->m_ti[0]];
-    ON_Curve* copy = edge->DuplicateCurve();
-    if (!copy) continue;
-    if (trim && trim->m_bRev3d) copy->Reverse();
-    const ON_BrepFace* face = trim ? trim->Face() : nullptr;
-    if (face && face->m_bRev) copy->Reverse();
-    copies.items.Append(copy);
-  }
-  if (copies.items.Count() == 0) return false;
-  ON_SimpleArray<const ON_Curve*> in;
-  for (int i = 0; i < copies.items.Count(); i++) in.Append(copies.items[i]);
-  return RhinoMergeCurves(in, joined.items, tolerance, false);
 }
 
 // Index of the curve with the lowest box maximum z (strictly lower wins,
@@ -289,7 +269,7 @@ bool RingGapCurves(CRhinoDoc& doc, double new_radius, double offset, const std::
   std::vector<const ON_Curve*> borders;
   std::vector<Owned<ON_Curve>> edges(breps.size());
   for (size_t k = 0; k < breps.size(); k++) {
-    if (!JoinedNakedEdges(*breps[k], 2.1 * tol, edges[k])) return false;
+    if (!RhinoJoinNakedEdges(*breps[k], 2.1 * tol, edges[k].items)) return false;
     const ON_SimpleArray<ON_Curve*>& e = edges[k].items;
     if (breps.size() == 1) {
       if (e.Count() < 2) return false;

@@ -8,6 +8,7 @@
 // A cone face is sewn onto its edge; the sewing may turn faces, so every face
 // gets its own orientation back afterwards (the caller decides with flips).
 #include "rhino_brepbuild.h"
+#include "rhino_brep_borders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,7 @@
 #include <Geom2d_Curve.hxx>
 #include <Geom_Plane.hxx>
 #include <ShapeAnalysis_FreeBounds.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -212,6 +214,27 @@ bool RhinoJoinBreps(const ON_SimpleArray<const ON_Brep*>& in_breps, ON_SimpleArr
     }
     for (ON_Brep* m : made) out_breps.Append(m);
     return !made.empty();
+  } catch (const Standard_Failure&) {
+    return false;
+  }
+}
+
+bool ON_BrepMergeFaces(ON_Brep& B) {
+  try {
+    const TopoDS_Shape& shape = Shape(B);
+    if (shape.IsNull() || CountFaces(shape) == 0) return false;
+    TopTools_IndexedMapOfShape edges, merged_edges;
+    TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+    ShapeUpgrade_UnifySameDomain unify(shape, true, true, false);
+    unify.Build();
+    const TopoDS_Shape merged = unify.Shape();
+    if (merged.IsNull()) return false;
+    TopExp::MapShapes(merged, TopAbs_EDGE, merged_edges);
+    if (CountFaces(merged) == CountFaces(shape) && merged_edges.Extent() == edges.Extent()) return false;
+    ON_Brep result;
+    if (!SetShape(result, merged) || !result.IsValid()) return false;
+    B = result;
+    return true;
   } catch (const Standard_Failure&) {
     return false;
   }

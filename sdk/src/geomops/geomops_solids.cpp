@@ -17,6 +17,14 @@
 // the rail's and the profile's NURBS forms (u along the rail, v along the
 // profile). With scale_height the profile's heights over h0 are scaled by the
 // ratio of the rail start's distance from the axis to r0.
+// Only the axis line counts: its two points may lie anywhere on it and it
+// may point either way (C to T, C + 1000 n to C - 1000 n and C to C + n give
+// one surface; the lateral term turns with the axis and so does its
+// coordinate). A profile ending on the axis closes the surface there (a
+// dome's top, a cap's centre, a cone's apex); a polygon rail (degree 1) and a
+// straight profile to a point on the axis give the pyramid, each rail span a
+// flat triangle. With scale_height and a profile that starts on the rail's
+// start the ratio is 1.
 //
 // RhinoMergeSrf: the first pair of boundary sides that coincide within the
 // tolerance (sides of b0 in the order v-max, v-min, u-max, u-min, each tried
