@@ -198,6 +198,20 @@ const Deliverable kDeliverables[] = {
     // Cutting outlines in the construction plane.
     {"Driagrachox", L"B5C9C373-0DD4-4803-8CC5-6FD78783BDC6", L"57F6814E-099B-478D-90F2-20C47C53853A", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Fashiashelt", L"82CE0FA6-D778-4A95-A92B-8892979B048F", L"7B4B0E3C-0059-481C-BE22-5C37442DEB30", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    // Circle centres and spheres on points and circles.
+    {"Tanian", L"EF9F60F9-CDD4-487D-82AF-573768A8A023", L"D7946523-13E8-411E-A87E-3E1D7E0E172A", "Halvik'sPlugIns/Halvik'sPlugIns.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Naiseikein", L"2816B8DF-38F0-494E-BC98-5E42E9C8B397", L"9C0DDDD9-E5E0-4B4E-86BA-77D51119AC5D", "Halvik'sPlugIns/Halvik'sPlugIns.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Giachebrind", L"2308AAF7-5F7C-4CE7-9E3F-1F43EC49B830", L"F41A23E9-51CD-4E79-95BE-B4EE68B456A3", "Halvik'sPlugIns/Halvik'sPlugIns.htm", nullptr, L'h', false, kMsc, kSr},
+    // Domes, caps and cones revolved along closed curves.
+    {"Stousur", L"B65AE0B0-219C-4451-8FBA-3A5EBD6A6AE3", L"C0DEA11A-86CA-49B5-BC24-DA73DDCED17B", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Cheskobrur", L"59FB3F43-1358-4E12-B9EA-BA7B783FBB50", L"B98F9B43-0AD7-4E30-9D26-66F09EC9C3C2", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Skipoleir", L"3D4B2710-AE7E-4BBB-A767-D2238E5D3796", L"4E2FB643-A59F-43C2-8D54-2D868C5DAD9E", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Gistotriam", L"D9EB6B33-88EA-45D2-937A-A90C18EFB06E", L"B5D04665-78A0-43BB-B51F-C585EB0074D8", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Piaploux", L"7D4B73F4-DB49-4196-98A2-0E417EF3831E", L"D934BEF6-FBB9-4B6B-8C0A-BCAE1C6C56A9", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Putrainim", L"C01C01DF-0978-48BA-8225-377A3F4AA5DC", L"7662F989-9B2E-4E58-A468-797FAF5221F3", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Paplailt", L"57F64042-A1A7-4AB6-9344-D95450283344", L"0C5CE959-24FE-416C-A8C3-B4A56AE6E83F", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Tiagiagruth", L"7B6F4D3A-69B8-4B91-B4A6-B7DF449471FE", L"2972FE58-685A-4CCB-AEE3-1708BF368B55", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Viapiatril", L"84B743C7-D333-4D80-96B7-4A1BB672E828", L"C5962E3B-CE52-4853-AA17-ACBF8C19CCA5", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",
