@@ -402,6 +402,47 @@ TEST_F(WindowTest, ZedrithDistancePromptPreviewsTheSurfaceOverTheViewWithoutAddi
   EXPECT_EQ(Doc().Objects().size(), objects);  // nothing added
 }
 
+TEST_F(WindowTest, SkipoleirHeightPromptPreviewsTheDomeOverTheViewWithoutAddingIt) {
+  // The circle r = 5 at the origin (axis +Z), picked before the command; in
+  // the front view the pointer over (0, 0, 4) previews the dome of height 4
+  // with the label "movingdistance 4.000" 55 left of and 20 above it.
+  AddCircle("circle", {0, 0, 0}, 5);
+  Named("circle")->Select(true);
+  auto w = OpenWindow(std::string(), StandardView::front);
+  ASSERT_TRUE(w);
+  const size_t objects = Doc().Objects().size();
+  ON_2dPoint at;
+  CRhinoDrawFrame frame;
+  Image before, after;
+  w->Run({[&](Window& win) { win.Type("Skipoleir"); },
+          [&](Window& win) {
+            at = win.Project({0, 0, 4});
+            before = win.GrabView();
+            win.Move(at.x, at.y);
+          },
+          [&](Window& win) {
+            after = win.GrabView();
+            if (win.PreviewFrame()) frame = *win.PreviewFrame();
+            win.PressEscape();
+          }},
+         true);
+  const double px = w->PixelSize({0, 0, 4});
+  int surfaces = 0;
+  const CRhinoDrawRecord* label = nullptr;
+  for (const CRhinoDrawRecord& r : frame.records) {
+    if (r.kind == CRhinoDrawRecord::Surface) surfaces++;
+    if (r.kind == CRhinoDrawRecord::String) label = &r;
+  }
+  EXPECT_EQ(surfaces, 1) << w->HistoryText();
+  ASSERT_TRUE(label) << w->HistoryText();
+  EXPECT_EQ(label->text.rfind(L"movingdistance ", 0), 0u);
+  EXPECT_NEAR(std::wcstod(label->text.c_str() + 15, nullptr), 4.0, 2 * px + 1e-3);
+  EXPECT_NEAR(label->screen.x, at.x - 55, 1.5);
+  EXPECT_NEAR(label->screen.y, at.y - 20, 1.5);
+  EXPECT_FALSE(Differences(before, after).empty());  // drawn over the view
+  EXPECT_EQ(Doc().Objects().size(), objects);  // nothing added
+}
+
 TEST_F(WindowTest, ObjectClicksPickFacesObeyFiltersAndTakePicksBack) {
   AddBox("box", {0, 0, 0}, {10, 10, 10});
   CRhinoObject* box = Named("box");
