@@ -412,4 +412,38 @@ TEST_F(DomeTest, ViapiatrilRefusesExtrusionsInJapaneseOnly) {
   EXPECT_EQ(Named("ext")->Geometry(), before);
 }
 
+TEST_F(DomeTest, ViapiatrilSelectsAResultThatIsNotSolidAndCountsIt) {
+  // The open tube r = 5, 0 <= z <= 10: two open borders of equal length, the
+  // first one gets the cone and the other stays open.
+  AddCylinder("tube", ON_Plane::World_xy, 5, 10, false);
+  AddPoint("apex", {0, 0, 20});
+  ASSERT_EQ(Run({"Viapiatril", "pick tube", "Enter", "pick apex", "Enter"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  CRhinoObject* replaced = Named("tube");
+  ASSERT_NE(replaced, nullptr);
+  const ON_Brep* b = ON_Brep::Cast(replaced->Geometry());
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->FaceCount(), 2);  // the wall and the cone
+  EXPECT_FALSE(b->IsSolid());
+  EXPECT_NE(replaced->IsSelected(), 0);
+  EXPECT_TRUE(Has("Error!!! 1個の新規オブジェクトはソリッドではありません。チェックが必要です。\n"));
+}
+
+TEST_F(DomeTest, ViapiatrilLeavesTheObjectWhenTheConeDoesNotJoinIt) {
+  // Symptom: a join that gives no single brep replaced the object by
+  // nothing. Two squares apart in one brep: the cone closes the first, the
+  // second stays apart, and the object is left as it was with one line.
+  std::unique_ptr<ON_Brep> a(jtest::MakePlaneBrep(ON_Plane::World_xy, {0, 10}, {0, 10}));
+  std::unique_ptr<ON_Brep> b(jtest::MakePlaneBrep(ON_Plane::World_xy, {30, 40}, {0, 10}));
+  std::unique_ptr<ON_Brep> both(RhinoMergeBreps(*a, *b, 1e-6));
+  ASSERT_NE(both, nullptr);
+  AddNamed("two", *both);
+  AddPoint("apex", {5, 5, 10});
+  const ON_Geometry* before = Named("two")->Geometry();
+  ASSERT_EQ(Run({"Viapiatril", "pick two", "Enter", "pick apex", "Enter"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_EQ(Named("two")->Geometry(), before);
+  EXPECT_EQ(jtest::CountOf(Output(), "it is left unchanged"), 1);
+}
+
 }  // namespace
