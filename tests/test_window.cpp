@@ -85,6 +85,13 @@ class WindowTest : public jtest::HostTest {
     if (w) w->m_ask_unsaved = [] { return 1; };
     return w;
   }
+  // The circle r = 5 at the origin (counter-clockwise seen from +Z, so its
+  // axis is +Z), picked before the command; the front view shows the axis
+  // upright. The pointer over (0, 0, 4) at the command's distance prompt:
+  // the frame holds one surface and the label "movingdistance 4.000" (20
+  // characters, white) 55 left of and 20 above the pointer; nothing is
+  // added.
+  void PreviewOverFrontView(const char* command);
   CRhinoObject* Ring() { return Named("ring"); }
   const ON_Brep& RingBrep() { return *ON_Brep::Cast(Ring()->Geometry()); }
 };
@@ -97,6 +104,46 @@ std::vector<std::pair<int, int>> Differences(const Image& a, const Image& b) {
     for (int x = 0; x < a.width; x++)
       if (a.At(x, y) != b.At(x, y)) out.push_back({x, y});
   return out;
+}
+
+void WindowTest::PreviewOverFrontView(const char* command) {
+  AddCircle("circle", {0, 0, 0}, 5);
+  Named("circle")->Select(true);
+  auto w = OpenWindow(std::string(), StandardView::front);
+  ASSERT_TRUE(w);
+  const size_t objects = Doc().Objects().size();
+  ON_2dPoint at;
+  CRhinoDrawFrame frame;
+  Image before, after;
+  w->Run({[&](Window& win) { win.Type(command); },
+          [&](Window& win) {
+            at = win.Project({0, 0, 4});
+            before = win.GrabView();
+            win.Move(at.x, at.y);
+          },
+          [&](Window& win) {
+            after = win.GrabView();
+            if (win.PreviewFrame()) frame = *win.PreviewFrame();
+            win.PressEscape();
+          }},
+         true);
+  const double px = w->PixelSize({0, 0, 4});
+  int surfaces = 0;
+  const CRhinoDrawRecord* label = nullptr;
+  for (const CRhinoDrawRecord& r : frame.records) {
+    if (r.kind == CRhinoDrawRecord::Surface) surfaces++;
+    if (r.kind == CRhinoDrawRecord::String) label = &r;
+  }
+  EXPECT_EQ(surfaces, 1) << w->HistoryText();
+  ASSERT_TRUE(label) << w->HistoryText();
+  EXPECT_EQ(label->text.size(), 20u);
+  EXPECT_EQ(label->text.rfind(L"movingdistance ", 0), 0u);
+  EXPECT_NEAR(std::wcstod(label->text.c_str() + 15, nullptr), 4.0, 2 * px + 1e-3);
+  EXPECT_EQ(label->color, ON_Color(255, 255, 255));
+  EXPECT_NEAR(label->screen.x, at.x - 55, 1.5);
+  EXPECT_NEAR(label->screen.y, at.y - 20, 1.5);
+  EXPECT_FALSE(Differences(before, after).empty());  // drawn over the view
+  EXPECT_EQ(Doc().Objects().size(), objects);  // nothing added
 }
 
 // ---------------------------------------------------------------- the view
@@ -358,89 +405,13 @@ TEST_F(WindowTest, StigroulHoverMarksTheNearKnotInRedInTheView) {
 }
 
 TEST_F(WindowTest, ZedrithDistancePromptPreviewsTheSurfaceOverTheViewWithoutAddingIt) {
-  // The circle r = 5 at the origin (counter-clockwise seen from +Z, so its
-  // axis is +Z), picked before the command; the front view shows the axis
-  // upright. The pointer over (0, 0, 4): the frame holds the surface from
-  // z = 0 to about 4 and the label "movingdistance 4.000" (20 characters)
-  // 55 left of and 20 above the pointer.
-  AddCircle("circle", {0, 0, 0}, 5);
-  Named("circle")->Select(true);
-  auto w = OpenWindow(std::string(), StandardView::front);
-  ASSERT_TRUE(w);
-  const size_t objects = Doc().Objects().size();
-  ON_2dPoint at;
-  CRhinoDrawFrame frame;
-  Image before, after;
-  w->Run({[&](Window& win) { win.Type("Zedrith"); },
-          [&](Window& win) {
-            at = win.Project({0, 0, 4});
-            before = win.GrabView();
-            win.Move(at.x, at.y);
-          },
-          [&](Window& win) {
-            after = win.GrabView();
-            if (win.PreviewFrame()) frame = *win.PreviewFrame();
-            win.PressEscape();
-          }},
-         true);
-  const double px = w->PixelSize({0, 0, 4});
-  int surfaces = 0;
-  const CRhinoDrawRecord* label = nullptr;
-  for (const CRhinoDrawRecord& r : frame.records) {
-    if (r.kind == CRhinoDrawRecord::Surface) surfaces++;
-    if (r.kind == CRhinoDrawRecord::String) label = &r;
-  }
-  EXPECT_EQ(surfaces, 1) << w->HistoryText();
-  ASSERT_TRUE(label) << w->HistoryText();
-  EXPECT_EQ(label->text.size(), 20u);
-  EXPECT_EQ(label->text.rfind(L"movingdistance ", 0), 0u);
-  EXPECT_NEAR(std::wcstod(label->text.c_str() + 15, nullptr), 4.0, 2 * px + 1e-3);
-  EXPECT_EQ(label->color, ON_Color(255, 255, 255));
-  EXPECT_NEAR(label->screen.x, at.x - 55, 1.5);
-  EXPECT_NEAR(label->screen.y, at.y - 20, 1.5);
-  EXPECT_FALSE(Differences(before, after).empty());  // drawn over the view
-  EXPECT_EQ(Doc().Objects().size(), objects);  // nothing added
+  // The surface runs from z = 0 to about 4.
+  PreviewOverFrontView("Zedrith");
 }
 
 TEST_F(WindowTest, SkipoleirHeightPromptPreviewsTheDomeOverTheViewWithoutAddingIt) {
-  // The circle r = 5 at the origin (axis +Z), picked before the command; in
-  // the front view the pointer over (0, 0, 4) previews the dome of height 4
-  // with the label "movingdistance 4.000" 55 left of and 20 above it.
-  AddCircle("circle", {0, 0, 0}, 5);
-  Named("circle")->Select(true);
-  auto w = OpenWindow(std::string(), StandardView::front);
-  ASSERT_TRUE(w);
-  const size_t objects = Doc().Objects().size();
-  ON_2dPoint at;
-  CRhinoDrawFrame frame;
-  Image before, after;
-  w->Run({[&](Window& win) { win.Type("Skipoleir"); },
-          [&](Window& win) {
-            at = win.Project({0, 0, 4});
-            before = win.GrabView();
-            win.Move(at.x, at.y);
-          },
-          [&](Window& win) {
-            after = win.GrabView();
-            if (win.PreviewFrame()) frame = *win.PreviewFrame();
-            win.PressEscape();
-          }},
-         true);
-  const double px = w->PixelSize({0, 0, 4});
-  int surfaces = 0;
-  const CRhinoDrawRecord* label = nullptr;
-  for (const CRhinoDrawRecord& r : frame.records) {
-    if (r.kind == CRhinoDrawRecord::Surface) surfaces++;
-    if (r.kind == CRhinoDrawRecord::String) label = &r;
-  }
-  EXPECT_EQ(surfaces, 1) << w->HistoryText();
-  ASSERT_TRUE(label) << w->HistoryText();
-  EXPECT_EQ(label->text.rfind(L"movingdistance ", 0), 0u);
-  EXPECT_NEAR(std::wcstod(label->text.c_str() + 15, nullptr), 4.0, 2 * px + 1e-3);
-  EXPECT_NEAR(label->screen.x, at.x - 55, 1.5);
-  EXPECT_NEAR(label->screen.y, at.y - 20, 1.5);
-  EXPECT_FALSE(Differences(before, after).empty());  // drawn over the view
-  EXPECT_EQ(Doc().Objects().size(), objects);  // nothing added
+  // The dome of height 4.
+  PreviewOverFrontView("Skipoleir");
 }
 
 TEST_F(WindowTest, ObjectClicksPickFacesObeyFiltersAndTakePicksBack) {
