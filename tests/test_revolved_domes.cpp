@@ -446,4 +446,38 @@ TEST_F(DomeTest, ViapiatrilLeavesTheObjectWhenTheConeDoesNotJoinIt) {
   EXPECT_EQ(jtest::CountOf(Output(), "it is left unchanged"), 1);
 }
 
+TEST_F(DomeTest, JapanesePromptsAndHelpKeyOfTheCapsAndCones) {
+  struct Case {
+    const char* command;
+    const char* cancelled;  // the result of Escape at the first prompt
+    const char* prompt;
+  } cases[] = {
+      {"Putrainim", "failure", "キャップをする閉じた曲線またはエッジを選択。コマンドヘルプは'H'キー。"},
+      {"Paplailt", "nothing", "キャップをする閉じた曲線またはエッジを選択。コマンドヘルプは'H'キー。"},
+      {"Tiagiagruth", "failure", "ボーダー線を選択。コマンドヘルプは'H'キー。"},
+      {"Viapiatril", "failure", "ベースとなるサーフェス、またはポリサーフェスを選択。コマンドヘルプは'H'キー。"},
+  };
+  ASSERT_EQ(Run({"Language 1041"}), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const size_t launched = Host().Launcher().m_launched.size();
+    ASSERT_EQ(Run({"SelNone", std::string(c.command) + " => " + c.cancelled, "H", "Esc"}), 0) << Output();
+    EXPECT_TRUE(Has(c.prompt));
+    ASSERT_EQ(Host().Launcher().m_launched.size(), launched + 1);
+    EXPECT_NE(Host().Launcher().m_launched.back().find(std::string("Halvik'sSolidTools.htm#") + c.command + "_command"),
+              std::string::npos);
+  }
+  EXPECT_TRUE(AddedBreps().empty());
+  // The pull distance's English name in the Japanese interface.
+  std::unique_ptr<ON_Brep> box = OpenBox();
+  ASSERT_NE(box, nullptr);
+  AddNamed("box", *box);
+  AddPoint("apex", {5, 5, 20});
+  ASSERT_EQ(Run({"SelNone", "Viapiatril", "PulleDistance=0.5", "pick box", "Enter", "pick apex", "Enter"}), 0)
+      << Output();
+  const ON_Brep* solid = ON_Brep::Cast(Named("box")->Geometry());
+  ASSERT_NE(solid, nullptr);
+  ExpectBox(Box(*solid), {0, 0, -0.5}, {10, 10, 19.5}, 1e-6);  // moved 0.5 away from the apex
+}
+
 }  // namespace
