@@ -200,6 +200,11 @@ TEST_F(DomeTest, StousurGivesEveryCurveTheDraggedHeight) {
   ASSERT_EQ(Run({"Stousur", "pick east", "pick circle", "Enter", "Esc"}), 0) << Output();
   EXPECT_EQ(LastResult(), CRhinoCommand::nothing);
   EXPECT_TRUE(AddedBreps().empty());
+  // A click before any preview frame adds nothing for the first curve: the
+  // surface added is the one the user saw.
+  ASSERT_EQ(Run({"SelNone", "Stousur", "pick circle", "Enter", "0,0,2"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_TRUE(AddedBreps().empty());
 }
 
 TEST_F(DomeTest, SkipoleirHemisphereAndNothingAtTheCentre) {
