@@ -25,6 +25,7 @@
 #include "bench_surfaces.h"
 #include "bench_timing.h"
 #include "host.h"
+#include "on_closest_run.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ Sizes Run(int n, int repeats) {
   std::vector<double> ours_d(grips.size()), floor_d(grips.size());
   auto ours = [&] {
     const Clock::time_point t0 = Clock::now();
+    const ON_ClosestPointRun run(face);  // as an attach turn opens it
     for (size_t k = 0; k < grips.size(); k++) {
       double s = 0, t = 0;
       ours_d[k] = face.GetClosestPoint(grips[k], &s, &t) ? grips[k].DistanceTo(face.PointAt(s, t)) : INFINITY;

@@ -1,13 +1,16 @@
 // Closest points on a large mesh through the layer's search tree, against a
 // direct BVH_Distance traversal of the same BVH_Triangulation (the floor)
-// and against looking at every triangle (timed on a sample and scaled); and
-// one Zipepir turn on all grips of a 50 x 50 surface onto that mesh against
-// its raw closest-point queries plus one candidate build.
-// Prints the medians and the ratios (targets: at most 1.3 times the floor,
-// at least 50 times faster than the scan; the turn at most 2 times its raw
-// work).
+// and against looking at every triangle (timed on a sample and scaled), on
+// meshes of 50,000, 200,000 and 800,000 triangles; and one Zipepir turn on
+// all grips of a wavy 50 x 50 surface onto the 200,000-triangle mesh against
+// the engine's own work for it: the projection of each control point onto
+// the surface (Extrema_ExtPS initialised once, inside the turn), the nearest
+// triangle of each surface point by BVH_Distance, and one candidate build.
+// Prints the medians of paired runs and the ratios (targets: at most 1.3
+// times the floor on each mesh, at least 50 times faster than the scan; the
+// turn at most 1).
 //
-//   mesh_tree_bench [--repeats N] [--triangles N]
+//   mesh_tree_bench [--repeats N] [--triangles N]   (N: one mesh of about N)
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +23,11 @@
 #include <BVH_Distance.hxx>
 #include <BVH_Tools.hxx>
 #include <BVH_Triangulation.hxx>
+#include <Extrema_ExtPS.hxx>
+#include <GeomAdaptor_Surface.hxx>
+#include <Precision.hxx>
+
+#include "bench_surfaces.h"
 
 #include "bench_timing.h"
 #include "host.h"
@@ -86,44 +94,41 @@ class NearestTriangle : public BVH_Distance<double, 3, BVH_Vec3d, BVH_Triangulat
   }
 };
 
-// n x n bicubic net over [-8, 8]^2 at height 12 (above the sphere).
-ON_NurbsSurface Net(int n) {
-  ON_NurbsSurface s(3, false, 4, 4, n, n);
-  std::vector<double> k((size_t)n + 2);
-  for (int i = 0; i < n + 2; i++) k[(size_t)i] = std::min(std::max(i - 2, 0), n - 3);
-  s.m_knot[0] = s.m_knot[1] = k;
-  for (int i = 0; i < n; i++)
-    for (int j = 0; j < n; j++) s.SetCV(i, j, ON_3dPoint(-8 + 16.0 * i / (n - 1), -8 + 16.0 * j / (n - 1), 12));
-  return s;
+using Triangles = opencascade::handle<BVH_Triangulation<double, 3>>;
+
+// The mesh as the engine's triangulation, its hierarchy built.
+Triangles EngineSet(const ON_Mesh& mesh, double* build_seconds) {
+  Triangles set = new BVH_Triangulation<double, 3>(new BVH_BinnedBuilder<double, 3, 32>(4, 32));
+  for (const ON_3dPoint& v : mesh.m_V) set->Vertices.push_back(BVH_Vec3d(v.x, v.y, v.z));
+  for (const ON_MeshFace& f : mesh.m_F) set->Elements.push_back(BVH_Vec4i(f.vi[0], f.vi[1], f.vi[2], 0));
+  set->MarkDirty();
+  const Clock::time_point t0 = Clock::now();
+  set->BVH();
+  *build_seconds = Seconds(t0, Clock::now());
+  return set;
 }
 
-}  // namespace
+double EngineDistance(const Triangles& set, const ON_3dPoint& p) {
+  NearestTriangle query;
+  query.SetObject(BVH_Vec3d(p.x, p.y, p.z));
+  query.SetBVHSet(set.get());
+  query.ComputeDistance();
+  return std::sqrt(query.Distance());
+}
 
-int main(int argc, char** argv) {
-  int repeats = 5, triangles = 200000;
-  for (int a = 1; a + 1 < argc; a += 2) {
-    if (!std::strcmp(argv[a], "--repeats")) repeats = std::max(1, std::atoi(argv[a + 1]));
-    else if (!std::strcmp(argv[a], "--triangles")) triangles = std::max(1000, std::atoi(argv[a + 1]));
-  }
+// 10,000 closest points on a mesh of about `triangles`, ours and the
+// floor's, paired; prints one row and returns the ratio.
+double QueryRow(int triangles, int repeats) {
   const ON_Mesh mesh = Sphere(triangles);
   std::mt19937 rng(11);
   std::uniform_real_distribution<double> u(-14, 14);
   std::vector<ON_3dPoint> points(10000);
   for (ON_3dPoint& p : points) p = ON_3dPoint(u(rng), u(rng), u(rng));
-
-  // The same triangulation for the floor.
-  opencascade::handle<BVH_Triangulation<double, 3>> set =
-      new BVH_Triangulation<double, 3>(new BVH_BinnedBuilder<double, 3, 32>(4, 32));
-  for (const ON_3dPoint& v : mesh.m_V) set->Vertices.push_back(BVH_Vec3d(v.x, v.y, v.z));
-  for (const ON_MeshFace& f : mesh.m_F) set->Elements.push_back(BVH_Vec4i(f.vi[0], f.vi[1], f.vi[2], 0));
-  set->MarkDirty();
+  double floor_build = 0;
+  const Triangles set = EngineSet(mesh, &floor_build);
   Clock::time_point t0 = Clock::now();
-  set->BVH();
-  const double floor_build = Seconds(t0, Clock::now());
-  t0 = Clock::now();
   if (!mesh.MeshTree(true)) Die("no tree");
   const double our_build = Seconds(t0, Clock::now());
-
   std::vector<double> ours, floor;
   double check = 0;
   for (int r = 0; r < repeats; r++) {
@@ -136,13 +141,7 @@ int main(int argc, char** argv) {
     }
     ours.push_back(Seconds(t0, Clock::now()));
     t0 = Clock::now();
-    for (const ON_3dPoint& p : points) {
-      NearestTriangle query;
-      query.SetObject(BVH_Vec3d(p.x, p.y, p.z));
-      query.SetBVHSet(set.get());
-      query.ComputeDistance();
-      check -= std::sqrt(query.Distance());
-    }
+    for (const ON_3dPoint& p : points) check -= EngineDistance(set, p);
     floor.push_back(Seconds(t0, Clock::now()));
   }
   // The scan, on 20 points, scaled.
@@ -158,20 +157,44 @@ int main(int argc, char** argv) {
   }
   const double scan = Seconds(t0, Clock::now()) * points.size() / 20.0;
   const double o = Median(ours), f = Median(floor);
-  std::printf("10,000 closest points on a mesh of %d triangles (distance sums agree to %.2e)\n", mesh.FaceCount(),
+  std::printf("  %9d %10.1f %10.1f %10.2f %10.2f %9.0f %8.2f %8.0f %9.1e\n", mesh.FaceCount(), 1e3 * our_build,
+              1e3 * floor_build, 1e3 * o, 1e3 * f, 1e3 * scan, f > 0 ? o / f : 0.0, o > 0 ? scan / o : 0.0,
               std::fabs(check) / repeats);
-  std::printf("  tree build: ours %.1f ms, engine %.1f ms\n", 1e3 * our_build, 1e3 * floor_build);
-  std::printf("  ours (layer tree):        %9.2f ms (median of %d)\n", 1e3 * o, repeats);
-  std::printf("  floor (BVH_Distance):     %9.2f ms\n", 1e3 * f);
-  std::printf("  scan (every triangle):    %9.0f ms (scaled from 20 points)\n", 1e3 * scan);
-  std::printf("  ratio to the floor:       %9.2f (target: at most 1.3)\n", f > 0 ? o / f : 0.0);
-  std::printf("  faster than the scan:     %9.0f times (target: at least 50)\n", o > 0 ? scan / o : 0.0);
+  return f > 0 ? o / f : 0.0;
+}
 
-  // One Zipepir turn on a 50 x 50 surface.
+}  // namespace
+
+int main(int argc, char** argv) {
+  int repeats = 5, triangles = 0;
+  for (int a = 1; a + 1 < argc; a += 2) {
+    if (!std::strcmp(argv[a], "--repeats")) repeats = std::max(1, std::atoi(argv[a + 1]));
+    else if (!std::strcmp(argv[a], "--triangles")) triangles = std::max(1000, std::atoi(argv[a + 1]));
+  }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  std::printf("10,000 closest points on a wavy sphere mesh (medians of %d paired runs; ms)\n", repeats);
+  std::printf("  %9s %10s %10s %10s %10s %9s %8s %8s %9s\n", "triangles", "our build", "BVH build", "ours",
+              "BVH_Dist", "scan", "ratio", "vs scan", "sums off");
+  std::vector<int> sizes = {50000, 200000, 800000};
+  if (triangles) sizes = {triangles};
+  double worst = 0;
+  for (int n : sizes) worst = std::max(worst, QueryRow(n, repeats));
+  std::printf("  worst ratio to the floor: %.2f (target: at most 1.3; at least 50 times faster than the scan)\n",
+              worst);
+
+  // One Zipepir turn on a wavy 50 x 50 surface above the mesh.
+  const ON_Mesh mesh = Sphere(triangles ? triangles : 200000);
+  if (!mesh.MeshTree(true)) Die("no tree");
+  double unused = 0;
+  const Triangles set = EngineSet(mesh, &unused);
   JHost host;
   CRhinoDoc& doc = host.Doc();
   const int n = 50;
-  CRhinoObject* owner = doc.AddSurfaceObject(Net(n));
+  const ON_NurbsSurface net =
+      bench::Net(n, 16.0, [](double x, double y) { return 12.0 + 0.5 * std::sin(x) * std::cos(y / 2); });
+  ON_NurbsSurface shifted = net;
+  shifted.Translate(ON_3dVector(-8, -8, 0));
+  CRhinoObject* owner = doc.AddSurfaceObject(shifted);
   if (!owner) Die("the surface was refused");
   owner->EnableGrips(true);
   ON_SimpleArray<CRhinoGripObject*> grips;
@@ -185,26 +208,44 @@ int main(int argc, char** argv) {
   std::vector<double> turns, raws;
   for (int r = 0; r < repeats; r++) {
     kit::MeshAttachStep step(mesh, rule);
-    t0 = Clock::now();
+    Clock::time_point t0 = Clock::now();
     const kit::AttachOutcome out = kit::AttachRevolutionLoop(doc, owner, grips, step, settings);
     turns.push_back(Seconds(t0, Clock::now()));
     if (out.end != kit::AttachEnd::limit) Die("the turn did not run");
-    // The raw work: the closest points of the surface points and one build.
+    // The engine's work: the surface as it is now (taken outside the timing),
+    // its projection set up once, per control point its closest surface
+    // point and that point's nearest triangle, then one candidate build.
     const ON_Surface* s = CRhinoObjRef(owner).Surface();
+    ON_NurbsSurface ns;
+    if (!s || !s->GetNurbForm(ns)) Die("no surface");
+    Handle(Geom_BSplineSurface) engine = bench::EngineSurface(ns);
+    std::vector<ON_3dPoint> points;
+    for (CRhinoGripObject* g : grips) points.push_back(g->Point().point);
     t0 = Clock::now();
-    for (CRhinoGripObject* g : grips) {
-      double a = 0, b = 0;
-      s->GetClosestPoint(g->Point().point, &a, &b);
-      ON_3dPoint q;
-      mesh.GetClosestPoint(s->PointAt(a, b), &q);
+    GeomAdaptor_Surface adaptor(engine);
+    double u0, u1, v0, v1;
+    engine->Bounds(u0, u1, v0, v1);
+    Extrema_ExtPS ext;
+    ext.Initialize(adaptor, u0, u1, v0, v1, Precision::PConfusion(), Precision::PConfusion());
+    double sum = 0;
+    for (const ON_3dPoint& g : points) {
+      ext.Perform(gp_Pnt(g.x, g.y, g.z));
+      int best = 0;
+      for (int e = 1; ext.IsDone() && e <= ext.NbExt(); e++)
+        if (!best || ext.SquareDistance(e) < ext.SquareDistance(best)) best = e;
+      if (!best) continue;
+      const gp_Pnt B = ext.Point(best).Value();
+      sum += EngineDistance(set, ON_3dPoint(B.X(), B.Y(), B.Z()));
     }
     delete owner->m_grips->NewObject();
     raws.push_back(Seconds(t0, Clock::now()));
+    if (!std::isfinite(sum)) Die("no distances");
   }
   const double t = Median(turns), rw = Median(raws);
-  std::printf("One Zipepir turn, %d x %d surface, all %d control points onto that mesh\n", n, n, n * n);
-  std::printf("  turn (ours):              %9.2f ms\n", 1e3 * t);
-  std::printf("  raw queries + one build:  %9.2f ms\n", 1e3 * rw);
-  std::printf("  ratio:                    %9.2f (target: at most 2)\n", rw > 0 ? t / rw : 0.0);
+  std::printf("One Zipepir turn, %d x %d wavy surface, all %d control points onto the %d-triangle mesh\n", n, n,
+              n * n, mesh.FaceCount());
+  std::printf("  turn (ours):                          %9.2f ms\n", 1e3 * t);
+  std::printf("  engine projection + BVH + one build:  %9.2f ms\n", 1e3 * rw);
+  std::printf("  ratio:                                %9.2f (target: at most 1)\n", rw > 0 ? t / rw : 0.0);
   return 0;
 }

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "on_closest_run.h"
 #include "rhinoSdk.h"
 
 namespace {
@@ -462,9 +464,15 @@ TEST(BrepClosestPoint, FaceQueriesMatchTheEngine) {
   };
   ASSERT_EQ(net_srf, nullptr);
   ASSERT_EQ(plane_srf, nullptr);
-  for (Case& c : cases) {
+  for (Case& c : cases)
+    for (bool in_run : {false, true}) {
     ASSERT_TRUE(c.brep) << c.name;
+    // The second walk inside a run on the (first) face, as an attach turn
+    // makes its queries.
+    std::optional<ON_ClosestPointRun> run;
+    if (in_run) run.emplace(*c.brep->Face(std::max(c.face, 0)));
     for (int k = 0; k < 60; k++) {
+      SCOPED_TRACE(in_run ? "in a run" : "no run");
       const ON_3dPoint P = c.walk(k);
       // The torus's faces each answer for themselves; the nearest counts.
       double engine = INFINITY;
@@ -483,7 +491,42 @@ TEST(BrepClosestPoint, FaceQueriesMatchTheEngine) {
       EXPECT_LE(layer, engine + 1e-9) << c.name << " " << k;
       EXPECT_GE(layer, engine - 1e-7) << c.name << " " << k;
     }
+    }
+}
+
+// A run trusts its surface's grid only while it lasts: a surface edited
+// after the run ended (same object, same address) is sampled afresh, and an
+// edit of another surface is seen during a run on the first.
+TEST(BrepClosestPoint, ARunTrustsItsGridOnlyWhileItLasts) {
+  // 6 x 6 bicubic net over [0, 5]^2 at height 0; a query above the middle
+  // lands straight below it.
+  auto flat = [] {
+    ON_NurbsSurface s(3, false, 4, 4, 6, 6);
+    for (int d = 0; d < 2; d++) s.m_knot[d] = {0, 0, 0, 1, 2, 3, 3, 3};
+    for (int i = 0; i < 6; i++)
+      for (int j = 0; j < 6; j++) s.SetCV(i, j, ON_3dPoint(i, j, 0));
+    return s;
+  };
+  ON_NurbsSurface a = flat(), b = flat();
+  const ON_3dPoint P(2.5, 2.5, 10);
+  double s, t;
+  ASSERT_TRUE(b.GetClosestPoint(P, &s, &t));  // b's grid cached
+  {
+    const ON_ClosestPointRun run(a);
+    ASSERT_TRUE(a.GetClosestPoint(P, &s, &t));
+    EXPECT_NEAR(a.PointAt(s, t).z, 0.0, 1e-12);
+    // b is not the run's surface: edited, raised by 4 (every control point at z 4,
+    // so the surface is the plane z = 4), it answers 6 below P.
+    for (int i = 0; i < 6; i++)
+      for (int j = 0; j < 6; j++) b.SetCV(i, j, ON_3dPoint(i, j, 4));
+    ASSERT_TRUE(b.GetClosestPoint(P, &s, &t));
+    EXPECT_NEAR(P.DistanceTo(b.PointAt(s, t)), 6.0, 1e-9);  // 10 - 4
   }
+  // a raised by 7 after its run: 3 below P (10 - 7).
+  for (int i = 0; i < 6; i++)
+    for (int j = 0; j < 6; j++) a.SetCV(i, j, ON_3dPoint(i, j, 7));
+  ASSERT_TRUE(a.GetClosestPoint(P, &s, &t));
+  EXPECT_NEAR(P.DistanceTo(a.PointAt(s, t)), 3.0, 1e-9);
 }
 
 // Copies and transforms keep every index.

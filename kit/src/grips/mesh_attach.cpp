@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "on_closest_run.h"
+
 namespace kit {
 
 bool NearestMeshCrossing(const ON_MeshTreeNode* tree, const ON_3dPoint& a1, const ON_3dPoint& a2,
@@ -133,6 +135,8 @@ double MeshAttachStep::Turn(AttachTurn& turn) {
     if (turn.Number() >= 1 && !turn.CommitMoves()) return 0.0;
   }
   const ON_Surface& S = *turn.WorkSurface();
+  // The work surface stays as it is through the projections (the grips move).
+  const ON_ClosestPointRun run(S);
   const ON_SimpleArray<CRhinoGripObject*>& grips = turn.Grips();
   double R = 0.0;
   for (int k = 0; k < grips.Count(); k++) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "on_closest_run.h"
+
 namespace kit {
 
 namespace {
@@ -22,6 +24,8 @@ double SurfaceAttachStep::Turn(AttachTurn& turn) {
   const ON_Surface* S = turn.WorkSurface();
   const ON_Brep* work = turn.WorkBrep();
   if (!S || !work) return 0.0;
+  // The work surface stays as it is through the turn (the grips move).
+  const ON_ClosestPointRun run(*S);
   double R = 0.0;
   for (CRhinoGripObject* grip : turn.Grips()) {
     const ON_3dPoint G = grip->Point().point;

@@ -1,11 +1,13 @@
 // Surface services common to every surface: normals, frames, closest point,
 // iso curves, planarity, boxes.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 
 #include "geometry/on_nurbs_math.h"
 #include "on_brep.h"
+#include "on_closest_run.h"
 
 using onx::SurfaceBreaks;
 
@@ -224,9 +226,13 @@ void MinimiseBox(F eval, double& u, double& v, double u0, double u1, double v0, 
       }
     }
     double un = u, vn = v, fn = f, gun = gu, gvn = gv, huun = huu, huvn = huv, hvvn = hvv;
+    // Steps below the parameters' resolution change nothing: the search
+    // stops there instead of halving them further.
+    const double tiny_u = 1e-15 * (std::fabs(u) + su), tiny_v = 1e-15 * (std::fabs(v) + sv);
     auto try_step = [&](double su_, double sv_) {
       double lambda = 1.0;
       for (int k = 0; k < 40; k++) {
+        if (std::fabs(lambda * su_) <= tiny_u && std::fabs(lambda * sv_) <= tiny_v) return false;
         un = std::min(u1, std::max(u0, u + lambda * su_));
         vn = std::min(v1, std::max(v0, v + lambda * sv_));
         if (eval(un, vn, fn, gun, gvn, huun, huvn, hvvn) && fn <= f && (un != u || vn != v)) return true;
@@ -242,7 +248,7 @@ void MinimiseBox(F eval, double& u, double& v, double u0, double u1, double v0, 
     if (!accepted && !fixV && gv != 0.0)
       accepted = try_step(0.0, hvv > 0 ? -gv / hvv : (gv > 0 ? -sv : sv) * 0.25);
     if (!accepted) break;
-    const bool tiny = std::fabs(un - u) <= 1e-15 * (std::fabs(u) + su) && std::fabs(vn - v) <= 1e-15 * (std::fabs(v) + sv);
+    const bool tiny = std::fabs(un - u) <= tiny_u && std::fabs(vn - v) <= tiny_v;
     u = un; v = vn; f = fn; gu = gun; gv = gvn; huu = huun; huv = huvn; hvv = hvvn;
     if (tiny) break;
   }
@@ -265,8 +271,17 @@ struct SampleGrid {
   int per[2] = {1, 1};
   std::vector<ON_BoundingBox> hulls;  // per span pair (u-major); empty: no bound
   int spans[2] = {0, 0};
+  // Coarse index over the span hulls: each node a rectangle of spans and the
+  // box of their hulls, children after their parent (a leaf holds one span).
+  struct SpanNode {
+    ON_BoundingBox box;
+    int a0, a1, b0, b1;  // spans [a0, a1) x [b0, b1)
+    int second = -1;     // the second child's node; the first follows this one; -1 for a leaf
+  };
+  std::vector<SpanNode> span_tree;
   bool seeded = false;
   double seed[2] = {0, 0};
+  std::uint64_t run_stamp = 0;  // the run that checked this grid against its surface; 0 none
   bool Matches(const ON_NurbsSurface& ns, const ON_Interval& d0, const ON_Interval& d1) const {
     return kind == 0 && dim == ns.m_dim && is_rat == ns.m_is_rat && order[0] == ns.m_order[0] &&
            order[1] == ns.m_order[1] && count[0] == ns.m_cv_count[0] && count[1] == ns.m_cv_count[1] &&
@@ -285,6 +300,40 @@ struct SampleGrid {
     return kind == 1 && box[0] == d0[0] && box[1] == d0[1] && box[2] == d1[0] && box[3] == d1[1] && cv == PlaneKey(ps);
   }
 };
+
+// The thread's open closest-point run: its surface and stamp (0: none).
+struct OpenRun {
+  const ON_Surface* surface = nullptr;
+  std::uint64_t stamp = 0;
+};
+thread_local OpenRun t_run;
+std::atomic<std::uint64_t> g_run_stamps{0};
+
+// Adds the node of spans [a0, a1) x [b0, b1) and its children (the longer
+// side halved); returns its index.
+int BuildSpanTree(SampleGrid& g, int a0, int a1, int b0, int b1) {
+  const int at = (int)g.span_tree.size();
+  g.span_tree.push_back({ON_BoundingBox(), a0, a1, b0, b1, -1});
+  if (a1 - a0 == 1 && b1 - b0 == 1) {
+    g.span_tree[(size_t)at].box = g.hulls[(size_t)a0 * g.spans[1] + b0];
+    return at;
+  }
+  int first, second;
+  if (a1 - a0 >= b1 - b0) {
+    const int am = (a0 + a1) / 2;
+    first = BuildSpanTree(g, a0, am, b0, b1);
+    second = BuildSpanTree(g, am, a1, b0, b1);
+  } else {
+    const int bm = (b0 + b1) / 2;
+    first = BuildSpanTree(g, a0, a1, b0, bm);
+    second = BuildSpanTree(g, a0, a1, bm, b1);
+  }
+  ON_BoundingBox box = g.span_tree[(size_t)first].box;
+  box.Union(g.span_tree[(size_t)second].box);
+  g.span_tree[(size_t)at].box = box;
+  g.span_tree[(size_t)at].second = second;
+  return at;
+}
 
 void FillGrid(const ON_Surface& srf, const ON_Interval& d0, const ON_Interval& d1, SampleGrid& g) {
   g.per[0] = std::max(4, srf.Degree(0) + 2);
@@ -329,6 +378,7 @@ void FillGrid(const ON_Surface& srf, const ON_Interval& d0, const ON_Interval& d
           any = true;
         }
     }
+  BuildSpanTree(g, 0, g.spans[0], 0, g.spans[1]);
 }
 
 SampleGrid& GridOf(const ON_Surface& srf, const ON_Interval& d0, const ON_Interval& d1, SampleGrid& scratch) {
@@ -340,9 +390,16 @@ SampleGrid& GridOf(const ON_Surface& srf, const ON_Interval& d0, const ON_Interv
   }
   constexpr size_t kKept = 4;
   thread_local std::vector<std::unique_ptr<SampleGrid>> kept;
+  // In a run on this surface, a grid already checked by the run stands.
+  const std::uint64_t stamp = t_run.surface == &srf ? t_run.stamp : 0;
+  auto same_box = [&](const SampleGrid& g) {
+    return g.box[0] == d0[0] && g.box[1] == d0[1] && g.box[2] == d1[0] && g.box[3] == d1[1];
+  };
   for (size_t k = 0; k < kept.size(); k++)
-    if (ns ? kept[k]->Matches(*ns, d0, d1) : kept[k]->Matches(*ps, d0, d1)) {
+    if ((stamp && kept[k]->run_stamp == stamp && same_box(*kept[k])) ||
+        (ns ? kept[k]->Matches(*ns, d0, d1) : kept[k]->Matches(*ps, d0, d1))) {
       std::rotate(kept.begin(), kept.begin() + k, kept.begin() + k + 1);
+      kept.front()->run_stamp = stamp;
       return *kept.front();
     }
   auto g = std::make_unique<SampleGrid>();
@@ -362,6 +419,7 @@ SampleGrid& GridOf(const ON_Surface& srf, const ON_Interval& d0, const ON_Interv
   }
   g->box[0] = d0[0]; g->box[1] = d0[1]; g->box[2] = d1[0]; g->box[3] = d1[1];
   FillGrid(srf, d0, d1, *g);
+  g->run_stamp = stamp;
   if (kept.size() >= kKept) kept.pop_back();
   kept.insert(kept.begin(), std::move(g));
   return *kept.front();
@@ -378,6 +436,18 @@ double BoxDistance2(const ON_BoundingBox& b, const ON_3dPoint& p) {
 }
 
 }  // namespace
+
+ON_ClosestPointRun::ON_ClosestPointRun(const ON_Surface& surface)
+    : m_outer_surface(t_run.surface), m_outer_stamp(t_run.stamp) {
+  const ON_BrepFace* face = dynamic_cast<const ON_BrepFace*>(&surface);
+  t_run.surface = face && face->SurfaceOf() ? face->SurfaceOf() : &surface;
+  t_run.stamp = ++g_run_stamps;
+}
+
+ON_ClosestPointRun::~ON_ClosestPointRun() {
+  t_run.surface = m_outer_surface;
+  t_run.stamp = m_outer_stamp;
+}
 
 bool ON_Surface::GetClosestPoint(const ON_3dPoint& P, double* s, double* t, double maximum_distance,
                                  const ON_Interval* sdomain, const ON_Interval* tdomain) const {
@@ -420,11 +490,26 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& P, double* s, double* t, doub
       bv = v;
     }
   }
-  std::vector<char> near_span;
-  if (std::isfinite(best) && !grid.hulls.empty()) {
+  // The spans whose hull lies within that distance, found through the index
+  // (a node farther than the bound holds no near span).
+  thread_local std::vector<int> near_spans, stack;
+  near_spans.clear();
+  const bool bounded = std::isfinite(best) && !grid.span_tree.empty();
+  if (bounded) {
     const double bound = best * (1.0 + 1e-9) + 1e-300;
-    near_span.resize(grid.hulls.size());
-    for (size_t k = 0; k < grid.hulls.size(); k++) near_span[k] = BoxDistance2(grid.hulls[k], P) <= bound;
+    stack.assign(1, 0);
+    while (!stack.empty()) {
+      const SampleGrid::SpanNode& node = grid.span_tree[(size_t)stack.back()];
+      const int at = stack.back();
+      stack.pop_back();
+      if (BoxDistance2(node.box, P) > bound) continue;
+      if (node.second < 0) {
+        near_spans.push_back(node.a0 * grid.spans[1] + node.b0);
+      } else {
+        stack.push_back(node.second);
+        stack.push_back(at + 1);
+      }
+    }
   }
   // Sample distances, only on near spans when bounded: a buffer of unset
   // (infinite) distances kept per thread, reset where it was written.
@@ -437,17 +522,16 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& P, double* s, double* t, doub
     dist[k] = (grid.pts[k] - P).LengthSquared();
     touched.push_back(k);
   };
-  if (near_span.empty()) {
+  if (!bounded) {
     for (size_t k = 0; k < nu * nv; k++) sample(k);
   } else {
-    for (int a = 0; a < grid.spans[0]; a++)
-      for (int b = 0; b < grid.spans[1]; b++) {
-        if (!near_span[(size_t)a * grid.spans[1] + b]) continue;
-        const size_t i1 = std::min(nu - 1, (size_t)(a + 1) * grid.per[0]);
-        const size_t j1 = std::min(nv - 1, (size_t)(b + 1) * grid.per[1]);
-        for (size_t i = (size_t)a * grid.per[0]; i <= i1; i++)
-          for (size_t j = (size_t)b * grid.per[1]; j <= j1; j++) sample(i * nv + j);
-      }
+    for (int span : near_spans) {
+      const size_t a = (size_t)(span / grid.spans[1]), b = (size_t)(span % grid.spans[1]);
+      const size_t i1 = std::min(nu - 1, (a + 1) * grid.per[0]);
+      const size_t j1 = std::min(nv - 1, (b + 1) * grid.per[1]);
+      for (size_t i = a * grid.per[0]; i <= i1; i++)
+        for (size_t j = b * grid.per[1]; j <= j1; j++) sample(i * nv + j);
+    }
   }
   // Local minima of the samples, best first.
   std::vector<std::pair<double, size_t>> starts;
