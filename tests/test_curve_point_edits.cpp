@@ -354,6 +354,17 @@ TEST_F(NudriandTest, EscapeDuringThePassesCancelsAndLeavesTheCurve) {
   EXPECT_EQ(Named("UP"), up);
   EXPECT_EQ(ControlPoint(up, 0).z, 1.0);
   EXPECT_EQ(CountOf(Output(), "Calculating..."), 1);
+  // Escape after a pass was accepted: the curve still stays as it was.
+  gfx::AddNamed(Doc(), "BALL", afx::SphereMesh(5, 24, 48));
+  gfx::AddNamed(Doc(), "ARC", Cubic(4, 0.5, 7, -1.5));
+  const CRhinoObject* arc = Named("ARC");
+  Host().ClearOutput();
+  arm.reset();
+  auto later = afx::EscapeAtPoll(3);  // before pass 2
+  ASSERT_EQ(Run({"EscapeAtPoll", "Nudriand => cancel", "pick ARC", "Enter", "pick BALL"}), 0) << Output();
+  EXPECT_EQ(CountOf(Output(), "Calculating..."), 2) << Output();
+  EXPECT_EQ(Named("ARC"), arc);
+  EXPECT_EQ(ControlPoint(arc, 0), ON_3dPoint(-1.5, 0.5, 7));
   // Bad input at either prompt changes nothing.
   ASSERT_EQ(Run({"Nudriand => failure", "pick UP", "Enter", "Escape"}), 0) << Output();
   ASSERT_EQ(Run({"Nudriand => failure", "Escape"}), 0) << Output();
