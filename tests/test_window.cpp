@@ -16,6 +16,7 @@
 #include "gui/gui.h"
 #include "rhino_dialog_host.h"
 #include "check_fixtures.h"
+#include "grip_fixtures.h"
 #include "support.h"
 #include "window.h"
 
@@ -917,6 +918,37 @@ TEST_F(WindowTest, IsoAverageDirectionPickerShowsItsArrowsOverTheView) {
   ASSERT_EQ(curves.size(), 1u) << w->HistoryText();
   EXPECT_LT(curves[0]->Curve()->PointAtStart().DistanceTo({0, 5, 0}), 1e-9);
   EXPECT_LT(curves[0]->Curve()->PointAtEnd().DistanceTo({10, 5, 0}), 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, EdgePickerSetToBothDrawsEighteenArrowsAndAClickEndsWithBoth) {
+  // The 4 x 4 net in z = 0: Both draws the arrows of U and of V (2 x 9),
+  // and a click in the view keeps Both: the 4 inner points are selected.
+  gfx::AddSurface(Doc(), "P4", gfx::P4());
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  CRhinoDrawFrame both;
+  w->Run({[&](Window& win) { win.Type("Nostostoux"); },
+          [&](Window& win) {
+            const ON_2dPoint at = win.Project({1.5, 1.5, 0});
+            win.Click(at.x, at.y);
+          },
+          [&](Window& win) { win.Type("Direction=Both"); },
+          [&](Window& win) { win.Move(300, 300); },
+          [&](Window& win) {
+            if (win.PreviewFrame()) both = *win.PreviewFrame();
+            win.Click(300, 300);
+          }},
+         true);
+  const std::vector<CRhinoDrawRecord> arrows = ArrowsOf(both);
+  ASSERT_EQ(arrows.size(), 18u) << w->HistoryText();
+  int along_x = 0;
+  for (const CRhinoDrawRecord& r : arrows) along_x += std::fabs(r.vector.x) > std::fabs(r.vector.y);
+  EXPECT_EQ(along_x, 9);
+  EXPECT_EQ(RhinoSelectedGrips(Doc()).size(), 4u) << w->HistoryText();
 }
 
 }  // namespace

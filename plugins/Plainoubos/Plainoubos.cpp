@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/curves/curve_point_tools.h"
 #include "kit/shell/shell.h"
 #include "kit/grips/surface_attach.h"
 
@@ -20,22 +21,10 @@ CRhinoCommand::result CCommandPlainoubos::RunCommand(const CRhinoCommandContext&
   if (!doc) return CRhinoCommand::failure;
 
   // The curves: wire curves only, so no surface edge.
-  CRhinoGetObject gc;
-  for (;;) {
-    gc.SetCommandPrompt(kit::Text(L"Select curves", L"アタッチする曲線を選択。コマンドヘルプは'H'キー。"));
-    gc.SetGeometryFilter(ON::curve_object);
-    gc.SetGeometryAttributeFilter(CRhinoGetObject::wire_curve);
-    gc.AcceptString(true);
-    const CRhinoGet::result r = gc.GetObjects(1, 0);
-    if (r == CRhinoGet::string) {
-      HelpKey(gc.String());
-      continue;
-    }
-    if (r != CRhinoGet::object) return CRhinoCommand::failure;
-    break;
-  }
   std::vector<CRhinoObjRef> curves;
-  for (int i = 0; i < gc.ObjectCount(); i++) curves.push_back(gc.Object(i));
+  if (!kit::AskForCurveList(*this, kit::Text(L"Select curves", L"アタッチする曲線を選択。コマンドヘルプは'H'キー。"), true,
+                            curves))
+    return CRhinoCommand::failure;
 
   // The reference: one surface or face, or with the toggle off any surface
   // or polysurface.

@@ -266,13 +266,18 @@ class CRhinoGetPoint : public CRhinoGet {
   bool Constrain(const ON_Brep& brep, int wire_density = -1, int face_index = -1, bool allow_pick_off = false);
   bool Constrain(const ON_Curve& curve, bool allow_pick_off = false);
   bool Constrain(const ON_Surface& srf, bool allow_pick_off = false);
+  // Points kept on the mesh: its closest point, found through the mesh's
+  // search tree (ON_Mesh::MeshTree). False for a mesh without faces.
+  bool Constrain(const ON_Mesh& mesh, bool allow_pick_off = false);
   bool Constrain(const ON_Circle& circle);
   bool Constrain(const ON_Plane& plane, bool allow_elevator = false);
   bool Constrain(const ON_Line& line);
   void ClearConstraints();
   ON_3dPoint ConstrainPoint(const ON_3dPoint& p) const;
   // Constrained to a brep, surface or curve: clicks pick points on it.
-  bool HasObjectConstraint() const { return m_constraint == brep_c || m_constraint == curve_c || m_constraint == surface_c; }
+  bool HasObjectConstraint() const {
+    return m_constraint == brep_c || m_constraint == curve_c || m_constraint == surface_c || m_constraint == mesh_c;
+  }
   // The point picked on a constraint: surface/face parameters when known.
   bool PointOnSurface(double* s, double* t) const;
   // The curve parameter of the point picked on a curve constraint; false
@@ -281,12 +286,13 @@ class CRhinoGetPoint : public CRhinoGet {
   bool PointOnBrep(ON_COMPONENT_INDEX* ci, double* s, double* t) const;
 
  private:
-  enum ConstraintKind { none_c, brep_c, curve_c, surface_c, circle_c, plane_c, line_c };
+  enum ConstraintKind { none_c, brep_c, curve_c, surface_c, circle_c, plane_c, line_c, mesh_c };
   ConstraintKind m_constraint = none_c;
   const ON_Brep* m_c_brep = nullptr;
   int m_c_face = -1;
   const ON_Curve* m_c_curve = nullptr;
   const ON_Surface* m_c_surface = nullptr;
+  const ON_Mesh* m_c_mesh = nullptr;
   ON_Circle m_c_circle;
   ON_Plane m_c_plane;
   ON_Line m_c_line;

@@ -184,6 +184,19 @@ class CRhinoObjectGrips {
   // to a document; null when it cannot be built (a location that is not
   // finite, a trimmed face, a moved polysurface vertex).
   CRhinoObject* NewObject();
+  // The delete operation: a new object built as NewObject does but without
+  // the control points of the listed grips (grip-list indices; repeats and
+  // indices out of range are ignored), owned by the caller. Only curve nets
+  // take it. The remaining points keep their order, weights and the degree;
+  // the knots are rebuilt uniform over the old domain: a clamped curve gets
+  // `degree` equal knots at each end and evenly spaced inner knots, a
+  // periodic one (its grips are its distinct points) evenly spaced knots
+  // one period long. Null when no grip is listed, when fewer control points
+  // than the order remain, for other nets and where NewObject gives null.
+  CRhinoObject* NewObjectWithoutGrips(const ON_SimpleArray<int>& grip_indices);
+  // The grip standing for control point (i, j) of the net (curves, meshes
+  // and cages: (i, 0)); null when there is none.
+  CRhinoGripObject* GripAtCV(int i, int j) const;
   // Puts every grip back on its control point (base locations too).
   void Reset();
 
@@ -206,6 +219,8 @@ class CRhinoObjectGrips {
  private:
   explicit CRhinoObjectGrips(CRhinoObject* owner) : m_owner(owner) {}
   void Build();
+  // The net at the grips' current locations; false when one is not finite.
+  bool MovedNet(CRhinoGripNet& net) const;
   void LinkSeamTwins();
   CRhinoObject* m_owner;
   CRhinoGripNet m_net;

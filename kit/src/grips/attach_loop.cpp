@@ -243,6 +243,7 @@ AttachOutcome AttachRevolutionLoop(CRhinoDoc& doc, CRhinoObject* owner, const ON
     st.turn++;
   }
 
+  if (end == AttachEnd::escape && settings.escape_keeps_owner) st.accepted.reset();
   // The newest accepted candidate replaces the owner, its grips on their
   // control points again.
   if (CRhinoObject* c = st.accepted.get()) {

@@ -357,4 +357,21 @@ CRhinoCommand::result MeshAttachCommand(const ShellCommand& command, CRhinoDoc& 
   return out.result;
 }
 
+double CurveMeshAttachStep::Turn(AttachTurn& turn) {
+  const ON_Curve* K = turn.WorkCurve();
+  if (!K) return 0.0;
+  double R = 0.0;
+  for (CRhinoGripObject* g : turn.Grips()) {
+    double t = 0.0;
+    if (!K->GetClosestPoint(g->Point().point, &t)) continue;
+    const ON_3dPoint Q = K->PointAt(t);
+    ON_MESH_POINT C;
+    if (!m_mesh.GetClosestPoint(Q, &C)) continue;
+    const ON_3dVector move = C.m_P - Q;
+    g->MoveGrip(move);
+    R = std::max(R, move.Length());
+  }
+  return R;
+}
+
 }  // namespace kit

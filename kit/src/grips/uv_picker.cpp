@@ -31,7 +31,32 @@ int DrawDirectionArrows(CRhinoDisplayPipeline& dp, const ON_Surface* surface, bo
 void CHalvikGetView::DynamicDraw(CRhinoDisplayPipeline& dp, const ON_3dPoint& pt) {
   (void)pt;
   dp.SetObjectColor(color);
+  if (three_state && state == PickerState::Both) {
+    DrawDirectionArrows(dp, surface, false);
+    DrawDirectionArrows(dp, surface, true);
+    return;
+  }
   DrawDirectionArrows(dp, surface, direction);
+}
+
+CRhinoGet::result PickDirectionState(const TwoTexts& prompt, const wchar_t* japanese_option,
+                                     const ON_Surface* surface, PickerState* state) {
+  const bool japanese = IsJapanese();
+  const CRhinoCommandOptionValue values[3] = {
+      japanese ? CRhinoCommandOptionValue(L"U_dir", L"Ｕ方向") : CRhinoCommandOptionValue(L"U", L"U"),
+      japanese ? CRhinoCommandOptionValue(L"V_dir", L"Ｖ方向") : CRhinoCommandOptionValue(L"V", L"V"),
+      japanese ? CRhinoCommandOptionValue(L"Both", L"ＵＶ両方向") : CRhinoCommandOptionValue(L"Both", L"Both")};
+  for (;;) {
+    CHalvikGetView gv(surface, *state);
+    gv.AddCommandOptionList(CRhinoCommandOptionName(L"Direction", japanese ? japanese_option : L"Direction"), 3,
+                            values, (int)*state);
+    gv.SetCommandPrompt(prompt.Get());
+    const CRhinoGet::result r = gv.GetView();
+    if (r != CRhinoGet::option) return r;
+    const CRhinoCommandOption* o = gv.Option();
+    if (o && o->m_list_option_current >= 0 && o->m_list_option_current < 3)
+      *state = (PickerState)o->m_list_option_current;
+  }
 }
 
 CRhinoGet::result PickDirection(const DirectionPicker& picker, const ON_Surface* surface, bool* direction) {

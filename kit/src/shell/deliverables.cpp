@@ -212,6 +212,23 @@ const Deliverable kDeliverables[] = {
     {"Paplailt", L"57F64042-A1A7-4AB6-9344-D95450283344", L"0C5CE959-24FE-416C-A8C3-B4A56AE6E83F", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Tiagiagruth", L"7B6F4D3A-69B8-4B91-B4A6-B7DF449471FE", L"2972FE58-685A-4CCB-AEE3-1708BF368B55", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', false, kMsc, kSr},
     {"Viapiatril", L"84B743C7-D333-4D80-96B7-4A1BB672E828", L"C5962E3B-CE52-4853-AA17-ACBF8C19CCA5", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
+    // Control-point editing: drags over a base, swaps, levels, edge and end
+    // selections, the fold test and curves pulled onto a mesh.
+    {"Chiaploult", L"8C7DF793-37CD-4045-A1AE-1CDF7F312C35", L"0076319F-9EF7-4906-8C14-C4807592E9A1", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Rodrix", L"39FC514D-D923-4D5F-9B98-F41DEF2B4954", L"9D11A121-9AD6-43C6-A5FD-53C0D3781E94", "KESP/KESP_EX.html", nullptr, L'h', false, kMsc, kSr},
+    {"Zeilitrum", L"2B34C9CC-E0DB-4106-AC5E-2AA158B9D80E", L"7030C291-BB55-4B55-A53F-E009273D55B3", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Nipleigrond", L"F226E2C3-47B4-4557-BFE4-68F08D1B386D", L"9DFE7EF2-2D13-41B5-9F45-298BFD4E4AB8", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Beitam", L"6A7DAC2C-F498-4C50-991F-07FE0FF27FB5", L"1ACE20CB-6D99-4ECD-9916-86ED3A4AF97E", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Gaistin", L"FECB89FF-2FAB-4788-8F52-80134EC1A3AD", L"269C6478-48D0-40DA-A59F-D84BB378E52B", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Shuskound", L"94099B18-2E11-4C2A-B428-C458919305E6", L"1CFE1ACD-F7E0-4F9D-BAB3-900790F3E008", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Skaivus", L"7764709E-A1E7-4892-B8B6-83735C5EE50D", L"7ADE4898-DE7A-4DE2-9B16-360CE2208943", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Nostostoux", L"F5BF25C6-5E05-404D-8CEE-9C7D8F800773", L"1C62D0B2-B700-4EB5-8DC0-A215B8915B80", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Dipligroun", L"B26D38C0-678D-4418-A991-E7AB8AC9F20F", L"0C47292B-FA92-4B7D-ACE0-ABA1C7EAC7D2", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Noubailand", L"AB446550-D2ED-4ABD-941B-8489872C9349", L"73443241-EC1F-4E7A-8938-AEFC9D9DA204", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Shegeirk", L"1187E21B-B06B-48F6-B3A8-825CD5BDE099", L"A71134D8-D925-498C-A92F-20C2A1AA4622", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Trarath", L"135C67AA-2C44-4026-BF42-FCBA8A275553", L"BF062AE7-14CC-42AF-8CAB-29370F101907", "KESP/KESP_Analyze.html", nullptr, L'h', false, kMsc, kSr},
+    {"Geipoul", L"455808FE-ED60-4110-8B02-CEC556575657", L"3CEF061C-CCDB-44A2-9E30-51528257CAF9", "KESP/KESP_Analyze.html", nullptr, L'h', false, kMsc, kSr},
+    {"Nudriand", L"F16EB862-4F64-410F-A341-F4C1D5C6740B", L"1144B286-6D83-46B8-A24B-E814E73F8943", "KESP/KESP_EX.html", nullptr, L'h', false, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",

@@ -5,6 +5,7 @@
 // x,y,z", "pick REF ...", options "Name" / "Name=Value", quoted or plain
 // text, "Undo" where accepted.
 #include "rhino_get.h"
+#include "on_mesh_tree.h"
 
 #include <cerrno>
 #include <climits>
@@ -754,6 +755,15 @@ bool CRhinoGetPoint::Constrain(const ON_Surface& srf, bool allow_pick_off) {
   return true;
 }
 
+bool CRhinoGetPoint::Constrain(const ON_Mesh& mesh, bool allow_pick_off) {
+  (void)allow_pick_off;
+  ClearConstraints();
+  if (mesh.FaceCount() < 1 || !mesh.MeshTree(true)) return false;
+  m_constraint = mesh_c;
+  m_c_mesh = &mesh;
+  return true;
+}
+
 bool CRhinoGetPoint::Constrain(const ON_Circle& circle) {
   ClearConstraints();
   if (!circle.IsValid()) return false;
@@ -784,6 +794,7 @@ void CRhinoGetPoint::ClearConstraints() {
   m_c_brep = nullptr;
   m_c_curve = nullptr;
   m_c_surface = nullptr;
+  m_c_mesh = nullptr;
   m_c_face = -1;
   m_has_st = false;
   m_has_t = false;
@@ -835,6 +846,12 @@ ON_3dPoint CRhinoGetPoint::ConstrainPoint(const ON_3dPoint& p) const {
         m_last_s = s, m_last_t = t, m_has_st = true;
         return m_c_surface->PointAt(s, t);
       }
+      return p;
+    }
+    case mesh_c: {
+      const ON_MeshTreeNode* tree = m_c_mesh ? m_c_mesh->MeshTree(true) : nullptr;
+      ON_3dPoint q;
+      if (tree && p.IsValid() && tree->GetClosestPoint(p, &q) >= 0) return q;
       return p;
     }
     case circle_c:

@@ -374,11 +374,11 @@ void CRhinoObjectGrips::Reset() {
   }
 }
 
-CRhinoObject* CRhinoObjectGrips::NewObject() {
-  CRhinoGripNet net = m_net;
+bool CRhinoObjectGrips::MovedNet(CRhinoGripNet& net) const {
+  net = m_net;
   for (const CRhinoGripObject* g : m_grip_list) {
     const ON_3dPoint p = g->Location();
-    if (!Finite(p)) return nullptr;
+    if (!Finite(p)) return false;
     if (p == g->m_base) continue;  // unmoved control points are copied as they are
     for (const ON_2dex& cv : g->m_cvs) {
       if (net.kind == CRhinoGripNet::surface_net) {
@@ -391,10 +391,67 @@ CRhinoObject* CRhinoObjectGrips::NewObject() {
       }
     }
   }
+  return true;
+}
+
+CRhinoObject* CRhinoObjectGrips::NewObject() {
+  CRhinoGripNet net;
+  if (!MovedNet(net)) return nullptr;
   if (m_build) return m_build(net);
   CRhinoObject* obj = m_owner->NewObjectFromGripNet(net);
   if (obj) obj->m_grips_source = m_owner;
   return obj;
+}
+
+CRhinoObject* CRhinoObjectGrips::NewObjectWithoutGrips(const ON_SimpleArray<int>& grip_indices) {
+  if (m_net.kind != CRhinoGripNet::curve_net) return nullptr;
+  std::vector<char> gone((size_t)GripCount(), 0);
+  int removed = 0;
+  for (int g : grip_indices)
+    if (g >= 0 && g < GripCount() && !gone[(size_t)g]) gone[(size_t)g] = 1, removed++;
+  if (removed == 0) return nullptr;
+  CRhinoGripNet net;
+  if (!MovedNet(net)) return nullptr;
+  const ON_NurbsCurve& c = net.curve;
+  const int order = c.m_order, d = order - 1;
+  // The distinct control points that stay, in order (a periodic curve's
+  // grips are its distinct points).
+  std::vector<ON_4dPoint> keep;
+  for (int g = 0; g < GripCount(); g++) {
+    if (gone[(size_t)g]) continue;
+    ON_4dPoint cv(0, 0, 0, 1);
+    c.GetCV(m_grip_list[g]->m_cvs.front().i, cv);
+    keep.push_back(cv);
+  }
+  const int m = (int)keep.size();
+  if (m < order) return nullptr;
+  const ON_Interval dom = c.Domain();
+  const bool periodic = m_periodic[0];
+  const int n = periodic ? m + d : m;
+  ON_NurbsCurve out(c.m_dim, c.m_is_rat != 0, order, n);
+  for (int k = 0; k < n; k++) out.SetCV(k, keep[(size_t)(k % m)]);
+  const int kc = order + n - 2;
+  if (periodic) {
+    // Knot k at t0 + (k - d + 1) h: the domain [knot d-1, knot n-1] is [t0, t1].
+    const double h = dom.Length() / m;
+    for (int k = 0; k < kc; k++) out.m_knot[(size_t)k] = dom[0] + (k - d + 1) * h;
+  } else {
+    const int spans = n - d;
+    for (int k = 0; k < kc; k++) {
+      const int s = std::min(std::max(k - d + 1, 0), spans);
+      out.m_knot[(size_t)k] = s == spans ? dom[1] : dom[0] + dom.Length() * s / spans;
+    }
+  }
+  if (!out.IsValid()) return nullptr;
+  net.curve = out;
+  // Not marked as built by these grips: its grip indices no longer match.
+  if (m_build) return m_build(net);
+  return m_owner->NewObjectFromGripNet(net);
+}
+
+CRhinoGripObject* CRhinoObjectGrips::GripAtCV(int i, int j) const {
+  if (i < 0 || j < 0 || i >= m_rows || j >= m_cols) return nullptr;
+  return Grip(m_grip_of_cv[(size_t)i * m_cols + j]);
 }
 
 // ---------------------------------------------------------------- grip objects

@@ -148,6 +148,8 @@ struct AttachLoopSettings {
   int turn_limit = 100;
   // Turn the replacing candidate's grips off once it is in the document.
   bool grips_off_after_replace = false;
+  // Escape leaves the owner as it was, dropping the accepted candidates too.
+  bool escape_keeps_owner = false;
 };
 
 // How the loop ended.

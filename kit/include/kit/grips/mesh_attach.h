@@ -71,6 +71,19 @@ class MeshAttachStep : public AttachTurnStep {
   std::vector<int> m_reached;
 };
 
+// The curve member's turn step (curve form of the loop, every grip): per
+// grip, Q = the point of the work curve nearest the grip, C = the mesh
+// point nearest Q; the grip moves by C - Q and R is the largest |C - Q|. A
+// grip with no nearest point on either is not moved.
+class CurveMeshAttachStep : public AttachTurnStep {
+ public:
+  explicit CurveMeshAttachStep(const ON_Mesh& mesh) : m_mesh(mesh) {}
+  double Turn(AttachTurn& turn) override;
+
+ private:
+  const ON_Mesh& m_mesh;
+};
+
 // The eight mesh members.
 enum class MeshMember { Fithor, Shureirk, Saliax, Tiazouklil, Brigrougrol, Zeizund, Doubrasiar, Zipepir };
 

@@ -27,21 +27,41 @@ namespace kit {
 // Returns how many iso curves were drawn.
 int DrawDirectionArrows(CRhinoDisplayPipeline& dp, const ON_Surface* surface, bool v_direction);
 
+// The states of the three-state picker.
+enum class PickerState { U = 0, V = 1, Both = 2 };
+
 // The view getter of the picker. It borrows the surface and copies the
-// direction; it lives for one GetView.
+// direction; it lives for one GetView. The two-state form draws the nine
+// arrows of `direction`; the three-state form (constructed with a state)
+// draws those of U or V, or for Both the arrows of both directions (18).
 class CHalvikGetView : public CRhinoGetView {
  public:
   CHalvikGetView() = default;
   CHalvikGetView(const ON_Surface* surface, bool direction, const ON_Color& color = ON_Color(255, 255, 255))
       : direction(direction), surface(surface), color(color) {}
+  CHalvikGetView(const ON_Surface* surface, PickerState state, const ON_Color& color = ON_Color(255, 255, 255))
+      : direction(state == PickerState::V), surface(surface), color(color), three_state(true), state(state) {}
   ~CHalvikGetView() override = default;
-  // Sets the object colour, then draws the arrows of `direction`.
+  // Sets the object colour, then draws the arrows of `direction` (of
+  // `state` in the three-state form).
   void DynamicDraw(CRhinoDisplayPipeline& dp, const ON_3dPoint& pt) override;
 
   bool direction = false;              // false U, true V
   const ON_Surface* surface = nullptr;  // borrowed
   ON_Color color = ON_Color(255, 255, 255);
+  bool three_state = false;
+  PickerState state = PickerState::U;
 };
+
+// The three-state picker's prompt loop: a fresh getter with the current
+// state for each prompt and the list option "Direction" (English values
+// "U", "V", "Both"; in Japanese the script names "U_dir", "V_dir", "Both"
+// shown as "Ｕ方向", "Ｖ方向", "ＵＶ両方向", the option shown as
+// `japanese_option`). Choosing a value sets *state and asks again; a view
+// click, Enter or Escape end it with the current state. Returns how the
+// last prompt ended (never `option`).
+CRhinoGet::result PickDirectionState(const TwoTexts& prompt, const wchar_t* japanese_option,
+                                     const ON_Surface* surface, PickerState* state);
 
 // Local (Japanese) names of the Direction toggle: option, U value, V value.
 struct DirectionNames {
