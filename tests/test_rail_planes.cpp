@@ -1,6 +1,7 @@
 // Construction planes across rails: Greisimil on two rails (manual and
 // automatic), Meinaiplurk on three or more, and the host's CPlane lines that
 // print the plane and bring the standard one back.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,32 @@ TEST_F(RailPlaneTest, GreisimilManualPushesThePlaneAcrossBothRailsEitherWayRound
   EXPECT_EQ(jtest::CountOf(Output(), "CPlane: origin 0,0,0; x axis 1,0,0; y axis 0,1,0; normal 0,0,1."), 1) << Output();
   ExpectPlane(Doc().ActiveConstructionPlane(), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
   EXPECT_NE(Run({"CPlane Front"}), 0);  // not a choice: refused
+}
+
+// Edges of a box (0,0,0)-(4,10,2) serve as rails: the edges along y at x = 0
+// and x = 4 on the floor give the plane of the two lines above.
+TEST_F(RailPlaneTest, GreisimilTakesBrepEdgesAsRails) {
+  CRhinoObject* box = AddBox("box", {0, 0, 0}, {4, 10, 2});
+  const ON_Brep* brep = ON_Brep::Cast(box->Geometry());
+  ASSERT_NE(brep, nullptr);
+  // The floor edge along y at a given x.
+  auto edge_at = [&](double x) {
+    for (int i = 0; i < brep->EdgeCount(); i++) {
+      const ON_BrepEdge* e = brep->Edge(i);
+      const ON_3dPoint a = e->PointAtStart(), b = e->PointAtEnd();
+      if (std::fabs(a.x - x) < 1e-9 && std::fabs(b.x - x) < 1e-9 && std::fabs(a.z) < 1e-9 && std::fabs(b.z) < 1e-9 &&
+          std::fabs(std::fabs(a.y - b.y) - 10) < 1e-9)
+        return i;
+    }
+    return -1;
+  };
+  const int e1 = edge_at(0), e2 = edge_at(4);
+  ASSERT_GE(e1, 0);
+  ASSERT_GE(e2, 0);
+  const std::string pick = "pick box/edge:" + std::to_string(e1) + " box/edge:" + std::to_string(e2);
+  ASSERT_EQ(Run({"Greisimil", pick.c_str(), "0,6,0", "4,6,0"}), 0) << Output();
+  ExpectPlane(Viewport().ConstructionPlane(), {0, 6, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0});
+  EXPECT_FALSE(box->IsDeleted());
 }
 
 TEST_F(RailPlaneTest, GreisimilAutomaticTakesTheSecondPointFromTheFirstAndEscapeSetsNothing) {
