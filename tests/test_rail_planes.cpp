@@ -34,6 +34,40 @@ class RailPlaneTest : public jtest::HostTest {
   }
 };
 
+// The point prompts' preview, in white: the cursor point, and at the manual
+// second point the line from the first point; in automatic mode the line
+// from rail 2's nearest point (4,2,0) to the cursor (0,2,0).
+TEST_F(RailPlaneTest, GreisimilPreviewDrawsTheCursorAndTheLineAcross) {
+  AddLine("R1", {0, 0, 0}, {0, 10, 0});
+  AddLine("R2", {4, 0, 0}, {4, 10, 0});
+  const size_t f0 = Frames().size();
+  ASSERT_EQ(Run({"Greisimil", "pick R1 R2", "cursor 0,2,0", "0,6,0", "cursor 4,3,0", "4,6,0", "Greisimil",
+                 "pick R1 R2", "Selection=automatic", "cursor 0,2,0", "Esc"}),
+            0)
+      << Output();
+  ASSERT_EQ(Frames().size(), f0 + 3);
+  struct Case {
+    size_t frame;
+    int lines;
+    ON_3dPoint from, to;
+  } cases[] = {{f0, 0, {}, {}}, {f0 + 1, 1, {0, 6, 0}, {4, 3, 0}}, {f0 + 2, 1, {4, 2, 0}, {0, 2, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame - f0);
+    int points = 0, lines = 0;
+    for (const CRhinoDrawRecord& r : Frames()[c.frame].records) {
+      if (r.kind == CRhinoDrawRecord::Point) points++;
+      if (r.kind != CRhinoDrawRecord::Line) continue;
+      lines++;
+      ASSERT_EQ(r.points.size(), 2u);
+      EXPECT_LT(r.points[0].DistanceTo(c.from), 1e-9);
+      EXPECT_LT(r.points[1].DistanceTo(c.to), 1e-9);
+      EXPECT_EQ(r.color, ON_Color(255, 255, 255));
+    }
+    EXPECT_GE(points, 1);
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 // Rails (0,0,0)-(0,10,0) and (4,0,0)-(4,10,0), points (0,6,0) and (4,6,0):
 // T1 = T2 = (0,1,0), |T1 + T2| = 2 > 1 so T = (0,2,0); turned +90 degrees
 // about P2 - P1 = (4,0,0) it becomes (0,0,2). The plane: origin (0,6,0),
