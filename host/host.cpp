@@ -710,7 +710,8 @@ std::string Triple(double x, double y, double z) {
 }  // namespace
 
 // CPlane prints the active view's construction plane; CPlane World pushes the
-// view's standard plane (world XY in the Top view) back onto its stack.
+// view's standard plane (world XY in the Top and perspective views) onto its
+// stack.
 bool JHost::Impl::ConstructionPlaneLine(const std::vector<std::string>& args) {
   CRhinoView* view = RhinoApp().ActiveView();
   if (!view) {
@@ -725,7 +726,10 @@ bool JHost::Impl::ConstructionPlaneLine(const std::vector<std::string>& args) {
   if (args.size() == 1) {
     ON_3dmConstructionPlane standard;
     vp.GetConstructionPlane(standard);
-    standard.m_plane = ON_Plane(ON_3dPoint(0, 0, 0), vp.VP().CameraX(), vp.VP().CameraY());
+    // A parallel view's plane faces the viewer; the perspective view's is
+    // world XY.
+    standard.m_plane = vp.VP().IsPerspective() ? ON_Plane::World_xy
+                                               : ON_Plane(ON_3dPoint(0, 0, 0), vp.VP().CameraX(), vp.VP().CameraY());
     vp.PushConstructionPlane(standard);
     view->Redraw();
   }
