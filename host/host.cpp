@@ -194,6 +194,7 @@ struct JHost::Impl {
   bool HostCommand(const std::string& word, const std::string& rest, bool* known);
   bool AppScript(const std::wstring& script);
   void List();
+  bool ConstructionPlaneLine(const std::vector<std::string>& args);
   std::string Where(size_t lineno) const { return lineno ? "Line " + std::to_string(lineno) + ": " : std::string(); }
 };
 
@@ -206,6 +207,7 @@ JHost::JHost() : m_impl(new Impl(*this)), m_doc(new CRhinoDoc()) {
   app.ClearHistory();
   app.SetViewsClosed(false);
   *app.ActiveView() = CRhinoView();  // a fresh Top view
+  CRhinoDisplayAttrsMgr::Reset();    // the built-in display modes only
   rhdlg::SetModalAnswers(&jhost::Answers());
   rhdlg::SetFrontEndFactory(&jgui::MakeDialogFrontEnd);
   // Plug-ins loaded by an earlier host of this process are registered already.
@@ -668,6 +670,7 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
     List();
     return true;
   }
+  if (IEquals(word, "CPlane")) return ConstructionPlaneLine(args);
   if (IEquals(word, "Seed") || IEquals(word, "Time") || IEquals(word, "Clock")) {
     double v = 0;
     bool seed = IEquals(word, "Seed");
@@ -687,6 +690,56 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
   return false;
 }
 
+namespace {
+
+// A coordinate for the prompt: six places at most, no "-0".
+std::string Coordinate(double v) {
+  if (std::fabs(v) < 5e-7) v = 0.0;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.6f", v);
+  std::string t = buf;
+  t.erase(t.find_last_not_of('0') + 1);
+  if (!t.empty() && t.back() == '.') t.pop_back();
+  return t;
+}
+
+std::string Triple(double x, double y, double z) {
+  return Coordinate(x) + "," + Coordinate(y) + "," + Coordinate(z);
+}
+
+}  // namespace
+
+// CPlane prints the active view's construction plane; CPlane World pushes the
+// view's standard plane (world XY in the Top and perspective views) onto its
+// stack.
+bool JHost::Impl::ConstructionPlaneLine(const std::vector<std::string>& args) {
+  CRhinoView* view = RhinoApp().ActiveView();
+  if (!view) {
+    Say("CPlane: there is no view.");
+    return false;
+  }
+  CRhinoViewport& vp = view->ActiveViewport();
+  if (args.size() > 1 || (args.size() == 1 && !IEquals(rhget::Unquote(args[0]), "World"))) {
+    Say("CPlane takes nothing (prints the construction plane) or World (the view's standard plane).");
+    return false;
+  }
+  if (args.size() == 1) {
+    ON_3dmConstructionPlane standard;
+    vp.GetConstructionPlane(standard);
+    // A parallel view's plane faces the viewer; the perspective view's is
+    // world XY.
+    standard.m_plane = vp.VP().IsPerspective() ? ON_Plane::World_xy
+                                               : ON_Plane(ON_3dPoint(0, 0, 0), vp.VP().CameraX(), vp.VP().CameraY());
+    vp.PushConstructionPlane(standard);
+    view->Redraw();
+  }
+  const ON_Plane& p = vp.ConstructionPlane();
+  Say("CPlane: origin " + Triple(p.origin.x, p.origin.y, p.origin.z) + "; x axis " +
+      Triple(p.xaxis.x, p.xaxis.y, p.xaxis.z) + "; y axis " + Triple(p.yaxis.x, p.yaxis.y, p.yaxis.z) + "; normal " +
+      Triple(p.zaxis.x, p.zaxis.y, p.zaxis.z) + ".");
+  return true;
+}
+
 void JHost::Impl::List() {
   int n = 0;
   for (CRhinoObject* o : Doc().Objects()) {
@@ -700,6 +753,15 @@ void JHost::Impl::List() {
     if (const ON_TextDot* dot = ON_TextDot::Cast(o->Geometry())) {
       const ON_3dPoint& p = dot->m_point;
       s << " text \"" << U(dot->m_text.Str()) << "\" at " << p.x << "," << p.y << "," << p.z;
+    }
+    // Per-object display modes: the host view's first, others by viewport id.
+    const ON_UUID host_viewport = RhinoApp().ActiveView() ? RhinoApp().ActiveView()->Viewport().VP().ViewportId()
+                                                          : RhinoHostViewportId();
+    for (const ON_DisplayMaterialRef& ref : o->Attributes().m_dmref) {
+      const CDisplayPipelineAttributes* mode = CRhinoDisplayAttrsMgr::FindDisplayAttrs(ref.m_display_material_id);
+      s << " mode \"" << (mode ? U(mode->EnglishName()) : "{" + ON_UuidToString(ref.m_display_material_id) + "}")
+        << "\"";
+      if (ref.m_viewport_id != host_viewport) s << " in viewport {" << ON_UuidToString(ref.m_viewport_id) << "}";
     }
     if (o->IsSelected()) s << " selected";
     if (o->IsHidden()) s << " hidden";

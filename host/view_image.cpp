@@ -1,6 +1,8 @@
 // View images, as SVG: the model shaded as a modeller sees it (lit triangles
 // painted back to front), the edges and outlines in sight, curves and dots
-// over it, and the last preview on top.
+// over it, and the last preview on top. Objects with a display mode of their
+// own for the host view's viewport are drawn in it: wireframe as edges and
+// iso curves without fill, rendered lit smooth with a highlight.
 #include <malloc.h>
 
 #include <algorithm>
@@ -164,6 +166,7 @@ struct Triangle {
   ON_3dVector flat;  // the triangle's own normal
   ON_Color colour;   // unlit
   bool solid;        // part of a closed shape: its back side is never seen
+  bool rendered = false;  // lit smooth with a highlight
 };
 
 // Triangles of a mesh (quads split along a diagonal) and its outline seen
@@ -252,6 +255,30 @@ void AddBrep(const ON_Brep& b, double deflection, const ON_Color& colour, const 
   const bool solid = b.IsSolid();
   for (const std::shared_ptr<const ON_Mesh>& m : b.DisplayMeshes(deflection))
     if (m) AddMesh(*m, colour, solid, ON_PI, false, toward_viewer, out, outline);
+}
+
+// Iso curves drawn inside each direction of a face in the wireframe look.
+constexpr int kWireframeIsoCount = 2;
+
+// The viewport whose per-object display modes the image shows: the host
+// view's.
+ON_UUID ImageViewportId() {
+  const CRhinoView* view = RhinoApp().ActiveView();
+  return view ? view->Viewport().VP().ViewportId() : RhinoHostViewportId();
+}
+
+// A rendered triangle's colour: smooth diffuse light as shaded, plus a
+// white highlight where the surface mirrors the light towards the viewer.
+constexpr double kHighlightPower = 40.0;   // the highlight's tightness
+constexpr double kHighlightWeight = 0.8;   // how far it goes towards white
+ON_Color RenderedFill(const ON_Color& colour, const ON_3dVector& n, const ON_3dVector& light,
+                      const ON_3dVector& toward_viewer) {
+  ON_3dVector half = light + toward_viewer;
+  half.Unitize();
+  const double highlight = kHighlightWeight * std::pow(std::max(0.0, n * half), kHighlightPower);
+  const ON_Color lit = Scaled(colour, 0.3 + 0.7 * std::max(0.0, n * light));
+  auto mix = [&](int c) { return (int)std::lround(std::min(255.0, c + (255.0 - c) * highlight)); };
+  return ON_Color(mix(lit.Red()), mix(lit.Green()), mix(lit.Blue()));
 }
 
 double Distance(const ON_2dPoint& a, const ON_2dPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
@@ -564,6 +591,7 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
   std::vector<std::pair<const ON_TextDot*, ON_Color>> dots;
   std::map<int, int> dots_on_layer;
   ON_BoundingBox box;
+  const ON_UUID viewport_id = ImageViewportId();
   for (const CRhinoObject* o : shown) {
     const ON_Geometry& g = *o->Geometry();
     const ON_Color colour = ObjectColor(doc, *o);
@@ -576,7 +604,24 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
       box.Union(dot->m_point);
       continue;
     }
+    const RhinoObjectLook look = RhinoObjectLookIn(*o, viewport_id);
+    std::vector<std::vector<ON_3dPoint>> wires;
+    if (look == RhinoObjectLook::wireframe) {
+      // Edges and iso curves in the object's colour, no fill.
+      RhinoGeometryWires(g, wires);
+      std::unique_ptr<ON_Brep> form;
+      const ON_Brep* b = ON_Brep::Cast(&g);
+      if (!b && ON_Surface::Cast(&g)) form.reset(ON_Surface::Cast(&g)->BrepForm()), b = form.get();
+      if (b) RhinoBrepIsoWires(*b, kWireframeIsoCount, wires);
+      const std::string wire_colour = Hex(plain ? ON_Color(0, 0, 0) : colour);
+      for (auto& w : wires) {
+        for (const ON_3dPoint& p : w) box.Union(p);
+        edges.push_back({std::move(w), wire_colour, 0u});
+      }
+      continue;
+    }
     std::vector<ON_Line> outline;
+    const size_t first_triangle = tris.size();
     if (const ON_Brep* b = ON_Brep::Cast(&g)) {
       AddBrep(*b, deflection, fill, toward_viewer, tris, outline);
     } else if (const ON_Mesh* m = ON_Mesh::Cast(&g)) {
@@ -585,9 +630,10 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
       std::unique_ptr<ON_Brep> b(s->BrepForm());
       if (b) AddBrep(*b, deflection, fill, toward_viewer, tris, outline);
     }
+    if (look == RhinoObjectLook::rendered)
+      for (size_t i = first_triangle; i < tris.size(); i++) tris[i].rendered = true;
     if (!outline.empty()) outlines.push_back({std::move(outline), dark});
     if (ON_Mesh::Cast(&g)) continue;  // shaded and outlined only
-    std::vector<std::vector<ON_3dPoint>> wires;
     RhinoGeometryWires(g, wires);
     const bool curve = ON_Curve::Cast(&g) || ON_Point::Cast(&g);
     const unsigned int decoration = ON_Curve::Cast(&g) ? (unsigned int)o->Attributes().m_object_decoration : 0u;
@@ -643,7 +689,8 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
     Face f;
     for (int k = 0; k < 3; k++) f.s[k] = vp.WorldToScreen(t.p[k]), f.d[k] = ON_3dVector(t.p[k]) * toward_viewer;
     f.depth = (f.d[0] + f.d[1] + f.d[2]) / 3;
-    f.fill = Scaled(t.colour, 0.3 + 0.7 * std::max(0.0, n * light));
+    f.fill = t.rendered ? RenderedFill(t.colour, n, light, toward_viewer)
+                        : Scaled(t.colour, 0.3 + 0.7 * std::max(0.0, n * light));
     faces.push_back(f);
   }
   // Done with the triangles: their room goes back before the depth buffer

@@ -169,7 +169,11 @@ void ExpectSameAttributes(const CRhinoObjectAttributes& a, const CRhinoObjectAtt
   EXPECT_EQ(a.m_color, b.m_color);
   EXPECT_EQ(a.m_color_source, b.m_color_source);
   EXPECT_EQ(a.m_mode, b.m_mode);
-  EXPECT_EQ(a.m_display_mode_id, b.m_display_mode_id);
+  ASSERT_EQ(a.m_dmref.size(), b.m_dmref.size());
+  for (size_t i = 0; i < a.m_dmref.size(); i++) {
+    EXPECT_EQ(a.m_dmref[i].m_viewport_id, b.m_dmref[i].m_viewport_id);
+    EXPECT_EQ(a.m_dmref[i].m_display_material_id, b.m_dmref[i].m_display_material_id);
+  }
   EXPECT_EQ(a.m_group, b.m_group);
   EXPECT_EQ(a.m_analysis_modes, b.m_analysis_modes);
   EXPECT_EQ(a.m_visible, b.m_visible);
@@ -241,7 +245,8 @@ class ModelFile : public ::testing::Test {
     a.m_name = L"girdle \"1\"\\ ｽｹｰﾙ";
     a.m_color = ON_Color(1, 2, 3);
     a.m_color_source = CRhinoObjectAttributes::color_from_object;
-    a.m_display_mode_id = ON_UuidFromString("C0FFEE00-1111-2222-3333-444455556666");
+    a.AddDisplayMaterialRef({RhinoHostViewportId(), ON_UuidFromString("C0FFEE00-1111-2222-3333-444455556666")});
+    a.AddDisplayMaterialRef({ON_UuidFromString("C0FFEE00-1111-2222-3333-444455556667"), CRhinoDisplayAttrsMgr::WireframeId()});
     a.m_analysis_modes = {ON_UuidFromString("DEADBEEF-0000-0000-0000-000000000001")};
     a.m_url = L"https://example.com/x?a=1\tb";
     a.AddToGroup(gi);

@@ -756,6 +756,97 @@ TEST_F(WindowTest, PanFollowsTheWholeDragAndAWheelNotchZoomsByAboutOnePointTwo) 
 }
 
 // Without a display the window does not open; jcad says why.
+// ---------------------------------------------------------------- display modes and planes
+
+int Brightness(uint32_t pixel) { return (int)((pixel >> 16) & 0xFF) + (int)((pixel >> 8) & 0xFF) + (int)(pixel & 0xFF); }
+
+// The brightest pixel of an image inside the screen box of two corners.
+int BrightestIn(const Image& image, ON_2dPoint a, ON_2dPoint b) {
+  int best = 0;
+  for (int y = (int)std::min(a.y, b.y) + 2; y <= (int)std::max(a.y, b.y) - 2; y++)
+    for (int x = (int)std::min(a.x, b.x) + 2; x <= (int)std::max(a.x, b.x) - 2; x++)
+      if (x >= 0 && y >= 0 && x < image.width && y < image.height) best = std::max(best, Brightness(image.At(x, y)));
+  return best;
+}
+
+// Front view. The sphere's centre (0.5, 0, 0.5) lies between grid lines and
+// away from its iso curves and edges: in wireframe the background shows
+// there. The box's face towards the viewer (y = -2) catches the highlight of
+// the light at the eye.
+TEST_F(WindowTest, PerObjectModesShowAtOnceAndZaneiriandBringsBackTheWindowsLook) {
+  AddSphere("S", {0.5, 0, 0.5}, 5);
+  // A bronze box: shaded it stays well below white, so a highlight shows.
+  CRhinoObject* box = AddBox("B", {10, -2, -2}, {14, 2, 2});
+  ON_3dmObjectAttributes bronze = box->Attributes();
+  bronze.m_color = ON_Color(120, 80, 40);
+  bronze.m_color_source = CRhinoObjectAttributes::color_from_object;
+  ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(box), bronze));
+  auto w = OpenWindow(std::string(), StandardView::front);
+  ASSERT_TRUE(w);
+  Image plain, no_sphere, modes, cleared;
+  ON_2dPoint centre, face_lo, face_hi;
+  w->Run({[&](Window& win) {
+            win.ZoomExtents();
+            centre = win.Project({0.5, -5, 0.5});
+            face_lo = win.Project({10, -2, -2});
+            face_hi = win.Project({14, -2, 2});
+            plain = win.GrabView();
+            Doc().HideObject(CRhinoObjRef(Named("S")), true);
+            no_sphere = win.GrabView();
+            Doc().ShowObject(CRhinoObjRef(Named("S")), true);
+            win.Type("Ratruchark");
+          },
+          [&](Window& win) { win.Type("pick S"); }, [&](Window& win) { win.PressEnter(); },
+          [&](Window& win) { win.Type("SelNone"); }, [&](Window& win) { win.Type("Studratoul"); }, [&](Window& win) { win.Type("pick B"); },
+          [&](Window& win) { win.PressEnter(); }, [&](Window& win) { win.Type("SelNone"); },
+          [&](Window& win) {
+            modes = win.GrabView();
+            win.Type("Zaneiriand");
+          },
+          [&](Window& win) { cleared = win.GrabView(); }},
+         true);
+  ASSERT_TRUE(plain.Valid() && modes.Valid() && cleared.Valid());
+  const int cx = (int)centre.x, cy = (int)centre.y;
+  EXPECT_NE(plain.At(cx, cy), no_sphere.At(cx, cy));  // shaded: the sphere covers it
+  EXPECT_EQ(modes.At(cx, cy), no_sphere.At(cx, cy));  // wireframe: the background
+  EXPECT_GT(BrightestIn(modes, face_lo, face_hi), BrightestIn(plain, face_lo, face_hi) + 30)
+      << BrightestIn(plain, face_lo, face_hi);
+  // Zaneiriand: the window's own look again.
+  EXPECT_EQ(cleared.At(cx, cy), plain.At(cx, cy));
+  EXPECT_EQ(BrightestIn(cleared, face_lo, face_hi), BrightestIn(plain, face_lo, face_hi));
+  EXPECT_TRUE(Named("S")->Attributes().m_dmref.empty());
+}
+
+// Greisimil on rails (0,0,0)-(0,10,0) and (4,0,0)-(4,10,0) at y = 6: the
+// plane through (0,6,0) with x axis (1,0,0) and normal (0,-1,0). The grid
+// moves into it at once, and a Top-Front-Top switch keeps it.
+TEST_F(WindowTest, PushedPlaneMovesTheGridAndEachViewKeepsItsStack) {
+  AddLine("R1", {0, 0, 0}, {0, 10, 0});
+  AddLine("R2", {4, 0, 0}, {4, 10, 0});
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  ON_Plane pushed, in_front, back_in_top;
+  w->Run({[&](Window& win) { win.Type("Greisimil"); }, [&](Window& win) { win.Type("pick R1 R2"); },
+          [&](Window& win) { win.Type("0,6,0"); }, [&](Window& win) { win.Type("4,6,0"); },
+          [&](Window& win) {
+            pushed = win.Engine().GridPlane();
+            win.ShowView(StandardView::front);
+            in_front = win.Engine().GridPlane();
+            win.ShowView(StandardView::top);
+            back_in_top = win.Engine().GridPlane();
+          }},
+         true);
+  for (const ON_Plane& p : {pushed, back_in_top}) {
+    EXPECT_LT(p.origin.DistanceTo({0, 6, 0}), 1e-9);
+    EXPECT_LT((p.xaxis - ON_3dVector(1, 0, 0)).Length(), 1e-9);
+    EXPECT_LT((p.zaxis - ON_3dVector(0, -1, 0)).Length(), 1e-9);
+  }
+  EXPECT_LT(in_front.origin.DistanceTo({0, 0, 0}), 1e-9);  // the Front view's own plane: x along x, normal -y
+  EXPECT_LT((in_front.zaxis - ON_3dVector(0, -1, 0)).Length(), 1e-9);
+  const ON_Plane& active = RhinoApp().ActiveView()->ActiveViewport().ConstructionPlane();
+  EXPECT_LT(active.origin.DistanceTo({0, 6, 0}), 1e-9);
+}
+
 TEST(WindowStart, NoDisplayGivesAMessage) {
   std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(JCAD_BIN_DIR) + "/jcad --window 2>&1 </dev/null";
   FILE* p = popen(cmd.c_str(), "r");

@@ -250,10 +250,10 @@ void ViewWidget::leaveEvent(QEvent* e) {
 MainWindow::MainWindow(JHost& host, const WindowOptions& options)
     : m_host(host), m_options(options), m_engine(new ViewEngine()), m_input(this) {
   setWindowTitle("jcad");
-  m_cplanes[0] = ON_Plane::World_xy;
-  m_cplanes[1] = ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1));
-  m_cplanes[2] = ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(0, 1, 0), ON_3dVector(0, 0, 1));
-  m_cplanes[3] = ON_Plane::World_xy;
+  m_cplanes[0].top.m_plane = ON_Plane::World_xy;
+  m_cplanes[1].top.m_plane = ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1));
+  m_cplanes[2].top.m_plane = ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(0, 1, 0), ON_3dVector(0, 0, 1));
+  m_cplanes[3].top.m_plane = ON_Plane::World_xy;
 
   auto* split = new QSplitter(Qt::Vertical, this);
   m_view = new ViewWidget(this, m_engine.get());
@@ -313,8 +313,19 @@ MainWindow::MainWindow(JHost& host, const WindowOptions& options)
   m_engine->SetStandardView(options.view);
   CRhinoViewport& vp = RhinoApp().ActiveView()->ActiveViewport();
   vp.m_name = ViewName(options.view);
-  vp.SetConstructionPlane(m_cplanes[ViewIndex(options.view)]);
-  m_engine->SetConstructionPlane(m_cplanes[ViewIndex(options.view)]);
+  const PlaneStack& stack = m_cplanes[ViewIndex(options.view)];
+  vp.RestoreConstructionPlanes(stack.top, stack.below);
+  ShowConstructionPlane();
+}
+
+void MainWindow::ShowConstructionPlane() {
+  const ON_Plane& p = RhinoApp().ActiveView()->ActiveViewport().ConstructionPlane();
+  if (m_grid_shown && p.origin == m_grid_plane.origin && p.xaxis == m_grid_plane.xaxis &&
+      p.yaxis == m_grid_plane.yaxis && p.zaxis == m_grid_plane.zaxis)
+    return;
+  m_grid_plane = p;
+  m_grid_shown = true;
+  m_engine->SetConstructionPlane(p);
 }
 
 MainWindow::~MainWindow() {
@@ -335,7 +346,11 @@ MainWindow::~MainWindow() {
 void MainWindow::DocumentChanged(CRhinoDoc* doc) {
   if (CRhinoDoc* old = m_engine->Document(); old && old != doc) old->SetRedrawHandler(nullptr);
   m_engine->SetDocument(doc);
-  if (doc) doc->SetRedrawHandler([this](CRhinoDoc&) { m_view->update(); });
+  // A redraw also shows a construction plane pushed meanwhile.
+  if (doc) doc->SetRedrawHandler([this](CRhinoDoc&) {
+    ShowConstructionPlane();
+    m_view->update();
+  });
   UpdateTitle();
 }
 
@@ -780,11 +795,14 @@ void MainWindow::CameraChanged() {
 
 void MainWindow::ShowView(StandardView v) {
   CRhinoViewport& vp = RhinoApp().ActiveView()->ActiveViewport();
-  m_cplanes[ViewIndex(m_engine->CurrentView())] = vp.ConstructionPlane();
+  PlaneStack& leaving = m_cplanes[ViewIndex(m_engine->CurrentView())];
+  leaving.top = vp.ConstructionPlaneSettings();
+  leaving.below = vp.PushedConstructionPlanes();
   m_engine->SetStandardView(v);
   vp.m_name = ViewName(v);
-  vp.SetConstructionPlane(m_cplanes[ViewIndex(v)]);
-  m_engine->SetConstructionPlane(m_cplanes[ViewIndex(v)]);
+  const PlaneStack& shown = m_cplanes[ViewIndex(v)];
+  vp.RestoreConstructionPlanes(shown.top, shown.below);
+  ShowConstructionPlane();
   CameraChanged();
 }
 

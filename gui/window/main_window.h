@@ -88,6 +88,8 @@ class MainWindow : public QMainWindow {
   void CameraChanged();  // the viewport the layer describes follows the view
 
   void ShowView(StandardView v);
+  // Moves the grid to the active construction plane when it changed.
+  void ShowConstructionPlane();
   void ZoomExtents();
   bool ClickChoice(const std::string& shown);
   ViewEngine& Engine() { return *m_engine; }
@@ -166,8 +168,15 @@ class MainWindow : public QMainWindow {
   CRhinoDrawFrame m_frame;
   bool m_has_frame = false;
 
-  // Views: the construction plane each keeps.
-  ON_Plane m_cplanes[4];
+  // Views: the construction-plane stack each keeps, and the plane the grid
+  // shows.
+  struct PlaneStack {
+    ON_3dmConstructionPlane top;
+    std::vector<ON_3dmConstructionPlane> below;
+  };
+  PlaneStack m_cplanes[4];
+  ON_Plane m_grid_plane;
+  bool m_grid_shown = false;
 
   // Steps of a driven run.
   std::deque<Window::Step> m_steps;

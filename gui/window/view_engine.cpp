@@ -36,6 +36,7 @@
 #include <OpenGl_View.hxx>
 #include <OpenGl_Window.hxx>
 #include <Poly_Triangulation.hxx>
+#include <Graphic3d_MaterialAspect.hxx>
 #include <Prs3d_Drawer.hxx>
 #include <Prs3d_IsoAspect.hxx>
 #include <Prs3d_LineAspect.hxx>
@@ -157,6 +158,7 @@ struct Entry {
   ON_Color colour;
   bool selected = false;
   unsigned int modes = 0;  // active selection modes (bits)
+  RhinoObjectLook look = RhinoObjectLook::view_default;  // the per-object display mode shown
 };
 
 Handle(Prs3d_Drawer) Style(const ON_Color& c, int mode) {
@@ -184,6 +186,25 @@ class QtBoundFrameBuffer : public OpenGl_FrameBuffer {
   void BindReadBuffer(const Handle(OpenGl_Context)& ctx) override { OpenGl_FrameBuffer::BindReadBuffer(ctx); }
 };
 
+// Iso curves drawn inside each direction of a face in the wireframe look.
+constexpr int kWireframeIsoCount = 2;
+
+// The rendered look: the object's colour lit smooth with a strong white
+// highlight.
+Graphic3d_MaterialAspect RenderedMaterial() {
+  Graphic3d_MaterialAspect m(Graphic3d_NameOfMaterial_Plastified);
+  m.SetSpecularColor(Quantity_Color(0.9, 0.9, 0.9, Quantity_TOC_RGB));
+  m.SetShininess(0.5f);
+  return m;
+}
+
+// The viewport whose per-object display modes the window shows: the host
+// view's.
+ON_UUID ShownViewportId() {
+  const CRhinoView* view = RhinoApp().ActiveView();
+  return view ? view->Viewport().VP().ViewportId() : RhinoHostViewportId();
+}
+
 struct ViewEngine::Impl {
   Handle(Aspect_DisplayConnection) display;
   Handle(OpenGl_GraphicDriver) driver;
@@ -201,6 +222,7 @@ struct ViewEngine::Impl {
   PickModes modes;
   int meshes = 0;
   std::vector<Handle(SelectMgr_EntityOwner)> picked_owners;
+  Handle(Prs3d_Drawer) wire_highlight = Style(kSelected, AIS_WireFrame);
 
   Impl() {
     // One connection for the process: closing it under a live OpenGL
@@ -385,7 +407,15 @@ struct ViewEngine::Impl {
       e.has_state = false;
       e.modes = 1u << first;
     }
-    if (!e.has_state || colour != e.colour) {
+    bool look_changed = false;
+    if (shaded) {
+      const RhinoObjectLook look = RhinoObjectLookIn(o, ShownViewportId());
+      if (!e.has_state || look != e.look) {
+        ApplyLook(e, look, colour);
+        look_changed = true;
+      }
+    }
+    if (!e.has_state || look_changed || colour != e.colour) {
       if (e.kind == k_dot) {
         Handle(AIS_TextLabel) l = Handle(AIS_TextLabel)::DownCast(e.ais);
         bool dark = colour.Red() * 299 + colour.Green() * 587 + colour.Blue() * 114 < 128000;
@@ -398,9 +428,13 @@ struct ViewEngine::Impl {
       e.colour = colour;
     }
     bool selected = o.IsSelected() != 0;
-    if (!e.has_state || selected != e.selected) {
+    if (!e.has_state || look_changed || selected != e.selected) {
+      // A wireframe object shows its wires in the selection colour.
       if (selected)
-        ctx->HilightWithColor(e.ais, ctx->HighlightStyle(Prs3d_TypeOfHighlight_Selected), false);
+        ctx->HilightWithColor(e.ais,
+                              e.look == RhinoObjectLook::wireframe ? wire_highlight
+                                                                   : ctx->HighlightStyle(Prs3d_TypeOfHighlight_Selected),
+                              false);
       else
         ctx->Unhilight(e.ais, false);
       e.selected = selected;
@@ -408,6 +442,25 @@ struct ViewEngine::Impl {
     e.has_state = true;
     ApplyModes(e);
     full_redraw = true;
+  }
+
+  // An object's per-object display mode: wireframe shows edges and iso
+  // curves without fill, rendered a smooth fill with a highlight, shaded and
+  // the view's own look today's shaded look.
+  void ApplyLook(Entry& e, RhinoObjectLook look, const ON_Color& colour) {
+    Handle(AIS_Shape) s = Handle(AIS_Shape)::DownCast(e.ais);
+    if (s.IsNull()) return;
+    const bool wire = look == RhinoObjectLook::wireframe;
+    const int isos = wire && e.kind == k_brep ? kWireframeIsoCount : 0;
+    s->Attributes()->SetUIsoAspect(new Prs3d_IsoAspect(Srgb(colour), Aspect_TOL_SOLID, 1.0, isos));
+    s->Attributes()->SetVIsoAspect(new Prs3d_IsoAspect(Srgb(colour), Aspect_TOL_SOLID, 1.0, isos));
+    if (look == RhinoObjectLook::rendered)
+      s->SetMaterial(RenderedMaterial());
+    else
+      s->SetMaterial(Graphic3d_NameOfMaterial_Plastified);
+    ctx->SetDisplayMode(e.ais, wire ? AIS_WireFrame : AIS_Shaded, false);
+    ctx->Redisplay(e.ais, false);
+    e.look = look;
   }
 
   // Selection modes: 0 whole object; breps 4 faces (and so the object), 2
@@ -918,6 +971,12 @@ void ViewEngine::SetConstructionPlane(const ON_Plane& p) {
     d.viewer->Grid()->SetColors(Srgb(kGridMinor), Srgb(kGridMajor));
   }
   Invalidate();
+}
+
+ON_Plane ViewEngine::GridPlane() const {
+  const gp_Ax3 ax = m_impl->viewer->PrivilegedPlane();
+  const gp_Dir x = ax.XDirection(), y = ax.YDirection();
+  return ON_Plane(occt_bridge::FromPnt(ax.Location()), ON_3dVector(x.X(), x.Y(), x.Z()), ON_3dVector(y.X(), y.Y(), y.Z()));
 }
 
 int ViewEngine::Width() const {

@@ -76,6 +76,8 @@ class ViewEngine {
   void ZoomAt(int x, int y, double factor);
   // The construction plane of the view shown (a grid on it).
   void SetConstructionPlane(const ON_Plane& plane);
+  // The plane the grid lies in (the viewer's privileged plane).
+  ON_Plane GridPlane() const;
   // The viewport as the layer describes it: camera frame, target, pixels per
   // unit, size, perspective.
   void DescribeViewport(ON_Viewport& vp) const;

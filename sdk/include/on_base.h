@@ -132,6 +132,9 @@ class ON_3dVector {
   // Perpendicular by the library's component-magnitude rule (not unitized).
   bool PerpendicularTo(const ON_3dVector& v);
   void Transform(const ON_Xform& xf);  // linear part only
+  // Turns the vector by angle (radians, right hand) about axis; false, the
+  // vector unchanged, for a zero or non-finite axis or angle.
+  bool Rotate(double angle, const ON_3dVector& axis);
   int IsParallelTo(const ON_3dVector& v, double angle_tol = ON_PI / 180.0) const;  // 1, -1 or 0
 };
 ON_3dVector operator*(double s, const ON_3dVector& v);

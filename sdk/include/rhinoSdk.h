@@ -12,6 +12,7 @@
 #include "rhino_morph.h"
 #include "rhino_app.h"
 #include "rhino_display.h"
+#include "rhino_display_modes.h"
 #include "rhino_get.h"
 #include "rhino_getcircle.h"
 #include "rhino_getline.h"

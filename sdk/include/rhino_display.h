@@ -47,8 +47,13 @@ class ON_Viewport {
   int Height() const { return m_height; }
   double Scale() const { return m_scale; }
   const ON_3dPoint& Target() const { return m_target; }
+  // The viewport's id (per-object display modes name it): nil for a new
+  // viewport; the host's view holds RhinoHostViewportId() whatever it shows.
+  const ON_UUID& ViewportId() const { return m_viewport_id; }
+  bool SetViewportId(const ON_UUID& id) { m_viewport_id = id; return true; }
 
  private:
+  ON_UUID m_viewport_id = ON_nil_uuid;
   ON_3dVector m_x{1, 0, 0}, m_y{0, 1, 0}, m_z{0, 0, 1};
   ON_3dPoint m_target;
   double m_scale = 20.0;
@@ -58,6 +63,23 @@ class ON_Viewport {
   double m_focal = 0.0;
 };
 
+// The fixed id of the host view's viewport (F3A0C2E1-5D47-4B8E-9C61-2A7D0B4E8F15).
+const ON_UUID& RhinoHostViewportId();
+
+// A construction plane with its other settings (grid and snap).
+class ON_3dmConstructionPlane {
+ public:
+  ON_3dmConstructionPlane() = default;
+  explicit ON_3dmConstructionPlane(const ON_Plane& plane) : m_plane(plane) {}
+  ON_Plane m_plane = ON_Plane::World_xy;
+  double m_grid_spacing = 1.0;
+  double m_snap_spacing = 1.0;
+  int m_grid_line_count = 70;
+  int m_grid_thick_frequency = 5;
+  bool m_bDepthBuffer = true;
+  ON_wString m_name;
+};
+
 class CRhinoViewport {
  public:
   const ON_Viewport& VP() const { return m_vp; }
@@ -65,20 +87,42 @@ class CRhinoViewport {
   bool GetXform(ON::coordinate_system from, ON::coordinate_system to, ON_Xform& xform) const {
     return m_vp.GetXform(from, to, xform);
   }
-  const ON_Plane& ConstructionPlane() const { return m_cplane; }
+  const ON_Plane& ConstructionPlane() const { return m_cplane.m_plane; }
   void SetConstructionPlane(const ON_Plane& p) {
-    if (ON_IsFinitePlane(p)) m_cplane = p;  // never a plane that is not finite
+    if (ON_IsFinitePlane(p)) m_cplane.m_plane = p;  // never a plane that is not finite
+  }
+  // The active construction plane with its settings (the top of the stack).
+  void GetConstructionPlane(ON_3dmConstructionPlane& cp) const { cp = m_cplane; }
+  const ON_3dmConstructionPlane& ConstructionPlaneSettings() const { return m_cplane; }
+  // Pushes cp: it becomes the active plane, the one before waits below it,
+  // and the active document's construction plane follows. False, nothing
+  // changed, for a plane that is not finite.
+  bool PushConstructionPlane(const ON_3dmConstructionPlane& cp);
+  // Brings back the plane below the top; false when there is none.
+  bool PopConstructionPlane();
+  int ConstructionPlaneStackCount() const { return (int)m_cplane_stack.size() + 1; }
+  // The planes below the active one, oldest first.
+  const std::vector<ON_3dmConstructionPlane>& PushedConstructionPlanes() const { return m_cplane_stack; }
+  // Puts back a whole stack (a view that was shown before): the active plane
+  // and those below it. The document's plane is left as it is.
+  void RestoreConstructionPlanes(const ON_3dmConstructionPlane& top, const std::vector<ON_3dmConstructionPlane>& below) {
+    m_cplane = top;
+    m_cplane_stack = below;
   }
   ON_wString m_name = L"Top";
 
  private:
   ON_Viewport m_vp;
-  ON_Plane m_cplane = ON_Plane::World_xy;
+  ON_3dmConstructionPlane m_cplane;
+  std::vector<ON_3dmConstructionPlane> m_cplane_stack;  // planes below the active one
 };
 
 // The one view of the host (a Top view by default).
 class CRhinoView {
  public:
+  CRhinoView();  // its viewport holds RhinoHostViewportId()
+  CRhinoViewport& Viewport() { return m_viewport; }
+  const CRhinoViewport& Viewport() const { return m_viewport; }
   CRhinoViewport& ActiveViewport() { return m_viewport; }
   CRhinoViewport& MainViewport() { return m_viewport; }
   const CRhinoViewport& ActiveViewport() const { return m_viewport; }
@@ -198,3 +242,7 @@ void RhinoSampleCurve(const ON_Curve& c, std::vector<ON_3dPoint>& pts);
 // Curves as one polyline, brep edges, surface borders, mesh edges; points
 // and text dots give a single point.
 void RhinoGeometryWires(const ON_Geometry& g, std::vector<std::vector<ON_3dPoint>>& wires);
+// Iso curves of every face of a brep for wireframe display: `count` evenly
+// spaced inside each direction of the face's parameter box, each split into
+// runs that stay inside the trimmed face. Appends polylines to wires.
+void RhinoBrepIsoWires(const ON_Brep& b, int count, std::vector<std::vector<ON_3dPoint>>& wires);

@@ -17,6 +17,13 @@ struct CRhinoGripNet;
 class ON_SpaceMorph;
 class CRhinoCaptureTable;  // morph-control captures (rhino_morph.h)
 
+// A per-object display mode: the object is drawn in the display mode
+// m_display_material_id in the viewport m_viewport_id only.
+struct ON_DisplayMaterialRef {
+  ON_UUID m_viewport_id = ON_nil_uuid;
+  ON_UUID m_display_material_id = ON_nil_uuid;
+};
+
 class CRhinoObjectAttributes {
  public:
   enum COLOR_SOURCE { color_from_layer = 0, color_from_object = 1 };
@@ -26,7 +33,7 @@ class CRhinoObjectAttributes {
   ON_Color m_color = ON_Color(0, 0, 0);
   COLOR_SOURCE m_color_source = color_from_layer;
   ON::object_mode m_mode = ON::normal_object;
-  ON_UUID m_display_mode_id = ON_nil_uuid;  // per-object display mode
+  std::vector<ON_DisplayMaterialRef> m_dmref;  // per-object display modes, one per viewport
   std::vector<int> m_group;                 // group indices
   std::vector<ON_UUID> m_analysis_modes;    // visual analysis modes
   bool m_visible = true;
@@ -38,6 +45,13 @@ class CRhinoObjectAttributes {
   const wchar_t* Name() const { return m_name; }
   void SetName(const wchar_t* n) { m_name = n; }
   int GroupCount() const { return (int)m_group.size(); }
+  // Adds the reference, replacing one of the same viewport; false (nothing
+  // changed) for a nil viewport or mode id.
+  bool AddDisplayMaterialRef(const ON_DisplayMaterialRef& ref);
+  // The reference of a viewport; false when it has none.
+  bool FindDisplayMaterialRef(const ON_UUID& viewport_id, ON_DisplayMaterialRef* ref) const;
+  int DisplayMaterialRefCount() const { return (int)m_dmref.size(); }
+  void RemoveAllDisplayMaterialRefs() { m_dmref.clear(); }
   void AddToGroup(int gi);
   void RemoveFromGroup(int gi);
   bool IsInGroup(int gi) const;

@@ -229,6 +229,18 @@ const Deliverable kDeliverables[] = {
     {"Trarath", L"135C67AA-2C44-4026-BF42-FCBA8A275553", L"BF062AE7-14CC-42AF-8CAB-29370F101907", "KESP/KESP_Analyze.html", nullptr, L'h', false, kMsc, kSr},
     {"Geipoul", L"455808FE-ED60-4110-8B02-CEC556575657", L"3CEF061C-CCDB-44A2-9E30-51528257CAF9", "KESP/KESP_Analyze.html", nullptr, L'h', false, kMsc, kSr},
     {"Nudriand", L"F16EB862-4F64-410F-A341-F4C1D5C6740B", L"1144B286-6D83-46B8-A24B-E814E73F8943", "KESP/KESP_EX.html", nullptr, L'h', false, kMsc, kSr},
+    // Construction planes across rails.
+    {"Greisimil", L"61B48AC6-3AFE-428B-AF32-149355DF48D8", L"E6BE4D6A-2430-44A8-AD2D-D30072629415", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Meinaiplurk", L"AC89D570-2FD2-4813-A38D-2E148B81841F", L"6B8A0705-9EFC-4FCE-B99B-988CE9DE638E", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    // Per-object display modes, clearing them, hiding locked objects.
+    {"Toudrin", L"C81FB1D8-38C5-4F14-BB10-B852585CE378", L"FC3F9627-E8DD-4669-89BF-F2614C4E6085", "HalvikShading/HalvikShading.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Ratruchark", L"056D9AA8-6F32-446D-BD55-60304C1BE83B", L"398F986C-10E0-4BA0-8B9A-0C8F16ECED94", "HalvikShading/HalvikShading.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Studratoul", L"E00D0F1C-DCD1-425B-AEF4-5C475A329266", L"304CA2BE-7413-4905-8F06-5FD682693893", "HalvikShading/HalvikShading.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Klemougrind", L"C4073DB6-1F18-415E-ADED-A679A3A053FE", L"00E45BDB-33DB-4D1E-A60A-729B7ED55F8D", "HalvikShading/HalvikShading.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Seizar", L"FC4CDD84-81FB-4C6E-B76D-2BB2F72FD03C", L"889A3AC0-EE23-44AB-9EC6-F42F90239521", "HalvikShading/HalvikShading.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Soulivian", L"3C63D0C2-0111-434F-8B17-F31092142349", L"905A8F16-3EED-4C46-8154-2982B7A609DD", "HalvikShading/HalvikShading.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Zaneiriand", L"A39C263F-925F-4911-8E2F-F4580E88013E", L"FA2B8B73-1CD3-49FA-B660-17AB38C83FBA", "HalvikShading/HalvikShading.htm", nullptr, 0, false, kMsc, kSr},
+    {"Stabruplolt", L"E8169697-5D88-4464-9619-B3D91F660127", L"4DF08220-776A-46BB-A2C3-09650F1E232F", "HalvikShading/HalvikShading.htm", nullptr, 0, true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",

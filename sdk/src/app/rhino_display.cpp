@@ -117,6 +117,29 @@ ON_2dPoint ON_Viewport::WorldToScreen(const ON_3dPoint& p) const {
   return ON_2dPoint(0.5 * m_width + m_scale * (d * m_x), 0.5 * m_height - m_scale * (d * m_y));
 }
 
+const ON_UUID& RhinoHostViewportId() {
+  static const ON_UUID id = ON_UuidFromString("F3A0C2E1-5D47-4B8E-9C61-2A7D0B4E8F15");
+  return id;
+}
+
+CRhinoView::CRhinoView() { m_viewport.VP().SetViewportId(RhinoHostViewportId()); }
+
+bool CRhinoViewport::PushConstructionPlane(const ON_3dmConstructionPlane& cp) {
+  if (!ON_IsFinitePlane(cp.m_plane)) return false;
+  m_cplane_stack.push_back(m_cplane);
+  m_cplane = cp;
+  if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) doc->SetActiveConstructionPlane(m_cplane.m_plane);
+  return true;
+}
+
+bool CRhinoViewport::PopConstructionPlane() {
+  if (m_cplane_stack.empty()) return false;
+  m_cplane = m_cplane_stack.back();
+  m_cplane_stack.pop_back();
+  if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) doc->SetActiveConstructionPlane(m_cplane.m_plane);
+  return true;
+}
+
 void CRhinoView::Redraw() {
   if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) doc->Redraw();
 }

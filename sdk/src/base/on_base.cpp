@@ -86,6 +86,12 @@ void ON_3dVector::Transform(const ON_Xform& xf) {
   x = a; y = b; z = c;
 }
 
+bool ON_3dVector::Rotate(double angle, const ON_3dVector& axis) {
+  if (!ON_IsValid(angle) || !axis.IsValid() || axis.IsZero()) return false;
+  Transform(ON_Xform::RotationTransformation(angle, axis, ON_3dPoint(0, 0, 0)));
+  return true;
+}
+
 int ON_3dVector::IsParallelTo(const ON_3dVector& v, double angle_tol) const {
   const double l0 = Length(), l1 = v.Length();
   if (!(l0 > 0.0) || !(l1 > 0.0)) return 0;

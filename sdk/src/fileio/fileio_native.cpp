@@ -12,13 +12,16 @@
 //   group <id> "<name>"                                         (count lines)
 //   objects <count>
 //   object <point|curve|brep|mesh|textdot|extrusion|cage|morph>
-//   attributes <id> <layer> <colour> <colour source> <mode> <visible> <reference> <display mode id>
+//   attributes <id> <layer> <colour> <colour source> <mode> <visible> <reference> <nil id>
+//     (files before the per-viewport list held one display mode id there,
+//     read as the host view's display mode)
 //   name "<text>"
 //   url "<text>"
 //   groups <n> <index>...
 //   analysis <n> <id>...
 //   decoration <arrowhead bits 8|16|24>  (only when the object has arrowheads;
 //                                        files without it read as none)
+//   displaymodes <n> (<viewport id> <display mode id>)...  (only when the object has some)
 //   <geometry record>
 //   grips <n>                          (only while the object shows its grips)
 //
@@ -57,6 +60,7 @@
 #include "rhino_grips.h"
 #include "morph/morph_internal.h"
 #include "rhino_guarded_read.h"
+#include "rhino_display.h"
 
 namespace {
 
@@ -762,12 +766,15 @@ std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc, SavedGrip
   CRhinoObjectAttributes& a = o->m_attributes;
   long long colour;
   int source, mode, visible, reference;
+  ON_UUID single_mode = ON_nil_uuid;
   if (!r.Word("attributes") || !r.Uuid(a.m_uuid) ||
       !r.Int(a.m_layer_index, 0, (long long)doc.layers.size() - 1, "layer index") ||
       !r.Int(colour, 0, 0xFFFFFFFFll, "colour") || !r.Int(source, 0, 1, "colour source") ||
       !r.Int(mode, 0, 2, "object mode") || !r.Int(visible, 0, 1, "visibility") ||
-      !r.Int(reference, 0, 1, "reference flag") || !r.Uuid(a.m_display_mode_id))
+      !r.Int(reference, 0, 1, "reference flag") || !r.Uuid(single_mode))
     return nullptr;
+  // Files written before the per-viewport list hold one mode, of the host view.
+  if (single_mode != ON_nil_uuid) a.AddDisplayMaterialRef({RhinoHostViewportId(), single_mode});
   a.m_color = ON_Color((unsigned int)colour);
   a.m_color_source = (CRhinoObjectAttributes::COLOR_SOURCE)source;
   a.m_mode = (ON::object_mode)mode;
@@ -792,6 +799,14 @@ std::unique_ptr<CRhinoObject> ReadObject(Reader& r, const Loaded& doc, SavedGrip
     if (!r.Int(bits, 0, ON::both_arrowhead, "decoration")) return nullptr;
     if (bits & ~(int)ON::both_arrowhead) return r.Fail("bad decoration " + std::to_string(bits)), nullptr;
     a.m_object_decoration = (ON::object_decoration)bits;
+  }
+  if (r.Optional("displaymodes")) {
+    if (!r.Count(n, "display mode count", 73)) return nullptr;
+    for (int i = 0; i < n; i++) {
+      ON_DisplayMaterialRef ref;
+      if (!r.Uuid(ref.m_viewport_id) || !r.Uuid(ref.m_display_material_id)) return nullptr;
+      a.AddDisplayMaterialRef(ref);
+    }
   }
 
   if (kind == "point") {
@@ -970,7 +985,7 @@ bool RhinoWriteDocument(const CRhinoDoc& doc, const std::string& path, std::stri
     w.Word("object"), w.Word(kind), w.End();
     w.Word("attributes"), w.Uuid(a.m_uuid), w.Int(a.m_layer_index), w.Int((unsigned int)a.m_color);
     w.Int((int)a.m_color_source), w.Int((int)a.m_mode), w.Int(a.m_visible), w.Int(o->IsReference());
-    w.Uuid(a.m_display_mode_id), w.End();
+    w.Uuid(ON_nil_uuid), w.End();
     w.Word("name"), w.Text(a.m_name), w.End();
     w.Word("url"), w.Text(a.m_url), w.End();
     w.Word("groups"), w.Int((long long)a.m_group.size());
@@ -981,6 +996,11 @@ bool RhinoWriteDocument(const CRhinoDoc& doc, const std::string& path, std::stri
     w.End();
     if (a.m_object_decoration != ON::no_object_decoration)
       w.Word("decoration"), w.Int((int)a.m_object_decoration), w.End();
+    if (!a.m_dmref.empty()) {
+      w.Word("displaymodes"), w.Int((long long)a.m_dmref.size());
+      for (const ON_DisplayMaterialRef& ref : a.m_dmref) w.Uuid(ref.m_viewport_id), w.Uuid(ref.m_display_material_id);
+      w.End();
+    }
 
     const ON_Geometry* g = o->Geometry();
     bool ok = true;
