@@ -309,6 +309,69 @@ TEST_F(Exchange, UnwritableTargetsSayWhy) {
   }
 }
 
+// A dense wavy sheet: a bicubic surface of 300 x 300 spans over 10 x 10,
+// its control points 0.02 above and below the plane in a checkerboard.
+std::unique_ptr<ON_Brep> DenseSheet() {
+  const int kSpans = 300, kCvs = kSpans + 3;
+  ON_NurbsSurface* s = new ON_NurbsSurface(3, false, 4, 4, kCvs, kCvs);
+  for (int dir = 0; dir < 2; dir++) {
+    s->m_knot[dir].clear();
+    for (int k = 0; k < 2; k++) s->m_knot[dir].push_back(0);
+    for (int k = 0; k <= kSpans; k++) s->m_knot[dir].push_back(k);
+    for (int k = 0; k < 2; k++) s->m_knot[dir].push_back(kSpans);
+  }
+  for (int i = 0; i < kCvs; i++)
+    for (int j = 0; j < kCvs; j++)
+      s->SetCV(i, j, ON_3dPoint(10.0 * i / (kCvs - 1), 10.0 * j / (kCvs - 1), (i + j) % 2 ? 0.02 : -0.02));
+  ON_Surface* srf = s;
+  std::unique_ptr<ON_Brep> b(ON_Brep::Create(srf));
+  delete srf;
+  return b;
+}
+
+// A ring with every slider at an end took 294 s and 870 MB to export as
+// STL: the engine's mesher lays a grid through every knot span, whatever
+// the tolerance. A dense object is meshed within its budget, coarser, with
+// one line naming it; Escape stops the export and the old file stays.
+TEST_F(Exchange, ADenseObjectIsMeshedWithinItsBudgetAndEscapeKeepsTheOldFile) {
+  std::unique_ptr<ON_Brep> sheet = DenseSheet();
+  ASSERT_TRUE(sheet);
+  AddNamed("sheet", *sheet);
+  AddBox("box", ON_3dPoint(20, 0, 0), ON_3dPoint(21, 1, 1));
+  // The mesher keeps at most 200 knot rows a way: 2 x 200 x 200 = 80000
+  // grid triangles. Budget: 3 per deflection step of the box's diagonal,
+  // sqrt(10^2 + 10^2 + 0.04^2) = 14.1422 / 0.01 x 3 = 4243.
+  for (const char* file : {"sheet.stl", "sheet.obj"}) {
+    SCOPED_TRACE(file);
+    Host().ClearOutput();
+    ASSERT_EQ(Run({("Export " + File(file)).c_str()}), 0) << Output();
+    EXPECT_NE(Output().find(File(file) + ": sheet is meshed coarser (its knot grid of 80000 triangles is over its "
+                                         "budget of 4243)."),
+              std::string::npos)
+        << Output();
+    EXPECT_EQ(Output().find("box is meshed coarser"), std::string::npos) << Output();
+  }
+  // The coarser sheet still covers the square, within the waves' height.
+  ClearModel();
+  ASSERT_EQ(Run({("Import " + File("sheet.stl")).c_str()}), 0) << Output();
+  const std::vector<const ON_Mesh*> meshes = LiveOf<ON_Mesh>();
+  ASSERT_EQ(meshes.size(), 1u);
+  ON_BoundingBox bb;
+  ASSERT_TRUE(meshes[0]->GetBoundingBox(bb));
+  EXPECT_LT(bb.m_min.DistanceTo(ON_3dPoint(0, 0, bb.m_min.z)), 1e-6);
+  EXPECT_LT(bb.m_max.DistanceTo(ON_3dPoint(21, 10, 1)), 1e-6);
+  EXPECT_GT(bb.m_min.z, -0.02);
+  ClearModel();
+  AddNamed("sheet", *sheet);
+  Spit(File("old.stl"), "the old file");
+  Host().ClearOutput();
+  EXPECT_EQ(Run({"key Esc", ("Export " + File("old.stl") + " => failure").c_str()}), 0) << Output();
+  EXPECT_NE(Output().find("Cannot export " + File("old.stl") + ": sheet: the export was stopped (Escape)"),
+            std::string::npos)
+      << Output();
+  EXPECT_EQ(Slurp(File("old.stl")), "the old file");
+}
+
 // Damaged files are refused with a message and add nothing.
 TEST_F(Exchange, DamagedFilesAreRefusedAndAddNothing) {
   AddModel();

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <sstream>
 #include <unordered_set>
 
@@ -31,6 +33,7 @@
 #include <Geom_TrimmedCurve.hxx>
 #include <Poly_Triangulation.hxx>
 #include <Standard_Failure.hxx>
+#include <Standard_OutOfMemory.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -356,8 +359,15 @@ bool ReadShapeBytes(const std::string& bytes, TopoDS_Shape& s) {
   try {
     CheckedStream is(bytes);
     BinTools::Read(s, is);
-  } catch (Standard_Failure&) {
+  } catch (Standard_OutOfMemory&) {
+    throw std::bad_alloc();
+  } catch (Standard_Failure& e) {
+    // The engine's readers pass memory failures on in their own words.
+    const char* what = e.GetMessageString();
+    if (what && std::strstr(what, "Standard_OutOfMemory")) throw std::bad_alloc();
     s.Nullify();
+  } catch (std::bad_alloc&) {
+    throw;
   } catch (std::exception&) {
     s.Nullify();
   }

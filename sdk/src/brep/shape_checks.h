@@ -16,7 +16,8 @@ bool ShapeIsFinite(const TopoDS_Shape& s, std::string* why);
 bool ShapeIsSound(const TopoDS_Shape& s, bool needs_faces, std::string* why);
 
 // The engine's binary shape form (doubles bit for bit): write, and read
-// with every stream failure turned into a refusal.
+// with every stream failure turned into a refusal; a read that runs out of
+// memory throws std::bad_alloc.
 std::string ShapeBytes(const TopoDS_Shape& s);
 bool ReadShapeBytes(const std::string& bytes, TopoDS_Shape& s);
 // The binary form inside a brep's document text (ON_Brep::Serialize).

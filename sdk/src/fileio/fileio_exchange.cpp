@@ -10,7 +10,6 @@
 // and BREP; breps (triangulated) and meshes as triangles in STL and OBJ.
 // Files are written to a temporary file and renamed over the target when
 // complete, so a failed write leaves an existing file as it was.
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cctype>
@@ -21,12 +20,10 @@
 #include <cstring>
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include <BRepBuilderAPI_MakeVertex.hxx>
@@ -57,10 +54,12 @@
 #include <XSControl_Reader.hxx>
 #include <XSControl_WorkSession.hxx>
 
+#include "brep/mesh_budget.h"
 #include "brep/occt_bridge.h"
 #include "brep/shape_checks.h"
 #include "fileio/guarded_reader.h"
 #include "on_finite.h"
+#include "rhino_app.h"
 #include "rhino_fileio.h"
 #include "rhino_files.h"
 
@@ -562,6 +561,40 @@ struct Triangles {
     triangles += b.f.size();
     blocks.push_back(std::move(b));
   }
+  // A block as bytes to hand over from a child: the counts, the
+  // coordinates, the corner indices.
+  static std::string Bytes(const Block& b) {
+    std::string out;
+    const uint64_t n[2] = {b.v.size(), b.f.size()};
+    out.append((const char*)n, sizeof n);
+    for (const ON_3dPoint& p : b.v) out.append((const char*)&p.x, 3 * sizeof(double));
+    for (const auto& f : b.f) {
+      const int32_t c[3] = {f[0], f[1], f[2]};
+      out.append((const char*)c, sizeof c);
+    }
+    return out;
+  }
+  // False when the bytes do not hold a block whose corners are its own.
+  static bool FromBytes(const std::string& in, Block& b) {
+    uint64_t n[2];
+    if (in.size() < sizeof n) return false;
+    memcpy(n, in.data(), sizeof n);
+    if (n[0] > in.size() / 24 || n[1] > in.size() / 12 || in.size() != sizeof n + n[0] * 24 + n[1] * 12) return false;
+    const char* p = in.data() + sizeof n;
+    b.v.resize(n[0]);
+    for (ON_3dPoint& v : b.v) memcpy(&v.x, p, 24), p += 24;
+    b.f.resize(n[1]);
+    for (auto& f : b.f) {
+      int32_t c[3];
+      memcpy(c, p, 12);
+      p += 12;
+      for (int k = 0; k < 3; k++) {
+        if (c[k] < 0 || (uint64_t)c[k] >= n[0]) return false;
+        f[k] = c[k];
+      }
+    }
+    return true;
+  }
 };
 
 // Bytes for a file, handed on in pieces of about a mebibyte.
@@ -606,23 +639,26 @@ double Deflection(const ON_Brep& b) {
   return std::min(0.01, std::max(1e-4, bb.Diagonal().Length() * 1e-3));
 }
 
-// Runs work(0) .. work(n - 1) on two threads where the machine has them
-// (the calls must not share anything they change); a call that throws
-// leaves its result unmade. Two give most of the gain: each further one
-// holds its own mesher's scratch memory.
-void ForEachInParallel(size_t n, const std::function<void(size_t)>& work) {
-  const size_t threads = std::min<size_t>(n, std::max(1u, std::min(2u, std::thread::hardware_concurrency())));
-  std::atomic<size_t> next{0};
-  auto run = [&] {
-    for (size_t i = next++; i < n; i = next++) try {
-        work(i);
-      } catch (...) {
-      }
-  };
-  std::vector<std::thread> pool;
-  for (size_t k = 1; k < threads; k++) pool.emplace_back(run);
-  run();
-  for (std::thread& th : pool) th.join();
+// The mesh budget of a brep: the triangles of its knot grid the engine's
+// mesher may start from, in proportion to its size in steps of the
+// deflection (kGridTrianglesPerStep per step of its box's diagonal), at
+// least kMinGridTriangles. Beyond it the brep is meshed coarser.
+constexpr double kGridTrianglesPerStep = 3, kMinGridTriangles = 2000;
+// CPU time of meshing one object, a bound the budget keeps far off.
+constexpr double kMeshSeconds = 60;
+// Progress lines of a long export, this often.
+constexpr double kProgressSeconds = 2;
+
+double MeshBudget(const ON_Brep& b, double deflection) {
+  ON_BoundingBox bb;
+  const double size = b.GetLooseBoundingBox(bb) ? bb.Diagonal().Length() : 0;
+  return std::max(kMinGridTriangles, kGridTrianglesPerStep * size / deflection);
+}
+
+// An object as a message names it: its name, else #serial.
+std::string Label(const CRhinoObject& o) {
+  const std::string name = ON_WideToUtf8(o.Attributes().Name() ? o.Attributes().Name() : L"");
+  return name.empty() ? "#" + std::to_string(o.RuntimeSerialNumber()) : name;
 }
 
 std::string CannotWrite(const std::string& path, const std::string& why) { return "cannot write " + path + ": " + why; }
@@ -819,15 +855,17 @@ bool RhinoExportFile(const CRhinoDoc& doc, const std::string& path, bool selecte
   std::string why;
   try {
     if (fmt == Format::stl || fmt == Format::obj) {
-      // Breps (and surfaces as breps) are meshed side by side, each on its
-      // own copy and kept only as its triangles; they are written in the
-      // objects' order.
+      // Breps (and surfaces as breps) are meshed in child processes that
+      // can be stopped, each within its budget and a time limit, and kept
+      // only as their triangles; they are written in the objects' order.
+      // Nothing is written unless every object was meshed.
       struct Item {
+        const CRhinoObject* object = nullptr;
         const ON_Mesh* mesh = nullptr;
         const ON_Brep* brep = nullptr;
         std::unique_ptr<ON_Brep> owned;
         bool surface = false;
-        double deflection = 0;
+        double deflection = 0, scale = 1;
         bool meshed = false;
         Triangles::Block block;
       };
@@ -835,6 +873,7 @@ bool RhinoExportFile(const CRhinoDoc& doc, const std::string& path, bool selecte
       for (const CRhinoObject* o : objects) {
         const ON_Geometry* g = o->Geometry();
         Item it;
+        it.object = o;
         if (const ON_Mesh* m = ON_Mesh::Cast(g)) {
           it.mesh = m;
         } else if (const ON_Brep* b = ON_Brep::Cast(g)) {
@@ -847,29 +886,77 @@ bool RhinoExportFile(const CRhinoDoc& doc, const std::string& path, bool selecte
         } else {
           continue;
         }
-        if (it.brep) it.deflection = Deflection(*it.brep);
+        if (it.brep) {
+          it.deflection = Deflection(*it.brep);
+          const double grid = KnotGridTriangles(Shape(*it.brep)), budget = MeshBudget(*it.brep, it.deflection);
+          if (grid > budget) {
+            it.scale = std::sqrt(budget / grid);
+            RhinoApp().Print("%s: %s is meshed coarser (its knot grid of %.0f triangles is over its budget of %.0f).\n",
+                             path.c_str(), Label(*o).c_str(), grid, budget);
+          }
+        }
         items.push_back(std::move(it));
       }
       std::vector<Item*> to_mesh;
       for (Item& it : items)
         if (it.brep) to_mesh.push_back(&it);
-      ForEachInParallel(to_mesh.size(), [&](size_t i) {
-        Item& it = *to_mesh[i];
-        std::unique_ptr<ON_Mesh> m(it.brep->CreateMesh(it.deflection));
-        if (!m) return;
-        it.block = Triangles::Of(*m);
-        it.meshed = true;
-      });
-      malloc_trim(0);  // the mesher's scratch memory, freed in the threads' own heaps
+      guarded::Plan plan;
+      plan.cpu_seconds = kMeshSeconds;
+      plan.per_job = true;
+      plan.children = 2;
+      plan.doing = "meshing";
+      plan.tool = "mesher";
+      plan.stopped = "the export was stopped (Escape)";
+      double shown = 0;
+      plan.tick = [&](size_t done, double seconds) {
+        if (seconds - shown < kProgressSeconds) return;
+        shown = seconds;
+        RhinoApp().Print("%s: %zu of %zu objects meshed (%.0f s)\n", path.c_str(), done, to_mesh.size(), seconds);
+      };
+      std::string refused;
+      guarded::Run(
+          to_mesh.size(), plan,
+          [&](size_t i, std::string& out) {
+            const Item& it = *to_mesh[i];
+            std::unique_ptr<ON_Brep> coarse;
+            const ON_Brep* b = it.brep;
+            if (it.scale < 1) {
+              const TopoDS_Shape s = CoarsenedShape(Shape(*it.brep), it.scale);
+              if (!s.IsNull()) coarse.reset(NewBrep(s));
+              if (!coarse) {
+                out = "its coarser form could not be made";
+                return false;
+              }
+              b = coarse.get();
+            }
+            // The mesher's time grows faster than its triangles: a coarser
+            // object gets a deflection as much coarser as its grid.
+            std::unique_ptr<ON_Mesh> m(b->CreateMesh(it.deflection / (it.scale * it.scale)));
+            if (!m) {
+              out = it.surface ? "a surface could not be meshed" : "a brep could not be meshed";
+              return false;
+            }
+            out = Triangles::Bytes(Triangles::Of(*m));
+            return true;
+          },
+          [&](size_t i, bool ok, std::string& data) {
+            Item& it = *to_mesh[i];
+            if (ok && Triangles::FromBytes(data, it.block)) {
+              it.meshed = true;
+              return true;
+            }
+            refused = Label(*it.object) + ": " + (ok ? "its triangles could not be taken over" : data);
+            return false;
+          },
+          false);
+      if (!refused.empty()) return Fail(err, "Cannot export " + path + ": " + refused);
       Triangles t;
       for (Item& it : items) {
         if (it.mesh) {
           t.Add(Triangles::Of(*it.mesh));
           continue;
         }
-        if (!it.meshed)
-          return Fail(err, "Cannot export " + path + (it.surface ? ": a surface could not be meshed"
-                                                                : ": a brep could not be meshed"));
+        if (!it.meshed) return Fail(err, "Cannot export " + path + ": " + Label(*it.object) + ": it was not meshed");
         t.Add(std::move(it.block));
       }
       if (t.triangles == 0) return Fail(err, "Cannot export " + path + ": nothing to export");

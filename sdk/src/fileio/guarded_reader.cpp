@@ -81,9 +81,11 @@ std::string Seconds(double s) {
   return buf;
 }
 
-std::string MemoryMessage(unsigned long long share, unsigned long long budget) {
-  if (share == budget) return "reading it needs more memory than the reader's budget of " + MiB(budget);
-  return "reading it needs more memory than its share (" + MiB(share) + ") of the reader's budget of " + MiB(budget);
+std::string MemoryMessage(const Plan& plan, unsigned long long share, unsigned long long budget) {
+  const std::string head = std::string(plan.doing) + " it needs more memory than ";
+  const std::string whose = std::string("the ") + plan.tool + "'s budget of " + MiB(budget);
+  if (share == budget) return head + whose;
+  return head + "its share (" + MiB(share) + ") of " + whose;
 }
 
 bool WriteAll(int fd, const char* p, size_t n) {
@@ -112,8 +114,26 @@ double Now() {
   return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
 }
 
-[[noreturn]] void Child(int wfd, const std::vector<size_t>& jobs, const Work& work, double cpu,
+double CpuUsed() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return (double)u.ru_utime.tv_sec + 1e-6 * (double)u.ru_utime.tv_usec + (double)u.ru_stime.tv_sec +
+         1e-6 * (double)u.ru_stime.tv_usec;
+}
+
+// With a plan per job, each job gets the plan's CPU time beyond what the
+// child has used: the soft limit moves on, the hard one stays.
+void LimitNextJob(double cpu) {
+  struct rlimit r;
+  getrlimit(RLIMIT_CPU, &r);
+  const rlim_t secs = (rlim_t)std::ceil(CpuUsed() + cpu);
+  r.rlim_cur = r.rlim_max == RLIM_INFINITY ? secs : std::min(secs, r.rlim_max);
+  setrlimit(RLIMIT_CPU, &r);
+}
+
+[[noreturn]] void Child(int wfd, const std::vector<size_t>& jobs, const Work& work, const Plan& plan,
                         unsigned long long memory, unsigned long long budget) {
+  const double cpu = plan.cpu_seconds;
   // Nothing of the engine's chatter reaches the program's terminal.
   const int null_fd = open("/dev/null", O_RDWR);
   if (null_fd >= 0) {
@@ -130,27 +150,29 @@ double Now() {
   const rlim_t secs = (rlim_t)std::ceil(cpu);
   r.rlim_cur = old.rlim_max == RLIM_INFINITY ? secs : std::min(secs, old.rlim_max);
   r.rlim_max = old.rlim_max == RLIM_INFINITY ? secs + 1 : std::min(secs + 1, old.rlim_max);
-  setrlimit(RLIMIT_CPU, &r);
+  if (!plan.per_job) setrlimit(RLIMIT_CPU, &r);
   if (const unsigned long long have = AddressSpace()) {
     getrlimit(RLIMIT_AS, &old);
     r.rlim_cur = r.rlim_max = (rlim_t)(have + memory);
     if (old.rlim_max == RLIM_INFINITY || r.rlim_max < old.rlim_max) setrlimit(RLIMIT_AS, &r);
   }
+  const std::string failed = std::string("the engine's ") + plan.tool + " failed on it";
   for (size_t i : jobs) {
+    if (plan.per_job) LimitNextJob(cpu);
     std::string out;
     bool ok = false;
     try {
       ok = work(i, out);
     } catch (std::bad_alloc&) {
-      out = MemoryMessage(memory, budget);
+      out = MemoryMessage(plan, memory, budget);
     } catch (Standard_OutOfMemory&) {
-      out = MemoryMessage(memory, budget);
+      out = MemoryMessage(plan, memory, budget);
     } catch (Standard_Failure& e) {
-      out = std::string("the engine's reader failed on it: ") + e.GetMessageString();
+      out = failed + ": " + e.GetMessageString();
     } catch (std::exception& e) {
-      out = std::string("the engine's reader failed on it: ") + e.what();
+      out = failed + ": " + e.what();
     } catch (...) {
-      out = "the engine's reader failed on it";
+      out = failed;
     }
     if (!ok && out.empty()) out = "it could not be read";
     unsigned char head[9];
@@ -189,15 +211,16 @@ struct Worker {
 };
 
 // Why a child ended before handing back all its results.
-std::string DeathReason(const Worker& w, pid_t reaped, int status, double cpu) {
+std::string DeathReason(const Worker& w, pid_t reaped, int status, const Plan& plan) {
+  const std::string engine = std::string("the engine's ") + plan.tool;
   if (w.late || (reaped == w.pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU))
-    return "reading it takes longer than the limit of " + Seconds(std::ceil(cpu));
-  if (w.garbled) return "the guarded reader handed back garbled data";
+    return std::string(plan.doing) + " it takes longer than the limit of " + Seconds(std::ceil(plan.cpu_seconds));
+  if (w.garbled) return std::string("the guarded ") + plan.tool + " handed back garbled data";
   if (reaped == w.pid && WIFSIGNALED(status))
-    return std::string("the engine's reader crashed on it (") + SignalName(WTERMSIG(status)) + ")";
+    return engine + " crashed on it (" + SignalName(WTERMSIG(status)) + ")";
   if (reaped == w.pid && WIFEXITED(status) && WEXITSTATUS(status) != 0)
-    return "the engine's reader stopped on it (exit code " + std::to_string(WEXITSTATUS(status)) + ")";
-  return "the guarded reader stopped early";
+    return engine + " stopped on it (exit code " + std::to_string(WEXITSTATUS(status)) + ")";
+  return std::string("the guarded ") + plan.tool + " stopped early";
 }
 
 }  // namespace
@@ -209,12 +232,18 @@ size_t WorkBytes(const std::string& input) {
 }
 
 void Run(size_t count, size_t work_bytes, const Work& work, const Take& take, bool keep_going) {
+  const RhinoReaderLimits limits = RhinoGuardedReaderLimits();
+  Plan plan;
+  plan.cpu_seconds = std::min(kCpuCeilingSeconds,
+                              limits.cpu_seconds + limits.cpu_seconds_per_mib * (double)work_bytes / 1048576.0);
+  Run(count, plan, work, take, keep_going);
+}
+
+void Run(size_t count, const Plan& plan, const Work& work, const Take& take, bool keep_going) {
   if (count == 0) return;
   const RhinoReaderLimits limits = RhinoGuardedReaderLimits();
-  const double cpu = std::min(kCpuCeilingSeconds,
-                              limits.cpu_seconds + limits.cpu_seconds_per_mib * (double)work_bytes / 1048576.0);
   // A child that waits instead of computing is stopped by the clock.
-  const double wall = 2.0 * cpu + 5.0;
+  const double wall = 2.0 * plan.cpu_seconds + 5.0;
 
   // Results are handed to take() in job order, as soon as they are there.
   std::vector<char> have(count, 0);
@@ -235,7 +264,8 @@ void Run(size_t count, size_t work_bytes, const Work& work, const Take& take, bo
   // Several children share a long list, each taking every n-th job, and
   // each its share of the memory budget.
   const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
-  const size_t n = std::max<size_t>(1, std::min<size_t>({count / 8 + 1, cpus > 0 ? (size_t)cpus : 1, 4}));
+  const size_t by_count = plan.children > 0 ? std::min(plan.children, count) : count / 8 + 1;
+  const size_t n = std::max<size_t>(1, std::min<size_t>({by_count, cpus > 0 ? (size_t)cpus : 1, 4}));
   const unsigned long long share = limits.memory_bytes / n;
 
   std::vector<Worker> workers;
@@ -250,14 +280,14 @@ void Run(size_t count, size_t work_bytes, const Work& work, const Take& take, bo
         close(fds[0]);
         for (const Worker& other : workers)
           if (other.fd >= 0) close(other.fd);
-        Child(fds[1], w.jobs, work, cpu, share, limits.memory_bytes);
+        Child(fds[1], w.jobs, work, plan, share, limits.memory_bytes);
       }
       close(fds[1]);
       if (w.pid < 0) close(fds[0]);
       else w.fd = fds[0];
     }
     if (w.pid < 0) {
-      const std::string why = std::string("the guarded reader cannot start: ") + strerror(errno);
+      const std::string why = std::string("the guarded ") + plan.tool + " cannot start: " + strerror(errno);
       for (size_t job : w.jobs) put(job, false, std::string(why));
       return;
     }
@@ -273,7 +303,9 @@ void Run(size_t count, size_t work_bytes, const Work& work, const Take& take, bo
 
   char chunk[1 << 16];
   rhwin::EscapePoll escape;
+  const double began = Now();
   while (!stop) {
+    if (plan.tick) plan.tick(delivered, Now() - began);
     if (escape.Pressed()) {
       // Every child goes; what was not handed back is refused.
       for (Worker& w : workers) {
@@ -283,7 +315,7 @@ void Run(size_t count, size_t work_bytes, const Work& work, const Take& take, bo
         w.fd = -1;
         while (waitpid(w.pid, nullptr, 0) < 0 && errno == EINTR) {
         }
-        for (size_t i = w.got; i < w.jobs.size() && !stop; i++) put(w.jobs[i], false, "the read was stopped (Escape)");
+        for (size_t i = w.got; i < w.jobs.size() && !stop; i++) put(w.jobs[i], false, plan.stopped);
       }
       break;
     }
@@ -323,6 +355,7 @@ void Run(size_t count, size_t work_bytes, const Work& work, const Take& take, bo
           std::string data = w.buf.substr(w.pos + 9, (size_t)len);
           w.pos += 9 + (size_t)len;
           put(w.jobs[w.got++], ok, std::move(data));
+          if (plan.per_job) w.deadline = Now() + wall;
         }
         if (w.pos > (1u << 20)) {
           w.buf.erase(0, w.pos);
@@ -346,7 +379,7 @@ void Run(size_t count, size_t work_bytes, const Work& work, const Take& take, bo
       // The job it was on killed it; the rest of its share goes to a fresh child.
       const size_t dead = w.jobs[w.got++];
       std::vector<size_t> rest(w.jobs.begin() + (long)w.got, w.jobs.end());
-      put(dead, false, DeathReason(w, reaped, status, cpu));
+      put(dead, false, DeathReason(w, reaped, status, plan));
       if (!keep_going) stop = true;
       else if (!rest.empty() && !stop) start(std::move(rest));
     }

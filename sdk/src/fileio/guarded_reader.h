@@ -15,11 +15,26 @@ using Work = std::function<bool(size_t job, std::string& out)>;
 // (crash, limit) comes with ok false and why. Returns false to stop.
 using Take = std::function<bool(size_t job, bool ok, std::string& data)>;
 
-// Runs jobs 0 .. count-1 in a child process forked from this one, within
-// the limits in force (CPU time scaled by the work: WorkBytes of the
-// input). After a job that killed its child, a fresh child carries on with
-// the next one when keep_going, else the run ends there. Escape ends the
-// run: the jobs not done yet come back refused.
+// How a run is bounded and what its messages call the work.
+struct Plan {
+  double cpu_seconds = 5;  // CPU time of each child, or of each job when per_job
+  bool per_job = false;
+  size_t children = 0;     // at most this many children (0: by the count of jobs, at most 4)
+  const char* doing = "reading";    // "reading it takes longer than ..."
+  const char* tool = "reader";      // "the engine's reader crashed on it"
+  const char* stopped = "the read was stopped (Escape)";
+  // Called in the program about every 100 ms while it waits, with the
+  // number of results handed over so far and the seconds since the start.
+  std::function<void(size_t done, double seconds)> tick;
+};
+
+// Runs jobs 0 .. count-1 in child processes forked from this one, within
+// the plan's CPU time and the memory budget in force. After a job that
+// killed its child, a fresh child carries on with the next one when
+// keep_going, else the run ends there. Escape ends the run: the jobs not
+// done yet come back refused with plan.stopped.
+void Run(size_t count, const Plan& plan, const Work& work, const Take& take, bool keep_going);
+// The reader's run: CPU time scaled by the work (WorkBytes of the input).
 void Run(size_t count, size_t work_bytes, const Work& work, const Take& take, bool keep_going);
 // The bytes of `input` that are not blanks (spaces, tabs, line ends):
 // padding adds no time.

@@ -1,0 +1,25 @@
+// Private: what meshing a brep costs the engine, and a coarser stand-in for
+// a brep that costs too much. The engine's mesher starts a spline face from
+// a grid through its knots, whatever the deflection (it keeps at most about
+// 200 rows a way: rows closer than half a percent of the range are
+// dropped), and its time grows faster than that grid; the grid's triangles
+// are the measure of the cost.
+#pragma once
+
+#include <TopoDS_Shape.hxx>
+
+namespace occt_bridge {
+
+// The triangles of the faces' knot grids: 2 x spans(u) x spans(v) over each
+// face's parameter range (a face on another kind of surface counts 2).
+double KnotGridTriangles(const TopoDS_Shape& shape);
+
+// A copy of `shape` (its other geometry shared) whose spline faces of more
+// than 8 x 8 spans have their surface replaced by a cubic one through
+// points of it, with `scale` (0 .. 1) times their spans each way (at least
+// 4), over the face's parameter range: its edges and their 2-D curves are
+// kept. The shape itself is returned when scale is not below 1; a null
+// shape when the engine fails.
+TopoDS_Shape CoarsenedShape(const TopoDS_Shape& shape, double scale);
+
+}  // namespace occt_bridge
