@@ -58,7 +58,10 @@ Offsets Offset(const ON_Curve& c, double d, const ON_3dPoint& dir, int corner) {
 
 TEST(OffsetCurve, CircleGoesTowardsTheDirectionPointForPositiveDistances) {
   const ON_ArcCurve circle(ON_Circle(ON_3dPoint(0, 0, 0), 5.0));
-  struct Case { double d; double r; } cases[] = {{0.5, 4.5}, {-0.5, 5.5}, {0.0, 5.0}};  // r - d
+  struct Case {
+    double d;
+    double r;
+  } cases[] = {{0.5, 4.5}, {-0.5, 5.5}, {0.0, 5.0}};  // r - d
   for (const Case& c : cases) {
     SCOPED_TRACE(c.d);
     Offsets o = Offset(circle, c.d, ON_3dPoint(0, 0, 0), kOffsetCornerSharp);
@@ -76,11 +79,15 @@ TEST(OffsetCurve, CircleGoesTowardsTheDirectionPointForPositiveDistances) {
 TEST(OffsetCurve, SquareCornersFollowTheStyle) {
   const ON_PolylineCurve square = Polyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}});
   const double round = 40 + 2 * ON_PI;  // four sides of 10, four quarter arcs of radius 1
-  struct Case { int corner; size_t count; double length; } cases[] = {
-      {kOffsetCornerSharp, 1, 48.0},                   // the square [-1, 11]^2
-      {kOffsetCornerRound, 1, round},                  // 46.283
+  struct Case {
+    int corner;
+    size_t count;
+    double length;
+  } cases[] = {
+      {kOffsetCornerSharp, 1, 48.0},                       // the square [-1, 11]^2
+      {kOffsetCornerRound, 1, round},                      // 46.283
       {kOffsetCornerChamfer, 1, 40 + 4 * std::sqrt(2.0)},  // 45.657
-      {kOffsetCornerNone, 4, 10.0},                    // the sides left apart
+      {kOffsetCornerNone, 4, 10.0},                        // the sides left apart
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.corner);
@@ -115,7 +122,8 @@ TEST(OffsetCurve, SquareCornersFollowTheStyle) {
   }
   // Seen from below (normal -Z) the offset stays where it is: [-1, 11]^2.
   ON_SimpleArray<ON_Curve*> below;
-  ASSERT_TRUE(RhinoOffsetCurve(square, -1.0, ON_3dPoint(5, 5, 0), ON_3dVector(0, 0, -1), kOffsetCornerSharp, 0.001, below));
+  ASSERT_TRUE(
+      RhinoOffsetCurve(square, -1.0, ON_3dPoint(5, 5, 0), ON_3dVector(0, 0, -1), kOffsetCornerSharp, 0.001, below));
   ASSERT_EQ(below.Count(), 1);
   ON_BoundingBox bb;
   below[0]->GetTightBoundingBox(bb);
@@ -244,9 +252,9 @@ TEST_F(CurveOffsetsTest, FiachibailtEscapeAtTheDragPromptAddsCopies) {
 TEST_F(CurveOffsetsTest, FiachibailtCornerChosenAtTheDragPromptChangesThePreview) {
   AddPolyline("s", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}});
   // The drag from (0,0) to (0,-10) is -1: outwards by 1.
-  ASSERT_EQ(Run({"Fiachibailt => success", "pick s", "", "0", "cursor 0,-10,0", "Corner=round", "cursor 0,-10,0",
-                 "0,-10,0"}),
-            0)
+  ASSERT_EQ(
+      Run({"Fiachibailt => success", "pick s", "", "0", "cursor 0,-10,0", "Corner=round", "cursor 0,-10,0", "0,-10,0"}),
+      0)
       << Output();
   // The previews at the same cursor: every sharp point lies on the square
   // [-1, 11]^2 (6 from the centre along x or y); round corners cut inside it.
@@ -256,7 +264,8 @@ TEST_F(CurveOffsetsTest, FiachibailtCornerChosenAtTheDragPromptChangesThePreview
     double most = 0;
     for (const CRhinoDrawRecord& r : f.records)
       if (r.kind == CRhinoDrawRecord::Curve)
-        for (const ON_3dPoint& p : r.points) most = std::max(most, 6.0 - std::max(std::fabs(p.x - 5), std::fabs(p.y - 5)));
+        for (const ON_3dPoint& p : r.points)
+          most = std::max(most, 6.0 - std::max(std::fabs(p.x - 5), std::fabs(p.y - 5)));
     inside.push_back(most);
   }
   ASSERT_EQ(inside.size(), 2u);
@@ -407,7 +416,8 @@ TEST_F(CurveOffsetsTest, TreideixDrawsOnABoxAndDraithaithAddsThePull) {
   for (size_t i = 1; i < added.size(); i++) {  // every pulled piece lies on the sphere
     const ON_Curve* c = CurveOf(added[i]);
     const ON_Interval d = c->Domain();
-    for (int k = 0; k <= 8; k++) EXPECT_NEAR(c->PointAt(d.ParameterAt(k / 8.0)).DistanceTo(ON_3dPoint(0, 0, 0)), 5.0, 1e-3);
+    for (int k = 0; k <= 8; k++)
+      EXPECT_NEAR(c->PointAt(d.ParameterAt(k / 8.0)).DistanceTo(ON_3dPoint(0, 0, 0)), 5.0, 1e-3);
   }
 }
 
@@ -454,7 +464,9 @@ TEST_F(CurveOffsetsTest, JapaneseTextsAndHelpAddresses) {
   const kit::Deliverable* r = kit::FindDeliverable("Rugaidaim");
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->help_letter, 0);
-  EXPECT_EQ(kit::HelpAddress(*kit::FindDeliverable("Sketherk"), true).find("Halvik'sPlugIns/Halvik'sPlugIns.htm#Sketherk_command") != std::string::npos, true);
+  EXPECT_EQ(kit::HelpAddress(*kit::FindDeliverable("Sketherk"), true)
+                    .find("Halvik'sPlugIns/Halvik'sPlugIns.htm#Sketherk_command") != std::string::npos,
+            true);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Draithaith: draws an interpolated curve by clicking points on a surface and adds it pulled onto the surface (every piece of the pull).
+// Draithaith: draws an interpolated curve by clicking points on a surface and adds it pulled onto the surface (every
+// piece of the pull).
 #include <memory>
 
 #include "kit/curves/draw_on_base.h"
@@ -18,21 +19,12 @@ CRhinoCommand::result CCommandDraithaith::RunCommand(const CRhinoCommandContext&
   if (!doc) return CRhinoCommand::failure;
 
   CRhinoGetObject go;
-  go.SetCommandPrompt(kit::Text(L"Select surface to draw curve on", L"曲線を作成するサーフェスを選択。コマンドヘルプは'H'キー。"));
-  go.SetGeometryFilter(ON::surface_object);
-  go.AcceptString(true);
-  for (;;) {
-    const CRhinoGet::result r = go.GetObjects(1, 1);
-    if (r == CRhinoGet::string) {
-      HelpKey(go.String());
-      continue;
-    }
-    if (r != CRhinoGet::object) return CRhinoCommand::nothing;
-    break;
-  }
+  if (!kit::AskForDrawBase(
+          go, *this,
+          kit::Text(L"Select surface to draw curve on", L"曲線を作成するサーフェスを選択。コマンドヘルプは'H'キー。"),
+          ON::surface_object))
+    return CRhinoCommand::nothing;
   const CRhinoObjRef& ref = go.Object(0);
-  if (const CRhinoObject* o = ref.Object()) const_cast<CRhinoObject*>(o)->Select(false, true, true);
-  doc->Redraw();
   const ON_Surface* srf = ref.Surface();
   if (!srf) return CRhinoCommand::failure;
   std::unique_ptr<ON_Brep> brep(srf->BrepForm());

@@ -2,6 +2,7 @@
 // control point moves along the base normal at its nearest curve point.
 #include "kit/curves/base_offsets.h"
 #include "kit/curves/offsets.h"
+#include "kit/curves/self_moves.h"
 #include "kit/shell/shell.h"
 #include "kit/stones/seat_solids.h"
 
@@ -19,25 +20,18 @@ CRhinoCommand::result CCommandSipeind::RunCommand(const CRhinoCommandContext& co
   if (!doc) return CRhinoCommand::failure;
 
   CRhinoGetObject go;
-  go.SetCommandPrompt(kit::Text(L"Select curves to offset", L"オフセットする曲線を選択。コマンドヘルプは'H'キー。"));
-  go.SetGeometryFilter(ON::curve_object);
   go.SetGeometryAttributeFilter(CRhinoGetObject::wire_curve);
-  go.AcceptString(true);
-  for (;;) {
-    const CRhinoGet::result r = go.GetObjects(1, 0);
-    if (r == CRhinoGet::string) {
-      HelpKey(go.String());
-      continue;
-    }
-    if (r != CRhinoGet::object) return CRhinoCommand::failure;
-    break;
-  }
+  if (kit::AskForCurves(go, *this,
+                        kit::Text(L"Select curves to offset", L"オフセットする曲線を選択。コマンドヘルプは'H'キー。"),
+                        1, 0) != CRhinoGet::object)
+    return CRhinoCommand::failure;
 
   bool surface_only = true;
   std::unique_ptr<ON_Brep> base;
   for (;;) {
     CRhinoGetObject gb;
-    gb.SetCommandPrompt(kit::Text(L"Select base surface or polysurface", L"ベースとなるサーフェス、またはポリサーフェスを選択"));
+    gb.SetCommandPrompt(
+        kit::Text(L"Select base surface or polysurface", L"ベースとなるサーフェス、またはポリサーフェスを選択"));
     gb.SetGeometryFilter(surface_only ? (unsigned int)ON::surface_object : kSurfaceOrPolysurface);
     gb.AddCommandOptionToggle(
         CRhinoCommandOptionName(L"BaseObject", kit::Text(L"BaseObject", L"ベースとなるオブジェクト")),

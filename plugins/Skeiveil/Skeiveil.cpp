@@ -1,5 +1,6 @@
 // Skeiveil: puts a point at each place where a picked curve crosses or runs
 // over itself and selects the curves that do.
+#include "kit/curves/self_moves.h"
 #include "kit/shell/shell.h"
 #include "kit/stones/seat_solids.h"
 
@@ -16,18 +17,11 @@ CRhinoCommand::result CCommandSkeiveil::RunCommand(const CRhinoCommandContext& c
   if (!doc) return CRhinoCommand::failure;
 
   CRhinoGetObject go;
-  go.SetCommandPrompt(kit::Text(L"Select curves to check self intersection", L"チェックする曲線を選択。コマンドヘルプは'H'キー。"));
-  go.SetGeometryFilter(ON::curve_object);
-  go.AcceptString(true);
-  for (;;) {
-    const CRhinoGet::result r = go.GetObjects(1, 0);
-    if (r == CRhinoGet::string) {
-      HelpKey(go.String());
-      continue;
-    }
-    if (r != CRhinoGet::object) return CRhinoCommand::failure;
-    break;
-  }
+  if (kit::AskForCurves(
+          go, *this,
+          kit::Text(L"Select curves to check self intersection", L"チェックする曲線を選択。コマンドヘルプは'H'キー。"),
+          1, 0) != CRhinoGet::object)
+    return CRhinoCommand::failure;
 
   doc->UnselectAll();
   for (int i = 0; i < go.ObjectCount(); i++) {

@@ -2,6 +2,7 @@
 // one typed or dragged distance, extended to the surface's edges.
 #include "kit/curves/base_offsets.h"
 #include "kit/curves/offsets.h"
+#include "kit/curves/self_moves.h"
 #include "kit/shell/shell.h"
 #include "kit/stones/seat_solids.h"
 
@@ -18,19 +19,11 @@ CRhinoCommand::result CCommandSketherk::RunCommand(const CRhinoCommandContext& c
   if (!doc) return CRhinoCommand::failure;
 
   CRhinoGetObject go;
-  go.SetCommandPrompt(kit::Text(L"Select curves to offset", L"オフセットする曲線を選択。コマンドヘルプは'H'キー。"));
-  go.SetGeometryFilter(ON::curve_object);
   go.SetGeometryAttributeFilter(CRhinoGetObject::wire_curve);
-  go.AcceptString(true);
-  for (;;) {
-    const CRhinoGet::result r = go.GetObjects(1, 0);
-    if (r == CRhinoGet::string) {
-      HelpKey(go.String());
-      continue;
-    }
-    if (r != CRhinoGet::object) return CRhinoCommand::failure;
-    break;
-  }
+  if (kit::AskForCurves(go, *this,
+                        kit::Text(L"Select curves to offset", L"オフセットする曲線を選択。コマンドヘルプは'H'キー。"),
+                        1, 0) != CRhinoGet::object)
+    return CRhinoCommand::failure;
 
   CRhinoGetObject gb;
   gb.SetCommandPrompt(kit::Text(L"Select base surface", L"ベースとなるサーフェスを選択"));

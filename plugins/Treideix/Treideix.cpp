@@ -18,22 +18,13 @@ CRhinoCommand::result CCommandTreideix::RunCommand(const CRhinoCommandContext& c
   if (!doc) return CRhinoCommand::failure;
 
   CRhinoGetObject go;
-  go.SetCommandPrompt(kit::Text(L"Select surface or polysurface to draw curve on",
-                                L"曲線を作成するサーフェスまたは、ポリサーフェスを選択。コマンドヘルプは'H'キー。"));
-  go.SetGeometryFilter(ON::surface_object | ON::polysrf_filter);
-  go.AcceptString(true);
-  for (;;) {
-    const CRhinoGet::result r = go.GetObjects(1, 1);
-    if (r == CRhinoGet::string) {
-      HelpKey(go.String());
-      continue;
-    }
-    if (r != CRhinoGet::object) return CRhinoCommand::nothing;
-    break;
-  }
+  if (!kit::AskForDrawBase(
+          go, *this,
+          kit::Text(L"Select surface or polysurface to draw curve on",
+                    L"曲線を作成するサーフェスまたは、ポリサーフェスを選択。コマンドヘルプは'H'キー。"),
+          ON::surface_object | ON::polysrf_filter))
+    return CRhinoCommand::nothing;
   const CRhinoObjRef& ref = go.Object(0);
-  if (const CRhinoObject* o = ref.Object()) const_cast<CRhinoObject*>(o)->Select(false, true, true);
-  doc->Redraw();
   const ON_Brep* brep = ref.Brep();
   if (!brep) return CRhinoCommand::failure;
 

@@ -5,7 +5,8 @@
 
 namespace kit {
 
-void OffsetOnFace(const ON_Curve& curve, const ON_Brep& face_brep, double h, const std::function<void(ON_Curve*)>& take) {
+void OffsetOnFace(const ON_Curve& curve, const ON_Brep& face_brep, double h,
+                  const std::function<void(ON_Curve*)>& take) {
   const ON_BrepFace* face = face_brep.Face(0);
   if (!face) return;
   for (double s : {h, -h}) {

@@ -31,6 +31,24 @@ class DrawPreview : public CRhinoGetPoint {
 
 }  // namespace
 
+bool AskForDrawBase(CRhinoGetObject& go, const ShellCommand& command, const wchar_t* prompt, unsigned int filter) {
+  go.SetCommandPrompt(prompt);
+  go.SetGeometryFilter(filter);
+  go.AcceptString(true);
+  for (;;) {
+    const CRhinoGet::result r = go.GetObjects(1, 1);
+    if (r == CRhinoGet::string) {
+      command.HelpKey(go.String());
+      continue;
+    }
+    if (r != CRhinoGet::object) return false;
+    break;
+  }
+  if (const CRhinoObject* o = go.Object(0).Object()) const_cast<CRhinoObject*>(o)->Select(false, true, true);
+  if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) doc->Redraw();
+  return true;
+}
+
 DrawnPoints DrawPointsOnBase(CRhinoDoc& doc, const std::function<void(CRhinoGetPoint&)>& constrain) {
   DrawnPoints in;
   bool close = false, undo = false;
@@ -43,8 +61,8 @@ DrawnPoints DrawPointsOnBase(CRhinoDoc& doc, const std::function<void(CRhinoGetP
     const CRhinoCommandOptionValue knots[] = {{L"Uniform", Text(L"Uniform", L"ユニフォーム")},
                                               {L"chord", Text(L"chord", L"弦")},
                                               {L"sqrt", Text(L"sqrt", L"弦の平行根")}};
-    const int knot_index = gp.AddCommandOptionList(CRhinoCommandOptionName(L"Knot", Text(L"Knot", L"ノット")), 3,
-                                                   knots, in.knot_style);
+    const int knot_index =
+        gp.AddCommandOptionList(CRhinoCommandOptionName(L"Knot", Text(L"Knot", L"ノット")), 3, knots, in.knot_style);
     if (in.points.Count() >= 3)
       gp.AddCommandOptionToggle(CRhinoCommandOptionName(L"Close", Text(L"Close", L"閉じる")), RHCMDOPTVALUE("N"),
                                 RHCMDOPTVALUE("Y"), close, &close);

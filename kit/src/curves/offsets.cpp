@@ -29,12 +29,16 @@ MeanOffset MeanPlaneOffset(const ON_Curve& curve, double distance, int corner, d
 }
 
 void AddCornerOption(CRhinoGet& getter, int corner) {
-  static const CRhinoCommandOptionValue kEnglish[] = {
-      {L"no_corner", L"no_corner"}, {L"sharp", L"sharp"}, {L"round", L"round"}, {L"Mooth", L"smooth"},
-      {L"chamfer", L"chamfer"}};
-  static const CRhinoCommandOptionValue kJapanese[] = {
-      {L"No_corner", L"なし"}, {L"Sharp", L"シャープ"}, {L"Round", L"ラウンド"}, {L"Mooth", L"スムーズ"},
-      {L"Chamfer", L"面取り"}};
+  static const CRhinoCommandOptionValue kEnglish[] = {{L"no_corner", L"no_corner"},
+                                                      {L"sharp", L"sharp"},
+                                                      {L"round", L"round"},
+                                                      {L"Mooth", L"smooth"},
+                                                      {L"chamfer", L"chamfer"}};
+  static const CRhinoCommandOptionValue kJapanese[] = {{L"No_corner", L"なし"},
+                                                       {L"Sharp", L"シャープ"},
+                                                       {L"Round", L"ラウンド"},
+                                                       {L"Mooth", L"スムーズ"},
+                                                       {L"Chamfer", L"面取り"}};
   const bool japanese = Text(L"e", L"j")[0] == L'j';
   getter.AddCommandOptionList(CRhinoCommandOptionName(L"Corner", Text(L"Corner", L"コーナー")), 5,
                               japanese ? kJapanese : kEnglish, corner);
@@ -69,10 +73,12 @@ OffsetDistance AskOffsetDistance(const OffsetDistanceRequest& request) {
   DragValueRequest req;
   req.kind = DragKind::Distance;
   req.base_point = &B;
-  req.first_prompt = Text(L"Offset distance or click on CPlan",
-                          L"CPlan上の適当なところをクリック、数値入力する場合はオフセット距離を入力してEnterキーを押してください");
-  req.second_prompt = Text(L"Offset distance or move mouse and click",
-                           L"マウスを移動してクリック、数値入力する場合はオフセット距離を入力してEnterキーを押してください");
+  req.first_prompt =
+      Text(L"Offset distance or click on CPlan",
+           L"CPlan上の適当なところをクリック、数値入力する場合はオフセット距離を入力してEnterキーを押してください");
+  req.second_prompt =
+      Text(L"Offset distance or move mouse and click",
+           L"マウスを移動してクリック、数値入力する場合はオフセット距離を入力してEnterキーを押してください");
   req.add_options = [&](CRhinoGet& g, bool) {
     if (request.add_options) request.add_options(g);
   };

@@ -3,18 +3,17 @@
 // centre, others through the engine's offset curve and an approximation),
 // the corners closed by the corner style or cut where the pieces cross,
 // loops and parts too close to the curve cut away, and the result put back.
-#include <GeomAPI.hxx>
 #include <Geom2dAPI_InterCurveCurve.hxx>
 #include <Geom2dConvert_ApproxCurve.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_OffsetCurve.hxx>
+#include <GeomAPI.hxx>
 #include <Geom_Curve.hxx>
 #include <IntRes2d_IntersectionPoint.hxx>
 #include <Standard_Failure.hxx>
-#include <gp_Pln.hxx>
-
 #include <algorithm>
 #include <cmath>
+#include <gp_Pln.hxx>
 #include <memory>
 #include <vector>
 
@@ -308,7 +307,8 @@ bool Finite(const ON_3dVector& v) { return std::isfinite(v.x) && std::isfinite(v
 }  // namespace
 
 bool RhinoOffsetCurve(const ON_Curve& curve, double distance, const ON_3dPoint& direction_point,
-                      const ON_3dVector& normal, int corner_style, double tolerance, ON_SimpleArray<ON_Curve*>& output) {
+                      const ON_3dVector& normal, int corner_style, double tolerance,
+                      ON_SimpleArray<ON_Curve*>& output) {
   if (!curve.IsValid() || !std::isfinite(distance) || !direction_point.IsValid() || !Finite(normal)) return false;
   if (corner_style < kOffsetCornerNone || corner_style > kOffsetCornerChamfer) return false;
   const double tol = tolerance > 0 && std::isfinite(tolerance) ? tolerance : kDefaultOffsetTolerance;
@@ -360,7 +360,8 @@ bool RhinoOffsetCurve(const ON_Curve& curve, double distance, const ON_3dPoint& 
   breaks.push_back(base.Domain()[1]);
   std::vector<NurbsPtr> originals, offsets;
   for (size_t i = 0; i + 1 < breaks.size(); i++) {
-    NurbsPtr piece = breaks.size() == 2 ? std::make_unique<ON_NurbsCurve>(base) : Trimmed(base, breaks[i], breaks[i + 1]);
+    NurbsPtr piece =
+        breaks.size() == 2 ? std::make_unique<ON_NurbsCurve>(base) : Trimmed(base, breaks[i], breaks[i + 1]);
     if (!piece) return false;
     offsets.push_back(OffsetPiece(*piece, k, tol));
     originals.push_back(std::move(piece));
@@ -370,7 +371,7 @@ bool RhinoOffsetCurve(const ON_Curve& curve, double distance, const ON_3dPoint& 
   const size_t m = offsets.size();
   const size_t corners = closed && seam_kink && m > 1 ? m : m - 1;
   std::vector<std::vector<NurbsPtr>> after(m);  // segments after piece i
-  std::vector<bool> broken(m, false);            // chain broken after piece i
+  std::vector<bool> broken(m, false);           // chain broken after piece i
   for (size_t i = 0; i < corners; i++) {
     const size_t j = (i + 1) % m;
     NurbsPtr& a = offsets[i];

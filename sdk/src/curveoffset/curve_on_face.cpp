@@ -6,12 +6,12 @@
 #include <BRepLib.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRep_Tool.hxx>
-#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom2dAPI_InterCurveCurve.hxx>
 #include <Geom2dAPI_Interpolate.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_Surface.hxx>
 #include <IntRes2d_IntersectionPoint.hxx>
 #include <ShapeAnalysis_Surface.hxx>
@@ -19,7 +19,6 @@
 #include <TColgp_HArray1OfPnt2d.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -67,7 +66,7 @@ ON_3dVector Normal(const FaceData& fd, const gp_Pnt2d& uv, ON_3dPoint* p) {
 }
 
 // The 3-D curve of a curve in the face's parameters.
-bool Lift(const FaceData& fd, const Handle(Geom2d_Curve)& c2, double f, double l, double tol, ON_NurbsCurve* out) {
+bool Lift(const FaceData& fd, const Handle(Geom2d_Curve) & c2, double f, double l, double tol, ON_NurbsCurve* out) {
   BRepBuilderAPI_MakeEdge me(c2, fd.surface, f, l);
   if (!me.IsDone()) return false;
   TopoDS_Edge e = me.Edge();

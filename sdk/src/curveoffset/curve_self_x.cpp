@@ -1,17 +1,16 @@
 // ON_Curve::IntersectSelf: the curve split into spans at its knots, span
 // pairs intersected (in the curve's plane when it has one), the shared ends
 // of neighbours and the seam dropped, overlaps merged.
-#include <GeomAPI.hxx>
-#include <GeomAPI_ExtremaCurveCurve.hxx>
 #include <Geom2dAPI_InterCurveCurve.hxx>
 #include <Geom2d_Curve.hxx>
-#include <IntRes2d_IntersectionSegment.hxx>
+#include <GeomAPI.hxx>
+#include <GeomAPI_ExtremaCurveCurve.hxx>
 #include <IntRes2d_IntersectionPoint.hxx>
+#include <IntRes2d_IntersectionSegment.hxx>
 #include <Standard_Failure.hxx>
-#include <gp_Pln.hxx>
-
 #include <algorithm>
 #include <cmath>
+#include <gp_Pln.hxx>
 #include <memory>
 #include <vector>
 

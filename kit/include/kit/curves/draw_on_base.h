@@ -16,6 +16,14 @@
 
 namespace kit {
 
+class ShellCommand;
+
+// The base prompt: one object of `filter`, typed text taken (the command's
+// help letter opens its help page) and the prompt asked again. The picked
+// object is unselected and the views redrawn. False when the prompt ended
+// without an object.
+bool AskForDrawBase(CRhinoGetObject& go, const ShellCommand& command, const wchar_t* prompt, unsigned int filter);
+
 struct DrawnPoints {
   ON_3dPointArray points;          // in click order; Close repeats the first at the end
   int degree = 3;                  // 3 .. 11
