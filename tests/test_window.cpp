@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <memory>
@@ -1084,6 +1085,39 @@ TEST_F(WindowTest, EdgePickerSetToBothDrawsEighteenArrowsAndAClickEndsWithBoth) 
   for (const CRhinoDrawRecord& r : arrows) along_x += std::fabs(r.vector.x) > std::fabs(r.vector.y);
   EXPECT_EQ(along_x, 9);
   EXPECT_EQ(RhinoSelectedGrips(Doc()).size(), 4u) << w->HistoryText();
+}
+
+TEST_F(WindowTest, BrotukeimClicksOnAPlaneThenCloseGiveOneClosedCurveThroughThem) {
+  AddPlane("P", ON_Plane::World_xy, {-10, 10}, {-10, 10});
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  const ON_3dPoint corners[] = {{0, 0, 0}, {5, 0, 0}, {5, 5, 0}, {0, 5, 0}};
+  std::vector<Window::Step> steps;
+  steps.push_back([](Window& win) { win.Type("Brotukeim"); });
+  steps.push_back([](Window& win) {
+    const ON_2dPoint at = win.Project({-7, -7, 0});
+    win.Click(at.x, at.y);  // the base
+  });
+  for (const ON_3dPoint& c : corners)
+    steps.push_back([c](Window& win) {
+      const ON_2dPoint at = win.Project(c);
+      win.Click(at.x, at.y);
+    });
+  steps.push_back([](Window& win) { win.Type("Close"); });
+  w->Run(steps, true);
+  const std::string history = w->HistoryText();
+  const double px = w->PixelSize(ON_3dPoint(0, 0, 0));
+  w.reset();
+  const auto curves = Curves(Doc());
+  ASSERT_EQ(curves.size(), 1u) << history;
+  const ON_Curve* c = curves[0]->Curve();
+  EXPECT_TRUE(c->IsClosed());
+  for (const ON_3dPoint& q : corners) {
+    double t = 0;
+    ASSERT_TRUE(c->GetClosestPoint(q, &t));
+    EXPECT_LT(c->PointAt(t).DistanceTo(q), 2 * px) << history;
+    EXPECT_NEAR(c->PointAt(t).z, 0.0, 1e-9);  // on the plane
+  }
 }
 
 }  // namespace

@@ -54,7 +54,24 @@ class ON_Point : public ON_Geometry {
   static const ON_Point* Cast(const ON_Object* o) { return dynamic_cast<const ON_Point*>(o); }
 };
 
-class ON_X_EVENT;
+// One place where two curves meet (ON_Curve::IntersectCurve): a point, or
+// an overlap (then the parameters run from the overlap's start to its end
+// on each curve; m_A, m_a on the first curve, m_B, m_b on the second).
+// Where a curve meets itself (ON_Curve::IntersectSelf): a crossing or
+// touching point (m_A[0] = m_A[1] at parameter m_a[0] = m_a[1], the same
+// point m_B[0] reached again at m_b[0] > m_a[0]), or an overlap, the stretch
+// m_a[0]..m_a[1] of the curve running over m_b[0]..m_b[1] (m_A, m_B their
+// end points; m_b may run backwards).
+struct ON_X_EVENT {
+  enum TYPE { no_x_event = 0, ccx_point = 1, ccx_overlap = 2 };
+  TYPE m_type = no_x_event;
+  ON_3dPoint m_A[2];
+  ON_3dPoint m_B[2];
+  double m_a[2] = {0, 0};
+  double m_b[2] = {0, 0};
+  bool IsPointEvent() const { return m_type == ccx_point; }
+  bool IsOverlapEvent() const { return m_type == ccx_overlap; }
+};
 
 class ON_Curve : public ON_Geometry {
  public:
@@ -124,13 +141,18 @@ class ON_Curve : public ON_Geometry {
   ON_NurbsCurve* NurbsCurve(ON_NurbsCurve* nc = nullptr, double tol = 0.0, const ON_Interval* sub = nullptr) const;
   bool GetBoundingBox(ON_BoundingBox& bbox, bool grow = false) const override;
   bool GetTightBoundingBox(ON_BoundingBox& bbox, bool grow = false, const ON_Xform* xform = nullptr) const override;
+  // Where the curve crosses, touches or runs over itself, appended to
+  // `events` ordered by m_a[0]; returns how many were appended. The shared
+  // end of two neighbouring spans and the seam of a closed curve are not
+  // events; an overlap (also one between neighbouring spans) is one event
+  // from where it starts. Planar curves are intersected in their plane,
+  // others span pair by span pair. tolerance <= 0: 0.001. A sub-domain
+  // limits the events to those whose both parameters lie in it. 0 for an
+  // invalid curve.
+  int IntersectSelf(ON_SimpleArray<ON_X_EVENT>& events, double tolerance = 0.0,
+                    const ON_Interval* curve_domain = nullptr) const;
 };
 
-// One place where two curves meet: a point, or an overlap (then the
-// parameters run from the overlap's start to its end on each curve).
-class ON_X_EVENT {
- public:
-  enum TYPE { no_x_event = 0, ccx_point = 1, ccx_overlap = 2 };
   TYPE m_type = no_x_event;
   ON_3dPoint m_A[2];  // on the first curve: the point (the overlap's ends)
   ON_3dPoint m_B[2];  // on the second curve

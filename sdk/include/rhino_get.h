@@ -273,6 +273,11 @@ class CRhinoGetPoint : public CRhinoGet {
   bool Constrain(const ON_Plane& plane, bool allow_elevator = false);
   bool Constrain(const ON_Line& line);
   void ClearConstraints();
+  // A point the prompt snaps to: a typed or clicked point (and the cursor)
+  // within the active document's absolute tolerance of it lands on it, before
+  // any constraint. Returns how many construction points the getter holds.
+  int AddConstructionPoint(const ON_3dPoint& point);
+  void ClearConstructionPoints() { m_construction_points.Empty(); }
   ON_3dPoint ConstrainPoint(const ON_3dPoint& p) const;
   // Constrained to a brep, surface or curve: clicks pick points on it.
   bool HasObjectConstraint() const {
@@ -302,6 +307,7 @@ class CRhinoGetPoint : public CRhinoGet {
   mutable double m_last_s = 0, m_last_t = 0;
   mutable bool m_has_st = false;
   mutable bool m_has_t = false;
+  ON_3dPointArray m_construction_points;
 };
 
 class CRhinoGetObject : public CRhinoGet {

@@ -130,6 +130,10 @@ class CRhinoGripObject : public CRhinoPointObject {
   // Greville abscissae of the first control point on the owner's surface
   // net; false for curves, meshes, polysurfaces and cages.
   bool GetSurfaceParameters(double& u, double& v) const;
+  // The Greville abscissa of the grip's (first) control point on the owner's
+  // curve net: the curve parameter that belongs to it. False for surfaces,
+  // meshes, polysurfaces and cages.
+  bool GetCurveParameter(double& t) const;
   // Appends the control-net neighbours (see rhino_grips.h); returns how many.
   int GetNeighborGrips(ON_SimpleArray<CRhinoGripObject*>& list, bool wrap = false) const;
   // To the transform of the base location (a later call replaces an earlier
@@ -212,6 +216,8 @@ class CRhinoObjectGrips {
   // Neighbours of grip gi (indices), per the rule in rhino_grips.h.
   std::vector<int> Neighbors(int gi, bool wrap) const;
   bool Parameters(int gi, double& u, double& v) const;
+  // The curve form of Parameters: false unless the net is a curve net.
+  bool CurveParameter(int gi, double& t) const;
   // The grips standing on the same seam point as grip gi (clamped closed
   // directions), none elsewhere.
   const std::vector<int>& SeamTwins(int gi) const;

@@ -200,6 +200,16 @@ const Deliverable kDeliverables[] = {
     {"Kibrebrias", L"FE52E470-EDC3-4F48-9B12-92DDC532A0F1", L"9128833A-24B4-417F-80D3-2030A6B944B5", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Louskiax", L"A55D8B73-E25B-4D0A-96A1-44EB89DCFAFD", L"808B9D8C-707B-4C0B-8FA2-FCC1EC53C019", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Moufeind", L"205270B4-37F3-4144-8065-2A987B8B5F1D", L"9DBC7B15-2AF2-4FD0-BD51-77EA9C61C3EB", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    // Offsets, curves drawn on surfaces, self-intersections and parameter points.
+    {"Fiachibailt", L"5525FDA0-62F9-47EA-9961-84A5327D2CFB", L"81763D08-0643-46A3-8597-CD4C6283C73A", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Sketherk", L"9940F510-91A6-4379-BB4A-6B705FCD4B74", L"C8F3DC32-FFFE-418D-9103-CDF7F0521BEE", "Halvik'sPlugIns/Halvik'sPlugIns.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Sipeind", L"F20F46A4-8AE8-4653-AD59-63B0CFD75FDA", L"CB04C70B-BDEE-429A-9542-2B8E1B4A8072", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Draithaith", L"B33A806C-1B2B-4626-AA82-4409829CF1AC", L"59BDDBF3-DEAF-4622-8F64-7F537CE3E589", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Brotukeim", L"13FF5B7A-8510-402B-9661-6064C4D97AB7", L"D9DC765F-33B2-476B-BF15-8EFD781DD011", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Treideix", L"C71B19EC-3FDA-4807-A19B-A61C7C785DB9", L"359815D0-41D2-4659-B16A-D3E26F265797", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Skeiveil", L"B0C33537-B50B-4ADF-8397-33F4E0C3BA30", L"60AE13E7-5BA6-4483-910A-EC9FB4F46AAB", "Halvik'sAnalyze/Halvik'sAnalyze.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Meipoult", L"5044A761-0CD8-4009-8781-E5B1F71DE2C6", L"43F080B1-8A77-48FF-9D3E-D3CDAD5658E3", "Halvik'sAnalyze/Halvik'sAnalyze.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Rugaidaim", L"E09F597A-47B2-4FC1-A118-A78762B62039", L"218450A9-FF54-441F-9162-0D60E2912475", "", nullptr, 0, true, kMsc, kSr},
     {"Tavund", L"2E2C48FB-7FBA-4498-B227-BDB471DDE7EB", L"7BCDA251-36EE-492A-8543-4B9121C6AA3F", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Diafiakim", L"E2D2314B-84D3-40AB-8738-E41290470D91", L"E61C4096-0725-4A68-9D0D-82EDFC50DB5A", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     // Cutting outlines in the construction plane.

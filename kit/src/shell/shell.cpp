@@ -96,7 +96,8 @@ ShellCommand::ShellCommand(const char* deliverable_name)
       m_name(deliverable_name) {
   ON_wString language;
   AppLanguageName(language);
-  CommandHelpUrl = HelpAddress(*m_info, language == L"Japanese").c_str();
+  // A deliverable without a help page has no help address.
+  if (m_info->help_page && *m_info->help_page) CommandHelpUrl = HelpAddress(*m_info, language == L"Japanese").c_str();
 }
 
 ShellCommand::~ShellCommand() = default;

@@ -337,8 +337,11 @@ bool ON_PolyCurve::Transform(const ON_Xform& xf) {
   std::vector<std::unique_ptr<ON_Curve>> copies;
   for (ON_Curve* c : m_segment) {
     std::unique_ptr<ON_Curve> d(c ? c->DuplicateCurve() : nullptr);
-    if (d && !d->Transform(xf)) d.reset(c->NurbsCurve());  // e.g. an arc under a non-uniform scale
-    if (!d || !d->Transform(xf)) return false;
+    if (!d) return false;
+    if (!d->Transform(xf)) {  // e.g. an arc under a non-uniform scale: its NURBS form instead
+      d.reset(c->NurbsCurve());
+      if (!d || !d->Transform(xf)) return false;
+    }
     copies.push_back(std::move(d));
   }
   for (size_t i = 0; i < m_segment.size(); i++) {

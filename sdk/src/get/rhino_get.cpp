@@ -801,10 +801,21 @@ void CRhinoGetPoint::ClearConstraints() {
   m_last_ci.UnSet();
 }
 
+int CRhinoGetPoint::AddConstructionPoint(const ON_3dPoint& point) {
+  if (point.IsValid()) m_construction_points.Append(point);
+  return m_construction_points.Count();
+}
+
 ON_3dPoint CRhinoGetPoint::ConstrainPoint(const ON_3dPoint& p) const {
   m_has_st = false;
   m_has_t = false;
   m_last_ci.UnSet();
+  if (m_construction_points.Count() > 0) {
+    const CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    const double tol = doc ? doc->AbsoluteTolerance() : 0.001;
+    for (int i = 0; i < m_construction_points.Count(); i++)
+      if (m_construction_points[i].DistanceTo(p) <= tol) return m_construction_points[i];
+  }
   switch (m_constraint) {
     case none_c:
       return p;

@@ -352,6 +352,24 @@ bool CRhinoObjectGrips::Parameters(int gi, double& u, double& v) const {
   return true;
 }
 
+bool CRhinoObjectGrips::CurveParameter(int gi, double& t) const {
+  const CRhinoGripObject* grip = Grip(gi);
+  if (!grip || m_net.kind != CRhinoGripNet::curve_net || grip->m_cvs.size() == 0) return false;
+  const ON_NurbsCurve& c = m_net.curve;
+  double g = Greville(c.m_knot, c.m_order, grip->m_cvs.front().i);
+  if (m_periodic[0]) {
+    const ON_Interval d = c.Domain();
+    const double period = d.Length();
+    if (period > 0) {
+      while (g < d[0]) g += period;
+      while (g >= d[1]) g -= period;
+    }
+  }
+  if (!std::isfinite(g)) return false;
+  t = g;
+  return true;
+}
+
 const std::vector<int>& CRhinoObjectGrips::SeamTwins(int gi) const {
   static const std::vector<int> kNone;
   return gi >= 0 && (size_t)gi < m_seam_twins.size() ? m_seam_twins[(size_t)gi] : kNone;
@@ -470,6 +488,8 @@ int CRhinoGripObject::GetCVIndices(ON_SimpleArray<ON_2dex>& cvs) const {
 bool CRhinoGripObject::GetSurfaceParameters(double& u, double& v) const {
   return m_grips && m_grips->Parameters(m_index, u, v);
 }
+
+bool CRhinoGripObject::GetCurveParameter(double& t) const { return m_grips && m_grips->CurveParameter(m_index, t); }
 
 int CRhinoGripObject::GetNeighborGrips(ON_SimpleArray<CRhinoGripObject*>& list, bool wrap) const {
   if (!m_grips) return 0;

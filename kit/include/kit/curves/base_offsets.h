@@ -1,0 +1,38 @@
+// Offsets of curves relative to a base: on a face (both sides, extended to
+// the face's edges and pulled back onto it) and along a base body's normals
+// (each control point moved along the normal at its nearest curve point).
+//
+//   kit::OffsetOnFace(*curve, *face_brep, 1.5, [&](ON_Curve* c) { doc->AddCurveObject(*c); delete c; });
+//   std::unique_ptr<CRhinoObject> moved = kit::OffsetAlongNormals(*curve_object, base, 2.0, &points);
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "rhinoSdk.h"
+
+#pragma GCC visibility push(hidden)
+
+namespace kit {
+
+// Offset tolerance of the face offsets.
+constexpr double kFaceOffsetTolerance = 0.001;
+
+// For each side h and -h in this order: the offsets of the curve on face 0
+// of `face_brep` (a one-face brep), each extended at both ends to the face's
+// boundary and pulled onto the face; every pulled curve is handed to `take`
+// (which owns it). A side whose offset fails gives nothing.
+void OffsetOnFace(const ON_Curve& curve, const ON_Brep& face_brep, double h, const std::function<void(ON_Curve*)>& take);
+
+// A copy of the curve object with each control point moved by h along the
+// normal of the base face nearest to the control point's nearest curve
+// point; a control point whose nearest base point lies on an edge or a
+// vertex stays. The new object (owned by the caller, not in a document) is
+// returned; `points` (when given) receives every control point's new place.
+// Null when the object holds no curve or its grips cannot rebuild it.
+std::unique_ptr<CRhinoObject> OffsetAlongNormals(const CRhinoObject& curve_object, const ON_Brep& base, double h,
+                                                 ON_3dPointArray* points);
+
+}  // namespace kit
+
+#pragma GCC visibility pop

@@ -1,0 +1,51 @@
+// Offsets on a face and along a base body's normals.
+#include "kit/curves/base_offsets.h"
+
+#include "rhino_offset.h"
+
+namespace kit {
+
+void OffsetOnFace(const ON_Curve& curve, const ON_Brep& face_brep, double h,
+                  const std::function<void(ON_Curve*)>& take) {
+  const ON_BrepFace* face = face_brep.Face(0);
+  if (!face) return;
+  for (double s : {h, -h}) {
+    ON_SimpleArray<ON_Curve*> offsets;
+    if (!RhinoOffsetCurveOnSrf(&curve, &face_brep, 0, s, kFaceOffsetTolerance, offsets)) continue;
+    for (int i = 0; i < offsets.Count(); i++) {
+      std::unique_ptr<ON_Curve> off(offsets[i]);
+      RhinoExtendCrvOnSrf(*face, off.get(), 2);
+      ON_SimpleArray<ON_Curve*> pulled;
+      if (RhinoPullCurveToFace(off.get(), face, kFaceOffsetTolerance, pulled))
+        for (int k = 0; k < pulled.Count(); k++) take(pulled[k]);
+    }
+  }
+}
+
+std::unique_ptr<CRhinoObject> OffsetAlongNormals(const CRhinoObject& curve_object, const ON_Brep& base, double h,
+                                                 ON_3dPointArray* points) {
+  const ON_Curve* curve = ON_Curve::Cast(curve_object.Geometry());
+  if (!curve) return nullptr;
+  std::unique_ptr<CRhinoObject> copy(curve_object.Duplicate());
+  if (!copy) return nullptr;
+  copy->EnableGrips(true);
+  ON_SimpleArray<CRhinoGripObject*> grips;
+  copy->GetGrips(grips);
+  for (int i = 0; i < grips.Count(); i++) {
+    CRhinoGripObject* g = grips[i];
+    const ON_3dPoint P = g->Point().point;
+    double t = 0;
+    if (!curve->GetClosestPoint(P, &t)) continue;
+    ON_COMPONENT_INDEX ci;
+    double u = 0, v = 0;
+    if (RhinoBrepClosestPoint(base, curve->PointAt(t), &ci, &u, &v) && ci.m_type == ON_COMPONENT_INDEX::brep_face) {
+      const ON_BrepFace* f = base.Face(ci.m_index);
+      if (f) g->MoveGrip(f->NormalAt(u, v) * h);
+    }
+    if (points) points->Append(g->Point().point);
+  }
+  if (!copy->m_grips) return nullptr;
+  return std::unique_ptr<CRhinoObject>(copy->m_grips->NewObject());
+}
+
+}  // namespace kit

@@ -1,0 +1,48 @@
+// Draithaith: draws an interpolated curve by clicking points on a surface and adds it pulled onto the surface (every
+// piece of the pull).
+#include <memory>
+
+#include "kit/curves/draw_on_base.h"
+#include "kit/shell/shell.h"
+#include "kit/stones/seat_solids.h"
+
+class CCommandDraithaith : public kit::ShellCommand {
+ public:
+  CCommandDraithaith() : kit::ShellCommand("Draithaith") {}
+  CRhinoCommand::result RunCommand(const CRhinoCommandContext& context) override;
+};
+
+KIT_PLUGIN_SHELL(Draithaith)
+
+CRhinoCommand::result CCommandDraithaith::RunCommand(const CRhinoCommandContext& context) {
+  CRhinoDoc* doc = kit::CommandDoc(context);
+  if (!doc) return CRhinoCommand::failure;
+
+  CRhinoGetObject go;
+  if (!kit::AskForDrawBase(
+          go, *this,
+          kit::Text(L"Select surface to draw curve on", L"曲線を作成するサーフェスを選択。コマンドヘルプは'H'キー。"),
+          ON::surface_object))
+    return CRhinoCommand::nothing;
+  const CRhinoObjRef& ref = go.Object(0);
+  const ON_Surface* srf = ref.Surface();
+  if (!srf) return CRhinoCommand::failure;
+  std::unique_ptr<ON_Brep> brep(srf->BrepForm());
+  if (!brep) return CRhinoCommand::failure;
+
+  kit::DrawnPoints in = kit::DrawPointsOnBase(*doc, [&](CRhinoGetPoint& gp) { gp.Constrain(*srf, false); });
+  if (in.points.Count() < 2) {
+    kit::RemoveMarker(*doc, in);
+    return CRhinoCommand::nothing;
+  }
+  if (std::unique_ptr<ON_NurbsCurve> c = kit::FinalDrawnCurve(in)) {
+    ON_SimpleArray<ON_Curve*> pieces;
+    if (RhinoPullCurveToFace(c.get(), brep->Face(0), doc->AbsoluteTolerance(), pieces))
+      for (int i = 0; i < pieces.Count(); i++) {
+        doc->AddCurveObject(*pieces[i]);
+        delete pieces[i];
+      }
+  }
+  kit::RemoveMarker(*doc, in);
+  return CRhinoCommand::success;
+}

@@ -1,0 +1,57 @@
+// Offsets of curves: in a plane with a corner style, on a brep face, and
+// curves on a face extended to its boundary.
+//
+//   ON_SimpleArray<ON_Curve*> out;                        // owned by the caller
+//   RhinoOffsetCurve(*circle, 0.5, centre, ON_3dVector(0, 0, 1), 1, 0.001, out);
+//   // -> the concentric circle of radius r - 0.5
+//   RhinoOffsetCurveOnSrf(curve, brep, 0, 1.5, 0.001, out);  // on face 0
+#pragma once
+
+#include "on_brep.h"
+
+// Corner styles of RhinoOffsetCurve.
+enum RhinoOffsetCorner {
+  // The offset pieces between the curve's kinks are left apart where they
+  // open a gap (a square gives four separate sides); where they cross they
+  // are cut at the crossing as with every style.
+  kOffsetCornerNone = 0,
+  kOffsetCornerSharp = 1,    // pieces extended along their end tangents until they meet
+  kOffsetCornerRound = 2,    // an arc of radius |distance| about the corner
+  kOffsetCornerSmooth = 3,   // a parabolic blend tangent to both pieces, inside the sharp corner
+  kOffsetCornerChamfer = 4,  // a straight cut from end to end
+};
+
+// The offset of `curve` in the plane through its start point normal to
+// `normal` (a zero normal: the curve's own plane), the curve projected onto
+// that plane first. distance > 0 offsets towards direction_point (projected
+// onto the plane), distance < 0 away from it; a direction point on the curve
+// counts as lying on the left of its direction about the normal; distance 0
+// appends a copy of the curve. Loops that the offset makes by crossing
+// itself are cut away, and so is every part that comes closer to the curve
+// than |distance| (a circle offset inwards past its centre gives nothing).
+// Appends zero or more new curves (owned by the caller) within `tolerance`
+// (<= 0: 0.001) of the exact offset, in the curve's plane. False, nothing
+// appended, for an invalid or non-finite input, an unknown corner style or a
+// curve without a plane; true with nothing appended when the offset vanishes.
+bool RhinoOffsetCurve(const ON_Curve& curve, double distance, const ON_3dPoint& direction_point,
+                      const ON_3dVector& normal, int corner_style, double tolerance, ON_SimpleArray<ON_Curve*>& output);
+
+// The offset of a curve lying on face `face_index` of `brep`, within the
+// face: points sampled along the curve are moved by `distance` along the
+// face in the direction N x T (N the face's normal, T the curve's tangent;
+// a negative distance goes the other way), each put back on the face by a
+// closest-point correction in its parameters, and the curve interpolated
+// through them in the face's parameter plane and lifted onto its surface.
+// Parts that leave the face's trims are cut away: each piece inside is one
+// new curve appended to `output` (owned by the caller). False, nothing
+// appended, for bad input or when no point lands inside the face.
+bool RhinoOffsetCurveOnSrf(const ON_Curve* curve, const ON_Brep* brep, int face_index, double distance,
+                           double tolerance, ON_SimpleArray<ON_Curve*>& output);
+
+// Extends a curve lying on the face tangentially in the face's parameters
+// up to the face's boundary: at its start (end 0), its end (1) or both (2).
+// The curve must be an ON_NurbsCurve; it is replaced in place by the
+// extended curve (one NURBS curve, its domain changed). An end already on
+// the boundary, or one whose tangent line meets no boundary ahead, stays. False, and the curve
+// unchanged, for bad input or a curve off the face.
+bool RhinoExtendCrvOnSrf(const ON_BrepFace& face, ON_Curve* curve, int end);

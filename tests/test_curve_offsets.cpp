@@ -1,0 +1,472 @@
+// Offsets with corner styles (the layer and Fiachibailt, Rugaidaim), offsets
+// on and along a base surface (Sketherk, Sipeind), curves drawn on surfaces
+// (Draithaith, Brotukeim, Treideix), self-intersection points (Skeiveil)
+// and control-point parameter points (Meipoult). Driven from scripts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "curve_commands.h"
+#include "kit/shell/shell.h"
+#include "rhino_offset.h"
+#include "support.h"
+
+namespace {
+
+using jtest::ExpectNear;
+
+// Largest deviation of the curve's points from the circle (centre, r) and
+// from the plane z = 0.
+double CircleError(const ON_Curve& c, const ON_3dPoint& centre, double r) {
+  double worst = 0;
+  const ON_Interval d = c.Domain();
+  for (int i = 0; i <= 64; i++) {
+    const ON_3dPoint p = c.PointAt(d.ParameterAt(i / 64.0));
+    worst = std::max({worst, std::fabs(p.DistanceTo(centre) - r), std::fabs(p.z - centre.z)});
+  }
+  return worst;
+}
+
+double LengthOf(const ON_Curve& c) {
+  double l = 0;
+  c.GetLength(&l);
+  return l;
+}
+
+ON_PolylineCurve Polyline(std::initializer_list<ON_3dPoint> pts) {
+  ON_3dPointArray a;
+  for (const ON_3dPoint& p : pts) a.Append(p);
+  return ON_PolylineCurve(a);
+}
+
+struct Offsets {
+  std::vector<std::unique_ptr<ON_Curve>> curves;
+  bool ok = false;
+};
+Offsets Offset(const ON_Curve& c, double d, const ON_3dPoint& dir, int corner) {
+  ON_SimpleArray<ON_Curve*> out;
+  Offsets r;
+  r.ok = RhinoOffsetCurve(c, d, dir, ON_3dVector(0, 0, 1), corner, 0.001, out);
+  for (int i = 0; i < out.Count(); i++) r.curves.emplace_back(out[i]);
+  return r;
+}
+
+// ---------------------------------------------------------------- the layer
+
+TEST(OffsetCurve, CircleGoesTowardsTheDirectionPointForPositiveDistances) {
+  const ON_ArcCurve circle(ON_Circle(ON_3dPoint(0, 0, 0), 5.0));
+  struct Case {
+    double d;
+    double r;
+  } cases[] = {{0.5, 4.5}, {-0.5, 5.5}, {0.0, 5.0}};  // r - d
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.d);
+    Offsets o = Offset(circle, c.d, ON_3dPoint(0, 0, 0), kOffsetCornerSharp);
+    ASSERT_TRUE(o.ok);
+    ASSERT_EQ(o.curves.size(), 1u);
+    EXPECT_TRUE(o.curves[0]->IsClosed());
+    EXPECT_LT(CircleError(*o.curves[0], ON_3dPoint(0, 0, 0), c.r), 1e-6);
+  }
+  // Inwards past the centre the offset vanishes.
+  Offsets gone = Offset(circle, 6.0, ON_3dPoint(0, 0, 0), kOffsetCornerSharp);
+  EXPECT_TRUE(gone.ok);
+  EXPECT_TRUE(gone.curves.empty());
+}
+
+TEST(OffsetCurve, SquareCornersFollowTheStyle) {
+  const ON_PolylineCurve square = Polyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}});
+  const double round = 40 + 2 * ON_PI;  // four sides of 10, four quarter arcs of radius 1
+  struct Case {
+    int corner;
+    size_t count;
+    double length;
+  } cases[] = {
+      {kOffsetCornerSharp, 1, 48.0},                       // the square [-1, 11]^2
+      {kOffsetCornerRound, 1, round},                      // 46.283
+      {kOffsetCornerChamfer, 1, 40 + 4 * std::sqrt(2.0)},  // 45.657
+      {kOffsetCornerNone, 4, 10.0},                        // the sides left apart
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.corner);
+    Offsets o = Offset(square, -1.0, ON_3dPoint(5, 5, 0), c.corner);  // away from the centre
+    ASSERT_TRUE(o.ok);
+    ASSERT_EQ(o.curves.size(), c.count);
+    for (const auto& k : o.curves) {
+      EXPECT_NEAR(LengthOf(*k), c.length, 1e-3);
+      EXPECT_EQ(k->IsClosed(), c.count == 1);
+      ON_BoundingBox box;
+      k->GetTightBoundingBox(box);
+      EXPECT_NEAR(box.m_min.z, 0.0, 1e-9);
+      EXPECT_NEAR(box.m_max.z, 0.0, 1e-9);
+    }
+  }
+  // Smooth: one closed curve between the round and the sharp result, without
+  // the sharp corner (11, 11) and with no kink where the corners were.
+  Offsets s = Offset(square, -1.0, ON_3dPoint(5, 5, 0), kOffsetCornerSmooth);
+  ASSERT_EQ(s.curves.size(), 1u);
+  EXPECT_TRUE(s.curves[0]->IsClosed());
+  EXPECT_GT(LengthOf(*s.curves[0]), round + 1e-3);
+  EXPECT_LT(LengthOf(*s.curves[0]), 48.0 - 1e-3);
+  double t = 0;
+  ASSERT_TRUE(s.curves[0]->GetClosestPoint(ON_3dPoint(11, 11, 0), &t));
+  const double gap = s.curves[0]->PointAt(t).DistanceTo(ON_3dPoint(11, 11, 0));
+  EXPECT_GT(gap, 0.1);
+  EXPECT_LT(gap, std::sqrt(2.0) - 1.0);  // the round corner's gap
+  const ON_Interval d = s.curves[0]->Domain();
+  for (int i = 1; i < 400; i++) {
+    const double a = d.ParameterAt((i - 0.5) / 400.0), b = d.ParameterAt((i + 0.5) / 400.0);
+    EXPECT_GT(s.curves[0]->TangentAt(a) * s.curves[0]->TangentAt(b), 0.9) << i;  // no jump of the tangent
+  }
+  // Seen from below (normal -Z) the offset stays where it is: [-1, 11]^2.
+  ON_SimpleArray<ON_Curve*> below;
+  ASSERT_TRUE(
+      RhinoOffsetCurve(square, -1.0, ON_3dPoint(5, 5, 0), ON_3dVector(0, 0, -1), kOffsetCornerSharp, 0.001, below));
+  ASSERT_EQ(below.Count(), 1);
+  ON_BoundingBox bb;
+  below[0]->GetTightBoundingBox(bb);
+  ExpectNear(bb.m_min, ON_3dPoint(-1, -1, 0));
+  ExpectNear(bb.m_max, ON_3dPoint(11, 11, 0));
+  delete below[0];
+  // Inwards the sides are cut where they cross: the square [1, 9]^2.
+  Offsets in = Offset(square, 1.0, ON_3dPoint(5, 5, 0), kOffsetCornerRound);
+  ASSERT_EQ(in.curves.size(), 1u);
+  EXPECT_NEAR(LengthOf(*in.curves[0]), 32.0, 1e-6);
+}
+
+TEST(OffsetCurve, LoopsOfAUShapeAreCutAway) {
+  const ON_PolylineCurve u = Polyline({{0, 10, 0}, {0, 0, 0}, {4, 0, 0}, {4, 10, 0}});  // gap 4
+  for (double d : {1.0, 3.0}) {
+    SCOPED_TRACE(d);
+    Offsets o = Offset(u, d, ON_3dPoint(2, 5, 0), kOffsetCornerSharp);  // inwards
+    ASSERT_TRUE(o.ok);
+    for (const auto& c : o.curves) {
+      ON_SimpleArray<ON_X_EVENT> x;
+      EXPECT_EQ(c->IntersectSelf(x, 0.0), 0);
+      const ON_Interval dom = c->Domain();
+      for (int i = 0; i <= 20; i++) {  // nowhere nearer the U than d
+        double t = 0;
+        const ON_3dPoint p = c->PointAt(dom.ParameterAt(i / 20.0));
+        ASSERT_TRUE(u.GetClosestPoint(p, &t));
+        EXPECT_GT(u.PointAt(t).DistanceTo(p), d - 1e-3);
+      }
+    }
+    if (d == 1.0) {
+      ASSERT_EQ(o.curves.size(), 1u);  // x = 1, y = 1, x = 3: 9 + 2 + 9
+      EXPECT_NEAR(LengthOf(*o.curves[0]), 20.0, 1e-6);
+    }
+  }
+}
+
+// Symptom: a poly curve turned by a half turn stayed where it was (the
+// transform was applied to each segment twice).
+TEST(OffsetCurve, PolyCurvesTakeATransformOnce) {
+  ON_PolyCurve pc;
+  pc.Append(new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(10, 0, 0)));
+  pc.Append(new ON_LineCurve(ON_3dPoint(10, 0, 0), ON_3dPoint(10, 10, 0)));
+  ASSERT_TRUE(pc.Transform(ON_Xform::RotationTransformation(ON_PI, ON_3dVector(0, 1, 0), ON_3dPoint(0, 0, 0))));
+  ExpectNear(pc.PointAtEnd(), ON_3dPoint(-10, 10, 0));  // x -> -x
+}
+
+TEST(OffsetCurve, BadInputIsRefused) {
+  const ON_ArcCurve circle(ON_Circle(ON_3dPoint(0, 0, 0), 5.0));
+  ON_SimpleArray<ON_Curve*> out;
+  EXPECT_FALSE(RhinoOffsetCurve(circle, NAN, ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, 1), 1, 0.001, out));
+  EXPECT_FALSE(RhinoOffsetCurve(circle, 1.0, ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, 1), 7, 0.001, out));
+  EXPECT_EQ(out.Count(), 0);
+}
+
+// ---------------------------------------------------------------- commands
+
+class CurveOffsetsTest : public jtest::CurveCommandTest {
+ protected:
+  CRhinoObject* AddPolyline(const char* name, std::initializer_list<ON_3dPoint> pts) {
+    return AddNamed(name, Polyline(pts));
+  }
+  std::vector<CRhinoObject*> Points() const {
+    std::vector<CRhinoObject*> out;
+    for (CRhinoObject* o : Live())
+      if (o->ObjectType() == ON::point_object) out.push_back(o);
+    return out;
+  }
+};
+
+TEST_F(CurveOffsetsTest, FiachibailtTypedDistanceOffsetsAtOnce) {
+  AddCircle("c", {0, 0, 0}, 5.0);
+  ASSERT_EQ(Run({"Fiachibailt => success", "pick c", "", "0.5"}), 0) << Output();
+  EXPECT_FALSE(Printed("Offset distance or move mouse and click")) << Output();
+  const auto added = NewCurves();
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_LT(CircleError(*CurveOf(added[0]), ON_3dPoint(0, 0, 0), 4.5), 1e-6);
+}
+
+TEST_F(CurveOffsetsTest, FiachibailtDragsFromTheOriginWithALivePreview) {
+  AddCircle("c", {0, 0, 0}, 5.0);
+  ASSERT_EQ(Run({"Fiachibailt => success", "pick c", "", "0", "cursor -10,3,0", "-10,3,0"}), 0) << Output();
+  // 0.1 x |(-10, 3)| = 1.04403, negative: P lies left of B; outwards.
+  bool label = false, preview = false;
+  for (const CRhinoDrawFrame& f : Frames())
+    for (const CRhinoDrawRecord& r : f.records) {
+      if (r.kind == CRhinoDrawRecord::String && r.text == L"offset distance -1.044") label = true;
+      if (r.kind == CRhinoDrawRecord::Curve && !r.points.empty() &&
+          std::fabs(r.points[0].DistanceTo(ON_3dPoint(0, 0, 0)) - 6.04403) < 1e-3)
+        preview = true;
+    }
+  EXPECT_TRUE(label);
+  EXPECT_TRUE(preview);
+  const auto added = NewCurves();
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_LT(CircleError(*CurveOf(added[0]), ON_3dPoint(0, 0, 0), 6.04403), 1e-5);
+}
+
+TEST_F(CurveOffsetsTest, FiachibailtOffsetsEachCurveInItsOwnPlaneAndSkipsLines) {
+  AddCircle("c", {0, 0, 0}, 5.0);
+  AddCircle("d", {20, 0, 0}, 2.0, ON_3dVector(1, 0, 0));  // in the plane x = 20
+  AddLine("l", {0, 20, 0}, {5, 20, 0});
+  ASSERT_EQ(Run({"Fiachibailt => success", "pick c d l", "", "0.5"}), 0) << Output();
+  const auto added = NewCurves();
+  ASSERT_EQ(added.size(), 2u);
+  EXPECT_LT(CircleError(*CurveOf(added[0]), ON_3dPoint(0, 0, 0), 4.5), 1e-6);
+  const ON_Curve* second = CurveOf(added[1]);
+  const ON_Interval dom = second->Domain();
+  for (int i = 0; i <= 8; i++) {
+    const ON_3dPoint p = second->PointAt(dom.ParameterAt(i / 8.0));
+    EXPECT_NEAR(p.x, 20.0, 1e-9);
+    EXPECT_NEAR(p.DistanceTo(ON_3dPoint(20, 0, 0)), 1.5, 1e-6);
+  }
+}
+
+TEST_F(CurveOffsetsTest, FiachibailtEscapeAtTheDragPromptAddsCopies) {
+  AddCircle("c", {0, 0, 0}, 5.0);
+  ASSERT_EQ(Run({"Fiachibailt => success", "pick c", "", "0", "Esc"}), 0) << Output();
+  const auto added = NewCurves();
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_LT(CircleError(*CurveOf(added[0]), ON_3dPoint(0, 0, 0), 5.0), 1e-9);
+  // Escape at the reference prompt: nothing.
+  ASSERT_EQ(Run({"Fiachibailt => nothing", "pick c", "", "Esc"}), 0) << Output();
+  EXPECT_EQ(NewCurves().size(), 1u);
+}
+
+TEST_F(CurveOffsetsTest, FiachibailtCornerChosenAtTheDragPromptChangesThePreview) {
+  AddPolyline("s", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}});
+  // The drag from (0,0) to (0,-10) is -1: outwards by 1.
+  ASSERT_EQ(
+      Run({"Fiachibailt => success", "pick s", "", "0", "cursor 0,-10,0", "Corner=round", "cursor 0,-10,0", "0,-10,0"}),
+      0)
+      << Output();
+  // The previews at the same cursor: every sharp point lies on the square
+  // [-1, 11]^2 (6 from the centre along x or y); round corners cut inside it.
+  std::vector<double> inside;  // per frame: how far the previewed points come inside that square
+  for (const CRhinoDrawFrame& f : Frames()) {
+    if (f.cursor.DistanceTo(ON_3dPoint(0, -10, 0)) > 1e-9) continue;
+    double most = 0;
+    for (const CRhinoDrawRecord& r : f.records)
+      if (r.kind == CRhinoDrawRecord::Curve)
+        for (const ON_3dPoint& p : r.points)
+          most = std::max(most, 6.0 - std::max(std::fabs(p.x - 5), std::fabs(p.y - 5)));
+    inside.push_back(most);
+  }
+  ASSERT_EQ(inside.size(), 2u);
+  EXPECT_LT(inside[0], 1e-6);  // sharp
+  EXPECT_GT(inside[1], 0.05);  // round
+  const auto added = NewCurves();
+  ASSERT_EQ(added.size(), 1u);
+  double l = 0;
+  CurveOf(added[0])->GetLength(&l);
+  EXPECT_NEAR(l, 40 + 2 * ON_PI, 1e-3);
+}
+
+TEST_F(CurveOffsetsTest, RugaidaimTypedDistanceGoesOutwards) {
+  AddCircle("c", {0, 0, 0}, 10.0);
+  ASSERT_EQ(Run({"Rugaidaim => success", "pick c", "1"}), 0) << Output();
+  ASSERT_EQ(Run({"SelNone", "Rugaidaim => success", "pick c", "-1"}), 0) << Output();
+  const auto added = NewCurves();
+  ASSERT_EQ(added.size(), 2u);
+  EXPECT_LT(CircleError(*CurveOf(added[0]), ON_3dPoint(0, 0, 0), 11.0), 1e-6);
+  EXPECT_LT(CircleError(*CurveOf(added[1]), ON_3dPoint(0, 0, 0), 9.0), 1e-6);
+  AddLine("l", {0, 0, 0}, {5, 0, 0});
+  ASSERT_EQ(Run({"SelNone", "Rugaidaim => cancel", "pick l", "1"}), 0) << Output();
+  ASSERT_EQ(Run({"SelNone", "Rugaidaim => failure", "pick c", "Esc"}), 0) << Output();
+  EXPECT_EQ(NewCurves().size(), 2u);
+}
+
+TEST_F(CurveOffsetsTest, SketherkOffsetsToBothSidesUpToTheEdges) {
+  AddPlane("P", ON_Plane::World_xy, {0, 20}, {0, 20});
+  AddLine("l", {5, 10, 0}, {15, 10, 0});
+  ASSERT_EQ(Run({"Sketherk => success", "pick l", "", "pick P", "1.5"}), 0) << Output();
+  EXPECT_TRUE(Printed("Distance=1.5\n")) << Output();
+  const auto added = NewCurves();
+  ASSERT_EQ(added.size(), 2u);
+  const double ys[] = {11.5, 8.5};  // h first, then -h
+  for (int i = 0; i < 2; i++) {
+    const ON_Curve* c = CurveOf(added[i]);
+    ON_3dPoint a = c->PointAtStart(), b = c->PointAtEnd();
+    if (a.x > b.x) std::swap(a, b);
+    ExpectNear(a, ON_3dPoint(0, ys[i], 0));
+    ExpectNear(b, ON_3dPoint(20, ys[i], 0));
+  }
+  ASSERT_EQ(Run({"Sketherk => failure", "pick l", "", "pick P", "0", "Esc"}), 0) << Output();
+  EXPECT_EQ(NewCurves().size(), 2u);
+}
+
+TEST_F(CurveOffsetsTest, SipeindMovesEveryControlPointAlongTheNormal) {
+  AddPlane("P", ON_Plane::World_xy, {0, 20}, {0, 20});
+  CRhinoObject* c = AddCircle("c", {10, 10, 0}, 3.0);
+  CRhinoObject* e = AddCircle("e", {10, 10, 0}, 3.0);
+  ASSERT_EQ(Run({"Sipeind => success", "pick c", "", "pick P", "2", "SelNone", "Sipeind => success", "pick e", "",
+                 "pick P", "-2"}),
+            0)
+      << Output();
+  std::vector<CRhinoObject*> added;  // the grips' copies carry the picked curve's attributes
+  for (CRhinoObject* o : Live())
+    if (o->ObjectType() == ON::curve_object && o != c && o != e) added.push_back(o);
+  ASSERT_EQ(added.size(), 2u);
+  const double zs[] = {2.0, -2.0};
+  for (int i = 0; i < 2; i++) {
+    ON_NurbsCurve nc;
+    ASSERT_TRUE(CurveOf(added[i])->GetNurbForm(nc));
+    for (int k = 0; k < nc.CVCount(); k++) {
+      ON_3dPoint p;
+      nc.GetCV(k, p);
+      EXPECT_NEAR(p.z, zs[i], 1e-9);
+    }
+  }
+  ASSERT_EQ(Run({"SelNone", "Sipeind => failure", "pick e", "", "Esc"}), 0) << Output();
+}
+
+TEST_F(CurveOffsetsTest, SipeindOnAPolysurfaceKeepsPointsNearestAnEdge) {
+  AddBox("B", {0, 0, 0}, {10, 10, 10});
+  // Across the top (z = 10) and down the side x = 10: the middle control
+  // point's nearest curve point is the edge.
+  CRhinoObject* original = AddPolyline("c", {{5, 5, 10}, {10, 5, 10}, {10, 5, 5}});
+  ASSERT_EQ(Run({"Sipeind => success", "pick c", "", "BaseObject", "pick B", "1"}), 0) << Output();
+  std::vector<CRhinoObject*> added;
+  for (CRhinoObject* o : Live())
+    if (o->ObjectType() == ON::curve_object && o != original) added.push_back(o);
+  ASSERT_EQ(added.size(), 1u);
+  ON_NurbsCurve nc;
+  ASSERT_TRUE(CurveOf(added[0])->GetNurbForm(nc));
+  ASSERT_EQ(nc.CVCount(), 3);
+  ON_3dPoint p[3];
+  for (int k = 0; k < 3; k++) nc.GetCV(k, p[k]);
+  ExpectNear(p[0], ON_3dPoint(5, 5, 11));   // up the top's normal
+  ExpectNear(p[1], ON_3dPoint(10, 5, 10));  // on the edge: stays
+  ExpectNear(p[2], ON_3dPoint(11, 5, 5));   // out along the side's normal
+}
+
+TEST_F(CurveOffsetsTest, BrotukeimClosesACurveThroughTheClickedPoints) {
+  AddPlane("P", ON_Plane::World_xy, {-10, 10}, {-10, 10});
+  ASSERT_EQ(Run({"Brotukeim => success", "pick P", "0,0,0", "5,0,0", "5,5,0", "0,5,0", "Close"}), 0) << Output();
+  EXPECT_TRUE(Points().empty());  // the marker is gone
+  const auto added = NewCurves();
+  ASSERT_EQ(added.size(), 1u);
+  const ON_Curve* c = CurveOf(added[0]);
+  EXPECT_TRUE(c->IsClosed());
+  EXPECT_EQ(c->Degree(), 3);
+  for (const ON_3dPoint& q : {ON_3dPoint(0, 0, 0), ON_3dPoint(5, 0, 0), ON_3dPoint(5, 5, 0), ON_3dPoint(0, 5, 0)}) {
+    double t = 0;
+    ASSERT_TRUE(c->GetClosestPoint(q, &t));
+    EXPECT_LT(c->PointAt(t).DistanceTo(q), 1e-6);
+  }
+  const ON_Interval d = c->Domain();
+  const ON_3dVector s = c->TangentAt(d[0]), e = c->TangentAt(d[1]);
+  EXPECT_GT(s * e, 1.0 - 1e-9);  // both ends along D
+}
+
+TEST_F(CurveOffsetsTest, BrotukeimOptionsAndEarlyEnds) {
+  AddPlane("P", ON_Plane::World_xy, {-10, 10}, {-10, 10});
+  // One point: nothing, the marker removed; Undo and Close are not offered.
+  ASSERT_EQ(Run({"Brotukeim => nothing", "pick P", "0,0,0", ""}), 0) << Output();
+  EXPECT_TRUE(Points().empty());
+  EXPECT_TRUE(NewCurves().empty());
+  EXPECT_FALSE(Printed("Undo=")) << Output();
+  EXPECT_FALSE(Printed("Close=")) << Output();
+  // Degree 2 is refused (Enter keeps 3); chord changes the preview at once.
+  ASSERT_EQ(Run({"Brotukeim => success", "pick P", "0,0,0", "1,0,0", "Degree=2", "", "cursor 9,5,0", "Knot=chord",
+                 "cursor 9,5,0", "9,5,0", ""}),
+            0)
+      << Output();
+  std::vector<std::vector<ON_3dPoint>> at_cursor;
+  for (const CRhinoDrawFrame& f : Frames())
+    if (f.cursor.DistanceTo(ON_3dPoint(9, 5, 0)) < 1e-9)
+      for (const CRhinoDrawRecord& r : f.records)
+        if (r.kind == CRhinoDrawRecord::Curve) at_cursor.push_back(r.points);
+  ASSERT_EQ(at_cursor.size(), 2u);
+  double moved = 0;
+  for (size_t i = 0; i < std::min(at_cursor[0].size(), at_cursor[1].size()); i++)
+    moved = std::max(moved, at_cursor[0][i].DistanceTo(at_cursor[1][i]));
+  EXPECT_GT(moved, 1e-3);
+  const auto added = NewCurves();
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(CurveOf(added[0])->Degree(), 3);
+}
+
+TEST_F(CurveOffsetsTest, TreideixDrawsOnABoxAndDraithaithAddsThePull) {
+  AddBox("B", {0, 0, 0}, {10, 10, 10});
+  ASSERT_EQ(Run({"Treideix => success", "pick B", "2,2,10", "8,2,10", "8,8,10", ""}), 0) << Output();
+  auto added = NewCurves();
+  ASSERT_EQ(added.size(), 1u);
+  ExpectNear(CurveOf(added[0])->PointAtEnd(), ON_3dPoint(8, 8, 10));
+  AddSphere("S", {0, 0, 0}, 5.0);
+  ASSERT_EQ(Run({"Draithaith => success", "pick S", "0,-5,0", "5,0,0", "0,5,0", ""}), 0) << Output();
+  added = NewCurves();
+  ASSERT_GE(added.size(), 2u);
+  for (size_t i = 1; i < added.size(); i++) {  // every pulled piece lies on the sphere
+    const ON_Curve* c = CurveOf(added[i]);
+    const ON_Interval d = c->Domain();
+    for (int k = 0; k <= 8; k++)
+      EXPECT_NEAR(c->PointAt(d.ParameterAt(k / 8.0)).DistanceTo(ON_3dPoint(0, 0, 0)), 5.0, 1e-3);
+  }
+}
+
+TEST_F(CurveOffsetsTest, SkeiveilMarksCrossingsAndOverlaps) {
+  CRhinoObject* eight = AddPolyline("eight", {{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 0}});
+  CRhinoObject* circle = AddCircle("c", {10, 0, 0}, 5.0);
+  CRhinoObject* back = AddPolyline("back", {{0, 10, 0}, {4, 10, 0}, {1, 10, 0}});
+  ASSERT_EQ(Run({"Skeiveil => success", "pick eight c back", ""}), 0) << Output();
+  const auto points = Points();
+  ASSERT_EQ(points.size(), 2u);
+  ExpectNear(ON_Point::Cast(points[0]->Geometry())->point, ON_3dPoint(1, 1, 0));
+  ExpectNear(ON_Point::Cast(points[1]->Geometry())->point, ON_3dPoint(1, 10, 0));  // where the overlap starts
+  EXPECT_TRUE(eight->IsSelected());
+  EXPECT_FALSE(circle->IsSelected());
+  EXPECT_TRUE(back->IsSelected());
+  EXPECT_FALSE(points[0]->IsSelected());
+  ASSERT_EQ(Run({"SelNone", "Skeiveil => failure", "h", "Esc"}), 0) << Output();
+}
+
+TEST_F(CurveOffsetsTest, MeipoultPutsPointsAtTheControlPointParameters) {
+  ON_NurbsCurve cubic;
+  const ON_3dPoint cvs[] = {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}};
+  ASSERT_TRUE(cubic.CreateClampedUniformNurbs(3, 4, 4, cvs));
+  AddNamed("k", cubic);
+  AddBox("B");
+  ASSERT_EQ(Run({"PointsOn k", "Meipoult => success", "pick k/cv:0 k/cv:1 k/cv:2 k/cv:3", ""}), 0) << Output();
+  const auto points = Points();
+  ASSERT_EQ(points.size(), 4u);
+  // Greville abscissae 0, 1/3, 2/3, 1: y = 3 (2/3)^2 (1/3) + 3 (2/3)(1/3)^2 = 2/3.
+  const ON_3dPoint expected[] = {{0, 0, 0}, {1, 2.0 / 3, 0}, {2, 2.0 / 3, 0}, {3, 0, 0}};
+  for (int i = 0; i < 4; i++) {
+    ExpectNear(ON_Point::Cast(points[i]->Geometry())->point, expected[i]);
+    EXPECT_TRUE(points[i]->IsSelected());
+  }
+  ASSERT_EQ(Run({"SelNone", "PointsOff", "PointsOn B", "Meipoult => success", "pick B/grip:0", ""}), 0) << Output();
+  EXPECT_EQ(Points().size(), 4u);
+}
+
+TEST_F(CurveOffsetsTest, JapaneseTextsAndHelpAddresses) {
+  AddCircle("c", {0, 0, 0}, 5.0);
+  ASSERT_EQ(Run({"Language 1041", "Fiachibailt => nothing", "pick c", "", "Esc"}), 0) << Output();
+  EXPECT_TRUE(Printed("オフセットする曲線を選択。コマンドヘルプは'H'キー。")) << Output();
+  EXPECT_TRUE(Printed("コーナー=シャープ")) << Output();
+  const kit::Deliverable* r = kit::FindDeliverable("Rugaidaim");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->help_letter, 0);
+  EXPECT_EQ(kit::HelpAddress(*kit::FindDeliverable("Sketherk"), true)
+                    .find("Halvik'sPlugIns/Halvik'sPlugIns.htm#Sketherk_command") != std::string::npos,
+            true);
+}
+
+}  // namespace
