@@ -566,9 +566,10 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
     doc.UnselectAll();
     return true;
   }
-  if (IEquals(word, "Select")) {
+  if (IEquals(word, "Select") || IEquals(word, "Unselect")) {
+    const bool on = IEquals(word, "Select");
     if (args.empty()) {
-      Say("Select needs an object name, #serial or {id}, or a control point NAME/cv:I,J, NAME/cv:I or NAME/grip:K.");
+      Say(word + " needs an object name, #serial or {id}, or a control point NAME/cv:I,J, NAME/cv:I or NAME/grip:K.");
       return false;
     }
     std::vector<CRhinoObject*> found;
@@ -576,12 +577,12 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
       rhget::PickRef pr;
       std::wstring why;
       if (!rhget::ParsePickRef(args[i], &pr, &why)) {
-        Say("Select: " + U(why));
+        Say(word + ": " + U(why));
         return false;
       }
       std::vector<CRhinoObject*> objs = rhget::ResolveObjects(doc, pr.name);
       if (objs.empty()) {
-        Say("Select: no object \"" + pr.name + "\" in the document.");
+        Say(word + ": no object \"" + pr.name + "\" in the document.");
         return false;
       }
       if (pr.grip == rhget::PickRef::no_grip) {
@@ -591,22 +592,30 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
       for (CRhinoObject* owner : objs) {
         CRhinoGripObject* grip = rhget::ResolveGrip(owner, pr, &why);
         if (!grip) {
-          Say("Select: " + U(why));
+          Say(word + ": " + U(why));
           return false;
         }
         found.push_back(grip);
       }
     }
-    for (CRhinoObject* o : found) o->Select(true);
+    for (CRhinoObject* o : found) o->Select(on);
     return true;
   }
   if (IEquals(word, "PointsOn") || IEquals(word, "PointsOff")) {
     const bool on = IEquals(word, "PointsOn");
-    if (args.empty() && on) {
-      Say("PointsOn needs object names, #serials or {ids}.");
-      return false;
-    }
     std::vector<CRhinoObject*> owners;
+    // Without names: the objects selected, else (PointsOn) the ones picked.
+    if (args.empty())
+      for (CRhinoObject* o : doc.SelectedObjects())
+        if (o && !CRhinoGripObject::Cast(o)) owners.push_back(o);
+    if (args.empty() && owners.empty() && on) {
+      CRhinoGetObject go;
+      go.SetCommandPrompt(L"Select objects for control point display");
+      go.EnablePreSelect(false);
+      if (go.GetObjects(1, 0) != CRhinoGet::object) return true;  // nothing picked, nothing changed
+      for (int i = 0; i < go.ObjectCount(); i++)
+        if (CRhinoObject* o = const_cast<CRhinoObject*>(go.Object(i).Object())) owners.push_back(o);
+    }
     for (size_t i = 0; i < args.size(); i++) {
       std::vector<CRhinoObject*> objs = rhget::ResolveObjects(doc, arg(i));
       if (objs.empty()) {
@@ -615,7 +624,7 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
       }
       owners.insert(owners.end(), objs.begin(), objs.end());
     }
-    if (args.empty())  // PointsOff alone: every object
+    if (args.empty() && owners.empty())  // PointsOff alone, nothing selected: every object
       for (CRhinoObject* o : doc.Objects())
         if (o && !o->IsDeleted()) owners.push_back(o);
     for (CRhinoObject* o : owners) {

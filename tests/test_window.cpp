@@ -16,6 +16,7 @@
 #include "gui/gui.h"
 #include "rhino_dialog_host.h"
 #include "check_fixtures.h"
+#include "grip_fixtures.h"
 #include "support.h"
 #include "window.h"
 
@@ -189,7 +190,7 @@ TEST_F(WindowTest, EveryKindOfObjectShowsSelectionHighlightsAndLockedObjectsAreN
   EXPECT_NE(plain, selected);
   EXPECT_FALSE(Named("box")->IsSelected());
   std::string h = w->HistoryText();
-  EXPECT_NE(h.find("Command: Select #"), std::string::npos) << h;
+  EXPECT_NE(h.find("Command: Select box\n"), std::string::npos) << h;  // the object by its name
   EXPECT_NE(h.find("Nothing to pick there."), std::string::npos) << h;
   EXPECT_EQ(Live().size(), 7u);
 }
@@ -483,6 +484,109 @@ TEST_F(WindowTest, ObjectClicksPickFacesObeyFiltersAndTakePicksBack) {
   ASSERT_EQ(Run({"PickTest", "pick box/face:" + std::to_string(top)}), 0) << Output();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].GeometryComponentIndex(), ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::brep_face, top));
+}
+
+// ---------------------------------------------------------------- control points
+
+// Whether a pixel within 2 of p has the colour (r, g, b) within tol a channel.
+bool ColourNear(const Image& img, const ON_2dPoint& p, int r, int g, int b, int tol = 12) {
+  for (int dy = -2; dy <= 2; dy++)
+    for (int dx = -2; dx <= 2; dx++) {
+      int x = (int)std::lround(p.x) + dx, y = (int)std::lround(p.y) + dy;
+      if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+      uint32_t c = img.At(x, y);
+      if (std::abs((int)((c >> 16) & 0xFF) - r) <= tol && std::abs((int)((c >> 8) & 0xFF) - g) <= tol &&
+          std::abs((int)(c & 0xFF) - b) <= tol)
+        return true;
+    }
+  return false;
+}
+
+// P4's control points (i, j, 0) under the plane at z = 10 (FaceDown, seen
+// from above it hides P4): the points show through it, a click picks the
+// nearest as the script line does, a window selects those inside it.
+TEST_F(WindowTest, ControlPointsShowOverSurfacesAndClicksAndWindowsPickThem) {
+  gfx::AddSurface(Doc(), "P4", gfx::P4());
+  gfx::AddSurface(Doc(), "ROOF", gfx::FaceDown());
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  auto cv = [](int i, int j) { return ON_3dPoint(i, j, 0); };
+  bool on_from_selection = false, roof_on = true;
+  Image shown, picked;
+  std::vector<ON_2dex> window_grips;
+  ON_2dPoint p21, p11, p22;
+  w->Run({[&](Window& win) { win.Type("Select P4"); },
+          [&](Window& win) { win.Type("PointsOn"); },  // the selection's points
+          [&](Window& win) {
+            on_from_selection = Named("P4")->GripsOn();
+            roof_on = Named("ROOF")->GripsOn();
+            p21 = win.Project(cv(2, 1)), p11 = win.Project(cv(1, 1)), p22 = win.Project(cv(2, 2));
+            shown = win.GrabView();
+            win.Type("Testiaplax");
+          },
+          // Three pixels off the point: still the nearest within reach.
+          [&](Window& win) { win.Click(p21.x + 3, p21.y - 2); },
+          [&](Window& win) { win.PressEscape(); },
+          [&](Window& win) { win.Type("SelNone"); },
+          // A window from below-left of (0, 0) to between (1, 1) and (2, 2).
+          [&](Window& win) {
+            ON_2dPoint a = win.Project({-0.4, -0.4, 0}), b = win.Project({1.5, 1.5, 0});
+            win.LeftDrag(a.x, a.y, (b.x - a.x) / 8, (b.y - a.y) / 8, 8);
+          },
+          [&](Window& win) {
+            for (CRhinoGripObject* g : RhinoSelectedGrips(Doc())) {
+              ON_SimpleArray<ON_2dex> cvs;
+              g->GetCVIndices(cvs);
+              window_grips.push_back(cvs[0]);
+            }
+            picked = win.GrabView();
+          }},
+         true);
+  EXPECT_TRUE(on_from_selection);
+  EXPECT_FALSE(roof_on);
+  // Points drawn dark over the roof's metal, in the selection colour once selected.
+  EXPECT_TRUE(ColourNear(shown, p21, 20, 20, 24));
+  const std::string h = w->HistoryText();
+  EXPECT_NE(h.find(": pick P4/cv:2,1"), std::string::npos) << h;
+  EXPECT_EQ(window_grips, (std::vector<ON_2dex>{{0, 0}, {0, 1}, {1, 0}, {1, 1}}));
+  EXPECT_TRUE(ColourNear(picked, p11, 255, 234, 0));
+  EXPECT_FALSE(ColourNear(picked, p22, 255, 234, 0));
+}
+
+// A drag of a picked point at Testiaplax's point prompts (the symmetric drag
+// across x = 0): the press gives the point's place, the moves the live
+// preview, the release the target; that control point alone moves.
+TEST_F(WindowTest, DraggingAControlPointAnswersThePointPromptsWithALivePreview) {
+  gfx::AddSurface(Doc(), "P4", gfx::P4());
+  ASSERT_EQ(Run({"PointsOn P4"}), 0) << Output();
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  ON_2dPoint from, empty;
+  double px = 0;
+  size_t frames = 0;
+  w->Run({[&](Window& win) {
+            from = win.Project({0, 1, 0});
+            empty = win.Project({1.5, -2, 0});
+            px = win.PixelSize({0, 1, 0});
+            win.Type("Testiaplax");
+          },
+          [&](Window& win) { win.Click(from.x, from.y); },
+          [&](Window& win) { win.RightClick(empty.x, empty.y); },
+          [&](Window& win) {
+            frames = Frames().size();
+            win.LeftDrag(from.x, from.y, 0, -6, 10);  // 60 px up the screen: +y
+          }},
+         true);
+  EXPECT_GT(Frames().size(), frames) << w->HistoryText();  // the preview followed the drag
+  // (0, 1, 0) moved by 60 pixels along y (it lies on x = 0, its own
+  // mirror partner); every other point stays.
+  const double moved = 60 * px;
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) {
+      SCOPED_TRACE(std::to_string(i) + "," + std::to_string(j));
+      ON_3dPoint want(i, j + (i == 0 && j == 1 ? moved : 0.0), 0);
+      EXPECT_LT(gfx::ControlPoint(Named("P4"), i, j).DistanceTo(want), 0.02 * px + 1e-9) << w->HistoryText();
+    }
 }
 
 // ---------------------------------------------------------------- prompt, keys, closing

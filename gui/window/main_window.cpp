@@ -45,6 +45,9 @@ std::string Coords(const ON_3dPoint& p) {
 
 int ViewIndex(StandardView v) { return (int)v; }
 
+constexpr double kGripPickPixels = 6.0;  // a click this near a control point picks it
+constexpr int kDragPixels = 4;           // a press that moves further is a drag
+
 // OpenGL 4.5 core with depth and stencil, for the view and the window that
 // holds it.
 QSurfaceFormat ViewFormat() {
@@ -177,12 +180,14 @@ void ViewWidget::mousePressEvent(QMouseEvent* e) {
 
 void ViewWidget::mouseReleaseEvent(QMouseEvent* e) {
   QPoint p = e->position().toPoint();
-  bool click = !m_dragging && (p - m_press).manhattanLength() < 4;
+  bool click = !m_dragging && (p - m_press).manhattanLength() < kDragPixels;
   Qt::MouseButton b = e->button();
+  bool left_drag = m_dragging && m_button == Qt::LeftButton;
   m_button = Qt::NoButton;
   m_dragging = false;
-  if (!click) return;
   double r = Ratio();
+  if (left_drag && b == Qt::LeftButton) m_owner->DragEnded(e->position().x() * r, e->position().y() * r, e->modifiers());
+  if (!click) return;
   if (b == Qt::LeftButton) m_owner->ViewClicked(e->position().x() * r, e->position().y() * r, e->modifiers());
   if (b == Qt::RightButton) m_owner->Post("");
 }
@@ -190,8 +195,15 @@ void ViewWidget::mouseReleaseEvent(QMouseEvent* e) {
 void ViewWidget::mouseMoveEvent(QMouseEvent* e) {
   QPoint p = e->position().toPoint();
   double r = Ratio();
+  if (m_button == Qt::LeftButton) {
+    if (!m_dragging && (p - m_press).manhattanLength() < kDragPixels) return;
+    if (!m_dragging) m_owner->DragStarted(m_press.x() * r, m_press.y() * r, e->modifiers());
+    m_dragging = true;
+    m_owner->DragMoved(e->position().x() * r, e->position().y() * r);
+    return;
+  }
   if (m_button == Qt::RightButton || m_button == Qt::MiddleButton) {
-    if (!m_dragging && (p - m_press).manhattanLength() < 4) return;
+    if (!m_dragging && (p - m_press).manhattanLength() < kDragPixels) return;
     m_dragging = true;
     bool pan = m_button == Qt::MiddleButton || (e->modifiers() & Qt::ShiftModifier) ||
                m_owner->Engine().CurrentView() != StandardView::perspective;
@@ -335,7 +347,11 @@ MainWindow::~MainWindow() {
 void MainWindow::DocumentChanged(CRhinoDoc* doc) {
   if (CRhinoDoc* old = m_engine->Document(); old && old != doc) old->SetRedrawHandler(nullptr);
   m_engine->SetDocument(doc);
-  if (doc) doc->SetRedrawHandler([this](CRhinoDoc&) { m_view->update(); });
+  if (doc) doc->SetRedrawHandler([this](CRhinoDoc&) {
+    m_engine->UpdateGrips();
+    m_view->update();
+  });
+  m_engine->UpdateGrips();
   UpdateTitle();
 }
 
@@ -383,6 +399,7 @@ void MainWindow::BuildMenus() {
 
   QMenu* edit = menuBar()->addMenu(tr("&Edit"));
   host(edit, tr("&Undo"), QKeySequence::Undo, [this] { HostAction("Undo"); });
+  host(edit, tr("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { HostAction("Redo"); });
   host(edit, tr("Select &all"), QKeySequence::SelectAll, [this] { HostAction("SelAll"); });
   host(edit, tr("Select &none"), QKeySequence(), [this] { HostAction("SelNone"); });
   host(edit, tr("&Delete"), QKeySequence::Delete, [this] { HostAction("Delete"); });
@@ -498,12 +515,13 @@ void MainWindow::OnEditorReturn() {
   Post(t.toStdString());
 }
 
-// The host command a key gives at the command prompt (Ctrl+Z, Ctrl+A,
-// Delete); empty for other keys or while a command waits.
+// The host command a key gives at the command prompt (Ctrl+Z, Ctrl+Y,
+// Ctrl+A, Delete); empty for other keys or while a command waits.
 std::string MainWindow::DocumentKey(const QKeyEvent* k) const {
   if (!m_at_top || !m_waiting) return std::string();
   Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
   if (mods == Qt::ControlModifier && k->key() == Qt::Key_Z) return "Undo";
+  if (mods == Qt::ControlModifier && k->key() == Qt::Key_Y) return "Redo";
   if (mods == Qt::ControlModifier && k->key() == Qt::Key_A) return "SelAll";
   if (mods == Qt::NoModifier && k->key() == Qt::Key_Delete) return "Delete";
   return std::string();
@@ -565,7 +583,7 @@ void MainWindow::ShowPrompt(const std::wstring& prompt) {
       if (const wchar_t* en = c->EnglishCommandName()) words << Q(std::wstring(en));
       if (const wchar_t* lo = c->LocalCommandName()) words << Q(std::wstring(lo));
     }
-    words << "Open" << "Save" << "Import" << "Export" << "SelAll" << "SelNone" << "Select" << "Delete" << "Undo"
+    words << "Open" << "Save" << "Import" << "Export" << "SelAll" << "SelNone" << "Select" << "Delete" << "Undo" << "Redo" << "Unselect" << "PointsOn" << "PointsOff"
           << "Language" << "ViewImage" << "List";
   } else {
     for (const auto& c : m_choices) words << Q(c.answer);
@@ -618,6 +636,7 @@ void MainWindow::SetUpGetter() {
 bool MainWindow::WaitLine(const std::wstring& prompt, std::string& line) {
   ShowPrompt(prompt);
   SetUpGetter();
+  m_engine->UpdateGrips();
   m_waiting = true;
   UpdateMenus();
   while (m_lines.empty() && !m_input_closed && !m_finished) {
@@ -708,8 +727,14 @@ bool MainWindow::PointUnder(double x, double y, ON_3dPoint* p, bool quiet) {
 void MainWindow::PickUnder(double x, double y, Qt::KeyboardModifiers mods) {
   const auto* go = dynamic_cast<const CRhinoGetObject*>(m_input.m_getter);
   if (!go) return;
-  std::vector<Hit> hits = m_engine->Pick((int)std::lround(x), (int)std::lround(y));
   std::wstring why;
+  if (CRhinoGripObject* g = GripUnder(x, y)) {
+    if (go->Accepts(CRhinoObjRef(g), &why)) {
+      Post(std::string(mods & Qt::ControlModifier ? "unpick " : "pick ") + GripRef(g));
+      return;
+    }
+  }
+  std::vector<Hit> hits = m_engine->Pick((int)std::lround(x), (int)std::lround(y));
   for (const Hit& h : hits) {
     std::vector<CRhinoObjRef> refs;
     refs.emplace_back(h.object);
@@ -738,12 +763,51 @@ void MainWindow::PickUnder(double x, double y, Qt::KeyboardModifiers mods) {
 }
 
 void MainWindow::SelectUnder(double x, double y, Qt::KeyboardModifiers mods) {
-  std::vector<Hit> hits = m_engine->Pick((int)std::lround(x), (int)std::lround(y));
   CRhinoDoc* doc = m_engine->Document();
   if (!doc) return;
-  bool add = mods & Qt::ShiftModifier;
-  if (!add && !doc->SelectedObjects().empty()) Post("SelNone");
-  if (!hits.empty()) Post("Select #" + std::to_string(hits.front().object->RuntimeSerialNumber()));
+  bool add = mods & Qt::ShiftModifier, take = mods & Qt::ControlModifier;
+  std::string ref;
+  if (CRhinoGripObject* g = GripUnder(x, y)) {
+    ref = GripRef(g);
+  } else {
+    std::vector<Hit> hits = m_engine->Pick((int)std::lround(x), (int)std::lround(y));
+    if (!hits.empty()) ref = ObjectRef(hits.front().object);
+  }
+  if (take) {
+    if (!ref.empty()) Post("Unselect " + ref);
+    return;
+  }
+  if (!add && (!doc->SelectedObjects().empty() || !RhinoSelectedGrips(*doc).empty())) Post("SelNone");
+  if (!ref.empty()) Post("Select " + ref);
+}
+
+CRhinoGripObject* MainWindow::GripUnder(double x, double y) const {
+  CRhinoGripObject* best = nullptr;
+  double best_d = kGripPickPixels;
+  for (const GripSpot& s : m_engine->Grips()) {
+    if (!s.grip->IsSelectable(true)) continue;
+    ON_2dPoint p = m_engine->Project(s.at);
+    double d = std::hypot(p.x - x, p.y - y);
+    if (d <= best_d) best_d = d, best = s.grip;
+  }
+  return best;
+}
+
+// An object by its name when that names it alone, else by its serial.
+std::string MainWindow::ObjectRef(const CRhinoObject* o) const {
+  std::string name = U(o->Attributes().m_name.Str());
+  CRhinoDoc* doc = m_engine->Document();
+  bool plain = !name.empty() && name.find_first_of(" \t\"/@,;=") == std::string::npos && name[0] != '#' &&
+               name[0] != '{' && doc && rhget::ResolveObjects(*doc, name).size() == 1;
+  return plain ? name : "#" + std::to_string(o->RuntimeSerialNumber());
+}
+
+std::string MainWindow::GripRef(const CRhinoGripObject* g) const {
+  std::string owner = ObjectRef(g->Owner());
+  ON_SimpleArray<ON_2dex> cvs;
+  if (g->GetCVIndices(cvs) == 0) return owner + "/grip:" + std::to_string(g->GripIndex());
+  bool surface = g->Owner()->m_grips && g->Owner()->m_grips->Net().kind == CRhinoGripNet::surface_net;
+  return owner + "/cv:" + std::to_string(cvs[0].i) + (surface ? "," + std::to_string(cvs[0].j) : std::string());
 }
 
 void MainWindow::ViewClicked(double x, double y, Qt::KeyboardModifiers mods) {
@@ -770,6 +834,102 @@ void MainWindow::ViewMoved(double x, double y) {
 }
 
 void MainWindow::ViewLeft() {}
+
+void MainWindow::DragStarted(double x, double y, Qt::KeyboardModifiers mods) {
+  (void)mods;
+  m_drag = Drag::none;
+  if (!m_waiting) return;
+  const CRhinoGet* g = m_input.m_getter;
+  if (!m_at_top && dynamic_cast<const CRhinoGetPoint*>(g)) {
+    // A control point dragged: its place answers this prompt, the pointer
+    // then moves along the construction plane through it.
+    CRhinoGripObject* grip = GripUnder(x, y);
+    const ON_Point* p = grip ? ON_Point::Cast(grip->Geometry()) : nullptr;
+    if (!p) return;
+    m_drag_plane = RhinoApp().ActiveView()->ActiveViewport().ConstructionPlane();
+    m_drag_plane.origin = p->point;
+    m_drag = Drag::grip;
+    Post(Coords(p->point));
+    return;
+  }
+  if (m_at_top || dynamic_cast<const CRhinoGetObject*>(g)) {
+    m_drag = Drag::window;
+    m_drag_from[0] = x, m_drag_from[1] = y;
+  }
+}
+
+bool MainWindow::DragPoint(double x, double y, ON_3dPoint* p) const {
+  ON_3dPoint from;
+  ON_3dVector dir;
+  if (!m_engine->Ray(x, y, &from, &dir)) return false;
+  double den = dir * m_drag_plane.zaxis;
+  if (std::fabs(den) < 1e-9) return false;  // the plane seen edge-on
+  *p = from + dir * (((m_drag_plane.origin - from) * m_drag_plane.zaxis) / den);
+  return true;
+}
+
+void MainWindow::DragMoved(double x, double y) {
+  if (m_drag == Drag::grip) {
+    ON_3dPoint p;
+    if (DragPoint(x, y, &p)) Post("cursor " + Coords(p), true);
+  } else if (m_drag == Drag::window) {
+    m_engine->SetRubberBand(true, m_drag_from[0], m_drag_from[1], x, y);
+  }
+}
+
+void MainWindow::DragEnded(double x, double y, Qt::KeyboardModifiers mods) {
+  Drag d = m_drag;
+  m_drag = Drag::none;
+  if (d == Drag::grip) {
+    ON_3dPoint p;
+    if (DragPoint(x, y, &p))
+      Post(Coords(p));
+    else
+      Say("The construction plane is seen edge-on here; type the point instead.");
+  } else if (d == Drag::window) {
+    m_engine->SetRubberBand(false);
+    WindowSelect(m_drag_from[0], m_drag_from[1], x, y, mods);
+  }
+}
+
+// The control points and the objects wholly inside a window of the view.
+void MainWindow::WindowSelect(double x0, double y0, double x1, double y1, Qt::KeyboardModifiers mods) {
+  CRhinoDoc* doc = m_engine->Document();
+  if (!doc || !m_waiting) return;
+  if (x0 > x1) std::swap(x0, x1);
+  if (y0 > y1) std::swap(y0, y1);
+  auto inside = [&](const ON_3dPoint& at) {
+    ON_2dPoint p = m_engine->Project(at);
+    return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
+  };
+  const auto* go = dynamic_cast<const CRhinoGetObject*>(m_input.m_getter);
+  std::vector<std::string> refs;
+  for (const GripSpot& s : m_engine->Grips())
+    if (s.grip->IsSelectable(true) && inside(s.at) && (!go || go->Accepts(CRhinoObjRef(s.grip))))
+      refs.push_back(GripRef(s.grip));
+  for (CRhinoObject* o : doc->Objects()) {
+    if (!o || o->IsDeleted() || !o->IsSelectable(true) || !o->Geometry()) continue;
+    ON_BoundingBox b;
+    if (!o->Geometry()->GetBoundingBox(b) || !b.IsValid()) continue;
+    ON_3dPoint corners[8];
+    b.GetCorners(corners);
+    bool all = true;
+    for (const ON_3dPoint& c : corners) all = all && inside(c);
+    if (all && (!go || go->Accepts(CRhinoObjRef(o)))) refs.push_back(ObjectRef(o));
+  }
+  bool take = mods & Qt::ControlModifier, add = mods & Qt::ShiftModifier;
+  std::string line;
+  for (const std::string& r : refs) line += " " + r;
+  if (go) {
+    if (refs.empty())
+      Say("Nothing to pick inside the window.");
+    else
+      Post((take ? "unpick" : "pick") + line);
+    return;
+  }
+  if (!take && !add && (!doc->SelectedObjects().empty() || !RhinoSelectedGrips(*doc).empty())) Post("SelNone");
+  if (!refs.empty()) Post((take ? "Unselect" : "Select") + line);
+}
 
 // ---------------------------------------------------------------- views
 
@@ -865,6 +1025,7 @@ int MainWindow::Run(std::vector<Window::Step> steps, bool end_after_steps, Windo
     m_input_closed = false;
     m_has_frame = false;
     m_engine->SetOverlay(nullptr);
+    m_engine->UpdateGrips();
     if (m_close_requested) {
       m_close_requested = false;
       if (ConfirmUnsaved()) break;
@@ -1011,6 +1172,14 @@ void Window::RightClick(double x, double y) {
   QWidget* v = m_main->View();
   Mouse(v, QEvent::MouseButtonPress, x, y, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
   Mouse(v, QEvent::MouseButtonRelease, x, y, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+}
+
+void Window::LeftDrag(double x, double y, double dx, double dy, int steps, int modifiers) {
+  QWidget* v = m_main->View();
+  Qt::KeyboardModifiers m = Mods(modifiers);
+  Mouse(v, QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton, m);
+  for (int i = 1; i <= steps; i++) Mouse(v, QEvent::MouseMove, x + dx * i, y + dy * i, Qt::NoButton, Qt::LeftButton, m);
+  Mouse(v, QEvent::MouseButtonRelease, x + dx * steps, y + dy * steps, Qt::LeftButton, Qt::NoButton, m);
 }
 
 void Window::RightDrag(double x, double y, double dx, double dy, int steps) {

@@ -72,6 +72,11 @@ const ON_Color kSelected(255, 234, 0);
 const ON_Color kLocked(110, 110, 110);
 const ON_Color kGridMinor(150, 152, 157);
 const ON_Color kGridMajor(128, 130, 135);
+const ON_Color kGrip(20, 20, 24);         // control points
+const ON_Color kGripSelected(255, 234, 0);
+const ON_Color kControlPolygon(70, 72, 80);
+const ON_Color kRubberBand(20, 20, 24);
+constexpr double kGripMarkerScale = 6.0;  // a square point 6 px across
 
 // The colour an object is drawn in: its own, or its layer's; layer 0's
 // black stands for no colour chosen, which shades as metal.
@@ -192,6 +197,10 @@ struct ViewEngine::Impl {
   Handle(AIS_InteractiveContext) ctx;
   Handle(Aspect_NeutralWindow) window;
   Handle(Graphic3d_Structure) overlay;
+  Handle(Graphic3d_Structure) grips;  // control points and polygons
+  Handle(Graphic3d_Structure) band;   // the selection window
+  std::vector<GripSpot> spots;
+  std::vector<std::vector<ON_3dPoint>> polygons;
   bool ready = false;
   bool full_redraw = true;
   bool has_overlay = false;
@@ -241,6 +250,102 @@ struct ViewEngine::Impl {
     overlay->SetInfiniteState(true);
     overlay->SetMutable(true);
     overlay->Display();
+    for (Handle(Graphic3d_Structure)* st : {&grips, &band}) {
+      *st = new Graphic3d_Structure(viewer->StructureManager());
+      (*st)->SetZLayer(Graphic3d_ZLayerId_Topmost);
+      (*st)->SetInfiniteState(true);
+      (*st)->SetMutable(true);
+      (*st)->Display();
+    }
+  }
+
+  // ------------------------------------------------------------ grips
+
+  // The control polygon of an owner's net through its grips' locations
+  // (rows and columns of a surface net, the curve's polygon, the
+  // neighbour segments of a point net).
+  static void Polygons(const CRhinoObjectGrips& g, std::vector<std::vector<ON_3dPoint>>& out) {
+    const CRhinoGripNet& net = g.Net();
+    int rows = 0, cols = 1;
+    if (net.kind == CRhinoGripNet::surface_net) {
+      rows = net.surface.CVCount(0), cols = net.surface.CVCount(1);
+    } else if (net.kind == CRhinoGripNet::curve_net) {
+      rows = net.curve.CVCount();
+    }
+    std::vector<ON_3dPoint> at;
+    std::vector<char> known;
+    if (rows > 0 && cols > 0) {
+      at.assign((size_t)rows * cols, ON_3dPoint::Origin);
+      known.assign(at.size(), 0);
+      for (int k = 0; k < g.GripCount(); k++) {
+        const CRhinoGripObject* grip = g.Grip(k);
+        const ON_Point* p = ON_Point::Cast(grip->Geometry());
+        ON_SimpleArray<ON_2dex> cvs;
+        grip->GetCVIndices(cvs);
+        for (const ON_2dex& cv : cvs)
+          if (p && cv.i >= 0 && cv.i < rows && cv.j >= 0 && cv.j < cols)
+            at[(size_t)cv.i * cols + cv.j] = p->point, known[(size_t)cv.i * cols + cv.j] = 1;
+      }
+      auto line = [&](int i0, int j0, int di, int dj, int n) {
+        std::vector<ON_3dPoint> l;
+        for (int k = 0; k < n; k++) {
+          size_t idx = (size_t)(i0 + k * di) * cols + (j0 + k * dj);
+          if (!known[idx]) return;
+          l.push_back(at[idx]);
+        }
+        if (l.size() >= 2) out.push_back(std::move(l));
+      };
+      for (int i = 0; i < rows; i++) line(i, 0, 0, 1, cols);
+      if (cols > 1)
+        for (int j = 0; j < cols; j++) line(0, j, 1, 0, rows);
+    } else if (net.kind == CRhinoGripNet::point_net) {
+      for (int a = 0; a < g.GripCount(); a++)
+        for (int b : g.Neighbors(a, false))
+          if (b > a && g.Grip(b)) {
+            const ON_Point* pa = ON_Point::Cast(g.Grip(a)->Geometry());
+            const ON_Point* pb = ON_Point::Cast(g.Grip(b)->Geometry());
+            if (pa && pb) out.push_back({pa->point, pb->point});
+          }
+    }
+  }
+
+  // Rebuilds the grips' structure when what it shows changed; true then.
+  bool UpdateGrips() {
+    std::vector<GripSpot> now;
+    std::vector<std::vector<ON_3dPoint>> lines;
+    if (doc)
+      for (CRhinoObject* o : doc->Objects()) {
+        if (!o || o->IsDeleted() || !o->GripsOn() || !o->IsVisible()) continue;
+        const CRhinoObjectGrips& g = *o->m_grips;
+        for (int k = 0; k < g.GripCount(); k++) {
+          CRhinoGripObject* grip = g.Grip(k);
+          const ON_Point* p = grip ? ON_Point::Cast(grip->Geometry()) : nullptr;
+          if (p) now.push_back({grip, p->point, grip->IsSelected() != 0});
+        }
+        Polygons(g, lines);
+      }
+    auto same = [&] {
+      if (now.size() != spots.size() || lines != polygons) return false;
+      for (size_t i = 0; i < now.size(); i++)
+        if (now[i].grip != spots[i].grip || now[i].at != spots[i].at || now[i].selected != spots[i].selected)
+          return false;
+      return true;
+    };
+    if (same()) return false;
+    spots = std::move(now);
+    polygons = std::move(lines);
+    grips->Clear();
+    std::vector<const std::vector<ON_3dPoint>*> ls;
+    for (const auto& l : polygons) ls.push_back(&l);
+    Polylines(grips, ls, kControlPolygon, 1, 0xFFFFFFFF);
+    for (bool sel : {false, true}) {
+      std::vector<ON_3dPoint> pts;
+      for (const GripSpot& sp : spots)
+        if (sp.selected == sel) pts.push_back(sp.at);
+      Markers(grips, pts, sel ? kGripSelected : kGrip, kGripMarkerScale, Aspect_TOM_POINT);
+    }
+    view->InvalidateImmediate();
+    return true;
   }
 
   // ------------------------------------------------------------ objects
@@ -464,6 +569,9 @@ struct ViewEngine::Impl {
 
   void Clear() {
     ClearPicked();
+    spots.clear();
+    polygons.clear();
+    if (!grips.IsNull()) grips->Clear();
     for (auto& kv : entries)
       if (!kv.second->ais.IsNull()) ctx->Remove(kv.second->ais, false);
     entries.clear();
@@ -509,6 +617,10 @@ struct ViewEngine::Impl {
 
   void Polylines(const std::vector<const std::vector<ON_3dPoint>*>& lines, const ON_Color& c, int thickness,
                  unsigned int pattern) {
+    Polylines(overlay, lines, c, thickness, pattern);
+  }
+  static void Polylines(const Handle(Graphic3d_Structure)& st, const std::vector<const std::vector<ON_3dPoint>*>& lines,
+                        const ON_Color& c, int thickness, unsigned int pattern) {
     int verts = 0, bounds = 0;
     for (const auto* l : lines)
       if (l->size() >= 2) verts += (int)l->size(), bounds++;
@@ -520,17 +632,21 @@ struct ViewEngine::Impl {
       for (const ON_3dPoint& p : *l) a->AddVertex(p.x, p.y, p.z);
     }
     Aspect_TypeOfLine type = (pattern == 0xFFFFFFFF || pattern == 0) ? Aspect_TOL_SOLID : Aspect_TOL_DASH;
-    Handle(Graphic3d_Group) g = overlay->NewGroup();
+    Handle(Graphic3d_Group) g = st->NewGroup();
     g->SetGroupPrimitivesAspect(new Graphic3d_AspectLine3d(Srgb(c), type, std::max(1, thickness)));
     g->AddPrimitiveArray(a);
   }
 
   void Points(const std::vector<ON_3dPoint>& pts, const ON_Color& c, int size) {
+    Markers(overlay, pts, c, std::max(1, size) / 2.0);
+  }
+  static void Markers(const Handle(Graphic3d_Structure)& st, const std::vector<ON_3dPoint>& pts, const ON_Color& c,
+                      double scale, Aspect_TypeOfMarker type = Aspect_TOM_BALL) {
     if (pts.empty()) return;
     Handle(Graphic3d_ArrayOfPoints) a = new Graphic3d_ArrayOfPoints((int)pts.size());
     for (const ON_3dPoint& p : pts) a->AddVertex(p.x, p.y, p.z);
-    Handle(Graphic3d_Group) g = overlay->NewGroup();
-    g->SetGroupPrimitivesAspect(new Graphic3d_AspectMarker3d(Aspect_TOM_BALL, Srgb(c), std::max(1, size) / 2.0));
+    Handle(Graphic3d_Group) g = st->NewGroup();
+    g->SetGroupPrimitivesAspect(new Graphic3d_AspectMarker3d(type, Srgb(c), scale));
     g->AddPrimitiveArray(a);
   }
 
@@ -653,6 +769,8 @@ ViewEngine::~ViewEngine() {
   if (m_impl) {
     m_impl->Clear();
     m_impl->overlay->Erase();
+    m_impl->grips->Erase();
+    m_impl->band->Erase();
   }
 }
 
@@ -796,6 +914,30 @@ void ViewEngine::SetOverlay(const CRhinoDrawFrame* frame) {
 }
 
 bool ViewEngine::HasOverlay() const { return m_impl->has_overlay; }
+
+void ViewEngine::UpdateGrips() {
+  if (m_impl->UpdateGrips() && m_request_paint) m_request_paint();
+}
+
+const std::vector<GripSpot>& ViewEngine::Grips() const { return m_impl->spots; }
+
+void ViewEngine::SetRubberBand(bool on, double x0, double y0, double x1, double y1) {
+  Impl& d = *m_impl;
+  d.band->Clear();
+  if (on && Width() > 0 && Height() > 0) {
+    // The corners on the plane through the view's centre, across the line of sight.
+    const Handle(Graphic3d_Camera)& cam = d.view->Camera();
+    double depth = cam->Project(cam->Center()).Z();
+    std::vector<ON_3dPoint> loop;
+    const double xs[5] = {x0, x1, x1, x0, x0}, ys[5] = {y0, y0, y1, y1, y0};
+    for (int k = 0; k < 5; k++)
+      loop.push_back(occt_bridge::FromPnt(
+          cam->UnProject(gp_Pnt(2.0 * xs[k] / Width() - 1.0, 1.0 - 2.0 * ys[k] / Height(), depth))));
+    Impl::Polylines(d.band, {&loop}, kRubberBand, 1, 0xF0F0F0F0);
+  }
+  d.view->InvalidateImmediate();
+  if (m_request_paint) m_request_paint();
+}
 
 void ViewEngine::SetStandardView(StandardView v) {
   Impl& d = *m_impl;
