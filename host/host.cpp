@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -756,11 +757,21 @@ bool JHost::Open(const std::string& path, std::string* err) {
   if (FolderGiven(path, err)) return false;
   std::string e;
   auto fresh = std::make_unique<CRhinoDoc>();
-  if (!RhinoReadDocument(*fresh, path, &e)) {
+  // An exchange file opens as a new, unnamed document holding what it brings.
+  std::string ext = path.substr(std::min(path.size(), path.find_last_of('.') + 1));
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+  const bool exchange = path.find('.') != std::string::npos &&
+                        (ext == "step" || ext == "stp" || ext == "iges" || ext == "igs" || ext == "brep" || ext == "stl");
+  if (exchange) {
+    if (!RhinoImportFile(*fresh, path, &e)) {
+      if (err) *err = e.empty() ? "\"" + path + "\" cannot be imported." : e;
+      return false;
+    }
+  } else if (!RhinoReadDocument(*fresh, path, &e)) {
     if (err) *err = e.empty() ? "\"" + path + "\" cannot be read." : e;
     return false;
   }
-  fresh->m_path = path.c_str();
+  if (!exchange) fresh->m_path = path.c_str();
   fresh->SetModified(false);
   bool active = RhinoApp().ActiveDoc() == m_doc.get();
   m_doc.swap(fresh);

@@ -6,6 +6,7 @@
 // above a 30 x 30 plate at z = -3.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -587,6 +588,125 @@ TEST_F(WindowTest, DraggingAControlPointAnswersThePointPromptsWithALivePreview) 
       ON_3dPoint want(i, j + (i == 0 && j == 1 ? moved : 0.0), 0);
       EXPECT_LT(gfx::ControlPoint(Named("P4"), i, j).DistanceTo(want), 0.02 * px + 1e-9) << w->HistoryText();
     }
+}
+
+// The grid lies under the model: across the top of a box below the
+// construction plane no grid line shows. The view names itself in its
+// top-left corner and the View menu marks it.
+TEST_F(WindowTest, GridLiesUnderTheModelAndTheViewNamesItselfAndIsMarkedInTheMenu) {
+  AddBox("low", {0, 0, -2}, {10, 10, -1});
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  Image top, front;
+  ON_2dPoint a, b;
+  bool top_marked = false, front_marked = false, top_still = true;
+  w->Run({[&](Window& win) {
+            top = win.GrabView();
+            a = win.Project({1.5, 5, -1}), b = win.Project({8.5, 5, -1});
+            top_marked = win.MenuChecked("Top");
+            win.TriggerMenu("Front");
+          },
+          [&](Window& win) {
+            front = win.GrabView();
+            front_marked = win.MenuChecked("Front");
+            top_still = win.MenuChecked("Top");
+          }},
+         true);
+  // Grid lines every unit would cross x = 2 .. 8 on that row.
+  int spread = 0;
+  const uint32_t first = top.At((int)a.x, (int)a.y);
+  for (int x = (int)a.x; x <= (int)b.x; x++) {
+    const uint32_t c = top.At(x, (int)a.y);
+    for (int sh : {0, 8, 16}) spread = std::max(spread, std::abs((int)((c >> sh) & 0xFF) - (int)((first >> sh) & 0xFF)));
+  }
+  EXPECT_LE(spread, 3);
+  // Dark text pixels in the corner, different for the two names.
+  auto corner = [](const Image& img) {
+    std::vector<uint32_t> px;
+    for (int y = 0; y < 28; y++)
+      for (int x = 0; x < 110; x++) px.push_back(img.At(x, y));
+    return px;
+  };
+  int dark = 0;
+  for (uint32_t c : corner(top)) dark += ((c >> 16) & 0xFF) < 90 ? 1 : 0;
+  EXPECT_GT(dark, 20);
+  EXPECT_NE(corner(top), corner(front));
+  EXPECT_TRUE(top_marked);
+  EXPECT_TRUE(front_marked);
+  EXPECT_FALSE(top_still);
+}
+
+// Objects take their layer's colour over a metal grey darker than white;
+// selected ones turn the selection colour with thick edges, a selected box
+// standing on another selected one still showing its outline.
+TEST_F(WindowTest, LayerColoursMetalGreyAndSelectedObjectsWithThickEdges) {
+  AddBox("metal", {0, 0, 0}, {10, 10, 4});
+  AddBox("stone", {3, 3, 4}, {7, 7, 8});
+  ON_Layer red;
+  red.m_name = L"Stones";
+  red.m_color = ON_Color(220, 30, 30);
+  int li = Doc().m_layer_table.AddLayer(red);
+  ASSERT_GE(li, 0);
+  CRhinoObjectAttributes at = Named("stone")->Attributes();
+  at.m_layer_index = li;
+  ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(Named("stone")), at));
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  Image plain, selected;
+  ON_2dPoint on_metal, on_stone, stone_edge;
+  w->Run({[&](Window& win) {
+            on_metal = win.Project({1.5, 1.5, 4}), on_stone = win.Project({5, 5, 8});
+            stone_edge = win.Project({3, 5, 8});
+            plain = win.GrabView();
+            win.Type("SelAll");
+          },
+          [&](Window& win) { selected = win.GrabView(); }},
+         true);
+  auto rgb = [](const Image& img, const ON_2dPoint& p) {
+    uint32_t c = img.At((int)p.x, (int)p.y);
+    return std::vector<int>{(int)((c >> 16) & 0xFF), (int)((c >> 8) & 0xFF), (int)(c & 0xFF)};
+  };
+  std::vector<int> m = rgb(plain, on_metal), st = rgb(plain, on_stone);
+  EXPECT_LT(*std::max_element(m.begin(), m.end()), 235);  // not white
+  EXPECT_LT(std::abs(m[0] - m[2]), 30);                    // grey
+  EXPECT_GT(st[0], st[1] + 60);                            // red
+  for (const ON_2dPoint& p : {on_metal, on_stone}) {
+    std::vector<int> c = rgb(selected, p);
+    EXPECT_GT(c[0], 180);  // the selection yellow
+    EXPECT_GT(c[1], 160);
+    EXPECT_LT(c[2], 110);
+  }
+  EXPECT_TRUE(ColourNear(selected, stone_edge, 140, 100, 0, 40));  // the stone's thick dark outline
+}
+
+// File > Open of an exchange file opens it as a new, unnamed document,
+// fitted in the view; so does Open of a document.
+TEST_F(WindowTest, OpenFitsTheDocumentAndAnExchangeFileOpensAsANewDocument) {
+  AddBox("far", {100, 100, 0}, {110, 110, 10});
+  const std::string step = PublicDir() + "/far.step";
+  ASSERT_EQ(Run({"Export \"" + step + "\"", "New"}), 0) << Output();
+  ASSERT_TRUE(Live().empty());
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  w->m_ask_path = [&](const std::string&, const std::string& filters, const std::string&, std::string*) {
+    EXPECT_NE(filters.find("*.step"), std::string::npos) << filters;
+    return step;
+  };
+  ON_2dPoint c0, c1;
+  int width = 0;
+  w->Run({[&](Window& win) { EXPECT_TRUE(win.TriggerMenu("Open...")); },
+          [&](Window& win) {
+            c0 = win.Project({100, 100, 10}), c1 = win.Project({110, 110, 10});
+            width = win.ViewWidth();
+          }},
+         true);
+  ASSERT_EQ(Live().size(), 1u) << w->HistoryText();
+  EXPECT_TRUE(Doc().m_path.IsEmpty());
+  EXPECT_FALSE(Doc().IsModified());
+  // The box fills the view's height within the 5 % margins: on screen, wide.
+  EXPECT_GT(std::fabs(c1.x - c0.x), 0.3 * width);
+  EXPECT_GT(std::min(c0.x, c1.x), 0);
+  EXPECT_LT(std::max(c0.x, c1.x), width);
 }
 
 // ---------------------------------------------------------------- prompt, keys, closing

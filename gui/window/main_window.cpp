@@ -3,6 +3,7 @@
 #include "main_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCompleter>
@@ -345,8 +346,11 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::DocumentChanged(CRhinoDoc* doc) {
-  if (CRhinoDoc* old = m_engine->Document(); old && old != doc) old->SetRedrawHandler(nullptr);
+  CRhinoDoc* old = m_engine->Document();
+  if (old && old != doc) old->SetRedrawHandler(nullptr);
   m_engine->SetDocument(doc);
+  // Another document (Open, New) is shown whole.
+  if (old && old != doc && m_engine->Ready()) ZoomExtents();
   if (doc) doc->SetRedrawHandler([this](CRhinoDoc&) {
     m_engine->UpdateGrips();
     m_view->update();
@@ -373,7 +377,10 @@ void MainWindow::BuildMenus() {
   host(file, tr("&Open..."), QKeySequence::Open, [this] {
     if (!m_at_top || !m_waiting || !ConfirmUnsaved()) return;
     m_unsaved_answered = true;
-    if (!AskPath(tr("Open"), tr("Documents (*.jcd)"), false, "Open")) m_unsaved_answered = false;
+    // An exchange file opens as a new document of what it holds.
+    if (!AskPath(tr("Open"), tr("Documents (*.jcd);;Exchange files (*.step *.stp *.iges *.igs *.brep *.stl)"), false,
+                 "Open"))
+      m_unsaved_answered = false;
   });
   host(file, tr("&Save"), QKeySequence::Save, [this] {
     CRhinoDoc* d = RhinoApp().ActiveDoc();
@@ -399,7 +406,6 @@ void MainWindow::BuildMenus() {
 
   QMenu* edit = menuBar()->addMenu(tr("&Edit"));
   host(edit, tr("&Undo"), QKeySequence::Undo, [this] { HostAction("Undo"); });
-  host(edit, tr("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { HostAction("Redo"); });
   host(edit, tr("Select &all"), QKeySequence::SelectAll, [this] { HostAction("SelAll"); });
   host(edit, tr("Select &none"), QKeySequence(), [this] { HostAction("SelNone"); });
   host(edit, tr("&Delete"), QKeySequence::Delete, [this] { HostAction("Delete"); });
@@ -413,10 +419,15 @@ void MainWindow::BuildMenus() {
                {"&Front", StandardView::front, Qt::Key_F2},
                {"&Right", StandardView::right, Qt::Key_F3},
                {"&Perspective", StandardView::perspective, Qt::Key_F4}};
+  auto* shown = new QActionGroup(this);  // the view shown carries the mark
   for (const V& v : views) {
     QAction* a = view->addAction(tr(v.text));
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(v.key)));
+    a->setCheckable(true);
+    a->setChecked(v.v == m_options.view);
+    shown->addAction(a);
     StandardView sv = v.v;
+    m_view_actions[ViewIndex(sv)] = a;
     connect(a, &QAction::triggered, this, [this, sv] { ShowView(sv); });
   }
   view->addSeparator();
@@ -515,13 +526,12 @@ void MainWindow::OnEditorReturn() {
   Post(t.toStdString());
 }
 
-// The host command a key gives at the command prompt (Ctrl+Z, Ctrl+Y,
+// The host command a key gives at the command prompt (Ctrl+Z,
 // Ctrl+A, Delete); empty for other keys or while a command waits.
 std::string MainWindow::DocumentKey(const QKeyEvent* k) const {
   if (!m_at_top || !m_waiting) return std::string();
   Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
   if (mods == Qt::ControlModifier && k->key() == Qt::Key_Z) return "Undo";
-  if (mods == Qt::ControlModifier && k->key() == Qt::Key_Y) return "Redo";
   if (mods == Qt::ControlModifier && k->key() == Qt::Key_A) return "SelAll";
   if (mods == Qt::NoModifier && k->key() == Qt::Key_Delete) return "Delete";
   return std::string();
@@ -583,8 +593,8 @@ void MainWindow::ShowPrompt(const std::wstring& prompt) {
       if (const wchar_t* en = c->EnglishCommandName()) words << Q(std::wstring(en));
       if (const wchar_t* lo = c->LocalCommandName()) words << Q(std::wstring(lo));
     }
-    words << "Open" << "Save" << "Import" << "Export" << "SelAll" << "SelNone" << "Select" << "Delete" << "Undo" << "Redo" << "Unselect" << "PointsOn" << "PointsOff"
-          << "Language" << "ViewImage" << "List";
+    words << "Open" << "Save" << "Import" << "Export" << "SelAll" << "SelNone" << "Select" << "Unselect" << "Delete"
+          << "Undo" << "PointsOn" << "PointsOff" << "New" << "Language" << "ViewImage" << "List";
   } else {
     for (const auto& c : m_choices) words << Q(c.answer);
   }
@@ -602,6 +612,15 @@ bool MainWindow::TriggerMenu(const std::string& text) {
       a->trigger();
       return true;
     }
+  }
+  return false;
+}
+
+bool MainWindow::MenuChecked(const std::string& text) const {
+  for (QAction* a : findChildren<QAction*>()) {
+    QString t = a->text();
+    t.remove('&');
+    if (t == Q(text)) return a->isChecked();
   }
   return false;
 }
@@ -942,6 +961,7 @@ void MainWindow::ShowView(StandardView v) {
   CRhinoViewport& vp = RhinoApp().ActiveView()->ActiveViewport();
   m_cplanes[ViewIndex(m_engine->CurrentView())] = vp.ConstructionPlane();
   m_engine->SetStandardView(v);
+  if (QAction* a = m_view_actions[ViewIndex(v)]) a->setChecked(true);
   vp.m_name = ViewName(v);
   vp.SetConstructionPlane(m_cplanes[ViewIndex(v)]);
   m_engine->SetConstructionPlane(m_cplanes[ViewIndex(v)]);
@@ -1230,6 +1250,7 @@ void Window::ShowView(StandardView v) { m_main->ShowView(v); }
 void Window::ZoomExtents() { m_main->ZoomExtents(); }
 void Window::Close() { m_main->close(); }
 bool Window::TriggerMenu(const std::string& text) { return m_main->TriggerMenu(text); }
+bool Window::MenuChecked(const std::string& text) const { return m_main->MenuChecked(text); }
 
 static Image ToImage(const QImage& in) {
   QImage img = in.convertToFormat(QImage::Format_ARGB32);

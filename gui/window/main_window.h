@@ -107,6 +107,7 @@ class MainWindow : public QMainWindow {
   std::function<int()> m_ask_unsaved;
   std::function<std::string(const std::string&, const std::string&, const std::string&, std::string*)> m_ask_path;
   bool TriggerMenu(const std::string& text);
+  bool MenuChecked(const std::string& text) const;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -161,6 +162,7 @@ class MainWindow : public QMainWindow {
   QStringList m_typed;  // lines typed, for the arrow keys
   int m_typed_pos = 0;
   std::vector<QAction*> m_host_actions;
+  QAction* m_view_actions[4] = {nullptr, nullptr, nullptr, nullptr};  // View menu, by StandardView
 
   WindowInput m_input;
   std::unique_ptr<DocWatcher> m_watcher;

@@ -67,8 +67,14 @@ namespace {
 Quantity_Color Srgb(int r, int g, int b) { return Quantity_Color(r / 255.0, g / 255.0, b / 255.0, Quantity_TOC_sRGB); }
 Quantity_Color Srgb(const ON_Color& c) { return Srgb(c.Red(), c.Green(), c.Blue()); }
 const ON_Color kBackground(163, 165, 170);
-const ON_Color kMetal(226, 228, 232);  // shaded surfaces with no colour chosen
+const ON_Color kMetal(186, 189, 195);  // shaded surfaces with no colour chosen: darker than white stones
 const ON_Color kSelected(255, 234, 0);
+const ON_Color kSelectedEdge(140, 100, 0);  // edges of selected surfaces, thickened
+constexpr double kEdgeWidth = 1.0, kSelectedEdgeWidth = 3.0;
+constexpr double kCurveWidth = 1.5, kSelectedCurveWidth = 3.0;
+const ON_Color kViewName(25, 25, 30);
+constexpr double kGridHalfSize = 50.0;  // grid lines every unit to this distance, major ones every 10
+constexpr int kGridMajorEvery = 10;
 const ON_Color kLocked(110, 110, 110);
 const ON_Color kGridMinor(150, 152, 157);
 const ON_Color kGridMajor(128, 130, 135);
@@ -199,6 +205,8 @@ struct ViewEngine::Impl {
   Handle(Graphic3d_Structure) overlay;
   Handle(Graphic3d_Structure) grips;  // control points and polygons
   Handle(Graphic3d_Structure) band;   // the selection window
+  Handle(Graphic3d_Structure) grid;   // under the model: drawn first, no depth test
+  Handle(Graphic3d_Structure) name;   // the view's name in its top-left corner
   std::vector<GripSpot> spots;
   std::vector<std::vector<ON_3dPoint>> polygons;
   bool ready = false;
@@ -250,13 +258,46 @@ struct ViewEngine::Impl {
     overlay->SetInfiniteState(true);
     overlay->SetMutable(true);
     overlay->Display();
-    for (Handle(Graphic3d_Structure)* st : {&grips, &band}) {
+    for (Handle(Graphic3d_Structure)* st : {&grips, &band, &grid, &name}) {
       *st = new Graphic3d_Structure(viewer->StructureManager());
-      (*st)->SetZLayer(Graphic3d_ZLayerId_Topmost);
+      (*st)->SetZLayer(st == &grid ? Graphic3d_ZLayerId_BotOSD
+                                   : st == &name ? Graphic3d_ZLayerId_TopOSD : Graphic3d_ZLayerId_Topmost);
       (*st)->SetInfiniteState(true);
       (*st)->SetMutable(true);
       (*st)->Display();
     }
+  }
+
+  // The grid on a construction plane, in the underlay: the model covers it.
+  void Grid(const ON_Plane& p) {
+    grid->Clear();
+    std::vector<std::vector<ON_3dPoint>> minor, major;
+    const int n = (int)kGridHalfSize;
+    for (int k = -n; k <= n; k++) {
+      auto& set = k % kGridMajorEvery == 0 ? major : minor;
+      set.push_back({p.PointAt(k, -kGridHalfSize), p.PointAt(k, kGridHalfSize)});
+      set.push_back({p.PointAt(-kGridHalfSize, k), p.PointAt(kGridHalfSize, k)});
+    }
+    for (auto* set : {&minor, &major}) {
+      std::vector<const std::vector<ON_3dPoint>*> ls;
+      for (const auto& l : *set) ls.push_back(&l);
+      Polylines(grid, ls, set == &minor ? kGridMinor : kGridMajor, 1, 0xFFFFFFFF);
+    }
+  }
+
+  void ViewName(const char* text) {
+    name->Clear();
+    Handle(Graphic3d_Group) g = name->NewGroup();
+    g->SetTransformPersistence(
+        new Graphic3d_TransformPers(Graphic3d_TMF_2d, Aspect_TOTP_LEFT_UPPER, Graphic3d_Vec2i(8, 20)));
+    Handle(Graphic3d_AspectText3d) asp = new Graphic3d_AspectText3d(Srgb(kViewName), "sans-serif", 1.0, 0.0);
+    g->SetGroupPrimitivesAspect(asp);
+    Handle(Graphic3d_Text) t = new Graphic3d_Text(14.0f);
+    t->SetText(text);
+    t->SetPosition(gp_Pnt(0, 0, 0));
+    t->SetHorizontalAlignment(Graphic3d_HTA_LEFT);
+    t->SetVerticalAlignment(Graphic3d_VTA_BOTTOM);
+    g->AddText(t);
   }
 
   // ------------------------------------------------------------ grips
@@ -490,24 +531,27 @@ struct ViewEngine::Impl {
       e.has_state = false;
       e.modes = 1u << first;
     }
-    if (!e.has_state || colour != e.colour) {
+    bool selected = o.IsSelected() != 0;
+    if (!e.has_state || colour != e.colour || selected != e.selected) {
+      // Selected: the selection colour, edges thickened.
+      const ON_Color shown = selected ? kSelected : colour;
       if (e.kind == k_dot) {
         Handle(AIS_TextLabel) l = Handle(AIS_TextLabel)::DownCast(e.ais);
-        bool dark = colour.Red() * 299 + colour.Green() * 587 + colour.Blue() * 114 < 128000;
-        l->SetColorSubTitle(Srgb(colour));
+        bool dark = shown.Red() * 299 + shown.Green() * 587 + shown.Blue() * 114 < 128000;
+        l->SetColorSubTitle(Srgb(shown));
         l->SetColor(dark ? Quantity_NOC_WHITE : Quantity_NOC_BLACK);
         ctx->Redisplay(e.ais, false);
+      } else if (shaded) {
+        ctx->SetColor(e.ais, Srgb(shown), false);
+        e.ais->Attributes()->SetFaceBoundaryAspect(
+            new Prs3d_LineAspect(selected ? Srgb(kSelectedEdge) : Quantity_Color(Quantity_NOC_BLACK), Aspect_TOL_SOLID,
+                                 selected ? kSelectedEdgeWidth : kEdgeWidth));
+        ctx->Redisplay(e.ais, false);
       } else {
-        ctx->SetColor(e.ais, Srgb(colour), false);
+        ctx->SetColor(e.ais, Srgb(shown), false);
+        if (e.kind == k_curve) ctx->SetWidth(e.ais, selected ? kSelectedCurveWidth : kCurveWidth, false);
       }
       e.colour = colour;
-    }
-    bool selected = o.IsSelected() != 0;
-    if (!e.has_state || selected != e.selected) {
-      if (selected)
-        ctx->HilightWithColor(e.ais, ctx->HighlightStyle(Prs3d_TypeOfHighlight_Selected), false);
-      else
-        ctx->Unhilight(e.ais, false);
       e.selected = selected;
     }
     e.has_state = true;
@@ -685,6 +729,10 @@ struct ViewEngine::Impl {
     // "System" and other names the platform lacks fall back to sans serif.
     Handle(Graphic3d_AspectText3d) asp =
         new Graphic3d_AspectText3d(Srgb(r.color), font == "System" || font.empty() ? "sans-serif" : font.c_str(), 1.0, 0.0);
+    // An outline of the opposite brightness keeps a label readable on any metal.
+    bool light = r.color.Red() * 299 + r.color.Green() * 587 + r.color.Blue() * 114 >= 128000;
+    asp->SetTextDisplayType(Aspect_TODT_DEKALE);
+    asp->SetColorSubTitle(light ? Quantity_Color(Quantity_NOC_BLACK) : Quantity_Color(Quantity_NOC_WHITE));
     g->SetGroupPrimitivesAspect(asp);
     Handle(Graphic3d_Text) t = new Graphic3d_Text((Standard_ShortReal)(r.height > 0 ? r.height : 12));
     t->SetText(ON_WideToUtf8(r.text).c_str());
@@ -769,8 +817,7 @@ ViewEngine::~ViewEngine() {
   if (m_impl) {
     m_impl->Clear();
     m_impl->overlay->Erase();
-    m_impl->grips->Erase();
-    m_impl->band->Erase();
+    for (auto* st : {&m_impl->grips, &m_impl->band, &m_impl->grid, &m_impl->name}) (*st)->Erase();
   }
 }
 
@@ -951,6 +998,8 @@ void ViewEngine::SetStandardView(StandardView v) {
     case StandardView::right: d.view->SetProj(V3d_Xpos, Standard_False); break;
     case StandardView::perspective: d.view->SetProj(V3d_XposYnegZpos, Standard_False); break;
   }
+  static const char* const kNames[] = {"Top", "Front", "Right", "Perspective"};
+  d.ViewName(kNames[(int)v]);
   ZoomExtents();
 }
 
@@ -1053,12 +1102,7 @@ void ViewEngine::SetConstructionPlane(const ON_Plane& p) {
   gp_Ax3 ax(occt_bridge::ToPnt(p.origin), gp_Dir(p.zaxis.x, p.zaxis.y, p.zaxis.z),
             gp_Dir(p.xaxis.x, p.xaxis.y, p.xaxis.z));
   d.viewer->SetPrivilegedPlane(ax);
-  d.viewer->SetRectangularGridValues(0.0, 0.0, 1.0, 1.0, 0.0);
-  d.viewer->SetRectangularGridGraphicValues(50.0, 50.0, 0.0);
-  d.viewer->ActivateGrid(Aspect_GT_Rectangular, Aspect_GDM_Lines);
-  if (!d.viewer->Grid().IsNull()) {
-    d.viewer->Grid()->SetColors(Srgb(kGridMinor), Srgb(kGridMajor));
-  }
+  d.Grid(p);
   Invalidate();
 }
 

@@ -101,6 +101,9 @@ class Window {
   // Triggers the menu item with this text (without '&'); false when none
   // is enabled.
   bool TriggerMenu(const std::string& text);
+  // Whether the menu item with this text carries its mark (the View menu's
+  // item of the view shown).
+  bool MenuChecked(const std::string& text) const;
 
   // What the window shows.
   Image GrabView();    // the view's framebuffer
