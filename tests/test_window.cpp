@@ -479,6 +479,10 @@ TEST_F(WindowTest, ObjectClicksPickFacesObeyFiltersAndTakePicksBack) {
   std::string h = w->HistoryText();
   EXPECT_NE(h.find("Nothing to pick there."), std::string::npos) << h;
   EXPECT_NE(h.find("Nothing under the cursor fits this prompt: a polysurface is not accepted here."), std::string::npos) << h;
+  // A click writes the object by its name and a short place, not 17 digits.
+  size_t pick = h.find("Pick: pick box/face:" + std::to_string(top) + "@");
+  ASSERT_NE(pick, std::string::npos) << h;
+  EXPECT_LT(h.find('\n', pick) - pick, 50u) << h.substr(pick, 120);
   // The scripted line of the face pick gives the same reference.
   filter = ON::surface_object;
   most = 1;
@@ -592,14 +596,15 @@ TEST_F(WindowTest, DraggingAControlPointAnswersThePointPromptsWithALivePreview) 
 
 // The grid lies under the model: across the top of a box below the
 // construction plane no grid line shows. The view names itself in its
-// top-left corner and the View menu marks it.
+// top-left corner and the View menu marks it; after Language 1041 the
+// menus are Japanese.
 TEST_F(WindowTest, GridLiesUnderTheModelAndTheViewNamesItselfAndIsMarkedInTheMenu) {
   AddBox("low", {0, 0, -2}, {10, 10, -1});
   auto w = OpenWindow();
   ASSERT_TRUE(w);
   Image top, front;
   ON_2dPoint a, b;
-  bool top_marked = false, front_marked = false, top_still = true;
+  bool top_marked = false, front_marked = false, top_still = true, japanese_menu = false, english_again = false;
   w->Run({[&](Window& win) {
             top = win.GrabView();
             a = win.Project({1.5, 5, -1}), b = win.Project({8.5, 5, -1});
@@ -610,8 +615,17 @@ TEST_F(WindowTest, GridLiesUnderTheModelAndTheViewNamesItselfAndIsMarkedInTheMen
             front = win.GrabView();
             front_marked = win.MenuChecked("Front");
             top_still = win.MenuChecked("Top");
-          }},
+            win.Type("Language 1041");
+          },
+          // The menus follow the language.
+          [&](Window& win) {
+            japanese_menu = win.TriggerMenu("全体表示(E)") && !win.TriggerMenu("Zoom extents");
+            win.Type("Language 1033");
+          },
+          [&](Window& win) { english_again = win.TriggerMenu("Zoom extents"); }},
          true);
+  EXPECT_TRUE(japanese_menu);
+  EXPECT_TRUE(english_again);
   // Grid lines every unit would cross x = 2 .. 8 on that row.
   int spread = 0;
   const uint32_t first = top.At((int)a.x, (int)a.y);
@@ -1007,6 +1021,35 @@ TEST_F(WindowTest, DialogsOpenAsChildrenOfTheWindowAndTheirSlidersReachTheHandle
   EXPECT_EQ(jtest::CountOf(h, "probe: released 1003 at -2"), 1) << h;
   w.reset();
   EXPECT_EQ(rhdlg::LiveDialogCount(), 1);  // the dialog outlives the window
+  rhdlg::DestroyAllDialogs();
+}
+
+// A dialog button that changes the model writes one short line in the
+// history: the dialog's title and the button's text.
+TEST_F(WindowTest, RingMakeButtonWritesTheDialogAndButtonInTheHistory) {
+  ON_NurbsCurve nc;  // the section: an ellipse 1.6 x 1.0, selected
+  ON_Circle(ON_3dPoint(0, 0, 0), 1.0).GetNurbForm(nc);
+  nc.Transform(ON_Xform::ScaleTransformation(ON_3dPoint(0, 0, 0), 0.8, 0.5, 1.0));
+  nc.Translate(ON_3dVector(20, 5, 0));
+  AddNamed("section", nc)->Select(true);
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  constexpr UINT kRaikinax = 9002;
+  constexpr int kRingMake = 9002;
+  bool clicked = false;
+  size_t before = Live().size();
+  w->Run({[&](Window& win) { win.Type("Raikinax"); },
+          [&](Window&) {
+            HWND d = rhdlg::FindDialog(kRaikinax);
+            ASSERT_TRUE(d);
+            clicked = jgui::testing::Click(rhdlg::FindControl(d, kRingMake));
+          }},
+         true);
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(Live().size(), before + 1);  // the ring
+  const std::string h = w->HistoryText();
+  EXPECT_EQ(jtest::CountOf(h, "Dialog RAIKINAX: RING MAKE\n"), 1) << h;
+  w.reset();
   rhdlg::DestroyAllDialogs();
 }
 

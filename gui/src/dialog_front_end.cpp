@@ -26,6 +26,7 @@
 
 #include "application.h"
 #include "gui/gui.h"
+#include "rhino_app.h"
 
 using rhdlg::ControlClass;
 
@@ -307,10 +308,6 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
   // One widget for one template control, by its class and styles.
   QWidget* MakeControl(DialogWindow* w, const rhdlg::ControlState& c) {
     const HWND h = c.hwnd;
-    auto click = [h] {
-      std::string err;
-      rhdlg::Click(h, &err);
-    };
     switch (c.cls) {
       case ControlClass::button: {
         const DWORD type = ButtonType(c);
@@ -331,7 +328,22 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
           p->setDefault(type == BS_DEFPUSHBUTTON);
           b = p;
         }
-        QObject::connect(b, &QAbstractButton::clicked, click);
+        // A push button that changed the model says so in the history, by
+        // the dialog's title and its own text.
+        const bool push = type != BS_AUTOCHECKBOX && type != BS_CHECKBOX && type != BS_AUTORADIOBUTTON &&
+                          type != BS_RADIOBUTTON;
+        QObject::connect(b, &QAbstractButton::clicked, [h, w, push, text = c.text] {
+          CRhinoDoc* doc = RhinoApp().ActiveDoc();
+          const int before = doc ? doc->ObjectCount(true) : 0;
+          const bool modified = doc && doc->IsModified();
+          std::string err;
+          rhdlg::Click(h, &err);
+          doc = RhinoApp().ActiveDoc();
+          if (!push || !doc || (doc->ObjectCount(true) == before && doc->IsModified() == modified)) return;
+          QString shown = Q(text);
+          shown.remove('&');
+          RhinoApp().PrintText("Dialog " + w->windowTitle().toStdString() + ": " + shown.toStdString() + "\n");
+        });
         return b;
       }
       case ControlClass::static_text: {

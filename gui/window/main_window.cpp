@@ -2,6 +2,7 @@
 // the getters read in it.
 #include "main_window.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -26,6 +27,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "application.h"
 #include "dialogs/window_tree.h"
@@ -45,6 +47,53 @@ std::string Coords(const ON_3dPoint& p) {
 }
 
 int ViewIndex(StandardView v) { return (int)v; }
+
+// The window's own words in Japanese (Language 1041).
+const struct {
+  const char* en;
+  const char* ja;
+} kJapanese[] = {
+    {"&File", "ファイル(&F)"},
+    {"&New", "新規作成(&N)"},
+    {"&Open...", "開く(&O)..."},
+    {"&Save", "上書き保存(&S)"},
+    {"Save &As...", "名前を付けて保存(&A)..."},
+    {"&Import...", "インポート(&I)..."},
+    {"&Export...", "エクスポート(&E)..."},
+    {"Export se&lected...", "選択オブジェクトをエクスポート(&L)..."},
+    {"&View image...", "ビューの画像(&V)..."},
+    {"E&xit", "終了(&X)"},
+    {"&Edit", "編集(&E)"},
+    {"&Undo", "元に戻す(&U)"},
+    {"Select &all", "すべて選択(&A)"},
+    {"Select &none", "選択解除(&N)"},
+    {"&Delete", "削除(&D)"},
+    {"&View", "表示(&V)"},
+    {"&Top", "上面(&T)"},
+    {"&Front", "正面(&F)"},
+    {"&Right", "右側面(&R)"},
+    {"&Perspective", "パース(&P)"},
+    {"Zoom &extents", "全体表示(&E)"},
+    {"&Language", "言語(&L)"},
+    {"Open", "開く"},
+    {"Save", "保存"},
+    {"Save as", "名前を付けて保存"},
+    {"Import", "インポート"},
+    {"Export", "エクスポート"},
+    {"Export selected", "選択オブジェクトをエクスポート"},
+    {"View image", "ビューの画像"},
+    {"The document has unsaved changes. Save them?", "ドキュメントに保存されていない変更があります。保存しますか?"},
+    {"Don't save", "保存しない"},
+    {"Cancel", "キャンセル"},
+};
+
+// A text of the window in the language chosen.
+QString Tx(const char* en) {
+  if (RhinoApp().LanguageId() == 1041)
+    for (const auto& w : kJapanese)
+      if (!strcmp(w.en, en)) return QString::fromUtf8(w.ja);
+  return QString::fromUtf8(en);
+}
 
 constexpr double kGripPickPixels = 6.0;  // a click this near a control point picks it
 constexpr int kDragPixels = 4;           // a press that moves further is a drag
@@ -85,8 +134,15 @@ PickModes ModesFor(const CRhinoGet* g) {
   return m;
 }
 
-std::string RefText(const CRhinoObject* o, ON_COMPONENT_INDEX ci) {
-  std::string s = "#" + std::to_string(o->RuntimeSerialNumber());
+// A pick's place for the history: six digits (the pick, not a point given).
+std::string ShortCoords(const ON_3dPoint& p) {
+  char buf[96];
+  snprintf(buf, sizeof buf, "%.6g,%.6g,%.6g", p.x, p.y, p.z);
+  return buf;
+}
+
+std::string RefText(const std::string& object, ON_COMPONENT_INDEX ci) {
+  std::string s = object;
   if (ci.m_type == ON_COMPONENT_INDEX::brep_face) s += "/face:" + std::to_string(ci.m_index);
   if (ci.m_type == ON_COMPONENT_INDEX::brep_edge) s += "/edge:" + std::to_string(ci.m_index);
   if (ci.m_type == ON_COMPONENT_INDEX::brep_vertex) s += "/vertex:" + std::to_string(ci.m_index);
@@ -360,57 +416,64 @@ void MainWindow::DocumentChanged(CRhinoDoc* doc) {
 }
 
 void MainWindow::BuildMenus() {
-  QMenu* file = menuBar()->addMenu(tr("&File"));
-  auto host = [this](QMenu* m, const QString& text, QKeySequence key, std::function<void()> f) {
-    QAction* a = m->addAction(text);
+  auto menu = [this](const char* text) {
+    QMenu* m = menuBar()->addMenu(Tx(text));
+    m_named.push_back({m->menuAction(), text});
+    return m;
+  };
+  QMenu* file = menu("&File");
+  auto host = [this](QMenu* m, const char* text, QKeySequence key, std::function<void()> f) {
+    QAction* a = m->addAction(Tx(text));
+    m_named.push_back({a, text});
     if (!key.isEmpty()) a->setShortcut(key);
     connect(a, &QAction::triggered, this, f);
     m_host_actions.push_back(a);
     return a;
   };
-  host(file, tr("&New"), QKeySequence::New, [this] {
+  host(file, "&New", QKeySequence::New, [this] {
     // Asked before, not again when the line runs.
     if (!m_at_top || !m_waiting || !ConfirmUnsaved()) return;
     m_unsaved_answered = true;
     HostAction("New");
   });
-  host(file, tr("&Open..."), QKeySequence::Open, [this] {
+  host(file, "&Open...", QKeySequence::Open, [this] {
     if (!m_at_top || !m_waiting || !ConfirmUnsaved()) return;
     m_unsaved_answered = true;
     // An exchange file opens as a new document of what it holds.
-    if (!AskPath(tr("Open"), tr("Documents (*.jcd);;Exchange files (*.step *.stp *.iges *.igs *.brep *.stl)"), false,
+    if (!AskPath(Tx("Open"), tr("Documents (*.jcd);;Exchange files (*.step *.stp *.iges *.igs *.brep *.stl)"), false,
                  "Open"))
       m_unsaved_answered = false;
   });
-  host(file, tr("&Save"), QKeySequence::Save, [this] {
+  host(file, "&Save", QKeySequence::Save, [this] {
     CRhinoDoc* d = RhinoApp().ActiveDoc();
     if (d && !d->m_path.IsEmpty())
       HostAction("Save");
     else
-      AskPath(tr("Save"), tr("Documents (*.jcd)"), true, "Save");
+      AskPath(Tx("Save"), tr("Documents (*.jcd)"), true, "Save");
   });
-  host(file, tr("Save &As..."), QKeySequence::SaveAs,
-       [this] { AskPath(tr("Save as"), tr("Documents (*.jcd)"), true, "Save"); });
+  host(file, "Save &As...", QKeySequence::SaveAs,
+       [this] { AskPath(Tx("Save as"), tr("Documents (*.jcd)"), true, "Save"); });
   file->addSeparator();
-  host(file, tr("&Import..."), QKeySequence(),
-       [this] { AskPath(tr("Import"), tr("Exchange files (*.step *.stp *.iges *.igs *.brep *.stl)"), false, "Import"); });
-  host(file, tr("&Export..."), QKeySequence(), [this] { AskPath(tr("Export"), ExportFilters(), true, "Export"); });
-  host(file, tr("Export se&lected..."), QKeySequence(),
-       [this] { AskPath(tr("Export selected"), ExportFilters(), true, "Export", " selected"); });
-  host(file, tr("&View image..."), QKeySequence(),
-       [this] { AskPath(tr("View image"), tr("SVG images (*.svg)"), true, "ViewImage"); });
+  host(file, "&Import...", QKeySequence(),
+       [this] { AskPath(Tx("Import"), tr("Exchange files (*.step *.stp *.iges *.igs *.brep *.stl)"), false, "Import"); });
+  host(file, "&Export...", QKeySequence(), [this] { AskPath(Tx("Export"), ExportFilters(), true, "Export"); });
+  host(file, "Export se&lected...", QKeySequence(),
+       [this] { AskPath(Tx("Export selected"), ExportFilters(), true, "Export", " selected"); });
+  host(file, "&View image...", QKeySequence(),
+       [this] { AskPath(Tx("View image"), tr("SVG images (*.svg)"), true, "ViewImage"); });
   file->addSeparator();
-  QAction* quit = file->addAction(tr("E&xit"));
+  QAction* quit = file->addAction(Tx("E&xit"));
+  m_named.push_back({quit, "E&xit"});
   quit->setShortcut(QKeySequence::Quit);
   connect(quit, &QAction::triggered, this, [this] { close(); });
 
-  QMenu* edit = menuBar()->addMenu(tr("&Edit"));
-  host(edit, tr("&Undo"), QKeySequence::Undo, [this] { HostAction("Undo"); });
-  host(edit, tr("Select &all"), QKeySequence::SelectAll, [this] { HostAction("SelAll"); });
-  host(edit, tr("Select &none"), QKeySequence(), [this] { HostAction("SelNone"); });
-  host(edit, tr("&Delete"), QKeySequence::Delete, [this] { HostAction("Delete"); });
+  QMenu* edit = menu("&Edit");
+  host(edit, "&Undo", QKeySequence::Undo, [this] { HostAction("Undo"); });
+  host(edit, "Select &all", QKeySequence::SelectAll, [this] { HostAction("SelAll"); });
+  host(edit, "Select &none", QKeySequence(), [this] { HostAction("SelNone"); });
+  host(edit, "&Delete", QKeySequence::Delete, [this] { HostAction("Delete"); });
 
-  QMenu* view = menuBar()->addMenu(tr("&View"));
+  QMenu* view = menu("&View");
   struct V {
     const char* text;
     StandardView v;
@@ -421,7 +484,8 @@ void MainWindow::BuildMenus() {
                {"&Perspective", StandardView::perspective, Qt::Key_F4}};
   auto* shown = new QActionGroup(this);  // the view shown carries the mark
   for (const V& v : views) {
-    QAction* a = view->addAction(tr(v.text));
+    QAction* a = view->addAction(Tx(v.text));
+    m_named.push_back({a, v.text});
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(v.key)));
     a->setCheckable(true);
     a->setChecked(v.v == m_options.view);
@@ -431,13 +495,22 @@ void MainWindow::BuildMenus() {
     connect(a, &QAction::triggered, this, [this, sv] { ShowView(sv); });
   }
   view->addSeparator();
-  QAction* ze = view->addAction(tr("Zoom &extents"));
+  QAction* ze = view->addAction(Tx("Zoom &extents"));
+  m_named.push_back({ze, "Zoom &extents"});
   ze->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
   connect(ze, &QAction::triggered, this, [this] { ZoomExtents(); });
 
-  QMenu* lang = menuBar()->addMenu(tr("&Language"));
-  host(lang, "English", QKeySequence(), [this] { HostAction("Language 1033"); });
-  host(lang, QString::fromUtf8("日本語"), QKeySequence(), [this] { HostAction("Language 1041"); });
+  QMenu* lang = menu("&Language");
+  lang->addAction("English", this, [this] { HostAction("Language 1033"); });
+  lang->addAction(QString::fromUtf8("日本語"), this, [this] { HostAction("Language 1041"); });
+}
+
+// The menus in the language chosen (Language 1033 / 1041).
+void MainWindow::Retranslate() {
+  const unsigned int id = RhinoApp().LanguageId();
+  if (id == m_language) return;
+  m_language = id;
+  for (const auto& n : m_named) n.first->setText(Tx(n.second));
 }
 
 void MainWindow::UpdateMenus() {
@@ -767,11 +840,11 @@ void MainWindow::PickUnder(double x, double y, Qt::KeyboardModifiers mods) {
         if (why.empty()) why = w;
         continue;
       }
-      std::string ref = RefText(h.object, r.GeometryComponentIndex());
+      std::string ref = RefText(ObjectRef(h.object), r.GeometryComponentIndex());
       if (mods & Qt::ControlModifier)
         Post("unpick " + ref);
       else
-        Post("pick " + ref + "@" + Coords(h.point));
+        Post("pick " + ref + "@" + ShortCoords(h.point));
       return;
     }
   }
@@ -1042,6 +1115,7 @@ int MainWindow::Run(std::vector<Window::Step> steps, bool end_after_steps, Windo
     m_host.RunLine(line, m_input);
     m_command_running = false;
     UpdateTitle();
+    Retranslate();
     m_input_closed = false;
     m_has_frame = false;
     m_engine->SetOverlay(nullptr);
@@ -1064,9 +1138,13 @@ bool MainWindow::ConfirmUnsaved() {
   if (m_ask_unsaved) {
     answer = m_ask_unsaved();
   } else {
-    QMessageBox::StandardButton b = QMessageBox::question(
-        this, "jcad", tr("The document has unsaved changes. Save them?"),
-        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    QMessageBox box(QMessageBox::Question, "jcad", Tx("The document has unsaved changes. Save them?"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Save);
+    box.button(QMessageBox::Save)->setText(Tx("Save"));
+    box.button(QMessageBox::Discard)->setText(Tx("Don't save"));
+    box.button(QMessageBox::Cancel)->setText(Tx("Cancel"));
+    const int b = box.exec();
     answer = b == QMessageBox::Save ? 0 : b == QMessageBox::Discard ? 1 : 2;
   }
   if (answer == 1) return true;
@@ -1074,7 +1152,7 @@ bool MainWindow::ConfirmUnsaved() {
   std::string path = U(doc->m_path.Str());
   if (path.empty()) {
     if (m_ask_unsaved) return false;  // no file dialog when answers are given
-    QString p = QFileDialog::getSaveFileName(this, tr("Save"), QString(), tr("Documents (*.jcd)"));
+    QString p = QFileDialog::getSaveFileName(this, Tx("Save"), QString(), tr("Documents (*.jcd)"));
     if (p.isEmpty()) return false;
     if (QFileInfo(p).suffix().isEmpty()) p += ".jcd";
     path = p.toStdString();

@@ -119,6 +119,7 @@ class MainWindow : public QMainWindow {
     bool quiet = false;
   };
   void BuildMenus();
+  void Retranslate();
   void UpdateMenus();
   void ShowPrompt(const std::wstring& prompt);
   void SetUpGetter();
@@ -162,6 +163,8 @@ class MainWindow : public QMainWindow {
   QStringList m_typed;  // lines typed, for the arrow keys
   int m_typed_pos = 0;
   std::vector<QAction*> m_host_actions;
+  std::vector<std::pair<QAction*, const char*>> m_named;  // menu texts, by their English
+  unsigned int m_language = 1033;
   QAction* m_view_actions[4] = {nullptr, nullptr, nullptr, nullptr};  // View menu, by StandardView
 
   WindowInput m_input;
