@@ -693,8 +693,7 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
       rhcrt::SetClock((long)v);
     return true;
   }
-  *known = false;
-  return false;
+  return jhost::DrawingCommand(word, known);
 }
 
 void JHost::Impl::List() {

@@ -1053,6 +1053,57 @@ TEST_F(WindowTest, RingMakeButtonWritesTheDialogAndButtonInTheHistory) {
   rhdlg::DestroyAllDialogs();
 }
 
+// A section drawn with Curve by clicks (the last click on the first point
+// closes it), previewed while the pointer moves, then made into a ring by
+// the ring maker's RING MAKE.
+TEST_F(WindowTest, CurveDrawnByClicksPreviewsAndMakesTheRingMakersSection) {
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  const std::vector<ON_3dPoint> at = {{0.8, 0, 0}, {0, 0.5, 0}, {-0.8, 0, 0}, {0, -0.5, 0}};
+  std::vector<Window::Step> steps = {[&](Window& win) { win.Type("Curve"); }};
+  for (const ON_3dPoint& p : at) steps.push_back([p](Window& win) {
+    const ON_2dPoint c = win.Project(p);
+    win.Click(c.x, c.y);
+  });
+  bool previewed = false;
+  steps.push_back([&](Window& win) {
+    const ON_2dPoint c = win.Project({0.5, -0.8, 0});
+    win.Move(c.x, c.y);
+  });
+  steps.push_back([&](Window& win) {
+    previewed = win.PreviewFrame() != nullptr;
+    const ON_2dPoint c = win.Project(at[0]);
+    win.Click(c.x, c.y);
+  });
+  const ON_Curve* section = nullptr;
+  steps.push_back([&](Window& win) {
+    std::vector<const CRhinoCurveObject*> curves = Curves(Doc());
+    if (curves.size() == 1) section = curves[0]->Curve();
+    win.Type("SelAll");
+  });
+  steps.push_back([&](Window& win) { win.Type("Raikinax"); });
+  bool clicked = false;
+  steps.push_back([&](Window&) {
+    HWND d = rhdlg::FindDialog(9002);  // RAIKINAX
+    if (d) clicked = jgui::testing::Click(rhdlg::FindControl(d, 9002));  // RING MAKE
+  });
+  w->Run(steps, true);
+  EXPECT_TRUE(previewed);
+  ASSERT_NE(section, nullptr) << w->HistoryText();
+  EXPECT_TRUE(section->IsClosed());
+  for (const ON_3dPoint& p : at) {
+    double t = 0;
+    ASSERT_TRUE(section->GetClosestPoint(p, &t));
+    EXPECT_LT(section->PointAt(t).DistanceTo(p), 1e-6);
+  }
+  EXPECT_TRUE(clicked);
+  int rings = 0;
+  for (CRhinoObject* o : Live()) rings += o->ObjectType() == ON::brep_object ? 1 : 0;
+  EXPECT_EQ(rings, 1) << w->HistoryText();
+  w.reset();
+  rhdlg::DestroyAllDialogs();
+}
+
 // ---------------------------------------------------------------- check maps
 
 // Kliafavaind between two planes seen edge-on from the front: the click

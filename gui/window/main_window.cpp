@@ -667,7 +667,8 @@ void MainWindow::ShowPrompt(const std::wstring& prompt) {
       if (const wchar_t* lo = c->LocalCommandName()) words << Q(std::wstring(lo));
     }
     words << "Open" << "Save" << "Import" << "Export" << "SelAll" << "SelNone" << "Select" << "Unselect" << "Delete"
-          << "Undo" << "PointsOn" << "PointsOff" << "New" << "Language" << "ViewImage" << "List";
+          << "Undo" << "PointsOn" << "PointsOff" << "New" << "Language" << "ViewImage" << "List"
+          << "Line" << "Polyline" << "Circle" << "Arc" << "Rectangle" << "Curve";
   } else {
     for (const auto& c : m_choices) words << Q(c.answer);
   }
