@@ -1053,6 +1053,34 @@ TEST_F(WindowTest, RingMakeButtonWritesTheDialogAndButtonInTheHistory) {
   rhdlg::DestroyAllDialogs();
 }
 
+// A dialog opens to the right of a window that leaves the screen room, and
+// a long number set in an edit shows its first digits.
+TEST_F(WindowTest, DialogsOpenBesideTheWindowAndEditsShowTheirFirstDigits) {
+  jwin::WindowOptions o;
+  o.width = 500;  // 500 + the dialog's width fit the 1280-pixel screen
+  o.height = 600;
+  std::string err;
+  std::unique_ptr<Window> w = Window::Open(Host(), o, &err);
+  ASSERT_TRUE(w) << err;
+  w->m_ask_unsaved = [] { return 1; };
+  jgui::testing::WidgetInfo dialog, edit;
+  w->Run({[&](Window& win) { win.Type("Raikinax"); },
+          [&](Window& win) {
+            HWND d = rhdlg::FindDialog(9002);  // RAIKINAX
+            ASSERT_TRUE(d);
+            dialog = jgui::testing::Widget(d);
+            win.Type("dialog set 9008 4.38181074714046");
+          },
+          [&](Window&) { edit = jgui::testing::Widget(rhdlg::FindControl(rhdlg::FindDialog(9002), 9008)); }},
+         true);
+  EXPECT_TRUE(dialog.shown);
+  EXPECT_GE(dialog.x, 500);  // right of the window, not over it
+  EXPECT_GT(edit.text.size(), 4u);
+  EXPECT_EQ(edit.cursor, 0);  // "4.3818..." shows, not "...4046"
+  w.reset();
+  rhdlg::DestroyAllDialogs();
+}
+
 // A section drawn with Curve by clicks (the last click on the first point
 // closes it), previewed while the pointer moves, then made into a ring by
 // the ring maker's RING MAKE.

@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -419,6 +420,21 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
     return new QWidget(w);
   }
 
+  // A dialog opens beside the modelling window, to its right where the
+  // screen has room (each further dialog shown cascades down and right);
+  // elsewhere where the window system puts it.
+  void Place(DialogWindow* w) {
+    QWidget* main = MainWindow();
+    if (!main || !main->isVisible() || !main->screen()) return;
+    constexpr int kCascade = 28;  // pixels, about a title bar
+    int shown = 0;
+    for (QObject* child : main->children())
+      if (auto* other = dynamic_cast<DialogWindow*>(child); other && other != w && other->isVisible()) shown++;
+    const QRect frame = main->frameGeometry(), screen = main->screen()->availableGeometry();
+    const QPoint at(frame.right() + 1 + shown * kCascade, frame.top() + shown * kCascade);
+    if (at.x() + w->width() <= screen.right() && at.y() + w->height() <= screen.bottom()) w->move(at);
+  }
+
   // Shows the layer's state: texts, checks, positions, entries, visibility,
   // enabled states, the focus.
   void Sync(DialogWindow* w) {
@@ -445,7 +461,12 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
       } else if (auto* l = qobject_cast<QLabel*>(cw)) {
         if (l->text() != text) l->setText(text);
       } else if (auto* e = qobject_cast<QLineEdit*>(cw)) {
-        if (e->text() != text) e->setText(text);
+        if (e->text() != text) {
+          e->setText(text);
+          // A value set by the command shows its first digits ("4.3818..."),
+          // not its last; text being typed keeps its cursor.
+          if (!e->hasFocus()) e->setCursorPosition(0);
+        }
       } else if (auto* sl = qobject_cast<QSlider*>(cw)) {
         sl->setRange(c.range_min, c.range_max);
         sl->setPageStep(std::max(1, c.page));
@@ -465,7 +486,10 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
         if (cb->isEditable() && cb->currentText() != text) cb->setEditText(text);
       }
     }
-    if (s.visible && !w->isVisible()) w->show();
+    if (s.visible && !w->isVisible()) {
+      Place(w);
+      w->show();
+    }
     if (!s.visible && w->isVisible()) w->hide();
     if (s.visible && s.active) {
       if (OnScreen()) {
@@ -497,6 +521,7 @@ WidgetInfo Widget(HWND h) {
   info.shown = w->isVisibleTo(w->window()) && (w->window() != w || w->isVisible());
   info.enabled = w->isEnabled();
   info.x = w->x(), info.y = w->y(), info.width = w->width(), info.height = w->height();
+  if (auto* e = qobject_cast<QLineEdit*>(w)) info.cursor = e->cursorPosition();
   if (auto* sl = qobject_cast<QSlider*>(w)) {
     info.value = sl->value();
     info.minimum_at_top = sl->orientation() == Qt::Vertical && sl->invertedAppearance();
