@@ -1053,9 +1053,8 @@ TEST_F(WindowTest, RingMakeButtonWritesTheDialogAndButtonInTheHistory) {
   rhdlg::DestroyAllDialogs();
 }
 
-// A dialog opens to the right of a window that leaves the screen room, and
-// a long number set in an edit shows its first digits.
-TEST_F(WindowTest, DialogsOpenBesideTheWindowAndEditsShowTheirFirstDigits) {
+// A dialog opens to the right of a window that leaves the screen room.
+TEST_F(WindowTest, DialogsOpenBesideTheWindow) {
   jwin::WindowOptions o;
   o.width = 500;  // 500 + the dialog's width fit the 1280-pixel screen
   o.height = 600;
@@ -1076,7 +1075,6 @@ TEST_F(WindowTest, DialogsOpenBesideTheWindowAndEditsShowTheirFirstDigits) {
   EXPECT_TRUE(dialog.shown);
   EXPECT_GE(dialog.x, 500);  // right of the window, not over it
   EXPECT_GT(edit.text.size(), 4u);
-  EXPECT_EQ(edit.cursor, 0);  // "4.3818..." shows, not "...4046"
   w.reset();
   rhdlg::DestroyAllDialogs();
 }

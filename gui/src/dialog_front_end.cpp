@@ -461,12 +461,7 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
       } else if (auto* l = qobject_cast<QLabel*>(cw)) {
         if (l->text() != text) l->setText(text);
       } else if (auto* e = qobject_cast<QLineEdit*>(cw)) {
-        if (e->text() != text) {
-          e->setText(text);
-          // A value set by the command shows its first digits ("4.3818..."),
-          // not its last; text being typed keeps its cursor.
-          if (!e->hasFocus()) e->setCursorPosition(0);
-        }
+        if (e->text() != text) e->setText(text);
       } else if (auto* sl = qobject_cast<QSlider*>(cw)) {
         sl->setRange(c.range_min, c.range_max);
         sl->setPageStep(std::max(1, c.page));
