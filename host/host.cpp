@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -568,9 +569,10 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
     doc.UnselectAll();
     return true;
   }
-  if (IEquals(word, "Select")) {
+  if (IEquals(word, "Select") || IEquals(word, "Unselect")) {
+    const bool on = IEquals(word, "Select");
     if (args.empty()) {
-      Say("Select needs an object name, #serial or {id}, or a control point NAME/cv:I,J, NAME/cv:I or NAME/grip:K.");
+      Say(word + " needs an object name, #serial or {id}, or a control point NAME/cv:I,J, NAME/cv:I or NAME/grip:K.");
       return false;
     }
     std::vector<CRhinoObject*> found;
@@ -578,12 +580,12 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
       rhget::PickRef pr;
       std::wstring why;
       if (!rhget::ParsePickRef(args[i], &pr, &why)) {
-        Say("Select: " + U(why));
+        Say(word + ": " + U(why));
         return false;
       }
       std::vector<CRhinoObject*> objs = rhget::ResolveObjects(doc, pr.name);
       if (objs.empty()) {
-        Say("Select: no object \"" + pr.name + "\" in the document.");
+        Say(word + ": no object \"" + pr.name + "\" in the document.");
         return false;
       }
       if (pr.grip == rhget::PickRef::no_grip) {
@@ -593,22 +595,30 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
       for (CRhinoObject* owner : objs) {
         CRhinoGripObject* grip = rhget::ResolveGrip(owner, pr, &why);
         if (!grip) {
-          Say("Select: " + U(why));
+          Say(word + ": " + U(why));
           return false;
         }
         found.push_back(grip);
       }
     }
-    for (CRhinoObject* o : found) o->Select(true);
+    for (CRhinoObject* o : found) o->Select(on);
     return true;
   }
   if (IEquals(word, "PointsOn") || IEquals(word, "PointsOff")) {
     const bool on = IEquals(word, "PointsOn");
-    if (args.empty() && on) {
-      Say("PointsOn needs object names, #serials or {ids}.");
-      return false;
-    }
     std::vector<CRhinoObject*> owners;
+    // Without names: the objects selected, else (PointsOn) the ones picked.
+    if (args.empty())
+      for (CRhinoObject* o : doc.SelectedObjects())
+        if (o && !CRhinoGripObject::Cast(o)) owners.push_back(o);
+    if (args.empty() && owners.empty() && on) {
+      CRhinoGetObject go;
+      go.SetCommandPrompt(L"Select objects for control point display");
+      go.EnablePreSelect(false);
+      if (go.GetObjects(1, 0) != CRhinoGet::object) return true;  // nothing picked, nothing changed
+      for (int i = 0; i < go.ObjectCount(); i++)
+        if (CRhinoObject* o = const_cast<CRhinoObject*>(go.Object(i).Object())) owners.push_back(o);
+    }
     for (size_t i = 0; i < args.size(); i++) {
       std::vector<CRhinoObject*> objs = rhget::ResolveObjects(doc, arg(i));
       if (objs.empty()) {
@@ -617,7 +627,7 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
       }
       owners.insert(owners.end(), objs.begin(), objs.end());
     }
-    if (args.empty())  // PointsOff alone: every object
+    if (args.empty() && owners.empty())  // PointsOff alone, nothing selected: every object
       for (CRhinoObject* o : doc.Objects())
         if (o && !o->IsDeleted()) owners.push_back(o);
     for (CRhinoObject* o : owners) {
@@ -686,8 +696,7 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
       rhcrt::SetClock((long)v);
     return true;
   }
-  *known = false;
-  return false;
+  return jhost::DrawingCommand(word, known);
 }
 
 namespace {
@@ -809,11 +818,21 @@ bool JHost::Open(const std::string& path, std::string* err) {
   if (FolderGiven(path, err)) return false;
   std::string e;
   auto fresh = std::make_unique<CRhinoDoc>();
-  if (!RhinoReadDocument(*fresh, path, &e)) {
+  // An exchange file opens as a new, unnamed document holding what it brings.
+  std::string ext = path.substr(std::min(path.size(), path.find_last_of('.') + 1));
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+  const bool exchange = path.find('.') != std::string::npos &&
+                        (ext == "step" || ext == "stp" || ext == "iges" || ext == "igs" || ext == "brep" || ext == "stl");
+  if (exchange) {
+    if (!RhinoImportFile(*fresh, path, &e)) {
+      if (err) *err = e.empty() ? "\"" + path + "\" cannot be imported." : e;
+      return false;
+    }
+  } else if (!RhinoReadDocument(*fresh, path, &e)) {
     if (err) *err = e.empty() ? "\"" + path + "\" cannot be read." : e;
     return false;
   }
-  fresh->m_path = path.c_str();
+  if (!exchange) fresh->m_path = path.c_str();
   fresh->SetModified(false);
   bool active = RhinoApp().ActiveDoc() == m_doc.get();
   m_doc.swap(fresh);

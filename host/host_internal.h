@@ -29,6 +29,10 @@ bool WriteTextFile(const std::string& path, const std::string& text, std::string
 bool DialogLine(const std::string& text);
 bool KeyLine(const std::string& text);
 bool PlugInHelp(const std::string& name);
+// Line, Polyline, Circle, Arc, Rectangle and Curve (drawing_commands.cpp):
+// *known false for other words; false with a message when nothing could be
+// added (a cancelled command changes nothing and returns true).
+bool DrawingCommand(const std::string& word, bool* known);
 // The answers of message boxes and file dialogs from the input.
 rhdlg::ModalAnswers& Answers();
 }  // namespace jhost

@@ -565,6 +565,26 @@ TEST_F(GripPickTest, HostPointsCommands) {
   EXPECT_NE(Run({"PointsOn NOPE"}), 0);
   EXPECT_NE(Run({"PointsOn PT"}), 0);
   EXPECT_NE(Run({"Select P4/cv:0,0"}), 0);  // grips off
+
+  // Without names: the selected objects; with none selected PointsOn asks
+  // (nothing picked changes nothing) and PointsOff takes every object.
+  ASSERT_EQ(Run({"Select C6", "PointsOn"}), 0) << Output();
+  EXPECT_TRUE(Named("C6")->GripsOn());
+  EXPECT_FALSE(Named("P4")->GripsOn());
+  ASSERT_EQ(Run({"SelNone", "PointsOn", "pick P4", "Enter"}), 0) << Output();
+  EXPECT_TRUE(Named("P4")->GripsOn());
+  EXPECT_FALSE(Named("P5")->GripsOn());
+  ASSERT_EQ(Run({"PointsOn", "Enter"}), 0) << Output();
+  EXPECT_FALSE(Named("P5")->GripsOn());
+  ASSERT_EQ(Run({"Select P4", "PointsOff"}), 0) << Output();
+  EXPECT_FALSE(Named("P4")->GripsOn());
+  EXPECT_TRUE(Named("C6")->GripsOn());
+  // Unselect takes the same references as Select.
+  ASSERT_EQ(Run({"SelNone", "Select C6/cv:1 C6/cv:2", "Unselect C6/cv:1"}), 0) << Output();
+  ASSERT_EQ(RhinoSelectedGrips(Doc()).size(), 1u);
+  EXPECT_EQ(RhinoSelectedGrips(Doc())[0], gfx::GripAt(Named("C6"), 2, 0));
+  ASSERT_EQ(Run({"SelNone", "PointsOff"}), 0);
+  EXPECT_FALSE(Named("C6")->GripsOn());
 }
 
 // ------------------------------------------------------------ display

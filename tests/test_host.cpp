@@ -140,6 +140,76 @@ TEST_F(HostRun, SelectionDeleteListAndLanguage) {
   RhinoApp().SetLanguageId(1033);
 }
 
+// The drawing commands on the world XY construction plane; each adds one
+// curve through the points given (typed here as the window's clicks are).
+TEST_F(HostRun, DrawingCommandsMakeTheirCurvesOnTheConstructionPlane) {
+  const struct {
+    std::vector<std::string> lines;
+    std::vector<ON_3dPoint> on;  // points the curve passes through
+    double length;
+    int nurbs_cvs;  // control points of its NURBS form
+  } cases[] = {
+      {{"Line", "0,0,0", "10,0,0"}, {{0, 0, 0}, {10, 0, 0}}, 10.0, 2},
+      // Centre (1,2,0); (4,2,5) projects to (4,2,0): radius 3, length 6 pi;
+      // the rational quadratic circle has 9 control points.
+      {{"Circle", "1,2,0", "4,2,5"}, {{4, 2, 0}, {1, 5, 0}, {-2, 2, 0}}, 6.0 * ON_PI, 9},
+      // A quarter of the radius-2 circle, anticlockwise: length pi.
+      {{"Arc", "0,0,0", "2,0,0", "0,5,0"}, {{2, 0, 0}, {0, 2, 0}}, ON_PI, 3},
+      {{"Rectangle", "0,0,0", "3,2,0"}, {{0, 0, 0}, {3, 0, 0}, {3, 2, 0}, {0, 2, 0}}, 10.0, 5},
+      {{"Polyline", "0,0,0", "1,0,0", "1,1,0", "Enter"}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, 2.0, 3},
+      // Degree 3 through four points (the layer's interpolation).
+      {{"Curve", "0,0,0", "1,1,0", "2,0,0", "3,1,0", "Enter"}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}}, -1, -1},
+      // A point on the first closes it: periodic through the three distinct points.
+      {{"Curve", "0,0,0", "4,0,0", "2,3,0", "0,0,0"}, {{0, 0, 0}, {4, 0, 0}, {2, 3, 0}}, -1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines[0]);
+    const int before = LiveCount();
+    ASSERT_EQ(Run(c.lines), 0) << Output();
+    ASSERT_EQ(LiveCount(), before + 1);
+    const ON_Curve* crv = ON_Curve::Cast(Live().back()->Geometry());
+    ASSERT_NE(crv, nullptr);
+    for (const ON_3dPoint& p : c.on) {
+      double t = 0;
+      ASSERT_TRUE(crv->GetClosestPoint(p, &t));
+      EXPECT_LT(crv->PointAt(t).DistanceTo(p), 1e-9) << p.x << "," << p.y;
+    }
+    double length = 0;
+    ASSERT_TRUE(crv->GetLength(&length));
+    if (c.length > 0) {
+      EXPECT_NEAR(length, c.length, 1e-9);
+    }
+    ON_NurbsCurve nc;
+    ASSERT_TRUE(crv->GetNurbForm(nc));
+    if (c.nurbs_cvs > 0) {
+      EXPECT_EQ(nc.CVCount(), c.nurbs_cvs);
+    }
+    if (c.lines[0] == "Curve") {
+      EXPECT_EQ(nc.Degree(), 3);
+      EXPECT_EQ(crv->IsClosed(), c.lines.back() != "Enter");
+    }
+  }
+  // One Undo takes a drawn curve back.
+  const int before = LiveCount();
+  ASSERT_EQ(Run({"Undo"}), 0);
+  EXPECT_EQ(LiveCount(), before - 1);
+}
+
+// Coincident points are refused with a message and asked again; a drawing
+// cancelled adds nothing.
+TEST_F(HostRun, DrawingCommandsRefuseCoincidentPointsAndCancelCleanly) {
+  ASSERT_EQ(Run({"Line", "1,1,0", "1,1,0", "Esc", "Circle", "0,0,0", "0,0,7", "Esc", "Curve", "0,0,0", "0,0,0", "Esc",
+                 "Rectangle", "0,0,0", "5,0,0", "Esc"}),
+            0)
+      << Output();
+  EXPECT_EQ(LiveCount(), 0);
+  for (const char* m : {"line: that point gives no line from the first; give another.",
+                        "circle: that point gives no circle from the first; give another.",
+                        "curve: that point is on the previous one; give another.",
+                        "rectangle: that point gives no rectangle from the first; give another."})
+    EXPECT_TRUE(Contains(Output(), m)) << m << "\n" << Output();
+}
+
 TEST_F(HostRun, OpenKeepsTheDocumentOnFailureAndSaveRoundTrips) {
   AddPlane("Plane");
   AddCircle("Circle", ON_3dPoint(0, 0, 0), 2);

@@ -6,6 +6,7 @@
 // above a 30 x 30 plate at z = -3.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <cstdlib>
@@ -238,7 +239,7 @@ TEST_F(WindowTest, EveryKindOfObjectShowsSelectionHighlightsAndLockedObjectsAreN
   EXPECT_NE(plain, selected);
   EXPECT_FALSE(Named("box")->IsSelected());
   std::string h = w->HistoryText();
-  EXPECT_NE(h.find("Command: Select #"), std::string::npos) << h;
+  EXPECT_NE(h.find("Command: Select box\n"), std::string::npos) << h;  // the object by its name
   EXPECT_NE(h.find("Nothing to pick there."), std::string::npos) << h;
   EXPECT_EQ(Live().size(), 7u);
 }
@@ -535,12 +536,248 @@ TEST_F(WindowTest, ObjectClicksPickFacesObeyFiltersAndTakePicksBack) {
   std::string h = w->HistoryText();
   EXPECT_NE(h.find("Nothing to pick there."), std::string::npos) << h;
   EXPECT_NE(h.find("Nothing under the cursor fits this prompt: a polysurface is not accepted here."), std::string::npos) << h;
+  // A click writes the object by its name and a short place, not 17 digits.
+  size_t pick = h.find("Pick: pick box/face:" + std::to_string(top) + "@");
+  ASSERT_NE(pick, std::string::npos) << h;
+  EXPECT_LT(h.find('\n', pick) - pick, 50u) << h.substr(pick, 120);
   // The scripted line of the face pick gives the same reference.
   filter = ON::surface_object;
   most = 1;
   ASSERT_EQ(Run({"PickTest", "pick box/face:" + std::to_string(top)}), 0) << Output();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].GeometryComponentIndex(), ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::brep_face, top));
+}
+
+// ---------------------------------------------------------------- control points
+
+// Whether a pixel within 2 of p has the colour (r, g, b) within tol a channel.
+bool ColourNear(const Image& img, const ON_2dPoint& p, int r, int g, int b, int tol = 12) {
+  for (int dy = -2; dy <= 2; dy++)
+    for (int dx = -2; dx <= 2; dx++) {
+      int x = (int)std::lround(p.x) + dx, y = (int)std::lround(p.y) + dy;
+      if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+      uint32_t c = img.At(x, y);
+      if (std::abs((int)((c >> 16) & 0xFF) - r) <= tol && std::abs((int)((c >> 8) & 0xFF) - g) <= tol &&
+          std::abs((int)(c & 0xFF) - b) <= tol)
+        return true;
+    }
+  return false;
+}
+
+// P4's control points (i, j, 0) under the plane at z = 10 (FaceDown, seen
+// from above it hides P4): the points show through it, a click picks the
+// nearest as the script line does, a window selects those inside it.
+TEST_F(WindowTest, ControlPointsShowOverSurfacesAndClicksAndWindowsPickThem) {
+  gfx::AddSurface(Doc(), "P4", gfx::P4());
+  gfx::AddSurface(Doc(), "ROOF", gfx::FaceDown());
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  auto cv = [](int i, int j) { return ON_3dPoint(i, j, 0); };
+  bool on_from_selection = false, roof_on = true;
+  Image shown, picked;
+  std::vector<ON_2dex> window_grips;
+  ON_2dPoint p21, p11, p22;
+  w->Run({[&](Window& win) { win.Type("Select P4"); },
+          [&](Window& win) { win.Type("PointsOn"); },  // the selection's points
+          [&](Window& win) {
+            on_from_selection = Named("P4")->GripsOn();
+            roof_on = Named("ROOF")->GripsOn();
+            p21 = win.Project(cv(2, 1)), p11 = win.Project(cv(1, 1)), p22 = win.Project(cv(2, 2));
+            shown = win.GrabView();
+            win.Type("Testiaplax");
+          },
+          // Three pixels off the point: still the nearest within reach.
+          [&](Window& win) { win.Click(p21.x + 3, p21.y - 2); },
+          [&](Window& win) { win.PressEscape(); },
+          [&](Window& win) { win.Type("SelNone"); },
+          // A window from below-left of (0, 0) to between (1, 1) and (2, 2).
+          [&](Window& win) {
+            ON_2dPoint a = win.Project({-0.4, -0.4, 0}), b = win.Project({1.5, 1.5, 0});
+            win.LeftDrag(a.x, a.y, (b.x - a.x) / 8, (b.y - a.y) / 8, 8);
+          },
+          [&](Window& win) {
+            for (CRhinoGripObject* g : RhinoSelectedGrips(Doc())) {
+              ON_SimpleArray<ON_2dex> cvs;
+              g->GetCVIndices(cvs);
+              window_grips.push_back(cvs[0]);
+            }
+            picked = win.GrabView();
+          }},
+         true);
+  EXPECT_TRUE(on_from_selection);
+  EXPECT_FALSE(roof_on);
+  // Points drawn dark over the roof's metal, in the selection colour once selected.
+  EXPECT_TRUE(ColourNear(shown, p21, 20, 20, 24));
+  const std::string h = w->HistoryText();
+  EXPECT_NE(h.find(": pick P4/cv:2,1"), std::string::npos) << h;
+  EXPECT_EQ(window_grips, (std::vector<ON_2dex>{{0, 0}, {0, 1}, {1, 0}, {1, 1}}));
+  EXPECT_TRUE(ColourNear(picked, p11, 255, 234, 0));
+  EXPECT_FALSE(ColourNear(picked, p22, 255, 234, 0));
+}
+
+// A drag of a picked point at Testiaplax's point prompts (the symmetric drag
+// across x = 0): the press gives the point's place, the moves the live
+// preview, the release the target; that control point alone moves.
+TEST_F(WindowTest, DraggingAControlPointAnswersThePointPromptsWithALivePreview) {
+  gfx::AddSurface(Doc(), "P4", gfx::P4());
+  ASSERT_EQ(Run({"PointsOn P4"}), 0) << Output();
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  ON_2dPoint from, empty;
+  double px = 0;
+  size_t frames = 0;
+  w->Run({[&](Window& win) {
+            from = win.Project({0, 1, 0});
+            empty = win.Project({1.5, -2, 0});
+            px = win.PixelSize({0, 1, 0});
+            win.Type("Testiaplax");
+          },
+          [&](Window& win) { win.Click(from.x, from.y); },
+          [&](Window& win) { win.RightClick(empty.x, empty.y); },
+          [&](Window& win) {
+            frames = Frames().size();
+            win.LeftDrag(from.x, from.y, 0, -6, 10);  // 60 px up the screen: +y
+          }},
+         true);
+  EXPECT_GT(Frames().size(), frames) << w->HistoryText();  // the preview followed the drag
+  // (0, 1, 0) moved by 60 pixels along y (it lies on x = 0, its own
+  // mirror partner); every other point stays.
+  const double moved = 60 * px;
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) {
+      SCOPED_TRACE(std::to_string(i) + "," + std::to_string(j));
+      ON_3dPoint want(i, j + (i == 0 && j == 1 ? moved : 0.0), 0);
+      EXPECT_LT(gfx::ControlPoint(Named("P4"), i, j).DistanceTo(want), 0.02 * px + 1e-9) << w->HistoryText();
+    }
+}
+
+// The grid lies under the model: across the top of a box below the
+// construction plane no grid line shows. The view names itself in its
+// top-left corner and the View menu marks it; after Language 1041 the
+// menus are Japanese.
+TEST_F(WindowTest, GridLiesUnderTheModelAndTheViewNamesItselfAndIsMarkedInTheMenu) {
+  AddBox("low", {0, 0, -2}, {10, 10, -1});
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  Image top, front;
+  ON_2dPoint a, b;
+  bool top_marked = false, front_marked = false, top_still = true, japanese_menu = false, english_again = false;
+  w->Run({[&](Window& win) {
+            top = win.GrabView();
+            a = win.Project({1.5, 5, -1}), b = win.Project({8.5, 5, -1});
+            top_marked = win.MenuChecked("Top");
+            win.TriggerMenu("Front");
+          },
+          [&](Window& win) {
+            front = win.GrabView();
+            front_marked = win.MenuChecked("Front");
+            top_still = win.MenuChecked("Top");
+            win.Type("Language 1041");
+          },
+          // The menus follow the language.
+          [&](Window& win) {
+            japanese_menu = win.TriggerMenu("全体表示(E)") && !win.TriggerMenu("Zoom extents");
+            win.Type("Language 1033");
+          },
+          [&](Window& win) { english_again = win.TriggerMenu("Zoom extents"); }},
+         true);
+  EXPECT_TRUE(japanese_menu);
+  EXPECT_TRUE(english_again);
+  // Grid lines every unit would cross x = 2 .. 8 on that row.
+  int spread = 0;
+  const uint32_t first = top.At((int)a.x, (int)a.y);
+  for (int x = (int)a.x; x <= (int)b.x; x++) {
+    const uint32_t c = top.At(x, (int)a.y);
+    for (int sh : {0, 8, 16}) spread = std::max(spread, std::abs((int)((c >> sh) & 0xFF) - (int)((first >> sh) & 0xFF)));
+  }
+  EXPECT_LE(spread, 3);
+  // Dark text pixels in the corner, different for the two names.
+  auto corner = [](const Image& img) {
+    std::vector<uint32_t> px;
+    for (int y = 0; y < 28; y++)
+      for (int x = 0; x < 110; x++) px.push_back(img.At(x, y));
+    return px;
+  };
+  int dark = 0;
+  for (uint32_t c : corner(top)) dark += ((c >> 16) & 0xFF) < 90 ? 1 : 0;
+  EXPECT_GT(dark, 20);
+  EXPECT_NE(corner(top), corner(front));
+  EXPECT_TRUE(top_marked);
+  EXPECT_TRUE(front_marked);
+  EXPECT_FALSE(top_still);
+}
+
+// Objects take their layer's colour over a metal grey darker than white;
+// selected ones turn the selection colour with thick edges, a selected box
+// standing on another selected one still showing its outline.
+TEST_F(WindowTest, LayerColoursMetalGreyAndSelectedObjectsWithThickEdges) {
+  AddBox("metal", {0, 0, 0}, {10, 10, 4});
+  AddBox("stone", {3, 3, 4}, {7, 7, 8});
+  ON_Layer red;
+  red.m_name = L"Stones";
+  red.m_color = ON_Color(220, 30, 30);
+  int li = Doc().m_layer_table.AddLayer(red);
+  ASSERT_GE(li, 0);
+  CRhinoObjectAttributes at = Named("stone")->Attributes();
+  at.m_layer_index = li;
+  ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(Named("stone")), at));
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  Image plain, selected;
+  ON_2dPoint on_metal, on_stone, stone_edge;
+  w->Run({[&](Window& win) {
+            on_metal = win.Project({1.5, 1.5, 4}), on_stone = win.Project({5, 5, 8});
+            stone_edge = win.Project({3, 5, 8});
+            plain = win.GrabView();
+            win.Type("SelAll");
+          },
+          [&](Window& win) { selected = win.GrabView(); }},
+         true);
+  auto rgb = [](const Image& img, const ON_2dPoint& p) {
+    uint32_t c = img.At((int)p.x, (int)p.y);
+    return std::vector<int>{(int)((c >> 16) & 0xFF), (int)((c >> 8) & 0xFF), (int)(c & 0xFF)};
+  };
+  std::vector<int> m = rgb(plain, on_metal), st = rgb(plain, on_stone);
+  EXPECT_LT(*std::max_element(m.begin(), m.end()), 235);  // not white
+  EXPECT_LT(std::abs(m[0] - m[2]), 30);                    // grey
+  EXPECT_GT(st[0], st[1] + 60);                            // red
+  for (const ON_2dPoint& p : {on_metal, on_stone}) {
+    std::vector<int> c = rgb(selected, p);
+    EXPECT_GT(c[0], 180);  // the selection yellow
+    EXPECT_GT(c[1], 160);
+    EXPECT_LT(c[2], 110);
+  }
+  EXPECT_TRUE(ColourNear(selected, stone_edge, 140, 100, 0, 40));  // the stone's thick dark outline
+}
+
+// File > Open of an exchange file opens it as a new, unnamed document,
+// fitted in the view; so does Open of a document.
+TEST_F(WindowTest, OpenFitsTheDocumentAndAnExchangeFileOpensAsANewDocument) {
+  AddBox("far", {100, 100, 0}, {110, 110, 10});
+  const std::string step = PublicDir() + "/far.step";
+  ASSERT_EQ(Run({"Export \"" + step + "\"", "New"}), 0) << Output();
+  ASSERT_TRUE(Live().empty());
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  w->m_ask_path = [&](const std::string&, const std::string& filters, const std::string&, std::string*) {
+    EXPECT_NE(filters.find("*.step"), std::string::npos) << filters;
+    return step;
+  };
+  ON_2dPoint c0, c1;
+  int width = 0;
+  w->Run({[&](Window& win) { EXPECT_TRUE(win.TriggerMenu("Open...")); },
+          [&](Window& win) {
+            c0 = win.Project({100, 100, 10}), c1 = win.Project({110, 110, 10});
+            width = win.ViewWidth();
+          }},
+         true);
+  ASSERT_EQ(Live().size(), 1u) << w->HistoryText();
+  EXPECT_TRUE(Doc().m_path.IsEmpty());
+  EXPECT_FALSE(Doc().IsModified());
+  // The box fills the view's height within the 5 % margins: on screen, wide.
+  EXPECT_GT(std::fabs(c1.x - c0.x), 0.3 * width);
+  EXPECT_GT(std::min(c0.x, c1.x), 0);
+  EXPECT_LT(std::max(c0.x, c1.x), width);
 }
 
 // ---------------------------------------------------------------- prompt, keys, closing
@@ -932,6 +1169,112 @@ TEST_F(WindowTest, DialogsOpenAsChildrenOfTheWindowAndTheirSlidersReachTheHandle
   EXPECT_EQ(jtest::CountOf(h, "probe: released 1003 at -2"), 1) << h;
   w.reset();
   EXPECT_EQ(rhdlg::LiveDialogCount(), 1);  // the dialog outlives the window
+  rhdlg::DestroyAllDialogs();
+}
+
+// A dialog button that changes the model writes one short line in the
+// history: the dialog's title and the button's text.
+TEST_F(WindowTest, RingMakeButtonWritesTheDialogAndButtonInTheHistory) {
+  ON_NurbsCurve nc;  // the section: an ellipse 1.6 x 1.0, selected
+  ON_Circle(ON_3dPoint(0, 0, 0), 1.0).GetNurbForm(nc);
+  nc.Transform(ON_Xform::ScaleTransformation(ON_3dPoint(0, 0, 0), 0.8, 0.5, 1.0));
+  nc.Translate(ON_3dVector(20, 5, 0));
+  AddNamed("section", nc)->Select(true);
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  constexpr UINT kRaikinax = 9002;
+  constexpr int kRingMake = 9002;
+  bool clicked = false;
+  size_t before = Live().size();
+  w->Run({[&](Window& win) { win.Type("Raikinax"); },
+          [&](Window&) {
+            HWND d = rhdlg::FindDialog(kRaikinax);
+            ASSERT_TRUE(d);
+            clicked = jgui::testing::Click(rhdlg::FindControl(d, kRingMake));
+          }},
+         true);
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(Live().size(), before + 1);  // the ring
+  const std::string h = w->HistoryText();
+  EXPECT_EQ(jtest::CountOf(h, "Dialog RAIKINAX: RING MAKE\n"), 1) << h;
+  w.reset();
+  rhdlg::DestroyAllDialogs();
+}
+
+// A dialog opens to the right of a window that leaves the screen room.
+TEST_F(WindowTest, DialogsOpenBesideTheWindow) {
+  jwin::WindowOptions o;
+  o.width = 500;  // 500 + the dialog's width fit the 1280-pixel screen
+  o.height = 600;
+  std::string err;
+  std::unique_ptr<Window> w = Window::Open(Host(), o, &err);
+  ASSERT_TRUE(w) << err;
+  w->m_ask_unsaved = [] { return 1; };
+  jgui::testing::WidgetInfo dialog, edit;
+  w->Run({[&](Window& win) { win.Type("Raikinax"); },
+          [&](Window& win) {
+            HWND d = rhdlg::FindDialog(9002);  // RAIKINAX
+            ASSERT_TRUE(d);
+            dialog = jgui::testing::Widget(d);
+            win.Type("dialog set 9008 4.38181074714046");
+          },
+          [&](Window&) { edit = jgui::testing::Widget(rhdlg::FindControl(rhdlg::FindDialog(9002), 9008)); }},
+         true);
+  EXPECT_TRUE(dialog.shown);
+  EXPECT_GE(dialog.x, 500);  // right of the window, not over it
+  EXPECT_GT(edit.text.size(), 4u);
+  w.reset();
+  rhdlg::DestroyAllDialogs();
+}
+
+// A section drawn with Curve by clicks (the last click on the first point
+// closes it), previewed while the pointer moves, then made into a ring by
+// the ring maker's RING MAKE.
+TEST_F(WindowTest, CurveDrawnByClicksPreviewsAndMakesTheRingMakersSection) {
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  const std::vector<ON_3dPoint> at = {{0.8, 0, 0}, {0, 0.5, 0}, {-0.8, 0, 0}, {0, -0.5, 0}};
+  std::vector<Window::Step> steps = {[&](Window& win) { win.Type("Curve"); }};
+  for (const ON_3dPoint& p : at) steps.push_back([p](Window& win) {
+    const ON_2dPoint c = win.Project(p);
+    win.Click(c.x, c.y);
+  });
+  bool previewed = false;
+  steps.push_back([&](Window& win) {
+    const ON_2dPoint c = win.Project({0.5, -0.8, 0});
+    win.Move(c.x, c.y);
+  });
+  steps.push_back([&](Window& win) {
+    previewed = win.PreviewFrame() != nullptr;
+    const ON_2dPoint c = win.Project(at[0]);
+    win.Click(c.x, c.y);
+  });
+  const ON_Curve* section = nullptr;
+  steps.push_back([&](Window& win) {
+    std::vector<const CRhinoCurveObject*> curves = Curves(Doc());
+    if (curves.size() == 1) section = curves[0]->Curve();
+    win.Type("SelAll");
+  });
+  steps.push_back([&](Window& win) { win.Type("Raikinax"); });
+  bool clicked = false;
+  steps.push_back([&](Window&) {
+    HWND d = rhdlg::FindDialog(9002);  // RAIKINAX
+    if (d) clicked = jgui::testing::Click(rhdlg::FindControl(d, 9002));  // RING MAKE
+  });
+  w->Run(steps, true);
+  EXPECT_TRUE(previewed);
+  ASSERT_NE(section, nullptr) << w->HistoryText();
+  EXPECT_TRUE(section->IsClosed());
+  for (const ON_3dPoint& p : at) {
+    double t = 0;
+    ASSERT_TRUE(section->GetClosestPoint(p, &t));
+    EXPECT_LT(section->PointAt(t).DistanceTo(p), 1e-6);
+  }
+  EXPECT_TRUE(clicked);
+  int rings = 0;
+  for (CRhinoObject* o : Live()) rings += o->ObjectType() == ON::brep_object ? 1 : 0;
+  EXPECT_EQ(rings, 1) << w->HistoryText();
+  w.reset();
   rhdlg::DestroyAllDialogs();
 }
 

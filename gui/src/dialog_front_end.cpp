@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -26,6 +27,7 @@
 
 #include "application.h"
 #include "gui/gui.h"
+#include "rhino_app.h"
 
 using rhdlg::ControlClass;
 
@@ -307,10 +309,6 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
   // One widget for one template control, by its class and styles.
   QWidget* MakeControl(DialogWindow* w, const rhdlg::ControlState& c) {
     const HWND h = c.hwnd;
-    auto click = [h] {
-      std::string err;
-      rhdlg::Click(h, &err);
-    };
     switch (c.cls) {
       case ControlClass::button: {
         const DWORD type = ButtonType(c);
@@ -331,7 +329,22 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
           p->setDefault(type == BS_DEFPUSHBUTTON);
           b = p;
         }
-        QObject::connect(b, &QAbstractButton::clicked, click);
+        // A push button that changed the model says so in the history, by
+        // the dialog's title and its own text.
+        const bool push = type != BS_AUTOCHECKBOX && type != BS_CHECKBOX && type != BS_AUTORADIOBUTTON &&
+                          type != BS_RADIOBUTTON;
+        QObject::connect(b, &QAbstractButton::clicked, [h, w, push, text = c.text] {
+          CRhinoDoc* doc = RhinoApp().ActiveDoc();
+          const int before = doc ? doc->ObjectCount(true) : 0;
+          const bool modified = doc && doc->IsModified();
+          std::string err;
+          rhdlg::Click(h, &err);
+          doc = RhinoApp().ActiveDoc();
+          if (!push || !doc || (doc->ObjectCount(true) == before && doc->IsModified() == modified)) return;
+          QString shown = Q(text);
+          shown.remove('&');
+          RhinoApp().PrintText("Dialog " + w->windowTitle().toStdString() + ": " + shown.toStdString() + "\n");
+        });
         return b;
       }
       case ControlClass::static_text: {
@@ -407,6 +420,21 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
     return new QWidget(w);
   }
 
+  // A dialog opens beside the modelling window, to its right where the
+  // screen has room (each further dialog shown cascades down and right);
+  // elsewhere where the window system puts it.
+  void Place(DialogWindow* w) {
+    QWidget* main = MainWindow();
+    if (!main || !main->isVisible() || !main->screen()) return;
+    constexpr int kCascade = 28;  // pixels, about a title bar
+    int shown = 0;
+    for (QObject* child : main->children())
+      if (auto* other = dynamic_cast<DialogWindow*>(child); other && other != w && other->isVisible()) shown++;
+    const QRect frame = main->frameGeometry(), screen = main->screen()->availableGeometry();
+    const QPoint at(frame.right() + 1 + shown * kCascade, frame.top() + shown * kCascade);
+    if (at.x() + w->width() <= screen.right() && at.y() + w->height() <= screen.bottom()) w->move(at);
+  }
+
   // Shows the layer's state: texts, checks, positions, entries, visibility,
   // enabled states, the focus.
   void Sync(DialogWindow* w) {
@@ -453,7 +481,10 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
         if (cb->isEditable() && cb->currentText() != text) cb->setEditText(text);
       }
     }
-    if (s.visible && !w->isVisible()) w->show();
+    if (s.visible && !w->isVisible()) {
+      Place(w);
+      w->show();
+    }
     if (!s.visible && w->isVisible()) w->hide();
     if (s.visible && s.active) {
       if (OnScreen()) {
@@ -485,6 +516,7 @@ WidgetInfo Widget(HWND h) {
   info.shown = w->isVisibleTo(w->window()) && (w->window() != w || w->isVisible());
   info.enabled = w->isEnabled();
   info.x = w->x(), info.y = w->y(), info.width = w->width(), info.height = w->height();
+  if (auto* e = qobject_cast<QLineEdit*>(w)) info.cursor = e->cursorPosition();
   if (auto* sl = qobject_cast<QSlider*>(w)) {
     info.value = sl->value();
     info.minimum_at_top = sl->orientation() == Qt::Vertical && sl->invertedAppearance();

@@ -2,7 +2,9 @@
 // the getters read in it.
 #include "main_window.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCompleter>
@@ -25,6 +27,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "application.h"
 #include "dialogs/window_tree.h"
@@ -44,6 +47,56 @@ std::string Coords(const ON_3dPoint& p) {
 }
 
 int ViewIndex(StandardView v) { return (int)v; }
+
+// The window's own words in Japanese (Language 1041).
+const struct {
+  const char* en;
+  const char* ja;
+} kJapanese[] = {
+    {"&File", "ファイル(&F)"},
+    {"&New", "新規作成(&N)"},
+    {"&Open...", "開く(&O)..."},
+    {"&Save", "上書き保存(&S)"},
+    {"Save &As...", "名前を付けて保存(&A)..."},
+    {"&Import...", "インポート(&I)..."},
+    {"&Export...", "エクスポート(&E)..."},
+    {"Export se&lected...", "選択オブジェクトをエクスポート(&L)..."},
+    {"&View image...", "ビューの画像(&V)..."},
+    {"E&xit", "終了(&X)"},
+    {"&Edit", "編集(&E)"},
+    {"&Undo", "元に戻す(&U)"},
+    {"Select &all", "すべて選択(&A)"},
+    {"Select &none", "選択解除(&N)"},
+    {"&Delete", "削除(&D)"},
+    {"&View", "表示(&V)"},
+    {"&Top", "上面(&T)"},
+    {"&Front", "正面(&F)"},
+    {"&Right", "右側面(&R)"},
+    {"&Perspective", "パース(&P)"},
+    {"Zoom &extents", "全体表示(&E)"},
+    {"&Language", "言語(&L)"},
+    {"Open", "開く"},
+    {"Save", "保存"},
+    {"Save as", "名前を付けて保存"},
+    {"Import", "インポート"},
+    {"Export", "エクスポート"},
+    {"Export selected", "選択オブジェクトをエクスポート"},
+    {"View image", "ビューの画像"},
+    {"The document has unsaved changes. Save them?", "ドキュメントに保存されていない変更があります。保存しますか?"},
+    {"Don't save", "保存しない"},
+    {"Cancel", "キャンセル"},
+};
+
+// A text of the window in the language chosen.
+QString Tx(const char* en) {
+  if (RhinoApp().LanguageId() == 1041)
+    for (const auto& w : kJapanese)
+      if (!strcmp(w.en, en)) return QString::fromUtf8(w.ja);
+  return QString::fromUtf8(en);
+}
+
+constexpr double kGripPickPixels = 6.0;  // a click this near a control point picks it
+constexpr int kDragPixels = 4;           // a press that moves further is a drag
 
 // OpenGL 4.5 core with depth and stencil, for the view and the window that
 // holds it.
@@ -81,8 +134,15 @@ PickModes ModesFor(const CRhinoGet* g) {
   return m;
 }
 
-std::string RefText(const CRhinoObject* o, ON_COMPONENT_INDEX ci) {
-  std::string s = "#" + std::to_string(o->RuntimeSerialNumber());
+// A pick's place for the history: six digits (the pick, not a point given).
+std::string ShortCoords(const ON_3dPoint& p) {
+  char buf[96];
+  snprintf(buf, sizeof buf, "%.6g,%.6g,%.6g", p.x, p.y, p.z);
+  return buf;
+}
+
+std::string RefText(const std::string& object, ON_COMPONENT_INDEX ci) {
+  std::string s = object;
   if (ci.m_type == ON_COMPONENT_INDEX::brep_face) s += "/face:" + std::to_string(ci.m_index);
   if (ci.m_type == ON_COMPONENT_INDEX::brep_edge) s += "/edge:" + std::to_string(ci.m_index);
   if (ci.m_type == ON_COMPONENT_INDEX::brep_vertex) s += "/vertex:" + std::to_string(ci.m_index);
@@ -177,12 +237,14 @@ void ViewWidget::mousePressEvent(QMouseEvent* e) {
 
 void ViewWidget::mouseReleaseEvent(QMouseEvent* e) {
   QPoint p = e->position().toPoint();
-  bool click = !m_dragging && (p - m_press).manhattanLength() < 4;
+  bool click = !m_dragging && (p - m_press).manhattanLength() < kDragPixels;
   Qt::MouseButton b = e->button();
+  bool left_drag = m_dragging && m_button == Qt::LeftButton;
   m_button = Qt::NoButton;
   m_dragging = false;
-  if (!click) return;
   double r = Ratio();
+  if (left_drag && b == Qt::LeftButton) m_owner->DragEnded(e->position().x() * r, e->position().y() * r, e->modifiers());
+  if (!click) return;
   if (b == Qt::LeftButton) m_owner->ViewClicked(e->position().x() * r, e->position().y() * r, e->modifiers());
   if (b == Qt::RightButton) m_owner->Post("");
 }
@@ -190,8 +252,15 @@ void ViewWidget::mouseReleaseEvent(QMouseEvent* e) {
 void ViewWidget::mouseMoveEvent(QMouseEvent* e) {
   QPoint p = e->position().toPoint();
   double r = Ratio();
+  if (m_button == Qt::LeftButton) {
+    if (!m_dragging && (p - m_press).manhattanLength() < kDragPixels) return;
+    if (!m_dragging) m_owner->DragStarted(m_press.x() * r, m_press.y() * r, e->modifiers());
+    m_dragging = true;
+    m_owner->DragMoved(e->position().x() * r, e->position().y() * r);
+    return;
+  }
   if (m_button == Qt::RightButton || m_button == Qt::MiddleButton) {
-    if (!m_dragging && (p - m_press).manhattanLength() < 4) return;
+    if (!m_dragging && (p - m_press).manhattanLength() < kDragPixels) return;
     m_dragging = true;
     bool pan = m_button == Qt::MiddleButton || (e->modifiers() & Qt::ShiftModifier) ||
                m_owner->Engine().CurrentView() != StandardView::perspective;
@@ -344,65 +413,80 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::DocumentChanged(CRhinoDoc* doc) {
-  if (CRhinoDoc* old = m_engine->Document(); old && old != doc) old->SetRedrawHandler(nullptr);
+  CRhinoDoc* old = m_engine->Document();
+  if (old && old != doc) old->SetRedrawHandler(nullptr);
   m_engine->SetDocument(doc);
-  // A redraw also shows a construction plane pushed meanwhile.
+  // Another document (Open, New) is shown whole.
+  if (old && old != doc && m_engine->Ready()) ZoomExtents();
+  // A redraw also shows a construction plane pushed meanwhile and the grips.
   if (doc) doc->SetRedrawHandler([this](CRhinoDoc&) {
     ShowConstructionPlane();
+    m_engine->UpdateGrips();
     m_view->update();
   });
+  m_engine->UpdateGrips();
   UpdateTitle();
 }
 
 void MainWindow::BuildMenus() {
-  QMenu* file = menuBar()->addMenu(tr("&File"));
-  auto host = [this](QMenu* m, const QString& text, QKeySequence key, std::function<void()> f) {
-    QAction* a = m->addAction(text);
+  auto menu = [this](const char* text) {
+    QMenu* m = menuBar()->addMenu(Tx(text));
+    m_named.push_back({m->menuAction(), text});
+    return m;
+  };
+  QMenu* file = menu("&File");
+  auto host = [this](QMenu* m, const char* text, QKeySequence key, std::function<void()> f) {
+    QAction* a = m->addAction(Tx(text));
+    m_named.push_back({a, text});
     if (!key.isEmpty()) a->setShortcut(key);
     connect(a, &QAction::triggered, this, f);
     m_host_actions.push_back(a);
     return a;
   };
-  host(file, tr("&New"), QKeySequence::New, [this] {
+  host(file, "&New", QKeySequence::New, [this] {
     // Asked before, not again when the line runs.
     if (!m_at_top || !m_waiting || !ConfirmUnsaved()) return;
     m_unsaved_answered = true;
     HostAction("New");
   });
-  host(file, tr("&Open..."), QKeySequence::Open, [this] {
+  host(file, "&Open...", QKeySequence::Open, [this] {
     if (!m_at_top || !m_waiting || !ConfirmUnsaved()) return;
     m_unsaved_answered = true;
-    if (!AskPath(tr("Open"), tr("Documents (*.jcd)"), false, "Open")) m_unsaved_answered = false;
+    // An exchange file opens as a new document of what it holds.
+    if (!AskPath(Tx("Open"), tr("Documents (*.jcd);;Exchange files (*.step *.stp *.iges *.igs *.brep *.stl)"), false,
+                 "Open"))
+      m_unsaved_answered = false;
   });
-  host(file, tr("&Save"), QKeySequence::Save, [this] {
+  host(file, "&Save", QKeySequence::Save, [this] {
     CRhinoDoc* d = RhinoApp().ActiveDoc();
     if (d && !d->m_path.IsEmpty())
       HostAction("Save");
     else
-      AskPath(tr("Save"), tr("Documents (*.jcd)"), true, "Save");
+      AskPath(Tx("Save"), tr("Documents (*.jcd)"), true, "Save");
   });
-  host(file, tr("Save &As..."), QKeySequence::SaveAs,
-       [this] { AskPath(tr("Save as"), tr("Documents (*.jcd)"), true, "Save"); });
+  host(file, "Save &As...", QKeySequence::SaveAs,
+       [this] { AskPath(Tx("Save as"), tr("Documents (*.jcd)"), true, "Save"); });
   file->addSeparator();
-  host(file, tr("&Import..."), QKeySequence(),
-       [this] { AskPath(tr("Import"), tr("Exchange files (*.step *.stp *.iges *.igs *.brep *.stl)"), false, "Import"); });
-  host(file, tr("&Export..."), QKeySequence(), [this] { AskPath(tr("Export"), ExportFilters(), true, "Export"); });
-  host(file, tr("Export se&lected..."), QKeySequence(),
-       [this] { AskPath(tr("Export selected"), ExportFilters(), true, "Export", " selected"); });
-  host(file, tr("&View image..."), QKeySequence(),
-       [this] { AskPath(tr("View image"), tr("SVG images (*.svg)"), true, "ViewImage"); });
+  host(file, "&Import...", QKeySequence(),
+       [this] { AskPath(Tx("Import"), tr("Exchange files (*.step *.stp *.iges *.igs *.brep *.stl)"), false, "Import"); });
+  host(file, "&Export...", QKeySequence(), [this] { AskPath(Tx("Export"), ExportFilters(), true, "Export"); });
+  host(file, "Export se&lected...", QKeySequence(),
+       [this] { AskPath(Tx("Export selected"), ExportFilters(), true, "Export", " selected"); });
+  host(file, "&View image...", QKeySequence(),
+       [this] { AskPath(Tx("View image"), tr("SVG images (*.svg)"), true, "ViewImage"); });
   file->addSeparator();
-  QAction* quit = file->addAction(tr("E&xit"));
+  QAction* quit = file->addAction(Tx("E&xit"));
+  m_named.push_back({quit, "E&xit"});
   quit->setShortcut(QKeySequence::Quit);
   connect(quit, &QAction::triggered, this, [this] { close(); });
 
-  QMenu* edit = menuBar()->addMenu(tr("&Edit"));
-  host(edit, tr("&Undo"), QKeySequence::Undo, [this] { HostAction("Undo"); });
-  host(edit, tr("Select &all"), QKeySequence::SelectAll, [this] { HostAction("SelAll"); });
-  host(edit, tr("Select &none"), QKeySequence(), [this] { HostAction("SelNone"); });
-  host(edit, tr("&Delete"), QKeySequence::Delete, [this] { HostAction("Delete"); });
+  QMenu* edit = menu("&Edit");
+  host(edit, "&Undo", QKeySequence::Undo, [this] { HostAction("Undo"); });
+  host(edit, "Select &all", QKeySequence::SelectAll, [this] { HostAction("SelAll"); });
+  host(edit, "Select &none", QKeySequence(), [this] { HostAction("SelNone"); });
+  host(edit, "&Delete", QKeySequence::Delete, [this] { HostAction("Delete"); });
 
-  QMenu* view = menuBar()->addMenu(tr("&View"));
+  QMenu* view = menu("&View");
   struct V {
     const char* text;
     StandardView v;
@@ -411,20 +495,35 @@ void MainWindow::BuildMenus() {
                {"&Front", StandardView::front, Qt::Key_F2},
                {"&Right", StandardView::right, Qt::Key_F3},
                {"&Perspective", StandardView::perspective, Qt::Key_F4}};
+  auto* shown = new QActionGroup(this);  // the view shown carries the mark
   for (const V& v : views) {
-    QAction* a = view->addAction(tr(v.text));
+    QAction* a = view->addAction(Tx(v.text));
+    m_named.push_back({a, v.text});
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(v.key)));
+    a->setCheckable(true);
+    a->setChecked(v.v == m_options.view);
+    shown->addAction(a);
     StandardView sv = v.v;
+    m_view_actions[ViewIndex(sv)] = a;
     connect(a, &QAction::triggered, this, [this, sv] { ShowView(sv); });
   }
   view->addSeparator();
-  QAction* ze = view->addAction(tr("Zoom &extents"));
+  QAction* ze = view->addAction(Tx("Zoom &extents"));
+  m_named.push_back({ze, "Zoom &extents"});
   ze->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
   connect(ze, &QAction::triggered, this, [this] { ZoomExtents(); });
 
-  QMenu* lang = menuBar()->addMenu(tr("&Language"));
-  host(lang, "English", QKeySequence(), [this] { HostAction("Language 1033"); });
-  host(lang, QString::fromUtf8("日本語"), QKeySequence(), [this] { HostAction("Language 1041"); });
+  QMenu* lang = menu("&Language");
+  lang->addAction("English", this, [this] { HostAction("Language 1033"); });
+  lang->addAction(QString::fromUtf8("日本語"), this, [this] { HostAction("Language 1041"); });
+}
+
+// The menus in the language chosen (Language 1033 / 1041).
+void MainWindow::Retranslate() {
+  const unsigned int id = RhinoApp().LanguageId();
+  if (id == m_language) return;
+  m_language = id;
+  for (const auto& n : m_named) n.first->setText(Tx(n.second));
 }
 
 void MainWindow::UpdateMenus() {
@@ -513,8 +612,8 @@ void MainWindow::OnEditorReturn() {
   Post(t.toStdString());
 }
 
-// The host command a key gives at the command prompt (Ctrl+Z, Ctrl+A,
-// Delete); empty for other keys or while a command waits.
+// The host command a key gives at the command prompt (Ctrl+Z,
+// Ctrl+A, Delete); empty for other keys or while a command waits.
 std::string MainWindow::DocumentKey(const QKeyEvent* k) const {
   if (!m_at_top || !m_waiting) return std::string();
   Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
@@ -580,8 +679,9 @@ void MainWindow::ShowPrompt(const std::wstring& prompt) {
       if (const wchar_t* en = c->EnglishCommandName()) words << Q(std::wstring(en));
       if (const wchar_t* lo = c->LocalCommandName()) words << Q(std::wstring(lo));
     }
-    words << "Open" << "Save" << "Import" << "Export" << "SelAll" << "SelNone" << "Select" << "Delete" << "Undo"
-          << "Language" << "ViewImage" << "List";
+    words << "Open" << "Save" << "Import" << "Export" << "SelAll" << "SelNone" << "Select" << "Unselect" << "Delete"
+          << "Undo" << "PointsOn" << "PointsOff" << "New" << "Language" << "ViewImage" << "List"
+          << "Line" << "Polyline" << "Circle" << "Arc" << "Rectangle" << "Curve";
   } else {
     for (const auto& c : m_choices) words << Q(c.answer);
   }
@@ -599,6 +699,15 @@ bool MainWindow::TriggerMenu(const std::string& text) {
       a->trigger();
       return true;
     }
+  }
+  return false;
+}
+
+bool MainWindow::MenuChecked(const std::string& text) const {
+  for (QAction* a : findChildren<QAction*>()) {
+    QString t = a->text();
+    t.remove('&');
+    if (t == Q(text)) return a->isChecked();
   }
   return false;
 }
@@ -633,6 +742,7 @@ void MainWindow::SetUpGetter() {
 bool MainWindow::WaitLine(const std::wstring& prompt, std::string& line) {
   ShowPrompt(prompt);
   SetUpGetter();
+  m_engine->UpdateGrips();
   m_waiting = true;
   UpdateMenus();
   while (m_lines.empty() && !m_input_closed && !m_finished) {
@@ -723,8 +833,14 @@ bool MainWindow::PointUnder(double x, double y, ON_3dPoint* p, bool quiet) {
 void MainWindow::PickUnder(double x, double y, Qt::KeyboardModifiers mods) {
   const auto* go = dynamic_cast<const CRhinoGetObject*>(m_input.m_getter);
   if (!go) return;
-  std::vector<Hit> hits = m_engine->Pick((int)std::lround(x), (int)std::lround(y));
   std::wstring why;
+  if (CRhinoGripObject* g = GripUnder(x, y)) {
+    if (go->Accepts(CRhinoObjRef(g), &why)) {
+      Post(std::string(mods & Qt::ControlModifier ? "unpick " : "pick ") + GripRef(g));
+      return;
+    }
+  }
+  std::vector<Hit> hits = m_engine->Pick((int)std::lround(x), (int)std::lround(y));
   for (const Hit& h : hits) {
     std::vector<CRhinoObjRef> refs;
     refs.emplace_back(h.object);
@@ -738,11 +854,11 @@ void MainWindow::PickUnder(double x, double y, Qt::KeyboardModifiers mods) {
         if (why.empty()) why = w;
         continue;
       }
-      std::string ref = RefText(h.object, r.GeometryComponentIndex());
+      std::string ref = RefText(ObjectRef(h.object), r.GeometryComponentIndex());
       if (mods & Qt::ControlModifier)
         Post("unpick " + ref);
       else
-        Post("pick " + ref + "@" + Coords(h.point));
+        Post("pick " + ref + "@" + ShortCoords(h.point));
       return;
     }
   }
@@ -753,12 +869,51 @@ void MainWindow::PickUnder(double x, double y, Qt::KeyboardModifiers mods) {
 }
 
 void MainWindow::SelectUnder(double x, double y, Qt::KeyboardModifiers mods) {
-  std::vector<Hit> hits = m_engine->Pick((int)std::lround(x), (int)std::lround(y));
   CRhinoDoc* doc = m_engine->Document();
   if (!doc) return;
-  bool add = mods & Qt::ShiftModifier;
-  if (!add && !doc->SelectedObjects().empty()) Post("SelNone");
-  if (!hits.empty()) Post("Select #" + std::to_string(hits.front().object->RuntimeSerialNumber()));
+  bool add = mods & Qt::ShiftModifier, take = mods & Qt::ControlModifier;
+  std::string ref;
+  if (CRhinoGripObject* g = GripUnder(x, y)) {
+    ref = GripRef(g);
+  } else {
+    std::vector<Hit> hits = m_engine->Pick((int)std::lround(x), (int)std::lround(y));
+    if (!hits.empty()) ref = ObjectRef(hits.front().object);
+  }
+  if (take) {
+    if (!ref.empty()) Post("Unselect " + ref);
+    return;
+  }
+  if (!add && (!doc->SelectedObjects().empty() || !RhinoSelectedGrips(*doc).empty())) Post("SelNone");
+  if (!ref.empty()) Post("Select " + ref);
+}
+
+CRhinoGripObject* MainWindow::GripUnder(double x, double y) const {
+  CRhinoGripObject* best = nullptr;
+  double best_d = kGripPickPixels;
+  for (const GripSpot& s : m_engine->Grips()) {
+    if (!s.grip->IsSelectable(true)) continue;
+    ON_2dPoint p = m_engine->Project(s.at);
+    double d = std::hypot(p.x - x, p.y - y);
+    if (d <= best_d) best_d = d, best = s.grip;
+  }
+  return best;
+}
+
+// An object by its name when that names it alone, else by its serial.
+std::string MainWindow::ObjectRef(const CRhinoObject* o) const {
+  std::string name = U(o->Attributes().m_name.Str());
+  CRhinoDoc* doc = m_engine->Document();
+  bool plain = !name.empty() && name.find_first_of(" \t\"/@,;=") == std::string::npos && name[0] != '#' &&
+               name[0] != '{' && doc && rhget::ResolveObjects(*doc, name).size() == 1;
+  return plain ? name : "#" + std::to_string(o->RuntimeSerialNumber());
+}
+
+std::string MainWindow::GripRef(const CRhinoGripObject* g) const {
+  std::string owner = ObjectRef(g->Owner());
+  ON_SimpleArray<ON_2dex> cvs;
+  if (g->GetCVIndices(cvs) == 0) return owner + "/grip:" + std::to_string(g->GripIndex());
+  bool surface = g->Owner()->m_grips && g->Owner()->m_grips->Net().kind == CRhinoGripNet::surface_net;
+  return owner + "/cv:" + std::to_string(cvs[0].i) + (surface ? "," + std::to_string(cvs[0].j) : std::string());
 }
 
 void MainWindow::ViewClicked(double x, double y, Qt::KeyboardModifiers mods) {
@@ -786,6 +941,102 @@ void MainWindow::ViewMoved(double x, double y) {
 
 void MainWindow::ViewLeft() {}
 
+void MainWindow::DragStarted(double x, double y, Qt::KeyboardModifiers mods) {
+  (void)mods;
+  m_drag = Drag::none;
+  if (!m_waiting) return;
+  const CRhinoGet* g = m_input.m_getter;
+  if (!m_at_top && dynamic_cast<const CRhinoGetPoint*>(g)) {
+    // A control point dragged: its place answers this prompt, the pointer
+    // then moves along the construction plane through it.
+    CRhinoGripObject* grip = GripUnder(x, y);
+    const ON_Point* p = grip ? ON_Point::Cast(grip->Geometry()) : nullptr;
+    if (!p) return;
+    m_drag_plane = RhinoApp().ActiveView()->ActiveViewport().ConstructionPlane();
+    m_drag_plane.origin = p->point;
+    m_drag = Drag::grip;
+    Post(Coords(p->point));
+    return;
+  }
+  if (m_at_top || dynamic_cast<const CRhinoGetObject*>(g)) {
+    m_drag = Drag::window;
+    m_drag_from[0] = x, m_drag_from[1] = y;
+  }
+}
+
+bool MainWindow::DragPoint(double x, double y, ON_3dPoint* p) const {
+  ON_3dPoint from;
+  ON_3dVector dir;
+  if (!m_engine->Ray(x, y, &from, &dir)) return false;
+  double den = dir * m_drag_plane.zaxis;
+  if (std::fabs(den) < 1e-9) return false;  // the plane seen edge-on
+  *p = from + dir * (((m_drag_plane.origin - from) * m_drag_plane.zaxis) / den);
+  return true;
+}
+
+void MainWindow::DragMoved(double x, double y) {
+  if (m_drag == Drag::grip) {
+    ON_3dPoint p;
+    if (DragPoint(x, y, &p)) Post("cursor " + Coords(p), true);
+  } else if (m_drag == Drag::window) {
+    m_engine->SetRubberBand(true, m_drag_from[0], m_drag_from[1], x, y);
+  }
+}
+
+void MainWindow::DragEnded(double x, double y, Qt::KeyboardModifiers mods) {
+  Drag d = m_drag;
+  m_drag = Drag::none;
+  if (d == Drag::grip) {
+    ON_3dPoint p;
+    if (DragPoint(x, y, &p))
+      Post(Coords(p));
+    else
+      Say("The construction plane is seen edge-on here; type the point instead.");
+  } else if (d == Drag::window) {
+    m_engine->SetRubberBand(false);
+    WindowSelect(m_drag_from[0], m_drag_from[1], x, y, mods);
+  }
+}
+
+// The control points and the objects wholly inside a window of the view.
+void MainWindow::WindowSelect(double x0, double y0, double x1, double y1, Qt::KeyboardModifiers mods) {
+  CRhinoDoc* doc = m_engine->Document();
+  if (!doc || !m_waiting) return;
+  if (x0 > x1) std::swap(x0, x1);
+  if (y0 > y1) std::swap(y0, y1);
+  auto inside = [&](const ON_3dPoint& at) {
+    ON_2dPoint p = m_engine->Project(at);
+    return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
+  };
+  const auto* go = dynamic_cast<const CRhinoGetObject*>(m_input.m_getter);
+  std::vector<std::string> refs;
+  for (const GripSpot& s : m_engine->Grips())
+    if (s.grip->IsSelectable(true) && inside(s.at) && (!go || go->Accepts(CRhinoObjRef(s.grip))))
+      refs.push_back(GripRef(s.grip));
+  for (CRhinoObject* o : doc->Objects()) {
+    if (!o || o->IsDeleted() || !o->IsSelectable(true) || !o->Geometry()) continue;
+    ON_BoundingBox b;
+    if (!o->Geometry()->GetBoundingBox(b) || !b.IsValid()) continue;
+    ON_3dPoint corners[8];
+    b.GetCorners(corners);
+    bool all = true;
+    for (const ON_3dPoint& c : corners) all = all && inside(c);
+    if (all && (!go || go->Accepts(CRhinoObjRef(o)))) refs.push_back(ObjectRef(o));
+  }
+  bool take = mods & Qt::ControlModifier, add = mods & Qt::ShiftModifier;
+  std::string line;
+  for (const std::string& r : refs) line += " " + r;
+  if (go) {
+    if (refs.empty())
+      Say("Nothing to pick inside the window.");
+    else
+      Post((take ? "unpick" : "pick") + line);
+    return;
+  }
+  if (!take && !add && (!doc->SelectedObjects().empty() || !RhinoSelectedGrips(*doc).empty())) Post("SelNone");
+  if (!refs.empty()) Post((take ? "Unselect" : "Select") + line);
+}
+
 // ---------------------------------------------------------------- views
 
 void MainWindow::CameraChanged() {
@@ -799,6 +1050,7 @@ void MainWindow::ShowView(StandardView v) {
   leaving.top = vp.ConstructionPlaneSettings();
   leaving.below = vp.PushedConstructionPlanes();
   m_engine->SetStandardView(v);
+  if (QAction* a = m_view_actions[ViewIndex(v)]) a->setChecked(true);
   vp.m_name = ViewName(v);
   const PlaneStack& shown = m_cplanes[ViewIndex(v)];
   vp.RestoreConstructionPlanes(shown.top, shown.below);
@@ -880,9 +1132,11 @@ int MainWindow::Run(std::vector<Window::Step> steps, bool end_after_steps, Windo
     m_host.RunLine(line, m_input);
     m_command_running = false;
     UpdateTitle();
+    Retranslate();
     m_input_closed = false;
     m_has_frame = false;
     m_engine->SetOverlay(nullptr);
+    m_engine->UpdateGrips();
     if (m_close_requested) {
       m_close_requested = false;
       if (ConfirmUnsaved()) break;
@@ -901,9 +1155,13 @@ bool MainWindow::ConfirmUnsaved() {
   if (m_ask_unsaved) {
     answer = m_ask_unsaved();
   } else {
-    QMessageBox::StandardButton b = QMessageBox::question(
-        this, "jcad", tr("The document has unsaved changes. Save them?"),
-        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    QMessageBox box(QMessageBox::Question, "jcad", Tx("The document has unsaved changes. Save them?"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Save);
+    box.button(QMessageBox::Save)->setText(Tx("Save"));
+    box.button(QMessageBox::Discard)->setText(Tx("Don't save"));
+    box.button(QMessageBox::Cancel)->setText(Tx("Cancel"));
+    const int b = box.exec();
     answer = b == QMessageBox::Save ? 0 : b == QMessageBox::Discard ? 1 : 2;
   }
   if (answer == 1) return true;
@@ -911,7 +1169,7 @@ bool MainWindow::ConfirmUnsaved() {
   std::string path = U(doc->m_path.Str());
   if (path.empty()) {
     if (m_ask_unsaved) return false;  // no file dialog when answers are given
-    QString p = QFileDialog::getSaveFileName(this, tr("Save"), QString(), tr("Documents (*.jcd)"));
+    QString p = QFileDialog::getSaveFileName(this, Tx("Save"), QString(), tr("Documents (*.jcd)"));
     if (p.isEmpty()) return false;
     if (QFileInfo(p).suffix().isEmpty()) p += ".jcd";
     path = p.toStdString();
@@ -1031,6 +1289,14 @@ void Window::RightClick(double x, double y) {
   Mouse(v, QEvent::MouseButtonRelease, x, y, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
 }
 
+void Window::LeftDrag(double x, double y, double dx, double dy, int steps, int modifiers) {
+  QWidget* v = m_main->View();
+  Qt::KeyboardModifiers m = Mods(modifiers);
+  Mouse(v, QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton, m);
+  for (int i = 1; i <= steps; i++) Mouse(v, QEvent::MouseMove, x + dx * i, y + dy * i, Qt::NoButton, Qt::LeftButton, m);
+  Mouse(v, QEvent::MouseButtonRelease, x + dx * steps, y + dy * steps, Qt::LeftButton, Qt::NoButton, m);
+}
+
 void Window::RightDrag(double x, double y, double dx, double dy, int steps) {
   QWidget* v = m_main->View();
   Mouse(v, QEvent::MouseButtonPress, x, y, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
@@ -1079,6 +1345,7 @@ void Window::ShowView(StandardView v) { m_main->ShowView(v); }
 void Window::ZoomExtents() { m_main->ZoomExtents(); }
 void Window::Close() { m_main->close(); }
 bool Window::TriggerMenu(const std::string& text) { return m_main->TriggerMenu(text); }
+bool Window::MenuChecked(const std::string& text) const { return m_main->MenuChecked(text); }
 
 static Image ToImage(const QImage& in) {
   QImage img = in.convertToFormat(QImage::Format_ARGB32);

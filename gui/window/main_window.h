@@ -82,6 +82,11 @@ class MainWindow : public QMainWindow {
   // Input from the widgets.
   void Post(const std::string& line, bool quiet = false);
   void ViewClicked(double x, double y, Qt::KeyboardModifiers mods);
+  // A left drag over the view: a control point dragged at a point prompt,
+  // else a selection window (at the command prompt or an object prompt).
+  void DragStarted(double x, double y, Qt::KeyboardModifiers mods);
+  void DragMoved(double x, double y);
+  void DragEnded(double x, double y, Qt::KeyboardModifiers mods);
   void ViewMoved(double x, double y);
   void ViewLeft();
   void EscapePressed();
@@ -104,6 +109,7 @@ class MainWindow : public QMainWindow {
   std::function<int()> m_ask_unsaved;
   std::function<std::string(const std::string&, const std::string&, const std::string&, std::string*)> m_ask_path;
   bool TriggerMenu(const std::string& text);
+  bool MenuChecked(const std::string& text) const;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -115,6 +121,7 @@ class MainWindow : public QMainWindow {
     bool quiet = false;
   };
   void BuildMenus();
+  void Retranslate();
   void UpdateMenus();
   void ShowPrompt(const std::wstring& prompt);
   void SetUpGetter();
@@ -126,6 +133,15 @@ class MainWindow : public QMainWindow {
   bool PointUnder(double x, double y, ON_3dPoint* p, bool quiet);
   void PickUnder(double x, double y, Qt::KeyboardModifiers mods);
   void SelectUnder(double x, double y, Qt::KeyboardModifiers mods);
+  // The shown control point nearest to a pixel within kGripPickPixels that
+  // can be picked; null when none.
+  CRhinoGripObject* GripUnder(double x, double y) const;
+  // The reference a script names a grip with (NAME/cv:I,J, #serial/cv:I).
+  std::string GripRef(const CRhinoGripObject* g) const;
+  std::string ObjectRef(const CRhinoObject* o) const;
+  // Where the pointer meets the plane of a grip drag.
+  bool DragPoint(double x, double y, ON_3dPoint* p) const;
+  void WindowSelect(double x0, double y0, double x1, double y1, Qt::KeyboardModifiers mods);
   void HostAction(const std::string& line);
   bool AskPath(const QString& title, const QString& filter, bool save, const std::string& command,
                const std::string& suffix = std::string());
@@ -149,6 +165,9 @@ class MainWindow : public QMainWindow {
   QStringList m_typed;  // lines typed, for the arrow keys
   int m_typed_pos = 0;
   std::vector<QAction*> m_host_actions;
+  std::vector<std::pair<QAction*, const char*>> m_named;  // menu texts, by their English
+  unsigned int m_language = 1033;
+  QAction* m_view_actions[4] = {nullptr, nullptr, nullptr, nullptr};  // View menu, by StandardView
 
   WindowInput m_input;
   std::unique_ptr<DocWatcher> m_watcher;
@@ -160,6 +179,10 @@ class MainWindow : public QMainWindow {
   bool m_input_closed = false;   // the running command reads no more input
   bool m_close_requested = false;
   bool m_unsaved_answered = false;
+  enum class Drag { none, grip, window };
+  Drag m_drag = Drag::none;
+  ON_Plane m_drag_plane;      // grip drags: through the grip, along the construction plane
+  double m_drag_from[2] = {0, 0};  // window drags: the first corner (pixels)
   std::string m_last_command;       // repeated by Enter at an empty prompt  // a menu asked before its line runs
   bool m_finished = false;
   std::wstring m_prompt_wide;

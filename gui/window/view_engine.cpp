@@ -68,11 +68,22 @@ namespace {
 Quantity_Color Srgb(int r, int g, int b) { return Quantity_Color(r / 255.0, g / 255.0, b / 255.0, Quantity_TOC_sRGB); }
 Quantity_Color Srgb(const ON_Color& c) { return Srgb(c.Red(), c.Green(), c.Blue()); }
 const ON_Color kBackground(163, 165, 170);
-const ON_Color kMetal(226, 228, 232);  // shaded surfaces with no colour chosen
+const ON_Color kMetal(186, 189, 195);  // shaded surfaces with no colour chosen: darker than white stones
 const ON_Color kSelected(255, 234, 0);
+const ON_Color kSelectedEdge(140, 100, 0);  // edges of selected surfaces, thickened
+constexpr double kEdgeWidth = 1.0, kSelectedEdgeWidth = 3.0;
+constexpr double kCurveWidth = 1.5, kSelectedCurveWidth = 3.0;
+const ON_Color kViewName(25, 25, 30);
+constexpr double kGridHalfSize = 50.0;  // grid lines every unit to this distance, major ones every 10
+constexpr int kGridMajorEvery = 10;
 const ON_Color kLocked(110, 110, 110);
 const ON_Color kGridMinor(150, 152, 157);
 const ON_Color kGridMajor(128, 130, 135);
+const ON_Color kGrip(20, 20, 24);         // control points
+const ON_Color kGripSelected(255, 234, 0);
+const ON_Color kControlPolygon(70, 72, 80);
+const ON_Color kRubberBand(20, 20, 24);
+constexpr double kGripMarkerScale = 6.0;  // a square point 6 px across
 
 // The colour an object is drawn in: its own, or its layer's; layer 0's
 // black stands for no colour chosen, which shades as metal.
@@ -213,6 +224,12 @@ struct ViewEngine::Impl {
   Handle(AIS_InteractiveContext) ctx;
   Handle(Aspect_NeutralWindow) window;
   Handle(Graphic3d_Structure) overlay;
+  Handle(Graphic3d_Structure) grips;  // control points and polygons
+  Handle(Graphic3d_Structure) band;   // the selection window
+  Handle(Graphic3d_Structure) grid;   // under the model: drawn first, no depth test
+  Handle(Graphic3d_Structure) name;   // the view's name in its top-left corner
+  std::vector<GripSpot> spots;
+  std::vector<std::vector<ON_3dPoint>> polygons;
   bool ready = false;
   bool full_redraw = true;
   bool has_overlay = false;
@@ -222,7 +239,6 @@ struct ViewEngine::Impl {
   PickModes modes;
   int meshes = 0;
   std::vector<Handle(SelectMgr_EntityOwner)> picked_owners;
-  Handle(Prs3d_Drawer) wire_highlight = Style(kSelected, AIS_WireFrame);
 
   Impl() {
     // One connection for the process: closing it under a live OpenGL
@@ -263,6 +279,135 @@ struct ViewEngine::Impl {
     overlay->SetInfiniteState(true);
     overlay->SetMutable(true);
     overlay->Display();
+    for (Handle(Graphic3d_Structure)* st : {&grips, &band, &grid, &name}) {
+      *st = new Graphic3d_Structure(viewer->StructureManager());
+      (*st)->SetZLayer(st == &grid ? Graphic3d_ZLayerId_BotOSD
+                                   : st == &name ? Graphic3d_ZLayerId_TopOSD : Graphic3d_ZLayerId_Topmost);
+      (*st)->SetInfiniteState(true);
+      (*st)->SetMutable(true);
+      (*st)->Display();
+    }
+  }
+
+  // The grid on a construction plane, in the underlay: the model covers it.
+  void Grid(const ON_Plane& p) {
+    grid->Clear();
+    std::vector<std::vector<ON_3dPoint>> minor, major;
+    const int n = (int)kGridHalfSize;
+    for (int k = -n; k <= n; k++) {
+      auto& set = k % kGridMajorEvery == 0 ? major : minor;
+      set.push_back({p.PointAt(k, -kGridHalfSize), p.PointAt(k, kGridHalfSize)});
+      set.push_back({p.PointAt(-kGridHalfSize, k), p.PointAt(kGridHalfSize, k)});
+    }
+    for (auto* set : {&minor, &major}) {
+      std::vector<const std::vector<ON_3dPoint>*> ls;
+      for (const auto& l : *set) ls.push_back(&l);
+      Polylines(grid, ls, set == &minor ? kGridMinor : kGridMajor, 1, 0xFFFFFFFF);
+    }
+  }
+
+  void ViewName(const char* text) {
+    name->Clear();
+    Handle(Graphic3d_Group) g = name->NewGroup();
+    g->SetTransformPersistence(
+        new Graphic3d_TransformPers(Graphic3d_TMF_2d, Aspect_TOTP_LEFT_UPPER, Graphic3d_Vec2i(8, 20)));
+    Handle(Graphic3d_AspectText3d) asp = new Graphic3d_AspectText3d(Srgb(kViewName), "sans-serif", 1.0, 0.0);
+    g->SetGroupPrimitivesAspect(asp);
+    Handle(Graphic3d_Text) t = new Graphic3d_Text(14.0f);
+    t->SetText(text);
+    t->SetPosition(gp_Pnt(0, 0, 0));
+    t->SetHorizontalAlignment(Graphic3d_HTA_LEFT);
+    t->SetVerticalAlignment(Graphic3d_VTA_BOTTOM);
+    g->AddText(t);
+  }
+
+  // ------------------------------------------------------------ grips
+
+  // The control polygon of an owner's net through its grips' locations
+  // (rows and columns of a surface net, the curve's polygon, the
+  // neighbour segments of a point net).
+  static void Polygons(const CRhinoObjectGrips& g, std::vector<std::vector<ON_3dPoint>>& out) {
+    const CRhinoGripNet& net = g.Net();
+    int rows = 0, cols = 1;
+    if (net.kind == CRhinoGripNet::surface_net) {
+      rows = net.surface.CVCount(0), cols = net.surface.CVCount(1);
+    } else if (net.kind == CRhinoGripNet::curve_net) {
+      rows = net.curve.CVCount();
+    }
+    std::vector<ON_3dPoint> at;
+    std::vector<char> known;
+    if (rows > 0 && cols > 0) {
+      at.assign((size_t)rows * cols, ON_3dPoint::Origin);
+      known.assign(at.size(), 0);
+      for (int k = 0; k < g.GripCount(); k++) {
+        const CRhinoGripObject* grip = g.Grip(k);
+        const ON_Point* p = ON_Point::Cast(grip->Geometry());
+        ON_SimpleArray<ON_2dex> cvs;
+        grip->GetCVIndices(cvs);
+        for (const ON_2dex& cv : cvs)
+          if (p && cv.i >= 0 && cv.i < rows && cv.j >= 0 && cv.j < cols)
+            at[(size_t)cv.i * cols + cv.j] = p->point, known[(size_t)cv.i * cols + cv.j] = 1;
+      }
+      auto line = [&](int i0, int j0, int di, int dj, int n) {
+        std::vector<ON_3dPoint> l;
+        for (int k = 0; k < n; k++) {
+          size_t idx = (size_t)(i0 + k * di) * cols + (j0 + k * dj);
+          if (!known[idx]) return;
+          l.push_back(at[idx]);
+        }
+        if (l.size() >= 2) out.push_back(std::move(l));
+      };
+      for (int i = 0; i < rows; i++) line(i, 0, 0, 1, cols);
+      if (cols > 1)
+        for (int j = 0; j < cols; j++) line(0, j, 1, 0, rows);
+    } else if (net.kind == CRhinoGripNet::point_net) {
+      for (int a = 0; a < g.GripCount(); a++)
+        for (int b : g.Neighbors(a, false))
+          if (b > a && g.Grip(b)) {
+            const ON_Point* pa = ON_Point::Cast(g.Grip(a)->Geometry());
+            const ON_Point* pb = ON_Point::Cast(g.Grip(b)->Geometry());
+            if (pa && pb) out.push_back({pa->point, pb->point});
+          }
+    }
+  }
+
+  // Rebuilds the grips' structure when what it shows changed; true then.
+  bool UpdateGrips() {
+    std::vector<GripSpot> now;
+    std::vector<std::vector<ON_3dPoint>> lines;
+    if (doc)
+      for (CRhinoObject* o : doc->Objects()) {
+        if (!o || o->IsDeleted() || !o->GripsOn() || !o->IsVisible()) continue;
+        const CRhinoObjectGrips& g = *o->m_grips;
+        for (int k = 0; k < g.GripCount(); k++) {
+          CRhinoGripObject* grip = g.Grip(k);
+          const ON_Point* p = grip ? ON_Point::Cast(grip->Geometry()) : nullptr;
+          if (p) now.push_back({grip, p->point, grip->IsSelected() != 0});
+        }
+        Polygons(g, lines);
+      }
+    auto same = [&] {
+      if (now.size() != spots.size() || lines != polygons) return false;
+      for (size_t i = 0; i < now.size(); i++)
+        if (now[i].grip != spots[i].grip || now[i].at != spots[i].at || now[i].selected != spots[i].selected)
+          return false;
+      return true;
+    };
+    if (same()) return false;
+    spots = std::move(now);
+    polygons = std::move(lines);
+    grips->Clear();
+    std::vector<const std::vector<ON_3dPoint>*> ls;
+    for (const auto& l : polygons) ls.push_back(&l);
+    Polylines(grips, ls, kControlPolygon, 1, 0xFFFFFFFF);
+    for (bool sel : {false, true}) {
+      std::vector<ON_3dPoint> pts;
+      for (const GripSpot& sp : spots)
+        if (sp.selected == sel) pts.push_back(sp.at);
+      Markers(grips, pts, sel ? kGripSelected : kGrip, kGripMarkerScale, Aspect_TOM_POINT);
+    }
+    view->InvalidateImmediate();
+    return true;
   }
 
   // ------------------------------------------------------------ objects
@@ -415,28 +560,29 @@ struct ViewEngine::Impl {
         look_changed = true;
       }
     }
-    if (!e.has_state || look_changed || colour != e.colour) {
+    bool selected = o.IsSelected() != 0;
+    if (!e.has_state || look_changed || colour != e.colour || selected != e.selected) {
+      // Selected: the selection colour, edges thickened (a wireframe
+      // object's wires and iso curves in the selection colour).
+      const ON_Color shown = selected ? kSelected : colour;
       if (e.kind == k_dot) {
         Handle(AIS_TextLabel) l = Handle(AIS_TextLabel)::DownCast(e.ais);
-        bool dark = colour.Red() * 299 + colour.Green() * 587 + colour.Blue() * 114 < 128000;
-        l->SetColorSubTitle(Srgb(colour));
+        bool dark = shown.Red() * 299 + shown.Green() * 587 + shown.Blue() * 114 < 128000;
+        l->SetColorSubTitle(Srgb(shown));
         l->SetColor(dark ? Quantity_NOC_WHITE : Quantity_NOC_BLACK);
         ctx->Redisplay(e.ais, false);
+      } else if (shaded) {
+        if (e.look == RhinoObjectLook::wireframe) ApplyLook(e, e.look, shown);
+        ctx->SetColor(e.ais, Srgb(shown), false);
+        e.ais->Attributes()->SetFaceBoundaryAspect(
+            new Prs3d_LineAspect(selected ? Srgb(kSelectedEdge) : Quantity_Color(Quantity_NOC_BLACK), Aspect_TOL_SOLID,
+                                 selected ? kSelectedEdgeWidth : kEdgeWidth));
+        ctx->Redisplay(e.ais, false);
       } else {
-        ctx->SetColor(e.ais, Srgb(colour), false);
+        ctx->SetColor(e.ais, Srgb(shown), false);
+        if (e.kind == k_curve) ctx->SetWidth(e.ais, selected ? kSelectedCurveWidth : kCurveWidth, false);
       }
       e.colour = colour;
-    }
-    bool selected = o.IsSelected() != 0;
-    if (!e.has_state || look_changed || selected != e.selected) {
-      // A wireframe object shows its wires in the selection colour.
-      if (selected)
-        ctx->HilightWithColor(e.ais,
-                              e.look == RhinoObjectLook::wireframe ? wire_highlight
-                                                                   : ctx->HighlightStyle(Prs3d_TypeOfHighlight_Selected),
-                              false);
-      else
-        ctx->Unhilight(e.ais, false);
       e.selected = selected;
     }
     e.has_state = true;
@@ -517,6 +663,9 @@ struct ViewEngine::Impl {
 
   void Clear() {
     ClearPicked();
+    spots.clear();
+    polygons.clear();
+    if (!grips.IsNull()) grips->Clear();
     for (auto& kv : entries)
       if (!kv.second->ais.IsNull()) ctx->Remove(kv.second->ais, false);
     entries.clear();
@@ -562,6 +711,10 @@ struct ViewEngine::Impl {
 
   void Polylines(const std::vector<const std::vector<ON_3dPoint>*>& lines, const ON_Color& c, int thickness,
                  unsigned int pattern) {
+    Polylines(overlay, lines, c, thickness, pattern);
+  }
+  static void Polylines(const Handle(Graphic3d_Structure)& st, const std::vector<const std::vector<ON_3dPoint>*>& lines,
+                        const ON_Color& c, int thickness, unsigned int pattern) {
     int verts = 0, bounds = 0;
     for (const auto* l : lines)
       if (l->size() >= 2) verts += (int)l->size(), bounds++;
@@ -573,17 +726,21 @@ struct ViewEngine::Impl {
       for (const ON_3dPoint& p : *l) a->AddVertex(p.x, p.y, p.z);
     }
     Aspect_TypeOfLine type = (pattern == 0xFFFFFFFF || pattern == 0) ? Aspect_TOL_SOLID : Aspect_TOL_DASH;
-    Handle(Graphic3d_Group) g = overlay->NewGroup();
+    Handle(Graphic3d_Group) g = st->NewGroup();
     g->SetGroupPrimitivesAspect(new Graphic3d_AspectLine3d(Srgb(c), type, std::max(1, thickness)));
     g->AddPrimitiveArray(a);
   }
 
   void Points(const std::vector<ON_3dPoint>& pts, const ON_Color& c, int size) {
+    Markers(overlay, pts, c, std::max(1, size) / 2.0);
+  }
+  static void Markers(const Handle(Graphic3d_Structure)& st, const std::vector<ON_3dPoint>& pts, const ON_Color& c,
+                      double scale, Aspect_TypeOfMarker type = Aspect_TOM_BALL) {
     if (pts.empty()) return;
     Handle(Graphic3d_ArrayOfPoints) a = new Graphic3d_ArrayOfPoints((int)pts.size());
     for (const ON_3dPoint& p : pts) a->AddVertex(p.x, p.y, p.z);
-    Handle(Graphic3d_Group) g = overlay->NewGroup();
-    g->SetGroupPrimitivesAspect(new Graphic3d_AspectMarker3d(Aspect_TOM_BALL, Srgb(c), std::max(1, size) / 2.0));
+    Handle(Graphic3d_Group) g = st->NewGroup();
+    g->SetGroupPrimitivesAspect(new Graphic3d_AspectMarker3d(type, Srgb(c), scale));
     g->AddPrimitiveArray(a);
   }
 
@@ -622,6 +779,10 @@ struct ViewEngine::Impl {
     // "System" and other names the platform lacks fall back to sans serif.
     Handle(Graphic3d_AspectText3d) asp =
         new Graphic3d_AspectText3d(Srgb(r.color), font == "System" || font.empty() ? "sans-serif" : font.c_str(), 1.0, 0.0);
+    // An outline of the opposite brightness keeps a label readable on any metal.
+    bool light = r.color.Red() * 299 + r.color.Green() * 587 + r.color.Blue() * 114 >= 128000;
+    asp->SetTextDisplayType(Aspect_TODT_DEKALE);
+    asp->SetColorSubTitle(light ? Quantity_Color(Quantity_NOC_BLACK) : Quantity_Color(Quantity_NOC_WHITE));
     g->SetGroupPrimitivesAspect(asp);
     Handle(Graphic3d_Text) t = new Graphic3d_Text((Standard_ShortReal)(r.height > 0 ? r.height : 12));
     t->SetText(ON_WideToUtf8(r.text).c_str());
@@ -706,6 +867,7 @@ ViewEngine::~ViewEngine() {
   if (m_impl) {
     m_impl->Clear();
     m_impl->overlay->Erase();
+    for (auto* st : {&m_impl->grips, &m_impl->band, &m_impl->grid, &m_impl->name}) (*st)->Erase();
   }
 }
 
@@ -850,6 +1012,30 @@ void ViewEngine::SetOverlay(const CRhinoDrawFrame* frame) {
 
 bool ViewEngine::HasOverlay() const { return m_impl->has_overlay; }
 
+void ViewEngine::UpdateGrips() {
+  if (m_impl->UpdateGrips() && m_request_paint) m_request_paint();
+}
+
+const std::vector<GripSpot>& ViewEngine::Grips() const { return m_impl->spots; }
+
+void ViewEngine::SetRubberBand(bool on, double x0, double y0, double x1, double y1) {
+  Impl& d = *m_impl;
+  d.band->Clear();
+  if (on && Width() > 0 && Height() > 0) {
+    // The corners on the plane through the view's centre, across the line of sight.
+    const Handle(Graphic3d_Camera)& cam = d.view->Camera();
+    double depth = cam->Project(cam->Center()).Z();
+    std::vector<ON_3dPoint> loop;
+    const double xs[5] = {x0, x1, x1, x0, x0}, ys[5] = {y0, y0, y1, y1, y0};
+    for (int k = 0; k < 5; k++)
+      loop.push_back(occt_bridge::FromPnt(
+          cam->UnProject(gp_Pnt(2.0 * xs[k] / Width() - 1.0, 1.0 - 2.0 * ys[k] / Height(), depth))));
+    Impl::Polylines(d.band, {&loop}, kRubberBand, 1, 0xF0F0F0F0);
+  }
+  d.view->InvalidateImmediate();
+  if (m_request_paint) m_request_paint();
+}
+
 void ViewEngine::SetStandardView(StandardView v) {
   Impl& d = *m_impl;
   m_view_kind = v;
@@ -862,6 +1048,8 @@ void ViewEngine::SetStandardView(StandardView v) {
     case StandardView::right: d.view->SetProj(V3d_Xpos, Standard_False); break;
     case StandardView::perspective: d.view->SetProj(V3d_XposYnegZpos, Standard_False); break;
   }
+  static const char* const kNames[] = {"Top", "Front", "Right", "Perspective"};
+  d.ViewName(kNames[(int)v]);
   ZoomExtents();
 }
 
@@ -964,12 +1152,7 @@ void ViewEngine::SetConstructionPlane(const ON_Plane& p) {
   gp_Ax3 ax(occt_bridge::ToPnt(p.origin), gp_Dir(p.zaxis.x, p.zaxis.y, p.zaxis.z),
             gp_Dir(p.xaxis.x, p.xaxis.y, p.xaxis.z));
   d.viewer->SetPrivilegedPlane(ax);
-  d.viewer->SetRectangularGridValues(0.0, 0.0, 1.0, 1.0, 0.0);
-  d.viewer->SetRectangularGridGraphicValues(50.0, 50.0, 0.0);
-  d.viewer->ActivateGrid(Aspect_GT_Rectangular, Aspect_GDM_Lines);
-  if (!d.viewer->Grid().IsNull()) {
-    d.viewer->Grid()->SetColors(Srgb(kGridMinor), Srgb(kGridMajor));
-  }
+  d.Grid(p);
   Invalidate();
 }
 

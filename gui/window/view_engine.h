@@ -28,6 +28,13 @@ struct PickModes {
   bool operator==(const PickModes& o) const { return faces == o.faces && edges == o.edges && vertices == o.vertices; }
 };
 
+// A control point shown: a grip of an object whose points are on.
+struct GripSpot {
+  CRhinoGripObject* grip = nullptr;
+  ON_3dPoint at;  // where it stands now
+  bool selected = false;
+};
+
 class ViewEngine {
  public:
   ViewEngine();
@@ -61,6 +68,16 @@ class ViewEngine {
   void SetPickedComponents(const std::vector<std::pair<const CRhinoObject*, ON_COMPONENT_INDEX>>& picks);
   int ShownObjectCount() const;  // objects in the viewer
   int MeshCount() const;         // display meshes made so far
+
+  // The control points of the document's objects whose points are on, and
+  // the control polygons of their nets, drawn over everything (selected
+  // points in the selection colour). Call when grips may have changed;
+  // redraws only when what is shown differs. The spots in grip order,
+  // owners in document order.
+  void UpdateGrips();
+  const std::vector<GripSpot>& Grips() const;
+  // The selection window being dragged, in pixels (off: none shown).
+  void SetRubberBand(bool on, double x0 = 0, double y0 = 0, double x1 = 0, double y1 = 0);
 
   // The preview frame drawn over the scene (null clears it).
   void SetOverlay(const CRhinoDrawFrame* frame);

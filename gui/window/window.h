@@ -9,6 +9,12 @@
 //   else where the mouse ray meets the construction plane), an object pick
 //   (Shift adds, Ctrl takes a pick back) or, at the command prompt, selects
 //   the object under the cursor (Shift adds; empty space selects nothing);
+// - left click on a control point shown (within a few pixels): picks or
+//   selects it as the line `pick NAME/cv:I,J` would (Shift adds, Ctrl
+//   takes back); a left drag from a control point at a point prompt gives
+//   the point's place, then the live preview, then where it is let go; a
+//   left drag elsewhere draws a selection window: the control points and
+//   the objects wholly inside it are picked or selected;
 // - moving over the view: the waiting point getter's preview for the point
 //   a click would give;
 // - right click: Enter; right drag: rotates the perspective view, pans the
@@ -66,6 +72,8 @@ class Window {
   void Type(const std::string& line);  // typed into the command line, then Enter
   void Click(double x, double y, int modifiers = none);  // left button on the view
   void RightClick(double x, double y);
+  // A left-button drag from (x, y) in `steps` movements of (dx, dy).
+  void LeftDrag(double x, double y, double dx, double dy, int steps, int modifiers = none);
   void Move(double x, double y);  // the pointer moves over the view
   // A right-button drag from (x, y) in `steps` movements of (dx, dy).
   void RightDrag(double x, double y, double dx, double dy, int steps);
@@ -93,6 +101,9 @@ class Window {
   // Triggers the menu item with this text (without '&'); false when none
   // is enabled.
   bool TriggerMenu(const std::string& text);
+  // Whether the menu item with this text carries its mark (the View menu's
+  // item of the view shown).
+  bool MenuChecked(const std::string& text) const;
 
   // What the window shows.
   Image GrabView();    // the view's framebuffer

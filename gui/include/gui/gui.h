@@ -38,6 +38,7 @@ struct WidgetInfo {
   int value = 0;                             // a trackbar's position
   bool minimum_at_top = false;               // a vertical trackbar's direction
   std::wstring text;                         // an edit's text
+  int cursor = 0;                            // an edit's cursor position (0: its first character shows)
   bool in_main_window = false;               // a dialog's window is a child of the modelling window
 };
 WidgetInfo Widget(HWND window);  // a control's widget or a dialog's window
