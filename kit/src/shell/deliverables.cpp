@@ -198,6 +198,9 @@ const Deliverable kDeliverables[] = {
     // Cutting outlines in the construction plane.
     {"Driagrachox", L"B5C9C373-0DD4-4803-8CC5-6FD78783BDC6", L"57F6814E-099B-478D-90F2-20C47C53853A", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Fashiashelt", L"82CE0FA6-D778-4A95-A92B-8892979B048F", L"7B4B0E3C-0059-481C-BE22-5C37442DEB30", "KESP_Tools/KESP_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    // Unit objects flowed into cells between rails and onto edge surfaces.
+    {"Lefeigreix", L"F1BB5791-2A9A-4778-92E8-0BF288066549", L"43E26676-0817-4767-803E-DCDC9C953ED0", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Gouskivus", L"A991458D-211C-4F0F-9AA9-4B3338CEE8AF", L"CFB6DFA0-F829-4DF0-A2BD-00F25C61D42B", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",
