@@ -63,7 +63,8 @@ const CRhinoObject* UnitFlow(CRhinoDoc& doc, const UnitSource& source, const ON_
 }
 
 ChangeLoopEnd UnitOptionLoop(CRhinoDoc& doc, bool with_cells, const wchar_t* prompt_ja,
-                             std::vector<const CRhinoObject*>& run, const std::function<void(UnitOption)>& rebuild) {
+                             std::vector<const CRhinoObject*>& run, const std::function<void(UnitOption)>& rebuild,
+                             const std::function<bool()>& stop) {
   struct Entry {
     const wchar_t* english;
     const wchar_t* japanese;
@@ -77,6 +78,7 @@ ChangeLoopEnd UnitOptionLoop(CRhinoDoc& doc, bool with_cells, const wchar_t* pro
   UnitOption chosen = UnitOption::flip;
   ChangeLoopSettings settings;
   settings.prompt_ja = prompt_ja;
+  settings.stop = stop;
   settings.on_option = [&](const CRhinoCommandOption& option) {
     if (option.m_index < 1 || option.m_index > offered) return false;
     chosen = kEntries[option.m_index - 1].option;

@@ -62,9 +62,11 @@ enum class UnitOption {
 // The option prompt "Change parameter or press Enter" with Flip and Rotate,
 // and Increase and Decrease when `with_cells`. Every option deletes the
 // objects of `run` and calls `rebuild` with it; the loop ends as Enter,
-// Escape or other (the build kept every time).
+// Escape or other (the build kept every time), or as stopped when `stop`
+// (optional) holds after a rebuild.
 ChangeLoopEnd UnitOptionLoop(CRhinoDoc& doc, bool with_cells, const wchar_t* prompt_ja,
-                             std::vector<const CRhinoObject*>& run, const std::function<void(UnitOption)>& rebuild);
+                             std::vector<const CRhinoObject*>& run, const std::function<void(UnitOption)>& rebuild,
+                             const std::function<bool()>& stop = nullptr);
 
 }  // namespace kit
 
