@@ -120,6 +120,57 @@ TEST_F(UnitFlowTest, TheSurfaceMorphCarriesBreps_CurvesAndMeshesOntoTheTarget) {
   ExpectBox(BoxOf(mm), {2, 1, 0}, {18, 9, 2});
 }
 
+// The unit box flowed onto a quarter of the flat ring 10 <= r <= 11: with 8
+// spans the faces cut the corners of the arcs by about r d^2 / 6 = 0.03
+// (d = 90 degrees / 11 control points); with the document tolerance they are
+// split until they follow the map within it.
+TEST_F(UnitFlowTest, TheMorphRefinesFacesUntilTheyFollowTheMapWithinTheTolerance) {
+  const ON_Surface* w = AddBase();
+  ASSERT_NE(w, nullptr);
+  CRhinoObject* unit = AddBox("U", {0, 0, 0}, {10, 10, 1});
+  ON_NurbsCurve outer, inner;
+  ASSERT_TRUE(ON_Arc(ON_Circle(ON_Plane::World_xy, 11.0), 0.5 * ON_PI).GetNurbForm(outer));
+  ASSERT_TRUE(ON_Arc(ON_Circle(ON_Plane::World_xy, 10.0), 0.5 * ON_PI).GetNurbForm(inner));
+  const ON_Curve* arcs[] = {&outer, &inner};
+  std::unique_ptr<ON_Brep> band(RhinoCreateEdgeSrf(2, arcs, 0.001));
+  ASSERT_NE(band, nullptr);
+  const ON_Surface* target = band->m_F[0];
+
+  // The worst distance of the copy's face points from the band's radii.
+  auto stray = [](const CRhinoObject* o) {
+    const ON_Brep* b = ON_Brep::Cast(o->Geometry());
+    double worst = 0.0;
+    for (int f = 0; f < b->m_F.Count(); f++)
+      for (int i = 0; i <= 40; i++)
+        for (int j = 0; j <= 40; j++) {
+          const ON_BrepFace* face = b->m_F[f];
+          const ON_3dPoint p =
+              face->PointAt(face->Domain(0).ParameterAt(i / 40.0), face->Domain(1).ParameterAt(j / 40.0));
+          const double r = std::hypot(p.x, p.y);
+          worst = std::max(worst, std::max(10.0 - r, r - 11.0));
+        }
+    return worst;
+  };
+  double found[2] = {0, 0};
+  for (int with_tolerance = 0; with_tolerance < 2; with_tolerance++) {
+    CRhinoSporphSpaceMorph morph;
+    morph.m_source_surface = w;
+    morph.m_target_surface = target;
+    morph.m_source_domain0 = w->Domain(0);
+    morph.m_target_domain0 = target->Domain(0);
+    morph.m_source_domain1 = w->Domain(1);
+    morph.m_target_domain1 = target->Domain(1);
+    if (with_tolerance) morph.SetTolerance(0.001);
+    const CRhinoObject* copy = Doc().MorphObject(unit, morph, true, false);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->Geometry()->IsValid());
+    found[with_tolerance] = stray(copy);
+  }
+  EXPECT_GT(found[0], 0.01);
+  // Checked at the middles of the spans; between them a little more.
+  EXPECT_LT(found[1], 0.0015);
+}
+
 TEST_F(UnitFlowTest, AMorphWithoutSurfacesLeavesPointsWhereTheyAre) {
   CRhinoSporphSpaceMorph morph;
   ExpectNear(morph.MorphPoint({1, 2, 3}), {1, 2, 3}, 0.0);

@@ -30,9 +30,16 @@ class ON_SpaceMorph {
   // they can follow the bend. Off by default.
   bool PreserveStructure() const { return m_preserve_structure; }
   void SetPreserveStructure(bool on) { m_preserve_structure = on; }
+  // How closely refined brep faces must follow the map (0, the default:
+  // the first refinement is kept). With a positive tolerance a face that
+  // strays further at the middle of a span is split again, to 16, 32 and
+  // at most 64 spans each way.
+  double Tolerance() const { return m_tolerance; }
+  void SetTolerance(double tolerance) { m_tolerance = tolerance; }
 
  private:
   bool m_preserve_structure = false;
+  double m_tolerance = 0.0;
 };
 
 // The flow along a curve onto another curve. A point is placed against the

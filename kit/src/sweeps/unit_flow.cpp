@@ -56,6 +56,7 @@ const CRhinoObject* UnitFlow(CRhinoDoc& doc, const UnitSource& source, const ON_
     morph.m_target_domain0 = to->Domain(0);
     morph.m_source_domain1 = from->Domain(1);
     morph.m_target_domain1 = to->Domain(1);
+    morph.SetTolerance(doc.AbsoluteTolerance());
     made = doc.MorphObject(source.unit, morph, true, false);
   }
   if (!made || !made->Geometry() || !made->Geometry()->IsValid()) counts.invalid++;
