@@ -402,6 +402,50 @@ TEST_F(WindowTest, ZedrithDistancePromptPreviewsTheSurfaceOverTheViewWithoutAddi
   EXPECT_EQ(Doc().Objects().size(), objects);  // nothing added
 }
 
+TEST_F(WindowTest, ZoushiadundDragPromptDrawsBothPushedCopiesAndTheLabel) {
+  // Circles r = 10 and r = 8 at the origin, picked before the command; count
+  // 10, distance 0: the drag prompt from the origin. The pointer over
+  // (0, 0, 3) in the front view: both pushed copies and the label "moving
+  // distance 3.000000" cut to 21 characters, 55 left of and 20 above it.
+  AddCircle("c10", {0, 0, 0}, 10);
+  AddCircle("c8", {0, 0, 0}, 8);
+  Named("c10")->Select(true);
+  Named("c8")->Select(true);
+  auto w = OpenWindow(std::string(), StandardView::front);
+  ASSERT_TRUE(w);
+  const size_t objects = Doc().Objects().size();
+  ON_2dPoint at;
+  CRhinoDrawFrame frame;
+  w->Run({[&](Window& win) { win.Type("Zoushiadund"); },
+          [&](Window& win) { win.Type("10"); },
+          [&](Window& win) { win.Type("0"); },
+          [&](Window& win) {
+            at = win.Project({0, 0, 3});
+            win.Move(at.x, at.y);
+          },
+          [&](Window& win) {
+            if (win.PreviewFrame()) frame = *win.PreviewFrame();
+            win.PressEscape();
+          }},
+         true);
+  const double px = w->PixelSize({0, 0, 3});
+  int curves = 0;
+  const CRhinoDrawRecord* label = nullptr;
+  for (const CRhinoDrawRecord& r : frame.records) {
+    if (r.kind == CRhinoDrawRecord::Curve) curves++;
+    if (r.kind == CRhinoDrawRecord::String) label = &r;
+  }
+  EXPECT_EQ(curves, 2) << w->HistoryText();
+  ASSERT_TRUE(label) << w->HistoryText();
+  EXPECT_EQ(label->text.size(), 21u);
+  EXPECT_EQ(label->text.rfind(L"moving distance ", 0), 0u);
+  EXPECT_NEAR(std::wcstod(label->text.c_str() + 16, nullptr), 3.0, 2 * px + 1e-3);
+  EXPECT_EQ(label->color, ON_Color(255, 255, 255));
+  EXPECT_NEAR(label->screen.x, at.x - 55, 1.5);
+  EXPECT_NEAR(label->screen.y, at.y - 20, 1.5);
+  EXPECT_EQ(Doc().Objects().size(), objects);  // nothing added
+}
+
 TEST_F(WindowTest, ObjectClicksPickFacesObeyFiltersAndTakePicksBack) {
   AddBox("box", {0, 0, 0}, {10, 10, 10});
   CRhinoObject* box = Named("box");

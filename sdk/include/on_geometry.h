@@ -54,6 +54,8 @@ class ON_Point : public ON_Geometry {
   static const ON_Point* Cast(const ON_Object* o) { return dynamic_cast<const ON_Point*>(o); }
 };
 
+class ON_X_EVENT;
+
 class ON_Curve : public ON_Geometry {
  public:
   ON::object_type ObjectType() const override { return ON::curve_object; }
@@ -102,6 +104,14 @@ class ON_Curve : public ON_Geometry {
   // Closest point over the whole domain; maximum_distance 0 = unlimited.
   bool GetClosestPoint(const ON_3dPoint& p, double* t, double maximum_distance = 0.0, const ON_Interval* sub = nullptr) const;
   bool GetNormalizedArcLengthPoint(double s, double* t, double fractional_tolerance = 1.0e-8) const;
+  // Where this curve meets the other within intersection_tolerance: events
+  // appended in order along this curve, one per crossing or touch (a
+  // near-tangent crossing included) and one per overlap; the count of new
+  // events, 0 for none or unusable input. The overlap tolerance and the
+  // sub-domains are accepted for the host's form (whole curves are used).
+  int IntersectCurve(const ON_Curve* other, ON_SimpleArray<ON_X_EVENT>& x, double intersection_tolerance = 0.0,
+                     double overlap_tolerance = 0.0, const ON_Interval* this_domain = nullptr,
+                     const ON_Interval* other_domain = nullptr) const;
   // The parameters of count fractions s of the length (0 start, 1 end),
   // measured over sub_domain when given; s and t may be the same array
   // (fractions turned into parameters in place). The absolute tolerance is
@@ -114,6 +124,20 @@ class ON_Curve : public ON_Geometry {
   ON_NurbsCurve* NurbsCurve(ON_NurbsCurve* nc = nullptr, double tol = 0.0, const ON_Interval* sub = nullptr) const;
   bool GetBoundingBox(ON_BoundingBox& bbox, bool grow = false) const override;
   bool GetTightBoundingBox(ON_BoundingBox& bbox, bool grow = false, const ON_Xform* xform = nullptr) const override;
+};
+
+// One place where two curves meet: a point, or an overlap (then the
+// parameters run from the overlap's start to its end on each curve).
+class ON_X_EVENT {
+ public:
+  enum TYPE { no_x_event = 0, ccx_point = 1, ccx_overlap = 2 };
+  TYPE m_type = no_x_event;
+  ON_3dPoint m_A[2];  // on the first curve: the point (the overlap's ends)
+  ON_3dPoint m_B[2];  // on the second curve
+  double m_a[2] = {0, 0};  // parameters on the first curve
+  double m_b[2] = {0, 0};  // parameters on the second curve
+  bool IsPointEvent() const { return m_type == ccx_point; }
+  bool IsOverlapEvent() const { return m_type == ccx_overlap; }
 };
 
 // NURBS curve in the host library's layout. Knot vector without the extra

@@ -147,3 +147,12 @@ class CArgsRhinoLoft {
 // missing curve, or an engine failure.
 bool RhinoSdkLoftSurface(const CArgsRhinoLoft& args, ON_SimpleArray<ON_NurbsSurface*>& surfaces,
                          CRhinoHistory* history = nullptr);
+
+// Test hooks of the loft.
+namespace rhloft {
+// The next `count` lofts fail at once (0 ends it).
+void FailNextLofts(int count);
+// The next `count` lofts that succeed append a copy of their surface after
+// it, as a loft split into two surfaces would.
+void DoubleNextLofts(int count);
+}  // namespace rhloft

@@ -1,4 +1,4 @@
-// Interpolated curves, poly-edges and one-rail sweeps.
+// Interpolated curves, poly-edges, one-rail and two-rail sweeps.
 #pragma once
 
 #include "rhino_doc.h"
@@ -78,3 +78,63 @@ class CArgsRhinoSweep1 {
 // shapes that all enclose nothing (a ribbon of no volume), a closed sweep on
 // an open rail, settings it does not make.
 bool RhinoSweep1(const CArgsRhinoSweep1& args, ON_SimpleArray<ON_Brep*>& breps);
+
+// Settings of a two-rail sweep, in the host record's order. Rails and shapes
+// stay the caller's.
+class CArgsRhinoSweep2 {
+ public:
+  CRhinoPolyEdge* m_rail_curves[2] = {nullptr, nullptr};
+  // Where the rails were picked (unused: the rails are taken whole).
+  ON_3dPoint m_rail_pick_points[2] = {ON_3dPoint::UnsetPoint, ON_3dPoint::UnsetPoint};
+  ON_SimpleArray<ON_Curve*> m_shape_curves;
+  // Blend points of the shapes (not made: must stay empty).
+  ON_SimpleArray<ON_3dPoint> m_shape_blend_points;
+  // One parameter per shape on each rail: where the shape stands.
+  ON_SimpleArray<double> m_rail_params[2];
+  // The free-form sweep only (0).
+  int m_bSimpleSweep = 0;
+  // Closed sweep along closed rails (the surface is periodic along them).
+  bool m_bClosed = false;
+  // Only the plain sweep is made: simplify 0, no rebuild (-1).
+  int m_simplify = 0;
+  int m_rebuild_count = -1;
+  // The surface keeps within m_sweep_tolerance of the ideal sweep (0 or
+  // less: 0.001); the other two are accepted for the host's form.
+  double m_refit_tolerance = 0.01;
+  double m_sweep_tolerance = 0.01;
+  double m_angle_tolerance = 0.1;
+  // Shapes keep their height (not made: must stay 0).
+  int m_bSameHeight = 0;
+};
+
+// Sweeps the shapes along both rails into one surface (u along the first
+// rail from its start, v from the first rail to the second). The rails run
+// the same way (see RhinoDoCurveDirectionsMatch); each shape stands at its
+// pair of rail parameters and is met there exactly. Between stations the
+// partner on the second rail moves by arc length, and the neighbouring
+// shapes are blended in the frame of the rail-to-rail chord (one axis along
+// the chord, one across it along the rails' mean tangent) and scaled with
+// the chord: the similarity that carries a shape's ends onto its two rail
+// points carries the blend onto the rails. Before the first and after the
+// last shape of open rails the nearest shape is carried to the rails' ends;
+// along closed rails with m_bClosed the surface is periodic. Shapes may run
+// either way across (each is turned to run from the first rail).
+// Appends one brep (owned by the caller) and returns true, or returns false
+// and appends nothing: no rails or shapes, a parameter list of another
+// length than the shapes, a parameter off its rail or two shapes at one
+// place, a closed shape, a shape that touches neither of its rail points
+// (farther than the sweep tolerance from both), a chord that collapses (the
+// rails meet) or turns along the rails' tangent anywhere, a closed sweep on
+// open rails, settings it does not make, or the test hook below.
+bool RhinoSweep2(const CArgsRhinoSweep2& args, ON_SimpleArray<ON_Brep*>& breps);
+
+// True when the two curves run the same way: the sum over points of c0 at
+// equal arc-length steps of the tangent of c0 dotted with the tangent of c1
+// at its closest point is not negative. False for a null or invalid curve.
+bool RhinoDoCurveDirectionsMatch(const ON_Curve* c0, const ON_Curve* c1);
+
+// Test hooks of the sweeps.
+namespace rhsweep {
+// The next `count` calls of RhinoSweep2 fail at once (0 ends it).
+void FailNextSweeps(int count);
+}  // namespace rhsweep

@@ -189,6 +189,13 @@ const Deliverable kDeliverables[] = {
     {"Droskialam", L"CCD6553E-64DF-4DE0-B9BC-E1A73B3C40F4", L"558C9A52-E038-4DDF-BEFD-8F6531EDEC24", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Theigriar", L"DCDAC532-65C4-44B3-A6C6-9BEA162DD93C", L"748A6F5D-FF15-473C-8326-030DE5DFA9F5", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
     {"Kleitipeith", L"BF950E09-895D-4320-B018-4566F94684FC", L"94779796-BDD8-4AF7-9274-7DBA9CDC1787", "Halvik'sPlugIns/Halvik'sPlugIns.htm", nullptr, L'h', true, kMsc, kSr},
+    // Two-rail sweeps, trimmer bands, mid-curve parts, profile rows and average curves.
+    {"Voklodun", L"5963A243-27DA-4643-ACBA-6E2416089A96", L"8E2EE156-DDF8-452D-84B4-383680E44029", "Halvik'sPlugIns/Halvik'sPlugIns.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Tiabeistith", L"951137F4-B100-4BE2-B68A-27BBF9CF777A", L"F2C15A8C-11A3-40A8-92B0-D20EBD2E16C0", "KESP_Tools/KESP_Tools.htm", nullptr, 0, true, 0x788, 0x8E04780D},
+    {"Zoushiadund", L"AB9EA50D-85A6-4902-A340-B1E5EAD123AE", L"6056537C-5E6D-4092-A25C-AB56D346105E", "Halvik'sPlugIns/Halvik'sPlugIns.htm", nullptr, L'h', false, kMsc, kSr},
+    {"Grudrones", L"28DABC7F-0B2C-413E-B0DF-BC38B82F498B", L"188D0BFB-5F01-4E04-9764-49C68EEA883D", "HALVIK_QD/HALVIK_QD_Tools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Skailin", L"196D081B-63F8-4EDE-A29D-012828A17F1D", L"9004150F-6E60-4BBF-B2FC-451D1D467DE0", "Halvik'sPlugIns/Halvik'sPlugIns.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Meidriam", L"42367BE3-5DE2-430C-92DF-285AD99CD10C", L"2DE47E00-279A-4532-8353-A18D78472B98", "Halvik'sPlugIns/Halvik'sPlugIns.htm", nullptr, L'h', false, kMsc, kSr},
     // Section curves along a pass curve, curves about themselves, straight lengths and profile fits.
     {"Kibrebrias", L"FE52E470-EDC3-4F48-9B12-92DDC532A0F1", L"9128833A-24B4-417F-80D3-2030A6B944B5", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},
     {"Louskiax", L"A55D8B73-E25B-4D0A-96A1-44EB89DCFAFD", L"808B9D8C-707B-4C0B-8FA2-FCC1EC53C019", "Halvik'sEditPoints/Halvik'sEditCurvePoints.htm", nullptr, L'h', true, kMsc, kSr},

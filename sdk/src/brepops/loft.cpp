@@ -231,9 +231,21 @@ ON_NurbsSurface* RuledSurface(const std::vector<Handle(Geom_BSplineCurve)>& sect
 
 }  // namespace
 
+namespace {
+int g_fail_lofts = 0;    // lofts still to fail (test hook)
+int g_double_lofts = 0;  // lofts still to give their surface twice (test hook)
+}  // namespace
+
+void rhloft::FailNextLofts(int count) { g_fail_lofts = count > 0 ? count : 0; }
+void rhloft::DoubleNextLofts(int count) { g_double_lofts = count > 0 ? count : 0; }
+
 bool RhinoSdkLoftSurface(const CArgsRhinoLoft& args, ON_SimpleArray<ON_NurbsSurface*>& surfaces,
                          CRhinoHistory* history) {
   (void)history;
+  if (g_fail_lofts > 0) {
+    g_fail_lofts--;
+    return false;
+  }
   const int n = args.m_loftcurves.Count();
   if (n < 2 || (args.m_bClosed && n < 3) || args.m_bAdjustSeams) return false;
   if (args.m_loft_type < CArgsRhinoLoft::normal || args.m_loft_type > CArgsRhinoLoft::uniform) return false;
@@ -278,6 +290,12 @@ bool RhinoSdkLoftSurface(const CArgsRhinoLoft& args, ON_SimpleArray<ON_NurbsSurf
     return false;
   }
   if (!ns || !ns->IsValid()) return false;
+  ON_NurbsSurface* copy = nullptr;
+  if (g_double_lofts > 0) {
+    g_double_lofts--;
+    copy = new ON_NurbsSurface(*ns);
+  }
   surfaces.Append(ns.release());
+  if (copy) surfaces.Append(copy);
   return true;
 }

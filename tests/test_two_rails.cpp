@@ -1,0 +1,490 @@
+// The two-rail sweep of the layer and the kit's rail steps (profiles placed
+// on rails, rails paired and averaged, sweeps checked by their areas), and
+// the commands built on them driven as a user does: Voklodun, Tiabeistith,
+// Zoushiadund, Grudrones, Skailin and Meidriam.
+// Rails unless stated: (0,0,0)-(10,0,0) and (0,5,0)-(10,5,0).
+#include <cmath>
+#include <memory>
+
+#include "kit/sweeps/mid_curve_parts.h"
+#include "kit/sweeps/two_rails.h"
+#include "rhino_dialog_host.h"
+#include "support.h"
+
+using jtest::HostTest;
+
+namespace {
+
+ON_NurbsCurve Circle(double r) {
+  ON_NurbsCurve nc;
+  ON_Circle(ON_Plane::World_xy, r).GetNurbForm(nc);
+  return nc;
+}
+
+class TwoRailTest : public HostTest {
+ protected:
+  ON_LineCurve rail1{ON_3dPoint(0, 0, 0), ON_3dPoint(10, 0, 0)};
+  ON_LineCurve rail2{ON_3dPoint(0, 5, 0), ON_3dPoint(10, 5, 0)};
+  // The sweep through the profiles; its one brep (null when it failed).
+  std::unique_ptr<ON_Brep> Sweep(const ON_Curve& a, const ON_Curve& b, const std::vector<const ON_Curve*>& profiles,
+                                 bool closed) {
+    CRhinoObject* oa = AddNamed("a", a);
+    CRhinoObject* ob = AddNamed("b", b);
+    ON_SimpleArray<const ON_Curve*> list;
+    for (const ON_Curve* p : profiles) list.Append(p);
+    ON_SimpleArray<ON_Brep*> breps;
+    const bool ok = kit::SweepTwoRails(&a, oa, &b, ob, list, breps, closed);
+    EXPECT_TRUE(!ok || breps.Count() == 1);
+    if (!ok || breps.Count() != 1) {
+      for (ON_Brep* x : breps) delete x;
+      return nullptr;
+    }
+    return std::unique_ptr<ON_Brep>(breps[0]);
+  }
+};
+
+TEST_F(TwoRailTest, ProfilesArePlacedByStartEndOrOneCrossing) {
+  const ON_Circle c(ON_Plane::World_xy, 10);
+  ON_NurbsCurve circle;
+  c.GetNurbForm(circle);
+  struct Case {
+    const char* name;
+    ON_LineCurve profile;
+    const ON_Curve* rail;
+    bool found;
+    double t;
+  } cases[] = {
+      // A line's parameter is its length from the start: x on rail 1. Start
+      // (2,0) and end (7,0) both on it: the start wins.
+      {"start and end on the rail", ON_LineCurve({2, 0, 0}, {7, 0, 0}), &rail1, true, 2},
+      {"end only", ON_LineCurve({3, 5, 0}, {4, 0, 0}), &rail1, true, 4},
+      {"one crossing in the middle", ON_LineCurve({6, -2, 0}, {6, 3, 0}), &rail1, true, 6},
+      {"touches neither", ON_LineCurve({6, 1, 0}, {6, 3, 0}), &rail1, false, 0},
+      // The circle's seam is at (10,0,0), its domain end 2 pi: the start 0.
+      {"closed rail at its seam", ON_LineCurve({10, 0, 0}, {12, 0, 0}), &circle, true, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    double t = -1;
+    EXPECT_EQ(kit::ProfileParameterOnRail(&k.profile, *k.rail, 0.001, &t), k.found);
+    if (k.found) EXPECT_NEAR(t, k.t, 1e-6);
+  }
+  // A profile crossing the circle twice (its ends off it): refused.
+  ON_LineCurve twice({-12, 0.5, 0}, {12, 0.5, 0});
+  double t = 0;
+  EXPECT_FALSE(kit::ProfileParameterOnRail(&twice, circle, 0.001, &t));
+}
+
+TEST_F(TwoRailTest, IntersectionEventsOfCrossingsAndOverlaps) {
+  ON_LineCurve a({0, 0, 0}, {10, 0, 0});
+  ON_LineCurve cross({3, -1, 0}, {3, 1, 0}), overlap({4, 0, 0}, {20, 0, 0});
+  ON_SimpleArray<ON_X_EVENT> x;
+  ASSERT_EQ(a.IntersectCurve(&cross, x, 0.001), 1);
+  EXPECT_TRUE(x[0].IsPointEvent());
+  EXPECT_NEAR(x[0].m_a[0], 3, 1e-9);  // a line's parameter is its length from the start
+  EXPECT_NEAR(x[0].m_b[0], 1, 1e-9);  // half-way along the crossing line of length 2
+  ON_SimpleArray<ON_X_EVENT> y;
+  ASSERT_EQ(a.IntersectCurve(&overlap, y, 0.001), 1);
+  EXPECT_TRUE(y[0].IsOverlapEvent());
+  EXPECT_NEAR(y[0].m_a[0], 4, 1e-6);  // x from 4 to 10
+  EXPECT_NEAR(y[0].m_a[1], 10, 1e-6);
+}
+
+TEST_F(TwoRailTest, TangentTestReversesOnlyNearlyOpposedRails) {
+  // Rail 2 drawn the other way: reversed, so that it starts at (0,5,0).
+  ON_LineCurve back({10, 5, 0}, {0, 5, 0});
+  std::unique_ptr<ON_NurbsCurve> r = kit::RailPairAlign(rail1, back, kit::RailAlignForm::kOpenTangent);
+  ASSERT_TRUE(r);
+  EXPECT_LT(r->PointAtStart().DistanceTo({0, 5, 0}), 1e-12);
+  // Tangents 100 degrees apart: |T1 + T2| = 2 cos 50 = 1.286, not reversed.
+  const double a = 100.0 * ON_PI / 180.0;
+  ON_LineCurve turned({0, 5, 0}, ON_3dPoint(10 * std::cos(a), 5 + 10 * std::sin(a), 0));
+  r = kit::RailPairAlign(rail1, turned, kit::RailAlignForm::kOpenTangent);
+  EXPECT_LT(r->PointAtStart().DistanceTo({0, 5, 0}), 1e-12);
+  // The end-distance form: both ends nearer the opposite ends, reversed.
+  r = kit::RailPairAlign(rail1, back, kit::RailAlignForm::kEndDistances);
+  EXPECT_LT(r->PointAtStart().DistanceTo({0, 5, 0}), 1e-12);
+  // Closed: the seam moves to the point nearest rail 1's start (10,0,0) on
+  // a circle r = 8 turned by 90 degrees: (8,0,0).
+  ON_NurbsCurve c8 = Circle(8);
+  c8.Rotate(ON_PI / 2, ON_3dVector(0, 0, 1), ON_3dPoint(0, 0, 0));
+  const ON_NurbsCurve c10 = Circle(10);
+  r = kit::RailPairAlign(c10, c8, kit::RailAlignForm::kTangentAtNearest);
+  EXPECT_LT(r->PointAtStart().DistanceTo({8, 0, 0}), 1e-9);
+}
+
+TEST_F(TwoRailTest, MidCurveOfConcentricCirclesLiesAtTheMeanRadius) {
+  const ON_NurbsCurve c10 = Circle(10), c8 = Circle(8);
+  std::unique_ptr<ON_NurbsCurve> aligned = kit::RailPairAlign(c10, c8, kit::RailAlignForm::kTangentAtNearest);
+  ASSERT_TRUE(aligned);
+  const int n = kit::ArcLengthMidSamples(c10, *aligned);
+  EXPECT_EQ(n, 100);  // max(100, 10 + 9)
+  std::vector<std::pair<ON_3dPoint, ON_3dPoint>> pairs;
+  std::unique_ptr<ON_NurbsCurve> mid = kit::RailMidCurve(c10, *aligned, kit::MidCurveForm::kArcLength, n, &pairs);
+  ASSERT_TRUE(mid);
+  ASSERT_EQ(pairs.size(), 100u);
+  for (const auto& p : pairs) EXPECT_NEAR(ON_3dVector((p.first + p.second) * 0.5).Length(), 9.0, 1e-6);
+  for (int k = 0; k < 50; k++) EXPECT_NEAR(ON_3dVector(mid->PointAt(mid->Domain().ParameterAt(k / 50.0))).Length(), 9.0, 1e-3);
+}
+
+TEST_F(TwoRailTest, SweepBetweenStraightRailsIsThePlanarStrip) {
+  ON_LineCurve p0({0, 0, 0}, {0, 5, 0}), p1({5, 5, 0}, {5, 0, 0}), p2({10, 0, 0}, {10, 5, 0});
+  // Rail 2 either way (the middle profile drawn backwards as well).
+  ON_LineCurve back({10, 5, 0}, {0, 5, 0});
+  for (const ON_Curve* r2 : {static_cast<const ON_Curve*>(&rail2), static_cast<const ON_Curve*>(&back)}) {
+    std::unique_ptr<ON_Brep> b = Sweep(rail1, *r2, {&p0, nullptr, &p1, &p2}, false);
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(b->IsValid());
+    EXPECT_NEAR(b->Area(), 50.0, 1e-6);  // 10 x 5
+    ON_BoundingBox box;
+    b->GetTightBoundingBox(box);
+    EXPECT_LT(box.m_min.DistanceTo({0, 0, 0}), 1e-6);
+    EXPECT_LT(box.m_max.DistanceTo({10, 5, 0}), 1e-6);
+  }
+  // A profile off both rails: no sweep.
+  ON_LineCurve off({5, 1, 0}, {5, 4, 0});
+  EXPECT_FALSE(Sweep(rail1, rail2, {&p0, &off}, false));
+}
+
+TEST_F(TwoRailTest, SweepBetweenConcentricCirclesIsTheAnnulus) {
+  const ON_NurbsCurve c10 = Circle(10), c8 = Circle(8);
+  std::vector<ON_LineCurve> radial;
+  for (int k = 0; k < 4; k++) {
+    const ON_3dVector d(std::cos(k * ON_PI / 2), std::sin(k * ON_PI / 2), 0);
+    radial.emplace_back(ON_3dPoint(d * 10), ON_3dPoint(d * 8));
+  }
+  std::unique_ptr<ON_Brep> b = Sweep(c10, c8, {&radial[0], &radial[1], &radial[2], &radial[3]}, true);
+  ASSERT_TRUE(b);
+  EXPECT_TRUE(b->IsValid());
+  EXPECT_NEAR(b->Area(), 113.097, 0.01);  // pi (10^2 - 8^2) = 36 pi
+}
+
+TEST_F(TwoRailTest, ForcedFailureAndBadSettingsGiveNoSweep) {
+  ON_LineCurve p0({0, 0, 0}, {0, 5, 0}), p2({10, 0, 0}, {10, 5, 0});
+  rhsweep::FailNextSweeps(1);
+  EXPECT_FALSE(Sweep(rail1, rail2, {&p0, &p2}, false));
+  EXPECT_TRUE(Sweep(rail1, rail2, {&p0, &p2}, false));
+  // A closed sweep on open rails.
+  EXPECT_FALSE(Sweep(rail1, rail2, {&p0, &p2}, true));
+  // Rails that meet: the chord collapses.
+  ON_LineCurve meet({0, 0, 0}, {10, 5, 0});
+  ON_LineCurve q({10, 0, 0}, {10, 5, 0});
+  EXPECT_FALSE(Sweep(rail1, meet, {&q}, false));
+}
+
+// ------------------------------------------------------------- commands
+
+class RailCommandTest : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    AddLine("r1", {0, 0, 0}, {10, 0, 0});
+    AddLine("r2", {0, 5, 0}, {10, 5, 0});
+    AddLine("r2back", {10, 5, 0}, {0, 5, 0});
+    AddCircle("c10", {0, 0, 0}, 10);
+    AddCircle("c8", {0, 0, 0}, 8);
+  }
+  bool Has(const std::string& what) const { return Output().find(what) != std::string::npos; }
+  // The curves the commands added (objects without a name), in order.
+  std::vector<const ON_Curve*> AddedCurves() const {
+    std::vector<const ON_Curve*> out;
+    for (const CRhinoObject* o : Live())
+      if (o->Attributes().m_name.IsEmpty())
+        if (const ON_Curve* c = ON_Curve::Cast(o->Geometry())) out.push_back(c);
+    return out;
+  }
+  void DeleteAdded() {
+    for (CRhinoObject* o : Live())
+      if (o->Attributes().m_name.IsEmpty()) Doc().DeleteObject(o);
+  }
+  static void ExpectEnds(const ON_Curve& c, const ON_3dPoint& a, const ON_3dPoint& b, double tol = 1e-9) {
+    EXPECT_LT(c.PointAtStart().DistanceTo(a), tol) << c.PointAtStart().x << "," << c.PointAtStart().y;
+    EXPECT_LT(c.PointAtEnd().DistanceTo(b), tol) << c.PointAtEnd().x << "," << c.PointAtEnd().y;
+  }
+};
+
+TEST_F(RailCommandTest, VoklodunDefaultsSweepTheStripAndDropTheProfiles) {
+  ASSERT_EQ(Run({"SelNone", "Voklodun", "pick r1", "pick r2", "Enter"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  ASSERT_EQ(AddedBreps().size(), 1u);
+  EXPECT_NEAR(AddedBreps()[0]->Area(), 50.0, 1e-6);  // 10 x 5
+  EXPECT_TRUE(AddedCurves().empty());
+  DeleteAdded();
+  // Kept profiles: x = 0, 5 and 10 (start-start, middle, end-end), also
+  // with rail 2 drawn the other way.
+  for (const char* r2 : {"pick r2", "pick r2back"}) {
+    SCOPED_TRACE(r2);
+    ASSERT_EQ(Run({"SelNone", "Voklodun", "MakeProfileCurves=Yes", "pick r1", r2, "Enter"}), 0) << Output();
+    const std::vector<const ON_Curve*> p = AddedCurves();
+    ASSERT_EQ(p.size(), 3u);
+    for (int k = 0; k < 3; k++) ExpectEnds(*p[k], ON_3dPoint(5.0 * k, 0, 0), ON_3dPoint(5.0 * k, 5, 0));
+    ASSERT_EQ(AddedBreps().size(), 1u);
+    EXPECT_NEAR(AddedBreps()[0]->Area(), 50.0, 1e-6);
+    DeleteAdded();
+  }
+}
+
+TEST_F(RailCommandTest, VoklodunOptionsReplaceThePassObjects) {
+  // Each option change deletes the pass's objects before the next pass:
+  // one surface and three kept profiles at the end.
+  ASSERT_EQ(Run({"SelNone", "Voklodun", "pick r1", "pick r2", "TypeOfProfileCurves", "ProfileCurves", "MakeProfileCurves=Yes",
+                 "Enter"}),
+            0)
+      << Output();
+  ASSERT_EQ(AddedBreps().size(), 1u);
+  const std::vector<const ON_Curve*> p = AddedCurves();
+  ASSERT_EQ(p.size(), 3u);
+  // TangentDir Curve profiles: straight cubics across at x = 0, 5, 10.
+  for (int k = 0; k < 3; k++) {
+    EXPECT_EQ(p[k]->Degree(), 3);
+    ExpectEnds(*p[k], ON_3dPoint(5.0 * k, 0, 0), ON_3dPoint(5.0 * k, 5, 0), 1e-6);
+  }
+  DeleteAdded();
+  // N = 1 at the rail prompt: raised to 2 on open rails.
+  ASSERT_EQ(Run({"SelNone", "Voklodun", "NumberOfProfileCurves=1", "MakeProfileCurves=Yes", "pick r1", "pick r2", "Enter"}), 0);
+  EXPECT_EQ(AddedCurves().size(), 2u);
+  DeleteAdded();
+  // Symptom: TangentDir with open rails and N = 1 divided 0 by 0. One
+  // profile now stands at the rails' starts, and the strip is still swept.
+  ASSERT_EQ(Run({"SelNone", "Voklodun", "TypeOfProfileCurves", "MakeProfileCurves=Yes", "pick r1", "pick r2",
+                 "NumberOfProfileCurves=1", "Enter"}),
+            0)
+      << Output();
+  ASSERT_EQ(AddedCurves().size(), 1u);
+  ExpectEnds(*AddedCurves()[0], ON_3dPoint(0, 0, 0), ON_3dPoint(0, 5, 0));
+  ASSERT_EQ(AddedBreps().size(), 1u);
+  EXPECT_NEAR(AddedBreps()[0]->Area(), 50.0, 1e-6);
+}
+
+TEST_F(RailCommandTest, VoklodunFitsRailsOnceAndRemovesThem) {
+  ASSERT_EQ(Run({"SelNone", "Voklodun", "pick r1", "pick r2", "FitRails=Yes", "Enter"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_TRUE(AddedCurves().empty());  // the fitted rails are gone
+  EXPECT_EQ(AddedBreps().size(), 1u);
+  ExpectEnds(*ON_Curve::Cast(Named("r1")->Geometry()), {0, 0, 0}, {10, 0, 0});
+  // The last adjust prompt no longer offers FitRails.
+  const std::vector<std::string> lines = jtest::Lines(Output());
+  std::string last;
+  for (const std::string& l : lines)
+    if (l.find("Change options or press Enter") != std::string::npos) last = l;
+  ASSERT_FALSE(last.empty());
+  EXPECT_EQ(last.find("FitRails"), std::string::npos) << last;
+}
+
+TEST_F(RailCommandTest, VoklodunFailuresAndTheSecondAttempt) {
+  // Mixed rails: the message, failure, nothing added.
+  const size_t objects = Live().size();
+  ASSERT_EQ(Run({"SelNone", "Voklodun => failure", "pick c10", "pick r1"}), 0) << Output();
+  EXPECT_TRUE(Has("Both rail-curves must be open or must be closed.")) << Output();
+  EXPECT_EQ(Live().size(), objects);
+  // Both attempts forced to fail: the message, the profiles kept.
+  rhsweep::FailNextSweeps(2);
+  ASSERT_EQ(Run({"SelNone", "Voklodun", "MakeProfileCurves=Yes", "pick r1", "pick r2", "Enter"}), 0) << Output();
+  EXPECT_TRUE(Has("Failed to make surface.")) << Output();
+  EXPECT_TRUE(AddedBreps().empty());
+  EXPECT_EQ(AddedCurves().size(), 3u);
+  DeleteAdded();
+  // Only the first forced: the second attempt (with the aligned copy) sweeps.
+  rhsweep::FailNextSweeps(1);
+  ASSERT_EQ(Run({"SelNone", "Voklodun", "pick r1", "pick r2", "Enter"}), 0) << Output();
+  ASSERT_EQ(AddedBreps().size(), 1u);
+  EXPECT_NEAR(AddedBreps()[0]->Area(), 50.0, 1e-6);
+}
+
+TEST_F(RailCommandTest, TiabeistithBandsStandAcrossTheBase) {
+  AddPlane("base", ON_Plane::World_xy, {-5, 15}, {-10, 10});
+  AddLine("curve", {0, 0, 0}, {10, 0, 0});
+  ASSERT_EQ(Run({"SelNone", "Tiabeistith", "pick curve", "Enter", "pick base", "1", "Enter"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  // Rails at z = 1 and z = -1, the vertical strip between them.
+  std::vector<const ON_Curve*> rails = AddedCurves();
+  ASSERT_EQ(rails.size(), 2u);
+  ExpectEnds(*rails[0], {0, 0, 1}, {10, 0, 1}, 1e-9);
+  ExpectEnds(*rails[1], {0, 0, -1}, {10, 0, -1}, 1e-9);
+  ASSERT_EQ(AddedBreps().size(), 1u);
+  EXPECT_NEAR(AddedBreps()[0]->Area(), 20.0, 1e-6);  // 10 x 2
+  DeleteAdded();
+  // Typed 0, then a click at (-20,0,0): d = 0.1 x -20 = -2.
+  ASSERT_EQ(Run({"SelNone", "Tiabeistith", "pick curve", "Enter", "pick base", "0", "-20,0,0", "Enter"}), 0) << Output();
+  rails = AddedCurves();
+  ASSERT_EQ(rails.size(), 2u);
+  EXPECT_NEAR(rails[0]->PointAtStart().z, -2.0, 1e-9);
+  DeleteAdded();
+  // Three curves: a surface each, and an option change replaces them all.
+  AddLine("curve2", {0, 3, 0}, {10, 3, 0});
+  AddLine("curve3", {0, -3, 0}, {10, -3, 0});
+  ASSERT_EQ(Run({"SelNone", "Tiabeistith", "pick curve", "pick curve2", "pick curve3", "Enter", "pick base", "1",
+                 "NumberOfProfileCurves=4", "Enter"}),
+            0)
+      << Output();
+  EXPECT_EQ(AddedBreps().size(), 3u);
+  EXPECT_EQ(AddedCurves().size(), 6u);
+}
+
+TEST_F(RailCommandTest, MidCurvePushLimitsTheEnds) {
+  // Open rails with end gaps X = Y = 4: half a gap is 2.
+  kit::MidPushRule rule;
+  rule.gap_start = rule.gap_end = 4;
+  struct Case {
+    const char* name;
+    bool open_edge, negative;
+    double d;
+    double first, inner, last;
+  } cases[] = {
+      {"d = 5", false, false, 5, 2, 5, 2},
+      {"d = 5, Open_Edge Yes", true, false, 5, 5, 5, 5},
+      {"two-sided d = -5: no lower limit", false, false, -5, -5, -5, -5},
+      {"one-sided d = -1", false, true, -1, -1, -1, -1},
+      {"one-sided d = -5", false, true, -5, -2, -5, -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rule.open_edge = c.open_edge;
+    rule.limit_negative = c.negative;
+    EXPECT_EQ(kit::EndLimitedMove(c.d, 0, 10, rule), c.first);
+    EXPECT_EQ(kit::EndLimitedMove(c.d, 5, 10, rule), c.inner);
+    EXPECT_EQ(kit::EndLimitedMove(c.d, 9, 10, rule), c.last);
+  }
+  rule.rails_closed = true;
+  rule.open_edge = false;
+  EXPECT_EQ(kit::EndLimitedMove(5, 0, 10, rule), 5);  // closed rails: no limit
+}
+
+TEST_F(RailCommandTest, ZoushiadundAndGrudronesLoftThroughThePushedCopies) {
+  ASSERT_EQ(Run({"SelNone", "Zoushiadund", "pick c10", "pick c8", "10", "1"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  const std::vector<const ON_Curve*> curves = AddedCurves();
+  ASSERT_EQ(curves.size(), 3u);  // upper, lower, cross-section
+  std::vector<const ON_NurbsCurve*> copies = {ON_NurbsCurve::Cast(curves[0]), ON_NurbsCurve::Cast(curves[1])};
+  double z[2];
+  for (int k = 0; k < 2; k++) {
+    ASSERT_NE(copies[k], nullptr);
+    ON_BoundingBox box = copies[k]->BoundingBox();
+    EXPECT_NEAR(box.m_min.z, box.m_max.z, 1e-6);
+    z[k] = box.m_min.z;
+  }
+  EXPECT_NEAR(std::max(z[0], z[1]), 1.0, 1e-6);
+  EXPECT_NEAR(std::min(z[0], z[1]), -1.0, 1e-6);
+  ASSERT_EQ(AddedBreps().size(), 1u);
+  const ON_Brep* b = AddedBreps()[0];
+  // The surface passes through both copies and both rails.
+  for (const ON_Curve* c : {curves[0], curves[1], ON_Curve::Cast(Named("c10")->Geometry()),
+                            ON_Curve::Cast(Named("c8")->Geometry())}) {
+    for (int k = 0; k < 8; k++) {
+      const ON_3dPoint p = c->PointAt(c->Domain().ParameterAt(k / 8.0));
+      ON_COMPONENT_INDEX ci;
+      double s = 0, t = 0;
+      ON_3dPoint q;
+      ASSERT_TRUE(RhinoBrepClosestPoint(*b, p, &ci, &s, &t, &q));
+      EXPECT_LT(p.DistanceTo(q), 1e-6);
+    }
+  }
+  DeleteAdded();
+  ASSERT_EQ(Run({"SelNone", "Grudrones", "pick c10", "pick c8", "10", "1"}), 0) << Output();
+  EXPECT_TRUE(AddedCurves().empty());
+  EXPECT_EQ(AddedBreps().size(), 1u);
+}
+
+TEST_F(RailCommandTest, MidCurvePartsRefuseAndFailWithoutChanges) {
+  const size_t objects = Live().size();
+  ASSERT_EQ(Run({"SelNone", "Zoushiadund => success", "pick c10", "pick r1"}), 0) << Output();
+  EXPECT_TRUE(Has("Both of them must be open or closed.")) << Output();
+  ASSERT_EQ(Run({"SelNone", "Grudrones => success", "pick c10", "pick r1"}), 0) << Output();
+  EXPECT_TRUE(Has("Both rail-curves must be open or must be closed.")) << Output();
+  // A cancel at the distance prompt ends with success and nothing made.
+  ASSERT_EQ(Run({"SelNone", "Zoushiadund => success", "pick c10", "pick c8", "10", "Esc"}), 0) << Output();
+  EXPECT_EQ(Live().size(), objects);
+  // The base loft forced to fail.
+  rhloft::FailNextLofts(1);
+  ASSERT_EQ(Run({"SelNone", "Zoushiadund => failure", "pick c10", "pick c8", "10", "1"}), 0) << Output();
+  EXPECT_TRUE(Has("Failed to build base_surface.")) << Output();
+  const std::string before = Output();
+  rhloft::FailNextLofts(1);
+  ASSERT_EQ(Run({"SelNone", "Grudrones => failure", "pick c10", "pick c8", "10", "1"}), 0) << Output();
+  EXPECT_EQ(jtest::CountOf(Output(), "base_surface"), jtest::CountOf(before, "base_surface"));
+  EXPECT_EQ(Live().size(), objects);
+  // A loft that splits into two surfaces: the message box, then the first.
+  const size_t boxes = rhdlg::MessageBoxes().size();
+  rhloft::DoubleNextLofts(1);
+  ASSERT_EQ(Run({"SelNone", "Grudrones", "pick c10", "pick c8", "10", "1"}), 0) << Output();
+  ASSERT_EQ(rhdlg::MessageBoxes().size(), boxes + 1);
+  EXPECT_EQ(AddedBreps().size(), 1u);
+}
+
+TEST_F(RailCommandTest, SkailinLaysProfileRows) {
+  AddLine("s1", {0, 0, 0}, {9, 0, 0});
+  AddLine("s2", {0, 5, 0}, {9, 5, 0});
+  ASSERT_EQ(Run({"SelNone", "Skailin", "pick s1", "pick s2", "4"}), 0) << Output();
+  std::vector<const ON_Curve*> p = AddedCurves();
+  ASSERT_EQ(p.size(), 4u);
+  for (int k = 0; k < 4; k++) ExpectEnds(*p[k], ON_3dPoint(3.0 * k, 0, 0), ON_3dPoint(3.0 * k, 5, 0), 1e-6);
+  DeleteAdded();
+  // Straight cubics: inner control points at a third and two thirds.
+  ASSERT_EQ(Run({"SelNone", "Skailin", "ProfileCurves", "pick s1", "pick s2", "4"}), 0) << Output();
+  p = AddedCurves();
+  ASSERT_EQ(p.size(), 4u);
+  const ON_NurbsCurve* c = ON_NurbsCurve::Cast(p[1]);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->CVCount(), 4);
+  ON_3dPoint q;
+  c->GetCV(1, q);
+  EXPECT_LT(q.DistanceTo(ON_3dPoint(3, 5.0 / 3, 0)), 1e-9);
+  c->GetCV(2, q);
+  EXPECT_LT(q.DistanceTo(ON_3dPoint(3, 10.0 / 3, 0)), 1e-9);
+  DeleteAdded();
+  // Circles r = 10 and r = 8: quarter lengths, the first to the second
+  // rail's start (8,0,0); 3 is refused, 4 taken.
+  ASSERT_EQ(Run({"SelNone", "Skailin", "pick c10", "pick c8", "3", "4"}), 0) << Output();
+  p = AddedCurves();
+  ASSERT_EQ(p.size(), 4u);
+  ExpectEnds(*p[0], {10, 0, 0}, {8, 0, 0}, 1e-9);
+  ExpectEnds(*p[1], {0, 10, 0}, {0, 8, 0}, 1e-6);
+  ExpectEnds(*p[2], {-10, 0, 0}, {-8, 0, 0}, 1e-6);
+}
+
+TEST_F(RailCommandTest, MeidriamAveragesTwoCurves) {
+  ASSERT_EQ(Run({"SelNone", "Meidriam", "pick c8", "pick c10", "40"}), 0) << Output();
+  EXPECT_TRUE(Has("9")) << Output();
+  std::vector<const ON_Curve*> c = AddedCurves();
+  ASSERT_EQ(c.size(), 1u);
+  const ON_NurbsCurve* n = ON_NurbsCurve::Cast(c[0]);
+  ASSERT_NE(n, nullptr);
+  // Closed: the rebuild is periodic, 40 distinct control points (the first
+  // three repeat at the end).
+  EXPECT_TRUE(n->IsPeriodic());
+  EXPECT_EQ(n->CVCount(), 40 + 3);
+  for (int k = 0; k <= 40; k++)
+    EXPECT_NEAR(ON_3dVector(n->PointAt(n->Domain().ParameterAt(k / 40.0))).Length(), 9.0, 1e-3);
+  DeleteAdded();
+  // Opposite ways: the average joins (0,2.5,0) to (10,2.5,0).
+  ASSERT_EQ(Run({"SelNone", "Meidriam", "pick r1", "pick r2back", "4"}), 0) << Output();
+  c = AddedCurves();
+  ASSERT_EQ(c.size(), 1u);
+  ExpectEnds(*c[0], {0, 2.5, 0}, {10, 2.5, 0}, 1e-6);
+}
+
+TEST_F(RailCommandTest, JapaneseTextsAndHelpKeys) {
+  struct Case {
+    const char* command;
+    const char* text;
+    const char* page;
+  } cases[] = {
+      {"Voklodun => failure", "２本のレール線を選択。外側の", "Halvik'sPlugIns.htm#Voklodun_command"},
+      {"Zoushiadund => cancel", "２本の線を選択。", "Halvik'sPlugIns.htm#Zoushiadund_command"},
+      {"Grudrones => cancel", "２本の線を選択。", "HALVIK_QD_Tools.htm#Grudrones_command"},
+      {"Skailin => cancel", "２本のレール線を選択。 外側の", "Halvik'sPlugIns.htm#Skailin_command"},
+      {"Meidriam => failure", "２本の線を選択。", "Halvik'sPlugIns.htm#Meidriam_command"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const size_t launched = Host().Launcher().m_launched.size();
+    ASSERT_EQ(Run({"Language 1041", "SelNone", c.command, "h", "Esc"}), 0) << Output();
+    EXPECT_TRUE(Has(c.text)) << Output();
+    ASSERT_EQ(Host().Launcher().m_launched.size(), launched + 1);
+    EXPECT_NE(Host().Launcher().m_launched.back().find(c.page), std::string::npos);
+  }
+  ASSERT_EQ(Run({"Language 1041", "Voklodun", "pick r1", "pick r2", "Enter"}), 0) << Output();
+  EXPECT_TRUE(Has("断面線のタイプ")) << Output();
+}
+
+}  // namespace
