@@ -71,8 +71,10 @@ TEST(ShellTable, GuidsAreWellFormedAndDistinct) {
       EXPECT_TRUE(seen.insert(U(g)).second) << rows[i].name << ": GUID used twice";
     }
     EXPECT_TRUE(names.insert(rows[i].name).second) << rows[i].name;
-    EXPECT_EQ(rows[i].msc_version, 0x791u);
-    EXPECT_EQ(rows[i].sdk_service_release, 0x900088A5u);
+    // Tiabeistith is built against the older SDK and says so.
+    const bool older = std::string(rows[i].name) == "Tiabeistith";
+    EXPECT_EQ(rows[i].msc_version, older ? 0x788u : 0x791u) << rows[i].name;
+    EXPECT_EQ(rows[i].sdk_service_release, older ? 0x8E04780Du : 0x900088A5u) << rows[i].name;
   }
 }
 
@@ -149,9 +151,10 @@ TEST_F(ShellTest, ExportsReadByTheirCNames) {
     ASSERT_TRUE(mfc && msc && sdk && sr && uses_mfc);
     if (!dialog_shell) EXPECT_EQ(Export<int (*)()>(h, "RhinoPlugInIconResourceId")(), 100);
     EXPECT_EQ(mfc(), 0xE00u);
-    EXPECT_EQ(msc(), 0x791u);
+    const bool older = p.name == "Tiabeistith";  // built against the older SDK
+    EXPECT_EQ(msc(), older ? 0x788u : 0x791u);
     EXPECT_EQ(sdk(), 0x8C006509u);
-    EXPECT_EQ(sr(), 0x900088A5u);
+    EXPECT_EQ(sr(), older ? 0x8E04780Du : 0x900088A5u);
     EXPECT_FALSE(uses_mfc());
   }
 }
