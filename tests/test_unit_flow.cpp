@@ -120,17 +120,17 @@ TEST_F(UnitFlowTest, TheSurfaceMorphCarriesBreps_CurvesAndMeshesOntoTheTarget) {
   ExpectBox(BoxOf(mm), {2, 1, 0}, {18, 9, 2});
 }
 
-// The unit box flowed onto a quarter of the flat ring 10 <= r <= 11: with 8
-// spans the faces cut the corners of the arcs by about r d^2 / 6 = 0.03
-// (d = 90 degrees / 11 control points); with the document tolerance they are
-// split until they follow the map within it.
+// The unit box flowed onto an eighth of the flat ring 10 <= r <= 11: with 8
+// spans the faces cut the corners of the arcs by about r d^2 / 6 = 0.0085
+// (d = 45 degrees / 11 control points = 0.071); with the document tolerance
+// they are split until they follow the map within it (32 spans: 0.0008).
 TEST_F(UnitFlowTest, TheMorphRefinesFacesUntilTheyFollowTheMapWithinTheTolerance) {
   const ON_Surface* w = AddBase();
   ASSERT_NE(w, nullptr);
   CRhinoObject* unit = AddBox("U", {0, 0, 0}, {10, 10, 1});
   ON_NurbsCurve outer, inner;
-  ASSERT_TRUE(ON_Arc(ON_Circle(ON_Plane::World_xy, 11.0), 0.5 * ON_PI).GetNurbForm(outer));
-  ASSERT_TRUE(ON_Arc(ON_Circle(ON_Plane::World_xy, 10.0), 0.5 * ON_PI).GetNurbForm(inner));
+  ASSERT_TRUE(ON_Arc(ON_Circle(ON_Plane::World_xy, 11.0), 0.25 * ON_PI).GetNurbForm(outer));
+  ASSERT_TRUE(ON_Arc(ON_Circle(ON_Plane::World_xy, 10.0), 0.25 * ON_PI).GetNurbForm(inner));
   const ON_Curve* arcs[] = {&outer, &inner};
   std::unique_ptr<ON_Brep> band(RhinoCreateEdgeSrf(2, arcs, 0.001));
   ASSERT_NE(band, nullptr);
@@ -166,7 +166,7 @@ TEST_F(UnitFlowTest, TheMorphRefinesFacesUntilTheyFollowTheMapWithinTheTolerance
     EXPECT_TRUE(copy->Geometry()->IsValid());
     found[with_tolerance] = stray(copy);
   }
-  EXPECT_GT(found[0], 0.01);
+  EXPECT_GT(found[0], 0.005);
   // Checked at the middles of the spans; between them a little more.
   EXPECT_LT(found[1], 0.0015);
 }

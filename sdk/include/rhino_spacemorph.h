@@ -32,8 +32,8 @@ class ON_SpaceMorph {
   void SetPreserveStructure(bool on) { m_preserve_structure = on; }
   // How closely refined brep faces must follow the map (0, the default:
   // the first refinement is kept). With a positive tolerance a face that
-  // strays further at the middle of a span is split again, to 16, 32 and
-  // at most 64 spans each way.
+  // strays further at the middle of a span is split again, to 16 and at
+  // most 32 spans each way.
   double Tolerance() const { return m_tolerance; }
   void SetTolerance(double tolerance) { m_tolerance = tolerance; }
 

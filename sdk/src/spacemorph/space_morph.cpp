@@ -6,7 +6,7 @@
 #include "rhino_spacemorph.h"
 
 namespace {
-constexpr int kMaxRefineSpans = 64;
+constexpr int kMaxRefineSpans = 32;
 }  // namespace
 
 ON_3dVector ON_SpaceMorph::MorphVector(ON_3dPoint tail_point, ON_3dVector vector) const {
