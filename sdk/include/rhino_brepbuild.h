@@ -1,5 +1,6 @@
 // Building breps face by face: planar one-face breps from corners, joining
-// lists of breps, capping planar holes and cone faces from edges.
+// lists of breps, capping planar holes, cone faces from edges and edge
+// surfaces from 2 to 4 curves.
 //
 //   ON_Brep* tri = RhinoCreate1FaceBrepFromPoints(a, b, c);      // normal (b-a) x (c-a)
 //   ON_SimpleArray<const ON_Brep*> in; ON_SimpleArray<ON_Brep*> out;
@@ -38,6 +39,16 @@ bool RhinoJoinBreps(const ON_SimpleArray<const ON_Brep*>& in_breps, ON_SimpleArr
 // none planar) or the tolerance is not a finite number; the input is not
 // changed.
 ON_Brep* RhinoBrepCapPlanarHoles(const ON_Brep* brep, double tolerance);
+
+// The edge surface of 2, 3 or 4 curves given in any order and direction: the
+// curves are sorted into a loop by their nearest ends (each gap within the
+// tolerance; the corners are closed on their midpoints) and a Coons patch is
+// laid inside (two curves give the ruled surface between them, turned to run
+// alike). A tolerance that is not positive means the active document's
+// absolute tolerance (0.001 without a document). A new one-face brep, owned
+// by the caller; null for another count, a missing, invalid or closed curve,
+// ends that do not meet, or when the engine fails. The curves stay unchanged.
+ON_Brep* RhinoCreateEdgeSrf(int curve_count, const ON_Curve* const* curves, double tolerance = 0.0);
 
 // Adds a cone face from the edge to the apex: the surface runs along the
 // edge's NURBS form (first direction, the edge's parameters) and straight to

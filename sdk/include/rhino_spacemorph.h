@@ -30,9 +30,16 @@ class ON_SpaceMorph {
   // they can follow the bend. Off by default.
   bool PreserveStructure() const { return m_preserve_structure; }
   void SetPreserveStructure(bool on) { m_preserve_structure = on; }
+  // How closely refined brep faces must follow the map (0, the default:
+  // the first refinement is kept). With a positive tolerance a face that
+  // strays further at the middle of a span is split again, to 16 and at
+  // most 32 spans each way.
+  double Tolerance() const { return m_tolerance; }
+  void SetTolerance(double tolerance) { m_tolerance = tolerance; }
 
  private:
   bool m_preserve_structure = false;
+  double m_tolerance = 0.0;
 };
 
 // The flow along a curve onto another curve. A point is placed against the
@@ -61,6 +68,32 @@ class CRhinoFlowSpaceMorph : public ON_SpaceMorph {
 
  private:
   std::shared_ptr<const Flow> m_flow;
+};
+
+// The morph from one surface onto another ("surface to surface"). A point P
+// is placed against the source by its closest point there (parameters u, v,
+// boundary included) and its offset in the source's frame at (u, v): the
+// tangent parts a, b (P - S = a Su + b Sv + h N) and the signed height h
+// along the unit normal N = Su x Sv. Its image is the target at the mapped
+// parameters plus the same offset in the target's frame there, the
+// derivatives taken per unit of source parameter:
+//   T(u', v') + a Tu' + b Tv' + h N_T,  u' = linear map of u from
+//   m_source_domain0 to m_target_domain0 (v' likewise in direction 1).
+// A point that projects square onto the source (a = b = 0) thus goes to
+// T(u', v') + h N_T. An affine map between planar surfaces is carried
+// exactly. Set the fields, then morph; the surfaces are not owned and must
+// live while the morph is used. With a field missing, or a point that finds
+// no closest point or no frame on the target, the point does not move
+// (MorphPoint gives it back unchanged, or unset when it cannot be placed).
+class CRhinoSporphSpaceMorph : public ON_SpaceMorph {
+ public:
+  CRhinoSporphSpaceMorph();
+  ~CRhinoSporphSpaceMorph() override;
+  const ON_Surface* m_source_surface = nullptr;
+  const ON_Surface* m_target_surface = nullptr;
+  ON_Interval m_source_domain0, m_target_domain0;
+  ON_Interval m_source_domain1, m_target_domain1;
+  ON_3dPoint MorphPoint(ON_3dPoint point) const override;
 };
 
 // A new morphed copy of a curve (as a NURBS curve), surface or brep (as a

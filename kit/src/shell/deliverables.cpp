@@ -258,6 +258,9 @@ const Deliverable kDeliverables[] = {
     {"Soulivian", L"3C63D0C2-0111-434F-8B17-F31092142349", L"905A8F16-3EED-4C46-8154-2982B7A609DD", "HalvikShading/HalvikShading.htm", nullptr, L'h', true, kMsc, kSr},
     {"Zaneiriand", L"A39C263F-925F-4911-8E2F-F4580E88013E", L"FA2B8B73-1CD3-49FA-B660-17AB38C83FBA", "HalvikShading/HalvikShading.htm", nullptr, 0, false, kMsc, kSr},
     {"Stabruplolt", L"E8169697-5D88-4464-9619-B3D91F660127", L"4DF08220-776A-46BB-A2C3-09650F1E232F", "HalvikShading/HalvikShading.htm", nullptr, 0, true, kMsc, kSr},
+    // Unit objects flowed into cells between rails and onto edge surfaces.
+    {"Lefeigreix", L"F1BB5791-2A9A-4778-92E8-0BF288066549", L"43E26676-0817-4767-803E-DCDC9C953ED0", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
+    {"Gouskivus", L"A991458D-211C-4F0F-9AA9-4B3338CEE8AF", L"CFB6DFA0-F829-4DF0-A2BD-00F25C61D42B", "Halvik'sPlugIns/Halvik'sSolidTools.htm", nullptr, L'h', true, kMsc, kSr},
 };
 
 const Deliverable kUnknown = {"", L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",

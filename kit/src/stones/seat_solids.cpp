@@ -109,6 +109,10 @@ ChangeLoopEnd ChangeParameterLoop(CRhinoDoc& doc, const std::function<void(CRhin
              : r == CRhinoGet::cancel ? ChangeLoopEnd::escape
                                       : ChangeLoopEnd::other;
     }
+    if (settings.on_option && (!go.Option() || !settings.on_option(*go.Option()))) {
+      doc.Redraw();
+      return ChangeLoopEnd::other;
+    }
     for (const CRhinoObject* obj : run)
       if (obj) doc.DeleteObject(CRhinoObjRef(obj), true, false);
     run.clear();

@@ -45,7 +45,6 @@ struct BrepForm {
 namespace {
 
 constexpr int kMinDegree = 3;
-constexpr int kMinSpans = 8;
 
 gp_Pnt ToWorld(const gp_Pnt& p, const TopLoc_Location& l) { return l.IsIdentity() ? p : p.Transformed(l.Transformation()); }
 gp_Pnt ToLocal(const gp_Pnt& p, const TopLoc_Location& l) {
@@ -66,7 +65,8 @@ void Refine(const TColStd_Array1OfReal& knots, int spans, InsertFn insert) {
   }
 }
 
-Handle(Geom_BSplineSurface) RefinedSurface(const TopoDS_Face& f, const Handle(Geom_Surface)& s, bool refine) {
+Handle(Geom_BSplineSurface) RefinedSurface(const TopoDS_Face& f, const Handle(Geom_Surface)& s, bool refine,
+                                           int spans) {
   Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(s);
   if (b.IsNull()) {
     try {
@@ -94,12 +94,13 @@ Handle(Geom_BSplineSurface) RefinedSurface(const TopoDS_Face& f, const Handle(Ge
   }
   if (!refine) return b;
   b->IncreaseDegree(std::max(kMinDegree, b->UDegree()), std::max(kMinDegree, b->VDegree()));
-  Refine(b->UKnots(), kMinSpans, [&](double u) { b->InsertUKnot(u, 1, 0.0, true); });
-  Refine(b->VKnots(), kMinSpans, [&](double v) { b->InsertVKnot(v, 1, 0.0, true); });
+  Refine(b->UKnots(), spans, [&](double u) { b->InsertUKnot(u, 1, 0.0, true); });
+  Refine(b->VKnots(), spans, [&](double v) { b->InsertVKnot(v, 1, 0.0, true); });
   return b;
 }
 
-Handle(Geom_BSplineCurve) RefinedCurve(const Handle(Geom_Curve)& c, double first, double last, bool refine) {
+Handle(Geom_BSplineCurve) RefinedCurve(const Handle(Geom_Curve)& c, double first, double last, bool refine,
+                                       int spans) {
   Handle(Geom_BSplineCurve) b = Handle(Geom_BSplineCurve)::DownCast(c);
   if (b.IsNull()) {
     try {
@@ -119,7 +120,7 @@ Handle(Geom_BSplineCurve) RefinedCurve(const Handle(Geom_Curve)& c, double first
   }
   if (!refine) return b;
   b->IncreaseDegree(std::max(kMinDegree, b->Degree()));
-  Refine(b->Knots(), kMinSpans, [&](double t) { b->InsertKnot(t, 1, 0.0, true); });
+  Refine(b->Knots(), spans, [&](double t) { b->InsertKnot(t, 1, 0.0, true); });
   return b;
 }
 
@@ -127,13 +128,13 @@ Handle(Geom_BSplineCurve) RefinedCurve(const Handle(Geom_Curve)& c, double first
 // splits it; leaves vertices and trims as they are.
 class RefineModification : public BRepTools_Modification {
  public:
-  explicit RefineModification(bool refine) : m_refine(refine) {}
+  RefineModification(bool refine, int spans) : m_refine(refine), m_spans(spans) {}
   Standard_Boolean NewSurface(const TopoDS_Face& F, Handle(Geom_Surface)& S, TopLoc_Location& L, Standard_Real& Tol,
                               Standard_Boolean& RevWires, Standard_Boolean& RevFace) override {
     RevWires = RevFace = Standard_False;
     Handle(Geom_Surface) s = BRep_Tool::Surface(F, L);
     if (s.IsNull()) return Standard_False;
-    Handle(Geom_BSplineSurface) r = RefinedSurface(F, s, m_refine);
+    Handle(Geom_BSplineSurface) r = RefinedSurface(F, s, m_refine, m_spans);
     if (r.IsNull()) return Standard_False;
     S = r;
     Tol = BRep_Tool::Tolerance(F);
@@ -145,7 +146,7 @@ class RefineModification : public BRepTools_Modification {
     double f, l;
     Handle(Geom_Curve) c = BRep_Tool::Curve(E, L, f, l);
     if (c.IsNull()) return Standard_False;
-    Handle(Geom_BSplineCurve) r = RefinedCurve(c, f, l, m_refine);
+    Handle(Geom_BSplineCurve) r = RefinedCurve(c, f, l, m_refine, m_spans);
     if (r.IsNull()) return Standard_False;
     C = r;
     Tol = BRep_Tool::Tolerance(E);
@@ -177,6 +178,7 @@ class RefineModification : public BRepTools_Modification {
 
  private:
   bool m_refine;
+  int m_spans;
 };
 
 // Moves every pole and vertex to its place in `moved`.
@@ -267,21 +269,21 @@ void RefitTolerances(const TopoDS_Shape& s) {
 
 }  // namespace
 
-bool RefineCurve(ON_NurbsCurve& c) {
+bool RefineCurve(ON_NurbsCurve& c, int spans) {
   Handle(Geom_BSplineCurve) g = occt_bridge::ToBSpline(c);
   if (g.IsNull()) return false;
-  Handle(Geom_BSplineCurve) r = RefinedCurve(g, g->FirstParameter(), g->LastParameter(), true);
+  Handle(Geom_BSplineCurve) r = RefinedCurve(g, g->FirstParameter(), g->LastParameter(), true, spans);
   return !r.IsNull() && occt_bridge::FromBSpline(r, c);
 }
 
-bool MakeBrepForm(const ON_Brep& brep, Deformable& d, bool refine) {
+bool MakeBrepForm(const ON_Brep& brep, Deformable& d, bool refine, int spans) {
   const TopoDS_Shape& shape = occt_bridge::Shape(brep);
   if (shape.IsNull()) return false;
   auto form = std::make_shared<BrepForm>();
   try {
     BRepBuilderAPI_NurbsConvert nc(shape, Standard_True);
     if (!nc.IsDone()) return false;
-    form->shape = Modify(nc.Shape(), new RefineModification(refine));
+    form->shape = Modify(nc.Shape(), new RefineModification(refine, spans));
   } catch (Standard_Failure&) {
     return false;
   }
@@ -323,6 +325,39 @@ bool MakeBrepForm(const ON_Brep& brep, Deformable& d, bool refine) {
   d.kind = Deformable::brep_kind;
   d.brep_form = form;
   return true;
+}
+
+double BrepMorphDeviation(const Deformable& d, const std::vector<ON_3dPoint>& moved,
+                          const std::function<ON_3dPoint(const ON_3dPoint&)>& map) {
+  if (d.kind != Deformable::brep_kind || !d.brep_form) return 0.0;
+  const BrepForm& form = *d.brep_form;
+  double worst = 0.0;
+  try {
+    for (size_t i = 0; i < form.srf.size(); i++) {
+      const Handle(Geom_BSplineSurface)& s = form.srf[i];
+      if (s.IsNull() || form.srf_at[i] < 0) continue;
+      const TopLoc_Location& l = form.srf_loc[i];
+      Handle(Geom_BSplineSurface) m = Handle(Geom_BSplineSurface)::DownCast(s->Copy());
+      int k = form.srf_at[i];
+      for (int a = 1; a <= m->NbUPoles(); a++)
+        for (int b = 1; b <= m->NbVPoles(); b++) {
+          if ((size_t)k >= moved.size()) return INFINITY;
+          m->SetPole(a, b, ToLocal(occt_bridge::ToPnt(moved[(size_t)k++]), l));
+        }
+      const TColStd_Array1OfReal& uk = s->UKnots();
+      const TColStd_Array1OfReal& vk = s->VKnots();
+      for (int a = uk.Lower(); a < uk.Upper(); a++)
+        for (int b = vk.Lower(); b < vk.Upper(); b++) {
+          const double u = 0.5 * (uk(a) + uk(a + 1)), v = 0.5 * (vk(b) + vk(b + 1));
+          const ON_3dPoint want = map(occt_bridge::FromPnt(ToWorld(s->Value(u, v), l)));
+          if (!want.IsValid()) return INFINITY;
+          worst = std::max(worst, want.DistanceTo(occt_bridge::FromPnt(ToWorld(m->Value(u, v), l))));
+        }
+    }
+  } catch (Standard_Failure&) {
+    return INFINITY;
+  }
+  return worst;
 }
 
 ON_Brep* RebuildBrep(const BrepForm& form, const std::vector<ON_3dPoint>& moved) {

@@ -143,13 +143,13 @@ bool SameShape(const ON_Geometry* a, const ON_Geometry* b) {
 
 // ---------------------------------------------------------------- deformables
 
-std::shared_ptr<Deformable> MakeDeformable(const ON_Geometry& g, Refine refine) {
+std::shared_ptr<Deformable> MakeDeformable(const ON_Geometry& g, Refine refine, int spans) {
   auto d = std::make_shared<Deformable>();
   if (const ON_Brep* b = ON_Brep::Cast(&g)) {
-    if (!MakeBrepForm(*b, *d, refine != Refine::none)) return nullptr;
+    if (!MakeBrepForm(*b, *d, refine != Refine::none, spans)) return nullptr;
   } else if (const ON_Curve* c = ON_Curve::Cast(&g)) {
     if (!c->GetNurbForm(d->curve) || !d->curve.IsValid()) return nullptr;
-    if (refine == Refine::all && !RefineCurve(d->curve)) return nullptr;
+    if (refine == Refine::all && !RefineCurve(d->curve, spans)) return nullptr;
     d->kind = Deformable::curve_kind;
     for (int i = 0; i < d->curve.CVCount(); i++) {
       ON_3dPoint p;

@@ -2,6 +2,7 @@
 // current shape, and the deformable forms of captives.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,15 +49,23 @@ struct Deformable {
 // the structure (faces are shrunk to their trims either way).
 enum class Refine { breps, all, none };
 // Null when the geometry cannot be deformed.
-std::shared_ptr<Deformable> MakeDeformable(const ON_Geometry& g, Refine refine = Refine::breps);
+// Refining raises to degree 3 and splits to at least `spans` spans each way.
+constexpr int kMinRefineSpans = 8;
+std::shared_ptr<Deformable> MakeDeformable(const ON_Geometry& g, Refine refine = Refine::breps,
+                                           int spans = kMinRefineSpans);
 // The deformed geometry from moved points (same count and order); null when
 // it cannot be built.
 ON_Geometry* Rebuild(const Deformable& d, const std::vector<ON_3dPoint>& moved);
 
 // Breps (morph_brep.cpp).
-bool MakeBrepForm(const ON_Brep& b, Deformable& d, bool refine = true);
+bool MakeBrepForm(const ON_Brep& b, Deformable& d, bool refine = true, int spans = kMinRefineSpans);
 // A curve raised and split as brep edges are; false when it cannot be.
-bool RefineCurve(ON_NurbsCurve& c);
+bool RefineCurve(ON_NurbsCurve& c, int spans = kMinRefineSpans);
+// How far a brep's faces, rebuilt from the moved points, stray from where
+// `map` sends their points: the largest distance at the middles of their
+// spans (0 for other kinds).
+double BrepMorphDeviation(const Deformable& d, const std::vector<ON_3dPoint>& moved,
+                          const std::function<ON_3dPoint(const ON_3dPoint&)>& map);
 ON_Brep* RebuildBrep(const BrepForm& form, const std::vector<ON_3dPoint>& moved);
 
 // What a capture keeps once it has been used: the deformable form and its

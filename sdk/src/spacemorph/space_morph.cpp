@@ -5,6 +5,10 @@
 #include "morph/morph_internal.h"
 #include "rhino_spacemorph.h"
 
+namespace {
+constexpr int kMaxRefineSpans = 32;
+}  // namespace
+
 ON_3dVector ON_SpaceMorph::MorphVector(ON_3dPoint tail_point, ON_3dVector vector) const {
   return MorphPoint(tail_point + vector) - MorphPoint(tail_point);
 }
@@ -17,15 +21,21 @@ ON_Geometry* RhinoMorphGeometry(const ON_SpaceMorph& morph, const ON_Geometry& g
     if (!surface_brep) return nullptr;
     g = surface_brep.get();
   }
-  std::shared_ptr<rhmorph::Deformable> d =
-      rhmorph::MakeDeformable(*g, morph.PreserveStructure() ? rhmorph::Refine::none : rhmorph::Refine::all);
-  if (!d) return nullptr;
-  std::vector<ON_3dPoint> moved(d->points.size());
-  for (size_t k = 0; k < moved.size(); k++) {
-    moved[k] = morph.MorphPoint(d->points[k]);
-    if (!moved[k].IsValid()) return nullptr;
+  const bool refine = !morph.PreserveStructure();
+  const double tolerance = morph.Tolerance();
+  const auto map = [&morph](const ON_3dPoint& p) { return morph.MorphPoint(p); };
+  for (int spans = rhmorph::kMinRefineSpans;; spans *= 2) {
+    std::shared_ptr<rhmorph::Deformable> d =
+        rhmorph::MakeDeformable(*g, refine ? rhmorph::Refine::all : rhmorph::Refine::none, spans);
+    if (!d) return nullptr;
+    std::vector<ON_3dPoint> moved(d->points.size());
+    for (size_t k = 0; k < moved.size(); k++) {
+      moved[k] = morph.MorphPoint(d->points[k]);
+      if (!moved[k].IsValid()) return nullptr;
+    }
+    const bool last = !refine || !(tolerance > 0.0) || spans >= kMaxRefineSpans;
+    if (last || rhmorph::BrepMorphDeviation(*d, moved, map) <= tolerance) return rhmorph::Rebuild(*d, moved);
   }
-  return rhmorph::Rebuild(*d, moved);
 }
 
 CRhinoObject* CRhinoDoc::MorphObject(const CRhinoObject* object, const ON_SpaceMorph& morph, bool add_to_document,

@@ -86,6 +86,10 @@ struct ChangeLoopSettings {
   std::function<bool(const ON_wString&)> on_text;
   // When set, asked after every rebuild: true ends the loop at once.
   std::function<bool()> stop;
+  // When set, handed the chosen option before the build is deleted: false
+  // ends the loop as `other` with the build kept (an option result without
+  // an option always ends so).
+  std::function<bool(const CRhinoCommandOption&)> on_option;
 };
 
 // The same loop with the given texts and typed text; returns how it ended

@@ -1,0 +1,175 @@
+// Lefeigreix: a unit object flowed into the cells of the band between two
+// rails, with cross lines at the cell boundaries, the cell count from the
+// base's proportions, and the Flip, Rotate, Increase and Decrease options.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "curve_commands.h"
+#include "kit/sweeps/mill_pattern.h"
+#include "support.h"
+
+namespace {
+
+using jtest::CurveCommandTest;
+
+class MillPatternTest : public CurveCommandTest {
+ protected:
+  void SetUp() override {
+    CurveCommandTest::SetUp();
+    AddBox("U", {0, 0, 0}, {10, 10, 1});
+    AddCircle("outer", {0, 0, 0}, 10);
+    AddCircle("inner", {0, 0, 0}, 8);
+  }
+  std::vector<CRhinoObject*> Copies() const {
+    std::vector<CRhinoObject*> out;
+    for (CRhinoObject* o : Live())
+      if (ON_Brep::Cast(o->Geometry()) && o->Attributes().m_name.IsEmpty()) out.push_back(o);
+    return out;
+  }
+  // Every copy lies in the band: radius 8 to 10 and within the unit's
+  // height of the rails' plane (surface points on a 5 x 5 grid per face).
+  static void ExpectInBand(const CRhinoObject* o) {
+    const ON_Brep* b = ON_Brep::Cast(o->Geometry());
+    ASSERT_NE(b, nullptr);
+    for (int f = 0; f < b->m_F.Count(); f++) {
+      const ON_BrepFace* face = b->m_F[f];
+      for (int i = 0; i <= 4; i++)
+        for (int j = 0; j <= 4; j++) {
+          const ON_3dPoint p = face->PointAt(face->Domain(0).ParameterAt(i / 4.0), face->Domain(1).ParameterAt(j / 4.0));
+          const double r = std::hypot(p.x, p.y);
+          EXPECT_GT(r, 7.99);
+          EXPECT_LT(r, 10.01);
+          EXPECT_LT(std::fabs(p.z), 1.01);
+        }
+    }
+  }
+  static std::string Produced(int n) { return std::to_string(n) + " objects produced.0 objects were invalid.\n"; }
+  std::vector<std::string> Picks(const char* base) const {
+    return {"Lefeigreix => cancel", "pick U", std::string("pick ") + base, "pick outer", "pick inner"};
+  }
+};
+
+// Circles r = 10 and r = 8 on the square base: g = 2, lengths 2 pi (10 + 8)
+// = 113.1, a = 1, k = int(0.5 x 113.1 / 2) = int(28.27) = 28 cells; closed
+// rails repeat no closing line, so 28 cross lines.
+TEST_F(MillPatternTest, TheBandGetsOneCopyAndOneCrossLinePerCell) {
+  AddPlane("W", ON_Plane::World_xy, {0, 10}, {0, 10});
+  std::vector<std::string> lines = Picks("W");
+  lines.push_back("esc");
+  ASSERT_EQ(Run(lines), 0) << Output();
+  EXPECT_TRUE(Printed(Produced(28))) << Output();
+  EXPECT_EQ(NewCurves().size(), 28u);
+  const std::vector<CRhinoObject*> copies = Copies();
+  ASSERT_EQ(copies.size(), 28u);
+  for (const CRhinoObject* c : copies) {
+    EXPECT_TRUE(c->Geometry()->IsValid());
+    ExpectInBand(c);
+  }
+  // The unit stays where it was.
+  const ON_BoundingBox u = BoxOf(Named("U"));
+  EXPECT_NEAR(u.m_max.x, 10.0, 1e-9);
+  EXPECT_NEAR(u.m_max.z, 1.0, 1e-9);
+}
+
+TEST_F(MillPatternTest, OptionsRebuildTheWholeBand) {
+  AddPlane("W", ON_Plane::World_xy, {0, 10}, {0, 10});
+  AddPlane("W2", ON_Plane::World_xy, {0, 20}, {0, 10});
+  struct Case {
+    const char* what;
+    const char* base;
+    std::vector<std::string> options;
+    size_t cells, lines;
+  } cases[] = {
+      // Rotated on the long base: 14 cells, then 16 presses of Decrease.
+      {"Decrease more often than there are cells", "W2",
+       {"Rotate", "Decrease", "Decrease", "Decrease", "Decrease", "Decrease", "Decrease", "Decrease", "Decrease",
+        "Decrease", "Decrease", "Decrease", "Decrease", "Decrease", "Decrease", "Decrease", "Decrease"},
+       1, 1},
+      {"Increase once", "W", {"Increase"}, 29, 29},
+      {"Rotate four times", "W", {"Rotate", "Rotate", "Rotate", "Rotate"}, 28, 28},
+      // a = 20 / 10 = 2: int(0.5 x 113.1 x 2 / 2) = int(56.55) = 56.
+      {"a base twice as long", "W2", {}, 56, 56},
+      // Rotated once, a = 0.5: int(14.14) = 14.
+      {"the long base rotated once", "W2", {"Rotate"}, 14, 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (CRhinoObject* o : Copies()) Doc().DeleteObject(o);
+    for (CRhinoObject* o : NewCurves()) Doc().DeleteObject(o);
+    std::vector<std::string> lines = Picks(c.base);
+    lines.insert(lines.end(), c.options.begin(), c.options.end());
+    lines.push_back("esc");
+    ASSERT_EQ(Run(lines), 0) << Output();
+    EXPECT_EQ(Copies().size(), c.cells);
+    EXPECT_EQ(NewCurves().size(), c.lines);
+  }
+
+  // Flip twice gives the copies of no flip.
+  auto boxes = [&] {
+    std::vector<ON_BoundingBox> out;
+    for (const CRhinoObject* o : Copies()) out.push_back(BoxOf(o));
+    std::sort(out.begin(), out.end(), [](const ON_BoundingBox& a, const ON_BoundingBox& b) {
+      return std::atan2(a.Center().y, a.Center().x) < std::atan2(b.Center().y, b.Center().x);
+    });
+    return out;
+  };
+  std::vector<ON_BoundingBox> plain, flipped;
+  for (int pass = 0; pass < 2; pass++) {
+    for (CRhinoObject* o : Copies()) Doc().DeleteObject(o);
+    std::vector<std::string> lines = Picks("W");
+    if (pass == 1) lines.insert(lines.end(), {"Flip", "Flip"});
+    lines.push_back("esc");
+    ASSERT_EQ(Run(lines), 0) << Output();
+    (pass == 0 ? plain : flipped) = boxes();
+  }
+  ASSERT_EQ(plain.size(), flipped.size());
+  for (size_t i = 0; i < plain.size(); i++) {
+    EXPECT_LT(plain[i].m_min.DistanceTo(flipped[i].m_min), 1e-6);
+    EXPECT_LT(plain[i].m_max.DistanceTo(flipped[i].m_max), 1e-6);
+  }
+}
+
+TEST_F(MillPatternTest, EndingsAndRefusedRailPairs) {
+  AddPlane("W", ON_Plane::World_xy, {0, 10}, {0, 10});
+  AddLine("open", {20, 0, 0}, {30, 0, 0});
+  AddCircle("twin", {0, 0, 0}, 10);
+  // Enter keeps the build; Escape at the rail prompt ends with success.
+  ASSERT_EQ(Run({"Lefeigreix => success", "pick U", "pick W", "pick outer", "pick inner", "", "esc"}), 0) << Output();
+  EXPECT_EQ(Copies().size(), 28u);
+  // A closed and an open rail, then two coincident rails: each a message and
+  // the rail prompt again, nothing added.
+  ASSERT_EQ(Run({"Lefeigreix => success", "pick U", "pick W", "pick outer", "pick open", "pick outer", "pick twin",
+                 "esc"}),
+            0)
+      << Output();
+  EXPECT_TRUE(Printed("Both rail-curves must be open or must be closed.")) << Output();
+  EXPECT_TRUE(Printed("The rail-curves have no gap between them.\n")) << Output();
+  EXPECT_EQ(Copies().size(), 28u);
+  EXPECT_EQ(NewCurves().size(), 28u);
+}
+
+TEST(MillCellCount, FollowsTheBaseProportionsAndNeverDropsBelowOne) {
+  struct Case {
+    double l0, l1, sum, gap;
+    int rotate, offset, cells;
+    bool capped;
+  } cases[] = {
+      {10, 10, 113.1, 2, 0, 0, 28, false},   // int(28.27)
+      {20, 10, 113.1, 2, 0, 0, 56, false},   // int(56.55)
+      {20, 10, 113.1, 2, 1, 0, 14, false},   // int(14.14)
+      {10, 10, 113.1, 2, 0, -30, 1, false},  // max(28 - 30, 1)
+      {10, 10, 1.0, 2, 0, 0, 1, false},      // k = int(0.25) raised to 1
+      {10, 10, 1e9, 1e-3, 0, 0, kit::kMaxMillCells, true},
+  };
+  for (const Case& c : cases) {
+    bool capped = false;
+    EXPECT_EQ(kit::MillCellCount(c.l0, c.l1, c.sum, c.gap, c.rotate, c.offset, &capped), c.cells);
+    EXPECT_EQ(capped, c.capped);
+  }
+}
+
+}  // namespace
