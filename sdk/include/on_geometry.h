@@ -153,15 +153,6 @@ class ON_Curve : public ON_Geometry {
                     const ON_Interval* curve_domain = nullptr) const;
 };
 
-  TYPE m_type = no_x_event;
-  ON_3dPoint m_A[2];  // on the first curve: the point (the overlap's ends)
-  ON_3dPoint m_B[2];  // on the second curve
-  double m_a[2] = {0, 0};  // parameters on the first curve
-  double m_b[2] = {0, 0};  // parameters on the second curve
-  bool IsPointEvent() const { return m_type == ccx_point; }
-  bool IsOverlapEvent() const { return m_type == ccx_overlap; }
-};
-
 // NURBS curve in the host library's layout. Knot vector without the extra
 // end knots: KnotCount = order + cv_count - 2, domain = [knot[order-2],
 // knot[cv_count-1]]. Rational CVs are stored homogeneous (x*w, y*w, z*w, w).
