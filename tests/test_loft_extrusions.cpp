@@ -45,19 +45,6 @@ class LoftExtrusionTest : public HostTest {
     if (!RhinoBrepClosestPoint(b, p, &ci, &s, &t, &q)) return 1e9;
     return p.DistanceTo(q);
   }
-  // The added curves (objects without a name).
-  std::vector<const ON_Curve*> AddedCurves() const {
-    std::vector<const ON_Curve*> out;
-    for (const CRhinoObject* o : Live())
-      if (o->Attributes().m_name.IsEmpty())
-        if (const ON_Curve* c = ON_Curve::Cast(o->Geometry())) out.push_back(c);
-    return out;
-  }
-  // Deletes what the commands added (objects without a name).
-  void DeleteAdded() {
-    for (CRhinoObject* o : Live())
-      if (o->Attributes().m_name.IsEmpty()) Doc().DeleteObject(o);
-  }
   static double Length(const ON_Curve& c) {
     double l = 0;
     c.GetLength(&l);

@@ -138,17 +138,6 @@ class DomeTest : public HostTest {
     EXPECT_EQ(added[0]->FaceCount(), 1);
     return added[0];
   }
-  void DeleteAdded() {
-    for (CRhinoObject* o : Live())
-      if (o->Attributes().m_name.IsEmpty()) Doc().DeleteObject(o);
-  }
-  std::vector<const ON_Curve*> AddedCurves() const {
-    std::vector<const ON_Curve*> out;
-    for (const CRhinoObject* o : Live())
-      if (o->Attributes().m_name.IsEmpty())
-        if (const ON_Curve* c = ON_Curve::Cast(o->Geometry())) out.push_back(c);
-    return out;
-  }
   // The control points of the added surface across the profile (its second
   // direction).
   int ProfileCount(const ON_Brep& b) const {

@@ -24,14 +24,6 @@ class RingControlTest : public mfx::MorphHostTest {
     AddNamed("BIG", *big);
   }
   bool Contains(const std::string& what) const { return Output().find(what) != std::string::npos; }
-  // The curves added by the command (objects without a name).
-  std::vector<const ON_Curve*> AddedCurves() const {
-    std::vector<const ON_Curve*> out;
-    for (const CRhinoObject* o : Live())
-      if (o->Attributes().m_name.IsEmpty())
-        if (const ON_Curve* c = ON_Curve::Cast(o->Geometry())) out.push_back(c);
-    return out;
-  }
   const ON_MorphControl* OnlyControl() const {
     std::vector<const CRhinoMorphControl*> controls = Controls();
     if (controls.size() != 1) return nullptr;

@@ -185,18 +185,6 @@ class RailCommandTest : public HostTest {
     AddCircle("c8", {0, 0, 0}, 8);
   }
   bool Has(const std::string& what) const { return Output().find(what) != std::string::npos; }
-  // The curves the commands added (objects without a name), in order.
-  std::vector<const ON_Curve*> AddedCurves() const {
-    std::vector<const ON_Curve*> out;
-    for (const CRhinoObject* o : Live())
-      if (o->Attributes().m_name.IsEmpty())
-        if (const ON_Curve* c = ON_Curve::Cast(o->Geometry())) out.push_back(c);
-    return out;
-  }
-  void DeleteAdded() {
-    for (CRhinoObject* o : Live())
-      if (o->Attributes().m_name.IsEmpty()) Doc().DeleteObject(o);
-  }
   static void ExpectEnds(const ON_Curve& c, const ON_3dPoint& a, const ON_3dPoint& b, double tol = 1e-9) {
     EXPECT_LT(c.PointAtStart().DistanceTo(a), tol) << c.PointAtStart().x << "," << c.PointAtStart().y;
     EXPECT_LT(c.PointAtEnd().DistanceTo(b), tol) << c.PointAtEnd().x << "," << c.PointAtEnd().y;

@@ -207,6 +207,19 @@ std::vector<const ON_Brep*> HostTest::AddedBreps() const {
   return out;
 }
 
+std::vector<const ON_Curve*> HostTest::AddedCurves() const {
+  std::vector<const ON_Curve*> out;
+  for (CRhinoObject* o : Live())
+    if (o->Attributes().m_name.IsEmpty())
+      if (const ON_Curve* c = ON_Curve::Cast(o->Geometry())) out.push_back(c);
+  return out;
+}
+
+void HostTest::DeleteAdded() {
+  for (CRhinoObject* o : Live())
+    if (o->Attributes().m_name.IsEmpty()) Doc().DeleteObject(o);
+}
+
 const ON_Brep* HostTest::OneAddedSolid() const {
   const std::vector<const ON_Brep*> added = AddedBreps();
   EXPECT_EQ(added.size(), 1u);

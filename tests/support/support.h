@@ -98,6 +98,10 @@ class HostTest : public ::testing::Test {
   // The live breps without a name: what commands added next to the named
   // fixtures. OneAddedSolid expects exactly one, a valid closed solid.
   std::vector<const ON_Brep*> AddedBreps() const;
+  // The live curves without a name, in document order.
+  std::vector<const ON_Curve*> AddedCurves() const;
+  // Deletes every live object without a name (what commands added).
+  void DeleteAdded();
   const ON_Brep* OneAddedSolid() const;
 
   std::unique_ptr<JHost> m_host;
