@@ -6,7 +6,7 @@ namespace {
 
 // profile, curves, prompt, flat test, PointCount, kept height, redraw after
 // further curves, typed axis
-const kit::DomeCommandSpec kSpec = {
+const kit::DomeStyle kSpec = {
     kit::DomeProfileKind::s_bend, false,
     {L"Select closed curve or closed edge", L"ベースとなる閉じた曲線またはエッジを選択。コマンドヘルプは'H'キー。"},
     false, true, false, true, kit::DomeAxis::centre_to_top};

@@ -7,7 +7,7 @@ namespace {
 
 // profile, curves, prompt, flat test, PointCount, kept height, redraw after
 // further curves, typed axis
-const kit::DomeCommandSpec kSpec = {
+const kit::DomeStyle kSpec = {
     kit::DomeProfileKind::straight, false,
     {L"Select flat closed curve", L"ベースとなる閉じた平面曲線を選択。コマンドヘルプは'H'キー。"},
     true, true, false, true, kit::DomeAxis::long_axis};

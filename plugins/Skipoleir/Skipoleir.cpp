@@ -7,7 +7,7 @@ namespace {
 
 // profile, curves, prompt, flat test, PointCount, kept height, redraw after
 // further curves, typed axis
-const kit::DomeCommandSpec kSpec = {
+const kit::DomeStyle kSpec = {
     kit::DomeProfileKind::arc, true,
     {L"Select closed curve or closed edge", L"ベースとなる閉じた曲線またはエッジを選択。コマンドヘルプは'H'キー。"},
     false, false, true, false, kit::DomeAxis::centre_to_top};

@@ -7,7 +7,7 @@ namespace {
 
 // profile, curves, prompt, flat test, PointCount, kept height, redraw after
 // further curves, typed axis
-const kit::DomeCommandSpec kSpec = {
+const kit::DomeStyle kSpec = {
     kit::DomeProfileKind::s_bend, true,
     {L"Select closed curves or closed edges", L"ベースとなる閉じた曲線またはエッジを選択。コマンドヘルプは'H'キー。"},
     false, false, true, true, kit::DomeAxis::centre_to_top};

@@ -207,10 +207,10 @@ double DragToValue(RowEditKind kind, double d) {
 class RowDragPreview : public CRhinoGetPoint {
  public:
   RowDragPreview(const RowEditCommand& cmd, const RowPass& pass, const ON_3dPoint& base, double* value)
-      : m_spec(cmd), m_pass(pass), m_base(base), m_value(value) {}
+      : m_command(cmd), m_pass(pass), m_base(base), m_value(value) {}
   void DynamicDraw(CRhinoDisplayPipeline& dp, const ON_3dPoint& P) override {
-    *m_value = DragToValue(m_spec.kind, SignedDragDistance(m_base, P));
-    CursorValueLabel(dp, P, FormatValueLabel(m_spec.label, *m_value, m_spec.label_cut));
+    *m_value = DragToValue(m_command.kind, SignedDragDistance(m_base, P));
+    CursorValueLabel(dp, P, FormatValueLabel(m_command.label, *m_value, m_command.label_cut));
     dp.SetObjectColor(kWhite);
     dp.DrawLine(m_base, P, kWhite);
     for (CRhinoGripObject* g : m_pass.picked) {
@@ -224,7 +224,7 @@ class RowDragPreview : public CRhinoGetPoint {
   }
 
  private:
-  const RowEditCommand& m_spec;
+  const RowEditCommand& m_command;
   const RowPass& m_pass;
   ON_3dPoint m_base;
   double* m_value;

@@ -110,7 +110,7 @@ bool AddSurface(CRhinoDoc& doc, const ON_NurbsSurface* srf) { return srf && doc.
 
 // The height prompt at the first curve that passed. Returns false when it
 // ended without a number or a click (the run then stops with nothing).
-bool AskHeight(CRhinoDoc& doc, const DomeCommandSpec& spec, DomeState& state, const ON_Curve& curve,
+bool AskHeight(CRhinoDoc& doc, const DomeStyle& style, DomeState& state, const ON_Curve& curve,
                const RevolveFrame& frame, int point_count) {
   const DistanceAxis axis = DistanceAxis::Through(frame.centre, frame.normal);
   const ON_3dPoint s = curve.PointAtStart();
@@ -119,12 +119,12 @@ bool AskHeight(CRhinoDoc& doc, const DomeCommandSpec& spec, DomeState& state, co
     gp.rail = &curve;
     gp.start = s;
     gp.axis = axis;
-    gp.profile = spec.profile;
+    gp.profile = style.profile;
     gp.point_count = point_count;
     gp.state = &state;
-    gp.keep_height = spec.keep_height;
+    gp.keep_height = style.keep_height;
     PrepareAxisDistancePick(gp, axis);
-    if (spec.point_count_option)
+    if (style.point_count_option)
       gp.AddCommandOptionInteger(CRhinoCommandOptionName(L"PointCount", Text(L"PointCount", L"コントロールポイントの数")),
                                  &point_count, Text(L"Point count", L"コントロールポイントの数を入力"),
                                  kDomeKeepProfileCount);
@@ -136,8 +136,8 @@ bool AskHeight(CRhinoDoc& doc, const DomeCommandSpec& spec, DomeState& state, co
       state.preview.reset();
       const double d = gp.Number();
       state.last_height = d;
-      auto srf = CentroidRailRevolve(curve, spec.profile, s, frame.centre, frame.normal, frame.centre + frame.normal * d,
-                                     point_count, spec.typed_axis);
+      auto srf = CentroidRailRevolve(curve, style.profile, s, frame.centre, frame.normal, frame.centre + frame.normal * d,
+                                     point_count, style.typed_axis);
       AddSurface(doc, srf.get());
       doc.Redraw();
       return true;
@@ -157,13 +157,13 @@ bool AskHeight(CRhinoDoc& doc, const DomeCommandSpec& spec, DomeState& state, co
 
 }  // namespace
 
-CRhinoCommand::result RunDomeCommand(const ShellCommand& command, CRhinoDoc& doc, const DomeCommandSpec& spec,
+CRhinoCommand::result RunDomeCommand(const ShellCommand& command, CRhinoDoc& doc, const DomeStyle& style,
                                      DomeState& state) {
   CRhinoGetObject go;
   go.SetGeometryFilter(ON::curve_object);
   go.SetGeometryAttributeFilter(CRhinoGetObject::closed_curve);
-  go.SetCommandPrompt(spec.prompt.Get());
-  if (!GetObjectsWithHelpKey(go, command, 1, spec.several ? 0 : 1)) return CRhinoCommand::failure;
+  go.SetCommandPrompt(style.prompt.Get());
+  if (!GetObjectsWithHelpKey(go, command, 1, style.several ? 0 : 1)) return CRhinoCommand::failure;
 
   bool asked = false;
   for (int i = 0; i < go.ObjectCount(); i++) {
@@ -174,12 +174,12 @@ CRhinoCommand::result RunDomeCommand(const ShellCommand& command, CRhinoDoc& doc
     }
     // The flat test reads K itself: A is made only for a curve that passes.
     RevolveFrame frame;
-    const bool flat = !spec.flat_test || (curve->IsClosed() && curve->IsPlanar(nullptr, ON_ZERO_TOLERANCE));
+    const bool flat = !style.flat_test || (curve->IsClosed() && curve->IsPlanar(nullptr, ON_ZERO_TOLERANCE));
     const bool made = flat && MakeRevolveFrame(*curve, kDomeAnalysisCount, &frame);
-    const bool passes = spec.flat_test ? flat : made && frame.analysis->IsClosed();
+    const bool passes = style.flat_test ? flat : made && frame.analysis->IsClosed();
     if (!passes) {
-      RhinoApp().Print((spec.flat_test ? kNotFlat : kNotClosed).Get());
-      if (!spec.several) {
+      RhinoApp().Print((style.flat_test ? kNotFlat : kNotClosed).Get());
+      if (!style.several) {
         doc.Redraw();
         return CRhinoCommand::success;
       }
@@ -191,29 +191,29 @@ CRhinoCommand::result RunDomeCommand(const ShellCommand& command, CRhinoDoc& doc
       // is built with a height not given in this run.
       asked = true;
       int point_count = kDomeKeepProfileCount;
-      if (spec.point_count_option) {
+      if (style.point_count_option) {
         ON_NurbsCurve nc;
         point_count = curve->GetNurbForm(nc, 0.0) ? nc.CVCount() / 2 : 0;
       }
-      if (!AskHeight(doc, spec, state, *curve, frame, point_count)) return CRhinoCommand::nothing;
+      if (!AskHeight(doc, style, state, *curve, frame, point_count)) return CRhinoCommand::nothing;
       continue;
     }
     const double d = state.last_height;
-    auto srf = CentroidRailRevolve(*curve, spec.profile, curve->PointAtStart(), frame.centre, frame.normal,
-                                   frame.centre + frame.normal * d, kDomeKeepProfileCount, spec.typed_axis);
+    auto srf = CentroidRailRevolve(*curve, style.profile, curve->PointAtStart(), frame.centre, frame.normal,
+                                   frame.centre + frame.normal * d, kDomeKeepProfileCount, style.typed_axis);
     AddSurface(doc, srf.get());
   }
-  if (spec.redraw_after_further) doc.Redraw();
+  if (style.redraw_after_further) doc.Redraw();
   return CRhinoCommand::success;
 }
 
-DomeShellCommand::DomeShellCommand(const char* deliverable_name, const DomeCommandSpec& spec)
-    : ShellCommand(deliverable_name), m_spec(spec) {}
+DomeShellCommand::DomeShellCommand(const char* deliverable_name, const DomeStyle& style)
+    : ShellCommand(deliverable_name), m_style(style) {}
 
 CRhinoCommand::result DomeShellCommand::RunCommand(const CRhinoCommandContext& context) {
   CRhinoDoc* doc = context.Document();
   if (!doc) return CRhinoCommand::failure;
-  return RunDomeCommand(*this, *doc, m_spec, m_state);
+  return RunDomeCommand(*this, *doc, m_style, m_state);
 }
 
 // ---------------------------------------------------------------- caps, cones

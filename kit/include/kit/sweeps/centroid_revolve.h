@@ -9,7 +9,7 @@
 //   ON_3dPoint top = f.centre + f.normal * d;
 //   auto srf = kit::CentroidRailRevolve(*curve, kit::DomeProfileKind::s_bend, curve->PointAtStart(), f.centre,
 //                                       f.normal, top, 4, kit::DomeAxis::centre_to_top);
-//   class CCommandStousur : public kit::DomeShellCommand { ... : DomeShellCommand("Stousur", spec) {} };
+//   class CCommandStousur : public kit::DomeShellCommand { ... : DomeShellCommand("Stousur", style) {} };
 #pragma once
 
 #include <memory>
@@ -69,7 +69,7 @@ std::unique_ptr<ON_NurbsSurface> CentroidRailRevolve(const ON_Curve& rail, DomeP
                                                      int point_count, DomeAxis axis);
 
 // What one dome command does beyond the shared steps.
-struct DomeCommandSpec {
+struct DomeStyle {
   DomeProfileKind profile = DomeProfileKind::s_bend;
   bool several = true;             // GetObjects(1, 0); else exactly one curve
   TwoTexts prompt;                 // the curve prompt
@@ -106,18 +106,18 @@ class DomeHeightPoint : public CRhinoGetPoint {
 // The dome command: the curve prompt (help key), the analysis copy of each
 // curve, the closed (or flat) test with its message, the height prompt at the
 // first curve that passes, and the domes. Returns the command's result.
-CRhinoCommand::result RunDomeCommand(const ShellCommand& command, CRhinoDoc& doc, const DomeCommandSpec& spec,
+CRhinoCommand::result RunDomeCommand(const ShellCommand& command, CRhinoDoc& doc, const DomeStyle& style,
                                      DomeState& state);
 
 // The shell of a dome command: RunDomeCommand on the context's document with
 // the command's own settings and state (kept while the plug-in is loaded).
 class DomeShellCommand : public ShellCommand {
  public:
-  DomeShellCommand(const char* deliverable_name, const DomeCommandSpec& spec);
+  DomeShellCommand(const char* deliverable_name, const DomeStyle& style);
   CRhinoCommand::result RunCommand(const CRhinoCommandContext& context) override;
 
  private:
-  DomeCommandSpec m_spec;
+  DomeStyle m_style;
   DomeState m_state;
 };
 
