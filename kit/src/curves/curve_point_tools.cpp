@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "kit/shell/help_prompt.h"
+
 namespace kit {
 
 bool AboveCurve(const ON_Curve& curve, const ON_3dPoint& P) {
@@ -43,16 +45,7 @@ bool AskForCurveList(const ShellCommand& command, const wchar_t* prompt, bool wi
   go.SetCommandPrompt(prompt);
   go.SetGeometryFilter(ON::curve_object);
   if (wire_only) go.SetGeometryAttributeFilter(CRhinoGetObject::wire_curve);
-  go.AcceptString(true);
-  for (;;) {
-    const CRhinoGet::result r = go.GetObjects(1, 0);
-    if (r == CRhinoGet::string) {
-      command.HelpKey(go.String());
-      continue;
-    }
-    if (r != CRhinoGet::object || go.ObjectCount() < 1) return false;
-    break;
-  }
+  if (!GetObjectsWithHelpKey(go, command, 1, 0) || go.ObjectCount() < 1) return false;
   curves.clear();
   for (int i = 0; i < go.ObjectCount(); i++) curves.push_back(go.Object(i));
   return true;

@@ -1,6 +1,7 @@
 // The draw-on-base point loop, its preview and the final curve.
 #include "kit/curves/draw_on_base.h"
 
+#include "kit/shell/help_prompt.h"
 #include "kit/shell/shell.h"
 
 namespace kit {
@@ -34,16 +35,7 @@ class DrawPreview : public CRhinoGetPoint {
 bool AskForDrawBase(CRhinoGetObject& go, const ShellCommand& command, const wchar_t* prompt, unsigned int filter) {
   go.SetCommandPrompt(prompt);
   go.SetGeometryFilter(filter);
-  go.AcceptString(true);
-  for (;;) {
-    const CRhinoGet::result r = go.GetObjects(1, 1);
-    if (r == CRhinoGet::string) {
-      command.HelpKey(go.String());
-      continue;
-    }
-    if (r != CRhinoGet::object) return false;
-    break;
-  }
+  if (!GetObjectsWithHelpKey(go, command, 1, 1)) return false;
   if (const CRhinoObject* o = go.Object(0).Object()) const_cast<CRhinoObject*>(o)->Select(false, true, true);
   if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) doc->Redraw();
   return true;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "kit/shell/help_prompt.h"
+
 namespace kit {
 
 const TwoTexts kPluralOwnersMessage = {L"Error!!! Control points of plural object were selected.!!!",
@@ -315,17 +317,9 @@ const CRhinoObject* PickReferenceSurface(const ShellCommand& command, const ON_S
   go.SetGeometryFilter(ON::surface_object);
   go.EnableReferenceObjectSelect(false);
   go.EnablePreSelect(false, true);
-  go.AcceptString(true);
-  for (;;) {
-    const CRhinoGet::result r = go.GetObjects(1, 1);
-    if (r == CRhinoGet::string) {
-      command.HelpKey(go.String());
-      continue;
-    }
-    if (r != CRhinoGet::object || go.ObjectCount() < 1) return nullptr;
-    *surface = go.Object(0).Surface();
-    return *surface ? go.Object(0).Object() : nullptr;
-  }
+  if (!GetObjectsWithHelpKey(go, command, 1, 1) || go.ObjectCount() < 1) return nullptr;
+  *surface = go.Object(0).Surface();
+  return *surface ? go.Object(0).Object() : nullptr;
 }
 
 // ---------------------------------------------------------------- locks
