@@ -23,6 +23,11 @@ void PrintCounts(const kit::UnitFlowCounts& counts) {
                    counts.produced, counts.invalid);
 }
 
+void PrintNoCentre() {
+  RhinoApp().Print(kit::Text(L"The centre curve between the rails could not be made.\n",
+                             L"レール線の中心線を作れませんでした。\n"));
+}
+
 }  // namespace
 
 CRhinoCommand::result CCommandLefeigreix::RunCommand(const CRhinoCommandContext& context) {
@@ -63,6 +68,9 @@ CRhinoCommand::result CCommandLefeigreix::RunCommand(const CRhinoCommandContext&
         RhinoApp().Print(kit::Text(L"The rail-curves have no gap between them.\n",
                                    L"２本のレール線の間に隙間がありません。\n"));
         continue;
+      case kit::MillRailsOutcome::no_centre:
+        PrintNoCentre();
+        continue;
       case kit::MillRailsOutcome::failed:
         return CRhinoCommand::success;
     }
@@ -75,8 +83,7 @@ CRhinoCommand::result CCommandLefeigreix::RunCommand(const CRhinoCommandContext&
       if (kit::MillBuild(*doc, source, length0, length1, rails, state, run, counts) ==
           kit::MillBuildOutcome::no_centre) {
         no_centre = true;
-        RhinoApp().Print(kit::Text(L"The centre curve between the rails could not be made.\n",
-                                   L"レール線の中心線を作れませんでした。\n"));
+        PrintNoCentre();
         return;
       }
       doc->Redraw();

@@ -65,7 +65,8 @@ MillRailsOutcome PrepareMillRails(const ON_Curve& rail1, const ON_Curve& rail2, 
   out.length_sum = LengthOf(*out.rebuilt1) + LengthOf(*out.rebuilt2);
   out.both_closed = rail1.IsClosed() && rail2.IsClosed();
   if (!(out.gap > tolerance) || !std::isfinite(out.gap)) return MillRailsOutcome::no_gap;
-  return MillRailsOutcome::ready;
+  out.centre = RailMidCurve(rail1, *out.aligned2, MidCurveForm::kArcLength, ArcLengthMidSamples(rail1, *out.aligned2));
+  return out.centre ? MillRailsOutcome::ready : MillRailsOutcome::no_centre;
 }
 
 bool BaseIsoLengths(const ON_Surface& base, double* length0, double* length1) {
@@ -107,8 +108,7 @@ MillBuildOutcome MillBuild(CRhinoDoc& doc, const UnitSource& source, double leng
   // Cut parameters where the centre curve's equal-length points are closest.
   std::vector<double> a(n + 1), b(n + 1);
   {
-    const std::unique_ptr<ON_NurbsCurve> centre =
-        RailMidCurve(r1, r2, MidCurveForm::kArcLength, ArcLengthMidSamples(r1, r2));
+    const ON_NurbsCurve* centre = rails.centre.get();
     if (!centre) return MillBuildOutcome::no_centre;
     std::vector<double> s(n + 1), t(n + 1);
     for (int i = 0; i <= n; i++) s[i] = (double)i / n;

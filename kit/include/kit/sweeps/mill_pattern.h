@@ -21,11 +21,13 @@ namespace kit {
 constexpr int kMaxMillCells = 1000;
 
 // The rail pair made ready: rail 1 as picked, rail 2 aligned with it, both
-// rebuilt (their own degree, 10 more control points) for the measures.
+// rebuilt (their own degree, 10 more control points) for the measures, and
+// their centre curve, made once for every build of the pair.
 struct MillRails {
   const ON_Curve* rail1 = nullptr;            // not owned
   std::unique_ptr<ON_NurbsCurve> aligned2;    // rail 2 running as rail 1, seam at rail 1's start
   std::unique_ptr<ON_NurbsCurve> rebuilt1, rebuilt2;
+  std::unique_ptr<ON_NurbsCurve> centre;      // the mid curve of rail 1 and the aligned rail 2
   double gap = 0.0;         // mean gap between the rebuilt rails
   double length_sum = 0.0;  // lengths of the two rebuilt rails
   bool both_closed = false;
@@ -36,6 +38,7 @@ enum class MillRailsOutcome {
   mixed,   // one rail closed, the other open
   failed,  // a rail could not be copied or rebuilt
   no_gap,  // no gap line counted, or a mean gap below the tolerance
+  no_centre,  // the centre curve between the rails could not be made
 };
 MillRailsOutcome PrepareMillRails(const ON_Curve& rail1, const ON_Curve& rail2, double tolerance, MillRails& out);
 
@@ -60,7 +63,7 @@ struct MillState {
 
 enum class MillBuildOutcome {
   built,        // every cell tried (cells that could not be cut were said)
-  no_centre,    // the centre curve could not be made or divided: nothing added
+  no_centre,    // the centre curve could not be divided: nothing added
 };
 
 // Builds the pattern: the cross lines and one flowed copy per cell, all
