@@ -1,10 +1,7 @@
-// The host: plug-in loading, the top-level command line, host commands and
+// The host: the top-level command line, host commands and
 // document files.
 #include "host.h"
 
-#include <dirent.h>
-#include <dlfcn.h>
-#include <limits.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <stdlib.h>
@@ -44,18 +41,6 @@ bool FolderGiven(const std::string& path, std::string* err) {
   if (!IsFolder(path) && (path.empty() || path.back() != '/')) return false;
   if (err) *err = "\"" + path + "\" is a folder, not a file.";
   return true;
-}
-
-// Plug-in libraries stay loaded for the whole process; a second host (tests
-// make many) takes the already-loaded ones from here.
-struct LoadedLibrary {
-  std::string real_path;
-  bool ok = false;
-  JHost::PlugInInfo info;
-};
-std::vector<LoadedLibrary>& Libraries() {
-  static auto* v = new std::vector<LoadedLibrary>();
-  return *v;
 }
 
 const char* ResultName(CRhinoCommand::result r) {
@@ -212,8 +197,7 @@ JHost::JHost() : m_impl(new Impl(*this)), m_doc(new CRhinoDoc()) {
   rhdlg::SetModalAnswers(&jhost::Answers());
   rhdlg::SetFrontEndFactory(&jgui::MakeDialogFrontEnd);
   // Plug-ins loaded by an earlier host of this process are registered already.
-  for (const LoadedLibrary& lib : Libraries())
-    if (lib.ok) m_plugins.push_back(lib.info);
+  m_plugins = jhost::RegisteredPlugIns();
 }
 
 JHost::~JHost() {
@@ -250,110 +234,6 @@ bool JHost::WriteHistory(const std::string& path, std::string* err) const {
   return jhost::WriteTextFile(path, RhinoApp().History(), err);
 }
 const std::vector<CRhinoDrawFrame>& JHost::Frames() const { return m_impl->frames; }
-
-int JHost::LoadPlugins(const std::string& dir) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) {
-    Say("The plug-in folder \"" + dir + "\" cannot be read.");
-    return 0;
-  }
-  std::vector<std::string> files;
-  while (dirent* e = readdir(d)) {
-    std::string n = e->d_name;
-    if (n.size() > 4 && n.compare(n.size() - 4, 4, ".rhp") == 0) files.push_back(n);
-  }
-  closedir(d);
-  std::sort(files.begin(), files.end());
-
-  int loaded = 0;
-  for (const std::string& f : files) {
-    std::string path = dir + "/" + f;
-    char buf[PATH_MAX];
-    std::string real = realpath(path.c_str(), buf) ? std::string(buf) : path;
-    auto known = std::find_if(Libraries().begin(), Libraries().end(),
-                              [&](const LoadedLibrary& l) { return l.real_path == real; });
-    if (known != Libraries().end()) {
-      if (!known->ok) continue;
-      bool listed = std::any_of(m_plugins.begin(), m_plugins.end(),
-                                [&](const PlugInInfo& p) { return p.plugin == known->info.plugin; });
-      if (!listed) m_plugins.push_back(known->info);
-      loaded++;
-      continue;
-    }
-    LoadedLibrary lib;
-    lib.real_path = real;
-    // Objects announced outside a library load do not belong to this one.
-    rhsdk::TakePendingPlugIns();
-    rhsdk::TakePendingCommands();
-    dlerror();
-    void* h = dlopen(real.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h) {
-      const char* why = dlerror();
-      Say("Plug-in \"" + f + "\" could not be loaded: " + (why ? why : "unknown reason") + "; skipped.");
-      Libraries().push_back(lib);
-      continue;
-    }
-    std::vector<CRhinoPlugIn*> plugins = rhsdk::TakePendingPlugIns();
-    std::vector<CRhinoCommand*> commands = rhsdk::TakePendingCommands();
-    using WideText = const wchar_t* (*)();
-    using Text = const char* (*)();
-    auto name_fn = (WideText)dlsym(h, "RhinoPlugInName");
-    auto version_fn = (Text)dlsym(h, "RhinoPlugInVersion");
-    auto id_fn = (WideText)dlsym(h, "RhinoPlugInId");
-    auto desc_fn = (WideText)dlsym(h, "RhinoPlugInDescription");
-    if (!name_fn || !id_fn || plugins.empty()) {
-      Say("\"" + f + "\" is not a plug-in (" +
-          (plugins.empty() ? std::string("no plug-in object") : std::string("no RhinoPlugInName or RhinoPlugInId")) +
-          "); skipped.");
-      Libraries().push_back(lib);
-      continue;
-    }
-    CRhinoPlugIn* plugin = plugins.front();
-    PlugInInfo info;
-    info.file = path;
-    info.name = U(name_fn() ? name_fn() : L"");
-    info.version = version_fn && version_fn() ? version_fn() : "";
-    info.id = U(id_fn() ? id_fn() : L"");
-    // A second file of a plug-in already loaded (a renamed copy) is not loaded again.
-    auto same_id = std::find_if(Libraries().begin(), Libraries().end(), [&](const LoadedLibrary& l) {
-      return l.ok && IEquals(l.info.id, info.id);
-    });
-    if (same_id != Libraries().end()) {
-      std::string other = same_id->info.file.substr(same_id->info.file.rfind('/') + 1);
-      Say("\"" + f + "\" is the plug-in " + info.name + " of \"" + other + "\", loaded already; skipped.");
-      Libraries().push_back(lib);
-      continue;
-    }
-    if (plugin->OnLoadPlugIn() == 0) {
-      Say("Plug-in \"" + f + "\" refused to load; skipped.");
-      Libraries().push_back(lib);
-      continue;
-    }
-    info.description = desc_fn && desc_fn() ? U(desc_fn()) : "";
-    info.plugin = plugin;
-    info.handle = h;
-    for (CRhinoCommand* cmd : commands) {
-      if (!cmd->PlugIn()) cmd->SetPlugIn(plugin);
-      const wchar_t* en = cmd->EnglishCommandName();
-      const wchar_t* local = cmd->LocalCommandName();
-      CRhinoCommand* clash = RhinoApp().FindCommand(en ? en : L"");
-      if (!clash && local) clash = RhinoApp().FindCommand(local);
-      if (clash) {
-        Say("The command \"" + U(en ? en : L"") + "\" of \"" + f + "\" has the name of a loaded command; skipped.");
-        continue;
-      }
-      plugin->m_commands.push_back(cmd);
-      RhinoApp().m_commands.push_back(cmd);
-    }
-    RhinoApp().m_plugins.push_back(plugin);
-    lib.ok = true;
-    lib.info = info;
-    Libraries().push_back(lib);
-    m_plugins.push_back(info);
-    loaded++;
-  }
-  return loaded;
-}
 
 // ---------------------------------------------------------------- scripts
 

@@ -13,15 +13,24 @@ class JHost {
  public:
   JHost();
   ~JHost();
-  // Loads every plug-in (*.rhp) of the folder; returns how many loaded.
-  int LoadPlugins(const std::string& dir);
-  // The plug-ins loaded so far, with their exports read.
+  // Registers every plug-in (*.rhp) of the folder; returns how many. A
+  // plug-in the folder's index lists with its library's current size and
+  // time is registered from the index and its library loaded when one of
+  // its commands first runs; every other one is loaded now. use_index false
+  // loads every one now (the index writer).
+  int LoadPlugins(const std::string& dir, bool use_index = true);
+  // The plug-ins registered so far, with their exports read. plugin is the
+  // plug-in object, or the host's stand-in for it while its library waits;
+  // handle is null while the library waits (LibraryOf loads it).
   struct PlugInInfo {
     std::string file, name, version, id, description;
     CRhinoPlugIn* plugin = nullptr;
     void* handle = nullptr;
   };
   const std::vector<PlugInInfo>& PlugIns() const { return m_plugins; }
+  // The library of a registered plug-in, loaded now if it waits; null (with
+  // a message) when it cannot be loaded.
+  static void* LibraryOf(const PlugInInfo& plugin);
 
   // Runs script lines (the README's input language). Returns 0 when every
   // line ran as expected, 1 otherwise (a message says why).

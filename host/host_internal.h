@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "host.h"
 #include "rhinoSdk.h"
 #include "rhino_dialog_host.h"
 
@@ -22,6 +23,9 @@ bool ViewFrame(const std::string& view, ON_3dVector* right, ON_3dVector* up);
 // is written; false with the message "\"<path>\" cannot be written: <why>."
 // in *err (may be null) when that fails.
 bool WriteTextFile(const std::string& path, const std::string& text, std::string* err);
+
+// The plug-ins registered by any host of this process (plugin_loader.cpp).
+std::vector<JHost::PlugInInfo> RegisteredPlugIns();
 
 // Dialog input (dialog_lines.cpp): a "dialog ..." line, a "key KEY" line
 // (queued for the next Wait(0) or prompt), "PlugInHelp NAME"; each false

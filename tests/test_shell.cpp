@@ -52,7 +52,7 @@ const JHost::PlugInInfo* Find(const JHost& host, const std::string& name) {
 
 // The website export of a loaded plug-in: the help site's base address.
 std::string SiteOf(const JHost::PlugInInfo& p) {
-  auto site = Export<const wchar_t* (*)()>(p.handle, "RhinoPlugInDeveloperWebsite");
+  auto site = Export<const wchar_t* (*)()>(JHost::LibraryOf(p), "RhinoPlugInDeveloperWebsite");
   return site ? U(site()) : std::string();
 }
 
@@ -114,7 +114,7 @@ TEST_F(ShellTest, EveryBuiltPlugInLoadsWithItsFixedValues) {
 TEST_F(ShellTest, ExportsReadByTheirCNames) {
   for (const JHost::PlugInInfo& p : Host().PlugIns()) {
     SCOPED_TRACE(p.name);
-    void* h = p.handle;
+    void* h = JHost::LibraryOf(p);
     ASSERT_NE(h, nullptr);
     using WideFn = const wchar_t* (*)();
     using UIntFn = unsigned int (*)();
