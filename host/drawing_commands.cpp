@@ -28,12 +28,16 @@ class PreviewPoint : public CRhinoGetPoint {
 };
 
 // One point; false when the prompt was cancelled or ended with Enter (when
-// Enter is accepted, *ended says so).
+// Enter is accepted, *ended says so). A snap point is the prompt's
+// construction point: points given near it land on it (the window's clicks
+// within a few pixels).
 bool AskPoint(const wchar_t* prompt, ON_3dPoint* p,
-              std::function<std::unique_ptr<ON_Curve>(const ON_3dPoint&)> make = nullptr, bool* ended = nullptr) {
+              std::function<std::unique_ptr<ON_Curve>(const ON_3dPoint&)> make = nullptr, bool* ended = nullptr,
+              const ON_3dPoint* snap = nullptr) {
   PreviewPoint gp;
   gp.SetCommandPrompt(prompt);
   gp.m_make = std::move(make);
+  if (snap) gp.AddConstructionPoint(*snap);
   if (ended) gp.AcceptNothing(true);
   CRhinoGet::result r = gp.GetPoint();
   if (ended) *ended = r == CRhinoGet::nothing;
@@ -125,10 +129,11 @@ bool AskPoints(const std::string& command, int minimum, std::function<std::uniqu
       with.Append(q);
       return make(with);
     };
+    const bool can_close = pts->Count() >= 3;
     if (!AskPoint(prompt.c_str(), &p, first ? nullptr : std::function<std::unique_ptr<ON_Curve>(const ON_3dPoint&)>(preview),
-                  pts->Count() >= minimum ? &ended : nullptr))
+                  pts->Count() >= minimum ? &ended : nullptr, can_close ? &(*pts)[0] : nullptr))
       return ended;
-    if (pts->Count() >= 3 && p.DistanceTo((*pts)[0]) <= Tolerance()) {
+    if (can_close && p.DistanceTo((*pts)[0]) <= Tolerance()) {
       *closed = true;
       return true;
     }

@@ -538,6 +538,13 @@ bool JHost::Impl::HostCommand(const std::string& word, const std::string& rest, 
     }
     return true;
   }
+  if (IEquals(word, "Redo")) {
+    if (!doc.Redo()) {
+      Say("Redo: there is nothing to redo.");
+      return false;
+    }
+    return true;
+  }
   if (IEquals(word, "Language")) {
     double id = 0;
     if (!rhget::ParseNumber(arg(0), &id) || !WholeIn(id, 0, 4294967295.0)) {

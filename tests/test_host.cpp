@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -60,6 +62,7 @@ TEST_F(HostRun, FailedLinesStopTheScriptAndLeaveTheDocument) {
       {{"Result => nothing", "0"}, "Line 1: Result ended with success, the script expected nothing."},
       {{"Result => sucess", "0"}, "unknown expected result \"sucess\""},
       {{"Undo"}, "Undo: there is nothing to undo."},
+      {{"Redo"}, "Redo: there is nothing to redo."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines[0] + " / " + c.message);
@@ -208,6 +211,84 @@ TEST_F(HostRun, DrawingCommandsRefuseCoincidentPointsAndCancelCleanly) {
                         "curve: that point is on the previous one; give another.",
                         "rectangle: that point gives no rectangle from the first; give another."})
     EXPECT_TRUE(Contains(Output(), m)) << m << "\n" << Output();
+}
+
+// Redo replays the commands undone, newest undone first, with their
+// geometry, layers and attributes; a new change forgets them; a save
+// between is no change.
+TEST_F(HostRun, RedoReplaysUndoneCommandsUntilANewChange) {
+  AddBox("Box");  // the cube 0..10
+  // Puts the box on a new layer "Stones" and lifts it by 5: three changes of
+  // one command.
+  TestCommand lift(L"Lift", [](const CRhinoCommandContext& ctx) {
+    CRhinoDoc& doc = *ctx.Document();
+    ON_Layer stones;
+    stones.m_name = L"Stones";
+    const int layer = doc.LayerTable().AddLayer(stones);
+    CRhinoObject* box = doc.LookupObjectsByName(L"Box").at(0);
+    CRhinoObjectAttributes a = box->Attributes();
+    a.m_layer_index = layer;
+    if (layer < 0 || !doc.ModifyObjectAttributes(CRhinoObjRef(box), a)) return CRhinoCommand::failure;
+    return doc.TransformObject(box, ON_Xform::TranslationTransformation(0, 0, 5)) ? CRhinoCommand::success
+                                                                                  : CRhinoCommand::failure;
+  });
+  auto lengths = [&] {
+    std::vector<double> out;
+    for (CRhinoObject* o : Live())
+      if (const ON_Curve* c = ON_Curve::Cast(o->Geometry())) {
+        double l = 0;
+        c->GetLength(&l);
+        out.push_back(std::round(l * 1e6) / 1e6);
+      }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto bottom = [&] {
+    ON_BoundingBox b;
+    Named("Box")->Geometry()->GetBoundingBox(b);
+    return b.m_min.z;
+  };
+  auto lifted = [&] {
+    const int stones = Doc().LayerTable().FindLayer(L"Stones");
+    return std::fabs(bottom() - 5.0) < 1e-6 && stones >= 0 && Named("Box")->Attributes().m_layer_index == stones;
+  };
+  const double circle = std::round(6.0 * ON_PI * 1e6) / 1e6;  // radius 3
+
+  ASSERT_EQ(Run({"Line", "0,0,0", "10,0,0", "Lift", "Circle", "0,0,0", "3,0,0"}), 0) << Output();
+  ASSERT_EQ(LiveCount(), 3);
+  ASSERT_TRUE(lifted());
+  ASSERT_EQ(Run({"Undo", "Undo", "Undo"}), 0) << Output();
+  EXPECT_EQ(LiveCount(), 1);
+  EXPECT_NEAR(bottom(), 0.0, 1e-6);
+  EXPECT_EQ(Doc().LayerTable().FindLayer(L"Stones"), -1);
+  EXPECT_EQ(Named("Box")->Attributes().m_layer_index, 0);
+
+  ASSERT_EQ(Run({("Save " + PublicDir() + "/redo.jcd").c_str(), "Redo"}), 0) << Output();
+  EXPECT_EQ(lengths(), (std::vector<double>{10.0}));
+  EXPECT_NEAR(bottom(), 0.0, 1e-6);
+  ASSERT_EQ(Run({"Redo"}), 0) << Output();
+  EXPECT_TRUE(lifted());
+  EXPECT_EQ(LiveCount(), 2);
+  ASSERT_EQ(Run({"Redo"}), 0) << Output();
+  EXPECT_EQ(lengths(), (std::vector<double>{10.0, circle}));
+  Host().ClearOutput();
+  ASSERT_EQ(Run({"Redo => failure"}), 0);
+  EXPECT_TRUE(Contains(Output(), "Redo: there is nothing to redo.")) << Output();
+  // Undone again after the redo: the records replayed undo as before.
+  ASSERT_EQ(Run({"Undo", "Undo"}), 0) << Output();
+  EXPECT_EQ(lengths(), (std::vector<double>{10.0}));
+  EXPECT_NEAR(bottom(), 0.0, 1e-6);
+
+  // A new line: Lift and Circle cannot come back; the line itself can.
+  ASSERT_EQ(Run({"Line", "0,0,0", "0,5,0", "Redo => failure", "Undo", "Redo"}), 0) << Output();
+  EXPECT_EQ(lengths(), (std::vector<double>{5.0, 10.0}));
+  EXPECT_NEAR(bottom(), 0.0, 1e-6);
+  EXPECT_EQ(Doc().LayerTable().FindLayer(L"Stones"), -1);
+  // A change made outside any command forgets what was undone too.
+  ASSERT_EQ(Run({"Undo"}), 0);
+  AddPoint("p", {1, 1, 1});
+  EXPECT_EQ(Run({"Redo"}), 1);
+  EXPECT_EQ(lengths(), (std::vector<double>{10.0}));
 }
 
 TEST_F(HostRun, OpenKeepsTheDocumentOnFailureAndSaveRoundTrips) {

@@ -1002,11 +1002,14 @@ TEST_F(WindowTest, EditingKeysActOnTheDocumentAndEmptyAnswersRepeatTheLastComman
             win.PressKey(Window::key_delete);
           },
           [&](Window& win) { count(), win.PressKey('Z', Window::ctrl); },
+          [&](Window& win) { count(), win.PressKey('Y', Window::ctrl); },
+          [&](Window& win) { count(), win.PressKey('Z', Window::ctrl); },
           [&](Window&) { count(); }},
          true);
   // ring and plate, then 3, 4, 5, 6 points' worth; Ctrl+Z takes the last
-  // back (5); Ctrl+A selects all 5; Delete leaves 0; Ctrl+Z brings 5 back.
-  EXPECT_EQ(counts, (std::vector<size_t>{3, 4, 5, 6, 5, 0, 5}));
+  // back (5); Ctrl+A selects all 5; Delete leaves 0; Ctrl+Z brings 5 back;
+  // Ctrl+Y deletes them again (0), Ctrl+Z brings them back (5).
+  EXPECT_EQ(counts, (std::vector<size_t>{3, 4, 5, 6, 5, 0, 5, 0, 5}));
   EXPECT_EQ(selected, 5u);
 }
 
@@ -1276,6 +1279,49 @@ TEST_F(WindowTest, CurveDrawnByClicksPreviewsAndMakesTheRingMakersSection) {
   EXPECT_EQ(rings, 1) << w->HistoryText();
   w.reset();
   rhdlg::DestroyAllDialogs();
+}
+
+// A click a few pixels from a polyline's first point closes it there,
+// though the pixels are far beyond the document's absolute tolerance; a
+// click 12 pixels off is one more point.
+TEST_F(WindowTest, AClickNearTheFirstPointClosesAPolylineOnIt) {
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  double px = 0;  // model units per pixel at the origin
+  // Corners 100 px apart, then 12 px above the first (+y in the top view).
+  auto corner = [&](int i) {
+    const double k[4][2] = {{0, 0}, {100, 0}, {100, 100}, {0, 12}};
+    return ON_3dPoint(k[i][0] * px, k[i][1] * px, 0);
+  };
+  std::vector<Window::Step> steps = {[&](Window& win) {
+    px = win.PixelSize(ON_3dPoint(0, 0, 0));
+    win.Type("Polyline");
+  }};
+  for (int i = 0; i < 4; i++) steps.push_back([&, i](Window& win) {
+    const ON_2dPoint c = win.Project(corner(i));
+    win.Click(c.x, c.y);
+  });
+  steps.push_back([&](Window& win) {  // 3 px right of and 2 px below the first
+    const ON_2dPoint c = win.Project(corner(0));
+    win.Click(c.x + 3, c.y + 2);
+  });
+  steps.push_back([&](Window& win) { win.PressEscape(); });  // were it still asking
+  w->Run(steps, true);
+  ASSERT_GT(3 * px, 10 * Doc().AbsoluteTolerance());  // the click alone would not close it
+  std::vector<const CRhinoCurveObject*> curves = Curves(Doc());
+  ASSERT_EQ(curves.size(), 1u) << w->HistoryText();
+  ON_NurbsCurve nc;
+  ASSERT_TRUE(curves[0]->Curve()->GetNurbForm(nc));
+  // The four points and the first again: 5 control points, the last exactly
+  // the first.
+  ASSERT_EQ(nc.CVCount(), 5) << w->HistoryText();
+  ON_3dPoint cv[5];
+  for (int i = 0; i < 5; i++) {
+    nc.GetCV(i, cv[i]);
+    EXPECT_LT(cv[i].DistanceTo(corner(i % 4)), 1.5 * px) << i;
+  }
+  EXPECT_EQ(cv[4], cv[0]);
+  EXPECT_TRUE(curves[0]->Curve()->IsClosed());
 }
 
 // ---------------------------------------------------------------- check maps

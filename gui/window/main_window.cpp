@@ -65,6 +65,7 @@ const struct {
     {"E&xit", "終了(&X)"},
     {"&Edit", "編集(&E)"},
     {"&Undo", "元に戻す(&U)"},
+    {"&Redo", "やり直し(&R)"},
     {"Select &all", "すべて選択(&A)"},
     {"Select &none", "選択解除(&N)"},
     {"&Delete", "削除(&D)"},
@@ -96,6 +97,7 @@ QString Tx(const char* en) {
 }
 
 constexpr double kGripPickPixels = 6.0;  // a click this near a control point picks it
+constexpr double kSnapPixels = 6.0;      // a click this near a prompt's construction point lands on it
 constexpr int kDragPixels = 4;           // a press that moves further is a drag
 
 // OpenGL 4.5 core with depth and stencil, for the view and the window that
@@ -482,6 +484,7 @@ void MainWindow::BuildMenus() {
 
   QMenu* edit = menu("&Edit");
   host(edit, "&Undo", QKeySequence::Undo, [this] { HostAction("Undo"); });
+  host(edit, "&Redo", QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { HostAction("Redo"); });
   host(edit, "Select &all", QKeySequence::SelectAll, [this] { HostAction("SelAll"); });
   host(edit, "Select &none", QKeySequence(), [this] { HostAction("SelNone"); });
   host(edit, "&Delete", QKeySequence::Delete, [this] { HostAction("Delete"); });
@@ -612,12 +615,13 @@ void MainWindow::OnEditorReturn() {
   Post(t.toStdString());
 }
 
-// The host command a key gives at the command prompt (Ctrl+Z,
+// The host command a key gives at the command prompt (Ctrl+Z, Ctrl+Y,
 // Ctrl+A, Delete); empty for other keys or while a command waits.
 std::string MainWindow::DocumentKey(const QKeyEvent* k) const {
   if (!m_at_top || !m_waiting) return std::string();
   Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
   if (mods == Qt::ControlModifier && k->key() == Qt::Key_Z) return "Undo";
+  if (mods == Qt::ControlModifier && k->key() == Qt::Key_Y) return "Redo";
   if (mods == Qt::ControlModifier && k->key() == Qt::Key_A) return "SelAll";
   if (mods == Qt::NoModifier && k->key() == Qt::Key_Delete) return "Delete";
   return std::string();
@@ -680,7 +684,7 @@ void MainWindow::ShowPrompt(const std::wstring& prompt) {
       if (const wchar_t* lo = c->LocalCommandName()) words << Q(std::wstring(lo));
     }
     words << "Open" << "Save" << "Import" << "Export" << "SelAll" << "SelNone" << "Select" << "Unselect" << "Delete"
-          << "Undo" << "PointsOn" << "PointsOff" << "New" << "Language" << "ViewImage" << "List"
+          << "Undo" << "Redo" << "PointsOn" << "PointsOff" << "New" << "Language" << "ViewImage" << "List"
           << "Line" << "Polyline" << "Circle" << "Arc" << "Rectangle" << "Curve";
   } else {
     for (const auto& c : m_choices) words << Q(c.answer);
@@ -805,6 +809,22 @@ void MainWindow::ShowFrame(const CRhinoDrawFrame& frame) {
 bool MainWindow::PointUnder(double x, double y, ON_3dPoint* p, bool quiet) {
   const CRhinoGet* g = m_input.m_getter;
   const auto* gp = dynamic_cast<const CRhinoGetPoint*>(g);
+  // The prompt's construction point nearest the pointer within a few pixels
+  // (the first point, where a curve closes) gives its exact place.
+  if (gp) {
+    const ON_3dPointArray& snaps = gp->ConstructionPoints();
+    double best = kSnapPixels;
+    int nearest = -1;
+    for (int i = 0; i < snaps.Count(); i++) {
+      ON_2dPoint s = m_engine->Project(snaps[i]);
+      double d = std::hypot(s.x - x, s.y - y);
+      if (d <= best) best = d, nearest = i;
+    }
+    if (nearest >= 0) {
+      *p = snaps[nearest];
+      return true;
+    }
+  }
   if (gp && gp->HasObjectConstraint()) {
     // The nearest entity under the cursor that lies on what the getter is
     // held to; its point as the selector reports it.

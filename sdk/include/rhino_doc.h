@@ -474,6 +474,11 @@ class CRhinoDoc {
   bool IsRecordingUndo() const { return m_undo_depth > 0; }
   int UndoRecordCount() const { return (int)m_undo.size(); }
   bool Undo();
+  // Redo replays the last record undone, forward to the state it had left;
+  // false when there is none. Any new change (a record closed with changes,
+  // or a change outside a record) forgets every record undone.
+  bool Redo();
+  int RedoRecordCount() const { return (int)m_redo.size(); }
   // Drops every change since BeginUndoRecord and closes the record (a
   // failed script line).
   void RollbackUndoRecord();
@@ -514,6 +519,9 @@ class CRhinoDoc {
   friend class CRhinoObject;
   void NoteChange(CRhinoObject* obj);  // before an object's state changes
   void Revert(UndoRecord& r);
+  UndoRecord StateLeftBy(const UndoRecord& r) const;
+  // A change made outside any record forgets the records undone.
+  void NoteChangeOutsideRecords();
   void RebuildIdIndex();
   ON_UUID FreshId() const;
   bool IdInUse(const ON_UUID& id) const { return m_used_ids.count(id) != 0; }
@@ -544,6 +552,9 @@ class CRhinoDoc {
   UndoRecord m_open;  // the record being written
   int m_undo_depth = 0;
   bool m_undoing = false;
+  // Records undone, newest last: each with the state it had left (objects,
+  // tables and captures as they were when it was undone).
+  std::vector<std::pair<UndoRecord, UndoRecord>> m_redo;
 };
 
 // Copies the visual analysis-mode ids of one object onto another (through

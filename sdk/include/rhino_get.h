@@ -278,6 +278,7 @@ class CRhinoGetPoint : public CRhinoGet {
   // any constraint. Returns how many construction points the getter holds.
   int AddConstructionPoint(const ON_3dPoint& point);
   void ClearConstructionPoints() { m_construction_points.Empty(); }
+  const ON_3dPointArray& ConstructionPoints() const { return m_construction_points; }
   ON_3dPoint ConstrainPoint(const ON_3dPoint& p) const;
   // Constrained to a brep, surface or curve: clicks pick points on it.
   bool HasObjectConstraint() const {

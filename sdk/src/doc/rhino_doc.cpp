@@ -124,6 +124,7 @@ CRhinoObjectAttributes CRhinoDoc::DefaultAttributes() const {
 
 void CRhinoDoc::NoteChange(CRhinoObject* obj) {
   m_modified = true;
+  NoteChangeOutsideRecords();
   if (m_undo_depth == 0 || m_undoing || !obj) return;
   if (m_open.before.count(obj)) return;
   for (CRhinoObject* a : m_open.added)
@@ -136,6 +137,7 @@ void CRhinoDoc::NoteChange(CRhinoObject* obj) {
 
 void CRhinoDoc::NoteTablesChange() {
   m_modified = true;
+  NoteChangeOutsideRecords();
   if (m_undo_depth == 0 || m_undoing || m_open.tables_changed) return;
   m_open.tables_changed = true;
   m_open.layers = m_layer_table.m_layers;
@@ -145,6 +147,7 @@ void CRhinoDoc::NoteTablesChange() {
 
 void CRhinoDoc::NoteCapturesChange() {
   m_modified = true;
+  NoteChangeOutsideRecords();
   if (m_undo_depth == 0 || m_undoing || m_open.captures) return;
   m_open.captures = rhmorph::Snapshot(*m_captures);
 }
@@ -158,7 +161,10 @@ void CRhinoDoc::BeginUndoRecord(const wchar_t* description) {
 void CRhinoDoc::EndUndoRecord() {
   if (m_undo_depth == 0) return;
   if (--m_undo_depth > 0) return;
-  if (!m_open.Empty()) m_undo.push_back(std::move(m_open));
+  if (!m_open.Empty()) {
+    m_undo.push_back(std::move(m_open));
+    m_redo.clear();  // a new change: what was undone cannot come back
+  }
   m_open = UndoRecord();
 }
 
@@ -173,8 +179,48 @@ bool CRhinoDoc::Undo() {
   if (m_undo.empty()) return false;
   UndoRecord r = std::move(m_undo.back());
   m_undo.pop_back();
+  UndoRecord after = StateLeftBy(r);
   Revert(r);
+  m_redo.emplace_back(std::move(r), std::move(after));
   return true;
+}
+
+bool CRhinoDoc::Redo() {
+  if (m_redo.empty()) return false;
+  std::pair<UndoRecord, UndoRecord> r = std::move(m_redo.back());
+  m_redo.pop_back();
+  // The state left is written as a record of "before" states: reverting to
+  // it replays the change; the record itself can be undone again.
+  Revert(r.second);
+  m_undo.push_back(std::move(r.first));
+  return true;
+}
+
+// What r touches, as it is now (the state r left while it is the newest
+// record): objects, tables and captures, in the form Revert restores.
+CRhinoDoc::UndoRecord CRhinoDoc::StateLeftBy(const UndoRecord& r) const {
+  UndoRecord now;
+  now.name = r.name;
+  auto note = [&now](CRhinoObject* o) {
+    ObjectState st;
+    st.deleted = o->m_deleted;
+    st.attributes = o->m_attributes;
+    now.before[o] = st;
+  };
+  for (CRhinoObject* o : r.added) note(o);
+  for (const auto& kv : r.before) note(kv.first);
+  if (r.tables_changed) {
+    now.tables_changed = true;
+    now.layers = m_layer_table.m_layers;
+    now.current_layer = m_layer_table.m_current;
+    now.groups = m_group_table.m_groups;
+  }
+  if (r.captures) now.captures = rhmorph::Snapshot(*m_captures);
+  return now;
+}
+
+void CRhinoDoc::NoteChangeOutsideRecords() {
+  if (m_undo_depth == 0 && !m_undoing) m_redo.clear();
 }
 
 void CRhinoDoc::Revert(UndoRecord& r) {
@@ -248,6 +294,7 @@ bool CRhinoDoc::AttachObject(CRhinoObject* obj) {
   m_by_id[a.m_uuid] = obj;
   m_used_ids.insert(a.m_uuid);
   m_modified = true;
+  NoteChangeOutsideRecords();
   if (m_undo_depth > 0 && !m_undoing) m_open.added.push_back(obj);
   rhsdk::NotifyObject(rhsdk::DocEvent::add, *this, *obj);
   return true;
@@ -423,6 +470,7 @@ bool CRhinoDoc::ReplaceObject(const CRhinoObjRef& ref, CRhinoObject* new_obj, bo
   m_by_id[new_obj->Id()] = new_obj;
   if (m_undo_depth > 0 && !m_undoing) m_open.added.push_back(new_obj);
   m_modified = true;
+  NoteChangeOutsideRecords();
   rhgrips::AfterReplace(old, new_obj, grip_selection);
   rhmorph::AfterReplace(*this, old, new_obj);
   rhsdk::NotifyReplace(*this, *old, *new_obj);
