@@ -1,8 +1,8 @@
 // Mesh search tree: the engine's bounding-volume hierarchy, built once and
 // copied into a flat form for querying: nodes of 32 bytes in depth-first
 // order (a left child follows its parent) with boxes rounded outwards to
-// single precision, and each leaf's triangles side by side in double
-// precision. Nearest triangle by a nearer-child-first descent that keeps
+// single precision, each leaf's triangles side by side, and the vertices
+// in double precision. Nearest triangle by a nearer-child-first descent that keeps
 // each box's distance with the node it leaves for later; polyline crossings
 // by box culling and an exact segment/triangle test.
 #include <BVH_BinnedBuilder.hxx>
