@@ -114,6 +114,30 @@ TEST(MeshTree, AgreesWithAScanAndFollowsEdits) {
   EXPECT_NEAR(q.z, 60, 1e-9);
 }
 
+TEST(MeshTree, FindsPointsOnAMeshFarFromTheOrigin) {
+  // Coordinates near 2e4 are far from single precision (spacing 2e-3 there),
+  // so a search box rounded inwards would miss triangles touching its sides.
+  // Every vertex is on the mesh (distance 0), and points 1e-6 off a vertex,
+  // along the radius either way, are as near as a look at every triangle
+  // finds them.
+  const ON_3dPoint c(12345.678, -23456.789, 3456.123);
+  const ON_Mesh sphere = SphereMesh(10, 30, 40, c);
+  for (int i = 0; i < sphere.VertexCount(); i++) {
+    const ON_3dPoint v = sphere.m_V[i];
+    ON_3dPoint q;
+    double d = -1;
+    ASSERT_GE(sphere.GetClosestPoint(v, &q, &d), 0);
+    ASSERT_EQ(d, 0.0) << i;
+    ON_3dVector out = v - c;
+    out.Unitize();
+    for (const double off : {1e-6, -1e-6}) {
+      const ON_3dPoint p = v + off * out;
+      ASSERT_GE(sphere.GetClosestPoint(p, &q, &d), 0);
+      ASSERT_NEAR(d, ScanClosest(sphere, p).DistanceTo(p), 1e-10) << i << " " << off;
+    }
+  }
+}
+
 // ------------------------------------------------------------ commands
 
 class MeshAttachTest : public HostTest {
@@ -161,6 +185,26 @@ TEST_F(MeshAttachTest, ASurfaceAlreadyOnTheMeshStays) {
     EXPECT_EQ(jtest::CountOf(Output(), "Calculating..."), 1) << Output();
     EXPECT_EQ(Named("UP"), before);
   }
+}
+
+TEST_F(MeshAttachTest, AZipepirTurnOnADomeMovesEachPointByItsFootsMeshOffset) {
+  // The inner control points of DOME pulled towards a ball mesh of radius 10
+  // about (2, 2, 14). Escape before turn 2 keeps the candidate turn 0 built
+  // (turn 1 measured and accepted it), so each control point G ends at
+  // G + M - B: B the dome's point nearest G by the engine's own search, M
+  // the mesh point nearest B found by looking at every triangle. The edge
+  // control points stay.
+  gfx::AddSurface(Doc(), "DOME", afx::Dome());
+  const ON_Mesh ball = SphereMesh(10, 24, 32, ON_3dPoint(2, 2, 14));
+  gfx::AddNamed(Doc(), "MBALL", ball);
+  auto arm = EscapeAtPoll(3);
+  ASSERT_EQ(Run({"EscapeAtPoll", "PointsOn DOME", "Zipepir", afx::InnerCvs("DOME", 5), "Enter", "pick MBALL"}), 0)
+      << Output();
+  EXPECT_EQ(jtest::CountOf(Output(), "Calculating..."), 2) << Output();
+  EXPECT_TRUE(Has("Command was canceled. \n")) << Output();
+  afx::ExpectDomeTurn(Named("DOME"), [&](const ON_3dPoint&, const ON_3dPoint& B, const ON_3dVector&) {
+    return ScanClosest(ball, B) - B;
+  });
 }
 
 TEST_F(MeshAttachTest, TiazouklilMovesTheRatioOfTheWay) {

@@ -68,6 +68,30 @@ TEST_F(SurfaceAttachTest, TheCrossingNearestTheControlPointCounts) {
   EXPECT_NEAR(box.m_max.z, 4, 1e-9);
 }
 
+TEST_F(SurfaceAttachTest, AToupouplirkTurnOnADomeMovesEachPointAlongItsFootNormal) {
+  // The inner control points of DOME pulled towards a ball of radius 10 about
+  // (2, 2, 14) (bottom at z 4). Escape before turn 2 keeps the candidate
+  // turn 0 built (turn 1 measured and accepted it), so each control point G
+  // ends at G + Q - B: B the dome's point nearest G by the engine's own
+  // search, Q the crossing of B + s n (n the normal at B) with the ball
+  // nearest G: |B - c + s n|^2 = r^2 gives s = -(n.w) +- sqrt((n.w)^2 - w.w + r^2),
+  // w = B - c. The edge control points stay.
+  gfx::AddSurface(Doc(), "DOME", afx::Dome());
+  AddSphere("BALL", ON_3dPoint(2, 2, 14), 10);
+  auto arm = EscapeAtPoll(3);
+  ASSERT_EQ(Run({"EscapeAtPoll", "PointsOn DOME", "Toupouplirk", afx::InnerCvs("DOME", 5), "Enter", "pick BALL"}), 0)
+      << Output();
+  EXPECT_EQ(jtest::CountOf(Output(), "Calculating..."), 2) << Output();
+  EXPECT_TRUE(Has("Command was canceled. \n")) << Output();
+  const ON_3dPoint c(2, 2, 14);
+  afx::ExpectDomeTurn(Named("DOME"), [&](const ON_3dPoint& G, const ON_3dPoint& B, const ON_3dVector& n) {
+    const ON_3dVector w = B - c;
+    const double h = n * w, root = std::sqrt(h * h - w * w + 100.0);  // r^2 = 100
+    const ON_3dPoint Q1 = B + (-h + root) * n, Q2 = B + (-h - root) * n;
+    return (Q1.DistanceTo(G) < Q2.DistanceTo(G) ? Q1 : Q2) - B;
+  });
+}
+
 TEST_F(SurfaceAttachTest, NothingToDoOrNothingMetLeavesTheSurfaceAndFails) {
   for (const char* reference : {"P4C", "PLANE150"}) {
     SCOPED_TRACE(reference);

@@ -1,6 +1,8 @@
 #include "attach_fixtures.h"
 
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include "grip_fixtures.h"
 
@@ -10,6 +12,13 @@ std::string AllCvs(const char* name, int n) {
   std::string line = "pick";
   for (int i = 0; i < n; i++)
     for (int j = 0; j < n; j++) line += " " + std::string(name) + "/cv:" + std::to_string(i) + "," + std::to_string(j);
+  return line;
+}
+
+std::string InnerCvs(const char* name, int n) {
+  std::string line = "pick";
+  for (int i = 1; i + 1 < n; i++)
+    for (int j = 1; j + 1 < n; j++) line += " " + std::string(name) + "/cv:" + std::to_string(i) + "," + std::to_string(j);
   return line;
 }
 
@@ -33,6 +42,36 @@ std::unique_ptr<jtest::TestCommand> EscapeAtPoll(int n) {
     rhwin::QueueKeyAtWait(VK_ESCAPE, false, n);
     return CRhinoCommand::success;
   });
+}
+
+ON_NurbsSurface Dome() {
+  ON_NurbsSurface s = gfx::P5();
+  for (int i = 0; i < 5; i++)
+    for (int j = 0; j < 5; j++) s.SetCV(i, j, ON_3dPoint(i, j, 1 - 0.1 * ((i - 2) * (i - 2) + (j - 2) * (j - 2))));
+  return s;
+}
+
+void ExpectDomeTurn(const CRhinoObject* owner, const DomeMove& move) {
+  const ON_NurbsSurface dome = Dome();
+  std::unique_ptr<ON_Brep> brep(gfx::BrepOf(dome));
+  for (int i = 0; i < 5; i++)
+    for (int j = 0; j < 5; j++) {
+      SCOPED_TRACE(std::to_string(i) + "," + std::to_string(j));
+      ON_3dPoint G;
+      dome.GetCV(i, j, G);
+      ON_3dPoint expected = G;
+      if (i > 0 && i < 4 && j > 0 && j < 4) {
+        ON_COMPONENT_INDEX ci;
+        double s = 0, t = 0;
+        ON_3dPoint B;
+        ASSERT_TRUE(RhinoBrepClosestPoint(*brep, G, &ci, &s, &t, &B));
+        ASSERT_EQ(ci.m_type, ON_COMPONENT_INDEX::brep_face);
+        ON_3dVector n = brep->Face(ci.m_index)->NormalAt(s, t);
+        ASSERT_TRUE(n.Unitize());
+        expected = G + move(G, B, n);
+      }
+      EXPECT_LT(gfx::ControlPoint(owner, i, j).DistanceTo(expected), 1e-9);
+    }
 }
 
 ON_Mesh PlaneMesh(double lo, double hi, double z) {

@@ -19,35 +19,53 @@ inline bool FaceOk(const ON_Mesh& m, const ON_MeshFace& f) {
   return true;
 }
 
-// Closest point on triangle abc to p (Ericson's region tests).
-inline ON_3dPoint ClosestOnTriangle(const ON_3dPoint& p, const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoint& c) {
-  const ON_3dVector ab = b - a, ac = c - a, ap = p - a;
-  const double d1 = ab * ap, d2 = ac * ap;
-  if (d1 <= 0 && d2 <= 0) return a;
-  const ON_3dVector bp = p - b;
-  const double d3 = ab * bp, d4 = ac * bp;
-  if (d3 >= 0 && d4 <= d3) return b;
+// Closest point q on triangle abc to p (Ericson's region tests), on plain
+// coordinates and without calls, for the search tree's inner loop. False,
+// q untouched, for a degenerate triangle whose face region is reached.
+inline bool ClosestOnTriangle(const double* p, const double* a, const double* b, const double* c, double* q) {
+  auto dot = [](const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
+  auto put = [q](const double* o, const double* e, double t) {  // q = o + e * t
+    for (int k = 0; k < 3; k++) q[k] = o[k] + e[k] * t;
+    return true;
+  };
+  const double ab[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, ac[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  const double ap[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
+  const double d1 = dot(ab, ap), d2 = dot(ac, ap);
+  if (d1 <= 0 && d2 <= 0) return put(a, ab, 0.0);
+  const double bp[3] = {p[0] - b[0], p[1] - b[1], p[2] - b[2]};
+  const double d3 = dot(ab, bp), d4 = dot(ac, bp);
+  if (d3 >= 0 && d4 <= d3) return put(b, ab, 0.0);
   const double vc = d1 * d4 - d3 * d2;
-  if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
-  const ON_3dVector cp = p - c;
-  const double d5 = ab * cp, d6 = ac * cp;
-  if (d6 >= 0 && d5 <= d6) return c;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return put(a, ab, d1 / (d1 - d3));
+  const double cp[3] = {p[0] - c[0], p[1] - c[1], p[2] - c[2]};
+  const double d5 = dot(ab, cp), d6 = dot(ac, cp);
+  if (d6 >= 0 && d5 <= d6) return put(c, ab, 0.0);
   const double vb = d5 * d2 - d1 * d6;
-  if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return put(a, ac, d2 / (d2 - d6));
   const double va = d3 * d6 - d5 * d4;
-  if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
-  const double den = va + vb + vc;
-  if (!(den != 0.0)) {
-    // Degenerate triangle: nearest of its edges.
-    const ON_3dPoint e[3] = {ON_Line(a, b).ClosestPointTo(p), ON_Line(b, c).ClosestPointTo(p),
-                             ON_Line(c, a).ClosestPointTo(p)};
-    int best = 0;
-    for (int i = 1; i < 3; i++)
-      if (e[i].DistanceTo(p) < e[best].DistanceTo(p)) best = i;
-    return e[best];
+  if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) {
+    const double bc[3] = {c[0] - b[0], c[1] - b[1], c[2] - b[2]};
+    return put(b, bc, (d4 - d3) / ((d4 - d3) + (d5 - d6)));
   }
+  const double den = va + vb + vc;
+  if (!(den != 0.0)) return false;
   const double v = vb / den, w = vc / den;
-  return a + ab * v + ac * w;
+  for (int k = 0; k < 3; k++) q[k] = a[k] + ab[k] * v + ac[k] * w;
+  return true;
+}
+
+// The same on points; a degenerate triangle gives the nearest point of its
+// edges.
+inline ON_3dPoint ClosestOnTriangle(const ON_3dPoint& p, const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoint& c) {
+  const double P[3] = {p.x, p.y, p.z}, A[3] = {a.x, a.y, a.z}, B[3] = {b.x, b.y, b.z}, C[3] = {c.x, c.y, c.z};
+  double q[3];
+  if (ClosestOnTriangle(P, A, B, C, q)) return ON_3dPoint(q[0], q[1], q[2]);
+  const ON_3dPoint e[3] = {ON_Line(a, b).ClosestPointTo(p), ON_Line(b, c).ClosestPointTo(p),
+                           ON_Line(c, a).ClosestPointTo(p)};
+  int best = 0;
+  for (int i = 1; i < 3; i++)
+    if (e[i].DistanceTo(p) < e[best].DistanceTo(p)) best = i;
+  return e[best];
 }
 
 // Calls f(face index, triangle index within the face, the triangle's three

@@ -1,13 +1,19 @@
-// Mesh search tree on the engine's bounding-volume hierarchy: nearest
-// triangle by best-first descent, polyline crossings by box culling and an
-// exact segment/triangle test, all in double precision.
+// Mesh search tree: the engine's bounding-volume hierarchy, built once and
+// copied into a flat form for querying: nodes of 32 bytes in depth-first
+// order (a left child follows its parent) with boxes rounded outwards to
+// single precision, each leaf's triangles side by side, and the vertices
+// in double precision. Nearest triangle by a nearer-child-first descent that keeps
+// each box's distance with the node it leaves for later; polyline crossings
+// by box culling and an exact segment/triangle test.
 #include <BVH_BinnedBuilder.hxx>
 #include <BVH_Tools.hxx>
 #include <BVH_Triangulation.hxx>
+#include <Standard_Failure.hxx>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "geometry/mesh_internal.h"
@@ -21,86 +27,179 @@ using Vec3 = BVH_Vec3d;
 using Tools = BVH_Tools<double, 3>;
 
 Vec3 ToVec(const ON_3dPoint& p) { return Vec3(p.x, p.y, p.z); }
-ON_3dPoint ToPoint(const Vec3& v) { return ON_3dPoint(v.x(), v.y(), v.z()); }
+
+// Single precision at or below x, and at or above it.
+float Down(double x) {
+  const float f = static_cast<float>(x);
+  return static_cast<double>(f) > x ? std::nextafter(f, -INFINITY) : f;
+}
+float Up(double x) {
+  const float f = static_cast<float>(x);
+  return static_cast<double>(f) < x ? std::nextafter(f, INFINITY) : f;
+}
+
+// The engine's builder makes trees at most 32 deep; the descents keep one
+// entry a level.
+constexpr int kMaxDepth = 32;
+constexpr int kStack = 2 * kMaxDepth + 2;
 
 }  // namespace
 
 struct ON_MeshTreeNode::Impl {
-  opencascade::handle<BVH_Triangulation<double, 3>> set;
+  // A node's box holds its triangles. An inner node (count -1) has its
+  // left child next to it and its right child at `first`; a leaf holds
+  // triangles first .. first + count - 1.
+  struct Node {
+    float lo[3];
+    int first;
+    float hi[3];
+    int count;
+  };
+  // Corners (vertex indices) and key 2 * face + triangle of the face (the
+  // order the plain scan visits them in).
+  struct Triangle {
+    int corner[3];
+    int key;
+  };
+  std::vector<Node> nodes;
+  std::vector<Triangle> triangles;
+  std::vector<double> coordinates;  // x, y, z of each vertex of the mesh
+
+  const double* Corner(const Triangle& t, int k) const {
+    return coordinates.data() + 3 * static_cast<size_t>(t.corner[k]);
+  }
   // Box padding for the segment culling: a little above rounding at the
   // mesh's size.
   double pad = 0.0;
 
-  // Elements hold the three vertex indices and 2 * face + triangle of the
-  // face (the order the plain scan visits them in).
-  int Face(int key) const { return key / 2; }
+  static int Face(int key) { return key / 2; }
 
-  void Corners(int prim, Vec3& a, Vec3& b, Vec3& c, int& key) const {
-    const BVH_Vec4i& e = set->Elements[prim];
-    a = set->Vertices[e.x()];
-    b = set->Vertices[e.y()];
-    c = set->Vertices[e.z()];
-    key = e.w();
+  static double BoxSquareDistance(const double* p, const Node& n) {
+    double sum = 0.0;
+    for (int k = 0; k < 3; k++) {
+      const double lo = n.lo[k], hi = n.hi[k];
+      const double d = p[k] < lo ? lo - p[k] : (p[k] > hi ? p[k] - hi : 0.0);
+      sum += d * d;
+    }
+    return sum;
+  }
+
+  // Copies the engine's tree: nodes in depth-first order, leaf triangles
+  // side by side. False for a tree deeper than the descents allow.
+  bool Flatten(const BVH_Tree<double, 3>& tree, const BVH_Triangulation<double, 3>& set) {
+    nodes.reserve(static_cast<size_t>(tree.Length()));
+    triangles.reserve(static_cast<size_t>(set.Size()));
+    // (engine node, depth, our parent waiting for its right child or -1)
+    struct Todo {
+      int node, depth, parent;
+    };
+    std::vector<Todo> todo = {{0, 0, -1}};
+    while (!todo.empty()) {
+      const Todo t = todo.back();
+      todo.pop_back();
+      if (t.depth > kMaxDepth) return false;
+      const int at = static_cast<int>(nodes.size());
+      if (t.parent >= 0) nodes[static_cast<size_t>(t.parent)].first = at;
+      Node n;
+      for (int k = 0; k < 3; k++) {
+        n.lo[k] = Down(tree.MinPoint(t.node)[k]);
+        n.hi[k] = Up(tree.MaxPoint(t.node)[k]);
+      }
+      if (tree.IsOuter(t.node)) {
+        n.first = static_cast<int>(triangles.size());
+        n.count = 0;
+        for (int prim = tree.BegPrimitive(t.node); prim <= tree.EndPrimitive(t.node); prim++) {
+          const BVH_Vec4i& e = set.Elements[static_cast<size_t>(prim)];
+          triangles.push_back({{e.x(), e.y(), e.z()}, e.w()});
+          n.count++;
+        }
+        nodes.push_back(n);
+        continue;
+      }
+      n.first = -1;
+      n.count = -1;
+      nodes.push_back(n);
+      // The left child is taken next, so it lands right after this node.
+      todo.push_back({tree.Child<1>(t.node), t.depth + 1, at});
+      todo.push_back({tree.Child<0>(t.node), t.depth + 1, -1});
+    }
+    return true;
   }
 };
 
 ON_MeshTreeNode::ON_MeshTreeNode(Impl* impl) : m_impl(impl) {}
 ON_MeshTreeNode::~ON_MeshTreeNode() { delete m_impl; }
 
-int ON_MeshTreeNode::TriangleCount() const { return m_impl->set->Size(); }
+int ON_MeshTreeNode::TriangleCount() const { return static_cast<int>(m_impl->triangles.size()); }
 
 int ON_MeshTreeNode::GetClosestPoint(const ON_3dPoint& p, ON_3dPoint* closest, double* distance) const {
   if (!p.IsValid()) return -1;
-  const opencascade::handle<BVH_Tree<double, 3>>& tree = m_impl->set->BVH();
-  if (tree.IsNull() || tree->Length() < 1) return -1;
-  const Vec3 P = ToVec(p);
-  double best = INFINITY, best_sq = INFINITY;
+  const std::vector<Impl::Node>& nodes = m_impl->nodes;
+  const Impl::Triangle* triangles = m_impl->triangles.data();
+  if (nodes.empty()) return -1;
+  const double P[3] = {p.x, p.y, p.z};
+  double best_sq = INFINITY, bound = INFINITY;
   int best_key = std::numeric_limits<int>::max();
-  ON_3dPoint best_point;
-  // Slack on the box and triangle bounds, so that a triangle as near as the
-  // best one (a tie) is still looked at.
-  auto beyond = [&](double sq) { return sq > best_sq * (1.0 + 1e-9) + 1e-300; };
+  double best_point[3] = {0, 0, 0};
+  // Boxes and triangles are looked at up to a little beyond the best
+  // squared distance, so that a triangle as near as the best one (a tie)
+  // is still looked at.
+  auto tighten = [&] { bound = best_sq * (1.0 + 1e-9) + 1e-300; };
 
-  int stack[96];
+  struct Later {
+    int node;
+    double square_distance;
+  } stack[kStack];
   int top = 0;
-  stack[top++] = 0;
-  while (top > 0) {
-    const int node = stack[--top];
-    if (beyond(Tools::PointBoxSquareDistance(P, tree->MinPoint(node), tree->MaxPoint(node)))) continue;
-    if (tree->IsOuter(node)) {
-      for (int prim = tree->BegPrimitive(node); prim <= tree->EndPrimitive(node); prim++) {
-        Vec3 a, b, c;
-        int key;
-        m_impl->Corners(prim, a, b, c, key);
-        if (beyond(Tools::PointTriangleSquareDistance(P, a, b, c))) continue;
-        const ON_3dPoint q = ClosestOnTriangle(p, ToPoint(a), ToPoint(b), ToPoint(c));
-        const double d = q.DistanceTo(p);
-        if (d < best || (d == best && key < best_key)) {
-          best = d;
-          best_sq = d * d;
-          best_key = key;
-          best_point = q;
+  int node = 0;
+  double node_sq = Impl::BoxSquareDistance(P, nodes[0]);
+  for (;;) {
+    if (node_sq <= bound) {
+      const Impl::Node& n = nodes[static_cast<size_t>(node)];
+      if (n.count >= 0) {
+        for (const Impl::Triangle* t = triangles + n.first; t != triangles + n.first + n.count; t++) {
+          double q[3];
+          const double *a = m_impl->Corner(*t, 0), *b = m_impl->Corner(*t, 1), *c = m_impl->Corner(*t, 2);
+          if (!ClosestOnTriangle(P, a, b, c, q)) {
+            const ON_3dPoint e = ClosestOnTriangle(p, ON_3dPoint(a), ON_3dPoint(b), ON_3dPoint(c));
+            q[0] = e.x, q[1] = e.y, q[2] = e.z;
+          }
+          const double dx = q[0] - P[0], dy = q[1] - P[1], dz = q[2] - P[2];
+          const double sq = dx * dx + dy * dy + dz * dz;
+          if (sq < best_sq || (sq == best_sq && t->key < best_key)) {
+            best_sq = sq;
+            best_key = t->key;
+            std::copy(q, q + 3, best_point);
+            tighten();
+          }
         }
+      } else if (n.first > node && top + 1 < kStack) {
+        // Both children: the nearer one now, the other kept with its
+        // distance for later.
+        int l = node + 1, r = n.first;
+        double dl = Impl::BoxSquareDistance(P, nodes[static_cast<size_t>(l)]);
+        double dr = Impl::BoxSquareDistance(P, nodes[static_cast<size_t>(r)]);
+        if (dr < dl) {
+          std::swap(l, r);
+          std::swap(dl, dr);
+        }
+        if (dr <= bound) stack[top++] = {r, dr};
+        node = l;
+        node_sq = dl;
+        continue;
       }
-      continue;
     }
-    const int l = tree->Child<0>(node), r = tree->Child<1>(node);
-    const double dl = Tools::PointBoxSquareDistance(P, tree->MinPoint(l), tree->MaxPoint(l));
-    const double dr = Tools::PointBoxSquareDistance(P, tree->MinPoint(r), tree->MaxPoint(r));
-    if (top + 2 > 96) continue;  // deeper than the builder makes trees
-    // The nearer child is looked at first.
-    if (dl <= dr) {
-      stack[top++] = r;
-      stack[top++] = l;
-    } else {
-      stack[top++] = l;
-      stack[top++] = r;
-    }
+    // The next kept node still in reach.
+    while (top > 0 && stack[top - 1].square_distance > bound) top--;
+    if (top == 0) break;
+    top--;
+    node = stack[top].node;
+    node_sq = stack[top].square_distance;
   }
   if (best_key == std::numeric_limits<int>::max()) return -1;
-  if (closest) *closest = best_point;
-  if (distance) *distance = best;
-  return m_impl->Face(best_key);
+  if (closest) *closest = ON_3dPoint(best_point[0], best_point[1], best_point[2]);
+  if (distance) *distance = std::sqrt(best_sq);
+  return Impl::Face(best_key);
 }
 
 namespace {
@@ -140,35 +239,33 @@ bool ON_MeshTreeNode::IntersectPolyline(int point_count, const ON_3dPoint* point
   if (point_count < 2 || !points) return false;
   for (int i = 0; i < point_count; i++)
     if (!points[i].IsValid()) return false;
-  const opencascade::handle<BVH_Tree<double, 3>>& tree = m_impl->set->BVH();
-  if (tree.IsNull() || tree->Length() < 1) return true;
+  const std::vector<Impl::Node>& nodes = m_impl->nodes;
+  if (nodes.empty()) return true;
   const Vec3 pad(m_impl->pad, m_impl->pad, m_impl->pad);
 
   std::vector<std::pair<std::pair<double, int>, ON_CMX_EVENT>> found;
   for (int k = 0; k + 1 < point_count; k++) {
     const ON_3dPoint &p0 = points[k], &p1 = points[k + 1];
     const Vec3 origin = ToVec(p0), direction = ToVec(p1) - ToVec(p0);
-    int stack[96];
+    int stack[kStack];
     int top = 0;
     stack[top++] = 0;
     while (top > 0) {
       const int node = stack[--top];
+      const Impl::Node& n = nodes[static_cast<size_t>(node)];
       double enter = 0.0, leave = 0.0;
-      if (!Tools::RayBoxIntersection(origin, direction, tree->MinPoint(node) - pad, tree->MaxPoint(node) + pad, enter,
-                                     leave) ||
-          enter > 1.0 + 1e-9)
+      const Vec3 lo(n.lo[0], n.lo[1], n.lo[2]), hi(n.hi[0], n.hi[1], n.hi[2]);
+      if (!Tools::RayBoxIntersection(origin, direction, lo - pad, hi + pad, enter, leave) || enter > 1.0 + 1e-9)
         continue;
-      if (!tree->IsOuter(node)) {
-        if (top + 2 > 96) continue;
-        stack[top++] = tree->Child<0>(node);
-        stack[top++] = tree->Child<1>(node);
+      if (n.count < 0) {
+        if (n.first <= node || top + 2 > kStack) continue;
+        stack[top++] = node + 1;
+        stack[top++] = n.first;
         continue;
       }
-      for (int prim = tree->BegPrimitive(node); prim <= tree->EndPrimitive(node); prim++) {
-        Vec3 a, b, c;
-        int key;
-        m_impl->Corners(prim, a, b, c, key);
-        const ON_3dPoint A = ToPoint(a), B = ToPoint(b), C = ToPoint(c);
+      for (int i = n.first; i < n.first + n.count; i++) {
+        const Impl::Triangle& tri = m_impl->triangles[static_cast<size_t>(i)];
+        const ON_3dPoint A(m_impl->Corner(tri, 0)), B(m_impl->Corner(tri, 1)), C(m_impl->Corner(tri, 2));
         double t, w[3];
         if (!SegmentTriangle(p0, p1, A, B, C, t, w)) continue;
         ON_CMX_EVENT e;
@@ -177,10 +274,10 @@ bool ON_MeshTreeNode::IntersectPolyline(int point_count, const ON_3dPoint* point
         e.m_C[0].m_t = k + t;
         e.m_C[1] = e.m_C[0];
         e.m_M[0].m_P = w[0] * A + w[1] * B + w[2] * C;
-        e.m_M[0].m_face_index = m_impl->Face(key);
-        for (int i = 0; i < 3; i++) e.m_M[0].m_t[i] = w[i];
+        e.m_M[0].m_face_index = Impl::Face(tri.key);
+        for (int j = 0; j < 3; j++) e.m_M[0].m_t[j] = w[j];
         e.m_M[1] = e.m_M[0];
-        found.push_back({{k + t, key}, e});
+        found.push_back({{k + t, tri.key}, e});
       }
     }
   }
@@ -196,13 +293,13 @@ const ON_MeshTreeNode* ON_Mesh::MeshTree(bool build) const {
     cache.tree.reset();
   if (cache.tree || !build) return cache.tree.get();
 
-  opencascade::handle<BVH_Builder<double, 3>> builder = new BVH_BinnedBuilder<double, 3, 32>(4, 32);
-  auto* impl = new ON_MeshTreeNode::Impl;
-  impl->set = new BVH_Triangulation<double, 3>(builder);
+  // The engine builds the hierarchy; the flat copy answers the queries.
+  opencascade::handle<BVH_Builder<double, 3>> builder = new BVH_BinnedBuilder<double, 3, 32>(4, kMaxDepth);
+  opencascade::handle<BVH_Triangulation<double, 3>> set = new BVH_Triangulation<double, 3>(builder);
   ON_BoundingBox box;
   bool any = false;
   for (int i = 0; i < m_V.Count(); i++) {
-    impl->set->Vertices.push_back(ToVec(m_V[i]));
+    set->Vertices.push_back(ToVec(m_V[i]));
     if (m_V[i].IsValid()) {
       box.Set(m_V[i], any);
       any = true;
@@ -210,18 +307,23 @@ const ON_MeshTreeNode* ON_Mesh::MeshTree(bool build) const {
   }
   ForEachTriangle(*this, [&](int i, int k, const int* t) {
     if (m_V[t[0]].IsValid() && m_V[t[1]].IsValid() && m_V[t[2]].IsValid())
-      impl->set->Elements.push_back(BVH_Vec4i(t[0], t[1], t[2], 2 * i + k));
+      set->Elements.push_back(BVH_Vec4i(t[0], t[1], t[2], 2 * i + k));
   });
-  if (impl->set->Elements.empty() || !any) {
-    delete impl;
+  if (set->Elements.empty() || !any) return nullptr;
+  auto impl = std::make_unique<ON_MeshTreeNode::Impl>();
+  impl->coordinates.reserve(3 * static_cast<size_t>(m_V.Count()));
+  for (const ON_3dPoint& v : m_V) impl->coordinates.insert(impl->coordinates.end(), {v.x, v.y, v.z});
+  try {
+    set->MarkDirty();
+    const opencascade::handle<BVH_Tree<double, 3>>& tree = set->BVH();
+    if (tree.IsNull() || tree->Length() < 1 || !impl->Flatten(*tree, *set)) return nullptr;
+  } catch (Standard_Failure&) {
     return nullptr;
   }
   const double size = std::max({std::fabs(box.m_min.x), std::fabs(box.m_min.y), std::fabs(box.m_min.z),
                                 std::fabs(box.m_max.x), std::fabs(box.m_max.y), std::fabs(box.m_max.z), 1.0});
   impl->pad = 1e-9 * size;
-  impl->set->MarkDirty();
-  impl->set->BVH();  // built now, once
-  cache.tree.reset(new ON_MeshTreeNode(impl));
+  cache.tree.reset(new ON_MeshTreeNode(impl.release()));
   cache.vertices = m_V.Array();
   cache.faces = m_F.Array();
   cache.vertex_count = m_V.Count();
