@@ -72,13 +72,6 @@ class ON_MeshTreeNode {
  private:
   friend class ON_Mesh;
 
-// The plane x*X + y*Y + z*Z + d = 0 with a unit normal (x, y, z).
-struct ON_PlaneEquation {
-  double x = 0.0, y = 0.0, z = 1.0, d = 0.0;
-  // Through P, normal to N; false for a zero normal or a point that is not valid.
-  bool Create(const ON_3dPoint& P, const ON_3dVector& N);
-  double ValueAt(const ON_3dPoint& p) const;  // signed distance
-};
   explicit ON_MeshTreeNode(Impl* impl);
   Impl* m_impl;
 };
