@@ -1619,3 +1619,43 @@ TEST_F(WindowTest, AnObjectOverTheMeshBudgetIsShownCoarserWithOneLine) {
   EXPECT_EQ(jtest::CountOf(h, "shown coarser"), 1) << h;
   EXPECT_EQ(jtest::CountOf(h, "\"heavy\" shown coarser"), 1) << h;
 }
+
+// Zoomed in 1.2^20 = 38 times on a circle of radius 5 (about 0.0006 a
+// pixel), the circle is drawn again finer: every dark pixel near it lies
+// within the line's half width plus half a pixel of the exact circle (a
+// chord of 0.01, the old fixed rule, would stray 17 pixels).
+TEST_F(WindowTest, CurvesStayWithinHalfAPixelAfterZoomingIn) {
+  AddCircle("circle", {0, 0, 0}, 5);
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  ON_2dPoint at;
+  Image img;
+  double px = 0;
+  std::vector<std::pair<ON_2dPoint, double>> dark;  // pixel, its distance from the circle in pixels
+  w->Run({[&](Window& win) {
+            win.ZoomExtents();
+            at = win.Project({5 * std::cos(0.3), 5 * std::sin(0.3), 0});
+            win.Wheel(at.x, at.y, 20);
+          },
+          [&](Window& win) {
+            img = win.GrabView();
+            px = win.PixelSize({5, 0, 0});
+            for (int y = 0; y < img.height; y++)
+              for (int x = 0; x < img.width; x++) {
+                const uint32_t c = img.At(x, y);
+                if (((c >> 16) & 0xFF) > 60 || ((c >> 8) & 0xFF) > 60 || (c & 0xFF) > 60) continue;
+                ON_3dPoint from;
+                ON_3dVector dir;
+                if (!win.Engine().Ray(x + 0.5, y + 0.5, &from, &dir)) continue;
+                const double d = std::fabs(std::hypot(from.x, from.y) - 5) / px;
+                if (d < 40) dark.push_back({ON_2dPoint(x, y), d});
+              }
+          }},
+         true);
+  ASSERT_GT(px, 0);
+  EXPECT_LT(px, 0.001);
+  EXPECT_GT(dark.size(), 100u);  // the circle crosses the view
+  double worst = 0;
+  for (const auto& d : dark) worst = std::max(worst, d.second);
+  EXPECT_LT(worst, 0.75 + 0.5 + 1.0);  // half width, the chord, the pixel's own size
+}
