@@ -116,9 +116,10 @@ bool LayerLocked(const CRhinoObject& o) {
   return d && li >= 0 && li < d->m_layer_table.LayerCount() && d->m_layer_table[li].m_locked;
 }
 
-// Display meshes follow the viewer's own relative rule: a chord within
-// 0.4 % of the object's largest extent. Picking does not depend on it: a
-// mesh hit is carried onto the exact surface.
+// Display meshes follow a relative rule: a chord within a thousandth of the
+// object's largest extent (the engine viewer's default is four times
+// coarser). Picking does not depend on it: a mesh hit is carried onto the
+// exact surface.
 constexpr double kRelativeDeflection = 0.001;
 // The window's triangle budget of one object: this many triangles per
 // square of the object's size over its mesh deflection (200,000 at the
