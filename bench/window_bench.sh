@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The modelling window's benchmark: opening a ring with N stones and their
-# cutters, and one live-preview frame, each against a bare OCCT viewer.
-# Prints figures; not part of the tests. Usage: bench/window_bench.sh [N] [repeats]
+# The modelling window's benchmark on the ring with 48 stones and their
+# cutters (98 objects): opening, a ring-maker slider release and a rotation
+# step, each against a bare OCCT viewer, and live-preview frames. Prints
+# figures; not part of the tests.
+# Usage: bench/window_bench.sh [--stones N] [--repeats R] [--work DIR]
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"

@@ -1510,3 +1510,198 @@ TEST_F(WindowTest, BrotukeimClicksOnAPlaneThenCloseGiveOneClosedCurveThroughThem
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- display meshes
+
+// The example ring with 48 stones round the top of its band and their
+// seat cutters (98 objects), stones and cutters moved to coloured layers.
+class RingDocumentTest : public WindowTest {
+ protected:
+  static constexpr int kStones = 48;
+  const ON_Color kStoneColour{70, 130, 235}, kCutterColour{225, 40, 40};
+  std::vector<CRhinoObject*> stones, cutters;
+  void MakeRingDocument() {
+    std::vector<std::string> lines = {"Open " + ExampleRing(), "Gifiamerk => nothing", "pick ring", "1.2"};
+    for (int i = 0; i < kStones; i++) {
+      const double a = 2 * ON_PI * i / kStones;
+      char at[96];
+      snprintf(at, sizeof at, "%.6f,%.6f,1.4", 9.5 * std::cos(a), 9.5 * std::sin(a));
+      lines.push_back(at);
+    }
+    for (const char* l : {"Esc", "Esc", "SelAll", "Thogialuth", "pick ring", "Enter", "SelNone"}) lines.push_back(l);
+    ASSERT_EQ(Run(lines), 0) << Output();
+    const std::vector<CRhinoObject*> all = Live();
+    ASSERT_EQ(all.size(), 98u) << Output();  // ring, plate, 48 stones, 48 cutters
+    stones.assign(all.begin() + 2, all.begin() + 2 + kStones);
+    cutters.assign(all.begin() + 2 + kStones, all.end());
+    for (auto* set : {&stones, &cutters}) {
+      ON_Layer layer;
+      layer.m_name = set == &stones ? L"Stones" : L"Cutters";
+      layer.m_color = set == &stones ? kStoneColour : kCutterColour;
+      const int li = Doc().m_layer_table.AddLayer(layer);
+      ASSERT_GE(li, 0);
+      for (CRhinoObject* o : *set) {
+        CRhinoObjectAttributes at = o->Attributes();
+        at.m_layer_index = li;
+        ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(o), at));
+      }
+    }
+    const std::vector<CRhinoObject*> now = Live();  // modified objects are new ones
+    stones.assign(now.begin() + 2, now.begin() + 2 + kStones);
+    cutters.assign(now.begin() + 2 + kStones, now.end());
+  }
+};
+
+// Each object drawn in its layer's colour: the seat cutters shaded red where
+// they are in front; with the cutters hidden, the stones' circles blue; the
+// band metal grey.
+TEST_F(RingDocumentTest, StonesAndCuttersShowInTheirLayerColours) {
+  MakeRingDocument();
+  auto w = OpenWindow(std::string(), StandardView::perspective);
+  ASSERT_TRUE(w);
+  Image with_cutters, stones_only;
+  std::vector<ON_2dPoint> on_cutters;               // over cutters hit first there
+  std::vector<std::vector<ON_2dPoint>> on_circles;  // eight points of each stone's circle
+  ON_2dPoint on_band;
+  w->Run({[&](Window& win) {
+            win.ZoomExtents();
+            with_cutters = win.GrabView();
+            for (CRhinoObject* c : cutters) {
+              const ON_BoundingBox box = c->BoundingBox();
+              const ON_2dPoint p = win.Project({box.Center().x, box.Center().y, box.m_max.z});
+              std::vector<jwin::Hit> hits = win.Engine().Pick((int)std::lround(p.x), (int)std::lround(p.y));
+              if (!hits.empty() && std::count(cutters.begin(), cutters.end(), hits.front().object)) on_cutters.push_back(p);
+            }
+            for (CRhinoObject* c : cutters) Doc().HideObject(CRhinoObjRef(c), true);
+          },
+          [&](Window& win) {
+            stones_only = win.GrabView();
+            for (CRhinoObject* o : stones) {
+              const ON_Curve* c = ON_Curve::Cast(o->Geometry());
+              ASSERT_NE(c, nullptr);
+              std::vector<ON_2dPoint> ps;
+              for (int k = 0; k < 8; k++) ps.push_back(win.Project(c->PointAt(c->Domain().ParameterAt(k / 8.0))));
+              on_circles.push_back(ps);
+            }
+            on_band = win.Project({0, -10.7, 0});  // the band's outer side
+          }},
+         true);
+  // Whether a pixel within 2 of p has the colour.
+  auto near = [](const Image& img, const ON_2dPoint& p, const std::function<bool(int, int, int)>& is) {
+    for (int dy = -2; dy <= 2; dy++)
+      for (int dx = -2; dx <= 2; dx++) {
+        const int x = (int)std::lround(p.x) + dx, y = (int)std::lround(p.y) + dy;
+        if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+        const uint32_t c = img.At(x, y);
+        if (is((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF)) return true;
+      }
+    return false;
+  };
+  auto red = [](int r, int g, int b) { return r > g + 60 && r > b + 60; };
+  auto blue = [](int r, int g, int b) { return b > r + 60 && b > g + 30; };
+  EXPECT_GE(on_cutters.size(), (size_t)kStones / 2);
+  for (const ON_2dPoint& p : on_cutters) EXPECT_TRUE(near(with_cutters, p, red)) << p.x << "," << p.y;
+  int blue_circles = 0;
+  for (const auto& ps : on_circles)
+    blue_circles += std::any_of(ps.begin(), ps.end(), [&](const ON_2dPoint& p) { return near(stones_only, p, blue); });
+  EXPECT_GE(blue_circles, kStones - 4);  // the band may hide a few far ones
+  EXPECT_TRUE(near(stones_only, on_band, [](int r, int g, int b) { return std::abs(r - b) < 30 && g > 90; }));
+  EXPECT_FALSE(near(stones_only, on_band, red) || near(stones_only, on_band, blue));
+}
+
+// The band's display mesh has chords of about 0.02 (a thousandth of its
+// size), yet a pick lands on the exact surface, under the cursor.
+TEST_F(WindowTest, PicksOnTheCoarseMeshedBandLandOnItsExactSurface) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  struct Sample {
+    ON_2dPoint pixel, landed;  // where the pick was, where its point projects
+    std::vector<jwin::Hit> hits;
+  };
+  std::vector<Sample> samples;
+  w->Run({[&](Window& win) {
+    win.ZoomExtents();
+    for (int k = 0; k < 24; k++) {
+      const double a = 2 * ON_PI * (k + 0.37) / 24, r = 9.5 + 0.9 * std::sin(3.1 * k);
+      const ON_2dPoint p = win.Project({r * std::cos(a), r * std::sin(a), 1.2});
+      Sample s;
+      s.pixel = ON_2dPoint(std::lround(p.x), std::lround(p.y));
+      s.hits = win.Engine().Pick((int)s.pixel.x, (int)s.pixel.y);
+      if (!s.hits.empty()) s.landed = win.Project(s.hits.front().point);
+      samples.push_back(s);
+    }
+  }}, true);
+  const ON_BrepFace& face = *RingBrep().Face(0);
+  for (const Sample& s : samples) {
+    ASSERT_FALSE(s.hits.empty());
+    const jwin::Hit& h = s.hits.front();
+    EXPECT_EQ(h.object, Ring());
+    double u = 0, v = 0;
+    ASSERT_TRUE(face.GetClosestPoint(h.point, &u, &v));
+    EXPECT_LT(face.PointAt(u, v).DistanceTo(h.point), 1e-6);
+    // The torus: 1.2 from the circle of radius 9.5.
+    EXPECT_NEAR(std::hypot(std::hypot(h.point.x, h.point.y) - 9.5, h.point.z), 1.2, 1e-6);
+    EXPECT_LT(std::hypot(s.landed.x - s.pixel.x, s.landed.y - s.pixel.y), 0.5);
+  }
+}
+
+// A wavy surface of 150 x 150 control points asks the mesher for at least
+// 2 x (147 x 3 + 1)^2 = 390,728 triangles (two per knot span and degree),
+// over the window's budget of 0.2 x 1000^2 = 200,000 at its deflection of a
+// thousandth of the size: it is shown coarser, and one line says so.
+TEST_F(WindowTest, AnObjectOverTheMeshBudgetIsShownCoarserWithOneLine) {
+  const int n = 150;
+  std::vector<double> knots;
+  for (int k = 0; k < n + 2; k++) knots.push_back(std::min(std::max(k - 2, 0), n - 3));
+  ON_NurbsSurface s = gfx::Net(n, n, knots, knots);
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++) s.SetCV(i, j, ON_3dPoint(0.2 * i, 0.2 * j, 0.3 * std::sin(i * 0.7) * std::cos(j * 0.5)));
+  gfx::AddSurface(Doc(), "heavy", s);
+  AddBox("light", {0, 0, 2}, {5, 5, 4});
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  w->Run({[](Window&) {}}, true);
+  const std::string h = w->HistoryText();
+  EXPECT_EQ(jtest::CountOf(h, "shown coarser"), 1) << h;
+  EXPECT_EQ(jtest::CountOf(h, "\"heavy\" shown coarser"), 1) << h;
+}
+
+// Zoomed in 1.2^20 = 38 times on a circle of radius 5 (about 0.0006 a
+// pixel), the circle is drawn again finer: every dark pixel near it lies
+// within the line's half width plus half a pixel of the exact circle (a
+// chord of 0.01, the old fixed rule, would stray 17 pixels).
+TEST_F(WindowTest, CurvesStayWithinHalfAPixelAfterZoomingIn) {
+  AddCircle("circle", {0, 0, 0}, 5);
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  ON_2dPoint at;
+  Image img;
+  double px = 0;
+  std::vector<std::pair<ON_2dPoint, double>> dark;  // pixel, its distance from the circle in pixels
+  w->Run({[&](Window& win) {
+            win.ZoomExtents();
+            at = win.Project({5 * std::cos(0.3), 5 * std::sin(0.3), 0});
+            win.Wheel(at.x, at.y, 20);
+          },
+          [&](Window& win) {
+            img = win.GrabView();
+            px = win.PixelSize({5, 0, 0});
+            for (int y = 0; y < img.height; y++)
+              for (int x = 0; x < img.width; x++) {
+                const uint32_t c = img.At(x, y);
+                if (((c >> 16) & 0xFF) > 60 || ((c >> 8) & 0xFF) > 60 || (c & 0xFF) > 60) continue;
+                ON_3dPoint from;
+                ON_3dVector dir;
+                if (!win.Engine().Ray(x + 0.5, y + 0.5, &from, &dir)) continue;
+                const double d = std::fabs(std::hypot(from.x, from.y) - 5) / px;
+                if (d < 40) dark.push_back({ON_2dPoint(x, y), d});
+              }
+          }},
+         true);
+  ASSERT_GT(px, 0);
+  EXPECT_LT(px, 0.001);
+  EXPECT_GT(dark.size(), 100u);  // the circle crosses the view
+  double worst = 0;
+  for (const auto& d : dark) worst = std::max(worst, d.second);
+  EXPECT_LT(worst, 0.75 + 0.5 + 1.0);  // half width, the chord, the pixel's own size
+}

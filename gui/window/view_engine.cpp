@@ -12,12 +12,21 @@
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
-#include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepAdaptor_Curve.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <TopExp_Explorer.hxx>
 #include <Bnd_Box.hxx>
+#include <GCPnts_TangentialDeflection.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_Surface.hxx>
+#include <Precision.hxx>
+#include <Prs3d_Presentation.hxx>
+#include <PrsMgr_PresentationManager.hxx>
+#include <ShapeAnalysis_Curve.hxx>
+#include <ShapeAnalysis_Surface.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <gp_Pnt2d.hxx>
 #include <Graphic3d_ArrayOfPoints.hxx>
 #include <Graphic3d_ArrayOfPolylines.hxx>
 #include <Graphic3d_ArrayOfTriangles.hxx>
@@ -56,6 +65,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <unordered_map>
 
@@ -106,17 +116,167 @@ bool LayerLocked(const CRhinoObject& o) {
   return d && li >= 0 && li < d->m_layer_table.LayerCount() && d->m_layer_table[li].m_locked;
 }
 
-// Chordal deviation of display meshes: the viewer's own rule (0.4 % of the
-// largest extent), at most 0.01 so that a point picked on a ring lies on
-// the surface within a fraction of a pixel at the zooms a jeweller uses.
-double Deflection(const TopoDS_Shape& s) {
+// Display meshes follow a relative rule: a chord within a thousandth of the
+// object's largest extent (the engine viewer's default is four times
+// coarser). Picking does not depend on it: a mesh hit is carried onto the
+// exact surface.
+constexpr double kRelativeDeflection = 0.001;
+// The window's triangle budget of one object: this many triangles per
+// square of the object's size over its mesh deflection (200,000 at the
+// relative rule); an object asking for more is shown coarser.
+constexpr double kBudgetPerSquare = 0.2;
+// Curves and edges are drawn within half a pixel at the current zoom, but
+// never finer than this fraction of their object's size.
+constexpr double kCurvePixels = 0.5;
+constexpr double kFinestCurve = 1e-6;
+constexpr double kEdgeAngle = 0.5;  // radians between polyline segments at most
+// How far from the selector's hit, in pixels, the exact point under the
+// cursor may lie (the selector's tolerance is 4).
+constexpr double kPickReachPixels = 8.0;
+
+// The largest extent of a shape (0 when it has none).
+double Size(const TopoDS_Shape& s) {
   Bnd_Box b;
   BRepBndLib::Add(s, b);
-  if (b.IsVoid()) return 0.01;
+  if (b.IsVoid()) return 0;
   double x0, y0, z0, x1, y1, z1;
   b.Get(x0, y0, z0, x1, y1, z1);
-  double size = std::max({x1 - x0, y1 - y0, z1 - z0});
-  return std::max(1e-5, std::min(0.01, 0.004 * size));
+  return std::max({x1 - x0, y1 - y0, z1 - z0});
+}
+
+// An estimate, from the knots alone, of the triangles the mesher makes of
+// a brep's B-spline faces: its parameter grid takes about degree points per
+// knot span in each direction, two triangles per grid cell.
+double KnotSpanTriangles(const TopTools_IndexedMapOfShape& faces) {
+  double n = 0;
+  for (int i = 1; i <= faces.Extent(); i++) {
+    Handle(Geom_BSplineSurface) s =
+        Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(TopoDS::Face(faces(i))));
+    if (s.IsNull()) continue;
+    n += 2.0 * ((s->NbUKnots() - 1) * s->UDegree() + 1) * ((s->NbVKnots() - 1) * s->VDegree() + 1);
+  }
+  return n;
+}
+
+int TriangleCount(const std::vector<std::shared_ptr<const ON_Mesh>>& meshes) {
+  int n = 0;
+  for (const auto& m : meshes)
+    if (m)
+      for (int i = 0; i < m->FaceCount(); i++) n += m->m_F[i].IsTriangle() ? 1 : 2;
+  return n;
+}
+
+// The largest power of two not above x: levels of detail that change only
+// when the zoom doubles.
+double PowerOfTwoBelow(double x) { return std::ldexp(1.0, (int)std::floor(std::log2(x))); }
+
+// Polylines of a shape's edges within `deflection` of them (degenerate
+// edges left out).
+std::vector<std::vector<gp_Pnt>> EdgeLines(const TopTools_IndexedMapOfShape& edges, double deflection) {
+  std::vector<std::vector<gp_Pnt>> out;
+  for (int i = 1; i <= edges.Extent(); i++) {
+    const TopoDS_Edge& e = TopoDS::Edge(edges(i));
+    if (BRep_Tool::Degenerated(e)) continue;
+    try {
+      BRepAdaptor_Curve c(e);
+      GCPnts_TangentialDeflection td(c, kEdgeAngle, deflection, 2, 1e-9, Precision::Confusion());
+      std::vector<gp_Pnt> l;
+      for (int k = 1; k <= td.NbPoints(); k++) l.push_back(td.Value(k));
+      if (l.size() >= 2) out.push_back(std::move(l));
+    } catch (Standard_Failure&) {
+    }
+  }
+  return out;
+}
+
+// A face's triangulation from its display mesh, in the face's own frame
+// and the surface's orientation (the presentation turns reversed faces).
+Handle(Poly_Triangulation) FaceTriangulation(const TopoDS_Face& f, const ON_Mesh& m, double deflection) {
+  int tris = 0;
+  for (int i = 0; i < m.FaceCount(); i++) tris += m.m_F[i].IsTriangle() ? 1 : 2;
+  if (m.VertexCount() < 3 || tris == 0) return nullptr;
+  Handle(Poly_Triangulation) t = new Poly_Triangulation(m.VertexCount(), tris, false);
+  const TopLoc_Location loc = f.Location();
+  const gp_Trsf to_face = loc.IsIdentity() ? gp_Trsf() : loc.Transformation().Inverted();
+  for (int i = 0; i < m.VertexCount(); i++) t->SetNode(i + 1, occt_bridge::ToPnt(m.m_V[i]).Transformed(to_face));
+  const bool reversed = f.Orientation() == TopAbs_REVERSED;
+  int k = 1;
+  auto add = [&](int a, int b, int c) {
+    if (reversed) std::swap(b, c);
+    t->SetTriangle(k++, Poly_Triangle(a + 1, b + 1, c + 1));
+  };
+  for (int i = 0; i < m.FaceCount(); i++) {
+    const ON_MeshFace& mf = m.m_F[i];
+    add(mf.vi[0], mf.vi[1], mf.vi[2]);
+    if (!mf.IsTriangle()) add(mf.vi[0], mf.vi[2], mf.vi[3]);
+  }
+  t->Deflection(deflection);
+  t->ComputeNormals();
+  return t;
+}
+
+// A brep shown from its display meshes: the engine's shaded and wireframe
+// looks over triangulations given to it (never meshed by the view), and in
+// the shaded look the brep's edges as polylines within the curve
+// deflection, in the face-boundary aspect.
+class BrepShape : public AIS_Shape {
+  DEFINE_STANDARD_RTTI_INLINE(BrepShape, AIS_Shape)
+ public:
+  explicit BrepShape(const TopoDS_Shape& s) : AIS_Shape(s) {}
+  std::vector<std::vector<gp_Pnt>> edge_lines;
+
+  void Compute(const Handle(PrsMgr_PresentationManager)& pm, const Handle(Prs3d_Presentation)& prs,
+               const Standard_Integer mode) override {
+    AIS_Shape::Compute(pm, prs, mode);
+    if (mode != AIS_Shaded || edge_lines.empty()) return;
+    int verts = 0;
+    for (const auto& l : edge_lines) verts += (int)l.size();
+    Handle(Graphic3d_ArrayOfPolylines) a = new Graphic3d_ArrayOfPolylines(verts, (int)edge_lines.size());
+    for (const auto& l : edge_lines) {
+      a->AddBound((int)l.size());
+      for (const gp_Pnt& p : l) a->AddVertex(p);
+    }
+    Handle(Graphic3d_Group) g = prs->NewGroup();
+    g->SetGroupPrimitivesAspect(myDrawer->FaceBoundaryAspect()->Aspect());
+    g->AddPrimitiveArray(a);
+  }
+};
+
+// The point where a pixel's ray (origin, direction) meets a face's exact
+// surface near the mesh hit, by Newton's steps from the surface point
+// closest to the hit; that closest point when the steps go astray
+// (`reach`: how far from the hit the surface may lie).
+gp_Pnt OnSurface(const TopoDS_Face& f, const gp_Pnt& hit, const gp_Pnt& o, const gp_Dir& d, double reach) {
+  Handle(Geom_Surface) s = BRep_Tool::Surface(f);
+  if (s.IsNull()) return hit;
+  ShapeAnalysis_Surface sas(s);
+  const gp_Pnt2d uv = sas.ValueOfUV(hit, Precision::Confusion());
+  const gp_Pnt closest = s->Value(uv.X(), uv.Y());
+  double u0, u1, v0, v1;
+  s->Bounds(u0, u1, v0, v1);
+  const gp_Dir e1 = std::fabs(d.X()) < 0.9 ? gp_Dir(gp_Vec(d).Crossed(gp_Vec(1, 0, 0)))
+                                           : gp_Dir(gp_Vec(d).Crossed(gp_Vec(0, 1, 0)));
+  const gp_Dir e2 = d.Crossed(e1);
+  double u = uv.X(), v = uv.Y();
+  for (int it = 0; it < 30; it++) {
+    gp_Pnt p;
+    gp_Vec du, dv;
+    s->D1(u, v, p, du, dv);
+    const gp_Vec r(o, p);
+    const double f1 = r.Dot(gp_Vec(e1)), f2 = r.Dot(gp_Vec(e2));
+    if (std::hypot(f1, f2) < 1e-10) {
+      if (p.Distance(hit) <= reach) return p;
+      break;
+    }
+    const double a = du.Dot(gp_Vec(e1)), b = dv.Dot(gp_Vec(e1)), c = du.Dot(gp_Vec(e2)), dd = dv.Dot(gp_Vec(e2));
+    const double det = a * dd - b * c;
+    if (!(std::fabs(det) > 1e-300)) break;
+    u -= (dd * f1 - b * f2) / det;
+    v -= (a * f2 - c * f1) / det;
+    if (!s->IsUPeriodic()) u = std::min(u1, std::max(u0, u));
+    if (!s->IsVPeriodic()) v = std::min(v1, std::max(v0, v));
+  }
+  return closest;
 }
 
 constexpr double kAngle = 0.35;  // radians
@@ -162,8 +322,10 @@ struct Entry {
   TopoDS_Shape shape;  // the display copy
   TopTools_IndexedMapOfShape faces, edges, vertices;
   std::vector<int> edge_of_map;  // engine edge -> layer edge
-  double deflection = 0.01;
+  double deflection = 0.01;        // of the display meshes
+  double curve_deflection = 0.0;   // of the curve or the edges as drawn (0: not drawn yet)
   bool meshed = false;
+  std::string coarsened;           // a line saying the mesh was coarsened to the budget
   bool shown = false;
   bool has_state = false;
   ON_Color colour;
@@ -238,6 +400,7 @@ struct ViewEngine::Impl {
   std::map<const AIS_InteractiveObject*, Entry*> by_ais;
   PickModes modes;
   int meshes = 0;
+  double curve_defl = 0.01;  // curves drawn within it: half a pixel at the current zoom
   std::vector<Handle(SelectMgr_EntityOwner)> picked_owners;
 
   Impl() {
@@ -274,6 +437,10 @@ struct ViewEngine::Impl {
     def->VIsoAspect()->SetNumber(0);
     def->SetTypeOfDeflection(Aspect_TOD_ABSOLUTE);
     def->SetDeviationAngle(kAngle);
+    // Breps carry their display meshes: nothing is meshed by the viewer,
+    // neither shown nor highlighted.
+    def->SetAutoTriangulation(false);
+    for (int t = 0; t < Prs3d_TypeOfHighlight_NB; t++) ctx->HighlightStyle((Prs3d_TypeOfHighlight)t)->SetAutoTriangulation(false);
     overlay = new Graphic3d_Structure(viewer->StructureManager());
     overlay->SetZLayer(Graphic3d_ZLayerId_Topmost);
     overlay->SetInfiniteState(true);
@@ -412,14 +579,46 @@ struct ViewEngine::Impl {
 
   // ------------------------------------------------------------ objects
 
-  // A brep's display copy (sharing the geometry, not the triangulation of
-  // the document's shape) and its deflection.
+  // A brep's display copy (sharing the geometry) carrying the layer's
+  // display meshes of the object, at the relative deflection bounded by
+  // the window's triangle budget. Safe to run for several objects at once.
   static bool Prepare(Entry& e) {
     const ON_Brep* b = ON_Brep::Cast(e.obj->Geometry());
     if (!b || !b->m_impl || b->m_impl->shape.IsNull()) return false;
     try {
       e.shape = BRepBuilderAPI_Copy(b->m_impl->shape, false, false).Shape();
-      e.deflection = Deflection(e.shape);
+      TopExp::MapShapes(e.shape, TopAbs_FACE, e.faces);
+      TopExp::MapShapes(e.shape, TopAbs_EDGE, e.edges);
+      TopExp::MapShapes(e.shape, TopAbs_VERTEX, e.vertices);
+      const double size = Size(e.shape);
+      double defl = size > 0 ? kRelativeDeflection * size : 0.01;
+      const double budget = size > 0 ? kBudgetPerSquare * (size / defl) * (size / defl) : 1e300;
+      // An object with very many knot spans starts coarser; one whose mesh
+      // still comes out over the budget is meshed once more, coarser.
+      const double spans = KnotSpanTriangles(e.faces);
+      if (spans > budget) defl *= std::sqrt(spans / budget);
+      std::vector<std::shared_ptr<const ON_Mesh>> meshes = b->DisplayMeshes(defl);
+      int count = TriangleCount(meshes);
+      if (count > budget) {
+        defl *= 1.1 * std::sqrt(count / budget);
+        meshes = b->DisplayMeshes(defl);
+        count = TriangleCount(meshes);
+      }
+      if (defl > kRelativeDeflection * size * 1.0000001) {
+        char line[160];
+        snprintf(line, sizeof line, "shown coarser: %d triangles within the window's budget of %.0f (chord %.3g).",
+                 count, budget, defl);
+        e.coarsened = line;
+      }
+      e.deflection = defl;
+      BRep_Builder builder;
+      for (int i = 1; i <= e.faces.Extent() && i <= (int)meshes.size(); i++) {
+        if (!meshes[i - 1]) continue;
+        const TopoDS_Face& f = TopoDS::Face(e.faces(i));
+        Handle(Poly_Triangulation) t = FaceTriangulation(f, *meshes[i - 1], defl);
+        if (!t.IsNull()) builder.UpdateFace(f, t);
+      }
+      e.meshed = true;
     } catch (Standard_Failure&) {
       e.shape.Nullify();
       return false;
@@ -427,19 +626,59 @@ struct ViewEngine::Impl {
     return true;
   }
 
-  // Meshes the shown breps of many new entries at once, on all cores.
+  // Prepares the shown breps of many new entries at once, on all cores.
   void MeshInParallel(const std::vector<Entry*>& list) {
     std::vector<Entry*> todo;
     for (Entry* e : list)
-      if (e->obj->IsVisible() && ON_Brep::Cast(e->obj->Geometry()) && Prepare(*e)) todo.push_back(e);
-    OSD_Parallel::For(0, (int)todo.size(), [&](int i) {
-      try {
-        BRepMesh_IncrementalMesh mesh(todo[i]->shape, todo[i]->deflection, false, kAngle, false);
-        todo[i]->meshed = true;
-      } catch (Standard_Failure&) {
+      if (e->obj->IsVisible() && ON_Brep::Cast(e->obj->Geometry())) todo.push_back(e);
+    OSD_Parallel::For(0, (int)todo.size(), [&](int i) { Prepare(*todo[i]); });
+    for (Entry* e : todo) Meshed(*e);
+  }
+
+  // Counts a prepared entry and says once when its mesh was coarsened.
+  void Meshed(Entry& e) {
+    if (!e.meshed) return;
+    meshes++;
+    if (e.coarsened.empty()) return;
+    const ON_wString name = e.obj->Attributes().m_name;
+    std::string who = name.IsEmpty() ? "An object" : "\"" + std::string(ON_WideToUtf8(name.Str())) + "\"";
+    RhinoApp().PrintText(who + " " + e.coarsened + "\n");
+    e.coarsened.clear();
+  }
+
+  // The curve deflection an entry is drawn with: half a pixel, never
+  // finer than a millionth of its size.
+  double CurveDeflection(const Entry& e) const {
+    return std::max(curve_defl, kFinestCurve * std::max(Size(e.shape), 1e-3));
+  }
+
+  // Draws a brep's edges or a curve again at the engine's curve
+  // deflection; true when it changed.
+  bool Refine(Entry& e) {
+    if (e.ais.IsNull() || (e.kind != k_brep && e.kind != k_curve)) return false;
+    const double want = CurveDeflection(e);
+    if (e.curve_deflection > 0 && e.curve_deflection <= want * 1.0000001 && e.curve_deflection * 4 > want) return false;
+    e.curve_deflection = want;
+    Handle(AIS_Shape) s = Handle(AIS_Shape)::DownCast(e.ais);
+    s->Attributes()->SetMaximalChordialDeviation(want);
+    if (Handle(BrepShape) bs = Handle(BrepShape)::DownCast(e.ais)) bs->edge_lines = EdgeLines(e.edges, want);
+    return true;
+  }
+
+  // Curves and edges again within half a pixel (`pixel`: world units per
+  // pixel at the view's centre) where the zoom changed their level.
+  void RefreshCurves(double pixel) {
+    if (!(pixel > 0) || !std::isfinite(pixel)) return;
+    const double want = PowerOfTwoBelow(kCurvePixels * pixel);
+    if (want == curve_defl) return;
+    curve_defl = want;
+    for (auto& kv : entries) {
+      Entry& e = *kv.second;
+      if (e.shown && Refine(e)) {
+        ctx->Redisplay(e.ais, false);
+        full_redraw = true;
       }
-    });
-    for (Entry* e : todo) meshes += e->meshed ? 1 : 0;
+    }
   }
 
   // The viewer object of a document object (null for what cannot be shown).
@@ -450,22 +689,18 @@ struct ViewEngine::Impl {
       if (const ON_Brep* b = ON_Brep::Cast(g)) {
         if (!b->m_impl || b->m_impl->shape.IsNull()) return false;
         e.kind = k_brep;
-        if (e.shape.IsNull()) Prepare(e);
-        double defl = e.deflection;
         if (!e.meshed) {
-          BRepMesh_IncrementalMesh mesh(e.shape, defl, false, kAngle, true);
-          e.meshed = true;
-          meshes++;
+          if (!Prepare(e)) return false;
+          Meshed(e);
         }
-        TopExp::MapShapes(e.shape, TopAbs_FACE, e.faces);
-        TopExp::MapShapes(e.shape, TopAbs_EDGE, e.edges);
-        TopExp::MapShapes(e.shape, TopAbs_VERTEX, e.vertices);
         e.edge_of_map = b->m_impl->edge_of_map;
-        Handle(AIS_Shape) s = new AIS_Shape(e.shape);
-        s->Attributes()->SetMaximalChordialDeviation(defl);
+        Handle(BrepShape) s = new BrepShape(e.shape);
+        s->Attributes()->SetAutoTriangulation(false);
+        s->Attributes()->SetFaceBoundaryDraw(false);
         s->Attributes()->SetTypeOfDeflection(Aspect_TOD_ABSOLUTE);
         s->SetMaterial(Graphic3d_NameOfMaterial_Plastified);
         e.ais = s;
+        Refine(e);
       } else if (const ON_Curve* c = ON_Curve::Cast(g)) {
         e.kind = k_curve;
         const TopoDS_Edge edge = occt_bridge::MakeEdge(*c);
@@ -473,9 +708,9 @@ struct ViewEngine::Impl {
         e.shape = WithArrowheads(*c, edge, e.obj->Attributes().m_object_decoration);
         Handle(AIS_Shape) s = new AIS_Shape(e.shape);
         s->Attributes()->SetTypeOfDeflection(Aspect_TOD_ABSOLUTE);
-        s->Attributes()->SetMaximalChordialDeviation(Deflection(e.shape));
         s->Attributes()->SetWireAspect(new Prs3d_LineAspect(Quantity_NOC_BLACK, Aspect_TOL_SOLID, 1.5));
         e.ais = s;
+        Refine(e);
       } else if (const ON_Point* p = ON_Point::Cast(g)) {
         e.kind = k_point;
         e.shape = BRepBuilderAPI_MakeVertex(occt_bridge::ToPnt(p->point)).Vertex();
@@ -915,6 +1150,7 @@ void ViewEngine::Paint() {
   if (size.x() != w || size.y() != h) {
     d.window->SetSize(size.x(), size.y());
     d.view->MustBeResized();
+    d.RefreshCurves(PixelSize(occt_bridge::FromPnt(d.view->Camera()->Center())));
     d.full_redraw = true;
   }
   // The widget's framebuffer is new for every paint: the scene is copied
@@ -948,6 +1184,21 @@ void ViewEngine::SetDocument(CRhinoDoc* doc) {
       e->obj = o;
       fresh.push_back(e.get());
       d.entries[o] = std::move(e);
+    }
+    // Curves at the level the fitted view will want (half a pixel of the
+    // document's extent over the view), so that fitting redraws nothing.
+    ON_BoundingBox box;
+    for (Entry* e : fresh)
+      if (const ON_Geometry* g = e->obj->Geometry()) {
+        if (const ON_Brep* b = ON_Brep::Cast(g))
+          b->GetLooseBoundingBox(box, true);
+        else
+          g->GetBoundingBox(box, true);
+      }
+    const int across = std::min(Width(), Height());
+    if (box.IsValid() && across > 0) {
+      const ON_3dVector ext = box.m_max - box.m_min;
+      d.RefreshCurves(std::max({ext.x, ext.y, ext.z}) / across);
     }
     d.MeshInParallel(fresh);
     for (Entry* e : fresh) d.Apply(*e);
@@ -1112,6 +1363,7 @@ void ViewEngine::ZoomExtents() {
       if (std::fabs(f - 1.0) < 1e-3) break;
     }
   }
+  d.RefreshCurves(PixelSize(occt_bridge::FromPnt(d.view->Camera()->Center())));
   Invalidate();
 }
 
@@ -1144,6 +1396,7 @@ void ViewEngine::ZoomAt(int x, int y, double factor) {
   cam->SetEye(cam->Eye().Translated(shift));
   cam->SetCenter(cam->Center().Translated(shift));
   d.view->ZFitAll();
+  d.RefreshCurves(PixelSize(occt_bridge::FromPnt(cam->Center())));
   Invalidate();
 }
 
@@ -1235,6 +1488,9 @@ std::vector<Hit> ViewEngine::Pick(int x, int y) {
   if (!d.ready) return out;
   const Handle(StdSelect_ViewerSelector3d)& sel = d.ctx->MainSelector();
   sel->Pick(x, y, d.view);
+  ON_3dPoint ray_from;
+  ON_3dVector ray_dir;
+  const bool has_ray = Ray(x, y, &ray_from, &ray_dir);
   for (int i = 1; i <= sel->NbPicked(); i++) {
     Handle(SelectMgr_EntityOwner) owner = sel->Picked(i);
     if (owner.IsNull()) continue;
@@ -1247,17 +1503,39 @@ std::vector<Hit> ViewEngine::Pick(int x, int y) {
     Handle(StdSelect_BRepOwner) bo = Handle(StdSelect_BRepOwner)::DownCast(owner);
     if (e.kind == k_brep && !bo.IsNull() && bo->HasShape()) {
       const TopoDS_Shape& s = bo->Shape();
-      if (s.ShapeType() == TopAbs_FACE) {
-        int k = e.faces.FindIndex(s);
-        if (k > 0) h.ci = ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::brep_face, k - 1);
-      } else if (s.ShapeType() == TopAbs_EDGE) {
-        int k = e.edges.FindIndex(s);
-        if (k <= 0 || k > (int)e.edge_of_map.size() || e.edge_of_map[k - 1] < 0) continue;  // degenerate
-        h.ci = ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::brep_edge, e.edge_of_map[k - 1]);
-      } else if (s.ShapeType() == TopAbs_VERTEX) {
-        int k = e.vertices.FindIndex(s);
-        if (k > 0) h.ci = ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::brep_vertex, k - 1);
+      // The hit lies on the display mesh or a polyline, within the
+      // selector's few pixels: carried onto the exact face (where the
+      // pixel's ray meets it), edge or vertex.
+      const gp_Pnt on_mesh = sel->PickedPoint(i);
+      const double reach = 4 * e.deflection + kPickReachPixels * PixelSize(occt_bridge::FromPnt(on_mesh));
+      try {
+        if (s.ShapeType() == TopAbs_FACE) {
+          int k = e.faces.FindIndex(s);
+          if (k > 0) h.ci = ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::brep_face, k - 1);
+          if (has_ray)
+            h.point = occt_bridge::FromPnt(OnSurface(TopoDS::Face(s), on_mesh, occt_bridge::ToPnt(ray_from),
+                                                     gp_Dir(ray_dir.x, ray_dir.y, ray_dir.z), reach));
+        } else if (s.ShapeType() == TopAbs_EDGE) {
+          int k = e.edges.FindIndex(s);
+          if (k <= 0 || k > (int)e.edge_of_map.size() || e.edge_of_map[k - 1] < 0) continue;  // degenerate
+          h.ci = ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::brep_edge, e.edge_of_map[k - 1]);
+          BRepAdaptor_Curve c(TopoDS::Edge(s));
+          gp_Pnt on_edge;
+          double t = 0;
+          ShapeAnalysis_Curve().Project(c, on_mesh, Precision::Confusion(), on_edge, t);
+          h.point = occt_bridge::FromPnt(on_edge);
+        } else if (s.ShapeType() == TopAbs_VERTEX) {
+          int k = e.vertices.FindIndex(s);
+          if (k > 0) h.ci = ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::brep_vertex, k - 1);
+          h.point = occt_bridge::FromPnt(BRep_Tool::Pnt(TopoDS::Vertex(s)));
+        }
+      } catch (Standard_Failure&) {
       }
+    } else if (e.kind == k_curve) {
+      // On the curve itself, not on its polyline.
+      const ON_Curve* c = ON_Curve::Cast(e.obj->Geometry());
+      double t = 0;
+      if (c && c->GetClosestPoint(h.point, &t)) h.point = c->PointAt(t);
     }
     out.push_back(h);
   }
