@@ -153,6 +153,7 @@ class DialogWindow : public QWidget {
   std::map<HWND, QWidget*> m_controls;
   std::vector<Placed> m_placed;  // template order
   unsigned int m_language = 0;   // of the font in use
+  bool m_layer_active = false;   // the layer's active dialog at the last change shown
 
   // The largest dialog font, from the 8-point one down, in which every
   // label shows its whole text (labels grown where there is room); the
@@ -612,16 +613,24 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
       }
     }
     if (labels_changed || w->m_language != RhinoApp().LanguageId()) w->FitLabels();
+    bool shown_now = false;
     if (s.visible && !w->isVisible()) {
       Place(w);
       w->show();
+      shown_now = true;
     }
     if (!s.visible && w->isVisible()) {
       m_last_place[w->m_template] = w->pos();
       w->hide();
     }
+    // The window system activates a dialog when the layer does (shown, or
+    // made active), not at each change: a dialog changed while the user
+    // works elsewhere (another dialog's button pressed, the command line)
+    // takes nothing from them.
+    const bool activated = s.visible && s.active && (shown_now || !w->m_layer_active);
+    w->m_layer_active = s.visible && s.active;
     if (s.visible && s.active) {
-      if (OnScreen()) {
+      if (OnScreen() && activated) {
         w->raise();
         w->activateWindow();
       }
@@ -694,6 +703,7 @@ WidgetInfo Widget(HWND h) {
   }
   if (auto* b = qobject_cast<QAbstractButton*>(w)) info.checked = b->isChecked();
   info.in_main_window = w->window() == w && MainWindow() && w->parentWidget() == MainWindow();
+  info.active = w->isActiveWindow();
   if (auto* e = qobject_cast<QLineEdit*>(w)) info.text = e->text().toStdWString();
   return info;
 }
@@ -754,6 +764,13 @@ bool CloseBox(HWND dialog) {
   QWidget* w = g_front_end ? g_front_end->WidgetOf(dialog) : nullptr;
   if (!w) return false;
   w->close();
+  return true;
+}
+
+bool MoveTo(HWND dialog, int x, int y) {
+  QWidget* w = g_front_end ? g_front_end->WidgetOf(dialog) : nullptr;
+  if (!w || !w->isWindow()) return false;
+  w->move(x, y);
   return true;
 }
 

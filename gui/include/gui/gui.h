@@ -44,6 +44,7 @@ struct WidgetInfo {
   int font_pixels = 0;                       // the widget's font size
   int screen_x = 0, screen_y = 0;            // the widget's centre on the screen
   bool in_main_window = false;               // a dialog's window is a child of the modelling window
+  bool active = false;                       // a dialog's window is the active window
 };
 WidgetInfo Widget(HWND window);  // a control's widget or a dialog's window
 bool Click(HWND button);         // a click on the widget
@@ -53,6 +54,7 @@ bool Type(HWND control, int qt_key, const std::wstring& text = std::wstring());
 // edit's cursor to the character there (after a short text, its end).
 bool ClickIn(HWND control);
 bool CloseBox(HWND dialog);      // the window's close box
+bool MoveTo(HWND dialog, int x, int y);  // the window dragged by its title to x, y on the screen
 bool Drag(HWND trackbar, int pos);  // a thumb drag to pos, then the release
 }  // namespace testing
 
