@@ -718,7 +718,6 @@ bool Click(HWND button) {
 bool Type(HWND control, int qt_key, const std::wstring& text) {
   QWidget* w = g_front_end ? g_front_end->WidgetOf(control) : nullptr;
   if (!w) return false;
-
   QKeyEvent press(QEvent::KeyPress, qt_key, Qt::NoModifier, Q(text));
   QKeyEvent release(QEvent::KeyRelease, qt_key, Qt::NoModifier, Q(text));
   QCoreApplication::sendEvent(w, &press);
