@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "gui/gui.h"
@@ -15,7 +16,8 @@ namespace {
 
 using jtest::CountOf;
 constexpr UINT kProbe = 30002;
-constexpr int kQtKeyTab = 0x01000001, kQtKey5 = 0x35;
+constexpr int kQtKeyTab = 0x01000001, kQtKeyEnd = 0x01000011, kQtKey1 = 0x31, kQtKey2 = 0x32, kQtKey5 = 0x35,
+              kQtKey7 = 0x37;
 
 class FrontEndTest : public jtest::HostTest {
  protected:
@@ -107,8 +109,9 @@ TEST_F(FrontEndTest, WidgetEventsReachTheDialogAsScriptLinesDo) {
   EXPECT_EQ(rhdlg::ShownValue(Control(1005)), L"unchecked");
   EXPECT_FALSE(jgui::testing::Widget(Control(1005)).checked);
 
-  // Typing into the edit; Tab does nothing until a hook offers it to the
-  // dialog manager.
+  // Typing into the edit, clicked after its text; Tab does nothing until a
+  // hook offers it to the dialog manager.
+  ASSERT_TRUE(jgui::testing::ClickIn(Control(1001)));
   ASSERT_TRUE(jgui::testing::Type(Control(1001), kQtKey5, L"5"));
   EXPECT_EQ(rhdlg::ShownValue(Control(1001)), L"0.75");
   SetFocus(Control(1001));
@@ -122,6 +125,34 @@ TEST_F(FrontEndTest, WidgetEventsReachTheDialogAsScriptLinesDo) {
   ASSERT_TRUE(jgui::testing::CloseBox(Probe()));
   EXPECT_EQ(rhdlg::LiveDialogCount(), 0);
   EXPECT_NE(Output().find("probe: post-nc-destroy"), std::string::npos);
+}
+
+// A value longer than its edit read "…74714046": it shows from its first
+// digit, and the user still gets what they type: after a click and End the
+// keys go to the end in order; after Tab the value is selected and a key
+// replaces it.
+TEST_F(FrontEndTest, AValueSetShowsItsFirstDigitsAndTypingGoesWhereTheUserTypes) {
+  const std::string png = PublicDir() + "/probe.png";
+  ASSERT_EQ(Run({"dialog set 1001 4.38181074714046", "dialog set 1002 12.5", ("dialog image " + png).c_str()}), 0)
+      << Output();
+  for (int id : {1001, 1002}) {
+    const jgui::testing::WidgetInfo e = jgui::testing::Widget(Control(id));
+    SCOPED_TRACE(id);
+    EXPECT_EQ(e.cursor, 0);
+    EXPECT_EQ(e.first_shown, 0);
+  }
+  ASSERT_TRUE(jgui::testing::ClickIn(Control(1001)));
+  for (auto key : {std::pair<int, const wchar_t*>{kQtKeyEnd, L""}, {kQtKey1, L"1"}, {kQtKey2, L"2"}})
+    ASSERT_TRUE(jgui::testing::Type(Control(1001), key.first, key.second));
+  EXPECT_EQ(rhdlg::ShownValue(Control(1001)), L"4.3818107471404612");
+
+  g_keys = SetWindowsHookExW(WH_GETMESSAGE, DialogKeys, nullptr, GetCurrentThreadId());
+  jgui::testing::Type(Control(1001), kQtKeyTab);
+  UnhookWindowsHookEx(g_keys);
+  ASSERT_EQ(GetFocus(), Control(1002));
+  EXPECT_EQ(jgui::testing::Widget(Control(1002)).cursor, 0);
+  ASSERT_TRUE(jgui::testing::Type(Control(1002), kQtKey7, L"7"));
+  EXPECT_EQ(rhdlg::ShownValue(Control(1002)), L"7");
 }
 
 // Input that looks at the dialog while a prompt waits for its answer.
@@ -147,6 +178,45 @@ TEST_F(FrontEndTest, DialogsAreDisabledWhileAPromptWaits) {
   RhinoApp().SetInput(before);
   EXPECT_FALSE(in.m_enabled_while_asked);
   EXPECT_TRUE(jgui::testing::Widget(Probe()).enabled);
+}
+
+// Every dialog of the suite, drawn in English and in Japanese after a long
+// value went into each of its edits: no label's text (font metrics of its
+// font) is wider than its rectangle, and every edit shows its value from
+// the first character. The images stay in the build folder.
+TEST_F(FrontEndTest, EveryDialogShowsItsLabelsWholeAndItsValuesFromTheirFirstCharacter) {
+  rhdlg::DestroyAllDialogs();
+  const std::string folder = JCAD_DIALOG_IMAGE_DIR;
+  std::filesystem::create_directories(folder);
+  const char* const commands[] = {"Raikinax", "Taifeikirk", "Kegronith", "Dritiam",    "Litoudrex",
+                                  "Thozabax", "Tiatoult",   "Bratheikoul", "DialogProbe"};
+  for (const char* language : {"1033", "1041"})
+    for (const char* command : commands) {
+      SCOPED_TRACE(std::string(command) + " in " + language);
+      ASSERT_EQ(Run(std::vector<std::string>{std::string("Language ") + language, command}), 0) << Output();
+      const HWND d = rhdlg::CurrentDialog();
+      ASSERT_TRUE(d);
+      std::vector<std::string> lines;
+      for (const rhdlg::ControlState& c : rhdlg::Describe(d).controls)
+        if (c.cls == rhdlg::ControlClass::edit && c.visible && c.enabled)
+          lines.push_back("dialog set " + std::to_string(c.id) + " 4.38181074714046");
+      const std::string png = folder + "/" + command + "_" + language + ".png";
+      lines.push_back("dialog image " + png);
+      ASSERT_EQ(Run(lines), 0) << Output();
+      for (const rhdlg::ControlState& c : rhdlg::Describe(d).controls) {
+        const jgui::testing::WidgetInfo w = jgui::testing::Widget(c.hwnd);
+        if (!w.shown) continue;
+        SCOPED_TRACE(ON_WideToUtf8(c.text) + " (control " + std::to_string(c.id) + ")");
+        if (c.cls == rhdlg::ControlClass::static_text) {
+          EXPECT_LE(w.text_width, w.width);
+        }
+        if (c.cls == rhdlg::ControlClass::edit && !w.text.empty()) {
+          EXPECT_EQ(w.cursor, 0);
+          EXPECT_EQ(w.first_shown, 0);
+        }
+      }
+      rhdlg::DestroyAllDialogs();
+    }
 }
 
 // In a process of its own: a script that opens no dialog starts no Qt.

@@ -10,7 +10,9 @@
 #include <cmath>
 #include <functional>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1225,7 +1227,167 @@ TEST_F(WindowTest, DialogsOpenBesideTheWindow) {
          true);
   EXPECT_TRUE(dialog.shown);
   EXPECT_GE(dialog.x, 500);  // right of the window, not over it
-  EXPECT_GT(edit.text.size(), 4u);
+  EXPECT_EQ(edit.text, L"4.38181074714046");
+  EXPECT_EQ(edit.first_shown, 0);  // "4.3818…", not "…74714046"
+  w.reset();
+  rhdlg::DestroyAllDialogs();
+}
+
+// A second dialog cascades from the first; a dialog with no room right of
+// the window opens where the user last left it.
+TEST_F(WindowTest, ASecondDialogCascadesAndOneWithoutRoomOpensWhereItWasLeft) {
+  auto open = [&](int width) {
+    jwin::WindowOptions o;
+    o.width = width;
+    o.height = 600;
+    std::string err;
+    std::unique_ptr<Window> w = Window::Open(Host(), o, &err);
+    EXPECT_TRUE(w) << err;
+    if (w) w->m_ask_unsaved = [] { return 1; };
+    return w;
+  };
+  constexpr UINT kRaikinax = 9002, kThozabax = 20002;
+  jgui::testing::WidgetInfo first, second, again;
+  auto w = open(500);  // 500 + each dialog's width fit the 1280-pixel screen
+  ASSERT_TRUE(w);
+  w->Run({[&](Window& win) { win.Type("Raikinax"); }, [&](Window& win) { win.Type("Thozabax"); },
+          [&](Window&) {
+            first = jgui::testing::Widget(rhdlg::FindDialog(kRaikinax));
+            second = jgui::testing::Widget(rhdlg::FindDialog(kThozabax));
+          }},
+         true);
+  w.reset();
+  rhdlg::DestroyAllDialogs();
+  EXPECT_GE(first.x, 500);
+  EXPECT_EQ(second.x, first.x + 28);  // one title bar down and right
+  EXPECT_EQ(second.y, first.y + 28);
+
+  w = open(1000);  // 1000 + 345 pixels of RAIKINAX pass the screen's 1280
+  ASSERT_TRUE(w);
+  w->Run({[&](Window& win) { win.Type("Raikinax"); },
+          [&](Window&) {
+            const HWND d = rhdlg::FindDialog(kRaikinax);
+            ASSERT_TRUE(jgui::testing::MoveTo(d, 40, 50));
+            ASSERT_TRUE(jgui::testing::CloseBox(d));
+          },
+          [&](Window& win) { win.Type("Raikinax"); },
+          [&](Window&) { again = jgui::testing::Widget(rhdlg::FindDialog(kRaikinax)); }},
+         true);
+  w.reset();
+  rhdlg::DestroyAllDialogs();
+  EXPECT_TRUE(again.shown);
+  EXPECT_EQ(again.x, 40);
+  EXPECT_EQ(again.y, 50);
+}
+
+// The X server's pointer, moved and clicked as the user's hand does it
+// (the XTest extension, loaded at run time): the press reaches the window
+// under the pointer through the window system, activation included.
+class ServerPointer {
+ public:
+  ServerPointer() {
+    m_x11 = dlopen("libX11.so.6", RTLD_NOW);
+    m_xtst = dlopen("libXtst.so.6", RTLD_NOW);
+    if (!m_x11 || !m_xtst) return;
+    auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(m_x11, "XOpenDisplay"));
+    m_flush = reinterpret_cast<int (*)(void*)>(dlsym(m_x11, "XFlush"));
+    m_move = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(dlsym(m_xtst, "XTestFakeMotionEvent"));
+    m_button = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(m_xtst, "XTestFakeButtonEvent"));
+    if (open && m_flush && m_move && m_button) m_display = open(nullptr);
+  }
+  ~ServerPointer() {
+    if (m_display) reinterpret_cast<int (*)(void*)>(dlsym(m_x11, "XCloseDisplay"))(m_display);
+    if (m_xtst) dlclose(m_xtst);
+    if (m_x11) dlclose(m_x11);
+  }
+  bool Ready() const { return m_display != nullptr; }
+  void Click(int x, int y) {
+    m_move(m_display, -1, x, y, 0);
+    m_button(m_display, 1, 1, 0);
+    m_button(m_display, 1, 0, 0);
+    m_flush(m_display);
+  }
+
+ private:
+  void *m_x11 = nullptr, *m_xtst = nullptr, *m_display = nullptr;
+  int (*m_flush)(void*) = nullptr;
+  int (*m_move)(void*, int, int, int, unsigned long) = nullptr;
+  int (*m_button)(void*, unsigned, int, unsigned long) = nullptr;
+};
+
+// Lets the toolkit take what the server sent until `done` or `seconds` pass.
+bool Await(const std::function<bool()>& done, double seconds = 3) {
+  for (int i = 0; i < seconds * 100 && !done(); i++) {
+    usleep(10000);
+    rhdlg::ActiveFrontEnd()->ProcessEvents();
+  }
+  return done();
+}
+
+// One click on RING MAKE of a ring maker that is not the active window
+// (a setting dialog opened after it is) runs the button.
+TEST_F(WindowTest, OneClickOnAnInactiveDialogsButtonRunsIt) {
+  ServerPointer pointer;
+  if (!pointer.Ready()) GTEST_SKIP() << "no XTest on this display";
+  ON_NurbsCurve nc;  // the section: an ellipse 1.6 x 1.0, selected
+  ON_Circle(ON_3dPoint(0, 0, 0), 1.0).GetNurbForm(nc);
+  nc.Transform(ON_Xform::ScaleTransformation(ON_3dPoint(0, 0, 0), 0.8, 0.5, 1.0));
+  nc.Translate(ON_3dVector(20, 5, 0));
+  AddNamed("section", nc)->Select(true);
+  jwin::WindowOptions o;
+  o.width = 400;  // both dialogs right of the window, the second cascaded
+  o.height = 600;
+  std::string err;
+  std::unique_ptr<Window> w = Window::Open(Host(), o, &err);
+  ASSERT_TRUE(w) << err;
+  w->m_ask_unsaved = [] { return 1; };
+  const size_t before = Live().size();
+  bool inactive = false, made = false;
+  w->Run({[&](Window& win) { win.Type("Raikinax"); }, [&](Window& win) { win.Type("Thozabax"); },
+          [&](Window&) {
+            const HWND ring_maker = rhdlg::FindDialog(9002);
+            ASSERT_TRUE(ring_maker);
+            const HWND ring_make = rhdlg::FindControl(ring_maker, 9002);
+            inactive = Await([&] { return !jgui::testing::Widget(ring_maker).active; });
+            const jgui::testing::WidgetInfo button = jgui::testing::Widget(ring_make);
+            pointer.Click(button.screen_x, button.screen_y);
+            made = Await([&] { return Live().size() == before + 1; });
+          }},
+         true);
+  EXPECT_TRUE(inactive);
+  EXPECT_TRUE(made) << w->HistoryText();
+  EXPECT_EQ(jtest::CountOf(w->HistoryText(), "Dialog RAIKINAX: RING MAKE\n"), 1) << w->HistoryText();
+  w.reset();
+  rhdlg::DestroyAllDialogs();
+}
+
+// A ring maker changed from the command line (its edit set) while the user
+// works in the window leaves the window active: the dialog takes nothing.
+TEST_F(WindowTest, ADialogChangedWhileTheUserWorksInTheWindowTakesNoActivation) {
+  ServerPointer pointer;
+  if (!pointer.Ready()) GTEST_SKIP() << "no XTest on this display";
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  bool window_took_it = false, dialog_kept_off = false;
+  std::wstring value;
+  HWND ring_maker = nullptr;
+  w->Run({[&](Window& win) { win.Type("Raikinax"); },
+          [&](Window& win) {
+            ring_maker = rhdlg::FindDialog(9002);
+            ASSERT_TRUE(ring_maker);
+            ASSERT_TRUE(Await([&] { return jgui::testing::Widget(ring_maker).active; }));
+            pointer.Click(win.ViewWidth() / 2, win.ViewHeight() / 2);  // on the window (at 0, 0), empty space
+            window_took_it = Await([&] { return !jgui::testing::Widget(ring_maker).active; });
+            win.Type("dialog set 9008 13");
+          },
+          [&](Window&) {
+            value = jgui::testing::Widget(rhdlg::FindControl(ring_maker, 9008)).text;
+            dialog_kept_off = !Await([&] { return jgui::testing::Widget(ring_maker).active; }, 0.5);
+          }},
+         true);
+  EXPECT_TRUE(window_took_it);
+  EXPECT_EQ(value, L"13");
+  EXPECT_TRUE(dialog_kept_off);
   w.reset();
   rhdlg::DestroyAllDialogs();
 }

@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 #include "application.h"
@@ -36,13 +37,32 @@ namespace {
 
 QString Q(const std::wstring& s) { return QString::fromStdWString(s); }
 
-// The 8-point dialog font; Japanese captions need a font that has them.
-QFont DialogFont() {
+constexpr int kFontPixels = 11;         // the 8-point dialog font at 96 dpi
+constexpr int kSmallestFontPixels = 8;  // a dialog font shrinks no further to fit its labels
+constexpr int kEditMargin = 3;          // pixels inside an edit's text area, clear of its frame
+
+// The dialog font in the interface's language, as the system's dialog font
+// follows it: Japanese draws everything in a Japanese font; English draws
+// Latin letters in a Latin font and takes the Japanese ones from the next.
+QFont DialogFont(int pixels = kFontPixels) {
+  QStringList japanese = {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
+                          QStringLiteral("Noto Sans CJK JP")};
+  QStringList families = {QStringLiteral("MS Shell Dlg")};
+  if (RhinoApp().LanguageId() == 1041)
+    families << japanese << QStringLiteral("DejaVu Sans");
+  else
+    families << QStringLiteral("DejaVu Sans") << japanese;
   QFont f;
-  f.setFamilies({QStringLiteral("MS Shell Dlg"), QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
-                 QStringLiteral("Noto Sans CJK JP"), QStringLiteral("DejaVu Sans")});
-  f.setPixelSize(11);  // 8 points at 96 dpi
+  f.setFamilies(families);
+  f.setPixelSize(pixels);
   return f;
+}
+
+// A text's width in a font: its widest line as drawing lays it out (a
+// label even a fraction narrower wraps its last character away).
+int TextWidth(const QFont& font, const QString& text) {
+  constexpr int kUnbounded = 1 << 20;  // pixels: no line breaks
+  return QFontMetrics(font).boundingRect(QRect(0, 0, kUnbounded, kUnbounded), 0, text).width();
 }
 
 // A rectangle in dialog units as pixels: each edge mapped on its own.
@@ -53,6 +73,74 @@ QRect Pixels(int x, int y, int cx, int cy) {
 
 DWORD ButtonType(const rhdlg::ControlState& c) { return c.style & BS_TYPEMASK; }
 
+// One control as the template places it, in pixels.
+struct Placed {
+  QWidget* widget = nullptr;
+  QRect rect;
+  bool label = false, group_box = false;
+};
+
+// Where the labels stand so that each shows its whole text in the font:
+// a label wider than its template rectangle grows (along its alignment
+// first, then the other ways) over room no other control, group frame or
+// grown label takes, inside the dialog. False when a label finds no room
+// (it keeps its template rectangle).
+bool ArrangeLabels(const std::vector<Placed>& controls, const QSize& dialog, const QFont& font,
+                   std::vector<QRect>* rects) {
+  constexpr int kLine = 2;                         // a group box's frame line, pixels
+  const int title = QFontMetrics(font).height() / 2;  // its title's half below the top line
+  rects->clear();
+  for (const Placed& p : controls) rects->push_back(p.rect);
+  // What a growing label must keep clear of: controls, and group boxes' frames.
+  auto blocked = [&](size_t self, const QRect& strip) {
+    for (size_t i = 0; i < controls.size(); i++) {
+      if (i == self) continue;
+      const QRect& r = (*rects)[i];
+      if (!controls[i].group_box) {
+        if (strip.intersects(r)) return true;
+        continue;
+      }
+      const QRect edges[] = {QRect(r.left(), r.top(), kLine, r.height()),
+                             QRect(r.right() - kLine + 1, r.top(), kLine, r.height()),
+                             QRect(r.left(), r.top(), r.width(), title + kLine),
+                             QRect(r.left(), r.bottom() - kLine + 1, r.width(), kLine)};
+      for (const QRect& e : edges)
+        if (strip.intersects(e)) return true;
+    }
+    return false;
+  };
+  const QRect inside(QPoint(0, 0), dialog);
+  bool all = true;
+  for (size_t i = 0; i < controls.size(); i++) {
+    const Placed& p = controls[i];
+    const QLabel* label = p.label ? qobject_cast<const QLabel*>(p.widget) : nullptr;
+    if (!label) continue;
+    const QRect r = (*rects)[i];
+    const int need = TextWidth(font, label->text()) - r.width();
+    if (need <= 0) continue;
+    const int half = need / 2;
+    const QRect right(r.adjusted(0, 0, need, 0)), left(r.adjusted(-need, 0, 0, 0)),
+        centre(r.adjusted(-half, 0, need - half, 0));
+    const Qt::Alignment align = label->alignment() & Qt::AlignHorizontal_Mask;
+    const std::vector<QRect> tries = align & Qt::AlignRight     ? std::vector<QRect>{left, centre, right}
+                                     : align & Qt::AlignHCenter ? std::vector<QRect>{centre, right, left}
+                                                                : std::vector<QRect>{right, centre, left};
+    bool placed = false;
+    for (const QRect& t : tries) {
+      if (!inside.contains(t)) continue;
+      const QRect added_left(t.left(), t.top(), r.left() - t.left(), t.height());
+      const QRect added_right(r.right() + 1, t.top(), t.right() - r.right(), t.height());
+      if ((added_left.width() > 0 && blocked(i, added_left)) || (added_right.width() > 0 && blocked(i, added_right)))
+        continue;
+      (*rects)[i] = t;
+      placed = true;
+      break;
+    }
+    if (!placed) all = false;
+  }
+  return all;
+}
+
 class DialogFrontEnd;
 
 // A dialog's window: the close box is the layer's close.
@@ -61,7 +149,27 @@ class DialogWindow : public QWidget {
   // A child of the modelling window when it is open.
   DialogWindow(HWND h) : QWidget(MainWindow(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_h(h) {}
   HWND m_h;
+  UINT m_template = 0;
   std::map<HWND, QWidget*> m_controls;
+  std::vector<Placed> m_placed;  // template order
+  unsigned int m_language = 0;   // of the font in use
+  bool m_layer_active = false;   // the layer's active dialog at the last change shown
+
+  // The largest dialog font, from the 8-point one down, in which every
+  // label shows its whole text (labels grown where there is room); the
+  // smallest when none does. Keeps the font when nothing changed.
+  void FitLabels() {
+    std::vector<QRect> rects;
+    QFont font;
+    for (int pixels = kFontPixels; pixels >= kSmallestFontPixels; pixels--) {
+      font = DialogFont(pixels);
+      if (ArrangeLabels(m_placed, size(), font, &rects)) break;
+    }
+    m_language = RhinoApp().LanguageId();
+    if (font != this->font()) setFont(font);
+    for (size_t i = 0; i < m_placed.size(); i++)
+      if (m_placed[i].label && m_placed[i].widget->geometry() != rects[i]) m_placed[i].widget->setGeometry(rects[i]);
+  }
 
  protected:
   void closeEvent(QCloseEvent* e) override {
@@ -102,6 +210,7 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
     auto it = m_windows.find(h);
     if (it == m_windows.end()) return;
     DialogWindow* w = it->second;
+    if (w->isVisible()) m_last_place[w->m_template] = w->pos();
     m_windows.erase(it);
     for (auto i = m_handles.begin(); i != m_handles.end();) {
       QObject* o = const_cast<QObject*>(i->first);
@@ -285,6 +394,7 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
     rhdlg::DialogState s = rhdlg::Describe(h);
     if (!s.hwnd) return nullptr;
     auto* w = new DialogWindow(h);
+    w->m_template = s.template_id;
     w->setFont(DialogFont());
     w->setFixedSize(rhdlg::DluToPixelsX(s.cx), rhdlg::DluToPixelsY(s.cy));
     m_windows[h] = w;
@@ -298,10 +408,13 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
       cw->setGeometry(r);
       w->m_controls[c.hwnd] = cw;
       m_handles[cw] = c.hwnd;
-      if (c.cls == ControlClass::button && ButtonType(c) == BS_GROUPBOX) boxes.push_back(cw);
+      const bool box = c.cls == ControlClass::button && ButtonType(c) == BS_GROUPBOX;
+      if (box) boxes.push_back(cw);
+      w->m_placed.push_back({cw, r, c.cls == ControlClass::static_text, box});
     }
     for (QWidget* b : boxes) b->lower();
     w->setEnabled(!m_waiting);
+    w->FitLabels();
     Sync(w);
     return w;
   }
@@ -360,9 +473,12 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
         const DWORD align = c.style & 0x3;
         e->setAlignment(align == ES_RIGHT ? Qt::AlignRight : align == ES_CENTER ? Qt::AlignHCenter : Qt::AlignLeft);
         e->setFrame((c.style & WS_BORDER) != 0);
-        QObject::connect(e, &QLineEdit::textEdited, [h](const QString& text) {
+        QObject::connect(e, &QLineEdit::textEdited, [this, h, e](const QString& text) {
+          QLineEdit* before = m_typing;
+          m_typing = e;
           std::string err;
           rhdlg::SetEditText(h, text.toStdWString(), &err);
+          m_typing = before;
         });
         return e;
       }
@@ -392,9 +508,12 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
           rhdlg::SelectEntry(h, index, &err);
         });
         if (editable)
-          QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, [h](const QString& text) {
+          QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, [this, h, e = cb->lineEdit()](const QString& text) {
+            QLineEdit* before = m_typing;
+            m_typing = e;
             std::string err;
             rhdlg::TypeText(h, text.toStdWString(), &err);
+            m_typing = before;
           });
         return cb;
       }
@@ -422,17 +541,24 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
 
   // A dialog opens beside the modelling window, to its right where the
   // screen has room (each further dialog shown cascades down and right);
-  // elsewhere where the window system puts it.
+  // otherwise where the dialog of its template was last (this session),
+  // else where the window system puts it.
   void Place(DialogWindow* w) {
     QWidget* main = MainWindow();
-    if (!main || !main->isVisible() || !main->screen()) return;
-    constexpr int kCascade = 28;  // pixels, about a title bar
-    int shown = 0;
-    for (QObject* child : main->children())
-      if (auto* other = dynamic_cast<DialogWindow*>(child); other && other != w && other->isVisible()) shown++;
-    const QRect frame = main->frameGeometry(), screen = main->screen()->availableGeometry();
-    const QPoint at(frame.right() + 1 + shown * kCascade, frame.top() + shown * kCascade);
-    if (at.x() + w->width() <= screen.right() && at.y() + w->height() <= screen.bottom()) w->move(at);
+    if (main && main->isVisible() && main->screen()) {
+      constexpr int kCascade = 28;  // pixels, about a title bar
+      int shown = 0;
+      for (QObject* child : main->children())
+        if (auto* other = dynamic_cast<DialogWindow*>(child); other && other != w && other->isVisible()) shown++;
+      const QRect frame = main->frameGeometry(), screen = main->screen()->availableGeometry();
+      const QPoint at(frame.right() + 1 + shown * kCascade, frame.top() + shown * kCascade);
+      if (at.x() + w->width() <= screen.right() && at.y() + w->height() <= screen.bottom()) {
+        w->move(at);
+        return;
+      }
+    }
+    auto last = m_last_place.find(w->m_template);
+    if (last != m_last_place.end()) w->move(last->second);
   }
 
   // Shows the layer's state: texts, checks, positions, entries, visibility,
@@ -444,6 +570,8 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
     m_syncing = true;
     w->setWindowTitle(Q(s.caption));
     QWidget* focus = nullptr;
+    bool labels_changed = false;
+    std::vector<QLineEdit*> set_edits;  // edits whose text changed here
     for (const rhdlg::ControlState& c : s.controls) {
       auto it = w->m_controls.find(c.hwnd);
       if (it == w->m_controls.end()) continue;
@@ -459,9 +587,12 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
       } else if (auto* g = qobject_cast<QGroupBox*>(cw)) {
         if (g->title() != text) g->setTitle(text);
       } else if (auto* l = qobject_cast<QLabel*>(cw)) {
-        if (l->text() != text) l->setText(text);
+        if (l->text() != text) {
+          l->setText(text);
+          labels_changed = true;
+        }
       } else if (auto* e = qobject_cast<QLineEdit*>(cw)) {
-        if (e->text() != text) e->setText(text);
+        if (ShowEditText(e, text)) set_edits.push_back(e);
       } else if (auto* sl = qobject_cast<QSlider*>(cw)) {
         sl->setRange(c.range_min, c.range_max);
         sl->setPageStep(std::max(1, c.page));
@@ -478,28 +609,68 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
           cb->addItems(items);
         }
         cb->setCurrentIndex(c.cur_sel);
-        if (cb->isEditable() && cb->currentText() != text) cb->setEditText(text);
+        if (cb->isEditable()) ShowEditText(cb->lineEdit(), text);
       }
     }
+    if (labels_changed || w->m_language != RhinoApp().LanguageId()) w->FitLabels();
+    bool shown_now = false;
     if (s.visible && !w->isVisible()) {
       Place(w);
       w->show();
+      shown_now = true;
     }
-    if (!s.visible && w->isVisible()) w->hide();
+    if (!s.visible && w->isVisible()) {
+      m_last_place[w->m_template] = w->pos();
+      w->hide();
+    }
+    // The window system activates a dialog when the layer does (shown, or
+    // made active), not at each change: a dialog changed while the user
+    // works elsewhere (another dialog's button pressed, the command line)
+    // takes nothing from them.
+    const bool activated = s.visible && s.active && (shown_now || !w->m_layer_active);
+    w->m_layer_active = s.visible && s.active;
     if (s.visible && s.active) {
-      if (OnScreen()) {
+      if (OnScreen() && activated) {
         w->raise();
         w->activateWindow();
       }
-      if (focus && focus->isVisible()) focus->setFocus(Qt::OtherFocusReason);
+      if (focus && focus->isVisible()) {
+        // An edit the dialog gives the focus to (a key, the first tab stop)
+        // has its text selected from the start: what the user types
+        // replaces the value, which still shows from its first character.
+        // One whose value was just set keeps the cursor at the start.
+        auto* e = qobject_cast<QLineEdit*>(focus);
+        const bool moved = w->focusWidget() != focus;
+        focus->setFocus(Qt::OtherFocusReason);
+        if (e && moved && e != m_typing && std::find(set_edits.begin(), set_edits.end(), e) == set_edits.end())
+          e->setSelection((int)e->text().size(), -(int)e->text().size());
+      }
     }
+    // The selection of an edit the focus left goes (off screen no focus
+    // event says so).
+    for (auto& c : w->m_controls)
+      if (auto* e = qobject_cast<QLineEdit*>(c.second); e && e != focus && e->hasSelectedText()) e->deselect();
     m_syncing = false;
+  }
+
+  // An edit's text as the layer holds it. A value set by the program shows
+  // from its first character (the cursor at the start); while the user
+  // types into the edit, the cursor stays where the typing puts it.
+  // True when the text changed.
+  bool ShowEditText(QLineEdit* e, const QString& text) {
+    if (e->text() == text) return false;
+    const int at = e->cursorPosition();
+    e->setText(text);
+    e->setCursorPosition(e == m_typing ? std::min(at, (int)text.size()) : 0);
+    return true;
   }
 
   std::map<HWND, DialogWindow*> m_windows;
   std::map<const QObject*, HWND> m_handles;
   bool m_syncing = false, m_waiting = false;
-  HWND m_pressed = nullptr;  // the trackbar the mouse holds
+  HWND m_pressed = nullptr;       // the trackbar the mouse holds
+  QLineEdit* m_typing = nullptr;  // the edit whose typed text the layer is taking
+  std::map<UINT, QPoint> m_last_place;  // each template's dialog where it was last hidden, this session
 };
 
 }  // namespace
@@ -516,13 +687,23 @@ WidgetInfo Widget(HWND h) {
   info.shown = w->isVisibleTo(w->window()) && (w->window() != w || w->isVisible());
   info.enabled = w->isEnabled();
   info.x = w->x(), info.y = w->y(), info.width = w->width(), info.height = w->height();
-  if (auto* e = qobject_cast<QLineEdit*>(w)) info.cursor = e->cursorPosition();
+  info.font_pixels = w->font().pixelSize();
+  const QPoint centre = w->mapToGlobal(w->rect().center());
+  info.screen_x = centre.x(), info.screen_y = centre.y();
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    info.cursor = e->cursorPosition();
+    // The character at the text area's left end (its scroll as last drawn).
+    const QRect inside = e->contentsRect();
+    info.first_shown = e->cursorPositionAt(QPoint(inside.left() + kEditMargin, inside.center().y()));
+  }
+  if (auto* l = qobject_cast<QLabel*>(w)) info.text_width = TextWidth(l->font(), l->text());
   if (auto* sl = qobject_cast<QSlider*>(w)) {
     info.value = sl->value();
     info.minimum_at_top = sl->orientation() == Qt::Vertical && sl->invertedAppearance();
   }
   if (auto* b = qobject_cast<QAbstractButton*>(w)) info.checked = b->isChecked();
   info.in_main_window = w->window() == w && MainWindow() && w->parentWidget() == MainWindow();
+  info.active = w->isActiveWindow();
   if (auto* e = qobject_cast<QLineEdit*>(w)) info.text = e->text().toStdWString();
   return info;
 }
@@ -539,6 +720,19 @@ bool Type(HWND control, int qt_key, const std::wstring& text) {
   if (!w) return false;
   QKeyEvent press(QEvent::KeyPress, qt_key, Qt::NoModifier, Q(text));
   QKeyEvent release(QEvent::KeyRelease, qt_key, Qt::NoModifier, Q(text));
+  QCoreApplication::sendEvent(w, &press);
+  QCoreApplication::sendEvent(w, &release);
+  return true;
+}
+
+bool ClickIn(HWND control) {
+  QWidget* w = g_front_end ? g_front_end->WidgetOf(control) : nullptr;
+  if (!w) return false;
+  const QPointF at(w->contentsRect().right() - kEditMargin, w->height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  w->setFocus(Qt::MouseFocusReason);
   QCoreApplication::sendEvent(w, &press);
   QCoreApplication::sendEvent(w, &release);
   return true;
@@ -569,6 +763,13 @@ bool CloseBox(HWND dialog) {
   QWidget* w = g_front_end ? g_front_end->WidgetOf(dialog) : nullptr;
   if (!w) return false;
   w->close();
+  return true;
+}
+
+bool MoveTo(HWND dialog, int x, int y) {
+  QWidget* w = g_front_end ? g_front_end->WidgetOf(dialog) : nullptr;
+  if (!w || !w->isWindow()) return false;
+  w->move(x, y);
   return true;
 }
 

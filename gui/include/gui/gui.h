@@ -38,14 +38,23 @@ struct WidgetInfo {
   int value = 0;                             // a trackbar's position
   bool minimum_at_top = false;               // a vertical trackbar's direction
   std::wstring text;                         // an edit's text
-  int cursor = 0;                            // an edit's cursor position (0: its first character shows)
+  int cursor = 0;                            // an edit's cursor position
+  int first_shown = 0;                       // an edit's first character in sight, as last drawn
+  int text_width = 0;                        // a label's text in its font (font metrics), pixels
+  int font_pixels = 0;                       // the widget's font size
+  int screen_x = 0, screen_y = 0;            // the widget's centre on the screen
   bool in_main_window = false;               // a dialog's window is a child of the modelling window
+  bool active = false;                       // a dialog's window is the active window
 };
 WidgetInfo Widget(HWND window);  // a control's widget or a dialog's window
 bool Click(HWND button);         // a click on the widget
 // A key typed into the widget (a Qt key code and the text it types).
 bool Type(HWND control, int qt_key, const std::wstring& text = std::wstring());
+// A click into the widget near its right end: the focus goes to it and an
+// edit's cursor to the character there (after a short text, its end).
+bool ClickIn(HWND control);
 bool CloseBox(HWND dialog);      // the window's close box
+bool MoveTo(HWND dialog, int x, int y);  // the window dragged by its title to x, y on the screen
 bool Drag(HWND trackbar, int pos);  // a thumb drag to pos, then the release
 }  // namespace testing
 
