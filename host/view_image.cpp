@@ -3,17 +3,18 @@
 // over it, and the last preview on top. Objects with a display mode of their
 // own for the host view's viewport are drawn in it: wireframe as edges and
 // iso curves without fill, rendered lit smooth with a highlight.
-#include <malloc.h>
-
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <queue>
 #include <sstream>
+#include <thread>
 
 #include "host_internal.h"
 
@@ -517,6 +518,109 @@ std::vector<int> PaintOrder(const std::vector<std::vector<int>>& after, const st
   return order;
 }
 
+// A shaded object's triangles and outline, worked out ahead.
+struct Shaded {
+  std::vector<Triangle> tris;
+  std::vector<ON_Line> outline;
+  bool done = false;
+};
+
+// The colour shaded surfaces of the object take.
+ON_Color FillOf(const CRhinoDoc& doc, const CRhinoObject& o) {
+  const ON_Color colour = ObjectColor(doc, o);
+  return colour == ON_Color(0, 0, 0) || colour == ON_Color::UnsetColor ? kMetal : colour;
+}
+
+// Runs work(0 .. count - 1) on every core; each index once. A failure of
+// one piece of work leaves it undone (the caller does it again in order).
+void OnAllCores(size_t count, const std::function<void(size_t)>& work) {
+  const size_t threads = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+  std::atomic<size_t> next{0};
+  auto run = [&] {
+    for (size_t i; (i = next++) < count;) {
+      try {
+        work(i);
+      } catch (...) {
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (size_t k = 1; k < threads; k++) pool.emplace_back(run);
+  run();
+  for (std::thread& t : pool) t.join();
+}
+
+// What a picture was drawn from, as bytes: the view, the layers, every
+// object's geometry (by identity: the document replaces geometry, never
+// edits it), kind of look, colours and state, and the preview. `held`
+// keeps the identities honest: while the geometry lives, its address is
+// its own. A preview with shaded breps is not keyed (uncached).
+struct PictureKey {
+  std::string bytes;
+  std::vector<std::weak_ptr<const void>> held;
+  bool cacheable = true;
+
+  template <class T>
+  void Add(const T& v) {
+    bytes.append((const char*)&v, sizeof v);
+  }
+  void Add(const ON_3dPoint& p) { Add(p.x), Add(p.y), Add(p.z); }
+  void Add(const std::wstring& w) { Add(w.size()), bytes.append((const char*)w.data(), w.size() * sizeof(wchar_t)); }
+  void Add(const ON_Color& c) { Add(c.Red()), Add(c.Green()), Add(c.Blue()); }
+  bool Alive() const {
+    for (const auto& h : held)
+      if (h.expired()) return false;
+    return true;
+  }
+};
+
+PictureKey KeyOf(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std::string& view, const ON_UUID& viewport_id,
+                 const ON_Viewport& preview_vp) {
+  PictureKey k;
+  k.bytes = view;
+  k.Add('\0');
+  for (int i = 0; i < doc.m_layer_table.LayerCount(); i++) {
+    const ON_Layer& l = doc.m_layer_table[i];
+    k.Add(std::wstring((const wchar_t*)l.m_name)), k.Add(l.m_color), k.Add(l.m_visible);
+  }
+  for (const CRhinoObject* o : doc.Objects()) {
+    if (!o) continue;
+    const CRhinoObjectAttributes& a = o->Attributes();
+    k.Add(o->RuntimeSerialNumber()), k.Add(o->IsDeleted()), k.Add(a.m_mode), k.Add(a.m_layer_index);
+    k.Add(a.m_color_source), k.Add(a.m_color), k.Add(a.m_object_decoration);
+    k.Add(o->m_geometry.get()), k.Add(RhinoObjectLookIn(*o, viewport_id));
+    if (o->m_geometry) k.held.push_back(o->m_geometry);
+  }
+  k.Add(frame != nullptr);
+  if (frame) {
+    for (const CRhinoDrawRecord& r : frame->records) {
+      if (r.kind == CRhinoDrawRecord::ShadedBreps && !r.shades.empty()) k.cacheable = false;
+      k.Add(r.kind), k.Add(r.color), k.Add(r.thickness), k.Add(r.pattern), k.Add(r.points.size());
+      for (const ON_3dPoint& p : r.points) k.Add(p);
+      k.Add(r.polylines.size());
+      for (const auto& pl : r.polylines) {
+        k.Add(pl.size());
+        for (const ON_3dPoint& p : pl) k.Add(p);
+      }
+      k.Add(r.screen.x), k.Add(r.screen.y), k.Add(r.text), k.Add(r.height), k.Add(r.font), k.Add(r.centered);
+    }
+    k.Add(preview_vp.Target()), k.Add(ON_3dPoint(preview_vp.CameraX())), k.Add(ON_3dPoint(preview_vp.CameraY()));
+    k.Add(preview_vp.Scale()), k.Add(preview_vp.Width()), k.Add(preview_vp.Height());
+  }
+  return k;
+}
+
+// The last picture drawn and what it was drawn from: an image asked for
+// again of an unchanged document and view is written from it.
+struct LastPicture {
+  PictureKey key;
+  std::string svg;
+};
+LastPicture& Last() {
+  static LastPicture last;
+  return last;
+}
+
 }  // namespace
 
 bool ViewFrame(const std::string& view, ON_3dVector* right, ON_3dVector* up) {
@@ -549,6 +653,12 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
     if (err) *err = "view images are written as SVG; use a file name ending in .svg.";
     return false;
   }
+  const ON_UUID viewport_id = ImageViewportId();
+  const ON_Viewport& preview_vp = RhinoApp().DrawingView()->ActiveViewport().VP();
+  PictureKey key = KeyOf(doc, frame, view, viewport_id, preview_vp);
+  if (key.cacheable && Last().key.cacheable && Last().key.bytes == key.bytes && Last().key.Alive())
+    return WriteTextFile(path, Last().svg, err);
+  Last() = LastPicture();
   const int width = 1000, height = 800;
   ON_Viewport vp;
   vp.SetCameraFrame(right, up);
@@ -569,34 +679,33 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
   // Meshes as fine as the picture needs: a fraction of the whole model's size.
   const double deflection = model_box.IsValid() ? 0.001 * model_box.Diagonal().Length() : 0.01;
 
-  // The display meshes first (they stay with their breps), then room for
-  // every triangle at once: the picture's passing work leaves no holes
-  // between kept ones.
-  size_t room = 0;
-  auto count = [&room](const ON_Mesh& m) {
-    for (const ON_MeshFace& f : m.m_F) room += f.IsTriangle() ? 1 : 2;
-  };
-  for (const CRhinoObject* o : shown) {
-    if (const ON_Brep* b = ON_Brep::Cast(o->Geometry())) {
-      for (const std::shared_ptr<const ON_Mesh>& m : b->DisplayMeshes(deflection))
-        if (m) count(*m);
-    } else if (const ON_Mesh* m = ON_Mesh::Cast(o->Geometry())) {
-      count(*m);
-    }
+  // Shaded breps first, on all cores: each brep's display meshes (made once
+  // per version of the object and kept with it) and its lit triangles.
+  std::vector<Shaded> shaded(shown.size());
+  {
+    std::vector<size_t> todo;
+    for (size_t i = 0; i < shown.size(); i++)
+      if (ON_Brep::Cast(shown[i]->Geometry()) && RhinoObjectLookIn(*shown[i], viewport_id) != RhinoObjectLook::wireframe)
+        todo.push_back(i);
+    OnAllCores(todo.size(), [&](size_t k) {
+      const CRhinoObject& o = *shown[todo[k]];
+      Shaded& out = shaded[todo[k]];
+      AddBrep(*ON_Brep::Cast(o.Geometry()), deflection, FillOf(doc, o), toward_viewer, out.tris, out.outline);
+      out.done = true;
+    });
   }
-  std::vector<Triangle> tris;
-  tris.reserve(room);
+  std::vector<std::vector<Triangle>> blocks;
   std::vector<Wire> edges, curves;
   std::vector<std::pair<std::vector<ON_Line>, std::string>> outlines;
   std::vector<std::pair<const ON_TextDot*, ON_Color>> dots;
   std::map<int, int> dots_on_layer;
   ON_BoundingBox box;
-  const ON_UUID viewport_id = ImageViewportId();
-  for (const CRhinoObject* o : shown) {
+  for (size_t at = 0; at < shown.size(); at++) {
+    const CRhinoObject* o = shown[at];
     const ON_Geometry& g = *o->Geometry();
     const ON_Color colour = ObjectColor(doc, *o);
     const bool plain = colour == ON_Color(0, 0, 0) || colour == ON_Color::UnsetColor;
-    const ON_Color fill = plain ? kMetal : colour;
+    const ON_Color fill = FillOf(doc, *o);
     const std::string dark = Hex(Scaled(fill, 0.3));
     if (const ON_TextDot* dot = ON_TextDot::Cast(&g)) {
       dots.push_back({dot, colour});
@@ -621,8 +730,11 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
       continue;
     }
     std::vector<ON_Line> outline;
-    const size_t first_triangle = tris.size();
-    if (const ON_Brep* b = ON_Brep::Cast(&g)) {
+    std::vector<Triangle> tris;
+    if (shaded[at].done) {
+      tris.swap(shaded[at].tris);
+      outline.swap(shaded[at].outline);
+    } else if (const ON_Brep* b = ON_Brep::Cast(&g)) {
       AddBrep(*b, deflection, fill, toward_viewer, tris, outline);
     } else if (const ON_Mesh* m = ON_Mesh::Cast(&g)) {
       AddMesh(*m, fill, m->IsClosed(), 40 * ON_PI / 180, true, toward_viewer, tris, outline);
@@ -631,7 +743,8 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
       if (b) AddBrep(*b, deflection, fill, toward_viewer, tris, outline);
     }
     if (look == RhinoObjectLook::rendered)
-      for (size_t i = first_triangle; i < tris.size(); i++) tris[i].rendered = true;
+      for (Triangle& t : tris) t.rendered = true;
+    if (!tris.empty()) blocks.push_back(std::move(tris));
     if (!outline.empty()) outlines.push_back({std::move(outline), dark});
     if (ON_Mesh::Cast(&g)) continue;  // shaded and outlined only
     RhinoGeometryWires(g, wires);
@@ -649,14 +762,18 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
       if (r.kind != CRhinoDrawRecord::ShadedBreps) continue;
       for (const CRhinoDrawShade& shade : r.shades) {
         std::vector<ON_Line> outline;
+        blocks.emplace_back();
         if (const ON_Mesh* mesh = shade.Mesh())
-          AddMesh(*mesh, r.color, shade.Closed(), 40 * ON_PI / 180, true, toward_viewer, tris, outline);
+          AddMesh(*mesh, r.color, shade.Closed(), 40 * ON_PI / 180, true, toward_viewer, blocks.back(), outline);
         if (!outline.empty()) outlines.push_back({std::move(outline), Hex(Scaled(r.color, 0.3))});
       }
     }
-  for (const Triangle& t : tris)
-    for (const ON_3dPoint& p : t.p) box.Union(p);
-  const ON_Viewport& preview_vp = RhinoApp().DrawingView()->ActiveViewport().VP();
+  size_t triangles = 0;
+  for (const std::vector<Triangle>& block : blocks) {
+    triangles += block.size();
+    for (const Triangle& t : block)
+      for (const ON_3dPoint& p : t.p) box.Union(p);
+  }
   if (frame) {
     for (const CRhinoDrawRecord& r : frame->records) {
       for (const ON_3dPoint& p : r.points) box.Union(p);
@@ -679,25 +796,24 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
     ON_Color fill;
   };
   std::vector<Face> faces;
-  faces.reserve(tris.size());
-  for (const Triangle& t : tris) {
-    ON_3dVector n = t.n;
-    if (n * toward_viewer < 0) {
-      if (t.solid && t.flat * toward_viewer < 0) continue;
-      if (!t.solid) n = -n;
+  faces.reserve(triangles);
+  for (const std::vector<Triangle>& block : blocks) {
+    for (const Triangle& t : block) {
+      ON_3dVector n = t.n;
+      if (n * toward_viewer < 0) {
+        if (t.solid && t.flat * toward_viewer < 0) continue;
+        if (!t.solid) n = -n;
+      }
+      Face f;
+      for (int k = 0; k < 3; k++) f.s[k] = vp.WorldToScreen(t.p[k]), f.d[k] = ON_3dVector(t.p[k]) * toward_viewer;
+      f.depth = (f.d[0] + f.d[1] + f.d[2]) / 3;
+      f.fill = t.rendered ? RenderedFill(t.colour, n, light, toward_viewer)
+                          : Scaled(t.colour, 0.3 + 0.7 * std::max(0.0, n * light));
+      faces.push_back(f);
     }
-    Face f;
-    for (int k = 0; k < 3; k++) f.s[k] = vp.WorldToScreen(t.p[k]), f.d[k] = ON_3dVector(t.p[k]) * toward_viewer;
-    f.depth = (f.d[0] + f.d[1] + f.d[2]) / 3;
-    f.fill = t.rendered ? RenderedFill(t.colour, n, light, toward_viewer)
-                        : Scaled(t.colour, 0.3 + 0.7 * std::max(0.0, n * light));
-    faces.push_back(f);
   }
-  // Done with the triangles: their room goes back before the depth buffer
-  // takes its own (freed memory of the size of these two would otherwise
-  // stay with the program).
-  std::vector<Triangle>().swap(tris);
-  malloc_trim(0);
+  // Done with the triangles: their room serves the depth buffer.
+  std::vector<std::vector<Triangle>>().swap(blocks);
 
   // Painter's order: back to front by the centres' depths, except that a
   // triangle is painted after every triangle it hides at some sample of a
@@ -801,7 +917,10 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
   }
   svg << "</g>\n</svg>\n";
 
-  return WriteTextFile(path, svg.str(), err);
+  std::string text = svg.str();
+  const bool ok = WriteTextFile(path, text, err);
+  if (key.cacheable) Last() = LastPicture{std::move(key), std::move(text)};
+  return ok;
 }
 
 }  // namespace jhost

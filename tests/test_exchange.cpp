@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "solid_fixtures.h"
 #include "support.h"
 
 namespace {
@@ -309,32 +310,12 @@ TEST_F(Exchange, UnwritableTargetsSayWhy) {
   }
 }
 
-// A dense wavy sheet: a bicubic surface of 300 x 300 spans over 10 x 10,
-// its control points 0.02 above and below the plane in a checkerboard.
-std::unique_ptr<ON_Brep> DenseSheet() {
-  const int kSpans = 300, kCvs = kSpans + 3;
-  ON_NurbsSurface* s = new ON_NurbsSurface(3, false, 4, 4, kCvs, kCvs);
-  for (int dir = 0; dir < 2; dir++) {
-    s->m_knot[dir].clear();
-    for (int k = 0; k < 2; k++) s->m_knot[dir].push_back(0);
-    for (int k = 0; k <= kSpans; k++) s->m_knot[dir].push_back(k);
-    for (int k = 0; k < 2; k++) s->m_knot[dir].push_back(kSpans);
-  }
-  for (int i = 0; i < kCvs; i++)
-    for (int j = 0; j < kCvs; j++)
-      s->SetCV(i, j, ON_3dPoint(10.0 * i / (kCvs - 1), 10.0 * j / (kCvs - 1), (i + j) % 2 ? 0.02 : -0.02));
-  ON_Surface* srf = s;
-  std::unique_ptr<ON_Brep> b(ON_Brep::Create(srf));
-  delete srf;
-  return b;
-}
-
 // A ring with every slider at an end took 294 s and 870 MB to export as
 // STL: the engine's mesher lays a grid through every knot span, whatever
 // the tolerance. A dense object is meshed within its budget, coarser, with
 // one line naming it; Escape stops the export and the old file stays.
 TEST_F(Exchange, ADenseObjectIsMeshedWithinItsBudgetAndEscapeKeepsTheOldFile) {
-  std::unique_ptr<ON_Brep> sheet = DenseSheet();
+  std::unique_ptr<ON_Brep> sheet = jtest::DenseSheet();
   ASSERT_TRUE(sheet);
   AddNamed("sheet", *sheet);
   AddBox("box", ON_3dPoint(20, 0, 0), ON_3dPoint(21, 1, 1));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "solid_fixtures.h"
 #include "support.h"
 
 namespace {
@@ -203,6 +204,63 @@ TEST_F(ViewImageTest, OpenSurfaceIsShadedFromEitherSide) {
   }
   ASSERT_FALSE(fills.empty());
   for (const std::string& f : fills) EXPECT_EQ(f, fills.front());
+}
+
+class ViewImageBudget : public ViewImageTest {
+ protected:
+  std::string WriteText(const char* view) {
+    Write(view);
+    std::ifstream in(PublicDir() + "/view.svg");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+};
+
+// A ring with every slider at an end took 13 s to draw: the engine's mesher
+// lays a grid through every knot span, whatever the tolerance. A dense
+// object is drawn within its budget, coarser, with one line naming it; the
+// object beside it is drawn as asked.
+TEST_F(ViewImageBudget, ADenseObjectIsDrawnWithinItsBudget) {
+  std::unique_ptr<ON_Brep> sheet = jtest::DenseSheet();
+  ASSERT_TRUE(sheet);
+  AddNamed("sheet", *sheet);
+  AddBox("box", ON_3dPoint(20, 0, 0), ON_3dPoint(21, 1, 1));
+  // The model's box, 21 x 10 x 1.02, has a diagonal of 23.28: deflection
+  // 0.02328. The sheet's diagonal 14.14 gives 3 x 14.14 / 0.02328 = 1822
+  // grid triangles, under the least budget of 2000. Its grid holds
+  // 2 x 200 x 200 = 80000 (the mesher keeps at most 200 rows a way).
+  size_t polygons = 0;
+  for (const Element& e : Write("top")) polygons += e.tag == "polygon";
+  EXPECT_NE(Output().find("sheet is drawn coarser (its knot grid of 80000 triangles is over its budget of 2000)."),
+            std::string::npos)
+      << Output();
+  EXPECT_EQ(Output().find("box is drawn coarser"), std::string::npos) << Output();
+  // The coarser sheet is meshed from a grid of about the budget's
+  // triangles; drawn whole it would take over 80000.
+  EXPECT_GT(polygons, 2u);
+  EXPECT_LT(polygons, 2 * 2000u + 12u);
+}
+
+// The second image of an unchanged document is the first again; a change of
+// colour, or an object taken away, shows in the next one.
+TEST_F(ViewImageBudget, AnImageAgainFollowsTheDocument) {
+  AddBox("box");
+  CRhinoObject* ball = AddSphere("ball", ON_3dPoint(20, 0, 0), 3);
+  ASSERT_TRUE(ball);
+  const std::string first = WriteText("iso");
+  EXPECT_EQ(WriteText("iso"), first);
+  CRhinoObjectAttributes a = ball->Attributes();
+  a.m_color = ON_Color(200, 0, 0);
+  a.m_color_source = CRhinoObjectAttributes::color_from_object;
+  ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(ball), a));
+  const std::string red = WriteText("iso");
+  EXPECT_NE(red, first);
+  EXPECT_NE(WriteText("top"), red);
+  Doc().DeleteObject(ball);
+  const std::string alone = WriteText("iso");
+  EXPECT_NE(alone, red);
+  EXPECT_NE(alone, first);
 }
 
 }  // namespace

@@ -208,8 +208,12 @@ class ON_Brep : public ON_Geometry {
   // the given deflection: made by one meshing of a copy the first time they
   // are asked for, then kept with the brep and shared by every view of this
   // version of the object (dropped when the brep changes; the latest two
-  // deflections are kept). A face that could not be meshed has no entry's
-  // mesh (null).
+  // deflections are kept; merged faces are split into their pieces once
+  // per version). A brep over the exports' mesh budget at this deflection
+  // is meshed from the same coarser stand-in, and one line names its
+  // object when the meshes are made. A face that could not be meshed has no
+  // entry's mesh (null). Safe to call for different breps from several
+  // threads at once.
   std::vector<std::shared_ptr<const ON_Mesh>> DisplayMeshes(double deflection) const;
 
   // Exact text form for document files (engine's own format). Reading it

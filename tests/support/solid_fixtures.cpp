@@ -22,6 +22,24 @@ void AddTetrahedron(ON_Mesh& m, const ON_3dPoint p[4]) {
 
 }  // namespace
 
+std::unique_ptr<ON_Brep> DenseSheet() {
+  const int kSpans = 300, kCvs = kSpans + 3;
+  ON_NurbsSurface* s = new ON_NurbsSurface(3, false, 4, 4, kCvs, kCvs);
+  for (int dir = 0; dir < 2; dir++) {
+    s->m_knot[dir].clear();
+    for (int k = 0; k < 2; k++) s->m_knot[dir].push_back(0);
+    for (int k = 0; k <= kSpans; k++) s->m_knot[dir].push_back(k);
+    for (int k = 0; k < 2; k++) s->m_knot[dir].push_back(kSpans);
+  }
+  for (int i = 0; i < kCvs; i++)
+    for (int j = 0; j < kCvs; j++)
+      s->SetCV(i, j, ON_3dPoint(10.0 * i / (kCvs - 1), 10.0 * j / (kCvs - 1), (i + j) % 2 ? 0.02 : -0.02));
+  ON_Surface* srf = s;
+  std::unique_ptr<ON_Brep> b(ON_Brep::Create(srf));
+  delete srf;
+  return b;
+}
+
 ON_Mesh* MakeBoxMesh(const ON_3dPoint& a, const ON_3dPoint& b, bool inward) {
   const ON_3dPoint c[8] = {{a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, b.y, a.z}, {a.x, b.y, a.z},
                            {a.x, a.y, b.z}, {b.x, a.y, b.z}, {b.x, b.y, b.z}, {a.x, b.y, b.z}};

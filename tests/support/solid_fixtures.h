@@ -1,6 +1,8 @@
-// Closed and broken meshes for the weighing tests (owned by the caller).
+// Closed and broken meshes for the weighing tests, and a dense sheet for
+// the mesh budget (owned by the caller).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,11 @@ ON_Mesh* MakeHexahedronMesh(const ON_3dPoint corners[8], bool inward = false);
 // One closed mesh of two tetrahedra that share only the edge (0,0,0)-(0,0,1)
 // (a non-manifold "bowtie"), faces pointing out; each tetrahedron holds 1/6.
 ON_Mesh* MakeBowtieMesh();
+
+// A dense wavy sheet: a bicubic surface of 300 x 300 spans over the square
+// 0..10 x 0..10, its control points 0.02 above and below the plane in a
+// checkerboard. Null when the layer refuses it.
+std::unique_ptr<ON_Brep> DenseSheet();
 
 // The live text dots of a document in document order (text as UTF-8).
 struct DotSeen {

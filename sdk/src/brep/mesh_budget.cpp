@@ -182,6 +182,23 @@ class SurfaceSwap : public BRepTools_Modification {
 
 }  // namespace
 
+namespace {
+constexpr double kGridTrianglesPerStep = 3, kMinGridTriangles = 2000;
+}  // namespace
+
+double MeshBudget(double size, double deflection) {
+  if (!(deflection > 0) || !std::isfinite(size)) return kMinGridTriangles;
+  return std::max(kMinGridTriangles, kGridTrianglesPerStep * size / deflection);
+}
+
+BudgetCheck CheckMeshBudget(const TopoDS_Shape& shape, double size, double deflection) {
+  BudgetCheck c;
+  c.grid = KnotGridTriangles(shape);
+  c.budget = MeshBudget(size, deflection);
+  if (c.grid > c.budget) c.scale = std::sqrt(c.budget / c.grid);
+  return c;
+}
+
 double KnotGridTriangles(const TopoDS_Shape& shape) {
   double total = 0;
   try {

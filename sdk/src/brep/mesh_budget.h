@@ -10,6 +10,20 @@
 
 namespace occt_bridge {
 
+// The mesh budget of a shape whose box has diagonal `size`, meshed at
+// `deflection`: the knot-grid triangles (below) the mesher may start from,
+// kGridTrianglesPerStep per step of the deflection along the diagonal, at
+// least kMinGridTriangles. Exports, view images and the window share it.
+double MeshBudget(double size, double deflection);
+
+// The knot grid of `shape` against its budget; `scale` is 1 within it, else
+// the share of spans each way (0 .. 1) that brings the grid to the budget.
+struct BudgetCheck {
+  double grid = 0, budget = 0, scale = 1;
+  bool Over() const { return scale < 1; }
+};
+BudgetCheck CheckMeshBudget(const TopoDS_Shape& shape, double size, double deflection);
+
 // The triangles of the faces' knot grids: 2 x spans(u) x spans(v) over each
 // face's parameter range (a face on another kind of surface counts 2).
 double KnotGridTriangles(const TopoDS_Shape& shape);

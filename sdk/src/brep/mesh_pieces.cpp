@@ -26,8 +26,11 @@
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Wire.hxx>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace occt_bridge {
 
@@ -172,10 +175,9 @@ bool AllMeshed(const std::vector<std::vector<TopoDS_Face>>& faces) {
   return true;
 }
 
-// Splits the copy's merged faces and flattens their flat pieces; `faces`
-// gets each face's pieces. False when nothing needed it or it failed.
-bool InPieces(const TopoDS_Shape& copy, const TopTools_IndexedMapOfShape& map, double deflection,
-              std::vector<std::vector<TopoDS_Face>>& faces) {
+// Splits the copy's merged faces and flattens their flat pieces into `p`.
+// False when nothing needed it or it failed.
+bool InPieces(const TopoDS_Shape& copy, const TopTools_IndexedMapOfShape& map, MeshPieces& p) {
   bool any = false;
   for (int i = 1; i <= map.Extent() && !any; i++) any = IsMerged(TopoDS::Face(map(i)));
   if (!any) return false;
@@ -195,42 +197,84 @@ bool InPieces(const TopoDS_Shape& copy, const TopTools_IndexedMapOfShape& map, d
     const TopoDS_Face plane = FlatFace(f);
     if (!plane.IsNull()) flat->Replace(f, plane);
   }
-  const TopoDS_Shape meshed = flat->Apply(divided);
-  BRepMesh_IncrementalMesh mesher(meshed, deflection, false, kAngle, false);
-  faces.assign(map.Extent(), {});
+  p.shape = flat->Apply(divided);
+  p.faces.assign(map.Extent(), {});
   for (int i = 1; i <= map.Extent(); i++) {
     std::vector<TopoDS_Face> pieces;
     FacesOf(context->Apply(map(i)), pieces);
-    for (const TopoDS_Face& p : pieces) FacesOf(flat->Apply(p), faces[i - 1]);
+    for (const TopoDS_Face& f : pieces) FacesOf(flat->Apply(f), p.faces[i - 1]);
   }
-  return AllMeshed(faces);
+  p.split = true;
+  return true;
+}
+
+// Each face of a fresh copy as it stands.
+void Whole(const TopoDS_Shape& shape, MeshPieces& p) {
+  TopTools_IndexedMapOfShape map;
+  p.shape = BRepBuilderAPI_Copy(shape, false, false).Shape();
+  TopExp::MapShapes(p.shape, TopAbs_FACE, map);
+  p.faces.assign(map.Extent(), {});
+  for (int i = 1; i <= map.Extent(); i++) p.faces[i - 1].push_back(TopoDS::Face(map(i)));
+  p.split = false;
+}
+
+// The mesher takes and gives back blocks of a few hundred kilobytes for
+// every face. By default the C library hands such blocks to the system at
+// each free (the heap's top cut back, mappings dropped), and every later
+// block is faulted in again: with several meshing threads each drop also
+// stops the other cores to flush their address caches. Three times the
+// meshing itself went there; the blocks stay with the program instead (up
+// to kKeptTop at a heap's top; blocks under kMappedFrom from the heap).
+constexpr int kKeptTop = 64 << 20, kMappedFrom = 32 << 20;
+
+void KeepMeshingMemory() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_MMAP_THRESHOLD, kMappedFrom);
+    mallopt(M_TRIM_THRESHOLD, kKeptTop);
+  });
 }
 
 }  // namespace
 
-bool MeshedFaces(const TopoDS_Shape& shape, double deflection, std::vector<std::vector<TopoDS_Face>>& faces) {
-  faces.clear();
+std::shared_ptr<MeshPieces> PiecesOf(const TopoDS_Shape& shape) {
+  auto p = std::make_shared<MeshPieces>();
+  p->source = shape;
   try {
     TopTools_IndexedMapOfShape map;
-    {
-      const TopoDS_Shape copy = BRepBuilderAPI_Copy(shape, false, false).Shape();
-      TopExp::MapShapes(copy, TopAbs_FACE, map);
-      try {
-        if (InPieces(copy, map, deflection, faces)) return true;
-      } catch (Standard_Failure&) {
-      }
-    }
-    // Face by face as they stand, on a fresh copy.
-    map.Clear();
     const TopoDS_Shape copy = BRepBuilderAPI_Copy(shape, false, false).Shape();
     TopExp::MapShapes(copy, TopAbs_FACE, map);
-    BRepMesh_IncrementalMesh mesher(copy, deflection, false, kAngle, false);
-    faces.assign(map.Extent(), {});
-    for (int i = 1; i <= map.Extent(); i++) faces[i - 1].push_back(TopoDS::Face(map(i)));
+    try {
+      if (InPieces(copy, map, *p)) return p;
+    } catch (Standard_Failure&) {
+    }
+    Whole(shape, *p);
   } catch (Standard_Failure&) {
-    faces.clear();
+    return nullptr;
+  }
+  return p;
+}
+
+bool MeshPiecesAt(MeshPieces& p, double deflection) {
+  KeepMeshingMemory();
+  try {
+    BRepTools::Clean(p.shape);
+    BRepMesh_IncrementalMesh mesher(p.shape, deflection, false, kAngle, false);
+    if (!p.split || AllMeshed(p.faces)) return true;
+    // A piece the mesher left empty: the faces as they stand.
+    Whole(p.source, p);
+    BRepMesh_IncrementalMesh again(p.shape, deflection, false, kAngle, false);
+  } catch (Standard_Failure&) {
     return false;
   }
+  return true;
+}
+
+bool MeshedFaces(const TopoDS_Shape& shape, double deflection, std::vector<std::vector<TopoDS_Face>>& faces) {
+  faces.clear();
+  const std::shared_ptr<MeshPieces> p = PiecesOf(shape);
+  if (!p || !MeshPiecesAt(*p, deflection)) return false;
+  faces = p->faces;
   return true;
 }
 

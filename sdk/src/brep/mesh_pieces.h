@@ -8,12 +8,32 @@
 // and a polar cap's columns would otherwise cover the whole surface.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
 namespace occt_bridge {
+
+// A shape made ready for meshing, once per version of a brep: a copy of the
+// topology (sharing the geometry) with merged faces split into their pieces
+// and flat pieces on planes. `faces` holds, for each face of the source in
+// the explorer's order, the faces of `shape` that cover it.
+struct MeshPieces {
+  TopoDS_Shape source, shape;
+  std::vector<std::vector<TopoDS_Face>> faces;
+  bool split = false;  // merged faces were split
+};
+
+// The pieces of `shape` (each face whole where it has no joint or the split
+// fails); null when the engine fails.
+std::shared_ptr<MeshPieces> PiecesOf(const TopoDS_Shape& shape);
+
+// Meshes the pieces at the deflection, earlier triangulations dropped
+// first; a split whose piece was left without triangles falls back to the
+// faces as they stand. False when the engine fails.
+bool MeshPiecesAt(MeshPieces& p, double deflection);
 
 // Meshes a copy of `shape` (sharing its geometry) at the deflection; `faces`
 // gets, for each face of the shape in the explorer's order, the meshed faces

@@ -16,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@
 #include "on_brep.h"
 
 namespace occt_bridge {
+
+struct MeshPieces;  // mesh_pieces.h
 
 inline gp_Pnt ToPnt(const ON_3dPoint& p) { return gp_Pnt(p.x, p.y, p.z); }
 inline gp_Vec ToVec(const ON_3dVector& v) { return gp_Vec(v.x, v.y, v.z); }
@@ -134,8 +137,13 @@ struct ON_BrepQueryCache {
   std::map<std::pair<int, double>, std::shared_ptr<IntCurvesFace_ShapeIntersector>> face_intersectors;
   // The same for the whole shape, by tolerance.
   std::map<double, std::shared_ptr<IntCurvesFace_ShapeIntersector>> shape_intersectors;
-  // Display meshes per face, by deflection (the latest last).
+  // Display meshes per face, by deflection (the latest last), made from
+  // the pieces of the shape (split once per version; `pieces_scale` < 1:
+  // of the coarser stand-in the mesh budget asked for). One lock for them.
+  std::mutex display_lock;
   std::vector<std::pair<double, std::vector<std::shared_ptr<const ON_Mesh>>>> display_meshes;
+  std::shared_ptr<occt_bridge::MeshPieces> pieces;
+  double pieces_scale = 1;
 };
 
 struct ON_BrepImpl {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <tuple>
 
@@ -45,10 +46,13 @@
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Wire.hxx>
 
+#include "brep/mesh_budget.h"
 #include "brep/mesh_pieces.h"
 #include "brep/occt_bridge.h"
 #include "brep/shape_checks.h"
 #include "on_finite.h"
+#include "rhino_app.h"
+#include "rhino_doc.h"
 #include "rhino_guarded_read.h"
 
 using namespace occt_bridge;
@@ -806,20 +810,64 @@ ON_Mesh* ON_Brep::CreateMesh(double deflection) const {
   return mesh;
 }
 
+namespace {
+
+// One line when a brep is drawn coarser than asked: the object of the
+// active document that holds it by name (else #serial), or "a shape" for
+// one outside the document (a preview).
+void SayDrawnCoarser(const ON_Brep& b, const occt_bridge::BudgetCheck& check) {
+  static std::mutex printing;
+  std::lock_guard<std::mutex> lock(printing);
+  std::string who = "a shape";
+  if (const CRhinoDoc* doc = RhinoApp().ActiveDoc())
+    for (const CRhinoObject* o : doc->Objects())
+      if (o && !o->IsDeleted() && o->Geometry() == &b) {
+        const std::string name = ON_WideToUtf8(o->Attributes().Name() ? o->Attributes().Name() : L"");
+        who = name.empty() ? "#" + std::to_string(o->RuntimeSerialNumber()) : name;
+        break;
+      }
+  RhinoApp().Print("%s is drawn coarser (its knot grid of %.0f triangles is over its budget of %.0f).\n", who.c_str(),
+                   check.grid, check.budget);
+}
+
+}  // namespace
+
 std::vector<std::shared_ptr<const ON_Mesh>> ON_Brep::DisplayMeshes(double deflection) const {
   if (!m_impl || m_impl->shape.IsNull()) return {};
-  if (!(deflection > 0.0)) deflection = 0.01;
+  if (!(deflection > 0.0) || !std::isfinite(deflection)) deflection = 0.01;
   ON_BrepQueryCache& c = m_impl->Cache(*this);
+  std::lock_guard<std::mutex> lock(c.display_lock);
   for (const auto& entry : c.display_meshes)
     if (entry.first == deflection) return entry.second;
+  // Within the mesh budget at this deflection, else a coarser stand-in
+  // meshed as much coarser as its grid (as exports do).
+  ON_BoundingBox box;
+  const double size = GetLooseBoundingBox(box) ? box.Diagonal().Length() : 0;
+  const occt_bridge::BudgetCheck check = occt_bridge::CheckMeshBudget(m_impl->shape, size, deflection);
+  if (!c.pieces || c.pieces_scale != check.scale) {
+    TopoDS_Shape shape = m_impl->shape;
+    if (check.Over()) {
+      const TopoDS_Shape coarse = occt_bridge::CoarsenedShape(shape, check.scale);
+      if (!coarse.IsNull()) shape = coarse;
+    }
+    c.pieces = occt_bridge::PiecesOf(shape);
+    c.pieces_scale = check.scale;
+  }
+  if (check.Over()) SayDrawnCoarser(*this, check);
   std::vector<std::shared_ptr<const ON_Mesh>> meshes(FaceCount());
-  std::vector<std::vector<TopoDS_Face>> faces;
-  if (occt_bridge::MeshedFaces(m_impl->shape, deflection, faces)) {
+  const double mesh_deflection = deflection / (check.scale * check.scale);
+  if (c.pieces && occt_bridge::MeshPiecesAt(*c.pieces, mesh_deflection)) {
+    const auto& faces = c.pieces->faces;
     for (size_t fi = 0; fi < faces.size() && (int)fi < FaceCount(); fi++) {
       auto mesh = std::make_shared<ON_Mesh>();
       std::map<std::tuple<double, double, double>, int> index;
       for (const TopoDS_Face& f : faces[fi]) AppendFace(f, *mesh, index);
       if (mesh->m_F.Count() > 0) meshes[fi] = mesh;
+    }
+    // The triangles now live in the meshes.
+    try {
+      BRepTools::Clean(c.pieces->shape);
+    } catch (Standard_Failure&) {
     }
   }
   if (c.display_meshes.size() >= 2) c.display_meshes.erase(c.display_meshes.begin());

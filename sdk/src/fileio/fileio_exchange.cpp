@@ -639,20 +639,16 @@ double Deflection(const ON_Brep& b) {
   return std::min(0.01, std::max(1e-4, bb.Diagonal().Length() * 1e-3));
 }
 
-// The mesh budget of a brep: the triangles of its knot grid the engine's
-// mesher may start from, in proportion to its size in steps of the
-// deflection (kGridTrianglesPerStep per step of its box's diagonal), at
-// least kMinGridTriangles. Beyond it the brep is meshed coarser.
-constexpr double kGridTrianglesPerStep = 3, kMinGridTriangles = 2000;
 // CPU time of meshing one object, a bound the budget keeps far off.
 constexpr double kMeshSeconds = 60;
 // Progress lines of a long export, this often.
 constexpr double kProgressSeconds = 2;
 
-double MeshBudget(const ON_Brep& b, double deflection) {
+// The mesh budget of a brep (mesh_budget.h) at the deflection.
+BudgetCheck BrepBudget(const ON_Brep& b, double deflection) {
   ON_BoundingBox bb;
   const double size = b.GetLooseBoundingBox(bb) ? bb.Diagonal().Length() : 0;
-  return std::max(kMinGridTriangles, kGridTrianglesPerStep * size / deflection);
+  return CheckMeshBudget(Shape(b), size, deflection);
 }
 
 // An object as a message names it: its name, else #serial.
@@ -888,11 +884,11 @@ bool RhinoExportFile(const CRhinoDoc& doc, const std::string& path, bool selecte
         }
         if (it.brep) {
           it.deflection = Deflection(*it.brep);
-          const double grid = KnotGridTriangles(Shape(*it.brep)), budget = MeshBudget(*it.brep, it.deflection);
-          if (grid > budget) {
-            it.scale = std::sqrt(budget / grid);
+          const BudgetCheck check = BrepBudget(*it.brep, it.deflection);
+          if (check.Over()) {
+            it.scale = check.scale;
             RhinoApp().Print("%s: %s is meshed coarser (its knot grid of %.0f triangles is over its budget of %.0f).\n",
-                             path.c_str(), Label(*o).c_str(), grid, budget);
+                             path.c_str(), Label(*o).c_str(), check.grid, check.budget);
           }
         }
         items.push_back(std::move(it));
