@@ -21,7 +21,7 @@ EscapePoll::EscapePoll() {
   if (!m_hook) return;
   m_outer = g_current;
   g_current = this;
-  m_last = Now();
+  m_last = Now() - kPollSeconds;  // the first call takes input queued before the work
 }
 
 EscapePoll::~EscapePoll() {
