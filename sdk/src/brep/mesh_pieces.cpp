@@ -36,6 +36,24 @@ namespace {
 // The mesher's angle between interior normals: twice the edge angle.
 constexpr double kAngle = 0.5, kInteriorAngle = 2 * kAngle;
 
+// Meshes the shape at the deflection, keeping triangle edges no shorter
+// than the deflection. The engine's own least size is a tenth of it: at a
+// pinched or folded spot of a damaged surface (a pole moved onto its
+// neighbour, a weight far off) the normals never settle and it refines down
+// to that size, at several times the cost of the sound shape. An edge as
+// long as the deflection sags less than the deflection on any curve of
+// radius over an eighth of it (sag = length^2 / 8 radius), so sound shapes
+// mesh the same.
+void Mesh(const TopoDS_Shape& shape, double deflection) {
+  IMeshTools_Parameters p;
+  p.Deflection = deflection;
+  p.Angle = kAngle;
+  p.MinSize = deflection;
+  p.Relative = false;
+  p.InParallel = false;
+  BRepMesh_IncrementalMesh mesher(shape, p);
+}
+
 // True when the direction has an interior knot of full multiplicity: a row
 // where two pieces were joined.
 bool HasJoint(const Handle(Geom_BSplineSurface)& s, bool u) {
@@ -196,7 +214,7 @@ bool InPieces(const TopoDS_Shape& copy, const TopTools_IndexedMapOfShape& map, d
     if (!plane.IsNull()) flat->Replace(f, plane);
   }
   const TopoDS_Shape meshed = flat->Apply(divided);
-  BRepMesh_IncrementalMesh mesher(meshed, deflection, false, kAngle, false);
+  Mesh(meshed, deflection);
   faces.assign(map.Extent(), {});
   for (int i = 1; i <= map.Extent(); i++) {
     std::vector<TopoDS_Face> pieces;
@@ -224,7 +242,7 @@ bool MeshedFaces(const TopoDS_Shape& shape, double deflection, std::vector<std::
     map.Clear();
     const TopoDS_Shape copy = BRepBuilderAPI_Copy(shape, false, false).Shape();
     TopExp::MapShapes(copy, TopAbs_FACE, map);
-    BRepMesh_IncrementalMesh mesher(copy, deflection, false, kAngle, false);
+    Mesh(copy, deflection);
     faces.assign(map.Extent(), {});
     for (int i = 1; i <= map.Extent(); i++) faces[i - 1].push_back(TopoDS::Face(map(i)));
   } catch (Standard_Failure&) {
