@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -351,6 +352,59 @@ TEST_F(Exchange, ADenseObjectIsMeshedWithinItsBudgetAndEscapeKeepsTheOldFile) {
             std::string::npos)
       << Output();
   EXPECT_EQ(Slurp(File("old.stl")), "the old file");
+}
+
+// A rational torus (centre circle 10, tube 2) as the tensor product of two
+// nine-point circles; `pinched` moves one inner control point at 45 degrees,
+// (8, 8, 0), onto its neighbour (0, 8, 0), as a damaged BREP file did: the
+// surface's u tangent vanishes there.
+std::unique_ptr<ON_Brep> RingSurface(bool pinched) {
+  const double kSquare[9][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
+  ON_NurbsSurface* s = new ON_NurbsSurface(3, true, 3, 3, 9, 9);
+  for (int dir = 0; dir < 2; dir++)
+    for (int k = 0; k < 10; k++) s->SetKnot(dir, k, (k / 2) * ON_PI / 2);
+  for (int i = 0; i < 9; i++)
+    for (int j = 0; j < 9; j++) {
+      const double w = (i % 2 ? M_SQRT1_2 : 1.0) * (j % 2 ? M_SQRT1_2 : 1.0);
+      const double radius = 10 + 2 * kSquare[j][0];
+      ON_3dPoint p(radius * kSquare[i][0], radius * kSquare[i][1], 2 * kSquare[j][1]);
+      if (pinched && i == 1 && j == 4) p = ON_3dPoint(0, 8, 0);
+      s->SetCV(i, j, ON_4dPoint(p.x * w, p.y * w, p.z * w, w));
+    }
+  ON_Surface* srf = s;
+  std::unique_ptr<ON_Brep> b(ON_Brep::Create(srf));
+  delete srf;
+  return b;
+}
+
+// The triangles of a binary STL file, as its header counts them.
+unsigned StlTriangles(const std::string& bytes) {
+  unsigned n = 0;
+  if (bytes.size() >= 84) std::memcpy(&n, bytes.data() + 80, 4);
+  return n;
+}
+
+// A damaged BREP ring (one control point moved onto its neighbour) took
+// 2.7 times the triangles and 3.5 times the time of the sound ring to
+// export: the mesher refined round the pinched spot down to a tenth of the
+// deflection. Triangle edges stay at least the deflection long, so the
+// damaged ring costs about what the sound one does.
+TEST_F(Exchange, APinchedSurfaceMeshesAboutAsTheSoundOne) {
+  unsigned triangles[2] = {0, 0};
+  for (bool pinched : {false, true}) {
+    SCOPED_TRACE(pinched ? "pinched" : "sound");
+    std::unique_ptr<ON_Brep> ring = RingSurface(pinched);
+    ASSERT_TRUE(ring);
+    ClearModel();
+    AddNamed("ring", *ring);
+    const std::string file = File(pinched ? "pinched.stl" : "sound.stl");
+    ASSERT_EQ(Run({("Export " + file).c_str()}), 0) << Output();
+    triangles[pinched] = StlTriangles(Slurp(file));
+  }
+  ASSERT_GT(triangles[0], 0u);
+  // The pinch bends a quarter of the ring: twice the triangles is well above
+  // what it needs, and below the 2.7 times of the unbounded mesher.
+  EXPECT_LT(triangles[1], 2 * triangles[0]);
 }
 
 // Damaged files are refused with a message and add nothing.

@@ -83,8 +83,8 @@ TEST(RevolveLayer, NakedEdgesOfAnOpenBoxAreItsOpening) {
 }
 
 TEST(RevolveLayer, MergeFacesJoinsCoplanarNeighboursOnly) {
-  std::unique_ptr<ON_Brep> a(RhinoCreate1FaceBrepFromPoints({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, new ON_3dPoint(0, 1, 0)));
-  ON_3dPoint d(1, 1, 0);
+  ON_3dPoint c(0, 1, 0), d(1, 1, 0);
+  std::unique_ptr<ON_Brep> a(RhinoCreate1FaceBrepFromPoints({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, &c));
   std::unique_ptr<ON_Brep> b(RhinoCreate1FaceBrepFromPoints({1, 0, 0}, {2, 0, 0}, {2, 1, 0}, &d));
   ON_SimpleArray<const ON_Brep*> in;
   in.Append(a.get());

@@ -39,6 +39,24 @@ namespace {
 // The mesher's angle between interior normals: twice the edge angle.
 constexpr double kAngle = 0.5, kInteriorAngle = 2 * kAngle;
 
+// Meshes the shape at the deflection, keeping triangle edges no shorter
+// than the deflection. The engine's own least size is a tenth of it: at a
+// pinched or folded spot of a damaged surface (a pole moved onto its
+// neighbour, a weight far off) the normals never settle and it refines down
+// to that size, at several times the cost of the sound shape. An edge as
+// long as the deflection sags less than the deflection on any curve of
+// radius over an eighth of it (sag = length^2 / 8 radius), so sound shapes
+// mesh the same.
+void Mesh(const TopoDS_Shape& shape, double deflection) {
+  IMeshTools_Parameters p;
+  p.Deflection = deflection;
+  p.Angle = kAngle;
+  p.MinSize = deflection;
+  p.Relative = false;
+  p.InParallel = false;
+  BRepMesh_IncrementalMesh mesher(shape, p);
+}
+
 // True when the direction has an interior knot of full multiplicity: a row
 // where two pieces were joined.
 bool HasJoint(const Handle(Geom_BSplineSurface)& s, bool u) {
@@ -259,11 +277,11 @@ bool MeshPiecesAt(MeshPieces& p, double deflection) {
   KeepMeshingMemory();
   try {
     BRepTools::Clean(p.shape);
-    BRepMesh_IncrementalMesh mesher(p.shape, deflection, false, kAngle, false);
+    Mesh(p.shape, deflection);
     if (!p.split || AllMeshed(p.faces)) return true;
     // A piece the mesher left empty: the faces as they stand.
     Whole(p.source, p);
-    BRepMesh_IncrementalMesh again(p.shape, deflection, false, kAngle, false);
+    Mesh(p.shape, deflection);
   } catch (Standard_Failure&) {
     return false;
   }
