@@ -1807,10 +1807,11 @@ TEST_F(WindowTest, PicksOnTheCoarseMeshedBandLandOnItsExactSurface) {
   }
 }
 
-// A wavy surface of 150 x 150 control points asks the mesher for at least
-// 2 x (147 x 3 + 1)^2 = 390,728 triangles (two per knot span and degree),
-// over the window's budget of 0.2 x 1000^2 = 200,000 at its deflection of a
-// thousandth of the size: it is shown coarser, and one line says so.
+// A wavy surface of 150 x 150 control points has a knot grid of
+// 2 x 147 x 147 = 43,218 triangles, over its display budget at the window's
+// deflection of a thousandth of its size (3 per deflection step along the
+// diagonal: 3 x 29.8 x sqrt(2) / 0.0298 = 4243): it is drawn coarser, and
+// one line says so; the box beside it is not.
 TEST_F(WindowTest, AnObjectOverTheMeshBudgetIsShownCoarserWithOneLine) {
   const int n = 150;
   std::vector<double> knots;
@@ -1824,8 +1825,9 @@ TEST_F(WindowTest, AnObjectOverTheMeshBudgetIsShownCoarserWithOneLine) {
   ASSERT_TRUE(w);
   w->Run({[](Window&) {}}, true);
   const std::string h = w->HistoryText();
-  EXPECT_EQ(jtest::CountOf(h, "shown coarser"), 1) << h;
-  EXPECT_EQ(jtest::CountOf(h, "\"heavy\" shown coarser"), 1) << h;
+  EXPECT_EQ(jtest::CountOf(h, "drawn coarser"), 1) << h;
+  EXPECT_EQ(jtest::CountOf(h, "heavy is drawn coarser (its knot grid of 43218 triangles is over its budget of 4243)"), 1)
+      << h;
 }
 
 // Zoomed in 1.2^20 = 38 times on a circle of radius 5 (about 0.0006 a

@@ -69,6 +69,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "app/history_lines.h"
 #include "brep/occt_bridge.h"
 
 namespace jwin {
@@ -121,10 +122,6 @@ bool LayerLocked(const CRhinoObject& o) {
 // coarser). Picking does not depend on it: a mesh hit is carried onto the
 // exact surface.
 constexpr double kRelativeDeflection = 0.001;
-// The window's triangle budget of one object: this many triangles per
-// square of the object's size over its mesh deflection (200,000 at the
-// relative rule); an object asking for more is shown coarser.
-constexpr double kBudgetPerSquare = 0.2;
 // Curves and edges are drawn within half a pixel at the current zoom, but
 // never finer than this fraction of their object's size.
 constexpr double kCurvePixels = 0.5;
@@ -142,28 +139,6 @@ double Size(const TopoDS_Shape& s) {
   double x0, y0, z0, x1, y1, z1;
   b.Get(x0, y0, z0, x1, y1, z1);
   return std::max({x1 - x0, y1 - y0, z1 - z0});
-}
-
-// An estimate, from the knots alone, of the triangles the mesher makes of
-// a brep's B-spline faces: its parameter grid takes about degree points per
-// knot span in each direction, two triangles per grid cell.
-double KnotSpanTriangles(const TopTools_IndexedMapOfShape& faces) {
-  double n = 0;
-  for (int i = 1; i <= faces.Extent(); i++) {
-    Handle(Geom_BSplineSurface) s =
-        Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(TopoDS::Face(faces(i))));
-    if (s.IsNull()) continue;
-    n += 2.0 * ((s->NbUKnots() - 1) * s->UDegree() + 1) * ((s->NbVKnots() - 1) * s->VDegree() + 1);
-  }
-  return n;
-}
-
-int TriangleCount(const std::vector<std::shared_ptr<const ON_Mesh>>& meshes) {
-  int n = 0;
-  for (const auto& m : meshes)
-    if (m)
-      for (int i = 0; i < m->FaceCount(); i++) n += m->m_F[i].IsTriangle() ? 1 : 2;
-  return n;
 }
 
 // The largest power of two not above x: levels of detail that change only
@@ -325,7 +300,6 @@ struct Entry {
   double deflection = 0.01;        // of the display meshes
   double curve_deflection = 0.0;   // of the curve or the edges as drawn (0: not drawn yet)
   bool meshed = false;
-  std::string coarsened;           // a line saying the mesh was coarsened to the budget
   bool shown = false;
   bool has_state = false;
   ON_Color colour;
@@ -580,8 +554,8 @@ struct ViewEngine::Impl {
   // ------------------------------------------------------------ objects
 
   // A brep's display copy (sharing the geometry) carrying the layer's
-  // display meshes of the object, at the relative deflection bounded by
-  // the window's triangle budget. Safe to run for several objects at once.
+  // display meshes of the object, at the relative deflection. Safe to run
+  // for several objects at once.
   static bool Prepare(Entry& e) {
     const ON_Brep* b = ON_Brep::Cast(e.obj->Geometry());
     if (!b || !b->m_impl || b->m_impl->shape.IsNull()) return false;
@@ -590,26 +564,11 @@ struct ViewEngine::Impl {
       TopExp::MapShapes(e.shape, TopAbs_FACE, e.faces);
       TopExp::MapShapes(e.shape, TopAbs_EDGE, e.edges);
       TopExp::MapShapes(e.shape, TopAbs_VERTEX, e.vertices);
+      // The layer's display meshes keep to its triangle budget: an object
+      // over it is drawn coarser and the layer says so once.
       const double size = Size(e.shape);
-      double defl = size > 0 ? kRelativeDeflection * size : 0.01;
-      const double budget = size > 0 ? kBudgetPerSquare * (size / defl) * (size / defl) : 1e300;
-      // An object with very many knot spans starts coarser; one whose mesh
-      // still comes out over the budget is meshed once more, coarser.
-      const double spans = KnotSpanTriangles(e.faces);
-      if (spans > budget) defl *= std::sqrt(spans / budget);
-      std::vector<std::shared_ptr<const ON_Mesh>> meshes = b->DisplayMeshes(defl);
-      int count = TriangleCount(meshes);
-      if (count > budget) {
-        defl *= 1.1 * std::sqrt(count / budget);
-        meshes = b->DisplayMeshes(defl);
-        count = TriangleCount(meshes);
-      }
-      if (defl > kRelativeDeflection * size * 1.0000001) {
-        char line[160];
-        snprintf(line, sizeof line, "shown coarser: %d triangles within the window's budget of %.0f (chord %.3g).",
-                 count, budget, defl);
-        e.coarsened = line;
-      }
+      const double defl = size > 0 ? kRelativeDeflection * size : 0.01;
+      const std::vector<std::shared_ptr<const ON_Mesh>> meshes = b->DisplayMeshes(defl);
       e.deflection = defl;
       BRep_Builder builder;
       for (int i = 1; i <= e.faces.Extent() && i <= (int)meshes.size(); i++) {
@@ -635,16 +594,12 @@ struct ViewEngine::Impl {
     for (Entry* e : todo) Meshed(*e);
   }
 
-  // Counts a prepared entry and says once when its mesh was coarsened.
+  // Counts a prepared entry; writes the lines its meshing printed.
   void Meshed(Entry& e) {
-    if (!e.meshed) return;
-    meshes++;
-    if (e.coarsened.empty()) return;
-    const ON_wString name = e.obj->Attributes().m_name;
-    std::string who = name.IsEmpty() ? "An object" : "\"" + std::string(ON_WideToUtf8(name.Str())) + "\"";
-    RhinoApp().PrintText(who + " " + e.coarsened + "\n");
-    e.coarsened.clear();
+    rhsdk::FlushDeferredHistory();
+    if (e.meshed) meshes++;
   }
+
 
   // The curve deflection an entry is drawn with: half a pixel, never
   // finer than a millionth of its size.

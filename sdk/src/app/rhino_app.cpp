@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwctype>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
+#include "app/history_lines.h"
 #include "grips/grips_internal.h"
 #include "rhino_display.h"
 #include "rhino_get.h"
@@ -32,6 +34,7 @@ std::vector<CRhinoCommand*>& PendingCommands() {
   return *v;
 }
 bool g_app_alive = false;
+std::thread::id g_app_thread;  // the thread that made the application
 
 template <class T>
 void Erase(std::vector<T*>& v, const T* p) {
@@ -138,6 +141,7 @@ void CRhinoLauncher::Launch(const std::string& command_line) {
 // ---------------------------------------------------------------- app
 
 CRhinoApp::CRhinoApp() {
+  g_app_thread = std::this_thread::get_id();
   m_view = new CRhinoView();
   g_app_alive = true;
 }
@@ -189,14 +193,39 @@ void CRhinoApp::Print(const char* fmt, ...) {
 
 void CRhinoApp::PrintText(const std::string& utf8) { AddToHistory(utf8); }
 
+namespace {
+std::mutex g_deferred_mutex;
+std::string g_deferred;  // lines printed on other threads than the application's
+}  // namespace
+
+void rhsdk::FlushDeferredHistory() {
+  if (std::this_thread::get_id() != g_app_thread) return;
+  std::string lines;
+  {
+    std::lock_guard<std::mutex> lock(g_deferred_mutex);
+    lines.swap(g_deferred);
+  }
+  if (!lines.empty()) RhinoApp().AddToHistory(lines);
+}
+
 void CRhinoApp::AddToHistory(const std::string& utf8) {
   if (utf8.empty()) return;
-  m_history += utf8;
-  if (m_history_listener) m_history_listener(utf8);
+  std::string text;
+  {
+    std::lock_guard<std::mutex> lock(g_deferred_mutex);
+    if (std::this_thread::get_id() != g_app_thread) {
+      g_deferred += utf8;
+      return;
+    }
+    text.swap(g_deferred);
+  }
+  text += utf8;
+  m_history += text;
+  if (m_history_listener) m_history_listener(text);
   if (m_echo) {
-    fwrite(utf8.data(), 1, utf8.size(), stdout);
+    fwrite(text.data(), 1, text.size(), stdout);
     fflush(stdout);
-    m_at_line_start = utf8.back() == '\n';
+    m_at_line_start = text.back() == '\n';
   }
 }
 
