@@ -423,10 +423,11 @@ void Print(int n, int repeats, const Figures& f) {
   std::printf("  %-12s %10s %10s %8s\n", "phase", "ours", "floor", "ratio");
   for (const char* p : kPhases) {
     const double a = Median(f.ours.at(p)), b = Median(f.engine.at(p));
-    std::printf("  %-12s %10.1f %10.1f %8.2f\n", p, a, b, b > 0 ? a / b : 0.0);
+    const bool image = std::string(p) == "view image";
+    std::printf("  %-12s %10.1f %10.1f %8.2f%s\n", p, a, b, b > 0 ? a / b : 0.0, image ? "  (target: at most 1.5)" : "");
   }
   const double first = Median(f.ours.at("view image")), second = Median(f.second_images);
-  std::printf("  %-12s %10.1f %10s %8s   second / first = %.3f\n", "image again", second, "", "",
+  std::printf("  %-12s %10.1f %10s %8s   second / first = %.3f (target: at most 0.1)\n", "image again", second, "", "",
               first > 0 ? second / first : 0.0);
   std::printf("  per cutter: ours %.2f ms, eng %.2f ms; STEP per object %.3f ms\n",
               Median(f.ours.at("cutters")) / std::max(1, f.cutters), Median(f.engine.at("cutters")) / std::max(1, f.cutters),
