@@ -3,8 +3,8 @@
 
 #include <cmath>
 
+#include "kit/shell/shell.h"
 #include "kit/stones/circles.h"
-#include "kit/stones/seat_solids.h"
 
 namespace kit {
 namespace {

@@ -117,4 +117,8 @@ ShellPlugIn::~ShellPlugIn() = default;
 
 ON_UUID ShellPlugIn::PlugInID() const { return ON_UuidFromString(m_info->plugin_guid); }
 
+CRhinoDoc* CommandDoc(const CRhinoCommandContext& context) {
+  return context.Document() ? context.Document() : RhinoApp().ActiveDoc();
+}
+
 }  // namespace kit

@@ -4,10 +4,6 @@
 
 namespace kit {
 
-CRhinoDoc* CommandDoc(const CRhinoCommandContext& context) {
-  return context.Document() ? context.Document() : RhinoApp().ActiveDoc();
-}
-
 int CircleFacingSign(const ON_3dVector& face_normal, const ON_3dVector& circle_normal, int tie_sign) {
   const double len = (face_normal + circle_normal).Length();
   if (len > 1.0) return 1;

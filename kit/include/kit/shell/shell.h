@@ -53,6 +53,8 @@ const wchar_t* LanguageNameOfId(unsigned int id);
 ON_wString& AppLanguageName(ON_wString& name);
 ON_wString AppLanguageName();
 bool IsJapanese();  // AppLanguageName() == "Japanese", exact
+// The command's document: the context's, else the active one.
+CRhinoDoc* CommandDoc(const CRhinoCommandContext& context);
 // Picks the text of the interface language (read at each call).
 inline const wchar_t* Text(const wchar_t* english, const wchar_t* japanese) {
   return IsJapanese() ? japanese : english;

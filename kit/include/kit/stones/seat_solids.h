@@ -133,9 +133,6 @@ using SolidBuilder = std::function<bool(const CircleSite&, SolidPieces&)>;
 // `run`; false ends the pass (the circles after it get nothing).
 using SitePlacer = std::function<bool(const CircleSite&, std::vector<const CRhinoObject*>& run)>;
 
-// The command's document: the context's, else the active one.
-CRhinoDoc* CommandDoc(const CRhinoCommandContext& context);
-
 // The frame: circle prompt, base prompt, a build pass over the picked
 // circles, then the option loop rebuilding every solid of the run.
 class CircleSolidSkeleton {
