@@ -3,6 +3,7 @@
 // direction. The plane is pushed onto the view's plane stack; a marker point
 // is left on each rail.
 #include "kit/curves/rail_planes.h"
+#include "kit/shell/help_prompt.h"
 #include "kit/shell/shell.h"
 
 class CCommandGreisimil : public kit::ShellCommand {
@@ -55,16 +56,7 @@ CRhinoCommand::result CCommandGreisimil::RunCommand(const CRhinoCommandContext& 
   go.SetGeometryFilter(ON::curve_object);
   go.EnablePreSelect(false, true);
   go.EnableSubObjectSelect(true);
-  go.AcceptString(true);
-  for (;;) {
-    const CRhinoGet::result r = go.GetObjects(2, 2);
-    if (r == CRhinoGet::string) {
-      HelpKey(go.String());
-      continue;
-    }
-    if (r != CRhinoGet::object) return CRhinoCommand::failure;
-    break;
-  }
+  if (!kit::GetObjectsWithHelpKey(go, *this, 2, 2)) return CRhinoCommand::failure;
   const ON_Curve* rail1 = go.Object(0).Curve();
   const ON_Curve* rail2 = go.Object(1).Curve();
   if (!rail1 || !rail2) return CRhinoCommand::failure;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kit/curves/rail_planes.h"
+#include "kit/shell/help_prompt.h"
 #include "kit/shell/shell.h"
 
 class CCommandMeinaiplurk : public kit::ShellCommand {
@@ -29,20 +30,10 @@ CRhinoCommand::result CCommandMeinaiplurk::RunCommand(const CRhinoCommandContext
   go.EnablePreSelect(false, true);
   go.EnableSubObjectSelect(true);
   go.EnablePressEnterWhenDonePrompt(true);
-  go.AcceptString(true);
   go.AddCommandOptionToggle(CRhinoCommandOptionName(L"AddPoints", kit::Text(L"AddPoints", L"ﾎﾟｲﾝﾄを表示")),
                             CRhinoCommandOptionValue(L"No", kit::Text(L"No", L"いいえ")),
                             CRhinoCommandOptionValue(L"Yes", kit::Text(L"Yes", L"はい")), add_points, &add_points);
-  for (;;) {
-    const CRhinoGet::result r = go.GetObjects(3, 0);
-    if (r == CRhinoGet::option) continue;
-    if (r == CRhinoGet::string) {
-      HelpKey(go.String());
-      continue;
-    }
-    if (r != CRhinoGet::object) return CRhinoCommand::failure;
-    break;
-  }
+  if (!kit::GetObjectsWithHelpKey(go, *this, 3, 0, /*ask_again_on_option=*/true)) return CRhinoCommand::failure;
   std::vector<const ON_Curve*> rails;
   for (int i = 0; i < go.ObjectCount(); i++) {
     const ON_Curve* rail = go.Object(i).Curve();

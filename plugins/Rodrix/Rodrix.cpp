@@ -3,6 +3,7 @@
 // the same offset, or the "d" key deletes them; pass after pass until the
 // grip prompt ends.
 #include "kit/curves/curve_point_drag.h"
+#include "kit/shell/help_prompt.h"
 #include "kit/shell/shell.h"
 
 class CCommandRodrix : public kit::ShellCommand {
@@ -17,21 +18,11 @@ CRhinoCommand::result CCommandRodrix::RunCommand(const CRhinoCommandContext& con
   CRhinoDoc* doc = context.Document();
   if (!doc) return CRhinoCommand::failure;
 
-  CRhinoObjRef picked;
-  for (;;) {
-    CRhinoGetObject go;
-    go.SetCommandPrompt(kit::Text(L"Select mesh", L"メッシュを選択。コマンドヘルプは'H'キー。"));
-    go.SetGeometryFilter(ON::mesh_object);
-    go.AcceptString(true);
-    const CRhinoGet::result r = go.GetObjects(1, 1);
-    if (r == CRhinoGet::string) {
-      HelpKey(go.String());
-      continue;
-    }
-    if (r != CRhinoGet::object || go.ObjectCount() < 1) return CRhinoCommand::failure;
-    picked = go.Object(0);
-    break;
-  }
+  CRhinoGetObject go;
+  go.SetCommandPrompt(kit::Text(L"Select mesh", L"メッシュを選択。コマンドヘルプは'H'キー。"));
+  go.SetGeometryFilter(ON::mesh_object);
+  if (!kit::GetObjectsWithHelpKey(go, *this, 1, 1) || go.ObjectCount() < 1) return CRhinoCommand::failure;
+  const CRhinoObjRef picked = go.Object(0);
   const ON_Mesh* mesh = picked.Mesh();
   if (!mesh) return CRhinoCommand::failure;
   if (CRhinoObject* o = const_cast<CRhinoObject*>(picked.Object())) o->Select(false);

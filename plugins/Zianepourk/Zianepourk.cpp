@@ -1,6 +1,7 @@
 // Zianepourk: labels every control point of the picked surfaces with its
 // running index, each surface from 0; no dot is selected.
 #include "kit/grips/grip_tools.h"
+#include "kit/shell/help_prompt.h"
 #include "kit/shell/shell.h"
 
 class CCommandZianepourk : public kit::ShellCommand {
@@ -20,16 +21,7 @@ CRhinoCommand::result CCommandZianepourk::RunCommand(const CRhinoCommandContext&
   go.SetCommandPrompt(kit::Text(L"Select surfaces to show numbers of control points",
                                 L"コントロールポイントのナンバーを表示するサーフェスを選択。コマンドヘルプは'H'キー。"));
   go.SetGeometryFilter(ON::surface_object);
-  go.AcceptString(true);
-  for (;;) {
-    const CRhinoGet::result r = go.GetObjects(1, 0);
-    if (r == CRhinoGet::string) {
-      HelpKey(go.String());
-      continue;
-    }
-    if (r != CRhinoGet::object) return CRhinoCommand::failure;
-    break;
-  }
+  if (!kit::GetObjectsWithHelpKey(go, *this, 1, 0)) return CRhinoCommand::failure;
 
   bool failed = false;
   for (int i = 0; i < go.ObjectCount(); i++) {

@@ -2,10 +2,12 @@
 
 namespace kit {
 
-bool GetObjectsWithHelpKey(CRhinoGetObject& go, const ShellCommand& command, int min_count, int max_count) {
+bool GetObjectsWithHelpKey(CRhinoGetObject& go, const ShellCommand& command, int min_count, int max_count,
+                           bool ask_again_on_option) {
   go.AcceptString(true);
   for (;;) {
     const CRhinoGet::result r = go.GetObjects(min_count, max_count);
+    if (r == CRhinoGet::option && ask_again_on_option) continue;
     if (r == CRhinoGet::string) {
       command.HelpKey(go.String());
       continue;

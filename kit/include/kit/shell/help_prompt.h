@@ -15,8 +15,11 @@ namespace kit {
 
 // GetObjects(min_count, max_count) on the caller's getter (its prompt and
 // filters set), with typed text accepted and handed to the command's help
-// key. True when it ended with objects; false for any other result.
-bool GetObjectsWithHelpKey(CRhinoGetObject& go, const ShellCommand& command, int min_count, int max_count);
+// key. With `ask_again_on_option`, an option press (its value already set
+// through the option's pointer) asks the same prompt again. True when it
+// ended with objects; false for any other result.
+bool GetObjectsWithHelpKey(CRhinoGetObject& go, const ShellCommand& command, int min_count, int max_count,
+                           bool ask_again_on_option = false);
 
 }  // namespace kit
 
