@@ -3,7 +3,7 @@
 // pooling all control points into one uniform cubic, then reports the count
 // and the largest deviation.
 #include "kit/curves/kink_rebuild.h"
-#include "kit/stones/seat_solids.h"
+#include "kit/shell/shell.h"
 
 class CCommandBadialt : public kit::ShellCommand {
  public:

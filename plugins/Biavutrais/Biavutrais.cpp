@@ -5,7 +5,6 @@
 
 #include "kit/shell/shell.h"
 #include "kit/stones/circles.h"
-#include "kit/stones/seat_solids.h"
 
 class CCommandBiavutrais : public kit::ShellCommand {
  public:

@@ -2,7 +2,6 @@
 // the cutter nudged, and keeps every piece of the result.
 #include "kit/checks/boolean_picks.h"
 #include "kit/shell/shell.h"
-#include "kit/stones/seat_solids.h"
 
 class CCommandBraseitias : public kit::ShellCommand {
  public:

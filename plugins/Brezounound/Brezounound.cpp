@@ -2,7 +2,6 @@
 // point at each knot with a point and a dot holding the knot value.
 #include "kit/shell/shell.h"
 #include "kit/stones/circles.h"
-#include "kit/stones/seat_solids.h"
 #include "kit/transforms/drag.h"
 
 class CCommandBrezounound : public kit::ShellCommand {

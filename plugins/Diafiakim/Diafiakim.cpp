@@ -4,7 +4,6 @@
 // line's left end. The profile is replaced in place.
 #include "kit/curves/self_moves.h"
 #include "kit/shell/shell.h"
-#include "kit/stones/seat_solids.h"
 
 class CCommandDiafiakim : public kit::ShellCommand {
  public:

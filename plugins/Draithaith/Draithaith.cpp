@@ -4,7 +4,6 @@
 
 #include "kit/curves/draw_on_base.h"
 #include "kit/shell/shell.h"
-#include "kit/stones/seat_solids.h"
 
 class CCommandDraithaith : public kit::ShellCommand {
  public:

@@ -7,7 +7,6 @@
 #include "kit/grips/curve_centres.h"
 #include "kit/shell/shell.h"
 #include "kit/stones/circles.h"
-#include "kit/stones/seat_solids.h"
 
 class CCommandDrianoril : public kit::ShellCommand {
  public:

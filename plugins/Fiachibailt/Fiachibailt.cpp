@@ -3,7 +3,6 @@
 // corner style; the offsets are added as new curves.
 #include "kit/curves/offsets.h"
 #include "kit/shell/shell.h"
-#include "kit/stones/seat_solids.h"
 
 class CCommandFiachibailt : public kit::ShellCommand {
  public:

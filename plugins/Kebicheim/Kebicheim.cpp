@@ -3,7 +3,6 @@
 // left selected.
 #include "kit/shell/shell.h"
 #include "kit/stones/circles.h"
-#include "kit/stones/seat_solids.h"
 #include "kit/transforms/drag.h"
 
 class CCommandKebicheim : public kit::ShellCommand {

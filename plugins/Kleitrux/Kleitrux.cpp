@@ -1,7 +1,6 @@
 // Kleitrux: a dot with each picked curve's length at the curve's start.
 #include "kit/shell/shell.h"
 #include "kit/stones/circles.h"
-#include "kit/stones/seat_solids.h"
 #include "kit/transforms/drag.h"
 
 class CCommandKleitrux : public kit::ShellCommand {

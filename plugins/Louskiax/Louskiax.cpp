@@ -7,7 +7,6 @@
 
 #include "kit/curves/self_moves.h"
 #include "kit/shell/shell.h"
-#include "kit/stones/seat_solids.h"
 #include "kit/transforms/drag.h"
 
 class CCommandLouskiax : public kit::ShellCommand {

@@ -2,7 +2,6 @@
 // of each picked control point.
 #include "kit/grips/grip_frame.h"
 #include "kit/shell/shell.h"
-#include "kit/stones/seat_solids.h"
 
 class CCommandMeipoult : public kit::ShellCommand {
  public:

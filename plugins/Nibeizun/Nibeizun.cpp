@@ -3,7 +3,6 @@
 // marked and selected. Escape stops the run between two bodies.
 #include "kit/checks/metal_weights.h"
 #include "kit/shell/shell.h"
-#include "kit/stones/seat_solids.h"
 
 class CCommandNibeizun : public kit::ShellCommand {
  public:

@@ -6,7 +6,6 @@
 #include "kit/grips/curve_centres.h"
 #include "kit/shell/shell.h"
 #include "kit/stones/circles.h"
-#include "kit/stones/seat_solids.h"
 
 class CCommandNufiabround : public kit::ShellCommand {
  public:

@@ -3,7 +3,7 @@
 // interior triple knot by a small roundness; optionally the seam of a closed
 // profile first goes to its left side at half height.
 #include "kit/curves/kink_rebuild.h"
-#include "kit/stones/seat_solids.h"
+#include "kit/shell/shell.h"
 
 class CCommandPiadeind : public kit::ShellCommand {
  public:

@@ -3,7 +3,6 @@
 // nothing: the picks are replaced only when every step succeeded.
 #include "kit/checks/boolean_picks.h"
 #include "kit/shell/shell.h"
-#include "kit/stones/seat_solids.h"
 
 class CCommandRouraith : public kit::ShellCommand {
  public:

@@ -2,7 +2,6 @@
 // from its sample centre and the plane from its mean normal.
 #include "kit/curves/offsets.h"
 #include "kit/shell/shell.h"
-#include "kit/stones/seat_solids.h"
 
 class CCommandRugaidaim : public kit::ShellCommand {
  public:

@@ -4,7 +4,6 @@
 #include "kit/curves/offsets.h"
 #include "kit/curves/self_moves.h"
 #include "kit/shell/shell.h"
-#include "kit/stones/seat_solids.h"
 
 class CCommandSipeind : public kit::ShellCommand {
  public:

@@ -2,7 +2,6 @@
 // over itself and selects the curves that do.
 #include "kit/curves/self_moves.h"
 #include "kit/shell/shell.h"
-#include "kit/stones/seat_solids.h"
 
 class CCommandSkeiveil : public kit::ShellCommand {
  public:

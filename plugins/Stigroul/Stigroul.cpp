@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "kit/shell/shell.h"
-#include "kit/stones/seat_solids.h"
 
 namespace {
 

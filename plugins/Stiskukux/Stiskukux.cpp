@@ -7,7 +7,6 @@
 
 #include "kit/shell/shell.h"
 #include "kit/stones/circles.h"
-#include "kit/stones/seat_solids.h"
 
 class CCommandStiskukux : public kit::ShellCommand {
  public:

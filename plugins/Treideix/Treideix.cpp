@@ -3,7 +3,6 @@
 
 #include "kit/curves/draw_on_base.h"
 #include "kit/shell/shell.h"
-#include "kit/stones/seat_solids.h"
 
 class CCommandTreideix : public kit::ShellCommand {
  public:

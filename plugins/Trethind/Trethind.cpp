@@ -3,7 +3,6 @@
 // result replaces the base and the cutters only when every step succeeded.
 #include "kit/checks/boolean_picks.h"
 #include "kit/shell/shell.h"
-#include "kit/stones/seat_solids.h"
 
 class CCommandTrethind : public kit::ShellCommand {
  public:

@@ -5,7 +5,6 @@
 #include "kit/grips/uv_picker.h"
 #include "kit/shell/shell.h"
 #include "kit/stones/circles.h"
-#include "kit/stones/seat_solids.h"
 
 class CCommandVichitroux : public kit::ShellCommand {
  public:
