@@ -133,6 +133,50 @@ TEST_F(MillPatternTest, OptionsRebuildTheWholeBand) {
   }
 }
 
+// Seen: Decrease 30 times to one cell round the whole band, the copy strayed
+// up to 0.07 inside the rails (volume -1.25 %), because the refinement of its
+// faces stopped at 32 spans. One long cell must follow the band within the
+// document's tolerance: the unit box 10 x 10 x 1 becomes the annulus between
+// r = 8 and r = 10, 1 high, of volume pi (10^2 - 8^2) x 1 = 36 pi.
+TEST_F(MillPatternTest, OneCellRoundTheWholeBandFollowsTheRails) {
+  AddPlane("W", ON_Plane::World_xy, {0, 10}, {0, 10});
+  std::vector<std::string> lines = Picks("W");
+  for (int i = 0; i < 30; i++) lines.push_back("Decrease");
+  lines.push_back("esc");
+  ASSERT_EQ(Run(lines), 0) << Output();
+  const std::vector<CRhinoObject*> copies = Copies();
+  ASSERT_EQ(copies.size(), 1u);
+  const ON_Brep* b = ON_Brep::Cast(copies[0]->Geometry());
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(b->IsValid());
+  // The tolerance is checked at the middles of spans; between them a little more.
+  const double tol = Doc().AbsoluteTolerance(), slack = 2.0 * tol;
+  double inner = 1e9, outer = 0.0, high = 0.0;
+  for (int f = 0; f < b->m_F.Count(); f++) {
+    const ON_BrepFace* face = b->m_F[f];
+    for (int i = 0; i <= 360; i++)
+      for (int j = 0; j <= 360; j += 36) {
+        const ON_Interval du = face->Domain(0), dv = face->Domain(1);
+        const ON_3dPoint p = face->PointAt(du.ParameterAt(i / 360.0), dv.ParameterAt(j / 360.0));
+        const ON_3dPoint q = face->PointAt(du.ParameterAt(j / 360.0), dv.ParameterAt(i / 360.0));
+        for (const ON_3dPoint& s : {p, q}) {
+          inner = std::min(inner, std::hypot(s.x, s.y));
+          outer = std::max(outer, std::hypot(s.x, s.y));
+          high = std::max(high, std::fabs(s.z));
+        }
+      }
+  }
+  EXPECT_GT(inner, 8.0 - slack);
+  EXPECT_LT(inner, 8.0 + slack);
+  EXPECT_LT(outer, 10.0 + slack);
+  EXPECT_GT(outer, 10.0 - slack);
+  EXPECT_LT(high, 1.0 + slack);
+  ON_MassProperties mp;
+  ASSERT_TRUE(b->VolumeMassProperties(mp, true, false));
+  // A stray of one tolerance all along both rails: 2 pi (10 + 8) x 1 x 0.001 = 0.113.
+  EXPECT_NEAR(std::fabs(mp.Volume()), 36.0 * ON_PI, 2.0 * ON_PI * 18.0 * tol);
+}
+
 TEST_F(MillPatternTest, EndingsAndRefusedRailPairs) {
   AddPlane("W", ON_Plane::World_xy, {0, 10}, {0, 10});
   AddLine("open", {20, 0, 0}, {30, 0, 0});

@@ -1,6 +1,7 @@
 // Ring-wide morph controls: Shiabrunil (from the ring's cross-sections) and
 // Thibreil (a flat control on the ring's front face from its measured inner
 // and outer radius).
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -195,7 +196,21 @@ TEST_F(RingControlTest, ThibreilFlatControlOnTheFrontFace) {
     const ON_MorphControl* mc = ON_MorphControl::Cast(controls.back()->Geometry());
     ASSERT_TRUE(mc && mc->IsSurfaceControl());
     const ON_NurbsSurface& s = mc->m_surface[ON_MorphControl::current];
-    EXPECT_EQ(s.CVCount(0), c.count);
+    // Periodic round the ring: `count` distinct rows, the cubic's first 3
+    // repeated at the end, and no doubled seam row.
+    EXPECT_TRUE(s.IsPeriodic(0));
+    EXPECT_EQ(s.CVCount(0), c.count + 3);
+    for (int i = 0; i < s.CVCount(0); i++)
+      for (int k = 0; k < i; k++) {
+        ON_3dPoint a, b;
+        s.GetCV(i, 0, a);
+        s.GetCV(k, 0, b);
+        EXPECT_EQ(a.DistanceTo(b) < 1e-9, i - k == c.count) << i << " " << k;
+      }
+    // Row 0 at the bottom of the ring.
+    ON_3dPoint first;
+    s.GetCV(0, 0, first);
+    EXPECT_NEAR(rfx::AngleFromBottom(first), 0.0, 1e-9);
     EXPECT_EQ(s.CVCount(1), 2);
     EXPECT_EQ(s.Degree(0), 3);
     EXPECT_EQ(s.Degree(1), 1);
@@ -218,6 +233,43 @@ TEST_F(RingControlTest, ThibreilFlatControlOnTheFrontFace) {
     std::vector<const CRhinoObject*> captives = CaptivesOf(controls.back());
     ASSERT_EQ(captives.size(), 1u);
     EXPECT_EQ(captives[0], Named("TORUS"));
+  }
+}
+
+// Seen: Thibreil built a clamped 6 x 2 net whose rows 0 and 5 coincided;
+// Keiriaram on cv 0,0 and 0,1 moved both seam rows but its fall-off reached
+// the neighbour on one side only, so the ring bulged unevenly (lowest y
+// -1.747 at -30 degrees against -1.546 at +30). The control is periodic, so
+// the bend is symmetric about the moved row at the bottom.
+TEST_F(RingControlTest, ThibreilRingBendsSymmetricallyAboutAMovedSeamRow) {
+  ASSERT_EQ(Run({"Thibreil", "pick TORUS"}), 0) << Output();
+  std::vector<const CRhinoMorphControl*> controls = Controls();
+  ASSERT_EQ(controls.size(), 1u);
+  CRhinoObjectAttributes named = controls[0]->Attributes();
+  named.m_name = L"CTRL";
+  ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(controls[0]), named));
+  ASSERT_EQ(Run({"PointsOn CTRL", "Keiriaram", "pick CTRL/cv:0,0 CTRL/cv:0,1", "Enter", "1"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  const CRhinoObject* ring = Named("TORUS");
+  ASSERT_NE(ring, nullptr);
+  const ON_Brep* b = ON_Brep::Cast(ring->Geometry());
+  ASSERT_NE(b, nullptr);
+  // The front of the band (first hit of a ray along +Y through the tube's
+  // centre circle) and the hole (rays out from the axis at three heights),
+  // at mirrored angles either side of the bottom.
+  auto front = [&](double degrees) {
+    const double a = degrees * ON_PI / 180.0;
+    double lowest = 1e9;
+    for (const ON_3dPoint& p : jtest::LineHits(*b, ON_3dPoint(kMajor * std::sin(a), -20, -kMajor * std::cos(a)),
+                                               ON_3dVector(0, 1, 0)))
+      lowest = std::min(lowest, p.y);
+    return lowest;
+  };
+  EXPECT_LT(front(0.0), -kMinor - 0.5) << "the bottom is pushed forward";
+  for (double deg : {10.0, 30.0, 45.0, 60.0, 90.0, 150.0}) {
+    EXPECT_NEAR(front(deg), front(-deg), 1e-6) << deg;
+    for (double y : {-0.5, 0.0, 0.5})
+      EXPECT_NEAR(rfx::HoleRadiusAt(*b, deg, y), rfx::HoleRadiusAt(*b, -deg, y), 1e-6) << deg << " at y " << y;
   }
 }
 

@@ -193,6 +193,41 @@ TEST_F(NeizevithTest, BordersStaySymmetricAboutTheBottomForAnyNewSize) {
   }
 }
 
+// Seen: the resized hole lay off the new size's circle by up to 0.109 (size
+// 10 to 6, at +-130 degrees from the bottom), 0.095 (10 to 14) and 0.025 (10
+// to 11), because only the torus's own control points were carried by the
+// flow. A ring whose hole is exactly size 10 (radius 8) must come out with
+// its hole within 0.01 of the new size's radius, (N + 2) / 6 + 6, all round
+// the band.
+TEST_F(NeizevithTest, TheHoleLandsOnTheNewSizesCircle) {
+  std::unique_ptr<ON_Brep> ring10(rfx::TorusY(8.0 + kMinor, kMinor));  // hole radius 8: size 10
+  AddNamed("RING10", *ring10);
+  m_fixtures.insert(Named("RING10"));
+  for (const char* size : {"6", "7.5", "9", "11", "12.5", "14"}) {
+    SCOPED_TRACE(size);
+    ASSERT_EQ(Run({"Neizevith", "pick RING10", "Enter", "10", size}), 0) << Output();
+    ASSERT_EQ(LastResult(), CRhinoCommand::success) << Output();
+    const double r1 = (std::atof(size) + 2.0) / 6.0 + 6.0;
+    const ON_Brep* ring = nullptr;
+    for (CRhinoObject* o : Added())
+      if (const ON_Brep* b = ON_Brep::Cast(o->Geometry())) ring = b;
+    ASSERT_NE(ring, nullptr);
+    // The gap closes in to at most 16.4 degrees either side of the bottom
+    // (size 6: the wedge 2 pi (8 - 7.333) = 4.19 long, on the new circle
+    // 4.19 / 2 / 7.333 rad); every 2.5 degrees from 20 round to the top.
+    for (double deg = 20.0; deg <= 180.0; deg += 2.5)
+      for (double side : {1.0, -1.0})
+        for (double y : {-0.5, 0.0, 0.5}) {
+          // Off the tube's middle the hole is round too: the tube circle
+          // (centre r + 1.05, radius 1.05) at height y.
+          const double expected = r1 + kMinor - std::sqrt(kMinor * kMinor - y * y);
+          EXPECT_NEAR(rfx::HoleRadiusAt(*ring, side * deg, y), expected, 0.01) << side * deg << " at y " << y;
+        }
+    ASSERT_EQ(Run({"Undo"}), 0) << Output();
+    ASSERT_TRUE(IsLive(Named("RING10")));
+  }
+}
+
 TEST_F(NeizevithTest, CopyKeepsTheRingAndItsSetParts) {
   ASSERT_EQ(Run({"Neizevith", "Copy=Yes", "pick TORUS", "pick SET", "Enter", "Enter", "8"}), 0) << Output();
   EXPECT_EQ(LastResult(), CRhinoCommand::success);

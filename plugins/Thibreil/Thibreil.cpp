@@ -2,6 +2,7 @@
 // cylinders about world Y and captures the ring with a flat control surface
 // on its front face, from just inside the hole to just outside the band.
 // Its prompt exists in Japanese only.
+#include <cmath>
 #include <memory>
 
 #include "kit/rings/loft_preset.h"
@@ -36,18 +37,23 @@ Built CaptureWithControlSurface(CRhinoDoc& doc, const CRhinoObject& object, cons
   if (!inner.hit || !outer.hit) return Built::not_centred;
   const ON_3dPoint A = inner.base;
 
-  ON_NurbsCurve inner_curve, outer_curve;
-  if (!kit::ProbeCircle(A, inner.radius - 0.1).GetNurbForm(inner_curve) ||
-      !kit::ProbeCircle(A, outer.radius + 0.1).GetNurbForm(outer_curve))
-    return Built::no_loft;
-  kit::LoftPreset loft(inner_curve, outer_curve);
-  std::unique_ptr<ON_NurbsSurface> lofted = loft.FirstSurface();
-  if (!lofted) return Built::no_loft;
-  // Round the ring first; the circles' seam (on +X) turned to the bottom.
-  lofted->Transpose();
-  lofted->Rotate(1.5707963267948966, ON_3dVector(0, 1, 0), A);
-  std::unique_ptr<ON_NurbsSurface> control(RhinoRebuildSurface(lofted.get(), 3, 1, point_count, 2));
+  // Each circle rebuilt periodic with point_count distinct points, so the
+  // straight loft between them closes round the ring without a doubled
+  // seam row.
+  const ON_ArcCurve inner_circle(kit::ProbeCircle(A, inner.radius - 0.1));
+  const ON_ArcCurve outer_circle(kit::ProbeCircle(A, outer.radius + 0.1));
+  std::unique_ptr<ON_NurbsCurve> inner_curve(RhinoRebuildCurve(&inner_circle, 3, point_count));
+  std::unique_ptr<ON_NurbsCurve> outer_curve(RhinoRebuildCurve(&outer_circle, 3, point_count));
+  if (!inner_curve || !outer_curve) return Built::no_loft;
+  kit::LoftPreset loft(*inner_curve, *outer_curve);
+  std::unique_ptr<ON_NurbsSurface> control = loft.FirstSurface();
   if (!control) return Built::no_loft;
+  // Round the ring first, row 0 turned to the bottom (its angle from -Z
+  // towards +X taken back by a turn about Y).
+  control->Transpose();
+  ON_3dPoint first;
+  if (!control->GetCV(0, 0, first)) return Built::no_loft;
+  control->Rotate(std::atan2(first.x - A.x, A.z - first.z), ON_3dVector(0, 1, 0), A);
 
   auto* record = new ON_MorphControl();
   record->m_kind = ON_MorphControl::surface_control;

@@ -30,10 +30,11 @@ class ON_SpaceMorph {
   // they can follow the bend. Off by default.
   bool PreserveStructure() const { return m_preserve_structure; }
   void SetPreserveStructure(bool on) { m_preserve_structure = on; }
-  // How closely refined brep faces must follow the map (0, the default:
-  // the first refinement is kept). With a positive tolerance a face that
-  // strays further at the middle of a span is split again, to 16 and at
-  // most 32 spans each way.
+  // How closely refined brep faces and edges must follow the map (0, the
+  // default: the first refinement is kept). With a positive tolerance every
+  // span of a face or edge that would stray further at its middle is split
+  // again, in that direction only, until none does (at most 2048 spans a
+  // direction).
   double Tolerance() const { return m_tolerance; }
   void SetTolerance(double tolerance) { m_tolerance = tolerance; }
 

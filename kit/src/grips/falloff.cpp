@@ -14,7 +14,7 @@ namespace {
 
 void AddSelectableNeighbours(const CRhinoGripObject* grip, std::vector<CRhinoGripObject*>& slot) {
   ON_SimpleArray<CRhinoGripObject*> near;
-  grip->GetNeighborGrips(near, false);
+  grip->GetNeighborGrips(near, true);  // round the seam of a closed net, as the net runs
   for (int i = 0; i < near.Count(); i++) {
     CRhinoGripObject* n = near[i];
     if (!n || !n->IsSelectable()) continue;  // already selected: in the pick or an earlier ring

@@ -144,7 +144,11 @@ ResizeOutcome ResizeRing(CRhinoDoc& doc, const ON_Brep& ring, const CRhinoObject
   c1.Rotate(out.turn, ON_3dVector(0, 1, 0), ON_3dPoint(0, 0, 0));
 
   if (!out.flow.FlowInit(&c0, false, &c1, false, true, nullptr)) return ResizeOutcome::failed;
-  out.flow.SetPreserveStructure(true);
+  // The pieces' nets are split where the flow bends them until they follow
+  // it within the tolerance: moving only the torus's own control points
+  // leaves the hole off the new circle by up to a tenth.
+  out.flow.SetPreserveStructure(false);
+  out.flow.SetTolerance(tol);
   std::vector<std::unique_ptr<CRhinoObject>> bent;
   for (int i = 0; i < pieces.items.Count(); i++) {
     if (!pieces.items[i]) continue;

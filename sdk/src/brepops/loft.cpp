@@ -35,12 +35,22 @@ bool SectionForm(const CRhinoLoftCurve* lc, ON_NurbsCurve& form) {
 }
 
 // The form for the engine: kept periodic, or clamped at both ends (from its
-// start). Null when it cannot be made.
+// start). A periodic form's outer knots are first laid out from its period
+// as the engine lays them out, so that knots computed a rounding apart (a
+// rebuild's uniform knots) still give a periodic curve. Null when it cannot
+// be made.
 Handle(Geom_BSplineCurve) EngineForm(ON_NurbsCurve form, bool periodic) {
+  const int p = form.m_order - 1, n = form.m_cv_count - p, count = (int)form.m_knot.size();
+  if (periodic && p >= 1 && n >= p) {
+    const double period = form.m_knot[(size_t)(p - 1 + n)] - form.m_knot[(size_t)(p - 1)];
+    for (int i = 0; i < p - 1; i++) form.m_knot[(size_t)i] = form.m_knot[(size_t)(i + n)] - period;
+    for (int i = p + n; i < count; i++) form.m_knot[(size_t)i] = form.m_knot[(size_t)(i - n)] + period;
+  }
   if (!periodic && !form.ClampEnd(2)) return nullptr;
   Handle(Geom_BSplineCurve) c = occt_bridge::ToGeom(form);
   if (c.IsNull()) return nullptr;
   if (!periodic && c->IsPeriodic()) c->SetNotPeriodic();
+  if (periodic && !c->IsPeriodic()) return nullptr;
   return c;
 }
 

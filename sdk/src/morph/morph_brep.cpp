@@ -327,36 +327,172 @@ bool MakeBrepForm(const ON_Brep& brep, Deformable& d, bool refine, int spans) {
   return true;
 }
 
-double BrepMorphDeviation(const Deformable& d, const std::vector<ON_3dPoint>& moved,
-                          const std::function<ON_3dPoint(const ON_3dPoint&)>& map) {
-  if (d.kind != Deformable::brep_kind || !d.brep_form) return 0.0;
-  const BrepForm& form = *d.brep_form;
+namespace {
+
+// The mapped copy of a face's surface: every pole sent through the map.
+// Null when a pole goes nowhere.
+Handle(Geom_BSplineSurface) MappedSurface(const Handle(Geom_BSplineSurface)& s, const TopLoc_Location& l,
+                                          const std::function<ON_3dPoint(const ON_3dPoint&)>& map) {
+  Handle(Geom_BSplineSurface) m = Handle(Geom_BSplineSurface)::DownCast(s->Copy());
+  for (int a = 1; a <= m->NbUPoles(); a++)
+    for (int b = 1; b <= m->NbVPoles(); b++) {
+      const ON_3dPoint q = map(occt_bridge::FromPnt(ToWorld(s->Pole(a, b), l)));
+      if (!q.IsValid()) return nullptr;
+      m->SetPole(a, b, ToLocal(occt_bridge::ToPnt(q), l));
+    }
+  return m;
+}
+
+Handle(Geom_BSplineCurve) MappedCurve(const Handle(Geom_BSplineCurve)& c, const TopLoc_Location& l,
+                                      const std::function<ON_3dPoint(const ON_3dPoint&)>& map) {
+  Handle(Geom_BSplineCurve) m = Handle(Geom_BSplineCurve)::DownCast(c->Copy());
+  for (int a = 1; a <= m->NbPoles(); a++) {
+    const ON_3dPoint q = map(occt_bridge::FromPnt(ToWorld(c->Pole(a), l)));
+    if (!q.IsValid()) return nullptr;
+    m->SetPole(a, ToLocal(occt_bridge::ToPnt(q), l));
+  }
+  return m;
+}
+
+// How far the mapped copy strays at (u, v) from where the map sends the
+// surface's point there (infinite when the map sends it nowhere).
+double Stray(const Handle(Geom_BSplineSurface)& s, const Handle(Geom_BSplineSurface)& m, const TopLoc_Location& l,
+             const std::function<ON_3dPoint(const ON_3dPoint&)>& map, double u, double v) {
+  const ON_3dPoint want = map(occt_bridge::FromPnt(ToWorld(s->Value(u, v), l)));
+  if (!want.IsValid()) return INFINITY;
+  return want.DistanceTo(occt_bridge::FromPnt(ToWorld(m->Value(u, v), l)));
+}
+
+// Into how many equal pieces a span that strays by `stray` is cut: moving
+// control points strays by the square of the span's length, so the cut
+// aims a little under the tolerance at once (1: the span is kept).
+int Pieces(double stray, double tolerance) {
+  constexpr int kMostPieces = 16;  // a map sending points nowhere or far off gets this many, then is checked again
+  if (!(stray > tolerance)) return 1;
+  const double k = std::ceil(1.2 * std::sqrt(stray / tolerance));
+  return std::isfinite(k) ? std::min(kMostPieces, std::max(2, (int)k)) : kMostPieces;
+}
+
+// Cuts the spans of the knots into their pieces (`pieces` per span) while
+// the knot vector has fewer than max_spans spans; true when any was cut.
+template <class InsertFn>
+bool CutSpans(const TColStd_Array1OfReal& knots, const std::vector<int>& pieces, int max_spans, InsertFn insert) {
+  std::vector<double> cuts;
+  const int spans = knots.Length() - 1;
+  for (int a = 0; a < spans; a++) {
+    const double t0 = knots(knots.Lower() + a), t1 = knots(knots.Lower() + a + 1);
+    const int k = pieces[(size_t)a];
+    for (int c = 1; c < k && spans + (int)cuts.size() < max_spans; c++) cuts.push_back(t0 + (t1 - t0) * c / k);
+  }
+  for (double t : cuts) insert(t);
+  return !cuts.empty();
+}
+
+// Cuts the spans of one face where its mapped copy strays beyond the
+// tolerance: a u span by its stray at its middle on the v knots, a v span by
+// its stray at its middle on the u knots. True when any span was cut.
+bool SplitFace(const Handle(Geom_BSplineSurface)& s, const TopLoc_Location& l,
+               const std::function<ON_3dPoint(const ON_3dPoint&)>& map, double tolerance, int max_spans,
+               double* worst) {
+  Handle(Geom_BSplineSurface) m = MappedSurface(s, l, map);
+  if (m.IsNull()) return false;
+  const TColStd_Array1OfReal uk = s->UKnots(), vk = s->VKnots();
+  const int nu = uk.Length() - 1, nv = vk.Length() - 1;
+  std::vector<int> pu((size_t)nu, 1), pv((size_t)nv, 1);
+  for (int a = 0; a <= nu; a++)
+    for (int b = 0; b <= nv; b++) {
+      const double u = uk(uk.Lower() + a), v = vk(vk.Lower() + b);
+      if (a < nu) {
+        const double e = Stray(s, m, l, map, 0.5 * (u + uk(uk.Lower() + a + 1)), v);
+        *worst = std::max(*worst, e);
+        pu[(size_t)a] = std::max(pu[(size_t)a], Pieces(e, tolerance));
+      }
+      if (b < nv) {
+        const double e = Stray(s, m, l, map, u, 0.5 * (v + vk(vk.Lower() + b + 1)));
+        *worst = std::max(*worst, e);
+        pv[(size_t)b] = std::max(pv[(size_t)b], Pieces(e, tolerance));
+      }
+    }
+  const bool u_cut = CutSpans(uk, pu, max_spans, [&](double u) { s->InsertUKnot(u, 1, 0.0, true); });
+  const bool v_cut = CutSpans(vk, pv, max_spans, [&](double v) { s->InsertVKnot(v, 1, 0.0, true); });
+  return u_cut || v_cut;
+}
+
+bool SplitEdge(const Handle(Geom_BSplineCurve)& c, const TopLoc_Location& l,
+               const std::function<ON_3dPoint(const ON_3dPoint&)>& map, double tolerance, int max_spans,
+               double* worst) {
+  Handle(Geom_BSplineCurve) m = MappedCurve(c, l, map);
+  if (m.IsNull()) return false;
+  const TColStd_Array1OfReal knots = c->Knots();
+  std::vector<int> pieces((size_t)knots.Length() - 1, 1);
+  for (int a = 0; a + 1 < knots.Length(); a++) {
+    const double t = 0.5 * (knots(knots.Lower() + a) + knots(knots.Lower() + a + 1));
+    const ON_3dPoint want = map(occt_bridge::FromPnt(ToWorld(c->Value(t), l)));
+    const double e = want.IsValid() ? want.DistanceTo(occt_bridge::FromPnt(ToWorld(m->Value(t), l))) : INFINITY;
+    *worst = std::max(*worst, e);
+    pieces[(size_t)a] = Pieces(e, tolerance);
+  }
+  return CutSpans(knots, pieces, max_spans, [&](double t) { c->InsertKnot(t, 1, 0.0, true); });
+}
+
+// The point list of a form: face poles, edge poles, vertices, in map order.
+void ListPoints(BrepForm& form, Deformable& d) {
+  std::vector<ON_3dPoint>& pts = d.points;
+  pts.clear();
+  form.srf_at.clear();
+  form.crv_at.clear();
+  for (size_t i = 0; i < form.srf.size(); i++) {
+    const Handle(Geom_BSplineSurface)& s = form.srf[i];
+    form.srf_at.push_back(s.IsNull() ? -1 : (int)pts.size());
+    if (s.IsNull()) continue;
+    for (int a = 1; a <= s->NbUPoles(); a++)
+      for (int b = 1; b <= s->NbVPoles(); b++)
+        pts.push_back(occt_bridge::FromPnt(ToWorld(s->Pole(a, b), form.srf_loc[i])));
+  }
+  for (size_t i = 0; i < form.crv.size(); i++) {
+    const Handle(Geom_BSplineCurve)& c = form.crv[i];
+    form.crv_at.push_back(c.IsNull() ? -1 : (int)pts.size());
+    if (c.IsNull()) continue;
+    for (int a = 1; a <= c->NbPoles(); a++)
+      pts.push_back(occt_bridge::FromPnt(ToWorld(c->Pole(a), form.crv_loc[i])));
+  }
+  form.vertex_at = (int)pts.size();
+  d.grip_points.clear();
+  for (int i = 1; i <= form.vertices.Extent(); i++) {
+    d.grip_points.push_back((int)pts.size());
+    pts.push_back(occt_bridge::FromPnt(BRep_Tool::Pnt(TopoDS::Vertex(form.vertices(i)))));
+  }
+}
+
+}  // namespace
+
+double RefineBrepToMap(Deformable& d, const std::function<ON_3dPoint(const ON_3dPoint&)>& map, double tolerance,
+                       int max_spans) {
+  if (d.kind != Deformable::brep_kind || !d.brep_form || !(tolerance > 0.0)) return 0.0;
+  BrepForm& form = *d.brep_form;
   double worst = 0.0;
   try {
-    for (size_t i = 0; i < form.srf.size(); i++) {
-      const Handle(Geom_BSplineSurface)& s = form.srf[i];
-      if (s.IsNull() || form.srf_at[i] < 0) continue;
-      const TopLoc_Location& l = form.srf_loc[i];
-      Handle(Geom_BSplineSurface) m = Handle(Geom_BSplineSurface)::DownCast(s->Copy());
-      int k = form.srf_at[i];
-      for (int a = 1; a <= m->NbUPoles(); a++)
-        for (int b = 1; b <= m->NbVPoles(); b++) {
-          if ((size_t)k >= moved.size()) return INFINITY;
-          m->SetPole(a, b, ToLocal(occt_bridge::ToPnt(moved[(size_t)k++]), l));
-        }
-      const TColStd_Array1OfReal& uk = s->UKnots();
-      const TColStd_Array1OfReal& vk = s->VKnots();
-      for (int a = uk.Lower(); a < uk.Upper(); a++)
-        for (int b = vk.Lower(); b < vk.Upper(); b++) {
-          const double u = 0.5 * (uk(a) + uk(a + 1)), v = 0.5 * (vk(b) + vk(b + 1));
-          const ON_3dPoint want = map(occt_bridge::FromPnt(ToWorld(s->Value(u, v), l)));
-          if (!want.IsValid()) return INFINITY;
-          worst = std::max(worst, want.DistanceTo(occt_bridge::FromPnt(ToWorld(m->Value(u, v), l))));
-        }
+    // Faces and edges are split where they stray; knot insertion leaves
+    // their shapes and parameters (and so the trims) as they were.
+    for (bool split = true; split;) {
+      split = false;
+      worst = 0.0;
+      for (size_t i = 0; i < form.srf.size(); i++) {
+        const Handle(Geom_BSplineSurface)& s = form.srf[i];
+        if (s.IsNull()) continue;
+        const bool more = s->NbUKnots() <= max_spans || s->NbVKnots() <= max_spans;
+        if (more && SplitFace(s, form.srf_loc[i], map, tolerance, max_spans, &worst)) split = true;
+      }
+      for (size_t i = 0; i < form.crv.size(); i++) {
+        const Handle(Geom_BSplineCurve)& c = form.crv[i];
+        if (c.IsNull() || c->NbKnots() > max_spans) continue;
+        if (SplitEdge(c, form.crv_loc[i], map, tolerance, max_spans, &worst)) split = true;
+      }
     }
   } catch (Standard_Failure&) {
-    return INFINITY;
+    worst = INFINITY;
   }
+  ListPoints(form, d);
   return worst;
 }
 

@@ -61,11 +61,14 @@ ON_Geometry* Rebuild(const Deformable& d, const std::vector<ON_3dPoint>& moved);
 bool MakeBrepForm(const ON_Brep& b, Deformable& d, bool refine = true, int spans = kMinRefineSpans);
 // A curve raised and split as brep edges are; false when it cannot be.
 bool RefineCurve(ON_NurbsCurve& c, int spans = kMinRefineSpans);
-// How far a brep's faces, rebuilt from the moved points, stray from where
-// `map` sends their points: the largest distance at the middles of their
-// spans (0 for other kinds).
-double BrepMorphDeviation(const Deformable& d, const std::vector<ON_3dPoint>& moved,
-                          const std::function<ON_3dPoint(const ON_3dPoint&)>& map);
+// Splits, in place, the spans of a brep form's faces and edges where the
+// brep rebuilt from mapped points would stray from `map` by more than the
+// tolerance (checked at span middles), until none does or a direction has
+// max_spans spans; the shapes and parameters stay, the point list is made
+// again. Returns the largest stray found in the last check (0 for other
+// kinds; infinite when the map sends a point nowhere).
+double RefineBrepToMap(Deformable& d, const std::function<ON_3dPoint(const ON_3dPoint&)>& map, double tolerance,
+                       int max_spans);
 ON_Brep* RebuildBrep(const BrepForm& form, const std::vector<ON_3dPoint>& moved);
 
 // What a capture keeps once it has been used: the deformable form and its

@@ -1,12 +1,15 @@
 // Space morphs applied to geometry and document objects: the geometry's
 // deformable form (rhmorph), every point mapped, the geometry rebuilt.
+#include <cmath>
 #include <memory>
 
 #include "morph/morph_internal.h"
 #include "rhino_spacemorph.h"
 
 namespace {
-constexpr int kMaxRefineSpans = 32;
+// The most spans a refined face or edge gets in one direction: the bound on
+// the work of a map that cannot be followed within the tolerance.
+constexpr int kMaxRefineSpans = 2048;
 }  // namespace
 
 ON_3dVector ON_SpaceMorph::MorphVector(ON_3dPoint tail_point, ON_3dVector vector) const {
@@ -24,18 +27,18 @@ ON_Geometry* RhinoMorphGeometry(const ON_SpaceMorph& morph, const ON_Geometry& g
   const bool refine = !morph.PreserveStructure();
   const double tolerance = morph.Tolerance();
   const auto map = [&morph](const ON_3dPoint& p) { return morph.MorphPoint(p); };
-  for (int spans = rhmorph::kMinRefineSpans;; spans *= 2) {
-    std::shared_ptr<rhmorph::Deformable> d =
-        rhmorph::MakeDeformable(*g, refine ? rhmorph::Refine::all : rhmorph::Refine::none, spans);
-    if (!d) return nullptr;
-    std::vector<ON_3dPoint> moved(d->points.size());
-    for (size_t k = 0; k < moved.size(); k++) {
-      moved[k] = morph.MorphPoint(d->points[k]);
-      if (!moved[k].IsValid()) return nullptr;
-    }
-    const bool last = !refine || !(tolerance > 0.0) || spans >= kMaxRefineSpans;
-    if (last || rhmorph::BrepMorphDeviation(*d, moved, map) <= tolerance) return rhmorph::Rebuild(*d, moved);
+  std::shared_ptr<rhmorph::Deformable> d =
+      rhmorph::MakeDeformable(*g, refine ? rhmorph::Refine::all : rhmorph::Refine::none, rhmorph::kMinRefineSpans);
+  if (!d) return nullptr;
+  // Faces and edges split further wherever they would stray from the map.
+  if (refine && tolerance > 0.0 && !(rhmorph::RefineBrepToMap(*d, map, tolerance, kMaxRefineSpans) < INFINITY))
+    return nullptr;
+  std::vector<ON_3dPoint> moved(d->points.size());
+  for (size_t k = 0; k < moved.size(); k++) {
+    moved[k] = morph.MorphPoint(d->points[k]);
+    if (!moved[k].IsValid()) return nullptr;
   }
+  return rhmorph::Rebuild(*d, moved);
 }
 
 CRhinoObject* CRhinoDoc::MorphObject(const CRhinoObject* object, const ON_SpaceMorph& morph, bool add_to_document,

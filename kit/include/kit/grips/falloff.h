@@ -34,8 +34,9 @@ namespace kit {
 // ---------------------------------------------------------------- rings
 
 // Ring slot growth: every grip of the owner selected now (a snapshot, in
-// grip-list order) adds its neighbours (no wrap) that can still be selected
-// to `slot`, selecting each as it joins. A grip joins at most one ring.
+// grip-list order) adds its neighbours (round the seam of a closed or
+// periodic direction) that can still be selected to `slot`, selecting each
+// as it joins. A grip joins at most one ring.
 void GrowGripRing(const CRhinoObject* owner, std::vector<CRhinoGripObject*>& slot);
 
 class RingFalloff {

@@ -43,7 +43,8 @@ enum class ResizeOutcome {
 };
 
 // Cuts the wedge out of the ring (which is only read) and adds the flowed
-// pieces with `attributes`. Every piece is bent before any is added, so the
+// pieces with `attributes`, their nets refined until they follow the flow
+// within the document's absolute tolerance. Every piece is bent before any is added, so the
 // document changes whole or not at all.
 ResizeOutcome ResizeRing(CRhinoDoc& doc, const ON_Brep& ring, const CRhinoObjectAttributes& attributes,
                          double base_size, double new_size, RingResize& out);
