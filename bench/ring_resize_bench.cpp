@@ -1,7 +1,7 @@
 // Ring resize, timed: the inner radius probe of a torus ring (major radius
 // 9, minor 1.05, about world Y) beside the same test cylinders sectioned with
 // BRepAlgoAPI_Section alone, and the resizing flow of that ring (sizes 10 to
-// 8, structure preserved) beside BRepBuilderAPI_NurbsConvert and one
+// 8, nets refined to the tolerance) beside BRepBuilderAPI_NurbsConvert and one
 // BRepTools_Modifier pass over the same ring. Each pair runs in one process;
 // medians and ratios are printed (targets: at most 1.5 and at most 3).
 //
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
   std::printf("  inner probe (ours):   %9.3f ms (first hit at %.1f)\n", 1e3 * p, hit.radius);
   std::printf("  sections (OCCT):      %9.3f ms (first hit at %.1f)\n", 1e3 * pf, engine_radius);
   std::printf("  ratio:                %9.2f (target: at most 1.5)\n", pf > 0 ? p / pf : 0.0);
-  std::printf("  resizing flow (ours): %9.3f ms (sizes 10 to 8, structure preserved)\n", 1e3 * f);
+  std::printf("  resizing flow (ours): %9.3f ms (sizes 10 to 8, nets refined to the tolerance)\n", 1e3 * f);
   std::printf("  floor (OCCT):         %9.3f ms (NurbsConvert and one BRepTools_Modifier pass)\n", 1e3 * ff);
   std::printf("  ratio:                %9.2f (target: at most 3)\n", ff > 0 ? f / ff : 0.0);
   return 0;

@@ -363,11 +363,16 @@ double Stray(const Handle(Geom_BSplineSurface)& s, const Handle(Geom_BSplineSurf
   return want.DistanceTo(occt_bridge::FromPnt(ToWorld(m->Value(u, v), l)));
 }
 
+// A further cut only while the last one at least halved the stray.
+constexpr double kProgress = 0.5;
+// The most patches a face is cut into (bounds the work on any map).
+constexpr long kMostPatches = 1L << 18;
+
 // Into how many equal pieces a span that strays by `stray` is cut: moving
 // control points strays by the square of the span's length, so the cut
 // aims a little under the tolerance at once (1: the span is kept).
 int Pieces(double stray, double tolerance) {
-  constexpr int kMostPieces = 16;  // a map sending points nowhere or far off gets this many, then is checked again
+  constexpr int kMostPieces = 64;  // a far stray is cut this finely, then checked again
   if (!(stray > tolerance)) return 1;
   const double k = std::ceil(1.2 * std::sqrt(stray / tolerance));
   return std::isfinite(k) ? std::min(kMostPieces, std::max(2, (int)k)) : kMostPieces;
@@ -393,9 +398,13 @@ bool CutSpans(const TColStd_Array1OfReal& knots, const std::vector<int>& pieces,
 // its stray at its middle on the u knots. True when any span was cut.
 bool SplitFace(const Handle(Geom_BSplineSurface)& s, const TopLoc_Location& l,
                const std::function<ON_3dPoint(const ON_3dPoint&)>& map, double tolerance, int max_spans,
-               double* worst) {
+               double previous, double* worst) {
+  *worst = 0.0;
   Handle(Geom_BSplineSurface) m = MappedSurface(s, l, map);
-  if (m.IsNull()) return false;
+  if (m.IsNull()) {
+    *worst = INFINITY;
+    return false;
+  }
   const TColStd_Array1OfReal uk = s->UKnots(), vk = s->VKnots();
   const int nu = uk.Length() - 1, nv = vk.Length() - 1;
   std::vector<int> pu((size_t)nu, 1), pv((size_t)nv, 1);
@@ -413,6 +422,16 @@ bool SplitFace(const Handle(Geom_BSplineSurface)& s, const TopLoc_Location& l,
         pv[(size_t)b] = std::max(pv[(size_t)b], Pieces(e, tolerance));
       }
     }
+  // A face that the last cut did not bring closer (a map with a jump, as at
+  // a closed curve's seam) is cut no further; nor one of too many patches.
+  if (!(*worst < kProgress * previous)) return false;
+  long patches = 1;
+  for (const std::vector<int>* pieces : {&pu, &pv}) {
+    long count = 0;
+    for (int k : *pieces) count += k;
+    patches *= count;
+  }
+  if (patches > kMostPatches) return false;
   const bool u_cut = CutSpans(uk, pu, max_spans, [&](double u) { s->InsertUKnot(u, 1, 0.0, true); });
   const bool v_cut = CutSpans(vk, pv, max_spans, [&](double v) { s->InsertVKnot(v, 1, 0.0, true); });
   return u_cut || v_cut;
@@ -420,9 +439,13 @@ bool SplitFace(const Handle(Geom_BSplineSurface)& s, const TopLoc_Location& l,
 
 bool SplitEdge(const Handle(Geom_BSplineCurve)& c, const TopLoc_Location& l,
                const std::function<ON_3dPoint(const ON_3dPoint&)>& map, double tolerance, int max_spans,
-               double* worst) {
+               double previous, double* worst) {
+  *worst = 0.0;
   Handle(Geom_BSplineCurve) m = MappedCurve(c, l, map);
-  if (m.IsNull()) return false;
+  if (m.IsNull()) {
+    *worst = INFINITY;
+    return false;
+  }
   const TColStd_Array1OfReal knots = c->Knots();
   std::vector<int> pieces((size_t)knots.Length() - 1, 1);
   for (int a = 0; a + 1 < knots.Length(); a++) {
@@ -432,6 +455,7 @@ bool SplitEdge(const Handle(Geom_BSplineCurve)& c, const TopLoc_Location& l,
     *worst = std::max(*worst, e);
     pieces[(size_t)a] = Pieces(e, tolerance);
   }
+  if (!(*worst < kProgress * previous)) return false;
   return CutSpans(knots, pieces, max_spans, [&](double t) { c->InsertKnot(t, 1, 0.0, true); });
 }
 
@@ -470,29 +494,44 @@ double RefineBrepToMap(Deformable& d, const std::function<ON_3dPoint(const ON_3d
                        int max_spans) {
   if (d.kind != Deformable::brep_kind || !d.brep_form || !(tolerance > 0.0)) return 0.0;
   BrepForm& form = *d.brep_form;
-  double worst = 0.0;
+  // Each face and edge is checked and cut until it follows the map or stops
+  // coming closer; knot insertion leaves its shape and parameters (and so
+  // the trims) as they were. strays[k]: the last check's stray (faces, then
+  // edges), open[k]: still being cut.
+  const size_t faces = form.srf.size(), count = faces + form.crv.size();
+  std::vector<double> strays(count, INFINITY);
+  std::vector<bool> open(count, true);
   try {
-    // Faces and edges are split where they stray; knot insertion leaves
-    // their shapes and parameters (and so the trims) as they were.
-    for (bool split = true; split;) {
-      split = false;
-      worst = 0.0;
-      for (size_t i = 0; i < form.srf.size(); i++) {
-        const Handle(Geom_BSplineSurface)& s = form.srf[i];
-        if (s.IsNull()) continue;
-        const bool more = s->NbUKnots() <= max_spans || s->NbVKnots() <= max_spans;
-        if (more && SplitFace(s, form.srf_loc[i], map, tolerance, max_spans, &worst)) split = true;
-      }
-      for (size_t i = 0; i < form.crv.size(); i++) {
-        const Handle(Geom_BSplineCurve)& c = form.crv[i];
-        if (c.IsNull() || c->NbKnots() > max_spans) continue;
-        if (SplitEdge(c, form.crv_loc[i], map, tolerance, max_spans, &worst)) split = true;
+    for (bool cut = true; cut;) {
+      cut = false;
+      for (size_t k = 0; k < count; k++) {
+        if (!open[k]) continue;
+        const double previous = strays[k];
+        bool more = false;
+        if (k < faces) {
+          const Handle(Geom_BSplineSurface)& s = form.srf[k];
+          if (!s.IsNull())
+            more = SplitFace(s, form.srf_loc[k], map, tolerance, max_spans, previous, &strays[k]);
+          else
+            strays[k] = 0.0;
+        } else {
+          const Handle(Geom_BSplineCurve)& c = form.crv[k - faces];
+          if (!c.IsNull())
+            more = SplitEdge(c, form.crv_loc[k - faces], map, tolerance, max_spans, previous, &strays[k]);
+          else
+            strays[k] = 0.0;
+        }
+        open[k] = more;
+        cut = cut || more;
       }
     }
   } catch (Standard_Failure&) {
-    worst = INFINITY;
+    ListPoints(form, d);
+    return INFINITY;
   }
   ListPoints(form, d);
+  double worst = 0.0;
+  for (double stray : strays) worst = std::max(worst, stray);
   return worst;
 }
 

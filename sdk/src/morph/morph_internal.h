@@ -63,9 +63,9 @@ bool MakeBrepForm(const ON_Brep& b, Deformable& d, bool refine = true, int spans
 bool RefineCurve(ON_NurbsCurve& c, int spans = kMinRefineSpans);
 // Splits, in place, the spans of a brep form's faces and edges where the
 // brep rebuilt from mapped points would stray from `map` by more than the
-// tolerance (checked at span middles), until none does or a direction has
-// max_spans spans; the shapes and parameters stay, the point list is made
-// again. Returns the largest stray found in the last check (0 for other
+// tolerance (checked at span middles), until none does, a direction has
+// max_spans spans, or a cut no longer halves the stray (a map with a jump);
+// the shapes and parameters stay, the point list is made again. Returns the largest stray found in the last check (0 for other
 // kinds; infinite when the map sends a point nowhere).
 double RefineBrepToMap(Deformable& d, const std::function<ON_3dPoint(const ON_3dPoint&)>& map, double tolerance,
                        int max_spans);

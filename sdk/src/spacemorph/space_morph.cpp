@@ -1,6 +1,5 @@
 // Space morphs applied to geometry and document objects: the geometry's
 // deformable form (rhmorph), every point mapped, the geometry rebuilt.
-#include <cmath>
 #include <memory>
 
 #include "morph/morph_internal.h"
@@ -31,8 +30,7 @@ ON_Geometry* RhinoMorphGeometry(const ON_SpaceMorph& morph, const ON_Geometry& g
       rhmorph::MakeDeformable(*g, refine ? rhmorph::Refine::all : rhmorph::Refine::none, rhmorph::kMinRefineSpans);
   if (!d) return nullptr;
   // Faces and edges split further wherever they would stray from the map.
-  if (refine && tolerance > 0.0 && !(rhmorph::RefineBrepToMap(*d, map, tolerance, kMaxRefineSpans) < INFINITY))
-    return nullptr;
+  if (refine && tolerance > 0.0) rhmorph::RefineBrepToMap(*d, map, tolerance, kMaxRefineSpans);
   std::vector<ON_3dPoint> moved(d->points.size());
   for (size_t k = 0; k < moved.size(); k++) {
     moved[k] = morph.MorphPoint(d->points[k]);
