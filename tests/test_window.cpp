@@ -710,8 +710,8 @@ TEST_F(WindowTest, GridLiesUnderTheModelAndTheViewNamesItselfAndIsMarkedInTheMen
 }
 
 // Objects take their layer's colour over a metal grey darker than white;
-// selected ones turn the selection colour with thick edges, a selected box
-// standing on another selected one still showing its outline.
+// selected ones are tinted towards the selection colour with thick edges, a
+// selected box standing on another selected one still showing its outline.
 TEST_F(WindowTest, LayerColoursMetalGreyAndSelectedObjectsWithThickEdges) {
   AddBox("metal", {0, 0, 0}, {10, 10, 4});
   AddBox("stone", {3, 3, 4}, {7, 7, 8});
@@ -743,11 +743,13 @@ TEST_F(WindowTest, LayerColoursMetalGreyAndSelectedObjectsWithThickEdges) {
   EXPECT_LT(*std::max_element(m.begin(), m.end()), 235);  // not white
   EXPECT_LT(std::abs(m[0] - m[2]), 30);                    // grey
   EXPECT_GT(st[0], st[1] + 60);                            // red
+  // Selected faces keep their shading tinted towards the selection yellow
+  // (255, 234, 0), not filled with it: a selected curve on them still shows.
+  auto from_yellow = [](const std::vector<int>& c) { return std::hypot(c[0] - 255, c[1] - 234, c[2] - 0); };
   for (const ON_2dPoint& p : {on_metal, on_stone}) {
-    std::vector<int> c = rgb(selected, p);
-    EXPECT_GT(c[0], 180);  // the selection yellow
-    EXPECT_GT(c[1], 160);
-    EXPECT_LT(c[2], 110);
+    const std::vector<int> c = rgb(selected, p), o = rgb(plain, p);
+    EXPECT_LT(from_yellow(c), from_yellow(o) - 30);  // towards yellow
+    EXPECT_GT(from_yellow(c), 40);                   // not the flat selection colour
   }
   EXPECT_TRUE(ColourNear(selected, stone_edge, 140, 100, 0, 40));  // the stone's thick dark outline
 }
@@ -1939,7 +1941,7 @@ TEST_F(WindowTest, ACurveLyingInAFaceShowsWholeAndSelectedOverItsSelectedFace) {
   ASSERT_TRUE(w);
   Image plain, selected;
   std::vector<ON_2dPoint> on_circle;
-  ON_2dPoint inside;
+  ON_2dPoint inside, top;
   w->Run({[&](Window& win) {
             win.ZoomExtents();
             for (int k = 0; k < 64; k++) {
@@ -1947,6 +1949,7 @@ TEST_F(WindowTest, ACurveLyingInAFaceShowsWholeAndSelectedOverItsSelectedFace) {
               on_circle.push_back(win.Project({2 * std::cos(a), 2 * std::sin(a), 1}));
             }
             inside = win.Project({0.7, 0.4, 1});
+            top = win.Project({0, 2, 1});
             plain = win.GrabView();
             win.Type("SelAll");
           },
@@ -1959,6 +1962,11 @@ TEST_F(WindowTest, ACurveLyingInAFaceShowsWholeAndSelectedOverItsSelectedFace) {
   }
   EXPECT_EQ(dark, (int)on_circle.size());
   EXPECT_EQ(yellow, (int)on_circle.size());
+  // Selected: 3 pixels thick (where the circle crosses a column at its top).
+  int thick = 0;
+  for (int dy = -6; dy <= 6; dy++)
+    thick += ColourWithin(selected, {top.x, top.y + dy}, kSelectionColour, 0, 12);
+  EXPECT_GE(thick, 2);
   // The selected face is tinted: told apart from the circle's colour.
   EXPECT_FALSE(ColourWithin(selected, inside, kSelectionColour, 0, 30));
   EXPECT_NE(selected.At((int)inside.x, (int)inside.y), plain.At((int)inside.x, (int)inside.y));

@@ -88,7 +88,7 @@ Quantity_Color Srgb(const ON_Color& c) { return Srgb(c.Red(), c.Green(), c.Blue(
 const ON_Color kBackground(163, 165, 170);
 const ON_Color kMetal(186, 189, 195);  // shaded surfaces with no colour chosen: darker than white stones
 const ON_Color kSelected(255, 234, 0);
-const ON_Color kSelectedEdge(90, 60, 0);  // edges of selected surfaces, thickened
+const ON_Color kSelectedEdge(140, 100, 0);  // edges of selected surfaces, thickened
 constexpr double kEdgeWidth = 1.0, kSelectedEdgeWidth = 3.0;
 constexpr double kCurveWidth = 1.5, kSelectedCurveWidth = 3.0;
 // A selected surface keeps its own shading, tinted this far towards the
@@ -336,6 +336,7 @@ struct Entry {
   bool selected = false;
   unsigned int modes = 0;  // active selection modes (bits)
   RhinoObjectLook look = RhinoObjectLook::view_default;  // the per-object display mode shown
+  std::vector<std::vector<gp_Pnt>> lines;  // a curve's polylines as drawn (for the thick selected look)
 };
 
 // Pushes a shaded object's faces back by the face offset (its own shading
@@ -400,6 +401,11 @@ struct ViewEngine::Impl {
   Handle(Graphic3d_Structure) grips;  // control points and polygons
   Handle(Graphic3d_Structure) band;   // the selection window
   Handle(Graphic3d_Structure) grid;   // under the model: drawn first, no depth test
+  // Selected curves and edges drawn thick, as bands of triangles a few
+  // pixels wide across the line of sight (OpenGL's wide lines are not
+  // there in a core profile): made again when the camera moves.
+  Handle(Graphic3d_Structure) thick;
+  std::string thick_camera;  // the camera the bands were made for (empty: make them)
   Handle(Graphic3d_Structure) name;   // the view's name in its top-left corner
   // Drawn over everything in the order given, with no depth test: control
   // points (selected ones last) and text dots.
@@ -471,6 +477,10 @@ struct ViewEngine::Impl {
     overlay->SetMutable(true);
     overlay->Display();
     AddLayers();
+    thick = new Graphic3d_Structure(viewer->StructureManager());
+    thick->SetInfiniteState(true);
+    thick->SetMutable(true);
+    thick->Display();
     for (Handle(Graphic3d_Structure)* st : {&grips, &band, &grid, &name}) {
       *st = new Graphic3d_Structure(viewer->StructureManager());
       (*st)->SetZLayer(st == &grid ? Graphic3d_ZLayerId_BotOSD
@@ -499,10 +509,10 @@ struct ViewEngine::Impl {
   }
 
   // The layer over everything without depth test, and the rendered look's
-  // layer with its lights: a key light from over the viewer's left
-  // shoulder, a fill light from the right and a little ambient light, all
-  // turning with the camera, so that each face's brightness follows its
-  // normal.
+  // layer with its lights: a light at the eye (a highlight on what faces
+  // the viewer), a key light from over the viewer's left shoulder, a fill
+  // light from the right and a little ambient light, all turning with the
+  // camera, so that each face's brightness follows its normal.
   void AddLayers() {
     Graphic3d_ZLayerSettings top = viewer->ZLayerSettings(Graphic3d_ZLayerId_Topmost);
     top.SetName("on top");
@@ -514,13 +524,17 @@ struct ViewEngine::Impl {
     lit.SetClearDepth(false);
     Handle(Graphic3d_LightSet) lights = new Graphic3d_LightSet();
     Handle(V3d_AmbientLight) ambient = new V3d_AmbientLight(Quantity_Color(0.22, 0.22, 0.22, Quantity_TOC_RGB));
+    Handle(V3d_DirectionalLight) eye = new V3d_DirectionalLight(gp_Dir(0.0, 0.0, -1.0));
+    eye->SetHeadlight(true);
+    eye->SetIntensity(0.5f);
     Handle(V3d_DirectionalLight) key = new V3d_DirectionalLight(gp_Dir(0.35, -0.45, -1.0));
     key->SetHeadlight(true);
-    key->SetIntensity(0.85f);
+    key->SetIntensity(0.55f);
     Handle(V3d_DirectionalLight) fill = new V3d_DirectionalLight(gp_Dir(-1.0, 0.1, -0.35));
     fill->SetHeadlight(true);
     fill->SetIntensity(0.3f);
-    for (const Handle(Graphic3d_CLight)& l : {Handle(Graphic3d_CLight)(ambient), Handle(Graphic3d_CLight)(key), Handle(Graphic3d_CLight)(fill)})
+    for (const Handle(Graphic3d_CLight)& l : {Handle(Graphic3d_CLight)(ambient), Handle(Graphic3d_CLight)(eye),
+                                              Handle(Graphic3d_CLight)(key), Handle(Graphic3d_CLight)(fill)})
       lights->Add(l);
     lit.SetLights(lights);
     if (!viewer->InsertLayerAfter(rendered, lit, Graphic3d_ZLayerId_Default)) rendered = Graphic3d_ZLayerId_Default;
@@ -829,6 +843,12 @@ struct ViewEngine::Impl {
     Handle(AIS_Shape) s = Handle(AIS_Shape)::DownCast(e.ais);
     s->Attributes()->SetMaximalChordialDeviation(want);
     if (Handle(BrepShape) bs = Handle(BrepShape)::DownCast(e.ais)) bs->edge_lines = EdgeLines(e.edges, want);
+    if (e.kind == k_curve) {
+      TopTools_IndexedMapOfShape edges;
+      TopExp::MapShapes(e.shape, TopAbs_EDGE, edges);
+      e.lines = EdgeLines(edges, want);
+    }
+    thick_camera.clear();
     return true;
   }
 
@@ -934,6 +954,7 @@ struct ViewEngine::Impl {
     if (!visible) {
       if (e.shown) {
         ctx->Erase(e.ais, false);
+        thick_camera.clear();
         e.shown = false;
         e.modes = 0;
         full_redraw = true;
@@ -957,6 +978,7 @@ struct ViewEngine::Impl {
       if (e.kind == k_dot) ctx->SetZLayer(e.ais, on_top);
       e.shown = true;
       e.has_state = false;
+      thick_camera.clear();
       e.modes = 1u << first;
     }
     bool look_changed = false;
@@ -994,6 +1016,7 @@ struct ViewEngine::Impl {
       }
       e.colour = colour;
       e.selected = selected;
+      thick_camera.clear();
     }
     e.has_state = true;
     ApplyModes(e);
@@ -1023,6 +1046,7 @@ struct ViewEngine::Impl {
     ctx->SetDisplayMode(e.ais, wire ? AIS_WireFrame : AIS_Shaded, false);
     ctx->Redisplay(e.ais, false);
     e.look = look;
+    thick_camera.clear();
   }
 
   // Selection modes: 0 whole object; breps 4 faces (and so the object), 2
@@ -1065,6 +1089,71 @@ struct ViewEngine::Impl {
     Apply(ref);
   }
 
+  // The thick bands of the selected curves (selection colour) and of the
+  // edges of selected surfaces (their edge colour), for the camera now.
+  void UpdateThick(int width, int height) {
+    const Handle(Graphic3d_Camera)& cam = view->Camera();
+    char key[512];
+    const gp_Pnt eye = cam->Eye(), centre = cam->Center();
+    const gp_Dir up = cam->Up();
+    std::snprintf(key, sizeof key, "%.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %d %d %d",
+                  eye.X(), eye.Y(), eye.Z(), centre.X(), centre.Y(), centre.Z(), up.X(), up.Y(), up.Z(), cam->Scale(),
+                  cam->FOVy(), (int)cam->IsOrthographic(), width, height);
+    if (thick_camera == key) return;
+    thick_camera = key;
+    thick->Clear();
+    if (width <= 0 || height <= 0) return;
+    for (int pass = 0; pass < 2; pass++) {
+      const bool curves = pass == 0;
+      std::vector<const std::vector<gp_Pnt>*> lines;
+      for (auto& kv : entries) {
+        const Entry& e = *kv.second;
+        if (!e.shown || !e.selected) continue;
+        if (curves && e.kind == k_curve)
+          for (const auto& l : e.lines) lines.push_back(&l);
+        if (!curves && e.kind == k_brep && e.look != RhinoObjectLook::wireframe)
+          if (Handle(BrepShape) bs = Handle(BrepShape)::DownCast(e.ais))
+            for (const auto& l : bs->edge_lines) lines.push_back(&l);
+      }
+      Bands(lines, curves ? kSelected : kSelectedEdge, curves ? kSelectedCurveWidth : kSelectedEdgeWidth, width, height);
+    }
+  }
+
+  // Each segment as two triangles `pixels` wide across it on screen, at
+  // its own depth.
+  void Bands(const std::vector<const std::vector<gp_Pnt>*>& lines, const ON_Color& c, double pixels, int width,
+             int height) {
+    int segments = 0;
+    for (const auto* l : lines) segments += l->size() >= 2 ? (int)l->size() - 1 : 0;
+    if (segments == 0) return;
+    const Handle(Graphic3d_Camera)& cam = view->Camera();
+    Handle(Graphic3d_ArrayOfTriangles) a = new Graphic3d_ArrayOfTriangles(6 * segments);
+    const double hx = pixels / width, hy = pixels / height;  // half the width in normalised units each way
+    for (const auto* l : lines)
+      for (size_t k = 0; k + 1 < l->size(); k++) {
+        const gp_Pnt p = cam->Project((*l)[k]), q = cam->Project((*l)[k + 1]);
+        double dx = (q.X() - p.X()) * width, dy = (q.Y() - p.Y()) * height;  // in pixels (times two)
+        const double len = std::hypot(dx, dy);
+        if (!(len > 1e-12)) continue;
+        const double ox = -dy / len * hx, oy = dx / len * hy;
+        const gp_Pnt c0 = cam->UnProject(gp_Pnt(p.X() + ox, p.Y() + oy, p.Z()));
+        const gp_Pnt c1 = cam->UnProject(gp_Pnt(p.X() - ox, p.Y() - oy, p.Z()));
+        const gp_Pnt c2 = cam->UnProject(gp_Pnt(q.X() - ox, q.Y() - oy, q.Z()));
+        const gp_Pnt c3 = cam->UnProject(gp_Pnt(q.X() + ox, q.Y() + oy, q.Z()));
+        for (const gp_Pnt& v : {c0, c1, c2, c0, c2, c3}) a->AddVertex(v);
+      }
+    if (a->VertexNumber() == 0) return;
+    Handle(Graphic3d_AspectFillArea3d) asp = new Graphic3d_AspectFillArea3d();
+    asp->SetInteriorStyle(Aspect_IS_SOLID);
+    asp->SetShadingModel(Graphic3d_TypeOfShadingModel_Unlit);
+    asp->SetInteriorColor(Srgb(c));
+    asp->SetFaceCulling(Graphic3d_TypeOfBackfacingModel_DoubleSided);
+    asp->SetPolygonOffsets(Aspect_POM_None, 0.0f, 0.0f);
+    Handle(Graphic3d_Group) g = thick->NewGroup();
+    g->SetGroupPrimitivesAspect(asp);
+    g->AddPrimitiveArray(a);
+  }
+
   void Remove(const CRhinoObject& o) {
     auto it = entries.find(&o);
     if (it == entries.end()) return;
@@ -1075,6 +1164,7 @@ struct ViewEngine::Impl {
     }
     entries.erase(it);
     full_redraw = true;
+    thick_camera.clear();
   }
 
   void Clear() {
@@ -1086,6 +1176,7 @@ struct ViewEngine::Impl {
       if (!kv.second->ais.IsNull()) ctx->Remove(kv.second->ais, false);
     entries.clear();
     by_ais.clear();
+    thick_camera.clear();
     full_redraw = true;
   }
 
@@ -1295,7 +1386,7 @@ ViewEngine::~ViewEngine() {
   if (m_impl) {
     m_impl->Clear();
     m_impl->overlay->Erase();
-    for (auto* st : {&m_impl->grips, &m_impl->band, &m_impl->grid, &m_impl->name}) (*st)->Erase();
+    for (auto* st : {&m_impl->grips, &m_impl->band, &m_impl->grid, &m_impl->name, &m_impl->thick}) (*st)->Erase();
   }
 }
 
@@ -1352,6 +1443,12 @@ void ViewEngine::Paint() {
   // The widget's framebuffer is new for every paint: the scene is copied
   // to it each time, the overlay drawn over.
   d.FitDepth();
+  {
+    const std::string before = d.thick_camera;
+    d.window->Size(w, h);
+    d.UpdateThick(w, h);
+    if (d.thick_camera != before) d.full_redraw = true;
+  }
   if (d.full_redraw) {
     d.view->Invalidate();
     d.view->Redraw();
