@@ -74,8 +74,8 @@ class ViewEngine {
   void FinishMeshes();
 
   // The control points of the document's objects whose points are on, and
-  // the control polygons of their nets, drawn over everything (selected
-  // points in the selection colour). Call when grips may have changed;
+  // the control polygons of their nets, drawn over everything without a
+  // depth test (selected points in the selection colour, over the others). Call when grips may have changed;
   // redraws only when what is shown differs. The spots in grip order,
   // owners in document order.
   void UpdateGrips();
