@@ -85,6 +85,19 @@ TEST_F(TypedBoundsTest, CountsPastTheLimitAreRefusedWithTheLimitNamed) {
   }
 }
 
+// Badialt rebuilds each piece with the point count times its length over
+// the shortest: sides 0.001 and 10 ask 5 x 10 / 0.001 = 50000 points for the
+// long one, past the limit: the curve is skipped with a message.
+TEST_F(TypedBoundsTest, BadialtSkipsACurveWhosePieceWouldNeedTooManyPoints) {
+  ON_Polyline pl;
+  for (const ON_3dPoint& p : {ON_3dPoint(0, 0, 0), ON_3dPoint(0.001, 0, 0), ON_3dPoint(0.001, 10, 0)}) pl.Append(p);
+  AddNamed("LOPSIDED", ON_PolylineCurve(pl));
+  ASSERT_EQ(Run({"Badialt => nothing", "pick LOPSIDED", "Enter"}), 0) << Output();
+  EXPECT_TRUE(Has("Error!!! A piece would need more than 10000 control points; the curve is skipped.\n")) << Output();
+  EXPECT_EQ(Live().size(), 1u);
+  EXPECT_NE(Named("LOPSIDED"), nullptr);
+}
+
 // Tiabeistith at distance -360 on the demo's ring took 83 s of CPU (and
 // -10 on its stones minutes): a distance beyond half the size of the
 // smallest picked curve is refused with its limit. The curves: a line 10

@@ -43,6 +43,7 @@ enum class PieceOutcome {
   ok,
   no_kink,      // fewer than two split values
   bad_piece,    // a trim or a rebuild failed
+  too_many,     // a piece would need more than kMaxTypedCount control points
   short_piece,  // a piece with fewer than 4 control points
 };
 
@@ -63,6 +64,8 @@ PieceOutcome MakePieces(const ON_Curve& source, const std::vector<double>& split
   if (s.mode == KinkMode::pooled) {
     counts = ProportionalCounts(lengths, s.point_count);
     if (counts.size() != pieces.size()) return PieceOutcome::bad_piece;
+    // A piece thousands of times the shortest: a rebuild that would take minutes.
+    if (*std::max_element(counts.begin(), counts.end()) > kMaxTypedCount) return PieceOutcome::too_many;
   }
   for (size_t i = 0; i < pieces.size(); i++) {
     const ON_Curve& piece = *pieces[i];
@@ -263,6 +266,11 @@ bool Report(PieceOutcome outcome, const KinkTexts& texts) {
       return true;
     case PieceOutcome::no_kink:
       SayLine(texts.no_kink.Get());
+      return true;
+    case PieceOutcome::too_many:
+      RhinoApp().Print(Text(L"Error!!! A piece would need more than %d control points; the curve is skipped.\n",
+                            L"Error!!! CV Pointが%d点を超えるセグメントがあります。この曲線をスキップします。\n"),
+                       kMaxTypedCount);
       return true;
     case PieceOutcome::bad_piece:
       SayLine(Text(L"Error!!! The curve could not be cut into pieces; it is skipped.",

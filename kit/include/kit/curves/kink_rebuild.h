@@ -77,8 +77,9 @@ int SpreadTripleKnots(ON_NurbsCurve& nc, double r, bool* limited);
 // the curve prompt ends without curves, nothing when no curve gave a result
 // or a piece was too short, success after the loop; with DeleteOrigin the
 // picked curves that gave a result in the last build are deleted at the end.
-// Escape during a build's deviation report deletes what the command added
-// and ends with cancel.
+// A curve whose piece would need more than kMaxTypedCount points is skipped
+// with a message. Escape during a build's deviation report deletes what the
+// command added and ends with cancel.
 CRhinoCommand::result KinkSegmentRebuild(const ShellCommand& command, CRhinoDoc& doc, KinkSettings settings,
                                          const KinkTexts& texts);
 
