@@ -955,18 +955,35 @@ bool RhinoExportFile(const CRhinoDoc& doc, const std::string& path, bool selecte
             }
             // The mesher's time grows faster than its triangles: a coarser
             // object gets a deflection as much coarser as its grid.
-            std::unique_ptr<ON_Mesh> m(b->CreateMesh(it.deflection / (it.scale * it.scale)));
+            double deflection = it.deflection / (it.scale * it.scale);
+            // The triangles are bounded too: a trial mesh foretells them.
+            const TrialCheck trial = CheckTrialMesh(Shape(*b), deflection);
+            deflection = trial.deflection;
+            std::unique_ptr<ON_Mesh> m(b->CreateMesh(deflection));
             if (!m) {
               out = it.surface ? "a surface could not be meshed" : "a brep could not be meshed";
               return false;
             }
-            out = Triangles::Bytes(Triangles::Of(*m));
+            // The trial's verdict goes first: foretold and budget (0, 0 within it).
+            const double said[2] = {trial.Over() ? trial.foretold : 0, trial.Over() ? trial.budget : 0};
+            out.assign((const char*)said, sizeof said);
+            out += Triangles::Bytes(Triangles::Of(*m));
             return true;
           },
           [&](size_t i, bool ok, std::string& data) {
             Item& it = *to_mesh[i];
-            if (ok && Triangles::FromBytes(data, it.block)) {
+            double said[2] = {0, 0};
+            const bool whole = ok && data.size() >= sizeof said;
+            if (whole) {
+              std::memcpy(said, data.data(), sizeof said);
+              data.erase(0, sizeof said);
+            }
+            if (whole && Triangles::FromBytes(data, it.block)) {
               it.meshed = true;
+              if (said[0] > 0)
+                RhinoApp().Print("%s: %s is meshed coarser (a trial mesh foretells %.0f triangles, over its budget of "
+                                 "%.0f).\n",
+                                 path.c_str(), Label(*it.object).c_str(), said[0], said[1]);
               return true;
             }
             refused = Label(*it.object) + ": " + (ok ? "its triangles could not be taken over" : data);
