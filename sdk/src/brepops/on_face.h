@@ -1,0 +1,48 @@
+// Private: where a point of a face's surface falls against the face's trims,
+// with periodic parameters brought into the face's own period, and whether a
+// curve lies on a face.
+#pragma once
+
+#include <BRepTopAdaptor_FClass2d.hxx>
+#include <Geom_Surface.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_Pnt2d.hxx>
+
+#include "on_geometry.h"
+
+namespace brepops {
+
+// Parameter tolerance of the trim classification.
+constexpr double kClassifyTolerance = 1e-9;
+// Samples of a curve tested against a face: 8 a span, within these bounds.
+constexpr int kOnFaceSamplesMin = 32, kOnFaceSamplesMax = 1024;
+
+struct FaceUV {
+  explicit FaceUV(const TopoDS_Face& f);
+  // (u, v) moved by whole periods into the face's parameter box.
+  gp_Pnt2d Wrap(const gp_Pnt2d& uv) const;
+  // The point of the surface at (u, v) is inside the trims or on them.
+  bool Inside(const gp_Pnt2d& uv) const;
+  // The 3-D point is within tol of the trimmed face.
+  bool Near(const gp_Pnt& p, double tol) const;
+
+  TopoDS_Face face;
+  Handle(Geom_Surface) surface;
+  double u0 = 0, u1 = 0, v0 = 0, v1 = 0;  // the face's parameter box
+  double u_period = 0, v_period = 0;      // 0 where the surface is not periodic
+  BRepTopAdaptor_FClass2d cls;
+};
+
+// The spans of the curve's NURBS form (at least 1).
+inline int Spans(const ON_Curve& c) {
+  ON_NurbsCurve nc;
+  if (!c.GetNurbForm(nc)) return 1;
+  return nc.CVCount() - nc.Degree() > 1 ? nc.CVCount() - nc.Degree() : 1;
+}
+
+// Every sample of the curve is within tol of the face's surface and inside
+// its trims or within tol of them. May throw Standard_Failure.
+bool CurveLiesOnFace(const ON_Curve& curve, const TopoDS_Face& face, double tol);
+
+}  // namespace brepops
