@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "attach_fixtures.h"
 #include "curve_commands.h"
 #include "kit/shell/shell.h"
 #include "rhino_offset.h"
@@ -552,6 +553,22 @@ TEST_F(CurveOffsetsTest, SketherkOnAPeriodicBandFollowsTheBandRound) {
     const ON_3dPoint mid = c->PointAt(c->Domain().Mid());
     EXPECT_NEAR(std::hypot(mid.x - at.x, mid.z - at.z), 0.5, 2e-3);  // a chord of 0.5 on radius ~9
   }
+}
+
+// Escape during a run of several curves stops it at the next curve: the
+// command is cancelled and nothing is added.
+TEST_F(CurveOffsetsTest, SketherkEscapeBetweenCurvesCancelsTheWholeRun) {
+  AddNamed("BAND", RingBand());
+  AddNamed("ROUND", BandIso(0, 12));
+  AddNamed("PART", BandIso(0.2, 5));
+  auto arm = afx::EscapeAtPoll(2);  // before the second curve
+  ASSERT_EQ(Run({"EscapeAtPoll", "Sketherk => cancel", "pick ROUND", "pick PART", "", "pick BAND", "0.5"}), 0)
+      << Output();
+  EXPECT_TRUE(Printed("Command canceled.")) << Output();
+  EXPECT_TRUE(AddedCurves().empty());
+  ASSERT_EQ(Run({"SelNone", "Sketherk => success", "pick ROUND", "pick PART", "", "pick BAND", "0.5"}), 0)
+      << Output();
+  EXPECT_EQ(AddedCurves().size(), 4u);
 }
 
 // Symptom: Sketherk on the demo's stones document, with an arc far below
