@@ -541,6 +541,10 @@ TEST_F(CurveOffsetsTest, SketherkOnAPeriodicBandFollowsTheBandRound) {
     EXPECT_NEAR(ys[0], -ys[1], 1e-4);
     DeleteAdded();
   }
+  // Beyond the band's edges (1.5 either side) there is nothing to add.
+  ASSERT_EQ(Run({"SelNone", "Sketherk => failure", "pick ROUND", "", "pick BAND", "19"}), 0) << Output();
+  EXPECT_TRUE(Printed("No offset was made; nothing was added.")) << Output();
+  EXPECT_TRUE(AddedCurves().empty());
   // Across: the offsets run round the band by 0.5 either way and reach
   // both edges (y = -+1.5), 3 long.
   ASSERT_EQ(Run({"SelNone", "Sketherk => success", "pick ACROSS", "", "pick BAND", "0.5"}), 0) << Output();

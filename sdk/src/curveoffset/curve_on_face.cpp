@@ -114,6 +114,77 @@ std::unique_ptr<ON_Curve> Joined(const std::vector<const ON_Curve*>& pieces, dou
   return std::unique_ptr<ON_Curve>(joined[0]);
 }
 
+// The offset through `uvs` (the face's parameters, run on across periods)
+// as the pieces inside the trims, lifted onto the surface. A closed offset
+// whose parameters end `shift` on from where they start (round a periodic
+// direction) is interpolated open with the same tangent at both ends.
+std::vector<std::unique_ptr<ON_NurbsCurve>> OffsetPieces(const FaceData& fd, const brepops::FaceUV& fuv,
+                                                         std::vector<gp_Pnt2d> uvs, bool closed,
+                                                         const gp_Vec2d& shift, double tol) {
+  std::vector<std::unique_ptr<ON_NurbsCurve>> lifted;
+  const bool round = closed && shift.Magnitude() > 0;
+  if (round) uvs.push_back(uvs.front().Translated(shift));
+  Handle(TColgp_HArray1OfPnt2d) pts = new TColgp_HArray1OfPnt2d(1, (int)uvs.size());
+  for (size_t i = 0; i < uvs.size(); i++) pts->SetValue((int)i + 1, uvs[i]);
+  Geom2dAPI_Interpolate interp(pts, closed && !round, 1e-9);
+  if (round && uvs.size() >= 3) {
+    const gp_Vec2d tangent(uvs[uvs.size() - 2].Translated(-shift), uvs[1]);
+    if (tangent.Magnitude() > 0) interp.Load(tangent, tangent, Standard_True);
+  }
+  interp.Perform();
+  if (!interp.IsDone()) return lifted;
+  Handle(Geom2d_BSplineCurve) c2 = interp.Curve();
+  const double f = c2->FirstParameter(), l = c2->LastParameter();
+
+  // Runs of the curve inside the trims.
+  auto inside = [&](double t) { return fuv.Inside(c2->Value(t)); };
+  auto edge = [&](double a, double b) {  // a inside, b outside (or the other way)
+    const bool ia = inside(a);
+    for (int k = 0; k < 40; k++) {
+      const double m = 0.5 * (a + b);
+      (inside(m) == ia ? a : b) = m;
+    }
+    return 0.5 * (a + b);
+  };
+  std::vector<std::pair<double, double>> runs;
+  double run_start = 0;
+  bool in = false;
+  double prev = f;
+  for (int i = 0; i <= kTrimSamples; i++) {
+    const double t = f + (l - f) * i / kTrimSamples;
+    const bool now = inside(t);
+    if (i == 0) {
+      in = now;
+      run_start = f;
+    } else if (now != in) {
+      const double x = edge(prev, t);
+      if (in) runs.emplace_back(run_start, x);
+      run_start = x;
+      in = now;
+    }
+    prev = t;
+  }
+  if (in) runs.emplace_back(run_start, l);
+  for (const auto& r : runs) {
+    if (r.second - r.first <= 1e-9 * (l - f)) continue;
+    auto nc = std::make_unique<ON_NurbsCurve>();
+    if (Lift(fd, c2, r.first, r.second, tol, nc.get())) lifted.push_back(std::move(nc));
+  }
+  if (closed && lifted.size() == 1 && runs.size() == 1 && runs[0].first == f && runs[0].second == l) {
+    CloseUp(lifted[0].get(), tol);
+  } else if (closed && lifted.size() >= 2 && runs.front().first == f && runs.back().second == l) {
+    // A closed curve cut by the trims: the runs at its two ends are one piece.
+    if (std::unique_ptr<ON_Curve> j = Joined({lifted.back().get(), lifted.front().get()}, tol)) {
+      auto nc = std::make_unique<ON_NurbsCurve>();
+      if (j->GetNurbForm(*nc) && nc->IsValid()) {
+        lifted.front() = std::move(nc);
+        lifted.pop_back();
+      }
+    }
+  }
+  return lifted;
+}
+
 }  // namespace
 
 bool RhinoOffsetCurveOnSrf(const ON_Curve* curve, const ON_Brep* brep, int face_index, double distance,
@@ -133,6 +204,7 @@ bool RhinoOffsetCurveOnSrf(const ON_Curve* curve, const ON_Brep* brep, int face_
     // The curve's points in the face's parameters, run on across periods,
     // and their offsets.
     std::vector<gp_Pnt2d> base, uvs;
+    std::vector<char> reached;  // the march walked the whole distance on the face
     const int n = closed ? samples : samples + 1;
     for (int i = 0; i < n; i++) {
       const double t = dom.ParameterAt((double)i / samples);
@@ -155,11 +227,12 @@ bool RhinoOffsetCurveOnSrf(const ON_Curve* curve, const ON_Brep* brep, int face_
         ON_3dPoint Y;
         Normal(fd, uv, &Y);
         const double walked = X.DistanceTo(Y);
-        if (!(walked > 1e-12)) break;  // the face ends here
+        if (!(walked > 1e-12)) break;  // the surface ends here
         left -= walked;
       }
       if (!uvs.empty() && uvs.back().Distance(uv) <= 1e-12) continue;
       uvs.push_back(uv);
+      reached.push_back(left <= tol);
     }
     if (uvs.size() < 2) return false;
     // A closed curve round a periodic direction ends a period on from where
@@ -167,67 +240,30 @@ bool RhinoOffsetCurveOnSrf(const ON_Curve* curve, const ON_Brep* brep, int face_
     gp_Vec2d shift(0, 0);
     if (closed) shift = gp_Vec2d(base.front(), Unwrap(fuv, base.front(), base.back()));
     const bool round = closed && shift.Magnitude() > 0;
-    if (round) uvs.push_back(uvs.front().Translated(shift));
-    Handle(TColgp_HArray1OfPnt2d) pts = new TColgp_HArray1OfPnt2d(1, (int)uvs.size());
-    for (size_t i = 0; i < uvs.size(); i++) pts->SetValue((int)i + 1, uvs[i]);
-    Geom2dAPI_Interpolate interp(pts, closed && !round, 1e-9);
-    if (round && uvs.size() >= 3) {
-      const gp_Vec2d tangent(uvs[uvs.size() - 2].Translated(-shift), uvs[1]);
-      if (tangent.Magnitude() > 0) interp.Load(tangent, tangent, Standard_True);
-    }
-    interp.Perform();
-    if (!interp.IsDone()) return false;
-    Handle(Geom2d_BSplineCurve) c2 = interp.Curve();
-    const double f = c2->FirstParameter(), l = c2->LastParameter();
-
-    // Runs of the curve inside the trims.
-    auto inside = [&](double t) { return fuv.Inside(c2->Value(t)); };
-    auto edge = [&](double a, double b) {  // a inside, b outside (or the other way)
-      const bool ia = inside(a);
-      for (int k = 0; k < 40; k++) {
-        const double m = 0.5 * (a + b);
-        (inside(m) == ia ? a : b) = m;
-      }
-      return 0.5 * (a + b);
-    };
-    std::vector<std::pair<double, double>> runs;
-    double run_start = 0;
-    bool in = false;
-    double prev = f;
-    for (int i = 0; i <= kTrimSamples; i++) {
-      const double t = f + (l - f) * i / kTrimSamples;
-      const bool now = inside(t);
-      if (i == 0) {
-        in = now;
-        run_start = f;
-      } else if (now != in) {
-        const double x = edge(prev, t);
-        if (in) runs.emplace_back(run_start, x);
-        run_start = x;
-        in = now;
-      }
-      prev = t;
-    }
-    if (in) runs.emplace_back(run_start, l);
-    std::vector<std::unique_ptr<ON_NurbsCurve>> lifted;
-    for (const auto& r : runs) {
-      if (r.second - r.first <= 1e-9 * (l - f)) continue;
-      auto nc = std::make_unique<ON_NurbsCurve>();
-      if (Lift(fd, c2, r.first, r.second, tol, nc.get())) lifted.push_back(std::move(nc));
-    }
-    if (closed && lifted.size() == 1 && runs.size() == 1 && runs[0].first == f && runs[0].second == l) {
-      CloseUp(lifted[0].get(), tol);
-    } else if (closed && lifted.size() >= 2 && runs.front().first == f && runs.back().second == l) {
-      // A closed curve cut by the trims: the runs at its two ends are one piece.
-      if (std::unique_ptr<ON_Curve> j = Joined({lifted.back().get(), lifted.front().get()}, tol)) {
-        auto nc = std::make_unique<ON_NurbsCurve>();
-        if (j->GetNurbForm(*nc) && nc->IsValid()) {
-          lifted.front() = std::move(nc);
-          lifted.pop_back();
+    const size_t missed = std::count(reached.begin(), reached.end(), 0);
+    if (missed == 0) {
+      for (auto& c : OffsetPieces(fd, fuv, uvs, closed, shift, tol)) found.push_back(std::move(c));
+    } else {
+      // Where the offset runs off the surface the pieces between stay, each
+      // open; a closed curve's pieces are taken from a sample that missed on.
+      size_t first = 0;
+      if (closed)
+        while (reached[first]) first++;
+      std::vector<gp_Pnt2d> run;
+      for (size_t k = 0; k <= uvs.size(); k++) {
+        const size_t i = (first + k) % uvs.size();
+        const bool at_end = k == uvs.size();
+        if (!at_end && reached[i]) {
+          // Past the closing point a closed curve's parameters run on by the shift.
+          run.push_back(closed && round && i < first ? uvs[i].Translated(shift) : uvs[i]);
+          continue;
         }
+        if (run.size() >= 2)
+          for (auto& c : OffsetPieces(fd, fuv, run, false, gp_Vec2d(0, 0), tol)) found.push_back(std::move(c));
+        run.clear();
+        if (at_end) break;
       }
     }
-    for (auto& c : lifted) found.push_back(std::move(c));
   } catch (Standard_Failure&) {
     return false;
   }
