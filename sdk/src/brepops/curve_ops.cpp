@@ -71,6 +71,7 @@ namespace brepops {
 FaceUV::FaceUV(const TopoDS_Face& f) : face(f), cls(f, kClassifyTolerance) {
   surface = BRep_Tool::Surface(f);
   BRepTools::UVBounds(f, u0, u1, v0, v1);
+  surface->Bounds(su0, su1, sv0, sv1);
   if (surface->IsUPeriodic()) u_period = surface->UPeriod();
   if (surface->IsVPeriodic()) v_period = surface->VPeriod();
 }
@@ -87,6 +88,64 @@ gp_Pnt2d FaceUV::Wrap(const gp_Pnt2d& uv) const {
 
 bool FaceUV::Inside(const gp_Pnt2d& uv) const { return cls.Perform(Wrap(uv)) != TopAbs_OUT; }
 
+gp_Pnt2d FaceUV::Project(ShapeAnalysis_Surface& sas, const gp_Pnt& p, double preci) const {
+  gp_Pnt2d best(u0, v0);
+  double nearest = 1e300;
+  for (int i = 0; i <= kProjectGrid; i++)
+    for (int j = 0; j <= kProjectGrid; j++) {
+      const gp_Pnt2d uv(u0 + (u1 - u0) * i / kProjectGrid, v0 + (v1 - v0) * j / kProjectGrid);
+      const double d = surface->Value(uv.X(), uv.Y()).SquareDistance(p);
+      if (d < nearest) {
+        nearest = d;
+        best = uv;
+      }
+    }
+  const gp_Pnt2d uv = sas.NextValueOfUV(best, p, preci);
+  // Within the grid's spacing of the point the refinement is trusted.
+  if (sas.Gap() <= preci || sas.Gap() * sas.Gap() <= nearest * 1e-6) return uv;
+  const gp_Pnt2d global = sas.ValueOfUV(p, preci);
+  return global;
+}
+
+gp_Pnt2d FaceUV::Closest(ShapeAnalysis_Surface& sas, const gp_Pnt2d& guess, const gp_Pnt& p, double preci,
+                         double* gap) const {
+  constexpr int kSteps = 30;
+  double u = guess.X(), v = guess.Y();
+  for (int k = 0; k < kSteps; k++) {
+    gp_Pnt S;
+    gp_Vec su, sv;
+    surface->D1(u, v, S, su, sv);
+    const gp_Vec r(S, p);
+    const double a = su.Dot(su), b = su.Dot(sv), c = sv.Dot(sv), det = a * c - b * b;
+    if (!(det > 1e-300)) break;
+    const double ru = su.Dot(r), rv = sv.Dot(r);
+    const double du = (c * ru - b * rv) / det, dv = (a * rv - b * ru) / det;
+    u += du;
+    v += dv;
+    if (u_period <= 0) u = std::clamp(u, su0, su1);
+    if (v_period <= 0) v = std::clamp(v, sv0, sv1);
+    // Settled: the step moves the point by a tiny fraction of the precision.
+    if ((du * du * a + dv * dv * c) <= 1e-4 * preci * preci) {
+      const double d = surface->Value(u, v).Distance(p);
+      // On the surface, or a true foot point (the offset is along the normal).
+      gp_Pnt S2;
+      gp_Vec su2, sv2;
+      surface->D1(u, v, S2, su2, sv2);
+      const gp_Vec r2(S2, p);
+      const double m = r2.Magnitude();
+      if (d <= preci || (m > 0 && std::fabs(r2.Dot(su2)) <= 1e-6 * m * su2.Magnitude() &&
+                         std::fabs(r2.Dot(sv2)) <= 1e-6 * m * sv2.Magnitude())) {
+        if (gap) *gap = d;
+        return gp_Pnt2d(u, v);
+      }
+      break;
+    }
+  }
+  const gp_Pnt2d uv = sas.NextValueOfUV(guess, p, preci);
+  if (gap) *gap = sas.Gap();
+  return uv;
+}
+
 bool FaceUV::Near(const gp_Pnt& p, double tol) const {
   BRepExtrema_DistShapeShape d(BRepBuilderAPI_MakeVertex(p).Vertex(), face);
   return d.IsDone() && d.NbSolution() > 0 && d.Value() <= tol;
@@ -101,8 +160,14 @@ bool CurveLiesOnFace(const ON_Curve& curve, const TopoDS_Face& face, double tol)
   gp_Pnt2d uv;
   for (int i = 0; i <= n; i++) {
     const gp_Pnt P = occt_bridge::ToPnt(curve.PointAt(dom.ParameterAt((double)i / n)));
-    uv = i == 0 ? sas.ValueOfUV(P, tol * 0.1) : sas.NextValueOfUV(uv, P, tol * 0.1);
-    if (!(sas.Gap() <= tol)) return false;
+    double gap = 0;
+    if (i == 0) {
+      uv = fuv.Project(sas, P, tol * 0.1);
+      gap = sas.Gap();
+    } else {
+      uv = fuv.Closest(sas, uv, P, tol * 0.1, &gap);
+    }
+    if (!(gap <= tol)) return false;
     if (!fuv.Inside(uv) && !fuv.Near(P, tol)) return false;
   }
   return true;

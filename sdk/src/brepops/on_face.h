@@ -5,6 +5,7 @@
 
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <Geom_Surface.hxx>
+#include <ShapeAnalysis_Surface.hxx>
 #include <TopoDS_Face.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Pnt2d.hxx>
@@ -15,6 +16,8 @@ namespace brepops {
 
 // Parameter tolerance of the trim classification.
 constexpr double kClassifyTolerance = 1e-9;
+// Points a side of the coarse grid of FaceUV::Project.
+constexpr int kProjectGrid = 16;
 // Samples of a curve tested against a face: 8 a span, within these bounds.
 constexpr int kOnFaceSamplesMin = 32, kOnFaceSamplesMax = 1024;
 
@@ -24,6 +27,16 @@ struct FaceUV {
   gp_Pnt2d Wrap(const gp_Pnt2d& uv) const;
   // The point of the surface at (u, v) is inside the trims or on them.
   bool Inside(const gp_Pnt2d& uv) const;
+  // The parameters of the surface point nearest p: the nearest of a coarse
+  // grid over the face's box, refined by the analyzer (its global search
+  // only where that lands off). The analyzer's Gap() tells the distance.
+  gp_Pnt2d Project(ShapeAnalysis_Surface& sas, const gp_Pnt& p, double preci) const;
+  // The parameters of the surface point nearest p found from `guess` by
+  // Newton's steps, running on freely along a periodic direction and held
+  // within the surface's bounds along others (the analyzer's search where
+  // the steps do not settle); *gap receives the distance.
+  gp_Pnt2d Closest(ShapeAnalysis_Surface& sas, const gp_Pnt2d& guess, const gp_Pnt& p, double preci,
+                   double* gap) const;
   // The 3-D point is within tol of the trimmed face.
   bool Near(const gp_Pnt& p, double tol) const;
 
@@ -31,6 +44,7 @@ struct FaceUV {
   Handle(Geom_Surface) surface;
   double u0 = 0, u1 = 0, v0 = 0, v1 = 0;  // the face's parameter box
   double u_period = 0, v_period = 0;      // 0 where the surface is not periodic
+  double su0 = 0, su1 = 0, sv0 = 0, sv1 = 0;  // the surface's bounds
   BRepTopAdaptor_FClass2d cls;
 };
 

@@ -210,9 +210,15 @@ bool RhinoOffsetCurveOnSrf(const ON_Curve* curve, const ON_Brep* brep, int face_
       const double t = dom.ParameterAt((double)i / samples);
       ON_3dPoint P = curve->PointAt(t);
       const ON_3dVector T = curve->TangentAt(t);
-      gp_Pnt2d uv = base.empty() ? sas.ValueOfUV(ToPnt(P), tol * 0.01) : sas.NextValueOfUV(base.back(), ToPnt(P), tol * 0.01);
-      if (!(sas.Gap() <= kOffFaceTolerances * tol)) return false;  // the curve is off the face
-      if (!base.empty()) uv = Unwrap(fuv, uv, base.back());
+      double gap = 0;
+      gp_Pnt2d uv;
+      if (base.empty()) {
+        uv = fuv.Project(sas, ToPnt(P), tol * 0.01);
+        gap = sas.Gap();
+      } else {
+        uv = Unwrap(fuv, fuv.Closest(sas, base.back(), ToPnt(P), tol * 0.01, &gap), base.back());
+      }
+      if (!(gap <= kOffFaceTolerances * tol)) return false;  // the curve is off the face
       base.push_back(uv);
       // Steps along the face until the chords walked add up to the distance.
       const double step = std::fabs(distance) / kMarchSteps;
@@ -223,7 +229,7 @@ bool RhinoOffsetCurveOnSrf(const ON_Curve* curve, const ON_Brep* brep, int face_
         ON_3dVector D = ON_CrossProduct(N, T - N * (T * N));
         if (!D.Unitize()) break;
         const double go = std::min(step, left);
-        uv = Unwrap(fuv, sas.NextValueOfUV(uv, ToPnt(X + D * (distance < 0 ? -go : go)), tol * 0.01), uv);
+        uv = Unwrap(fuv, fuv.Closest(sas, uv, ToPnt(X + D * (distance < 0 ? -go : go)), tol * 0.01, nullptr), uv);
         ON_3dPoint Y;
         Normal(fd, uv, &Y);
         const double walked = X.DistanceTo(Y);
@@ -305,9 +311,10 @@ bool RhinoExtendCrvOnSrf(const ON_BrepFace& face, ON_Curve* curve, int end) {
       // The end's parameters, near those of a point just inside the curve
       // (a curve round a periodic direction runs on past the period).
       const ON_3dPoint Q = nc->PointAt(dom.ParameterAt(side ? 0.99 : 0.01));
-      const gp_Pnt2d uv_q = sas.ValueOfUV(ToPnt(Q), kTol);
-      const gp_Pnt2d uv = Unwrap(fuv, sas.NextValueOfUV(uv_q, ToPnt(P), kTol), uv_q);
-      if (sas.Gap() > 1e-4) return false;  // the curve is off the face
+      const gp_Pnt2d uv_q = fuv.Project(sas, ToPnt(Q), kTol);
+      double gap = 0;
+      const gp_Pnt2d uv = Unwrap(fuv, fuv.Closest(sas, uv_q, ToPnt(P), kTol, &gap), uv_q);
+      if (gap > 1e-4) return false;  // the curve is off the face
       gp_Pnt X;
       gp_Vec su, sv;
       fd.surface->D1(uv.X(), uv.Y(), X, su, sv);
