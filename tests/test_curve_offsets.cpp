@@ -559,6 +559,26 @@ TEST_F(CurveOffsetsTest, SketherkOnAPeriodicBandFollowsTheBandRound) {
   }
 }
 
+// The example ring's band closes both ways (a round profile of radius 1.2 at
+// 9.5 turned about Z); its outer equator lies on both seams. Walking 0.5
+// round the profile turns it by 0.5 / 1.2 rad: circles at z = -+1.2 sin
+// 0.41667 = -+0.48567 of radius 9.5 + 1.2 cos 0.41667 = 10.59733, closed.
+TEST_F(CurveOffsetsTest, SketherkRoundTheExampleRingGivesTwoClosedCircles) {
+  ASSERT_EQ(Run({("Open " + std::string(JCAD_SOURCE_DIR) + "/examples/ring.jcd").c_str()}), 0) << Output();
+  const std::string ring = "pick #" + std::to_string(Named("ring")->RuntimeSerialNumber());
+  AddCircle("equator", {0, 0, 0}, 10.7);
+  ASSERT_EQ(Run({"Sketherk => success", "pick equator", "", ring, "0.5"}), 0) << Output();
+  const auto added = AddedCurves();
+  ASSERT_EQ(added.size(), 2u);
+  const double z = 1.2 * std::sin(0.5 / 1.2), r = 9.5 + 1.2 * std::cos(0.5 / 1.2);
+  for (const ON_Curve* c : added) {
+    EXPECT_TRUE(c->IsClosed());
+    const double at = c->PointAtStart().z > 0 ? z : -z;
+    EXPECT_LT(CircleError(*c, ON_3dPoint(0, 0, at), r), 1e-4);
+  }
+  EXPECT_NEAR(added[0]->PointAtStart().z, -added[1]->PointAtStart().z, 1e-6);
+}
+
 // Escape during a run of several curves stops it at the next curve: the
 // command is cancelled and nothing is added.
 TEST_F(CurveOffsetsTest, SketherkEscapeBetweenCurvesCancelsTheWholeRun) {

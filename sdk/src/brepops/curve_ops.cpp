@@ -9,6 +9,7 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <ElCLib.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <ShapeAnalysis_Surface.hxx>
@@ -68,8 +69,23 @@ bool RhinoDivideCurve(const ON_Curve& curve, int seg_count, double seg_length, b
 
 namespace brepops {
 
+Handle(Geom_Surface) PeriodicForm(const Handle(Geom_Surface)& s) {
+  Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(s);
+  if (b.IsNull()) return s;
+  const bool u = b->IsUClosed() && !b->IsUPeriodic(), v = b->IsVClosed() && !b->IsVPeriodic();
+  if (!u && !v) return s;
+  try {
+    Handle(Geom_BSplineSurface) p = Handle(Geom_BSplineSurface)::DownCast(b->Copy());
+    if (u) p->SetUPeriodic();
+    if (v) p->SetVPeriodic();
+    return p;
+  } catch (const Standard_Failure&) {
+    return s;
+  }
+}
+
 FaceUV::FaceUV(const TopoDS_Face& f) : face(f), cls(f, kClassifyTolerance) {
-  surface = BRep_Tool::Surface(f);
+  surface = PeriodicForm(BRep_Tool::Surface(f));
   BRepTools::UVBounds(f, u0, u1, v0, v1);
   surface->Bounds(su0, su1, sv0, sv1);
   if (surface->IsUPeriodic()) u_period = surface->UPeriod();

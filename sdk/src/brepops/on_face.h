@@ -21,6 +21,11 @@ constexpr int kProjectGrid = 16;
 // Samples of a curve tested against a face: 8 a span, within these bounds.
 constexpr int kOnFaceSamplesMin = 32, kOnFaceSamplesMax = 1024;
 
+// The surface made periodic along each direction where it is a B-spline
+// that closes without being periodic (its parameters unchanged), so that a
+// curve round it runs on across the seam; otherwise the surface itself.
+Handle(Geom_Surface) PeriodicForm(const Handle(Geom_Surface)& s);
+
 struct FaceUV {
   explicit FaceUV(const TopoDS_Face& f);
   // (u, v) moved by whole periods into the face's parameter box.

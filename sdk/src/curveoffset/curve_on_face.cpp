@@ -56,7 +56,7 @@ struct FaceData {
 bool Load(const ON_Brep& brep, int fi, FaceData* fd) {
   fd->face = occt_bridge::Face(brep, fi);
   if (fd->face.IsNull()) return false;
-  fd->surface = BRep_Tool::Surface(fd->face);
+  fd->surface = brepops::PeriodicForm(BRep_Tool::Surface(fd->face));
   fd->reversed = fd->face.Orientation() == TopAbs_REVERSED;
   return !fd->surface.IsNull();
 }
