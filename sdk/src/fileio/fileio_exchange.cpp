@@ -23,6 +23,7 @@
 #include <functional>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -43,6 +44,7 @@
 #include <Poly_Triangulation.hxx>
 #include <RWObj.hxx>
 #include <RWStl.hxx>
+#include <STEPControl_Controller.hxx>
 #include <STEPControl_Reader.hxx>
 #include <STEPControl_Writer.hxx>
 #include <ShapeFix_Shape.hxx>
@@ -62,6 +64,17 @@
 #include "rhino_app.h"
 #include "rhino_fileio.h"
 #include "rhino_files.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define JCAD_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define JCAD_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef JCAD_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
 
 using namespace occt_bridge;
 
@@ -479,14 +492,29 @@ bool ObjFrame(const std::string& bytes, std::string* err) {
   return true;
 }
 
+// The engine's STEP and IGES controllers, set up once, before their first
+// reader or writer. Their set-up tables (the Interface_Static values) stay
+// for the life of the process and are never freed: a sanitizer build's leak
+// check leaves those allocations out.
+void SetUpExchangeControllers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+#ifdef JCAD_LEAK_CHECKED
+    __lsan::ScopedDisabler kept_for_the_process;
+#endif
+    STEPControl_Controller::Init();
+    IGESControl_Controller::Init();
+  });
+}
+
 // In the guarded reader: the engine's reader of the format.
 bool EngineRead(Format fmt, const std::string& path, const std::string& bytes, bool binary_brep, std::string& out) {
   TopoDS_Shape shape;
   if (fmt == Format::step || fmt == Format::iges) {
     const bool step = fmt == Format::step;
     const char* name = step ? "STEP" : "IGES";
+    SetUpExchangeControllers();
     if (!step) {
-      IGESControl_Controller::Init();
       // Keep rational B-spline curves whole: the circle form's double knots
       // would otherwise split every stone circle into quarter arcs.
       Interface_Static::SetIVal("read.iges.bspline.continuity", 0);
@@ -665,6 +693,7 @@ bool WriteShapes(Format fmt, const std::vector<TopoDS_Shape>& shapes, const std:
   if (!file.Open(path, &why)) return Fail(err, CannotWrite(path, why));
   bool ok = false;
   try {
+    if (fmt == Format::step || fmt == Format::iges) SetUpExchangeControllers();
     if (fmt == Format::step) {
       // One product per object; the writer's entity graph is worked out once,
       // after the last object (per object it would cost the square of their
@@ -678,7 +707,6 @@ bool WriteShapes(Format fmt, const std::vector<TopoDS_Shape>& shapes, const std:
     } else {
       std::ostringstream os(std::ios::out | std::ios::binary);
       if (fmt == Format::iges) {
-        IGESControl_Controller::Init();
         IGESControl_Writer w("MM", 1);  // faces as B-rep entities
         for (const TopoDS_Shape& s : shapes) w.AddShape(s);
         w.ComputeModel();
