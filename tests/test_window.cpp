@@ -656,7 +656,8 @@ TEST_F(WindowTest, DraggingAControlPointAnswersThePointPromptsWithALivePreview) 
 // The grid lies under the model: across the top of a box below the
 // construction plane no grid line shows. The view names itself in its
 // top-left corner and the View menu marks it; after Language 1041 the
-// menus are Japanese.
+// menus, the view's name, the command prompt and the layer box are
+// Japanese.
 TEST_F(WindowTest, GridLiesUnderTheModelAndTheViewNamesItselfAndIsMarkedInTheMenu) {
   AddBox("low", {0, 0, -2}, {10, 10, -1});
   auto w = OpenWindow();
@@ -664,6 +665,8 @@ TEST_F(WindowTest, GridLiesUnderTheModelAndTheViewNamesItselfAndIsMarkedInTheMen
   Image top, front;
   ON_2dPoint a, b;
   bool top_marked = false, front_marked = false, top_still = true, japanese_menu = false, english_again = false;
+  Image front_japanese;
+  std::string japanese_prompt, japanese_new_layer;
   w->Run({[&](Window& win) {
             top = win.GrabView();
             a = win.Project({1.5, 5, -1}), b = win.Project({8.5, 5, -1});
@@ -679,12 +682,17 @@ TEST_F(WindowTest, GridLiesUnderTheModelAndTheViewNamesItselfAndIsMarkedInTheMen
           // The menus follow the language.
           [&](Window& win) {
             japanese_menu = win.TriggerMenu("全体表示(E)") && !win.TriggerMenu("Zoom extents");
+            japanese_prompt = win.PromptText();
+            japanese_new_layer = win.LayerBoxEntries().back();
+            front_japanese = win.GrabView();
             win.Type("Language 1033");
           },
           [&](Window& win) { english_again = win.TriggerMenu("Zoom extents"); }},
          true);
   EXPECT_TRUE(japanese_menu);
   EXPECT_TRUE(english_again);
+  EXPECT_EQ(japanese_prompt, "コマンド:");
+  EXPECT_EQ(japanese_new_layer, "新規レイヤー...");
   // Grid lines every unit would cross x = 2 .. 8 on that row.
   int spread = 0;
   const uint32_t first = top.At((int)a.x, (int)a.y);
@@ -704,6 +712,7 @@ TEST_F(WindowTest, GridLiesUnderTheModelAndTheViewNamesItselfAndIsMarkedInTheMen
   for (uint32_t c : corner(top)) dark += ((c >> 16) & 0xFF) < 90 ? 1 : 0;
   EXPECT_GT(dark, 20);
   EXPECT_NE(corner(top), corner(front));
+  EXPECT_NE(corner(front), corner(front_japanese));  // 正面 in place of Front
   EXPECT_TRUE(top_marked);
   EXPECT_TRUE(front_marked);
   EXPECT_FALSE(top_still);

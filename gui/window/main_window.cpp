@@ -841,7 +841,10 @@ void MainWindow::ShowPrompt(const std::wstring& prompt) {
     at = f + m_choices[i].shown.size();
   }
   html += Q(prompt.substr(std::min(at, prompt.size()))).toHtmlEscaped();
-  if (m_at_top && prompt == L"Command:") html = Tx("Command:").toHtmlEscaped();
+  if (m_at_top && prompt == L"Command:") {
+    html = Tx("Command:").toHtmlEscaped();
+    m_prompt_text = Tx("Command:").toStdString();
+  }
   m_prompt->setText("<b>" + html + "</b>");
 
   // Completion: command names at the command prompt, option names at others.
