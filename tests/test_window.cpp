@@ -978,7 +978,8 @@ TEST_F(WindowTest, OpenAndNewAskAboutChangesAndSavedFilesTakeTheirFiltersExtensi
   EXPECT_EQ(folders[0], ring_folder);
   EXPECT_EQ(folders[1], PublicDir());  // the saved copy's folder
   std::string h = w->HistoryText();
-  EXPECT_NE(h.find("Open: cancelled; the document and its changes are kept."), std::string::npos) << h;
+  // The typed Open and the menu's, each cancelled, write the same line.
+  EXPECT_EQ(jtest::CountOf(h, "Open: cancelled; the document and its changes are kept.\n"), 2) << h;
   EXPECT_NE(h.find("Saved \"" + PublicDir() + "/copy.jcd\"."), std::string::npos) << h;
   EXPECT_NE(h.find("Exported \"" + PublicDir() + "/band.stl\"."), std::string::npos) << h;
   std::string err;

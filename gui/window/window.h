@@ -8,7 +8,9 @@
 //   the cursor when the point getter is held to a brep, surface or curve,
 //   else where the mouse ray meets the construction plane), an object pick
 //   (Shift adds, Ctrl takes a pick back) or, at the command prompt, selects
-//   the object under the cursor (Shift adds; empty space selects nothing);
+//   the object under the cursor in place of the selection, one history line
+//   (Shift adds; empty space clears the selection); at a number prompt a
+//   click on an object says that a number is asked;
 // - left click on a control point shown (within a few pixels): picks or
 //   selects it as the line `pick NAME/cv:I,J` would (Shift adds, Ctrl
 //   takes back); a left drag from a control point at a point prompt gives
@@ -19,7 +21,8 @@
 //   a click would give;
 // - right click: Enter; right drag: rotates the perspective view, pans the
 //   parallel ones (Shift: pans); wheel: zooms about the cursor.
-// Keys: Enter and Escape answer any prompt; Ctrl+F1..F4 show the Top,
+// Keys: Enter and Escape answer any prompt (Escape at the command prompt
+// clears the selection); Ctrl+F1..F4 show the Top,
 // Front, Right and perspective views; Ctrl+Shift+E zooms to the extents.
 #pragma once
 
