@@ -54,9 +54,9 @@ QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
 std::string Coords(const ON_3dPoint& p) {
   const double largest = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
   if (!std::isfinite(largest)) return "0,0,0";
-  constexpr int kDigits = 6;
+  constexpr int kDigits = 6, kMostPlaces = 12;  // places at most, for points next to the origin
   const int places =
-      largest > 0 ? std::max(0, kDigits - 1 - (int)std::floor(std::log10(largest))) : 0;
+      largest > 0 ? std::clamp(kDigits - 1 - (int)std::floor(std::log10(largest)), 0, kMostPlaces) : 0;
   std::string out;
   for (double v : {p.x, p.y, p.z}) {
     char buf[64];
