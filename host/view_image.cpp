@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "host_internal.h"
+#include "rhino_worker_lines.h"
 
 namespace jhost {
 namespace {
@@ -78,12 +79,19 @@ bool LayerVisible(const CRhinoDoc& doc, const CRhinoObject& o) {
   return i < 0 || i >= doc.m_layer_table.LayerCount() || doc.m_layer_table[i].m_visible;
 }
 
-// A preview string stands at a screen position of the preview's viewport;
-// carried over to the image through the world point under it.
-ON_3dPoint ScreenToWorld(const ON_Viewport& vp, const ON_2dPoint& s) {
-  double dx = (s.x - 0.5 * vp.Width()) / vp.Scale();
-  double dy = (0.5 * vp.Height() - s.y) / vp.Scale();
-  return vp.Target() + vp.CameraX() * dx + vp.CameraY() * dy;
+// A preview string stands at a screen position of the preview's viewport,
+// some pixels off the cursor (a value label 55 left of and 20 above it): in
+// the image it keeps that pixel offset from the cursor's image point.
+ON_2dPoint LabelPlace(const ON_Viewport& preview_vp, const ON_Viewport& image_vp, const ON_3dPoint& cursor,
+                      const ON_2dPoint& s) {
+  const ON_2dPoint was = preview_vp.WorldToScreen(cursor), now = image_vp.WorldToScreen(cursor);
+  return ON_2dPoint(now.x + (s.x - was.x), now.y + (s.y - was.y));
+}
+
+bool HasString(const CRhinoDrawFrame& frame) {
+  for (const CRhinoDrawRecord& r : frame.records)
+    if (r.kind == CRhinoDrawRecord::String) return true;
+  return false;
 }
 
 void Polyline(std::ostringstream& svg, const ON_Viewport& vp, const std::vector<ON_3dPoint>& pts,
@@ -562,6 +570,7 @@ ON_Color FillOf(const CRhinoDoc& doc, const CRhinoObject& o) {
 
 // Runs work(0 .. count - 1) on every core; each index once. A failure of
 // one piece of work leaves it undone (the caller does it again in order).
+// Lines the work printed on the workers are written before it returns.
 void OnAllCores(size_t count, const std::function<void(size_t)>& work) {
   const size_t threads = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
   std::atomic<size_t> next{0};
@@ -577,6 +586,7 @@ void OnAllCores(size_t count, const std::function<void(size_t)>& work) {
   for (size_t k = 1; k < threads; k++) pool.emplace_back(run);
   run();
   for (std::thread& t : pool) t.join();
+  RhinoFlushWorkerLines();
 }
 
 // What a picture was drawn from, as bytes: the view, the layers, every
@@ -808,8 +818,9 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
       for (const ON_3dPoint& p : r.points) box.Union(p);
       for (const auto& pl : r.polylines)
         for (const ON_3dPoint& p : pl) box.Union(p);
-      if (r.kind == CRhinoDrawRecord::String) box.Union(ScreenToWorld(preview_vp, r.screen));
     }
+    if (HasString(*frame)) box.Union(frame->cursor);
+
   }
   if (box.IsValid()) vp.ZoomExtents(box);
 
@@ -979,7 +990,7 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
       std::string colour = Hex(r.color);
       bool dashed = r.pattern != 0xFFFFFFFF && r.pattern != 0;
       if (r.kind == CRhinoDrawRecord::String) {
-        ON_2dPoint p = vp.WorldToScreen(ScreenToWorld(preview_vp, r.screen));
+        const ON_2dPoint p = LabelPlace(preview_vp, vp, frame->cursor, r.screen);
         svg << "<text x=\"" << p.x << "\" y=\"" << p.y << "\" font-family=\"" << Escape(ON_WideToUtf8(r.font))
             << ", sans-serif\" font-size=\"" << (r.height > 0 ? r.height : 12) << "\" fill=\"" << colour << "\""
             << (r.centered ? " text-anchor=\"middle\"" : "") << ">" << Escape(ON_WideToUtf8(r.text)) << "</text>\n";
