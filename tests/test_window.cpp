@@ -656,7 +656,8 @@ TEST_F(WindowTest, DraggingAControlPointAnswersThePointPromptsWithALivePreview) 
 // The grid lies under the model: across the top of a box below the
 // construction plane no grid line shows. The view names itself in its
 // top-left corner and the View menu marks it; after Language 1041 the
-// menus are Japanese.
+// menus, the view's name, the command prompt and the layer box are
+// Japanese.
 TEST_F(WindowTest, GridLiesUnderTheModelAndTheViewNamesItselfAndIsMarkedInTheMenu) {
   AddBox("low", {0, 0, -2}, {10, 10, -1});
   auto w = OpenWindow();
@@ -664,6 +665,8 @@ TEST_F(WindowTest, GridLiesUnderTheModelAndTheViewNamesItselfAndIsMarkedInTheMen
   Image top, front;
   ON_2dPoint a, b;
   bool top_marked = false, front_marked = false, top_still = true, japanese_menu = false, english_again = false;
+  Image front_japanese;
+  std::string japanese_prompt, japanese_new_layer;
   w->Run({[&](Window& win) {
             top = win.GrabView();
             a = win.Project({1.5, 5, -1}), b = win.Project({8.5, 5, -1});
@@ -679,12 +682,17 @@ TEST_F(WindowTest, GridLiesUnderTheModelAndTheViewNamesItselfAndIsMarkedInTheMen
           // The menus follow the language.
           [&](Window& win) {
             japanese_menu = win.TriggerMenu("全体表示(E)") && !win.TriggerMenu("Zoom extents");
+            japanese_prompt = win.PromptText();
+            japanese_new_layer = win.LayerBoxEntries().back();
+            front_japanese = win.GrabView();
             win.Type("Language 1033");
           },
           [&](Window& win) { english_again = win.TriggerMenu("Zoom extents"); }},
          true);
   EXPECT_TRUE(japanese_menu);
   EXPECT_TRUE(english_again);
+  EXPECT_EQ(japanese_prompt, "コマンド:");
+  EXPECT_EQ(japanese_new_layer, "新規レイヤー...");
   // Grid lines every unit would cross x = 2 .. 8 on that row.
   int spread = 0;
   const uint32_t first = top.At((int)a.x, (int)a.y);
@@ -704,6 +712,7 @@ TEST_F(WindowTest, GridLiesUnderTheModelAndTheViewNamesItselfAndIsMarkedInTheMen
   for (uint32_t c : corner(top)) dark += ((c >> 16) & 0xFF) < 90 ? 1 : 0;
   EXPECT_GT(dark, 20);
   EXPECT_NE(corner(top), corner(front));
+  EXPECT_NE(corner(front), corner(front_japanese));  // 正面 in place of Front
   EXPECT_TRUE(top_marked);
   EXPECT_TRUE(front_marked);
   EXPECT_FALSE(top_still);
@@ -969,7 +978,8 @@ TEST_F(WindowTest, OpenAndNewAskAboutChangesAndSavedFilesTakeTheirFiltersExtensi
   EXPECT_EQ(folders[0], ring_folder);
   EXPECT_EQ(folders[1], PublicDir());  // the saved copy's folder
   std::string h = w->HistoryText();
-  EXPECT_NE(h.find("Open: cancelled; the document and its changes are kept."), std::string::npos) << h;
+  // The typed Open and the menu's, each cancelled, write the same line.
+  EXPECT_EQ(jtest::CountOf(h, "Open: cancelled; the document and its changes are kept.\n"), 2) << h;
   EXPECT_NE(h.find("Saved \"" + PublicDir() + "/copy.jcd\"."), std::string::npos) << h;
   EXPECT_NE(h.find("Exported \"" + PublicDir() + "/band.stl\"."), std::string::npos) << h;
   std::string err;
@@ -1180,7 +1190,8 @@ TEST_F(WindowTest, DialogsOpenAsChildrenOfTheWindowAndTheirSlidersReachTheHandle
 }
 
 // A dialog button that changes the model writes one short line in the
-// history: the dialog's title and the button's text.
+// history: the dialog's title and the button's text. A slider let go that
+// rebuilds the ring writes one line too.
 TEST_F(WindowTest, RingMakeButtonWritesTheDialogAndButtonInTheHistory) {
   ON_NurbsCurve nc;  // the section: an ellipse 1.6 x 1.0, selected
   ON_Circle(ON_3dPoint(0, 0, 0), 1.0).GetNurbForm(nc);
@@ -1191,19 +1202,27 @@ TEST_F(WindowTest, RingMakeButtonWritesTheDialogAndButtonInTheHistory) {
   ASSERT_TRUE(w);
   constexpr UINT kRaikinax = 9002;
   constexpr int kRingMake = 9002;
-  bool clicked = false;
-  size_t before = Live().size();
+  constexpr int kFirstSlider = 9010;  // -15 to 15
+  bool clicked = false, dragged = false;
+  size_t before = Live().size(), made = 0;
   w->Run({[&](Window& win) { win.Type("Raikinax"); },
           [&](Window&) {
             HWND d = rhdlg::FindDialog(kRaikinax);
             ASSERT_TRUE(d);
             clicked = jgui::testing::Click(rhdlg::FindControl(d, kRingMake));
+            made = Live().size();
+          },
+          [&](Window&) {
+            dragged = jgui::testing::Drag(rhdlg::FindControl(rhdlg::FindDialog(kRaikinax), kFirstSlider), 5);
           }},
          true);
   EXPECT_TRUE(clicked);
-  EXPECT_EQ(Live().size(), before + 1);  // the ring
+  EXPECT_TRUE(dragged);
+  EXPECT_EQ(made, before + 1);  // the ring
+  EXPECT_EQ(Live().size(), before + 1);  // the ring rebuilt in its place
   const std::string h = w->HistoryText();
   EXPECT_EQ(jtest::CountOf(h, "Dialog RAIKINAX: RING MAKE\n"), 1) << h;
+  EXPECT_EQ(jtest::CountOf(h, "Dialog RAIKINAX: model rebuilt\n"), 1) << h;
   w.reset();
   rhdlg::DestroyAllDialogs();
 }
@@ -1365,6 +1384,7 @@ TEST_F(WindowTest, OneClickOnAnInactiveDialogsButtonRunsIt) {
 
 // A ring maker changed from the command line (its edit set) while the user
 // works in the window leaves the window active: the dialog takes nothing.
+// (The dialog opens without taking the keyboard; the user clicks it first.)
 TEST_F(WindowTest, ADialogChangedWhileTheUserWorksInTheWindowTakesNoActivation) {
   ServerPointer pointer;
   if (!pointer.Ready()) GTEST_SKIP() << "no XTest on this display";
@@ -1377,6 +1397,8 @@ TEST_F(WindowTest, ADialogChangedWhileTheUserWorksInTheWindowTakesNoActivation) 
           [&](Window& win) {
             ring_maker = rhdlg::FindDialog(9002);
             ASSERT_TRUE(ring_maker);
+            const jgui::testing::WidgetInfo d = jgui::testing::Widget(ring_maker);
+            pointer.Click(d.screen_x - d.width / 2 + 3, d.screen_y - d.height / 2 + 3);  // its empty top-left corner
             ASSERT_TRUE(Await([&] { return jgui::testing::Widget(ring_maker).active; }));
             pointer.Click(win.ViewWidth() / 2, win.ViewHeight() / 2);  // on the window (at 0, 0), empty space
             window_took_it = Await([&] { return !jgui::testing::Widget(ring_maker).active; });
@@ -2135,6 +2157,232 @@ TEST_F(WindowTest, RenderedBoxFacesAreLitByTheirNormalsUnlikeShaded) {
   EXPECT_GT(std::abs(lit[0] - lit[1]), 15);
   EXPECT_GT(std::abs(lit[1] - lit[2]), 15);
   EXPECT_GT(std::abs(lit[0] - lit[2]), 15);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a pixel within 2 of p passes `is` (red, green, blue).
+bool PixelNear(const Image& img, const ON_2dPoint& p, const std::function<bool(int, int, int)>& is) {
+  for (int dy = -2; dy <= 2; dy++)
+    for (int dx = -2; dx <= 2; dx++) {
+      const int x = (int)std::lround(p.x) + dx, y = (int)std::lround(p.y) + dy;
+      if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+      const uint32_t c = img.At(x, y);
+      if (is((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF)) return true;
+    }
+  return false;
+}
+
+// The layer box's New entry makes "Stones" and makes it current; its colour
+// button colours it blue. A stone circle laid by Gifiamerk on the band then
+// lands on that layer and is drawn in blue along its circle.
+TEST_F(WindowTest, TheLayerBoxMakesAColouredCurrentLayerThatTheNextStoneTakes) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  w->m_ask_layer_name = [] { return std::string("Stones"); };
+  w->m_ask_colour = [](ON_Color* c) {
+    *c = ON_Color(40, 90, 230);
+    return true;
+  };
+  const size_t before = Live().size();
+  std::string made_current, coloured;
+  std::vector<std::string> entries;
+  std::vector<ON_2dPoint> on_circle;
+  Image img;
+  w->Run({[&](Window& win) { EXPECT_TRUE(win.ChooseLayerEntry("New layer...")); },
+          [&](Window& win) {
+            made_current = win.LayerBoxText();
+            win.ClickLayerColour();
+          },
+          [&](Window& win) {
+            entries = win.LayerBoxEntries();
+            win.Type("Gifiamerk");
+          },
+          [&](Window& win) { win.Type("pick ring"); }, [&](Window& win) { win.Type("2"); },
+          [&](Window& win) {
+            const ON_2dPoint top = win.Project({9.5, 0, 1.2});  // the top of the band
+            win.Click(top.x, top.y);
+          },
+          [&](Window& win) { win.PressEscape(); }, [&](Window& win) { win.PressEscape(); },
+          [&](Window& win) {
+            const std::vector<CRhinoObject*> all = Live();
+            ASSERT_EQ(all.size(), before + 1) << win.HistoryText();
+            const ON_Curve* c = ON_Curve::Cast(all.back()->Geometry());
+            ASSERT_NE(c, nullptr);
+            for (int k = 0; k < 8; k++) on_circle.push_back(win.Project(c->PointAt(c->Domain().ParameterAt(k / 8.0))));
+            img = win.GrabView();
+          }},
+         true);
+  EXPECT_EQ(made_current, "Stones");
+  EXPECT_EQ(entries, (std::vector<std::string>{"Default", "Stones", "New layer..."}));
+  const std::string h = w->HistoryText();
+  EXPECT_NE(h.find("Command: Layer \"Stones\"\n"), std::string::npos) << h;
+  EXPECT_NE(h.find("Command: Layer \"Stones\" Colour=40,90,230\n"), std::string::npos) << h;
+  const int stones = Doc().LayerTable().FindLayer(L"Stones");
+  ASSERT_GE(stones, 0);
+  EXPECT_EQ(Doc().LayerTable().CurrentLayerIndex(), stones);
+  EXPECT_EQ(Doc().LayerTable()[stones].m_color, ON_Color(40, 90, 230));
+  ASSERT_EQ(Live().size(), before + 1);
+  EXPECT_EQ(Live().back()->Attributes().m_layer_index, stones);
+  ASSERT_EQ(on_circle.size(), 8u);
+  auto blue = [](int r, int g, int b) { return b > r + 90 && b > g + 60; };
+  int blue_points = 0;
+  for (const ON_2dPoint& p : on_circle) blue_points += PixelNear(img, p, blue) ? 1 : 0;
+  EXPECT_GE(blue_points, 6) << "of 8 points along the circle";
+}
+
+// A box on a layer turned off is neither drawn nor picked; a box on a
+// locked layer is drawn (grey) but not picked.
+TEST_F(WindowTest, AHiddenLayersObjectIsNeitherDrawnNorPickedAndALockedOnesIsNotPicked) {
+  AddBox("hidden", {0, 0, 0}, {10, 10, 4});
+  AddBox("locked", {20, 0, 0}, {30, 10, 4});
+  ASSERT_EQ(Run({"Layer Gone Colour=220,30,30", "Layer Fixed Colour=30,200,40", "Select hidden", "ObjectLayer Gone",
+                 "SelNone", "Select locked", "ObjectLayer Fixed", "SelNone"}),
+            0)
+      << Output();
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  ON_2dPoint on_hidden, on_locked;
+  Image shown, after;
+  w->Run({[&](Window& win) {
+            win.ZoomExtents();
+            on_hidden = win.Project({5, 5, 4}), on_locked = win.Project({25, 5, 4});
+            shown = win.GrabView();
+            win.Type("Layer Gone Off");
+          },
+          [&](Window& win) { win.Type("Layer Fixed Lock"); },
+          [&](Window& win) {
+            after = win.GrabView();
+            win.Click(on_hidden.x, on_hidden.y);
+          },
+          [&](Window& win) { win.Click(on_locked.x, on_locked.y); }},
+         true);
+  auto red = [](int r, int g, int b) { return r > g + 60 && r > b + 60; };
+  auto green = [](int r, int g, int b) { return g > r + 60 && g > b + 60; };
+  auto background = [](int r, int g, int b) {  // the view's own colour (163, 165, 170)
+    return std::abs(r - 163) <= 3 && std::abs(g - 165) <= 3 && std::abs(b - 170) <= 3;
+  };
+  EXPECT_TRUE(PixelNear(shown, on_hidden, red));
+  EXPECT_TRUE(PixelNear(shown, on_locked, green));
+  EXPECT_FALSE(PixelNear(after, on_hidden, red));
+  EXPECT_TRUE(PixelNear(after, on_hidden, background));
+  EXPECT_FALSE(PixelNear(after, on_locked, background));  // still drawn, in the locked grey
+  EXPECT_FALSE(PixelNear(after, on_locked, green));
+  EXPECT_TRUE(Doc().SelectedObjects().empty());
+  const std::string h = w->HistoryText();
+  EXPECT_EQ(h.find("Command: Select", h.find("Command: Layer Fixed Lock")), std::string::npos) << h;
+}
+
+// Gifiamerk, the ring picked, then a click on the ring at "Diameter" ended
+// the command silently. The click is refused with a line and the command
+// asks again; the diameter typed then goes on to the placement prompt.
+TEST_F(WindowTest, AClickOnAnObjectAtANumberPromptKeepsTheCommandAndSaysWhy) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  bool running = false;
+  std::string prompt_after_click, prompt_after_number;
+  w->Run({[&](Window& win) { win.Type("Gifiamerk"); }, [&](Window& win) { win.Type("pick ring"); },
+          [&](Window& win) {
+            const ON_2dPoint top = win.Project({9.5, 0, 1.2});
+            win.Click(top.x, top.y);
+          },
+          [&](Window& win) {
+            running = win.CommandRunning();
+            prompt_after_click = win.PromptText();
+            win.Type("2");
+          },
+          [&](Window& win) {
+            prompt_after_number = win.PromptText();
+            win.PressEscape();
+          },
+          [&](Window& win) { win.PressEscape(); }},
+         true);
+  EXPECT_TRUE(running);
+  EXPECT_EQ(prompt_after_click.rfind("Diameter", 0), 0u) << prompt_after_click;
+  EXPECT_EQ(prompt_after_number.rfind("Location of circle", 0), 0u) << prompt_after_number;
+  EXPECT_EQ(jtest::CountOf(w->HistoryText(), "Nothing under the cursor fits this prompt: a number is asked here.\n"), 1)
+      << w->HistoryText();
+}
+
+// Typing "Thozabax" after Litoudrex had opened replaced the dialog's "12":
+// a dialog that opens beside the window leaves the keyboard with the
+// command line.
+TEST_F(WindowTest, TypingAfterADialogOpenedReachesTheCommandLine) {
+  ServerPointer pointer;
+  if (!pointer.Ready()) GTEST_SKIP() << "no XTest on this display";
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  HWND twelve = nullptr;
+  bool typed_into_editor = false, window_active = false;
+  w->Run({[&](Window& win) {
+            pointer.Click(win.ViewWidth() / 2, win.ViewHeight() / 2);  // the user works in the window (at 0, 0)
+            window_active = Await([&] { return !win.CommandLineText().empty() || win.WindowActive(); });
+            win.Type("Litoudrex");
+          },
+          [&](Window& win) {
+            const HWND d = rhdlg::CurrentDialog();
+            ASSERT_TRUE(d);
+            twelve = rhdlg::FindControl(d, 11021);
+            ASSERT_TRUE(twelve);
+            Await([] { return false; }, 0.3);  // time for the window system to hand the focus on
+            win.TypeKeys("Thozab", false);
+            typed_into_editor = win.CommandLineText().rfind("Thozab", 0) == 0;  // completed inline as typed
+            win.TypeKeys("ax", true);
+          }},
+         true);
+  EXPECT_TRUE(window_active);
+  EXPECT_TRUE(typed_into_editor);
+  EXPECT_EQ(rhdlg::ShownValue(twelve), L"12");
+  EXPECT_NE(w->HistoryText().find("Command: Thozabax\n"), std::string::npos) << w->HistoryText();
+  w.reset();
+  rhdlg::DestroyAllDialogs();
+}
+
+// The history says what changed, briefly: a click at a point prompt gives
+// at most six significant digits, a click that selects writes one line,
+// Escape at the command prompt clears the selection with one line.
+TEST_F(WindowTest, ClicksAndEscapeWriteOneShortLineEach) {
+  AddBox("a", {0, 0, 0}, {10, 10, 4});
+  AddBox("b", {20, 0, 0}, {30, 10, 4});
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  std::string point_line;
+  w->Run({[&](Window& win) {
+            win.ZoomExtents();
+            const ON_2dPoint a = win.Project({5, 5, 4});
+            win.Click(a.x, a.y);
+          },
+          [&](Window& win) {
+            const ON_2dPoint b = win.Project({25, 5, 4});
+            win.Click(b.x, b.y);
+          },
+          [&](Window& win) { win.PressEscape(); }, [&](Window& win) { win.Type("Line"); },
+          [&](Window& win) {
+            const ON_2dPoint p = win.Project({3.3, 7.7, 0});
+            win.Click(p.x + 0.37, p.y + 0.21);
+          },
+          [&](Window& win) { win.PressEscape(); }},
+         true);
+  const std::string h = w->HistoryText();
+  // The selection before goes with the click that selects another object.
+  EXPECT_NE(h.find("Command: Select a\nCommand: Select b\nCommand: SelNone\n"), std::string::npos) << h;
+  EXPECT_EQ(jtest::CountOf(h, "SelNone"), 1) << h;
+  EXPECT_TRUE(Doc().SelectedObjects().empty());
+  point_line = PointAnswerOf(h, "Start of line");
+  ASSERT_FALSE(point_line.empty()) << h;
+  std::string digits;  // each coordinate's digits after its leading zeros
+  for (char ch : point_line + ",") {
+    if (ch == ',') {
+      EXPECT_LE(digits.size(), 6u) << point_line;
+      digits.clear();
+    } else if (std::isdigit((unsigned char)ch) && !(ch == '0' && digits.empty())) {
+      digits += ch;
+    } else if (!std::isdigit((unsigned char)ch)) {
+      EXPECT_TRUE(ch == '.' || ch == '-') << point_line;  // no exponent
+    }
+  }
 }
 
 }  // namespace

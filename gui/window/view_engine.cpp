@@ -562,7 +562,11 @@ struct ViewEngine::Impl {
     Handle(Graphic3d_Group) g = name->NewGroup();
     g->SetTransformPersistence(
         new Graphic3d_TransformPers(Graphic3d_TMF_2d, Aspect_TOTP_LEFT_UPPER, Graphic3d_Vec2i(8, 20)));
-    Handle(Graphic3d_AspectText3d) asp = new Graphic3d_AspectText3d(Srgb(kViewName), "sans-serif", 1.0, 0.0);
+    // A name in Japanese takes a Japanese font.
+    bool ascii = true;
+    for (const char* c = text; *c; c++) ascii = ascii && (unsigned char)*c < 0x80;
+    Handle(Graphic3d_AspectText3d) asp =
+        new Graphic3d_AspectText3d(Srgb(kViewName), ascii ? "sans-serif" : "IPAGothic", 1.0, 0.0);
     g->SetGroupPrimitivesAspect(asp);
     Handle(Graphic3d_Text) t = new Graphic3d_Text(14.0f);
     t->SetText(text);
@@ -1605,6 +1609,11 @@ void ViewEngine::SetStandardView(StandardView v) {
   static const char* const kNames[] = {"Top", "Front", "Right", "Perspective"};
   d.ViewName(kNames[(int)v]);
   ZoomExtents();
+}
+
+void ViewEngine::SetViewName(const std::string& text) {
+  m_impl->ViewName(text.c_str());
+  Invalidate();
 }
 
 void ViewEngine::ZoomExtents() {

@@ -90,6 +90,9 @@ class ViewEngine {
   // Camera.
   void SetStandardView(StandardView v);
   StandardView CurrentView() const { return m_view_kind; }
+  // The name shown in the view's top-left corner (UTF-8; SetStandardView
+  // shows the English one).
+  void SetViewName(const std::string& text);
   void ZoomExtents();
   void StartRotation(int x, int y);
   void Rotation(int x, int y);
