@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -736,6 +737,48 @@ TEST_F(CurveOffsetsTest, TreideixDrawsOnABoxAndDraithaithAddsThePull) {
     const ON_Interval d = c->Domain();
     for (int k = 0; k <= 8; k++)
       EXPECT_NEAR(c->PointAt(d.ParameterAt(k / 8.0)).DistanceTo(ON_3dPoint(0, 0, 0)), 5.0, 1e-3);
+  }
+}
+
+TEST_F(CurveOffsetsTest, UndoTakesBackTheLastClickedPoint) {
+  // Three clicks, Undo, a fourth click: the drawn curve runs through the
+  // first, second and fourth points and nowhere near the third.
+  AddPlane("P", ON_Plane::World_xy, {-10, 10}, {-10, 10});
+  AddBox("B", {0, 0, 0}, {10, 10, 10});
+  AddSphere("S", {20, 0, 0}, 5.0);
+  const struct {
+    const char* command;
+    const char* base;
+    ON_3dPoint p[4];
+  } cases[] = {{"Brotukeim", "P", {{0, 0, 0}, {5, 0, 0}, {5, 5, 0}, {-5, 5, 0}}},
+               {"Treideix", "B", {{2, 2, 10}, {8, 2, 10}, {8, 8, 10}, {2, 8, 10}}},
+               {"Draithaith", "S", {{20, -5, 0}, {25, 0, 0}, {20, 0, 5}, {20, 5, 0}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::vector<CRhinoObject*> before = NewCurves();
+    std::vector<std::string> lines = {std::string(c.command) + " => success", std::string("pick ") + c.base};
+    const auto typed = [](const ON_3dPoint& p) {
+      char buf[128];
+      std::snprintf(buf, sizeof buf, "%.17g,%.17g,%.17g", p.x, p.y, p.z);
+      return std::string(buf);
+    };
+    for (int i = 0; i < 3; i++) lines.push_back(typed(c.p[i]));
+    lines.push_back("Undo");
+    lines.push_back(typed(c.p[3]));
+    lines.push_back("");
+    ASSERT_EQ(Run(lines), 0) << Output();
+    std::vector<CRhinoObject*> added = NewCurves();
+    ASSERT_GT(added.size(), before.size());
+    const ON_Curve* drawn = CurveOf(added[before.size()]);
+    ASSERT_TRUE(drawn);
+    ExpectNear(drawn->PointAtStart(), c.p[0]);
+    ExpectNear(drawn->PointAtEnd(), c.p[3]);
+    double t = 0;
+    ASSERT_TRUE(drawn->GetClosestPoint(c.p[1], &t));
+    EXPECT_LT(drawn->PointAt(t).DistanceTo(c.p[1]), 1e-6);
+    ASSERT_TRUE(drawn->GetClosestPoint(c.p[2], &t));
+    EXPECT_GT(drawn->PointAt(t).DistanceTo(c.p[2]), 1.0);
+    Run({"SelNone"});
   }
 }
 

@@ -23,6 +23,7 @@ using jtest::HostTest;
 struct Element {
   std::string tag, fill, stroke, width;
   std::vector<ON_2dPoint> pts;
+  std::string raw;  // the element's text
 };
 
 std::string Attr(const std::string& e, const std::string& name) {
@@ -38,7 +39,7 @@ std::vector<Element> ModelElements(const std::string& svg) {
   const std::regex element("<(polygon|polyline|rect|text|path)[^>]*>");
   for (auto it = std::sregex_iterator(model.begin(), model.end(), element); it != std::sregex_iterator(); ++it) {
     const std::string e = it->str();
-    Element el{(*it)[1].str(), Attr(e, "fill"), Attr(e, "stroke"), Attr(e, "stroke-width"), {}};
+    Element el{(*it)[1].str(), Attr(e, "fill"), Attr(e, "stroke"), Attr(e, "stroke-width"), {}, e};
     std::istringstream pts(Attr(e, "points"));
     double x, y;
     char comma;
@@ -139,6 +140,12 @@ TEST_F(ViewImageTest, IsoBoxIsShadedWithTheCircleAndDotOverIt) {
   EXPECT_GT(rect, last_polygon);
   ASSERT_LT(rect + 1, els.size());
   EXPECT_EQ(els[rect + 1].tag, "text");
+  // The dot stands at the box's corner (10,0,10): from the middle (5,5,5)
+  // that is (5,-5,5), 0 across and 0 up, so its box is centred on the
+  // picture's middle (500, 400).
+  const std::string& r = els[rect].raw;
+  EXPECT_NEAR(std::stod(Attr(r, "x")) + 0.5 * std::stod(Attr(r, "width")), 500, 0.5) << r;
+  EXPECT_NEAR(std::stod(Attr(r, "y")) + 0.5 * std::stod(Attr(r, "height")), 400, 0.5) << r;
 }
 
 // A box standing near the far corner (-20,20) of a big plane: the middles of
