@@ -710,8 +710,8 @@ TEST_F(WindowTest, GridLiesUnderTheModelAndTheViewNamesItselfAndIsMarkedInTheMen
 }
 
 // Objects take their layer's colour over a metal grey darker than white;
-// selected ones turn the selection colour with thick edges, a selected box
-// standing on another selected one still showing its outline.
+// selected ones are tinted towards the selection colour with thick edges, a
+// selected box standing on another selected one still showing its outline.
 TEST_F(WindowTest, LayerColoursMetalGreyAndSelectedObjectsWithThickEdges) {
   AddBox("metal", {0, 0, 0}, {10, 10, 4});
   AddBox("stone", {3, 3, 4}, {7, 7, 8});
@@ -743,11 +743,13 @@ TEST_F(WindowTest, LayerColoursMetalGreyAndSelectedObjectsWithThickEdges) {
   EXPECT_LT(*std::max_element(m.begin(), m.end()), 235);  // not white
   EXPECT_LT(std::abs(m[0] - m[2]), 30);                    // grey
   EXPECT_GT(st[0], st[1] + 60);                            // red
+  // Selected faces keep their shading tinted towards the selection yellow
+  // (255, 234, 0), not filled with it: a selected curve on them still shows.
+  auto from_yellow = [](const std::vector<int>& c) { return std::hypot(c[0] - 255, c[1] - 234, c[2] - 0); };
   for (const ON_2dPoint& p : {on_metal, on_stone}) {
-    std::vector<int> c = rgb(selected, p);
-    EXPECT_GT(c[0], 180);  // the selection yellow
-    EXPECT_GT(c[1], 160);
-    EXPECT_LT(c[2], 110);
+    const std::vector<int> c = rgb(selected, p), o = rgb(plain, p);
+    EXPECT_LT(from_yellow(c), from_yellow(o) - 30);  // towards yellow
+    EXPECT_GT(from_yellow(c), 40);                   // not the flat selection colour
   }
   EXPECT_TRUE(ColourNear(selected, stone_edge, 140, 100, 0, 40));  // the stone's thick dark outline
 }
@@ -1869,3 +1871,270 @@ TEST_F(WindowTest, CurvesStayWithinHalfAPixelAfterZoomingIn) {
   for (const auto& d : dark) worst = std::max(worst, d.second);
   EXPECT_LT(worst, 0.75 + 0.5 + 1.0);  // half width, the chord, the pixel's own size
 }
+
+// ---------------------------------------------------------------- what stays in sight
+
+namespace {
+
+// Whether the pixel at p (within `reach`) has the colour, each channel within tol.
+bool ColourWithin(const Image& img, const ON_2dPoint& p, const ON_Color& c, int reach = 1, int tol = 24) {
+  for (int dy = -reach; dy <= reach; dy++)
+    for (int dx = -reach; dx <= reach; dx++) {
+      const int x = (int)std::lround(p.x) + dx, y = (int)std::lround(p.y) + dy;
+      if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+      const uint32_t v = img.At(x, y);
+      if (std::abs((int)((v >> 16) & 0xFF) - c.Red()) <= tol && std::abs((int)((v >> 8) & 0xFF) - c.Green()) <= tol &&
+          std::abs((int)(v & 0xFF) - c.Blue()) <= tol)
+        return true;
+    }
+  return false;
+}
+
+const ON_Color kSelectionColour(255, 234, 0);
+
+// The band's points stack two to four deep in the Top view; selecting the
+// lowest of a stack (the history says `Select ring/cv:3,6`) showed no
+// yellow pixel: the points above covered it.
+TEST_F(WindowTest, ASelectedControlPointUnderOthersShowsInTheTopView) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  std::string lowest;  // NAME/cv:I,J of the lowest point of a stack
+  ON_3dPoint at;
+  int stacked = 0;
+  Image img;
+  w->Run({[&](Window& win) { win.Type("PointsOn ring"); },
+          [&](Window& win) {
+            const std::vector<jwin::GripSpot>& spots = win.Engine().Grips();
+            for (const jwin::GripSpot& a : spots) {
+              int over = 0;
+              for (const jwin::GripSpot& b : spots)
+                if (b.grip != a.grip && std::hypot(b.at.x - a.at.x, b.at.y - a.at.y) < 1e-6 && b.at.z > a.at.z) over++;
+              if (over <= stacked) continue;
+              ON_SimpleArray<ON_2dex> cvs;
+              a.grip->GetCVIndices(cvs);
+              if (cvs.Count() == 0) continue;
+              stacked = over;
+              at = a.at;
+              lowest = "ring/cv:" + std::to_string(cvs[0].i) + "," + std::to_string(cvs[0].j);
+            }
+            win.Type("Select " + lowest);
+          },
+          [&](Window& win) {
+            img = win.GrabView();
+            at = ON_3dPoint(win.Project(at).x, win.Project(at).y, 0);
+          }},
+         true);
+  ASSERT_GE(stacked, 1) << "no stacked control points";
+  EXPECT_EQ(RhinoSelectedGrips(Doc()).size(), 1u) << w->HistoryText();
+  EXPECT_TRUE(ColourWithin(img, {at.x, at.y}, kSelectionColour, 1, 12)) << lowest;
+}
+
+// A box's top face (z = 1) with a circle r = 2 lying in it, Top view: the
+// circle's pixels were dotted (the face fought it for depth), and with
+// both selected the circle was yellow on a flat yellow face. Now the circle
+// shows along its whole length, in the selection colour when selected,
+// over a face that is tinted, not filled with that colour.
+TEST_F(WindowTest, ACurveLyingInAFaceShowsWholeAndSelectedOverItsSelectedFace) {
+  AddBox("box", {-4, -4, -1}, {4, 4, 1});
+  AddCircle("circle", {0, 0, 1}, 2);
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  Image plain, selected;
+  std::vector<ON_2dPoint> on_circle;
+  ON_2dPoint inside, top;
+  w->Run({[&](Window& win) {
+            win.ZoomExtents();
+            for (int k = 0; k < 64; k++) {
+              const double a = 2 * ON_PI * (k + 0.5) / 64;
+              on_circle.push_back(win.Project({2 * std::cos(a), 2 * std::sin(a), 1}));
+            }
+            inside = win.Project({0.7, 0.4, 1});
+            top = win.Project({0, 2, 1});
+            plain = win.GrabView();
+            win.Type("SelAll");
+          },
+          [&](Window& win) { selected = win.GrabView(); }},
+         true);
+  int dark = 0, yellow = 0;
+  for (const ON_2dPoint& p : on_circle) {
+    dark += ColourWithin(plain, p, ON_Color(0, 0, 0), 1, 40);
+    yellow += ColourWithin(selected, p, kSelectionColour, 1, 12);
+  }
+  EXPECT_EQ(dark, (int)on_circle.size());
+  EXPECT_EQ(yellow, (int)on_circle.size());
+  // Selected: 3 pixels thick (where the circle crosses a column at its top).
+  int thick = 0;
+  for (int dy = -6; dy <= 6; dy++)
+    thick += ColourWithin(selected, {top.x, top.y + dy}, kSelectionColour, 0, 12);
+  EXPECT_GE(thick, 2);
+  // The selected face is tinted: told apart from the circle's colour.
+  EXPECT_FALSE(ColourWithin(selected, inside, kSelectionColour, 0, 30));
+  EXPECT_NE(selected.At((int)inside.x, (int)inside.y), plain.At((int)inside.x, (int)inside.y));
+}
+
+// A dot under a box in the Top view was hidden by the box; it is a label
+// over everything, as in the view image.
+TEST_F(WindowTest, ADotBehindASurfaceShows) {
+  AddBox("box", {-4, -4, 0}, {4, 4, 2});
+  ON_TextDot dot({0, 0, -1}, L"23");
+  CRhinoObject* d = AddNamed("dot", dot);
+  ASSERT_TRUE(d);
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  Image with_dot, without;
+  ON_2dPoint at;
+  w->Run({[&](Window& win) {
+            win.ZoomExtents();
+            at = win.Project({0, 0, -1});
+            with_dot = win.GrabView();
+            Doc().HideObject(CRhinoObjRef(Named("dot")), true);
+          },
+          [&](Window& win) { without = win.GrabView(); }},
+         true);
+  int changed = 0;
+  for (const auto& p : Differences(with_dot, without))
+    changed += std::fabs(p.first - at.x) < 30 && std::fabs(p.second - at.y) < 15;
+  EXPECT_GT(changed, 40);  // the label's box and text
+}
+
+// Zoushiadund on circles r = 10 and r = 8 at the origin, distance 0, then
+// the pointer's point (0, 3, 0) typed: the copies pushed to z = +3 and -3.
+// In the Top view they were clipped by the view's depth range (fitted to
+// the flat model); they show in the preview's colour.
+TEST_F(WindowTest, ZoushiadundCopiesOffThePlaneShowInTheTopView) {
+  AddCircle("c10", {0, 0, 0}, 10);
+  AddCircle("c8", {0, 0, 0}, 8);
+  Named("c10")->Select(true);
+  Named("c8")->Select(true);
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  CRhinoDrawFrame frame;
+  Image before, after;
+  std::vector<ON_2dPoint> on_copies;
+  w->Run({[&](Window& win) {
+            win.ZoomExtents();
+            before = win.GrabView();
+            win.Type("Zoushiadund");
+          },
+          [&](Window& win) { win.Type("10"); }, [&](Window& win) { win.Type("0"); },
+          [&](Window& win) { win.Type("cursor 0,3,0"); },
+          [&](Window& win) {
+            after = win.GrabView();
+            if (win.PreviewFrame()) frame = *win.PreviewFrame();
+            for (const CRhinoDrawRecord& r : frame.records)
+              if (r.kind == CRhinoDrawRecord::Curve)
+                for (size_t k = 0; k < r.points.size(); k += std::max<size_t>(1, r.points.size() / 16))
+                  on_copies.push_back(win.Project(r.points[k]));
+            win.PressEscape();
+          }},
+         true);
+  const CRhinoDrawRecord* copy = nullptr;
+  double top = -1e300, bottom = 1e300;
+  for (const CRhinoDrawRecord& r : frame.records)
+    if (r.kind == CRhinoDrawRecord::Curve && !r.points.empty()) {
+      copy = &r;
+      top = std::max(top, r.points[0].z), bottom = std::min(bottom, r.points[0].z);
+    }
+  ASSERT_TRUE(copy) << w->HistoryText();
+  EXPECT_NEAR(top, 3, 1e-6);
+  EXPECT_NEAR(bottom, -3, 1e-6);
+  // Between the originals (the view's background there before).
+  ASSERT_GE(on_copies.size(), 32u);
+  int originals = 0, shown = 0;
+  for (const ON_2dPoint& p : on_copies) {
+    originals += ColourWithin(before, p, copy->color, 1, 12);
+    shown += ColourWithin(after, p, copy->color, 1, 12);
+  }
+  EXPECT_EQ(originals, 0);
+  EXPECT_EQ(shown, (int)on_copies.size());
+}
+
+// The example band (a tube r = 1.2 round the z axis at 9.5: its outline in
+// the Top view is the circle r = 10.7) zoomed to about 160 pixels a unit on
+// a stone's place at its outer side: its meshes were 120-pixel pieces there,
+// 3 pixels inside the surface at the outline. Now they are made again
+// within half a pixel: no background shows inside the circle, and no band
+// outside it, beyond 1.5 pixels (the chord, the pixel's own size).
+TEST_F(WindowTest, ZoomedOnAStoneTheBandsOutlineFollowsItsSurface) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  Image img;
+  double px = 0, worst = 0;
+  int columns = 0;
+  w->Run({[&](Window& win) {
+            Doc().HideObject(CRhinoObjRef(Named("plate")), true);
+            win.ZoomExtents();
+            const double fitted = 1 / win.PixelSize({0, 0, 0});
+            const ON_2dPoint at = win.Project({10.7 * std::cos(-1.2), 10.7 * std::sin(-1.2), 0});
+            win.Wheel(at.x, at.y, (int)std::lround(std::log(160 / fitted) / std::log(1.2)));
+          },
+          [&](Window& win) { win.Engine().FinishMeshes(); },
+          [&](Window& win) {
+            img = win.GrabView();
+            Doc().HideObject(CRhinoObjRef(Ring()), true);
+          },
+          [&](Window& win) {
+            const Image bare = win.GrabView();
+            px = win.PixelSize({0, 0, 0});
+            // Each column from inside the band outwards: the first pixel the
+            // band leaves as it was (background or grid) and the band's
+            // pixel before it.
+            for (int x = 1; x < img.width - 1; x += 2) {
+              std::vector<std::pair<double, bool>> column;  // radius, band
+              for (int y = 0; y < img.height; y++) {
+                ON_3dPoint from;
+                ON_3dVector dir;
+                if (!win.Engine().Ray(x + 0.5, y + 0.5, &from, &dir)) break;
+                const double r = std::hypot(from.x, from.y);
+                if (std::fabs(r - 10.7) <= 20 * px) column.push_back({r, img.At(x, y) != bare.At(x, y)});
+              }
+              std::sort(column.begin(), column.end());
+              if (column.size() < 20 || !column.front().second) continue;  // not across the outline
+              for (size_t k = 1; k < column.size(); k++)
+                if (!column[k].second) {
+                  worst = std::max({worst, (10.7 - column[k].first) / px, (column[k - 1].first - 10.7) / px});
+                  columns++;
+                  break;
+                }
+            }
+          }},
+         true);
+  ASSERT_GT(px, 0);
+  EXPECT_LT(px, 1.0 / 100);
+  EXPECT_GT(columns, 100);
+  EXPECT_LE(worst, 1.5);
+}
+
+// Perspective view of a box: Rendered lit its three faces seen in one flat
+// colour darker than Shaded. Now each face's brightness follows its normal
+// and differs from the shaded one; the view image too.
+TEST_F(WindowTest, RenderedBoxFacesAreLitByTheirNormalsUnlikeShaded) {
+  AddBox("B", {-2, -2, -2}, {2, 2, 2});
+  auto w = OpenWindow(std::string(), StandardView::perspective);
+  ASSERT_TRUE(w);
+  const ON_3dPoint centres[3] = {{0, 0, 2}, {0, -2, 0}, {2, 0, 0}};  // top, front, right faces
+  Image shaded, rendered;
+  ON_2dPoint at[3];
+  w->Run({[&](Window& win) {
+            win.ZoomExtents();
+            for (int k = 0; k < 3; k++) at[k] = win.Project(centres[k]);
+            shaded = win.GrabView();
+            win.Type("Studratoul");
+          },
+          [&](Window& win) { win.Type("pick B"); }, [&](Window& win) { win.PressEnter(); },
+          [&](Window& win) { win.Type("SelNone"); }, [&](Window& win) { rendered = win.GrabView(); }},
+         true);
+  int lit[3];
+  for (int k = 0; k < 3; k++) {
+    SCOPED_TRACE(k);
+    const uint32_t s = shaded.At((int)at[k].x, (int)at[k].y), r = rendered.At((int)at[k].x, (int)at[k].y);
+    lit[k] = Brightness(r);
+    EXPECT_GT(std::abs(Brightness(s) - lit[k]), 15) << std::hex << s << " " << r;
+  }
+  // Three faces, three brightnesses.
+  EXPECT_GT(std::abs(lit[0] - lit[1]), 15);
+  EXPECT_GT(std::abs(lit[1] - lit[2]), 15);
+  EXPECT_GT(std::abs(lit[0] - lit[2]), 15);
+}
+
+}  // namespace
