@@ -1,11 +1,18 @@
-// Druklovound's thickness map at 1000 x 1000 on two wavy bicubic surfaces 1
-// apart (Display off, nothing flagged at 0.38), run through the host,
-// against a loop of GeomAPI_ProjectPointOnSurf, set up once on the second
-// surface, over the same million points of the first (evaluated in the
-// loop, as the command does).
-// Prints the medians and their ratio (target: at most 2).
+// Druklovound's thickness map on two wavy bicubic surfaces 1 apart (Display
+// off, nothing flagged at 0.38) on grids of about 10^4, 10^5 and 10^6 points
+// (100, 316 and 1000 a side), run through the host, against two floors over
+// the same points of the first surface (evaluated in the loop, as the
+// command does), each set up once on the second surface: the engine's
+// seeded projection (one Extrema_GenExtPS initialised once, each point's
+// search started by Extrema_GenLocateExtPS from its neighbour's foot: Newton
+// on the normal condition, by distance where that ends on the boundary, the
+// full search where both fail) and a loop of GeomAPI_ProjectPointOnSurf
+// (up to 316 a side).
+// Prints the medians and ratios (targets: at most 1.5 the seeded projection,
+// at most 2 the projection loop).
 //
-//   deviation_map_bench [--repeats N] [--work DIR] [--count N]
+//   deviation_map_bench [--repeats N] [--work DIR] [--counts 100,316,1000]
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +20,11 @@
 #include <string>
 #include <vector>
 
+#include <Extrema_GenExtPS.hxx>
+#include <Extrema_GenLocateExtPS.hxx>
+#include <Extrema_POnSurf.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -80,18 +91,96 @@ Handle(Geom_BSplineSurface) EngineSurface(double z) {
   return new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
 }
 
+// Grids larger than this skip the projector loop (minutes at 1000 x 1000).
+constexpr int kProjectorMax = 316;
+
+// Parameter i of `count` equal steps over [0, 1], the last exactly 1.
+double Step(int i, int count) { return i == count - 1 ? 1.0 : (double)i / (count - 1); }
+
+// The engine's seeded projection of the count x count points of `top` onto
+// `bottom`: the sum of the distances.
+double SeededFloor(const Handle(Geom_BSplineSurface)& top, const Handle(Geom_BSplineSurface)& bottom, int count) {
+  GeomAdaptor_Surface adaptor(bottom);
+  Extrema_GenExtPS full;
+  full.Initialize(adaptor, 32, 32, 0.0, 1.0, 0.0, 1.0, 1e-9, 1e-9);
+  full.SetFlag(Extrema_ExtFlag_MIN);
+  Extrema_GenLocateExtPS near(adaptor, 1e-9, 1e-9);
+  double sum = 0, u0 = 0, v0 = 0, row_u = 0, row_v = 0;
+  bool seeded = false;
+  for (int i = 0; i < count; i++) {
+    const double u = Step(i, count);
+    for (int j = 0; j < count; j++) {
+      const gp_Pnt P = top->Value(u, Step(j, count));
+      if (j == 0) u0 = row_u, v0 = row_v;  // a row starts from the last row's start
+      bool found = false;
+      if (seeded) {
+        // Newton on the normal condition; a foot on the boundary (where the
+        // closest point need not be normal) is searched again by distance.
+        near.Perform(P, u0, v0, Standard_False);
+        double u1 = -1, v1 = -1;
+        if (near.IsDone()) near.Point().Parameter(u1, v1);
+        if (!(u1 > 1e-9 && u1 < 1 - 1e-9 && v1 > 1e-9 && v1 < 1 - 1e-9)) {
+          near.Perform(P, u0, v0, Standard_True);
+          if (near.IsDone()) near.Point().Parameter(u1, v1);
+        }
+        if (near.IsDone()) {
+          u0 = u1, v0 = v1;
+          sum += std::sqrt(near.SquareDistance());
+          found = true;
+        }
+      }
+      if (!found) {
+        full.Perform(P);
+        if (!full.IsDone() || full.NbExt() == 0) continue;
+        int best = 1;
+        for (int k = 2; k <= full.NbExt(); k++)
+          if (full.SquareDistance(k) < full.SquareDistance(best)) best = k;
+        full.Point(best).Parameter(u0, v0);
+        sum += std::sqrt(full.SquareDistance(best));
+        seeded = true;
+      }
+      if (j == 0) row_u = u0, row_v = v0;
+    }
+  }
+  return sum;
+}
+
+// The same points projected by GeomAPI_ProjectPointOnSurf, set up once.
+double ProjectionFloor(const Handle(Geom_BSplineSurface)& top, const Handle(Geom_BSplineSurface)& bottom, int count) {
+  GeomAPI_ProjectPointOnSurf projector;
+  projector.Init(bottom, 0.0, 1.0, 0.0, 1.0);
+  double sum = 0;
+  for (int i = 0; i < count; i++)
+    for (int j = 0; j < count; j++) {
+      projector.Perform(top->Value(Step(i, count), Step(j, count)));
+      if (projector.NbPoints() > 0) sum += projector.LowerDistance();
+    }
+  return sum;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int repeats = 3, count = 1000;
+  int repeats = 3;
+  std::vector<int> counts{100, 316, 1000};
   std::string work = "/tmp/deviation_map_bench";
   for (int a = 1; a + 1 < argc; a += 2) {
-    if (!std::strcmp(argv[a], "--repeats")) repeats = std::max(1, std::atoi(argv[a + 1]));
-    else if (!std::strcmp(argv[a], "--work")) work = argv[a + 1];
-    else if (!std::strcmp(argv[a], "--count")) count = std::max(5, std::min(1000, std::atoi(argv[a + 1])));
+    if (!std::strcmp(argv[a], "--repeats")) {
+      repeats = std::max(1, std::atoi(argv[a + 1]));
+    } else if (!std::strcmp(argv[a], "--work")) {
+      work = argv[a + 1];
+    } else if (!std::strcmp(argv[a], "--counts")) {
+      counts.clear();
+      for (const char* c = argv[a + 1]; *c;) {
+        counts.push_back(std::max(5, std::min(1000, std::atoi(c))));
+        while (*c && *c != ',') c++;
+        if (*c) c++;
+      }
+    }
   }
   if (std::system(("mkdir -p '" + work + "'").c_str()) != 0) Die("cannot make " + work);
 
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   JHost host;
   host.LoadPlugins(JCAD_PLUGIN_DIR);
   RhinoApp().SetEcho(false);
@@ -102,43 +191,47 @@ int main(int argc, char** argv) {
   if (!doc.AddSurfaceObject(first, &a)) Die("the first surface was refused");
   a.m_name = L"second";
   if (!doc.AddSurfaceObject(second, &a)) Die("the second surface was refused");
-  const std::string n = std::to_string(count);
-  const std::vector<std::string> script = {"Druklovound", "UPointCount=" + n, "VPointCount=" + n,
-                                           "pick first second", "0.38"};
-
   Handle(Geom_BSplineSurface) top = EngineSurface(1.0), bottom = EngineSurface(0.0);
-  std::vector<double> ours, raws;
-  double raw_sum = 0;
-  for (int r = 0; r < repeats; r++) {
-    Clock::time_point t0 = Clock::now();
-    if (host.RunScript(script) != 0) Die("the run failed:\n" + host.Output());
-    ours.push_back(Seconds(t0, Clock::now()));
-    if (host.Output().find("0 Text dots were choosen.") == std::string::npos) Die("points were flagged");
-    host.ClearOutput();
 
-    try {
-      t0 = Clock::now();
-      GeomAPI_ProjectPointOnSurf projector;
-      projector.Init(bottom, 0.0, 1.0, 0.0, 1.0);
-      raw_sum = 0;
-      for (int i = 0; i < count; i++) {
-        const double u = i == count - 1 ? 1.0 : (double)i / (count - 1);
-        for (int j = 0; j < count; j++) {
-          const double v = j == count - 1 ? 1.0 : (double)j / (count - 1);
-          projector.Perform(top->Value(u, v));
-          if (projector.NbPoints() > 0) raw_sum += projector.LowerDistance();
+  std::printf("Druklovound on two bicubic surfaces 1 apart, medians of %d runs, s\n", repeats);
+  std::printf("  %8s %10s %10s %8s %10s %8s %10s\n", "points", "ours", "seeded", "ratio", "projector", "ratio",
+              "mean dist");
+  for (int count : counts) {
+    const std::string n = std::to_string(count);
+    const std::vector<std::string> script = {"Druklovound", "UPointCount=" + n, "VPointCount=" + n,
+                                             "pick first second", "0.38"};
+    std::vector<double> ours, seeded, projected;
+    double seeded_sum = 0, projected_sum = 0;
+    for (int r = 0; r < repeats; r++) {
+      Clock::time_point t0 = Clock::now();
+      if (host.RunScript(script) != 0) Die("the run failed:\n" + host.Output());
+      ours.push_back(Seconds(t0, Clock::now()));
+      if (host.Output().find("0 Text dots were choosen.") == std::string::npos) Die("points were flagged");
+      host.ClearOutput();
+      try {
+        t0 = Clock::now();
+        seeded_sum = SeededFloor(top, bottom, count);
+        seeded.push_back(Seconds(t0, Clock::now()));
+        if (count <= kProjectorMax) {
+          t0 = Clock::now();
+          projected_sum = ProjectionFloor(top, bottom, count);
+          projected.push_back(Seconds(t0, Clock::now()));
         }
+      } catch (Standard_Failure&) {
+        Die("the engine's projection failed");
       }
-      raws.push_back(Seconds(t0, Clock::now()));
-    } catch (Standard_Failure&) {
-      Die("the engine's projection failed");
     }
+    const double points = (double)count * count;
+    if (count <= kProjectorMax && std::fabs(seeded_sum - projected_sum) > 1e-6 * points)
+      Die("the two floors disagree: " + std::to_string(seeded_sum) + " " + std::to_string(projected_sum));
+    const double o = Median(ours), sd = Median(seeded), pj = projected.empty() ? 0.0 : Median(projected);
+    if (pj > 0)
+      std::printf("  %8.0f %10.3f %10.3f %8.2f %10.3f %8.2f %10.4f\n", points, o, sd, sd > 0 ? o / sd : 0.0, pj,
+                  o / pj, seeded_sum / points);
+    else
+      std::printf("  %8.0f %10.3f %10.3f %8.2f %10s %8s %10.4f\n", points, o, sd, sd > 0 ? o / sd : 0.0, "-", "-",
+                  seeded_sum / points);
   }
-  const double o = Median(ours), w = Median(raws);
-  std::printf("Druklovound, %d x %d points, two bicubic surfaces 1 apart (mean distance %.4f)\n", count, count,
-              raw_sum / ((double)count * count));
-  std::printf("  Druklovound (ours):            %9.2f s\n", o);
-  std::printf("  GeomAPI_ProjectPointOnSurf:    %9.2f s\n", w);
-  std::printf("  ratio:                         %9.2f (target: at most 2)\n", w > 0 ? o / w : 0.0);
+  std::printf("  targets: at most 1.5 the seeded projection, at most 2 the projector loop\n");
   return 0;
 }

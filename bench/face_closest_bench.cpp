@@ -10,7 +10,7 @@
 // from 20 x 20 to 80 x 80 (targets: turn at most 1x the floor, a query at
 // most 0.5x, growth at most n^2).
 //
-//   face_closest_bench [--repeats N]
+//   face_closest_bench [--repeats N] [--sizes 20,35,50,65,80]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -106,8 +106,19 @@ Sizes Run(int n, int repeats) {
 
 int main(int argc, char** argv) {
   int repeats = 5;
-  for (int a = 1; a + 1 < argc; a += 2)
-    if (!std::strcmp(argv[a], "--repeats")) repeats = std::max(1, std::atoi(argv[a + 1]));
+  std::vector<int> sizes{20, 35, 50, 65, 80};
+  for (int a = 1; a + 1 < argc; a += 2) {
+    if (!std::strcmp(argv[a], "--repeats")) {
+      repeats = std::max(1, std::atoi(argv[a + 1]));
+    } else if (!std::strcmp(argv[a], "--sizes")) {
+      sizes.clear();
+      for (const char* c = argv[a + 1]; *c;) {
+        sizes.push_back(std::max(4, std::atoi(c)));
+        while (*c && *c != ',') c++;
+        if (*c) c++;
+      }
+    }
+  }
   JHost host;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::printf("Closest points on an n x n bicubic face, n^2 control points 1 above it (medians of %d paired runs)\n",
@@ -115,7 +126,7 @@ int main(int argc, char** argv) {
   std::printf("  %4s %12s %12s %10s %12s %12s %10s %12s %10s\n", "n", "turn ms", "floor ms", "ratio", "query us",
               "floor us", "ratio", "first ms", "farther");
   double t20 = 0, t80 = 0, turn50 = 0, query50 = 0;
-  for (int n : {20, 35, 50, 65, 80}) {
+  for (int n : sizes) {
     const Sizes r = Run(n, repeats);
     const double q = 1e6 * r.turn / (n * n), fq = 1e6 * r.floor_queries / (n * n);
     std::printf("  %4d %12.3f %12.3f %10.2f %12.2f %12.2f %10.2f %12.3f %10.2e\n", n, 1e3 * r.turn, 1e3 * r.floor,
@@ -124,8 +135,11 @@ int main(int argc, char** argv) {
     if (n == 80) t80 = r.turn;
     if (n == 50) turn50 = r.turn / r.floor, query50 = q / fq;
   }
-  std::printf("  50 x 50 turn: %.2fx the floor (target: at most 1)\n", turn50);
-  std::printf("  50 x 50 query (seeded, cached): %.2fx the floor's query (target: at most 0.5)\n", query50);
-  std::printf("  turn growth 20 -> 80: n^%.2f (target: at most n^2)\n", std::log(t80 / t20) / std::log(4.0));
+  if (turn50 > 0) {
+    std::printf("  50 x 50 turn: %.2fx the floor (target: at most 1)\n", turn50);
+    std::printf("  50 x 50 query (seeded, cached): %.2fx the floor's query (target: at most 0.5)\n", query50);
+  }
+  if (t20 > 0 && t80 > 0)
+    std::printf("  turn growth 20 -> 80: n^%.2f (target: at most n^2)\n", std::log(t80 / t20) / std::log(4.0));
   return 0;
 }

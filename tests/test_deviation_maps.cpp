@@ -5,9 +5,11 @@
 // are the flat squares [0,10] x [0,10] at the height named.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "attach_fixtures.h"
@@ -75,6 +77,19 @@ TEST_F(DeviationMaps, DruklovoundClassesTheWallAgainstTheThreshold) {
       EXPECT_EQ(Text(d), c.text);
       EXPECT_FALSE(d->IsSelected());
       EXPECT_NEAR(Place(d).z, c.z, 1e-12);  // on the first surface
+    }
+    // The 5 x 5 grid spans the square end to end: x and y in {0, 2.5, 5, 7.5, 10}.
+    if (expected > 0) {
+      std::vector<std::pair<double, double>> at, want;
+      for (const CRhinoObject* d : dots) at.emplace_back(Place(d).x, Place(d).y);
+      for (int i = 0; i < 5; i++)
+        for (int j = 0; j < 5; j++) want.emplace_back(2.5 * i, 2.5 * j);
+      std::sort(at.begin(), at.end());
+      ASSERT_EQ(at.size(), want.size());
+      for (size_t k = 0; k < at.size(); k++) {
+        EXPECT_NEAR(at[k].first, want[k].first, 1e-9) << k;
+        EXPECT_NEAR(at[k].second, want[k].second, 1e-9) << k;
+      }
     }
     EXPECT_NE(Output().find(std::to_string(expected) + " Text dots were choosen.\n"), std::string::npos) << Output();
     EXPECT_EQ(Output().find("layer \""), std::string::npos);  // nothing about layers

@@ -2,6 +2,7 @@
 // and projection onto breps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -132,6 +133,43 @@ TEST(RebuildCurve, FitsExactDegreeAndCountKeepingTheEnds) {
 
   EXPECT_EQ(RhinoRebuildCurve(&arc, 3, 3), nullptr);
   EXPECT_EQ(RhinoRebuildCurve(nullptr, 3, 4), nullptr);
+}
+
+// Closed curves rebuild periodic on a cyclic banded solve once the count
+// exceeds twice the degree (fewer points: a dense solve). An ellipse with
+// semi-axes 10 and 6 (2 / 1 on the short ones) fitted by n uniform spans
+// strays from it by about its curvature's change over a span, h^(p+1) times
+// a modest factor: 10 x (2 pi / n)^(p+1) bounds it loosely, down to where
+// the fit settles (its samples met within 1e-9 of the length, 51: 1e-7). A
+// wrong solve strays by the ellipse's size.
+TEST(RebuildCurve, ClosedCurvesFitPeriodicAtEveryCount) {
+  ON_NurbsCurve loop;
+  ASSERT_TRUE(ON_Circle(ON_Plane::World_xy, 1.0).GetNurbForm(loop));
+  ASSERT_TRUE(loop.Transform(ON_Xform::ScaleTransformation(ON_Plane::World_xy, 10.0, 6.0, 1.0)));
+  ASSERT_TRUE(loop.IsClosed());
+  const struct {
+    int degree, count;
+  } cases[] = {{3, 7}, {3, 8}, {3, 40}, {3, 1000}, {2, 6}, {2, 41}, {5, 12}, {5, 64}};
+  for (const auto& c : cases) {
+    std::unique_ptr<ON_NurbsCurve> r(RhinoRebuildCurve(&loop, c.degree, c.count));
+    ASSERT_TRUE(r) << c.degree << " " << c.count;
+    EXPECT_TRUE(r->IsPeriodic()) << c.degree << " " << c.count;
+    EXPECT_EQ(r->CVCount(), c.count + c.degree);
+    // Distance from the ellipse: |(x/a)^2 + (y/b)^2 - 1| times about b / 2.
+    const double bound = std::max(1e-7, 10.0 * std::pow(2 * kPi / c.count, c.degree + 1));
+    double worst = 0;
+    for (int i = 0; i < 20 * c.count; i++) {
+      const ON_3dPoint p = r->PointAt(r->Domain().ParameterAt(i / (20.0 * c.count)));
+      const double level = p.x * p.x / 100.0 + p.y * p.y / 36.0 - 1.0;
+      worst = std::max(worst, std::fabs(level) * 3.0);
+      EXPECT_NEAR(p.z, 0.0, 1e-12);
+    }
+    EXPECT_LT(worst, bound) << c.degree << " " << c.count;
+    // Smooth through the seam: the same point and tangent either side.
+    const ON_Interval d = r->Domain();
+    EXPECT_LT(r->PointAt(d[0]).DistanceTo(r->PointAt(d[1])), 1e-12);
+    EXPECT_LT((r->DerivativeAt(d[0]) - r->DerivativeAt(d[1])).Length(), 1e-9);
+  }
 }
 
 // A closed cylinder of radius 1 and height 2 from three pieces.

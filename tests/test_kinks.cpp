@@ -2,6 +2,7 @@
 // driven through script lines on small curve fixtures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -213,10 +214,23 @@ TEST_F(Kinks, BadialtPoolsProportionalPiecesIntoOneUniformCubic) {
   AddNamed("halves", halves);
   ASSERT_EQ(Run({"Badialt => success", "pick halves", "Enter", "Enter"}), 0) << Output();
   EXPECT_TRUE(Contains(Output(), "Curve has 9 control points.\n")) << Output();
-  EXPECT_TRUE(Contains(Output(), "Max deviation:")) << Output();
   const ON_NurbsCurve* c = OneAdded();
   ASSERT_TRUE(c);
   EXPECT_EQ(c->CVCount(), 9);
+  // The printed deviation is the largest over the 1000 default samples
+  // t = 2i/1000 of the picked curve, not the last one.
+  double worst = 0, last = 0;
+  for (int i = 0; i < 1000; i++) {
+    const ON_3dPoint p = halves.PointAt(2.0 * i / 1000);
+    double t = 0;
+    ASSERT_TRUE(c->GetClosestPoint(p, &t));
+    last = p.DistanceTo(c->PointAt(t));
+    worst = std::max(worst, last);
+  }
+  ASSERT_GT(worst, 2 * last + 1e-6);  // the fixture tells the largest from the last
+  const size_t at = Output().find("Max deviation:");
+  ASSERT_NE(at, std::string::npos) << Output();
+  EXPECT_NEAR(std::stod(Output().substr(at + 14)), worst, worst * 1e-5) << Output();
   ExpectKnots(*c, {0, 0, 0, 1, 2, 3, 4, 5, 6, 6, 6}, 0);
   EXPECT_EQ(Named("halves"), nullptr);  // DeleteOrigin Yes
 

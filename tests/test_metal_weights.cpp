@@ -158,6 +158,13 @@ TEST_F(WeightTest, JapaneseTexts) {
   EXPECT_EQ(Dots()[0].text, " このオブジェクトは、ソリッドではありません。!!! ");
   EXPECT_TRUE(Has("\n 問題のあるオブジェクトが 1個　見つかりました。\n")) << Output();
   EXPECT_TRUE(Has("計測されるオブジェクトがなにも選択されていません。")) << Output();
+
+  // Thoutrult's own not-solid text (no "。" before the marks) on the selected open surface.
+  ASSERT_EQ(Run({"Select open", "Thoutrult"}), 0) << Output();
+  const std::vector<Dot> dots = Dots();
+  ASSERT_EQ(dots.size(), 2u);
+  EXPECT_EQ(dots[1].text, " このオブジェクトは、ソリッドではありません!!! ");
+  EXPECT_LT(dots[1].at.DistanceTo(ON_3dPoint(30, 0, 0)), 1e-9);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -75,37 +76,50 @@ TEST_F(MillPatternTest, TheBandGetsOneCopyAndOneCrossLinePerCell) {
   EXPECT_NEAR(u.m_max.z, 1.0, 1e-9);
 }
 
+// A band of few small cells shows each option rebuilding the whole band
+// with the formula's count (each build prints its count): rails r = 0.5 and
+// 0.1, g = 0.4, lengths 2 pi (0.5 + 0.1) = 3.770, so
+// k = int(0.5 x 3.770 x a / 0.4) = int(4.712 a), at least 1.
 TEST_F(MillPatternTest, OptionsRebuildTheWholeBand) {
+  AddCircle("r05", {0, 0, 0}, 0.5);
+  AddCircle("r01", {0, 0, 0}, 0.1);
   AddPlane("W", ON_Plane::World_xy, {0, 10}, {0, 10});
   AddPlane("W2", ON_Plane::World_xy, {0, 20}, {0, 10});
+  const auto builds = [this] {
+    std::vector<int> out;
+    const std::string tail = " objects produced.";
+    for (size_t at = Output().find(tail); at != std::string::npos; at = Output().find(tail, at + 1)) {
+      size_t from = at;
+      while (from > 0 && std::isdigit((unsigned char)Output()[from - 1])) from--;
+      out.push_back(std::stoi(Output().substr(from, at - from)));
+    }
+    return out;
+  };
   struct Case {
     const char* what;
     const char* base;
     std::vector<std::string> options;
-    size_t cells, lines;
+    std::vector<int> counts;  // of each build, the first before any option
   } cases[] = {
-      // Rotated on the long base: 14 cells, then 16 presses of Decrease.
-      {"Decrease more often than there are cells", "W2",
-       {"Rotate", "Decrease", "Decrease", "Decrease", "Decrease", "Decrease", "Decrease", "Decrease", "Decrease",
-        "Decrease", "Decrease", "Decrease", "Decrease", "Decrease", "Decrease", "Decrease", "Decrease"},
-       1, 1},
-      {"Increase once", "W", {"Increase"}, 29, 29},
-      {"Rotate four times", "W", {"Rotate", "Rotate", "Rotate", "Rotate"}, 28, 28},
-      // a = 20 / 10 = 2: int(0.5 x 113.1 x 2 / 2) = int(56.55) = 56.
-      {"a base twice as long", "W2", {}, 56, 56},
-      // Rotated once, a = 0.5: int(14.14) = 14.
-      {"the long base rotated once", "W2", {"Rotate"}, 14, 14},
+      // a = 20 / 10 = 2: int(9.42) = 9; rotated, a = 0.5: int(2.36) = 2;
+      // then Decrease more often than there are cells.
+      {"the long base, rotated, decreased", "W2", {"Rotate", "Decrease", "Decrease"}, {9, 2, 1, 1}},
+      // The square base keeps a = 1 when rotated: 4; then one more.
+      {"the square base, rotated, increased", "W", {"Rotate", "Increase"}, {4, 4, 5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (CRhinoObject* o : Copies()) Doc().DeleteObject(o);
     for (CRhinoObject* o : NewCurves()) Doc().DeleteObject(o);
-    std::vector<std::string> lines = Picks(c.base);
+    std::vector<std::string> lines = {"Lefeigreix => cancel", "pick U", std::string("pick ") + c.base, "pick r05",
+                                      "pick r01"};
     lines.insert(lines.end(), c.options.begin(), c.options.end());
     lines.push_back("esc");
+    Host().ClearOutput();
     ASSERT_EQ(Run(lines), 0) << Output();
-    EXPECT_EQ(Copies().size(), c.cells);
-    EXPECT_EQ(NewCurves().size(), c.lines);
+    EXPECT_EQ(builds(), c.counts) << Output();
+    EXPECT_EQ(Copies().size(), (size_t)c.counts.back());
+    EXPECT_EQ(NewCurves().size(), (size_t)c.counts.back());
   }
 
   // Flip twice gives the copies of no flip.
@@ -120,16 +134,17 @@ TEST_F(MillPatternTest, OptionsRebuildTheWholeBand) {
   std::vector<ON_BoundingBox> plain, flipped;
   for (int pass = 0; pass < 2; pass++) {
     for (CRhinoObject* o : Copies()) Doc().DeleteObject(o);
-    std::vector<std::string> lines = Picks("W");
+    std::vector<std::string> lines = {"Lefeigreix => cancel", "pick U", "pick W", "pick r05", "pick r01"};
     if (pass == 1) lines.insert(lines.end(), {"Flip", "Flip"});
     lines.push_back("esc");
     ASSERT_EQ(Run(lines), 0) << Output();
     (pass == 0 ? plain : flipped) = boxes();
   }
+  ASSERT_EQ(plain.size(), 4u);
   ASSERT_EQ(plain.size(), flipped.size());
   for (size_t i = 0; i < plain.size(); i++) {
-    EXPECT_LT(plain[i].m_min.DistanceTo(flipped[i].m_min), 1e-6);
-    EXPECT_LT(plain[i].m_max.DistanceTo(flipped[i].m_max), 1e-6);
+    EXPECT_LT(plain[i].m_min.DistanceTo(flipped[i].m_min), 1e-7);
+    EXPECT_LT(plain[i].m_max.DistanceTo(flipped[i].m_max), 1e-7);
   }
 }
 

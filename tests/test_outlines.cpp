@@ -39,7 +39,8 @@ class OutlineTest : public jtest::HostTest {
   }
 };
 
-// A sphere of radius 5 at the origin seen from Top: the levels lie at
+// A sphere of radius 5 at the origin seen from Top, at the counts offered
+// (80 angles, 80 levels): the levels lie at
 // z = 5 - i * 10 / 80, level 40 is the equator, so every angle's farthest hit
 // lies on the circle of radius 5 at z = 0.
 TEST_F(OutlineTest, SphereGivesTheEquatorFlatOrAtItsHeights) {
@@ -51,14 +52,23 @@ TEST_F(OutlineTest, SphereGivesTheEquatorFlatOrAtItsHeights) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     for (const CRhinoObject* o : AddedCurves()) Doc().DeleteObject(CRhinoObjRef(o));
-    ASSERT_EQ(Run({c.command, "pick S", "Enter", "80"}), 0) << Output();
+    Host().ClearOutput();
+    ASSERT_EQ(Run({c.command, "pick S", "Enter", "Enter"}), 0) << Output();
     EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    // Both counts offer 80.
+    EXPECT_NE(Output().find("Horizontal points count <80>"), std::string::npos) << Output();
+    EXPECT_NE(Output().find("Vertical points count <80>"), std::string::npos) << Output();
     const std::vector<const CRhinoObject*> added = AddedCurves();
     ASSERT_EQ(added.size(), 1u);
     const ON_Curve* curve = CRhinoObjRef(added[0]).Curve();
     ASSERT_NE(curve, nullptr);
     EXPECT_TRUE(curve->IsClosed());
     EXPECT_EQ(curve->Degree(), 3);
+    // A closed cubic through one hit a ray: 80 points and the first again,
+    // 81 + 2 control points.
+    ON_NurbsCurve nc;
+    ASSERT_TRUE(curve->GetNurbForm(nc));
+    EXPECT_EQ(nc.CVCount(), 81 + 2);
     for (const ON_3dPoint& p : Samples(*curve)) {
       EXPECT_NEAR(std::hypot(p.x, p.y), 5.0, 1e-3);
       EXPECT_NEAR(p.z, 0.0, 1e-6);

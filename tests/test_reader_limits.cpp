@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -51,18 +52,27 @@ class ReaderLimits : public HostTest {
 };
 
 // A BREP with "Curve2ds 2147483647" spun for 30 s of CPU, and the same file
-// padded to 50 MB for 131 s: the limit is 5 s plus 3 s per MiB of what is
-// not blank, here 5 + 3 x 240 / 1048576 rounded up to 6 s, padded or not;
-// Escape stops the wait at once.
+// padded to 50 MB for 131 s: the limit is a base plus an allowance per MiB
+// of what is not blank. With no base and the allowance set so that the
+// file's non-blank bytes W earn 0.9 s, both are stopped at the limit of
+// 1 s (0.9 rounded up): the work sets it, the padding adds none. Escape
+// stops the wait at once.
 TEST_F(ReaderLimits, TheTimeLimitFollowsTheWorkAndEscapeStopsTheWait) {
-  WriteAll(File("spin.brep"), kSpinningBrep);
-  WriteAll(File("padded.brep"), kSpinningBrep + std::string(50 << 20, ' ') + "\n");
+  // The program starts with 5 s and 3 s per MiB.
+  EXPECT_EQ(kDefaults.cpu_seconds, 5.0);
+  EXPECT_EQ(kDefaults.cpu_seconds_per_mib, 3.0);
+  const std::string spin = kSpinningBrep;
+  const double work = (double)std::count_if(spin.begin(), spin.end(), [](char c) { return !std::isspace((unsigned char)c); });
+  RhinoGuardedReaderLimits().cpu_seconds = 0;
+  RhinoGuardedReaderLimits().cpu_seconds_per_mib = 0.9 * 1048576.0 / work;
+  WriteAll(File("spin.brep"), spin);
+  WriteAll(File("padded.brep"), spin + std::string(50 << 20, ' ') + "\n");
   const size_t count = Live().size();
   for (const char* f : {"spin.brep", "padded.brep"}) {
     SCOPED_TRACE(f);
     Host().ClearOutput();
     EXPECT_EQ(Run({("Import " + File(f)).c_str()}), 1);
-    EXPECT_TRUE(Contains(Output(), "Cannot import " + File(f) + ": reading it takes longer than the limit of 6 s"))
+    EXPECT_TRUE(Contains(Output(), "Cannot import " + File(f) + ": reading it takes longer than the limit of 1 s"))
         << Output();
     EXPECT_EQ(Live().size(), count);
   }

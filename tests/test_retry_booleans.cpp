@@ -185,7 +185,7 @@ TEST(RetryLayer, FaultListNamesStepsAndAttempts) {
   EXPECT_FALSE(rhsdk::BooleanFaultsActive());
 }
 
-TEST(RetryNudge, DirectionFollowsTheTypeAndNeverVanishes) {
+TEST(RetryNudge, DirectionFollowsTheTypeAndItsSignDraw) {
   // Type 1: (b, c, a) signed by a; type 2: (c, a, b) signed by b; else (a, b, c) signed by c.
   EXPECT_EQ(kit::NudgeDirection(1, 2, 3, 5), ON_3dVector(3, 5, 2));
   EXPECT_EQ(kit::NudgeDirection(1, 1, 3, 5), ON_3dVector(-3, -5, -1));
@@ -286,6 +286,25 @@ TEST_F(RetryTest, AFailedAttemptIsRetriedWithTheCutterNudgedByTheSeededGenerator
   EXPECT_EQ(LastResult(), CRhinoCommand::success);
   EXPECT_EQ(jtest::CountOf(Output(), "Movefactor"), 2) << Output();
   EXPECT_TRUE(Out(",scalefactor=0.99")) << Output();
+
+  // Attempts 1 to 3 failing: the fourth nudges along type 3, σ (a, b, c) signed by c,
+  // and grows by 1 + 0.01: the hole is 2.02 wide, 1000 - 2.02² · 10 = 959.196.
+  Run({"Undo"});
+  Host().ClearOutput();
+  setenv("JCAD_BOOLEAN_FAULTS", "1.1,1.2,1.3", 1);
+  ASSERT_EQ(Run({"Time 1700000000", "Trethind", "pick base", "pick bar", "Enter"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_EQ(jtest::CountOf(Output(), "Movefactor"), 3) << Output();
+  const double s3 = c % 2 == 0 ? 1 : -1;
+  const ON_3dVector v3(s3 * a, s3 * b, s3 * c);
+  const ON_3dVector t3 = v3 * (0.01 / v3.Length());
+  const std::string fourth = "rand[3]=" + std::to_string(c) + "," +
+                             G("Movefactor x=%g,y=%g,z=%g,vectorlength=%g", t3.x, t3.y, t3.z, 0.01) +
+                             ",scalefactor=1.01";
+  EXPECT_TRUE(Out(fourth)) << Output() << "\nexpected " << fourth;
+  const ON_Brep* grown = OneAddedSolid();
+  ASSERT_NE(grown, nullptr);
+  EXPECT_NEAR(Volume(*grown), 959.196, 1e-3);
 }
 
 TEST_F(RetryTest, AStepThatFailsFourTimesChangesNothingAndSelectsItsCutter) {

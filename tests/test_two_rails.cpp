@@ -104,6 +104,18 @@ TEST_F(TwoRailTest, TangentTestReversesOnlyNearlyOpposedRails) {
   // The end-distance form: both ends nearer the opposite ends, reversed.
   r = kit::RailPairAlign(rail1, back, kit::RailAlignForm::kEndDistances);
   EXPECT_LT(r->PointAtStart().DistanceTo({0, 5, 0}), 1e-12);
+  // Only one end farther from its own partner than from the other: kept.
+  const struct {
+    const char* name;
+    ON_LineCurve r2;
+  } one_end[] = {{"end only: |(10,0)-(30,5)| = 20.6 > 11.2, start 5 < 30.4", ON_LineCurve({0, 5, 0}, {30, 5, 0})},
+                 {"start only: |(0,0)-(-20,5)| = 20.6 > 11.2, end 5 < 30.4", ON_LineCurve({-20, 5, 0}, {10, 5, 0})}};
+  for (const auto& k : one_end) {
+    SCOPED_TRACE(k.name);
+    r = kit::RailPairAlign(rail1, k.r2, kit::RailAlignForm::kEndDistances);
+    ASSERT_TRUE(r);
+    EXPECT_LT(r->PointAtStart().DistanceTo(k.r2.PointAtStart()), 1e-12);
+  }
   // Closed: the seam moves to the point nearest rail 1's start (10,0,0) on
   // a circle r = 8 turned by 90 degrees: (8,0,0).
   ON_NurbsCurve c8 = Circle(8);
@@ -127,6 +139,30 @@ TEST_F(TwoRailTest, MidCurveOfConcentricCirclesLiesAtTheMeanRadius) {
   for (int k = 0; k < 50; k++) EXPECT_NEAR(ON_3dVector(mid->PointAt(mid->Domain().ParameterAt(k / 50.0))).Length(), 9.0, 1e-3);
 }
 
+TEST_F(TwoRailTest, ArcLengthSamplesFollowTheLargerControlPointCountPastTheFloor) {
+  // A wavy cubic of n control points along x, at height y.
+  const auto wave = [](int n, double y) {
+    std::vector<ON_3dPoint> cv;
+    for (int i = 0; i < n; i++) cv.emplace_back(i * 0.1, y + 0.05 * (i % 2), 0);
+    ON_NurbsCurve c;
+    c.CreateClampedUniformNurbs(3, 4, n, cv.data());
+    return c;
+  };
+  const ON_NurbsCurve w120 = wave(120, 0), w96 = wave(96, 5), w20 = wave(20, 0);
+  const struct {
+    const char* name;
+    const ON_Curve* r1;
+    const ON_Curve* r2;
+    int n;
+  } cases[] = {{"rail 1 of 120 points", &w120, &rail2, 130},  // 10 + 120
+               {"rail 2 of 96 points", &w20, &w96, 106},      // 10 + 96
+               {"both under the floor", &rail1, &rail2, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(kit::ArcLengthMidSamples(*c.r1, *c.r2), c.n);
+  }
+}
+
 TEST_F(TwoRailTest, SweepBetweenStraightRailsIsThePlanarStrip) {
   ON_LineCurve p0({0, 0, 0}, {0, 5, 0}), p1({5, 5, 0}, {5, 0, 0}), p2({10, 0, 0}, {10, 5, 0});
   // Rail 2 either way (the middle profile drawn backwards as well).
@@ -144,6 +180,27 @@ TEST_F(TwoRailTest, SweepBetweenStraightRailsIsThePlanarStrip) {
   // A profile off both rails: no sweep.
   ON_LineCurve off({5, 1, 0}, {5, 4, 0});
   EXPECT_FALSE(Sweep(rail1, rail2, {&p0, &off}, false));
+}
+
+TEST_F(TwoRailTest, OpenRailsOfDifferentLengthsAreCoveredEndToEnd) {
+  // Rail 2 twice rail 1's length; the straight profiles stand at a fifth and
+  // four fifths of each, short of the ends. The partners follow arc length
+  // out to both ends: the planar trapezoid (0,0) (10,0) (20,5) (0,5),
+  // area (10 + 20) / 2 x 5 = 75, and both rails lie on its boundary.
+  ON_LineCurve longer({0, 5, 0}, {20, 5, 0});
+  ON_LineCurve p0({2, 0, 0}, {4, 5, 0}), p1({8, 0, 0}, {16, 5, 0});
+  std::unique_ptr<ON_Brep> b = Sweep(rail1, longer, {&p0, &p1}, false);
+  ASSERT_TRUE(b);
+  EXPECT_TRUE(b->IsValid());
+  EXPECT_NEAR(b->Area(), 75.0, 1e-3);
+  for (int k = 0; k <= 20; k++) {
+    SCOPED_TRACE(k);
+    for (const ON_3dPoint& q : {ON_3dPoint(k * 0.5, 0, 0), ON_3dPoint(k, 5, 0)}) {
+      ON_3dPoint on;
+      ASSERT_TRUE(RhinoBrepClosestPoint(*b, q, nullptr, nullptr, nullptr, &on));
+      EXPECT_LT(on.DistanceTo(q), 1e-6);
+    }
+  }
 }
 
 TEST_F(TwoRailTest, SweepBetweenConcentricCirclesIsTheAnnulus) {
@@ -432,7 +489,8 @@ TEST_F(RailCommandTest, SkailinLaysProfileRows) {
 
 TEST_F(RailCommandTest, MeidriamAveragesTwoCurves) {
   ASSERT_EQ(Run({"SelNone", "Meidriam", "pick c8", "pick c10", "40"}), 0) << Output();
-  EXPECT_TRUE(Has("9")) << Output();
+  // The count offered is the larger control point count of the two: 9 for the circles.
+  EXPECT_TRUE(Has("Number of control points <9>")) << Output();
   std::vector<const ON_Curve*> c = AddedCurves();
   ASSERT_EQ(c.size(), 1u);
   const ON_NurbsCurve* n = ON_NurbsCurve::Cast(c[0]);

@@ -34,8 +34,7 @@ CRhinoCommand::result CCommandDruklovound::RunCommand(const CRhinoCommandContext
   const ON_Surface* first = go.Object(0).Surface();
   const ON_Surface* second = go.Object(1).Surface();
   if (!first || !second) return CRhinoCommand::failure;
-  kit::MapDistances(
-      *doc, display_all, kit::SurfaceGridPoints(*first, nu, nv), [second](const ON_3dPoint& p, ON_3dPoint* q) { return kit::SurfaceFoot(*second, p, q); },
-      [threshold](double d) { return kit::ThicknessClass(d, threshold); });
+  kit::MapSurfaceDistances(*doc, display_all, kit::SurfaceGridPoints(*first, nu, nv), *second,
+                           [threshold](double d) { return kit::ThicknessClass(d, threshold); });
   return CRhinoCommand::success;
 }

@@ -33,8 +33,7 @@ CRhinoCommand::result CCommandFoutrun::RunCommand(const CRhinoCommandContext& co
   const CRhinoObject* owner = go.Object(0).Object();
   std::vector<ON_3dPoint> feet;
   if (!first || !second || !owner || !kit::ControlPointFeet(*owner, *first, feet)) return CRhinoCommand::failure;
-  kit::MapDistances(
-      *doc, display_all, feet, [second](const ON_3dPoint& p, ON_3dPoint* q) { return kit::SurfaceFoot(*second, p, q); },
-      [threshold](double d) { return kit::ThicknessClass(d, threshold); });
+  kit::MapSurfaceDistances(*doc, display_all, feet, *second,
+                           [threshold](double d) { return kit::ThicknessClass(d, threshold); });
   return CRhinoCommand::success;
 }

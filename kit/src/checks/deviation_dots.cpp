@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "on_closest_run.h"
 #include "rhino_grips.h"
 
 namespace kit {
@@ -124,6 +125,14 @@ int MapDistances(CRhinoDoc& doc, bool display_all, const std::vector<ON_3dPoint>
     dots.Add(p, d, classify(d));
   }
   return dots.Commit();
+}
+
+int MapSurfaceDistances(CRhinoDoc& doc, bool display_all, const std::vector<ON_3dPoint>& points,
+                        const ON_Surface& surface, const std::function<int(double)>& classify) {
+  const ON_ClosestPointRun run(surface);
+  return MapDistances(
+      doc, display_all, points, [&surface](const ON_3dPoint& p, ON_3dPoint* q) { return SurfaceFoot(surface, p, q); },
+      classify);
 }
 
 std::vector<ON_3dPoint> SurfaceGridPoints(const ON_Surface& s, int nu, int nv) {

@@ -208,13 +208,17 @@ void MinimiseBox(F eval, double& u, double& v, double u0, double u1, double v0, 
     const bool fixV = (v <= v0 && gv > 0) || (v >= v1 && gv < 0);
     if (fixU && fixV) break;
     double du = 0.0, dv = 0.0;
+    bool newton = true;  // a Newton step (not a fallback descent)
     if (fixU) {
+      newton = hvv > 0;
       dv = hvv > 0 ? -gv / hvv : (gv > 0 ? -sv : sv) * 0.25;
     } else if (fixV) {
+      newton = huu > 0;
       du = huu > 0 ? -gu / huu : (gu > 0 ? -su : su) * 0.25;
     } else {
       const double det = huu * hvv - huv * huv;
-      if (huu > 0 && det > 0) {
+      newton = huu > 0 && det > 0;
+      if (newton) {
         du = (-gu * hvv + gv * huv) / det;
         dv = (-gv * huu + gu * huv) / det;
       } else {
@@ -226,6 +230,16 @@ void MinimiseBox(F eval, double& u, double& v, double u0, double u1, double v0, 
       }
     }
     double un = u, vn = v, fn = f, gun = gu, gvn = gv, huun = huu, huvn = huv, hvvn = hvv;
+    // A Newton step this short (a billionth of the box) leaves an error of
+    // its square: taken without a line search, it ends the search (the
+    // distance no longer falls measurably, and halving it would only
+    // evaluate the rounding).
+    if (newton && std::fabs(du) <= 1e-9 * su && std::fabs(dv) <= 1e-9 * sv) {
+      un = std::min(u1, std::max(u0, u + du));
+      vn = std::min(v1, std::max(v0, v + dv));
+      if (eval(un, vn, fn, gun, gvn, huun, huvn, hvvn) && fn <= f * (1.0 + 1e-12)) u = un, v = vn;
+      break;
+    }
     // Steps below the parameters' resolution change nothing: the search
     // stops there instead of halving them further.
     const double tiny_u = 1e-15 * (std::fabs(u) + su), tiny_v = 1e-15 * (std::fabs(v) + sv);
@@ -552,8 +566,16 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& P, double* s, double* t, doub
   if (starts.empty() && !std::isfinite(best)) return false;
   std::sort(starts.begin(), starts.end());
   if (starts.size() > 12) starts.resize(12);
+  // A start whose cells hold the seeded answer, and no closer than it, lies
+  // in that answer's basin at the grid's resolution: not searched again.
+  const bool seed_found = grid.seeded && std::isfinite(best);
+  const double seed_u = bu, seed_v = bv, seed_best = best;
   for (const auto& st : starts) {
-    double u = us[st.second / nv], v = vs[st.second % nv];
+    const size_t i = st.second / nv, j = st.second % nv;
+    double u = us[i], v = vs[j];
+    if (seed_found && st.first >= seed_best && us[i ? i - 1 : 0] <= seed_u && seed_u <= us[std::min(nu - 1, i + 1)] &&
+        vs[j ? j - 1 : 0] <= seed_v && seed_v <= vs[std::min(nv - 1, j + 1)])
+      continue;
     if (st.first < best) { best = st.first; bu = u; bv = v; }
     MinimiseBox(eval, u, v, d0[0], d0[1], d1[0], d1[1]);
     ON_3dPoint p;

@@ -90,6 +90,12 @@ int MapDistances(CRhinoDoc& doc, bool display_all, const std::vector<ON_3dPoint>
                  const std::function<bool(const ON_3dPoint&, ON_3dPoint*)>& closest,
                  const std::function<int(double)>& classify);
 
+// MapDistances to the closest points on `surface` (SurfaceFoot), asked in
+// one closest-point run on it (each query starts from the answer before;
+// the surface must stay unchanged meanwhile).
+int MapSurfaceDistances(CRhinoDoc& doc, bool display_all, const std::vector<ON_3dPoint>& points,
+                        const ON_Surface& surface, const std::function<int(double)>& classify);
+
 // Points of a surface's parameter grid, u-major: nu x nv points from the
 // domain's start to its end (counts below 2 give none).
 std::vector<ON_3dPoint> SurfaceGridPoints(const ON_Surface& s, int nu, int nv);
