@@ -13,7 +13,8 @@
 // file leaves it empty, and err names the file and the problem. A brep
 // whose shape the reader refuses (the shape check, as adding applies it) is
 // left out with a printed line naming it and why; the rest is read and the
-// document is marked modified. An Escape during the read refuses the file.
+// document is marked modified. A file whose every object is left out, or an
+// Escape during the read, refuses the file.
 bool RhinoWriteDocument(const CRhinoDoc& doc, const std::string& path, std::string* err);
 bool RhinoReadDocument(CRhinoDoc& doc, const std::string& path, std::string* err);
 

@@ -41,6 +41,7 @@
 // keep their kind (line, arc, polyline, nurbs, polycurve); breps are stored
 // in the engine's exact text form as a counted block of bytes. Deleted
 // objects are not written. The checksum catches truncated and damaged files.
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
@@ -1105,6 +1106,13 @@ bool RhinoReadDocument(CRhinoDoc& doc, const std::string& path, std::string* err
   }
   if (!ReadShapes(loaded, why)) {
     SetError(err, what + why);
+    return false;
+  }
+  // A file none of whose objects can be read has no rest to open.
+  const auto kept = std::find(loaded.left_out.begin(), loaded.left_out.end(), std::string());
+  if (!loaded.objects.empty() && kept == loaded.left_out.end()) {
+    SetError(err, what + "the file is damaged: " + ObjectName(0, *loaded.objects[0], KindName(*loaded.objects[0])) +
+                      ": " + loaded.left_out[0]);
     return false;
   }
 
