@@ -504,18 +504,24 @@ TEST_F(Exchange, AnImportRefusedAfterItsFirstPiecesLeavesTheDocument) {
       {"damaged second solid", "damaged.brep", false, "a solid or surface in it is damaged"},
       {"curve refused after the box was added", "box-line.brep", true, "the document refused an object"},
   };
+  // Through the host's Import (whose undo record is rolled back on a
+  // failure) and through the layer's call alone.
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.refuse_curves) Doc().SetAddFilter([](const CRhinoObject& o) { return !ON_Curve::Cast(o.Geometry()); });
-    const int records = Doc().UndoRecordCount();
-    Host().ClearOutput();
-    EXPECT_EQ(Run({("Import " + File(c.file) + " => failure").c_str()}), 0) << Output();
-    EXPECT_NE(Output().find(c.why), std::string::npos) << Output();
-    Doc().SetAddFilter(nullptr);
-    ASSERT_EQ(Live().size(), 1u);
-    EXPECT_NE(Named("kept"), nullptr);
-    EXPECT_FALSE(Doc().IsModified());
-    EXPECT_EQ(Doc().UndoRecordCount(), records);
+    for (const bool host : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (host ? ", Import" : ", RhinoImportFile"));
+      if (c.refuse_curves) Doc().SetAddFilter([](const CRhinoObject& o) { return !ON_Curve::Cast(o.Geometry()); });
+      const int records = Doc().UndoRecordCount();
+      Host().ClearOutput();
+      std::string err;
+      if (host) EXPECT_EQ(Run({("Import " + File(c.file) + " => failure").c_str()}), 0) << Output();
+      else EXPECT_FALSE(RhinoImportFile(Doc(), File(c.file), &err));
+      EXPECT_NE((host ? Output() : err).find(c.why), std::string::npos) << Output() << err;
+      Doc().SetAddFilter(nullptr);
+      ASSERT_EQ(Live().size(), 1u);
+      EXPECT_NE(Named("kept"), nullptr);
+      EXPECT_FALSE(Doc().IsModified());
+      EXPECT_EQ(Doc().UndoRecordCount(), records);
+    }
   }
   // Whole, the same pieces are read.
   EXPECT_EQ(Run({("Import " + File("two.brep")).c_str(), ("Import " + File("box-line.brep")).c_str()}), 0)
