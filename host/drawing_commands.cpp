@@ -1,6 +1,7 @@
 // The host's drawing commands: Line, Polyline, Circle, Arc, Rectangle and
 // Curve (a point on the first point closes a polyline or curve). Points are
-// typed or clicked; circles, arcs and rectangles lie on
+// typed or clicked; a number at a circle's or arc's radius prompt is the
+// radius; circles, arcs and rectangles lie on
 // the active construction plane through their first point; each prompt
 // previews what the next point would make. A command adds its curve as one
 // undoable change, or nothing when it is cancelled.
@@ -56,6 +57,34 @@ ON_Plane PlaneThrough(const ON_3dPoint& p) {
 }
 
 double Tolerance() { return RhinoApp().ActiveDoc() ? RhinoApp().ActiveDoc()->AbsoluteTolerance() : 1e-3; }
+
+// A size prompt that takes a point or a typed radius: a number is a radius
+// (more than the tolerance, else it asks again); a point is handed to
+// `make` and asked again while it gives nothing. False when the prompt was
+// cancelled or ended.
+bool AskPointOrRadius(const std::string& command, const wchar_t* prompt, ON_3dPoint* p, double* radius,
+                      std::function<std::unique_ptr<ON_Curve>(const ON_3dPoint&)> make) {
+  for (;;) {
+    PreviewPoint gp;
+    gp.SetCommandPrompt(prompt);
+    gp.m_make = make;
+    gp.AcceptNumber(true);
+    const CRhinoGet::result r = gp.GetPoint();
+    if (r == CRhinoGet::number) {
+      if (std::isfinite(gp.Number()) && gp.Number() > Tolerance()) {
+        *radius = gp.Number();
+        return true;
+      }
+      Say(command + ": the radius must be more than the tolerance; give another.");
+      continue;
+    }
+    if (r != CRhinoGet::point) return false;
+    *p = gp.Point();
+    *radius = 0;
+    if (p->IsValid() && make(*p)) return true;
+    Say(command + ": that point gives no " + command + " from the first; give another.");
+  }
+}
 
 // The circle about a centre through the projection of p on its plane (null
 // when p projects onto the centre).
@@ -187,13 +216,29 @@ bool DrawingCommand(const std::string& word, bool* known) {
   if (rhget::IEquals(word, "Circle")) {
     if (!AskPoint(L"Center of circle", &a)) return true;
     auto circle = [&](const ON_3dPoint& q) -> std::unique_ptr<ON_Curve> { return CircleThrough(a, q); };
-    if (!repeat_until_distinct("circle", L"Radius (a point on the circle)", a, &b, circle)) return true;
+    double radius = 0;
+    if (!AskPointOrRadius("circle", L"Radius (a point on the circle, or a number)", &b, &radius, circle)) return true;
+    if (radius > 0) return Add("Circle", std::make_unique<ON_ArcCurve>(ON_Circle(PlaneThrough(a), radius)).get());
     return Add("Circle", circle(b).get());
   }
   if (rhget::IEquals(word, "Arc")) {
     if (!AskPoint(L"Center of arc", &a)) return true;
     auto circle = [&](const ON_3dPoint& q) -> std::unique_ptr<ON_Curve> { return CircleThrough(a, q); };
-    if (!repeat_until_distinct("arc", L"Start of arc", a, &b, circle)) return true;
+    double radius = 0;
+    if (!AskPointOrRadius("arc", L"Start of arc (or a radius)", &b, &radius, circle)) return true;
+    if (radius > 0) {
+      // A typed radius: the start point gives the direction only.
+      const ON_Plane plane = PlaneThrough(a);
+      auto at_radius = [&, radius](const ON_3dPoint& q) -> std::unique_ptr<ON_Curve> {
+        if (!CircleThrough(a, q)) return nullptr;
+        return std::make_unique<ON_ArcCurve>(ON_Circle(plane, radius));
+      };
+      if (!repeat_until_distinct("arc", L"Start of arc (its direction)", a, &b, at_radius)) return true;
+      double s = 0, t = 0;
+      plane.ClosestPointTo(b, &s, &t);
+      const double along = std::hypot(s, t);
+      b = plane.PointAt(radius * s / along, radius * t / along);
+    }
     auto arc = [&](const ON_3dPoint& q) -> std::unique_ptr<ON_Curve> { return ArcThrough(a, b, q); };
     if (!repeat_until_distinct("arc", L"End point", a, &c, arc)) return true;
     return Add("Arc", arc(c).get());

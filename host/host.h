@@ -46,6 +46,8 @@ class JHost {
   // One line typed at the command prompt of another input (a window): shown
   // in the history and run as at the terminal; false when it failed.
   bool RunLine(const std::string& line, CRhinoInput& in);
+  // The names of the host's own commands (Open, Layer, Line ...), as typed.
+  static std::vector<std::string> HostCommandNames();
 
   CRhinoDoc& Doc() { return *m_doc; }
   // Result of each command run, in order.

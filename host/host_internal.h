@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host.h"
 #include "rhinoSdk.h"
@@ -37,6 +38,14 @@ bool PlugInHelp(const std::string& name);
 // *known false for other words; false with a message when nothing could be
 // added (a cancelled command changes nothing and returns true).
 bool DrawingCommand(const std::string& word, bool* known);
+// The host's own commands (host_commands.cpp), one table: runs the one
+// named `word` (case ignored) with the words after it; *known false for
+// other words; false with a message when it failed.
+bool HostCommand(JHost& host, const std::string& word, const std::string& rest, bool* known);
+// Layer and ObjectLayer (layer_commands.cpp), the words after the name;
+// false with a message, nothing changed, on bad input.
+bool LayerLine(CRhinoDoc& doc, const std::string& rest);
+bool ObjectLayerLine(CRhinoDoc& doc, const std::string& rest);
 // The answers of message boxes and file dialogs from the input.
 rhdlg::ModalAnswers& Answers();
 }  // namespace jhost

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "host_internal.h"
+#include "rhino_worker_lines.h"
 
 namespace jhost {
 namespace {
@@ -78,12 +79,19 @@ bool LayerVisible(const CRhinoDoc& doc, const CRhinoObject& o) {
   return i < 0 || i >= doc.m_layer_table.LayerCount() || doc.m_layer_table[i].m_visible;
 }
 
-// A preview string stands at a screen position of the preview's viewport;
-// carried over to the image through the world point under it.
-ON_3dPoint ScreenToWorld(const ON_Viewport& vp, const ON_2dPoint& s) {
-  double dx = (s.x - 0.5 * vp.Width()) / vp.Scale();
-  double dy = (0.5 * vp.Height() - s.y) / vp.Scale();
-  return vp.Target() + vp.CameraX() * dx + vp.CameraY() * dy;
+// A preview string stands at a screen position of the preview's viewport,
+// some pixels off the cursor (a value label 55 left of and 20 above it): in
+// the image it keeps that pixel offset from the cursor's image point.
+ON_2dPoint LabelPlace(const ON_Viewport& preview_vp, const ON_Viewport& image_vp, const ON_3dPoint& cursor,
+                      const ON_2dPoint& s) {
+  const ON_2dPoint was = preview_vp.WorldToScreen(cursor), now = image_vp.WorldToScreen(cursor);
+  return ON_2dPoint(now.x + (s.x - was.x), now.y + (s.y - was.y));
+}
+
+bool HasString(const CRhinoDrawFrame& frame) {
+  for (const CRhinoDrawRecord& r : frame.records)
+    if (r.kind == CRhinoDrawRecord::String) return true;
+  return false;
 }
 
 void Polyline(std::ostringstream& svg, const ON_Viewport& vp, const std::vector<ON_3dPoint>& pts,
@@ -165,6 +173,7 @@ struct Triangle {
   ON_3dPoint p[3];
   ON_3dVector n;     // shading normal, smoothed over its neighbours
   ON_3dVector flat;  // the triangle's own normal
+  ON_3dVector corner[3];  // the smoothed normals at its corners
   ON_Color colour;   // unlit
   bool solid;        // part of a closed shape: its back side is never seen
   bool rendered = false;  // lit smooth with a highlight
@@ -223,17 +232,27 @@ void AddMesh(const ON_Mesh& m, const ON_Color& colour, bool solid, double crease
   for (size_t i = 0; i < tri.size(); i++) {
     if (!ok[i]) continue;
     ON_3dVector n(0, 0, 0);
-    for (int v : tri[i]) {
+    ON_3dVector corners[3];
+    for (int c = 0; c < 3; c++) {
+      const int v = tri[i][c];
       ON_3dVector corner(0, 0, 0);
       for (int k = first[v]; k < first[v + 1]; k++) {
         const int j = around[k];
         if (unit[j] * unit[i] >= bend) corner = corner + area[j];
       }
-      if (corner.Unitize()) n = n + corner;
+      if (corner.Unitize())
+        n = n + corner, corners[c] = corner;
+      else
+        corners[c] = unit[i];
     }
     if (!n.Unitize()) n = unit[i];
     smooth[i] = n;
-    out.push_back({{m.m_V[tri[i][0]], m.m_V[tri[i][1]], m.m_V[tri[i][2]]}, n, unit[i], colour, solid});
+    out.push_back({{m.m_V[tri[i][0]], m.m_V[tri[i][1]], m.m_V[tri[i][2]]},
+                   n,
+                   unit[i],
+                   {corners[0], corners[1], corners[2]},
+                   colour,
+                   solid});
   }
   // Facing told by the smoothed normals: slivers, whose own normals wander,
   // make no outline inside a face.
@@ -268,21 +287,39 @@ ON_UUID ImageViewportId() {
   return view ? view->Viewport().VP().ViewportId() : RhinoHostViewportId();
 }
 
-// A rendered triangle's colour: smooth diffuse light as shaded, plus a
-// white highlight where the surface mirrors the light towards the viewer.
+// A rendered colour at a normal: less ambient and more of the key light
+// than shaded, a fill light from the right across the line of sight, and a
+// white highlight where the surface mirrors the key light towards the
+// viewer. Faces turned to the viewer are lit by the key light alone.
+constexpr double kRenderedAmbient = 0.2, kRenderedKey = 0.8, kRenderedFill = 0.25;
 constexpr double kHighlightPower = 40.0;   // the highlight's tightness
 constexpr double kHighlightWeight = 0.8;   // how far it goes towards white
-ON_Color RenderedFill(const ON_Color& colour, const ON_3dVector& n, const ON_3dVector& light,
+ON_Color RenderedFill(const ON_Color& colour, const ON_3dVector& n, const ON_3dVector& light, const ON_3dVector& fill,
                       const ON_3dVector& toward_viewer) {
   ON_3dVector half = light + toward_viewer;
   half.Unitize();
   const double highlight = kHighlightWeight * std::pow(std::max(0.0, n * half), kHighlightPower);
-  const ON_Color lit = Scaled(colour, 0.3 + 0.7 * std::max(0.0, n * light));
+  const ON_Color lit = Scaled(colour, kRenderedAmbient + kRenderedKey * std::max(0.0, n * light) +
+                                          kRenderedFill * std::max(0.0, n * fill));
   auto mix = [&](int c) { return (int)std::lround(std::min(255.0, c + (255.0 - c) * highlight)); };
   return ON_Color(mix(lit.Red()), mix(lit.Green()), mix(lit.Blue()));
 }
 
 double Distance(const ON_2dPoint& a, const ON_2dPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// How many pieces a side a rendered triangle is cut into for per-vertex
+// shading: one when its corners' normals agree within a degree, else one
+// for each tenth of a radian they part (at most 4), never pieces under 3
+// pixels.
+int SmoothPieces(const ON_2dPoint s[3], const ON_3dVector n[3]) {
+  constexpr double kAgree = 0.99985;  // cos 1 degree
+  const double least = std::min({n[0] * n[1], n[1] * n[2], n[2] * n[0]});
+  if (least >= kAgree) return 1;
+  const double angle = std::acos(std::max(-1.0, std::min(1.0, least)));
+  const double longest = std::max({Distance(s[0], s[1]), Distance(s[1], s[2]), Distance(s[2], s[0])});
+  const int by_angle = (int)std::ceil(angle / 0.1), by_size = (int)(longest / 3.0);
+  return std::max(1, std::min({4, by_angle, by_size}));
+}
 
 // The nearest triangle at each sample of the picture (kSub samples a pixel
 // each way) and its depth there, worked out from the triangle's plane (the
@@ -533,6 +570,7 @@ ON_Color FillOf(const CRhinoDoc& doc, const CRhinoObject& o) {
 
 // Runs work(0 .. count - 1) on every core; each index once. A failure of
 // one piece of work leaves it undone (the caller does it again in order).
+// Lines the work printed on the workers are written before it returns.
 void OnAllCores(size_t count, const std::function<void(size_t)>& work) {
   const size_t threads = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
   std::atomic<size_t> next{0};
@@ -548,6 +586,7 @@ void OnAllCores(size_t count, const std::function<void(size_t)>& work) {
   for (size_t k = 1; k < threads; k++) pool.emplace_back(run);
   run();
   for (std::thread& t : pool) t.join();
+  RhinoFlushWorkerLines();
 }
 
 // What a picture was drawn from, as bytes: the view, the layers, every
@@ -779,8 +818,9 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
       for (const ON_3dPoint& p : r.points) box.Union(p);
       for (const auto& pl : r.polylines)
         for (const ON_3dPoint& p : pl) box.Union(p);
-      if (r.kind == CRhinoDrawRecord::String) box.Union(ScreenToWorld(preview_vp, r.screen));
     }
+    if (HasString(*frame)) box.Union(frame->cursor);
+
   }
   if (box.IsValid()) vp.ZoomExtents(box);
 
@@ -789,26 +829,40 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
   // of closed shapes are skipped, open shapes are lit on the side seen.
   ON_3dVector light = vp.CameraX() * -0.2 + vp.CameraY() * 0.3 + toward_viewer;
   light.Unitize();
+  const ON_3dVector fill_light = vp.CameraX();
   struct Face {
     ON_2dPoint s[3];
     double d[3];
     double depth;  // of the centre
     ON_Color fill;
+    int rendered = -1;  // rendered: its corners' normals and colour in `smooth`
+  };
+  struct Smooth {
+    ON_3dVector n[3];
+    ON_Color colour;
   };
   std::vector<Face> faces;
+  std::vector<Smooth> smooth;
   faces.reserve(triangles);
   for (const std::vector<Triangle>& block : blocks) {
     for (const Triangle& t : block) {
       ON_3dVector n = t.n;
+      bool turned = false;
       if (n * toward_viewer < 0) {
         if (t.solid && t.flat * toward_viewer < 0) continue;
-        if (!t.solid) n = -n;
+        if (!t.solid) n = -n, turned = true;
       }
       Face f;
       for (int k = 0; k < 3; k++) f.s[k] = vp.WorldToScreen(t.p[k]), f.d[k] = ON_3dVector(t.p[k]) * toward_viewer;
       f.depth = (f.d[0] + f.d[1] + f.d[2]) / 3;
-      f.fill = t.rendered ? RenderedFill(t.colour, n, light, toward_viewer)
+      f.fill = t.rendered ? RenderedFill(t.colour, n, light, fill_light, toward_viewer)
                           : Scaled(t.colour, 0.3 + 0.7 * std::max(0.0, n * light));
+      if (t.rendered) {
+        f.rendered = (int)smooth.size();
+        smooth.push_back({{t.corner[0], t.corner[1], t.corner[2]}, t.colour});
+        if (turned)
+          for (ON_3dVector& c : smooth.back().n) c = -c;
+      }
       faces.push_back(f);
     }
   }
@@ -853,12 +907,43 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
   svg << "<text x=\"8\" y=\"20\" font-family=\"sans-serif\" font-size=\"14\" fill=\"#303030\">" << Escape(view)
       << "</text>\n";
   svg << "<g id=\"model\">\n";
+  auto polygon = [&](const ON_2dPoint s[3], const ON_Color& fill) {
+    const std::string c = Hex(fill);
+    svg << "<polygon fill=\"" << c << "\" stroke=\"" << c << "\" points=\"";
+    for (int k = 0; k < 3; k++) svg << Num(s[k].x) << "," << Num(s[k].y) << (k < 2 ? " " : "");
+    svg << "\"/>\n";
+  };
   for (int i : order) {
     const Face& f = faces[i];
-    const std::string c = Hex(f.fill);
-    svg << "<polygon fill=\"" << c << "\" stroke=\"" << c << "\" points=\"";
-    for (int k = 0; k < 3; k++) svg << Num(f.s[k].x) << "," << Num(f.s[k].y) << (k < 2 ? " " : "");
-    svg << "\"/>\n";
+    const int pieces = f.rendered >= 0 ? SmoothPieces(f.s, smooth[f.rendered].n) : 1;
+    if (pieces == 1) {
+      polygon(f.s, f.fill);
+      continue;
+    }
+    // Per-vertex shading: the triangle cut into pieces x pieces, each lit by
+    // the normal its corners' normals give at its centre.
+    const Smooth& sm = smooth[f.rendered];
+    auto at = [&](double a, double b) {
+      return ON_2dPoint(f.s[0].x + (f.s[1].x - f.s[0].x) * a + (f.s[2].x - f.s[0].x) * b,
+                        f.s[0].y + (f.s[1].y - f.s[0].y) * a + (f.s[2].y - f.s[0].y) * b);
+    };
+    auto piece = [&](const double a[3], const double b[3]) {
+      const ON_2dPoint s[3] = {at(a[0], b[0]), at(a[1], b[1]), at(a[2], b[2])};
+      const double ca = (a[0] + a[1] + a[2]) / 3, cb = (b[0] + b[1] + b[2]) / 3;
+      ON_3dVector n = sm.n[0] * (1 - ca - cb) + sm.n[1] * ca + sm.n[2] * cb;
+      if (!n.Unitize()) n = sm.n[0];
+      polygon(s, RenderedFill(sm.colour, n, light, fill_light, toward_viewer));
+    };
+    const double k = pieces;
+    for (int u = 0; u < pieces; u++)
+      for (int v = 0; u + v < pieces; v++) {
+        const double a[3] = {u / k, (u + 1) / k, u / k}, b[3] = {v / k, v / k, (v + 1) / k};
+        piece(a, b);
+        if (u + v + 1 < pieces) {
+          const double a2[3] = {(u + 1) / k, (u + 1) / k, u / k}, b2[3] = {v / k, (v + 1) / k, (v + 1) / k};
+          piece(a2, b2);
+        }
+      }
   }
   // Edges and outlines where they are in sight: within the meshes' deviation
   // and a pixel of the nearest surface.
@@ -905,7 +990,7 @@ bool WriteViewSvg(const CRhinoDoc& doc, const CRhinoDrawFrame* frame, const std:
       std::string colour = Hex(r.color);
       bool dashed = r.pattern != 0xFFFFFFFF && r.pattern != 0;
       if (r.kind == CRhinoDrawRecord::String) {
-        ON_2dPoint p = vp.WorldToScreen(ScreenToWorld(preview_vp, r.screen));
+        const ON_2dPoint p = LabelPlace(preview_vp, vp, frame->cursor, r.screen);
         svg << "<text x=\"" << p.x << "\" y=\"" << p.y << "\" font-family=\"" << Escape(ON_WideToUtf8(r.font))
             << ", sans-serif\" font-size=\"" << (r.height > 0 ? r.height : 12) << "\" fill=\"" << colour << "\""
             << (r.centered ? " text-anchor=\"middle\"" : "") << ">" << Escape(ON_WideToUtf8(r.text)) << "</text>\n";

@@ -29,10 +29,10 @@ cmake --build "$BUILD_DIR" -j "$JOBS"
 export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:abort_on_error=0:${ASAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" -E '^window$' "$@" </dev/null
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" -LE '^window$' "$@" </dev/null
 # The window's tests load the OpenGL driver, which is unloaded before the
 # leak check runs: its few kept allocations cannot be told apart by name, so
 # that run checks memory errors and undefined behaviour without leaks.
-if ctest --test-dir "$BUILD_DIR" -N -R '^window$' | grep -q 'Total Tests: 1'; then
-  ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --test-dir "$BUILD_DIR" --output-on-failure -R '^window$' </dev/null
+if ctest --test-dir "$BUILD_DIR" -N -L '^window$' | grep -q 'Total Tests: [1-9]'; then
+  ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" -L '^window$' </dev/null
 fi

@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "rhinoSdk.h"
+#include "rhino_brepops_pull.h"
 #include "ring_fixtures.h"
 
 namespace {
@@ -279,6 +281,15 @@ TEST(PullCurveToFace, LandsOnTheFaceInsideItsTrims) {
     EXPECT_NEAR(q.y, 2.0, 1e-3);
     EXPECT_LT(q.z, 1e-3);
   }
+  // A curve already on the face is its own pull.
+  Owned<ON_Curve> again;
+  ASSERT_EQ(RhinoPullCurveToFaceWhy(p, lower->Face(0), 0.001, again.list), RhinoPullOutcome::pulled);
+  ASSERT_EQ(again.list.Count(), 1);
+  EXPECT_LT(again.list[0]->PointAtStart().DistanceTo(p->PointAtStart()), 1e-9);
+  EXPECT_LT(again.list[0]->PointAtEnd().DistanceTo(p->PointAtEnd()), 1e-9);
+  std::string why;
+  EXPECT_EQ(RhinoPullCurveToFaceWhy(nullptr, lower->Face(0), 0.001, again.list, &why), RhinoPullOutcome::bad_input);
+  EXPECT_FALSE(why.empty());
   EXPECT_FALSE(RhinoPullCurveToFace(nullptr, lower->Face(0), 0.001, pulled.list));
 }
 

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "attach_fixtures.h"
 #include "curve_commands.h"
 #include "kit/shell/shell.h"
 #include "rhino_offset.h"
@@ -309,6 +311,322 @@ TEST_F(CurveOffsetsTest, SketherkOffsetsToBothSidesUpToTheEdges) {
   }
   ASSERT_EQ(Run({"Sketherk => failure", "pick l", "", "pick P", "0", "Esc"}), 0) << Output();
   EXPECT_EQ(NewCurves().size(), 2u);
+}
+
+// The plane face [0, 20] x [0, 20] at z = 0 as the engine's own readers make
+// it (a plane surface, unbounded in its parameters, trimmed by four edges),
+// in the engine's BREP text.
+const char* const kPlaneFaceBrep = R"(DBRep_DrawableShape
+
+CASCADE Topology V3, (c) Open Cascade
+Locations 0
+Curve2ds 4
+1 0 0 0 1 
+1 0 0 1 0 
+1 20 0 0 1 
+1 0 20 1 0 
+Curves 4
+1 0 0 0 0 1 0 
+1 0 0 0 1 0 0 
+1 20 0 0 0 1 0 
+1 0 20 0 1 0 0 
+Polygon3D 0
+PolygonOnTriangulations 0
+Surfaces 1
+1 0 0 0 0 0 1 1 0 0 0 1 0 
+Triangulations 0
+
+TShapes 10
+Ve
+1e-07
+0 0 0
+0 0
+
+0101101
+*
+Ve
+1e-07
+0 20 0
+0 0
+
+0101101
+*
+Ed
+ 1e-07 1 1 0
+1  1 0 0 20
+2  1 1 0 0 20
+0
+
+0101000
++10 0 -9 0 *
+Ve
+1e-07
+20 0 0
+0 0
+
+0101101
+*
+Ed
+ 1e-07 1 1 0
+1  2 0 0 20
+2  2 1 0 0 20
+0
+
+0101000
++10 0 -7 0 *
+Ve
+1e-07
+20 20 0
+0 0
+
+0101101
+*
+Ed
+ 1e-07 1 1 0
+1  3 0 0 20
+2  3 1 0 0 20
+0
+
+0101000
++7 0 -5 0 *
+Ed
+ 1e-07 1 1 0
+1  4 0 0 20
+2  4 1 0 0 20
+0
+
+0101000
++9 0 -5 0 *
+Wi
+
+0101100
+-8 0 +6 0 +4 0 -3 0 *
+Fa
+0  1e-07 1 0
+
+1101000
++2 0 *
+
++1 0 
+)";
+
+// Both offsets run straight between the expected ends (in either order and
+// either direction).
+void ExpectSegments(const std::vector<const ON_Curve*>& got, const std::vector<std::pair<ON_3dPoint, ON_3dPoint>>& want,
+                    double tol) {
+  ASSERT_EQ(got.size(), want.size());
+  for (const auto& w : want) {
+    bool found = false;
+    for (const ON_Curve* c : got) {
+      const ON_3dPoint a = c->PointAtStart(), b = c->PointAtEnd();
+      if ((a.DistanceTo(w.first) < tol && b.DistanceTo(w.second) < tol) ||
+          (a.DistanceTo(w.second) < tol && b.DistanceTo(w.first) < tol))
+        found = c->IsLinear(tol);
+    }
+    EXPECT_TRUE(found) << "no straight offset from " << w.first.x << "," << w.first.y << "," << w.first.z << " to "
+                       << w.second.x << "," << w.second.y << "," << w.second.z;
+  }
+}
+
+// Symptom: on a plane face read from a BREP or STEP file (its surface
+// unbounded in its parameters) and on an imported cylinder the offsets
+// stopped short of the face's edges (x 5..15 on the plane [0, 20]^2).
+TEST_F(CurveOffsetsTest, SketherkReachesTheEdgesOfImportedPlanesAndCylinders) {
+  {
+    std::ofstream out(PublicDir() + "/plane.brep", std::ios::binary);
+    out << kPlaneFaceBrep;
+  }
+  AddCylinder("C", ON_Plane::World_xy, 5.0, 10.0);
+  ASSERT_EQ(Run({"SelNone", "Select C", ("Export " + PublicDir() + "/cylinder.brep").c_str(), "Delete",
+                 ("Import " + PublicDir() + "/plane.brep").c_str(), ("Import " + PublicDir() + "/cylinder.brep").c_str(),
+                 "SelNone"}),
+            0)
+      << Output();
+  std::vector<CRhinoObject*> faces;
+  for (CRhinoObject* o : Live())
+    if (o->ObjectType() == ON::brep_object) faces.push_back(o);
+  ASSERT_EQ(faces.size(), 2u);
+  const std::string plane = "pick #" + std::to_string(faces[0]->RuntimeSerialNumber());
+  const std::string cylinder = "pick #" + std::to_string(faces[1]->RuntimeSerialNumber());
+  AddLine("l", {5, 10, 0}, {15, 10, 0});
+  AddLine("v", {0, 5, 3}, {0, 5, 7});  // on the cylinder at 90 degrees
+  ASSERT_EQ(Run({"Sketherk => success", "pick l", "", plane, "1.5"}), 0) << Output();
+  std::vector<const ON_Curve*> added = AddedCurves();
+  ExpectSegments(added, {{{0, 11.5, 0}, {20, 11.5, 0}}, {{0, 8.5, 0}, {20, 8.5, 0}}}, 1e-6);
+  // Round the cylinder by 1.5 on radius 5: 0.3 rad either way of 90 degrees,
+  // x = -+5 sin 0.3 = -+1.47760, y = 5 cos 0.3 = 4.77668; z 0 to 10 (within
+  // 1e-4: the offsets' tolerance is 1e-3).
+  const double x = 5 * std::sin(0.3), y = 5 * std::cos(0.3);
+  ASSERT_EQ(Run({"SelNone", "Sketherk => success", "pick v", "", cylinder, "1.5"}), 0) << Output();
+  added = AddedCurves();
+  ASSERT_EQ(added.size(), 4u);
+  ExpectSegments({added[2], added[3]}, {{{x, y, 0}, {x, y, 10}}, {{-x, y, 0}, {-x, y, 10}}}, 1e-4);
+}
+
+// RINGBAND: a band closed in u as the ring makers build it: periodic cubic
+// round the world Y axis (12 control points at radius 9.4 in the XZ plane, about 56 round),
+// straight across from y = -1.5 to y = 1.5. Every v-iso is the same closed
+// curve moved along Y, so an offset across the band is an iso moved by the
+// distance along Y.
+ON_NurbsSurface RingBand() {
+  const int n = 12;
+  ON_NurbsSurface s(3, false, 4, 2, n + 3, 2);
+  s.m_knot[0].clear();
+  for (int i = 0; i < n + 5; i++) s.m_knot[0].push_back(i - 2.0);
+  s.m_knot[1] = {0, 1};
+  for (int i = 0; i < n + 3; i++)
+    for (int j = 0; j < 2; j++) {
+      const double a = 2.0 * ON_PI * (i % n) / n;
+      s.SetCV(i, j, ON_3dPoint(9.4 * std::cos(a), j ? 1.5 : -1.5, 9.4 * std::sin(a)));
+    }
+  return s;
+}
+
+// The band's iso at height y over its first `spans` spans of u (all of them:
+// the closed iso, periodic like the band).
+ON_NurbsCurve BandIso(double y, int spans) {
+  const ON_NurbsSurface band = RingBand();
+  const int n = 12, cvs = spans >= n ? n + 3 : spans + 3;
+  ON_NurbsCurve c(3, false, 4, cvs);
+  c.m_knot.clear();
+  for (int i = 0; i < cvs + 2; i++) c.m_knot.push_back(i - 2.0);
+  for (int i = 0; i < cvs; i++) {
+    ON_3dPoint p;
+    band.GetCV(i, 0, p);
+    c.SetCV(i, ON_3dPoint(p.x, y, p.z));
+  }
+  return c;
+}
+
+// Symptom: on a periodic ring band a closed curve round the band gave two
+// degree-5 pieces 0.677 long and an open one gave nothing, both reported as
+// success with "Distance=0.5".
+TEST_F(CurveOffsetsTest, SketherkOnAPeriodicBandFollowsTheBandRound) {
+  AddNamed("BAND", RingBand());
+  const ON_NurbsCurve round = BandIso(0, 12), part = BandIso(0, 5);
+  ASSERT_TRUE(round.IsClosed());
+  AddNamed("ROUND", round);
+  AddNamed("PART", part);
+  // Across the band where it closes (u = 0), along one of its straight lines.
+  ON_3dPoint at;
+  round.EvPoint(0.0, at);
+  AddLine("ACROSS", {at.x, -0.5, at.z}, {at.x, 0.5, at.z});
+  double round_length = 0, part_length = 0;
+  round.GetLength(&round_length);
+  part.GetLength(&part_length);
+  ASSERT_GT(round_length, 55.0);
+
+  struct Case {
+    const char* curve;
+    bool closed;
+    double length;  // of each offset
+  } cases[] = {{"ROUND", true, round_length}, {"PART", false, part_length}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.curve);
+    ASSERT_EQ(Run({"SelNone", "Sketherk => success", (std::string("pick ") + c.curve).c_str(), "", "pick BAND", "0.5"}),
+              0)
+        << Output();
+    const auto added = AddedCurves();
+    ASSERT_EQ(added.size(), 2u);
+    double ys[2];
+    for (int i = 0; i < 2; i++) {
+      EXPECT_EQ(added[i]->IsClosed(), c.closed);
+      EXPECT_NEAR(LengthOf(*added[i]), c.length, 1e-3);
+      ON_BoundingBox box;
+      added[i]->GetTightBoundingBox(box);
+      EXPECT_NEAR(box.m_max.y - box.m_min.y, 0.0, 1e-4);
+      ys[i] = box.m_min.y;
+    }
+    EXPECT_NEAR(std::fabs(ys[0]), 0.5, 1e-4);
+    EXPECT_NEAR(ys[0], -ys[1], 1e-4);
+    DeleteAdded();
+  }
+  // Beyond the band's edges (1.5 either side) there is nothing to add.
+  ASSERT_EQ(Run({"SelNone", "Sketherk => failure", "pick ROUND", "", "pick BAND", "19"}), 0) << Output();
+  EXPECT_TRUE(Printed("No offset was made; nothing was added.")) << Output();
+  EXPECT_TRUE(AddedCurves().empty());
+  // Across: the offsets run round the band by 0.5 either way and reach
+  // both edges (y = -+1.5), 3 long.
+  ASSERT_EQ(Run({"SelNone", "Sketherk => success", "pick ACROSS", "", "pick BAND", "0.5"}), 0) << Output();
+  const auto added = AddedCurves();
+  ASSERT_EQ(added.size(), 2u);
+  for (const ON_Curve* c : added) {
+    EXPECT_FALSE(c->IsClosed());
+    EXPECT_NEAR(std::fabs(c->PointAtStart().y - c->PointAtEnd().y), 3.0, 1e-4);
+    EXPECT_NEAR(LengthOf(*c), 3.0, 1e-4);
+    const ON_3dPoint mid = c->PointAt(c->Domain().Mid());
+    EXPECT_NEAR(std::hypot(mid.x - at.x, mid.z - at.z), 0.5, 2e-3);  // a chord of 0.5 on radius ~9
+  }
+}
+
+// The example ring's band closes both ways (a round profile of radius 1.2 at
+// 9.5 turned about Z); its outer equator lies on both seams. Walking 0.5
+// round the profile turns it by 0.5 / 1.2 rad: circles at z = -+1.2 sin
+// 0.41667 = -+0.48567 of radius 9.5 + 1.2 cos 0.41667 = 10.59733, closed.
+TEST_F(CurveOffsetsTest, SketherkRoundTheExampleRingGivesTwoClosedCircles) {
+  ASSERT_EQ(Run({("Open " + std::string(JCAD_SOURCE_DIR) + "/examples/ring.jcd").c_str()}), 0) << Output();
+  const std::string ring = "pick #" + std::to_string(Named("ring")->RuntimeSerialNumber());
+  AddCircle("equator", {0, 0, 0}, 10.7);
+  ASSERT_EQ(Run({"Sketherk => success", "pick equator", "", ring, "0.5"}), 0) << Output();
+  const auto added = AddedCurves();
+  ASSERT_EQ(added.size(), 2u);
+  const double z = 1.2 * std::sin(0.5 / 1.2), r = 9.5 + 1.2 * std::cos(0.5 / 1.2);
+  for (const ON_Curve* c : added) {
+    EXPECT_TRUE(c->IsClosed());
+    const double at = c->PointAtStart().z > 0 ? z : -z;
+    EXPECT_LT(CircleError(*c, ON_3dPoint(0, 0, at), r), 1e-4);
+  }
+  EXPECT_NEAR(added[0]->PointAtStart().z, -added[1]->PointAtStart().z, 1e-6);
+}
+
+// Escape during a run of several curves stops it at the next curve: the
+// command is cancelled and nothing is added.
+TEST_F(CurveOffsetsTest, SketherkEscapeBetweenCurvesCancelsTheWholeRun) {
+  AddNamed("BAND", RingBand());
+  AddNamed("ROUND", BandIso(0, 12));
+  AddNamed("PART", BandIso(0.2, 5));
+  auto arm = afx::EscapeAtPoll(2);  // before the second curve
+  ASSERT_EQ(Run({"EscapeAtPoll", "Sketherk => cancel", "pick ROUND", "pick PART", "", "pick BAND", "0.5"}), 0)
+      << Output();
+  EXPECT_TRUE(Printed("Command canceled.")) << Output();
+  EXPECT_TRUE(AddedCurves().empty());
+  ASSERT_EQ(Run({"SelNone", "Sketherk => success", "pick ROUND", "pick PART", "", "pick BAND", "0.5"}), 0)
+      << Output();
+  EXPECT_EQ(AddedCurves().size(), 4u);
+}
+
+// Symptom: Sketherk on the demo's stones document, with an arc far below
+// the ring picked against a stone, died with SIGSEGV in the engine's
+// projection and the unsaved work was lost.
+TEST_F(CurveOffsetsTest, SketherkOffTheFaceFailsWithAMessageAndChangesNothing) {
+  // The demo's stones document, made the way the demo makes it.
+  std::ifstream script(std::string(JCAD_SOURCE_DIR) + "/examples/demo.jcs");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(script, line);) {
+    if (line.rfind("Save out/ring-stones.jcd", 0) == 0) break;
+    if (line.empty() || line[0] == ';' || line.rfind("Save", 0) == 0 || line.rfind("Export", 0) == 0 ||
+        line.rfind("ViewImage", 0) == 0 || line == "List")
+      continue;
+    if (line.rfind("Open ", 0) == 0) line = "Open " + std::string(JCAD_SOURCE_DIR) + "/" + line.substr(5);
+    lines.push_back(line);
+  }
+  const std::string doc = PublicDir() + "/ring-stones.jcd";
+  lines.push_back("Save " + doc);
+  lines.push_back("Open " + doc);
+  lines.insert(lines.end(), {"Arc", "0,0,-10", "3,0,-10", "0,3,-10"});
+  ASSERT_EQ(Run(lines), 0) << Output();
+  const std::vector<CRhinoObject*> before = Live();
+  ASSERT_EQ(before.size(), 13u);  // band, plate, 5 stones, 5 cutters, the arc
+  const std::string stone = "pick #" + std::to_string(before[9]->RuntimeSerialNumber());
+  const std::string arc = "pick #" + std::to_string(before[12]->RuntimeSerialNumber());
+  const size_t from = Output().size();
+  ASSERT_EQ(Run({"Sketherk => failure", arc, "", stone, "0.2"}), 0) << Output();
+  const std::string said = Output().substr(from);
+  EXPECT_NE(said.find("Curve 1 has no offset on the surface: the curve does not lie on the surface"),
+            std::string::npos) << said;
+  EXPECT_NE(said.find("No offset was made; nothing was added."), std::string::npos) << said;
+  EXPECT_EQ(said.find("Distance="), std::string::npos) << said;
+  EXPECT_EQ(Live(), before);
 }
 
 TEST_F(CurveOffsetsTest, SipeindMovesEveryControlPointAlongTheNormal) {

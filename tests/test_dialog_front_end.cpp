@@ -182,8 +182,10 @@ TEST_F(FrontEndTest, DialogsAreDisabledWhileAPromptWaits) {
 
 // Every dialog of the suite, drawn in English and in Japanese after a long
 // value went into each of its edits: no label's text (font metrics of its
-// font) is wider than its rectangle, and every edit shows its value from
-// the first character. The images stay in the build folder.
+// font) is wider than its rectangle, no combo box's entry wider than the
+// room its style leaves for the text (Bratheikoul's "Silver925" lost half
+// its "S" in Japanese), and every edit shows its value from the first
+// character. The images stay in the build folder.
 TEST_F(FrontEndTest, EveryDialogShowsItsLabelsWholeAndItsValuesFromTheirFirstCharacter) {
   rhdlg::DestroyAllDialogs();
   const std::string folder = JCAD_DIALOG_IMAGE_DIR;
@@ -209,6 +211,9 @@ TEST_F(FrontEndTest, EveryDialogShowsItsLabelsWholeAndItsValuesFromTheirFirstCha
         SCOPED_TRACE(ON_WideToUtf8(c.text) + " (control " + std::to_string(c.id) + ")");
         if (c.cls == rhdlg::ControlClass::static_text) {
           EXPECT_LE(w.text_width, w.width);
+        }
+        if (c.cls == rhdlg::ControlClass::combo_box) {
+          EXPECT_LE(w.text_width, w.text_room);
         }
         if (c.cls == rhdlg::ControlClass::edit && !w.text.empty()) {
           EXPECT_EQ(w.cursor, 0);

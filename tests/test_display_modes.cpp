@@ -251,9 +251,11 @@ TEST_F(DisplayModeTest, ViewImageDrawsWireframeWithoutFillAndRenderedWithAHighli
   const std::string path = PublicDir() + "/view.svg";
   // The box alone, Top view. Light (-0.2, 0.3, 1) unitized: its top face
   // (normal +z) is lit 0.3 + 0.7 x 0.941 = 0.959 of the metal grey
-  // (226, 228, 232): (217, 219, 222), a sum of 658. Rendered adds the
-  // highlight: the half vector of light and viewer is 0.985 along z, so
-  // 0.8 x 0.985^40 = 0.44 of the way to white: (234, 235, 236), about 705.
+  // (226, 228, 232): (217, 219, 222), a sum of 658. Rendered lights it
+  // 0.2 + 0.8 x 0.941 = 0.953 (the fill light from the right misses a face
+  // turned to the viewer): (215, 217, 221), then the highlight: the half
+  // vector of light and viewer is 0.985 along z, so 0.8 x 0.985^40 = 0.44 of
+  // the way to white: (233, 234, 236), about 703.
   ASSERT_EQ(Run({("ViewImage " + path).c_str()}), 0) << Output();
   const std::vector<int> shaded = FillBrightness(jtest::ReadAll(path));
   ASSERT_FALSE(shaded.empty());
@@ -263,7 +265,7 @@ TEST_F(DisplayModeTest, ViewImageDrawsWireframeWithoutFillAndRenderedWithAHighli
   const int brightest_shaded = *std::max_element(shaded.begin(), shaded.end());
   const int brightest_rendered = *std::max_element(rendered.begin(), rendered.end());
   EXPECT_NEAR(brightest_shaded, 658, 4);
-  EXPECT_NEAR(brightest_rendered, 705, 4);
+  EXPECT_NEAR(brightest_rendered, 703, 4);
   // The sphere in wireframe: edges and iso curves, no fill.
   Doc().ShowObject(CRhinoObjRef(Named("S")));
   Doc().DeleteObject(CRhinoObjRef(Named("B")));
@@ -271,6 +273,37 @@ TEST_F(DisplayModeTest, ViewImageDrawsWireframeWithoutFillAndRenderedWithAHighli
   const std::string sphere_only = jtest::ReadAll(path);
   EXPECT_EQ(jtest::CountOf(sphere_only, "<polygon fill"), 0);
   EXPECT_GT(jtest::CountOf(sphere_only, "<polyline"), 4);  // edges and iso curves
+}
+
+// The box alone in the iso view: Rendered drew its faces with the shaded
+// fills (no highlight reaches a face there). Now its three faces seen each
+// take a brightness of their own, none the shaded one; and the sphere,
+// rendered, is shaded per vertex: its triangles cut into lit pieces.
+TEST_F(DisplayModeTest, ViewImageLightsRenderedFacesApartFromShadedOnesAndShadesPerVertex) {
+  Doc().DeleteObject(CRhinoObjRef(Named("C")));
+  Doc().HideObject(CRhinoObjRef(Named("S")));
+  const std::string path = PublicDir() + "/view.svg";
+  auto distinct = [](std::vector<int> v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return v;
+  };
+  ASSERT_EQ(Run({("ViewImage " + path + " iso").c_str()}), 0) << Output();
+  const std::vector<int> shaded = distinct(FillBrightness(jtest::ReadAll(path)));
+  ASSERT_EQ(Run({"SelNone", "Studratoul", "pick B", "Enter", ("ViewImage " + path + " iso").c_str()}), 0) << Output();
+  const std::vector<int> rendered = distinct(FillBrightness(jtest::ReadAll(path)));
+  EXPECT_EQ(shaded.size(), 3u);
+  ASSERT_EQ(rendered.size(), 3u);
+  for (int b : rendered)
+    for (int a : shaded) EXPECT_GT(std::abs(a - b), 6) << a << " " << b;
+  // The sphere: as many fills as triangles shaded, more pieces rendered.
+  Doc().ShowObject(CRhinoObjRef(Named("S")));
+  Doc().DeleteObject(CRhinoObjRef(Named("B")));
+  ASSERT_EQ(Run({"SelNone", ("ViewImage " + path + " iso").c_str()}), 0) << Output();
+  const size_t sphere_shaded = FillBrightness(jtest::ReadAll(path)).size();
+  ASSERT_EQ(Run({"Studratoul", "pick S", "Enter", "SelNone", ("ViewImage " + path + " iso").c_str()}), 0) << Output();
+  const size_t sphere_rendered = FillBrightness(jtest::ReadAll(path)).size();
+  EXPECT_GT(sphere_rendered, 2 * sphere_shaded) << sphere_shaded;
 }
 
 }  // namespace

@@ -439,4 +439,41 @@ TEST(DocFile, ReadingNeedsAnEmptyDocument) {
   remove(path.c_str());
 }
 
+class MadeDocuments : public jtest::HostTest {};
+
+// After Plimuraith, Raineichalt or Bratotand, every open and save changed
+// the last bits of some numbers (a direction component 8.33e-17 became
+// 1.11e-16): reading rebuilt the shapes' frames. A document saved after a
+// command reopens and saves byte for byte, and again.
+TEST_F(MadeDocuments, DocumentsMadeByCommandsReopenByteForByte) {
+  const std::string ring = std::string(JCAD_SOURCE_DIR) + "/examples/ring.jcd";
+  const struct {
+    std::string command;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"Plimuraith", {"Open " + ring, "Plimuraith", "18,0.7,2.6", "Enter"}},
+      {"Raineichalt", {"Raineichalt", "pick circle2", "", "pick plane10", ""}},
+      {"Bratotand", {"Bratotand", "pick circle2", "", "pick plane10", "Flip=Yes", ""}},
+  };
+  const std::string files[3] = {TempPath("made_a.jcd"), TempPath("made_b.jcd"), TempPath("made_c.jcd")};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ASSERT_EQ(Run({"New"}), 0) << Output();
+    if (c.command != "Plimuraith") {
+      AddPlane("plane10");
+      AddCircle("circle2", ON_3dPoint(0, 0, 0), 1.0);
+    }
+    const int before = Doc().ObjectCount();
+    ASSERT_EQ(Run(c.lines), 0) << Output();
+    ASSERT_EQ(LastResult(), CRhinoCommand::success) << Output();
+    ASSERT_GT(Doc().ObjectCount(), before) << Output();
+    ASSERT_EQ(Run({"Save " + files[0]}), 0) << Output();
+    for (int k = 1; k < 3; k++) ASSERT_EQ(Run({"Open " + files[k - 1], "Save " + files[k]}), 0) << Output();
+    const std::string made = ReadAll(files[0]);
+    EXPECT_TRUE(ReadAll(files[1]) == made) << "the first reopening saved other bytes";
+    EXPECT_TRUE(ReadAll(files[2]) == made) << "the second reopening saved other bytes";
+  }
+  for (const std::string& f : files) remove(f.c_str());
+}
+
 }  // namespace

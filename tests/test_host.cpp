@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "rhino_win32.h"
 #include "support.h"
 
 using jtest::HostTest;
@@ -156,8 +157,14 @@ TEST_F(HostRun, DrawingCommandsMakeTheirCurvesOnTheConstructionPlane) {
       // Centre (1,2,0); (4,2,5) projects to (4,2,0): radius 3, length 6 pi;
       // the rational quadratic circle has 9 control points.
       {{"Circle", "1,2,0", "4,2,5"}, {{4, 2, 0}, {1, 5, 0}, {-2, 2, 0}}, 6.0 * ON_PI, 9},
+      // A typed radius was refused ("This prompt does not take numbers."):
+      // radius 5 about (0,0,0), length 10 pi.
+      {{"Circle", "0,0,0", "5"}, {{5, 0, 0}, {0, 5, 0}, {-5, 0, 0}}, 10.0 * ON_PI, 9},
       // A quarter of the radius-2 circle, anticlockwise: length pi.
       {{"Arc", "0,0,0", "2,0,0", "0,5,0"}, {{2, 0, 0}, {0, 2, 0}}, ON_PI, 3},
+      // The same quarter with the radius typed: (7,0,0) gives the start's
+      // direction only.
+      {{"Arc", "0,0,0", "2", "7,0,0", "0,5,0"}, {{2, 0, 0}, {0, 2, 0}}, ON_PI, 3},
       {{"Rectangle", "0,0,0", "3,2,0"}, {{0, 0, 0}, {3, 0, 0}, {3, 2, 0}, {0, 2, 0}}, 10.0, 5},
       {{"Polyline", "0,0,0", "1,0,0", "1,1,0", "Enter"}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, 2.0, 3},
       // Degree 3 through four points (the layer's interpolation).
@@ -202,12 +209,13 @@ TEST_F(HostRun, DrawingCommandsMakeTheirCurvesOnTheConstructionPlane) {
 // cancelled adds nothing.
 TEST_F(HostRun, DrawingCommandsRefuseCoincidentPointsAndCancelCleanly) {
   ASSERT_EQ(Run({"Line", "1,1,0", "1,1,0", "Esc", "Circle", "0,0,0", "0,0,7", "Esc", "Curve", "0,0,0", "0,0,0", "Esc",
-                 "Rectangle", "0,0,0", "5,0,0", "Esc"}),
+                 "Rectangle", "0,0,0", "5,0,0", "Esc", "Circle", "0,0,0", "0", "-3", "Esc"}),
             0)
       << Output();
   EXPECT_EQ(LiveCount(), 0);
   for (const char* m : {"line: that point gives no line from the first; give another.",
                         "circle: that point gives no circle from the first; give another.",
+                        "circle: the radius must be more than the tolerance; give another.",
                         "curve: that point is on the previous one; give another.",
                         "rectangle: that point gives no rectangle from the first; give another."})
     EXPECT_TRUE(Contains(Output(), m)) << m << "\n" << Output();
@@ -336,6 +344,18 @@ TEST_F(HostRun, RuntimeServices) {
   RhinoApp().m_public_folder.clear();
   setenv("JCAD_PUBLIC_DIR", "/tmp/jcad-public", 1);
   EXPECT_EQ(RhinoApp().PublicFolder(), "/tmp/jcad-public");
+  // A relative folder was read from the root ("relpub/QD_3Info" as
+  // "/relpub/QD_3Info"): it is taken from the folder the program started
+  // in, and stays there when the program moves to another folder.
+  char start[4096];
+  ASSERT_NE(getcwd(start, sizeof start), nullptr);
+  const std::string here = std::string(start) == "/" ? "" : start;
+  setenv("JCAD_PUBLIC_DIR", "relpub", 1);
+  EXPECT_EQ(RhinoApp().PublicFolder(), here + "/relpub");
+  ASSERT_EQ(chdir("/tmp"), 0);
+  EXPECT_EQ(RhinoApp().PublicFolder(), here + "/relpub");
+  EXPECT_EQ(rhwin::MapFileName(L"C:\\Users\\Public\\QD_3Info"), here + "/relpub/QD_3Info");
+  ASSERT_EQ(chdir(start), 0);
   unsetenv("JCAD_PUBLIC_DIR");
   const char* xdg = getenv("XDG_DATA_HOME");
   std::string saved = xdg ? xdg : "";

@@ -224,6 +224,18 @@ TEST_F(LayoutTest, GifiamerkLaysAStoneCircleOnAPlane) {
       << Output();
 }
 
+// In the window a click on the base at "Diameter" (an object prompt that
+// asks for a number) ended Gifiamerk silently. A pick there is refused like
+// any wrong answer: a message, and the prompt asks again.
+TEST_F(LayoutTest, GifiamerkRefusesAPickAtTheDiameterPromptAndAsksAgain) {
+  AddPlane("plane");
+  ASSERT_EQ(Run({"Gifiamerk => nothing", "pick plane", "pick plane", "2", "1,1,0", "Esc", "Esc"}), 0) << Output();
+  EXPECT_TRUE(Printed("\"plane\" cannot be picked: a number is asked here.")) << Output();
+  const auto added = NewCurves();
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_NEAR(CircleOf(added[0]).radius, 1.0, 1e-9);
+}
+
 TEST_F(LayoutTest, GifiamerkSeatsTheGirdleOnASphereAndFlipSeatsItFromInside) {
   AddBrep("sphere", SphereWithPolesOnX({0, 0, 0}, 10));
   struct Case {

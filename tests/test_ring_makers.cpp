@@ -488,6 +488,48 @@ TEST_F(RingMakerTest, TaifeikirkBuildsAClosedSolidRing) {
   EXPECT_EQ(rhdlg::FileDialogs().back().request.filters[0].first, L"HALIVK QD2ファイル (*.qd2)");
 }
 
+// ---------------------------------------------------------------- exports
+
+// A ring folded by the sliders at their ends (from the shipped section)
+// exported to STL in 36.8 s of CPU with 362,170 triangles and no line: the
+// budget counted the knot grid, not the triangles the mesher makes. A trial
+// mesh now foretells them; over the budget the ring is meshed coarser and
+// one line says so. The default ring stays as fine as it was.
+TEST_F(RingMakerTest, AFoldedRingExportsWithinItsTriangleBudgetAndSaysSo) {
+  const std::string section = (fs::path(JCAD_SOURCE_DIR) / "examples" / "section.jcd").string();
+  const std::string stl = PublicDir() + "/ring.stl";
+  // The triangle count of a binary STL file: 4 bytes after the 80-byte header.
+  auto triangles = [&] {
+    const std::string bytes = jtest::FileBytes(stl);
+    uint32_t n = 0;
+    if (bytes.size() >= 84) std::memcpy(&n, bytes.data() + 80, 4);
+    return n;
+  };
+  const std::vector<int> ids = {9010, 9011, 9012, 9013, 9014, 9015, 9016, 9017, 9018, 9023, 9024, 9025, 9026,
+                                9027, 9028, 9029, 9034, 9035, 9036, 9037, 9038, 9039, 9040, 9041, 9042};
+  const std::vector<int> ends = {-15, -15, 15,  15, -15, 15, -15, -15, 15, -10, -10, 10, 10,
+                                 10,  10,  10,  -10, -10, 10, -10, -10, 10, 10,  11,  11};
+  for (const bool folded : {false, true}) {
+    SCOPED_TRACE(folded ? "folded" : "default");
+    Host().ClearOutput();
+    std::vector<std::string> lines = {"Open " + section, "Select section", "Raikinax"};
+    if (folded)
+      for (size_t i = 0; i < ids.size(); i++)
+        lines.push_back("dialog slide " + std::to_string(ids[i]) + " " + std::to_string(ends[i]));
+    lines.insert(lines.end(), {"dialog click 9002", "Delete", "Export " + stl});
+    ASSERT_EQ(Run(lines), 0) << Output();
+    ASSERT_EQ(Rings().size(), 1u);
+    const bool said = Output().find(" is meshed coarser (a trial mesh foretells ") != std::string::npos &&
+                      Output().find(" triangles, over its budget of 100000).\n") != std::string::npos;
+    EXPECT_EQ(said, folded) << Output();
+    // Folded: at most the budget. Default: meshed as asked, far above a
+    // coarse ring's few thousand triangles.
+    if (folded) EXPECT_LE(triangles(), 100000u);
+    else EXPECT_GT(triangles(), 10000u);
+    ASSERT_EQ(Run({"SelAll", "Delete"}), 0);
+  }
+}
+
 // ---------------------------------------------------------------- the demo
 
 TEST_F(RingMakerTest, DemoBuildsARingFromTheShippedSectionAndWritesItsFiles) {

@@ -256,10 +256,35 @@ TEST_F(PickerTest, ArrowsFollowTheToggleWithAFreshGetterEachTime) {
   int at_x[3] = {0, 0, 0};
   for (const CRhinoDrawRecord& rec : Frames()[0].records)
     for (int k = 0; k < 3; k++)
-      if (std::fabs(rec.points[0].x - 5.0 * k) < 1e-9) at_x[k]++;
+      if (rec.kind == CRhinoDrawRecord::Arrow && std::fabs(rec.points[0].x - 5.0 * k) < 1e-9) at_x[k]++;
   EXPECT_EQ(at_x[0], 3);
   EXPECT_EQ(at_x[1], 3);
   EXPECT_EQ(at_x[2], 3);
+  // Preview showed the arrows but not the iso curves they stand on. The
+  // curves are drawn in white: V, the closed sections round the tube at
+  // x = 0, 5 and 10; U, lines along the tube from x = 0 to x = 10.
+  for (int f = 0; f < 2; f++) {
+    SCOPED_TRACE(f == 0 ? "V" : "U");
+    std::vector<const CRhinoDrawRecord*> curves;
+    for (const CRhinoDrawRecord& rec : Frames()[f].records)
+      if (rec.kind == CRhinoDrawRecord::Curve) curves.push_back(&rec);
+    ASSERT_EQ(curves.size(), 3u);
+    for (size_t k = 0; k < curves.size(); k++) {
+      const std::vector<ON_3dPoint>& pts = curves[k]->points;
+      ASSERT_GT(pts.size(), 2u);
+      EXPECT_EQ(curves[k]->color, ON_Color(255, 255, 255));
+      double x_min = 1e300, x_max = -1e300;
+      for (const ON_3dPoint& p : pts) x_min = std::min(x_min, p.x), x_max = std::max(x_max, p.x);
+      if (f == 0) {
+        EXPECT_NEAR(x_min, 5.0 * k, 1e-9);
+        EXPECT_NEAR(x_max, 5.0 * k, 1e-9);
+        EXPECT_LT(pts.front().DistanceTo(pts.back()), 1e-9) << "a closed circle";
+      } else {
+        EXPECT_NEAR(x_min, 0.0, 1e-9);
+        EXPECT_NEAR(x_max, 10.0, 1e-9);
+      }
+    }
+  }
 }
 
 TEST_F(PickerTest, AnyOtherEndGoesOnWithTheCurrentValue) {

@@ -263,4 +263,97 @@ TEST_F(ViewImageBudget, AnImageAgainFollowsTheDocument) {
   EXPECT_NE(alone, first);
 }
 
+// One element of the preview group, in drawing order.
+std::vector<Element> PreviewElements(const std::string& svg) {
+  const size_t from = svg.find("<g id=\"preview\">"), to = svg.find("</g>", from);
+  std::vector<Element> out;
+  if (from == std::string::npos || to == std::string::npos) return out;
+  const std::string preview = svg.substr(from, to - from);
+  const std::regex element("<(polyline|circle|text)[^>]*>");
+  for (auto it = std::sregex_iterator(preview.begin(), preview.end(), element); it != std::sregex_iterator(); ++it) {
+    const std::string e = it->str();
+    Element el{(*it)[1].str(), Attr(e, "fill"), Attr(e, "stroke"), Attr(e, "stroke-width"), {}};
+    if (el.tag == "polyline") {
+      std::istringstream pts(Attr(e, "points"));
+      double x, y;
+      char comma;
+      while (pts >> x >> comma >> y) el.pts.push_back(ON_2dPoint(x, y));
+    } else {
+      const char* x = el.tag == "circle" ? "cx" : "x";
+      const char* y = el.tag == "circle" ? "cy" : "y";
+      el.pts.push_back(ON_2dPoint(std::stod(Attr(e, x)), std::stod(Attr(e, y))));
+    }
+    out.push_back(el);
+  }
+  return out;
+}
+
+class ViewImagePreview : public ViewImageTest {
+ protected:
+  std::vector<Element> Preview(const char* view) {
+    const std::string path = PublicDir() + "/preview.svg";
+    EXPECT_EQ(Run({("ViewImage " + path + " " + view).c_str()}), 0) << Output();
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return PreviewElements(ss.str());
+  }
+};
+
+// Zedrith's preview seen from the front put its value label at
+// (252.5, 580) while the cursor's point stood at (500, 220): the label was
+// carried through the top view's plane. The window draws it 55 pixels left
+// of and 20 above the cursor; so does the image.
+TEST_F(ViewImagePreview, ACursorLabelKeepsItsPlaceBesideTheCursor) {
+  AddCircle("c", ON_3dPoint(0, 0, 0), 5);
+  ASSERT_EQ(Run({"Zedrith", "pick c", "Enter", "cursor 0,0,4", "Esc"}), 0) << Output();
+  for (const char* view : {"front", "top", "iso"}) {
+    SCOPED_TRACE(view);
+    const std::vector<Element> preview = Preview(view);
+    const Element* label = nullptr;
+    for (const Element& e : preview)
+      if (e.tag == "text") label = &e;
+    ASSERT_NE(label, nullptr);
+    // The cursor's point (0,0,4) is the drawn point highest in the picture
+    // (seen from the top it stands on the other one, (0,0,0)).
+    const Element* cursor = nullptr;
+    for (const Element& e : preview)
+      if (e.tag == "circle" && (!cursor || e.pts[0].y < cursor->pts[0].y)) cursor = &e;
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_NEAR(label->pts[0].x, cursor->pts[0].x - 55, 0.06);
+    EXPECT_NEAR(label->pts[0].y, cursor->pts[0].y - 20, 0.06);
+  }
+}
+
+// Vichitroux's direction preview drew its nine arrows without the three
+// white iso curves they stand on. The plane [0,10] x [0,10] seen from the
+// top: along V (world y) at u = 0, 5 and 10, three upright white lines,
+// evenly spaced, each the plane's full height; the arrows (unit tangents)
+// are a tenth of that.
+TEST_F(ViewImagePreview, TheDirectionPickerDrawsItsIsoCurves) {
+  AddPlane("p", ON_Plane::World_xy, {0, 10}, {0, 10});
+  ASSERT_EQ(Run({"Vichitroux", "pick p", "cursor 5,5,0", "Enter"}), 0) << Output();
+  std::vector<const Element*> white;
+  const std::vector<Element> preview = Preview("top");
+  for (const Element& e : preview)
+    if (e.tag == "polyline" && e.stroke == "#ffffff" && e.pts.size() >= 2) white.push_back(&e);
+  ASSERT_EQ(white.size(), 12u);
+  double tallest = 0;
+  for (const Element* l : white) tallest = std::max(tallest, std::fabs(l->pts.back().y - l->pts.front().y));
+  std::vector<const Element*> lines;
+  for (const Element* l : white)
+    if (std::fabs(l->pts.back().y - l->pts.front().y) > 0.5 * tallest) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 3u);
+  std::vector<double> xs;
+  for (const Element* l : lines) {
+    xs.push_back(l->pts.front().x);
+    EXPECT_NEAR(l->pts.back().x, l->pts.front().x, 0.06);
+    EXPECT_NEAR(std::fabs(l->pts.back().y - l->pts.front().y), std::fabs(lines[0]->pts.back().y - lines[0]->pts.front().y),
+                0.06);
+  }
+  std::sort(xs.begin(), xs.end());
+  EXPECT_GT(xs[1] - xs[0], 10.0);
+  EXPECT_NEAR(xs[2] - xs[1], xs[1] - xs[0], 0.11);
+}
+
 }  // namespace

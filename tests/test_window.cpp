@@ -656,7 +656,8 @@ TEST_F(WindowTest, DraggingAControlPointAnswersThePointPromptsWithALivePreview) 
 // The grid lies under the model: across the top of a box below the
 // construction plane no grid line shows. The view names itself in its
 // top-left corner and the View menu marks it; after Language 1041 the
-// menus are Japanese.
+// menus, the view's name, the command prompt and the layer box are
+// Japanese.
 TEST_F(WindowTest, GridLiesUnderTheModelAndTheViewNamesItselfAndIsMarkedInTheMenu) {
   AddBox("low", {0, 0, -2}, {10, 10, -1});
   auto w = OpenWindow();
@@ -664,6 +665,8 @@ TEST_F(WindowTest, GridLiesUnderTheModelAndTheViewNamesItselfAndIsMarkedInTheMen
   Image top, front;
   ON_2dPoint a, b;
   bool top_marked = false, front_marked = false, top_still = true, japanese_menu = false, english_again = false;
+  Image front_japanese;
+  std::string japanese_prompt, japanese_new_layer;
   w->Run({[&](Window& win) {
             top = win.GrabView();
             a = win.Project({1.5, 5, -1}), b = win.Project({8.5, 5, -1});
@@ -679,12 +682,17 @@ TEST_F(WindowTest, GridLiesUnderTheModelAndTheViewNamesItselfAndIsMarkedInTheMen
           // The menus follow the language.
           [&](Window& win) {
             japanese_menu = win.TriggerMenu("全体表示(E)") && !win.TriggerMenu("Zoom extents");
+            japanese_prompt = win.PromptText();
+            japanese_new_layer = win.LayerBoxEntries().back();
+            front_japanese = win.GrabView();
             win.Type("Language 1033");
           },
           [&](Window& win) { english_again = win.TriggerMenu("Zoom extents"); }},
          true);
   EXPECT_TRUE(japanese_menu);
   EXPECT_TRUE(english_again);
+  EXPECT_EQ(japanese_prompt, "コマンド:");
+  EXPECT_EQ(japanese_new_layer, "新規レイヤー...");
   // Grid lines every unit would cross x = 2 .. 8 on that row.
   int spread = 0;
   const uint32_t first = top.At((int)a.x, (int)a.y);
@@ -704,14 +712,15 @@ TEST_F(WindowTest, GridLiesUnderTheModelAndTheViewNamesItselfAndIsMarkedInTheMen
   for (uint32_t c : corner(top)) dark += ((c >> 16) & 0xFF) < 90 ? 1 : 0;
   EXPECT_GT(dark, 20);
   EXPECT_NE(corner(top), corner(front));
+  EXPECT_NE(corner(front), corner(front_japanese));  // 正面 in place of Front
   EXPECT_TRUE(top_marked);
   EXPECT_TRUE(front_marked);
   EXPECT_FALSE(top_still);
 }
 
 // Objects take their layer's colour over a metal grey darker than white;
-// selected ones turn the selection colour with thick edges, a selected box
-// standing on another selected one still showing its outline.
+// selected ones are tinted towards the selection colour with thick edges, a
+// selected box standing on another selected one still showing its outline.
 TEST_F(WindowTest, LayerColoursMetalGreyAndSelectedObjectsWithThickEdges) {
   AddBox("metal", {0, 0, 0}, {10, 10, 4});
   AddBox("stone", {3, 3, 4}, {7, 7, 8});
@@ -743,11 +752,13 @@ TEST_F(WindowTest, LayerColoursMetalGreyAndSelectedObjectsWithThickEdges) {
   EXPECT_LT(*std::max_element(m.begin(), m.end()), 235);  // not white
   EXPECT_LT(std::abs(m[0] - m[2]), 30);                    // grey
   EXPECT_GT(st[0], st[1] + 60);                            // red
+  // Selected faces keep their shading tinted towards the selection yellow
+  // (255, 234, 0), not filled with it: a selected curve on them still shows.
+  auto from_yellow = [](const std::vector<int>& c) { return std::hypot(c[0] - 255, c[1] - 234, c[2] - 0); };
   for (const ON_2dPoint& p : {on_metal, on_stone}) {
-    std::vector<int> c = rgb(selected, p);
-    EXPECT_GT(c[0], 180);  // the selection yellow
-    EXPECT_GT(c[1], 160);
-    EXPECT_LT(c[2], 110);
+    const std::vector<int> c = rgb(selected, p), o = rgb(plain, p);
+    EXPECT_LT(from_yellow(c), from_yellow(o) - 30);  // towards yellow
+    EXPECT_GT(from_yellow(c), 40);                   // not the flat selection colour
   }
   EXPECT_TRUE(ColourNear(selected, stone_edge, 140, 100, 0, 40));  // the stone's thick dark outline
 }
@@ -967,7 +978,8 @@ TEST_F(WindowTest, OpenAndNewAskAboutChangesAndSavedFilesTakeTheirFiltersExtensi
   EXPECT_EQ(folders[0], ring_folder);
   EXPECT_EQ(folders[1], PublicDir());  // the saved copy's folder
   std::string h = w->HistoryText();
-  EXPECT_NE(h.find("Open: cancelled; the document and its changes are kept."), std::string::npos) << h;
+  // The typed Open and the menu's, each cancelled, write the same line.
+  EXPECT_EQ(jtest::CountOf(h, "Open: cancelled; the document and its changes are kept.\n"), 2) << h;
   EXPECT_NE(h.find("Saved \"" + PublicDir() + "/copy.jcd\"."), std::string::npos) << h;
   EXPECT_NE(h.find("Exported \"" + PublicDir() + "/band.stl\"."), std::string::npos) << h;
   std::string err;
@@ -1178,7 +1190,8 @@ TEST_F(WindowTest, DialogsOpenAsChildrenOfTheWindowAndTheirSlidersReachTheHandle
 }
 
 // A dialog button that changes the model writes one short line in the
-// history: the dialog's title and the button's text.
+// history: the dialog's title and the button's text. A slider let go that
+// rebuilds the ring writes one line too.
 TEST_F(WindowTest, RingMakeButtonWritesTheDialogAndButtonInTheHistory) {
   ON_NurbsCurve nc;  // the section: an ellipse 1.6 x 1.0, selected
   ON_Circle(ON_3dPoint(0, 0, 0), 1.0).GetNurbForm(nc);
@@ -1189,19 +1202,27 @@ TEST_F(WindowTest, RingMakeButtonWritesTheDialogAndButtonInTheHistory) {
   ASSERT_TRUE(w);
   constexpr UINT kRaikinax = 9002;
   constexpr int kRingMake = 9002;
-  bool clicked = false;
-  size_t before = Live().size();
+  constexpr int kFirstSlider = 9010;  // -15 to 15
+  bool clicked = false, dragged = false;
+  size_t before = Live().size(), made = 0;
   w->Run({[&](Window& win) { win.Type("Raikinax"); },
           [&](Window&) {
             HWND d = rhdlg::FindDialog(kRaikinax);
             ASSERT_TRUE(d);
             clicked = jgui::testing::Click(rhdlg::FindControl(d, kRingMake));
+            made = Live().size();
+          },
+          [&](Window&) {
+            dragged = jgui::testing::Drag(rhdlg::FindControl(rhdlg::FindDialog(kRaikinax), kFirstSlider), 5);
           }},
          true);
   EXPECT_TRUE(clicked);
-  EXPECT_EQ(Live().size(), before + 1);  // the ring
+  EXPECT_TRUE(dragged);
+  EXPECT_EQ(made, before + 1);  // the ring
+  EXPECT_EQ(Live().size(), before + 1);  // the ring rebuilt in its place
   const std::string h = w->HistoryText();
   EXPECT_EQ(jtest::CountOf(h, "Dialog RAIKINAX: RING MAKE\n"), 1) << h;
+  EXPECT_EQ(jtest::CountOf(h, "Dialog RAIKINAX: model rebuilt\n"), 1) << h;
   w.reset();
   rhdlg::DestroyAllDialogs();
 }
@@ -1363,6 +1384,7 @@ TEST_F(WindowTest, OneClickOnAnInactiveDialogsButtonRunsIt) {
 
 // A ring maker changed from the command line (its edit set) while the user
 // works in the window leaves the window active: the dialog takes nothing.
+// (The dialog opens without taking the keyboard; the user clicks it first.)
 TEST_F(WindowTest, ADialogChangedWhileTheUserWorksInTheWindowTakesNoActivation) {
   ServerPointer pointer;
   if (!pointer.Ready()) GTEST_SKIP() << "no XTest on this display";
@@ -1375,6 +1397,8 @@ TEST_F(WindowTest, ADialogChangedWhileTheUserWorksInTheWindowTakesNoActivation) 
           [&](Window& win) {
             ring_maker = rhdlg::FindDialog(9002);
             ASSERT_TRUE(ring_maker);
+            const jgui::testing::WidgetInfo d = jgui::testing::Widget(ring_maker);
+            pointer.Click(d.screen_x - d.width / 2 + 3, d.screen_y - d.height / 2 + 3);  // its empty top-left corner
             ASSERT_TRUE(Await([&] { return jgui::testing::Widget(ring_maker).active; }));
             pointer.Click(win.ViewWidth() / 2, win.ViewHeight() / 2);  // on the window (at 0, 0), empty space
             window_took_it = Await([&] { return !jgui::testing::Widget(ring_maker).active; });
@@ -1869,3 +1893,496 @@ TEST_F(WindowTest, CurvesStayWithinHalfAPixelAfterZoomingIn) {
   for (const auto& d : dark) worst = std::max(worst, d.second);
   EXPECT_LT(worst, 0.75 + 0.5 + 1.0);  // half width, the chord, the pixel's own size
 }
+
+// ---------------------------------------------------------------- what stays in sight
+
+namespace {
+
+// Whether the pixel at p (within `reach`) has the colour, each channel within tol.
+bool ColourWithin(const Image& img, const ON_2dPoint& p, const ON_Color& c, int reach = 1, int tol = 24) {
+  for (int dy = -reach; dy <= reach; dy++)
+    for (int dx = -reach; dx <= reach; dx++) {
+      const int x = (int)std::lround(p.x) + dx, y = (int)std::lround(p.y) + dy;
+      if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+      const uint32_t v = img.At(x, y);
+      if (std::abs((int)((v >> 16) & 0xFF) - c.Red()) <= tol && std::abs((int)((v >> 8) & 0xFF) - c.Green()) <= tol &&
+          std::abs((int)(v & 0xFF) - c.Blue()) <= tol)
+        return true;
+    }
+  return false;
+}
+
+const ON_Color kSelectionColour(255, 234, 0);
+
+// The band's points stack two to four deep in the Top view; selecting the
+// lowest of a stack (the history says `Select ring/cv:3,6`) showed no
+// yellow pixel: the points above covered it.
+TEST_F(WindowTest, ASelectedControlPointUnderOthersShowsInTheTopView) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  std::string lowest;  // NAME/cv:I,J of the lowest point of a stack
+  ON_3dPoint at;
+  int stacked = 0;
+  Image img;
+  w->Run({[&](Window& win) { win.Type("PointsOn ring"); },
+          [&](Window& win) {
+            const std::vector<jwin::GripSpot>& spots = win.Engine().Grips();
+            for (const jwin::GripSpot& a : spots) {
+              int over = 0;
+              for (const jwin::GripSpot& b : spots)
+                if (b.grip != a.grip && std::hypot(b.at.x - a.at.x, b.at.y - a.at.y) < 1e-6 && b.at.z > a.at.z) over++;
+              if (over <= stacked) continue;
+              ON_SimpleArray<ON_2dex> cvs;
+              a.grip->GetCVIndices(cvs);
+              if (cvs.Count() == 0) continue;
+              stacked = over;
+              at = a.at;
+              lowest = "ring/cv:" + std::to_string(cvs[0].i) + "," + std::to_string(cvs[0].j);
+            }
+            win.Type("Select " + lowest);
+          },
+          [&](Window& win) {
+            img = win.GrabView();
+            at = ON_3dPoint(win.Project(at).x, win.Project(at).y, 0);
+          }},
+         true);
+  ASSERT_GE(stacked, 1) << "no stacked control points";
+  EXPECT_EQ(RhinoSelectedGrips(Doc()).size(), 1u) << w->HistoryText();
+  EXPECT_TRUE(ColourWithin(img, {at.x, at.y}, kSelectionColour, 1, 12)) << lowest;
+}
+
+// A box's top face (z = 1) with a circle r = 2 lying in it, Top view: the
+// circle's pixels were dotted (the face fought it for depth), and with
+// both selected the circle was yellow on a flat yellow face. Now the circle
+// shows along its whole length, in the selection colour when selected,
+// over a face that is tinted, not filled with that colour.
+TEST_F(WindowTest, ACurveLyingInAFaceShowsWholeAndSelectedOverItsSelectedFace) {
+  AddBox("box", {-4, -4, -1}, {4, 4, 1});
+  AddCircle("circle", {0, 0, 1}, 2);
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  Image plain, selected;
+  std::vector<ON_2dPoint> on_circle;
+  ON_2dPoint inside, top;
+  w->Run({[&](Window& win) {
+            win.ZoomExtents();
+            for (int k = 0; k < 64; k++) {
+              const double a = 2 * ON_PI * (k + 0.5) / 64;
+              on_circle.push_back(win.Project({2 * std::cos(a), 2 * std::sin(a), 1}));
+            }
+            inside = win.Project({0.7, 0.4, 1});
+            top = win.Project({0, 2, 1});
+            plain = win.GrabView();
+            win.Type("SelAll");
+          },
+          [&](Window& win) { selected = win.GrabView(); }},
+         true);
+  int dark = 0, yellow = 0;
+  for (const ON_2dPoint& p : on_circle) {
+    dark += ColourWithin(plain, p, ON_Color(0, 0, 0), 1, 40);
+    yellow += ColourWithin(selected, p, kSelectionColour, 1, 12);
+  }
+  EXPECT_EQ(dark, (int)on_circle.size());
+  EXPECT_EQ(yellow, (int)on_circle.size());
+  // Selected: 3 pixels thick (where the circle crosses a column at its top).
+  int thick = 0;
+  for (int dy = -6; dy <= 6; dy++)
+    thick += ColourWithin(selected, {top.x, top.y + dy}, kSelectionColour, 0, 12);
+  EXPECT_GE(thick, 2);
+  // The selected face is tinted: told apart from the circle's colour.
+  EXPECT_FALSE(ColourWithin(selected, inside, kSelectionColour, 0, 30));
+  EXPECT_NE(selected.At((int)inside.x, (int)inside.y), plain.At((int)inside.x, (int)inside.y));
+}
+
+// A dot under a box in the Top view was hidden by the box; it is a label
+// over everything, as in the view image.
+TEST_F(WindowTest, ADotBehindASurfaceShows) {
+  AddBox("box", {-4, -4, 0}, {4, 4, 2});
+  ON_TextDot dot({0, 0, -1}, L"23");
+  CRhinoObject* d = AddNamed("dot", dot);
+  ASSERT_TRUE(d);
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  Image with_dot, without;
+  ON_2dPoint at;
+  w->Run({[&](Window& win) {
+            win.ZoomExtents();
+            at = win.Project({0, 0, -1});
+            with_dot = win.GrabView();
+            Doc().HideObject(CRhinoObjRef(Named("dot")), true);
+          },
+          [&](Window& win) { without = win.GrabView(); }},
+         true);
+  int changed = 0;
+  for (const auto& p : Differences(with_dot, without))
+    changed += std::fabs(p.first - at.x) < 30 && std::fabs(p.second - at.y) < 15;
+  EXPECT_GT(changed, 40);  // the label's box and text
+}
+
+// Zoushiadund on circles r = 10 and r = 8 at the origin, distance 0, then
+// the pointer's point (0, 3, 0) typed: the copies pushed to z = +3 and -3.
+// In the Top view they were clipped by the view's depth range (fitted to
+// the flat model); they show in the preview's colour.
+TEST_F(WindowTest, ZoushiadundCopiesOffThePlaneShowInTheTopView) {
+  AddCircle("c10", {0, 0, 0}, 10);
+  AddCircle("c8", {0, 0, 0}, 8);
+  Named("c10")->Select(true);
+  Named("c8")->Select(true);
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  CRhinoDrawFrame frame;
+  Image before, after;
+  std::vector<ON_2dPoint> on_copies;
+  w->Run({[&](Window& win) {
+            win.ZoomExtents();
+            before = win.GrabView();
+            win.Type("Zoushiadund");
+          },
+          [&](Window& win) { win.Type("10"); }, [&](Window& win) { win.Type("0"); },
+          [&](Window& win) { win.Type("cursor 0,3,0"); },
+          [&](Window& win) {
+            after = win.GrabView();
+            if (win.PreviewFrame()) frame = *win.PreviewFrame();
+            for (const CRhinoDrawRecord& r : frame.records)
+              if (r.kind == CRhinoDrawRecord::Curve)
+                for (size_t k = 0; k < r.points.size(); k += std::max<size_t>(1, r.points.size() / 16))
+                  on_copies.push_back(win.Project(r.points[k]));
+            win.PressEscape();
+          }},
+         true);
+  const CRhinoDrawRecord* copy = nullptr;
+  double top = -1e300, bottom = 1e300;
+  for (const CRhinoDrawRecord& r : frame.records)
+    if (r.kind == CRhinoDrawRecord::Curve && !r.points.empty()) {
+      copy = &r;
+      top = std::max(top, r.points[0].z), bottom = std::min(bottom, r.points[0].z);
+    }
+  ASSERT_TRUE(copy) << w->HistoryText();
+  EXPECT_NEAR(top, 3, 1e-6);
+  EXPECT_NEAR(bottom, -3, 1e-6);
+  // Between the originals (the view's background there before).
+  ASSERT_GE(on_copies.size(), 32u);
+  int originals = 0, shown = 0;
+  for (const ON_2dPoint& p : on_copies) {
+    originals += ColourWithin(before, p, copy->color, 1, 12);
+    shown += ColourWithin(after, p, copy->color, 1, 12);
+  }
+  EXPECT_EQ(originals, 0);
+  EXPECT_EQ(shown, (int)on_copies.size());
+}
+
+// The example band (a tube r = 1.2 round the z axis at 9.5: its outline in
+// the Top view is the circle r = 10.7) zoomed to about 160 pixels a unit on
+// a stone's place at its outer side: its meshes were 120-pixel pieces there,
+// 3 pixels inside the surface at the outline. Now they are made again
+// within half a pixel: no background shows inside the circle, and no band
+// outside it, beyond 1.5 pixels (the chord, the pixel's own size).
+TEST_F(WindowTest, ZoomedOnAStoneTheBandsOutlineFollowsItsSurface) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  Image img;
+  double px = 0, worst = 0;
+  int columns = 0;
+  w->Run({[&](Window& win) {
+            Doc().HideObject(CRhinoObjRef(Named("plate")), true);
+            win.ZoomExtents();
+            const double fitted = 1 / win.PixelSize({0, 0, 0});
+            const ON_2dPoint at = win.Project({10.7 * std::cos(-1.2), 10.7 * std::sin(-1.2), 0});
+            win.Wheel(at.x, at.y, (int)std::lround(std::log(160 / fitted) / std::log(1.2)));
+          },
+          [&](Window& win) { win.Engine().FinishMeshes(); },
+          [&](Window& win) {
+            img = win.GrabView();
+            Doc().HideObject(CRhinoObjRef(Ring()), true);
+          },
+          [&](Window& win) {
+            const Image bare = win.GrabView();
+            px = win.PixelSize({0, 0, 0});
+            // Each column from inside the band outwards: the first pixel the
+            // band leaves as it was (background or grid) and the band's
+            // pixel before it.
+            for (int x = 1; x < img.width - 1; x += 2) {
+              std::vector<std::pair<double, bool>> column;  // radius, band
+              for (int y = 0; y < img.height; y++) {
+                ON_3dPoint from;
+                ON_3dVector dir;
+                if (!win.Engine().Ray(x + 0.5, y + 0.5, &from, &dir)) break;
+                const double r = std::hypot(from.x, from.y);
+                if (std::fabs(r - 10.7) <= 20 * px) column.push_back({r, img.At(x, y) != bare.At(x, y)});
+              }
+              std::sort(column.begin(), column.end());
+              if (column.size() < 20 || !column.front().second) continue;  // not across the outline
+              for (size_t k = 1; k < column.size(); k++)
+                if (!column[k].second) {
+                  worst = std::max({worst, (10.7 - column[k].first) / px, (column[k - 1].first - 10.7) / px});
+                  columns++;
+                  break;
+                }
+            }
+          }},
+         true);
+  ASSERT_GT(px, 0);
+  EXPECT_LT(px, 1.0 / 100);
+  EXPECT_GT(columns, 100);
+  EXPECT_LE(worst, 1.5);
+}
+
+// Perspective view of a box: Rendered lit its three faces seen in one flat
+// colour darker than Shaded. Now each face's brightness follows its normal
+// and differs from the shaded one; the view image too.
+TEST_F(WindowTest, RenderedBoxFacesAreLitByTheirNormalsUnlikeShaded) {
+  AddBox("B", {-2, -2, -2}, {2, 2, 2});
+  auto w = OpenWindow(std::string(), StandardView::perspective);
+  ASSERT_TRUE(w);
+  const ON_3dPoint centres[3] = {{0, 0, 2}, {0, -2, 0}, {2, 0, 0}};  // top, front, right faces
+  Image shaded, rendered;
+  ON_2dPoint at[3];
+  w->Run({[&](Window& win) {
+            win.ZoomExtents();
+            for (int k = 0; k < 3; k++) at[k] = win.Project(centres[k]);
+            shaded = win.GrabView();
+            win.Type("Studratoul");
+          },
+          [&](Window& win) { win.Type("pick B"); }, [&](Window& win) { win.PressEnter(); },
+          [&](Window& win) { win.Type("SelNone"); }, [&](Window& win) { rendered = win.GrabView(); }},
+         true);
+  int lit[3];
+  for (int k = 0; k < 3; k++) {
+    SCOPED_TRACE(k);
+    const uint32_t s = shaded.At((int)at[k].x, (int)at[k].y), r = rendered.At((int)at[k].x, (int)at[k].y);
+    lit[k] = Brightness(r);
+    EXPECT_GT(std::abs(Brightness(s) - lit[k]), 15) << std::hex << s << " " << r;
+  }
+  // Three faces, three brightnesses.
+  EXPECT_GT(std::abs(lit[0] - lit[1]), 15);
+  EXPECT_GT(std::abs(lit[1] - lit[2]), 15);
+  EXPECT_GT(std::abs(lit[0] - lit[2]), 15);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a pixel within 2 of p passes `is` (red, green, blue).
+bool PixelNear(const Image& img, const ON_2dPoint& p, const std::function<bool(int, int, int)>& is) {
+  for (int dy = -2; dy <= 2; dy++)
+    for (int dx = -2; dx <= 2; dx++) {
+      const int x = (int)std::lround(p.x) + dx, y = (int)std::lround(p.y) + dy;
+      if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+      const uint32_t c = img.At(x, y);
+      if (is((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF)) return true;
+    }
+  return false;
+}
+
+// The layer box's New entry makes "Stones" and makes it current; its colour
+// button colours it blue. A stone circle laid by Gifiamerk on the band then
+// lands on that layer and is drawn in blue along its circle.
+TEST_F(WindowTest, TheLayerBoxMakesAColouredCurrentLayerThatTheNextStoneTakes) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  w->m_ask_layer_name = [] { return std::string("Stones"); };
+  w->m_ask_colour = [](ON_Color* c) {
+    *c = ON_Color(40, 90, 230);
+    return true;
+  };
+  const size_t before = Live().size();
+  std::string made_current, coloured;
+  std::vector<std::string> entries;
+  std::vector<ON_2dPoint> on_circle;
+  Image img;
+  w->Run({[&](Window& win) { EXPECT_TRUE(win.ChooseLayerEntry("New layer...")); },
+          [&](Window& win) {
+            made_current = win.LayerBoxText();
+            win.ClickLayerColour();
+          },
+          [&](Window& win) {
+            entries = win.LayerBoxEntries();
+            win.Type("Gifiamerk");
+          },
+          [&](Window& win) { win.Type("pick ring"); }, [&](Window& win) { win.Type("2"); },
+          [&](Window& win) {
+            const ON_2dPoint top = win.Project({9.5, 0, 1.2});  // the top of the band
+            win.Click(top.x, top.y);
+          },
+          [&](Window& win) { win.PressEscape(); }, [&](Window& win) { win.PressEscape(); },
+          [&](Window& win) {
+            const std::vector<CRhinoObject*> all = Live();
+            ASSERT_EQ(all.size(), before + 1) << win.HistoryText();
+            const ON_Curve* c = ON_Curve::Cast(all.back()->Geometry());
+            ASSERT_NE(c, nullptr);
+            for (int k = 0; k < 8; k++) on_circle.push_back(win.Project(c->PointAt(c->Domain().ParameterAt(k / 8.0))));
+            img = win.GrabView();
+          }},
+         true);
+  EXPECT_EQ(made_current, "Stones");
+  EXPECT_EQ(entries, (std::vector<std::string>{"Default", "Stones", "New layer..."}));
+  const std::string h = w->HistoryText();
+  EXPECT_NE(h.find("Command: Layer \"Stones\"\n"), std::string::npos) << h;
+  EXPECT_NE(h.find("Command: Layer \"Stones\" Colour=40,90,230\n"), std::string::npos) << h;
+  const int stones = Doc().LayerTable().FindLayer(L"Stones");
+  ASSERT_GE(stones, 0);
+  EXPECT_EQ(Doc().LayerTable().CurrentLayerIndex(), stones);
+  EXPECT_EQ(Doc().LayerTable()[stones].m_color, ON_Color(40, 90, 230));
+  ASSERT_EQ(Live().size(), before + 1);
+  EXPECT_EQ(Live().back()->Attributes().m_layer_index, stones);
+  ASSERT_EQ(on_circle.size(), 8u);
+  auto blue = [](int r, int g, int b) { return b > r + 90 && b > g + 60; };
+  int blue_points = 0;
+  for (const ON_2dPoint& p : on_circle) blue_points += PixelNear(img, p, blue) ? 1 : 0;
+  EXPECT_GE(blue_points, 6) << "of 8 points along the circle";
+}
+
+// A box on a layer turned off is neither drawn nor picked; a box on a
+// locked layer is drawn (grey) but not picked.
+TEST_F(WindowTest, AHiddenLayersObjectIsNeitherDrawnNorPickedAndALockedOnesIsNotPicked) {
+  AddBox("hidden", {0, 0, 0}, {10, 10, 4});
+  AddBox("locked", {20, 0, 0}, {30, 10, 4});
+  ASSERT_EQ(Run({"Layer Gone Colour=220,30,30", "Layer Fixed Colour=30,200,40", "Select hidden", "ObjectLayer Gone",
+                 "SelNone", "Select locked", "ObjectLayer Fixed", "SelNone"}),
+            0)
+      << Output();
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  ON_2dPoint on_hidden, on_locked;
+  Image shown, after;
+  w->Run({[&](Window& win) {
+            win.ZoomExtents();
+            on_hidden = win.Project({5, 5, 4}), on_locked = win.Project({25, 5, 4});
+            shown = win.GrabView();
+            win.Type("Layer Gone Off");
+          },
+          [&](Window& win) { win.Type("Layer Fixed Lock"); },
+          [&](Window& win) {
+            after = win.GrabView();
+            win.Click(on_hidden.x, on_hidden.y);
+          },
+          [&](Window& win) { win.Click(on_locked.x, on_locked.y); }},
+         true);
+  auto red = [](int r, int g, int b) { return r > g + 60 && r > b + 60; };
+  auto green = [](int r, int g, int b) { return g > r + 60 && g > b + 60; };
+  auto background = [](int r, int g, int b) {  // the view's own colour (163, 165, 170)
+    return std::abs(r - 163) <= 3 && std::abs(g - 165) <= 3 && std::abs(b - 170) <= 3;
+  };
+  EXPECT_TRUE(PixelNear(shown, on_hidden, red));
+  EXPECT_TRUE(PixelNear(shown, on_locked, green));
+  EXPECT_FALSE(PixelNear(after, on_hidden, red));
+  EXPECT_TRUE(PixelNear(after, on_hidden, background));
+  EXPECT_FALSE(PixelNear(after, on_locked, background));  // still drawn, in the locked grey
+  EXPECT_FALSE(PixelNear(after, on_locked, green));
+  EXPECT_TRUE(Doc().SelectedObjects().empty());
+  const std::string h = w->HistoryText();
+  EXPECT_EQ(h.find("Command: Select", h.find("Command: Layer Fixed Lock")), std::string::npos) << h;
+}
+
+// Gifiamerk, the ring picked, then a click on the ring at "Diameter" ended
+// the command silently. The click is refused with a line and the command
+// asks again; the diameter typed then goes on to the placement prompt.
+TEST_F(WindowTest, AClickOnAnObjectAtANumberPromptKeepsTheCommandAndSaysWhy) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  bool running = false;
+  std::string prompt_after_click, prompt_after_number;
+  w->Run({[&](Window& win) { win.Type("Gifiamerk"); }, [&](Window& win) { win.Type("pick ring"); },
+          [&](Window& win) {
+            const ON_2dPoint top = win.Project({9.5, 0, 1.2});
+            win.Click(top.x, top.y);
+          },
+          [&](Window& win) {
+            running = win.CommandRunning();
+            prompt_after_click = win.PromptText();
+            win.Type("2");
+          },
+          [&](Window& win) {
+            prompt_after_number = win.PromptText();
+            win.PressEscape();
+          },
+          [&](Window& win) { win.PressEscape(); }},
+         true);
+  EXPECT_TRUE(running);
+  EXPECT_EQ(prompt_after_click.rfind("Diameter", 0), 0u) << prompt_after_click;
+  EXPECT_EQ(prompt_after_number.rfind("Location of circle", 0), 0u) << prompt_after_number;
+  EXPECT_EQ(jtest::CountOf(w->HistoryText(), "Nothing under the cursor fits this prompt: a number is asked here.\n"), 1)
+      << w->HistoryText();
+}
+
+// Typing "Thozabax" after Litoudrex had opened replaced the dialog's "12":
+// a dialog that opens beside the window leaves the keyboard with the
+// command line.
+TEST_F(WindowTest, TypingAfterADialogOpenedReachesTheCommandLine) {
+  ServerPointer pointer;
+  if (!pointer.Ready()) GTEST_SKIP() << "no XTest on this display";
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  HWND twelve = nullptr;
+  bool typed_into_editor = false, window_active = false;
+  w->Run({[&](Window& win) {
+            pointer.Click(win.ViewWidth() / 2, win.ViewHeight() / 2);  // the user works in the window (at 0, 0)
+            window_active = Await([&] { return !win.CommandLineText().empty() || win.WindowActive(); });
+            win.Type("Litoudrex");
+          },
+          [&](Window& win) {
+            const HWND d = rhdlg::CurrentDialog();
+            ASSERT_TRUE(d);
+            twelve = rhdlg::FindControl(d, 11021);
+            ASSERT_TRUE(twelve);
+            Await([] { return false; }, 0.3);  // time for the window system to hand the focus on
+            win.TypeKeys("Thozab", false);
+            typed_into_editor = win.CommandLineText().rfind("Thozab", 0) == 0;  // completed inline as typed
+            win.TypeKeys("ax", true);
+          }},
+         true);
+  EXPECT_TRUE(window_active);
+  EXPECT_TRUE(typed_into_editor);
+  EXPECT_EQ(rhdlg::ShownValue(twelve), L"12");
+  EXPECT_NE(w->HistoryText().find("Command: Thozabax\n"), std::string::npos) << w->HistoryText();
+  w.reset();
+  rhdlg::DestroyAllDialogs();
+}
+
+// The history says what changed, briefly: a click at a point prompt gives
+// at most six significant digits, a click that selects writes one line,
+// Escape at the command prompt clears the selection with one line.
+TEST_F(WindowTest, ClicksAndEscapeWriteOneShortLineEach) {
+  AddBox("a", {0, 0, 0}, {10, 10, 4});
+  AddBox("b", {20, 0, 0}, {30, 10, 4});
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  std::string point_line;
+  w->Run({[&](Window& win) {
+            win.ZoomExtents();
+            const ON_2dPoint a = win.Project({5, 5, 4});
+            win.Click(a.x, a.y);
+          },
+          [&](Window& win) {
+            const ON_2dPoint b = win.Project({25, 5, 4});
+            win.Click(b.x, b.y);
+          },
+          [&](Window& win) { win.PressEscape(); }, [&](Window& win) { win.Type("Line"); },
+          [&](Window& win) {
+            const ON_2dPoint p = win.Project({3.3, 7.7, 0});
+            win.Click(p.x + 0.37, p.y + 0.21);
+          },
+          [&](Window& win) { win.PressEscape(); }},
+         true);
+  const std::string h = w->HistoryText();
+  // The selection before goes with the click that selects another object.
+  EXPECT_NE(h.find("Command: Select a\nCommand: Select b\nCommand: SelNone\n"), std::string::npos) << h;
+  EXPECT_EQ(jtest::CountOf(h, "SelNone"), 1) << h;
+  EXPECT_TRUE(Doc().SelectedObjects().empty());
+  point_line = PointAnswerOf(h, "Start of line");
+  ASSERT_FALSE(point_line.empty()) << h;
+  std::string digits;  // each coordinate's digits after its leading zeros
+  for (char ch : point_line + ",") {
+    if (ch == ',') {
+      EXPECT_LE(digits.size(), 6u) << point_line;
+      digits.clear();
+    } else if (std::isdigit((unsigned char)ch) && !(ch == '0' && digits.empty())) {
+      digits += ch;
+    } else if (!std::isdigit((unsigned char)ch)) {
+      EXPECT_TRUE(ch == '.' || ch == '-') << point_line;  // no exponent
+    }
+  }
+}
+
+}  // namespace

@@ -8,8 +8,11 @@
 //          or a registry rewrite dropped a line it did not change.
 // Everything else (read, or refused with a message) is fine. Mutants that
 // show a fault are kept in the work folder.
+// The format "made" is no mutant but documents made by commands with random
+// values (stones on the example ring and on its plate): each saved document
+// must reopen and save byte for byte, twice.
 //
-//   build/bin/fuzz_readers [--count N] [--seed S] [--jobs J] [--formats jcd,step,...]
+//   build/bin/fuzz_readers [--count N] [--seed S] [--jobs J] [--formats jcd,step,...,made]
 //                          [--jcad build/bin/jcad] [--plugins build/plugins] [--work DIR]
 //
 // Not part of the tests: a run of 300 mutants per format takes some minutes.
@@ -48,7 +51,7 @@ struct Options {
   std::string plugins;  // the program's plug-in folder (default: beside jcad, ../plugins)
   std::string work = "/tmp/jcad-fuzz";
   std::string source = JCAD_SOURCE_DIR;
-  std::vector<std::string> formats = {"jcd", "step", "igs", "brep", "stl", "obj", "QD_3Info", "registry"};
+  std::vector<std::string> formats = {"jcd", "step", "igs", "brep", "stl", "obj", "QD_3Info", "registry", "made"};
 };
 
 [[noreturn]] void Die(const std::string& why) {
@@ -226,6 +229,55 @@ bool RegistryKept(const std::string& before, const std::string& after) {
   return true;
 }
 
+// A script that makes a document on the example ring (its band is #1, its
+// plate #2): a stone at a random place (Plimuraith), or a brilliant on a
+// random circle drawn on the plate (Bratotand, Raineichalt; the circle is
+// #3 in a fresh process).
+std::string MadeScript(std::mt19937& rng) {
+  auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  auto num = [](double v) {
+    char buf[32];
+    snprintf(buf, sizeof buf, "%.4f", v);
+    return std::string(buf);
+  };
+  switch (std::uniform_int_distribution<int>(0, 2)(rng)) {
+    case 0:
+      return "Plimuraith\n" + num(uniform(-20, 20)) + "," + num(uniform(-20, 20)) + "," + num(uniform(-5, 5)) + "\n" +
+             num(uniform(0.5, 4)) + "\n";
+    default: {
+      const bool flip = uniform(0, 1) < 0.5;
+      const char* command = uniform(0, 1) < 0.5 ? "Bratotand" : "Raineichalt";
+      return "Circle\n" + num(uniform(-8, 8)) + "," + num(uniform(-8, 8)) + ",0\n" + num(uniform(0.3, 3)) + "\n" +
+             command + "\npick #3\nEnter\npick #2\n" + (flip ? "Flip=Yes\n" : "") + "Enter\n";
+    }
+  }
+}
+
+// One made document, in its own folder. Returns "" when fine (or when the
+// command refused its values), else the fault.
+std::string TryMade(const Options& o, const std::string& script, const std::string& dir) {
+  mkdir(dir.c_str(), 0755);
+  mkdir((dir + "/public").c_str(), 0755);
+  WriteFile(dir + "/make.jcs", script + "Save " + dir + "/made.jcd\n");
+  const Outcome made =
+      RunJcad(o, dir, {"--plugins", o.plugins, "--open", o.source + "/examples/ring.jcd", "--script", dir + "/make.jcs"});
+  if (made.crashed) return "crash while making the document";
+  if (made.hung) return "hang (over 20 s) while making the document";
+  if (made.exit_code != 0) return std::string();  // values the command refuses: nothing to check
+  std::string from = dir + "/made.jcd";
+  for (const char* next : {"once", "twice"}) {
+    const std::string to = dir + "/" + next + ".jcd";
+    WriteFile(dir + "/save.jcs", "Save " + to + "\n");
+    const Outcome r = RunJcad(o, dir, {"--plugins", NoPlugins(o), "--open", from, "--script", dir + "/save.jcs"});
+    if (r.crashed) return "crash on reopening the made document";
+    if (r.hung) return "hang on reopening the made document";
+    if (r.exit_code != 0) return "lost: the made document does not reopen";
+    if (ReadFile(to) != ReadFile(dir + "/made.jcd")) return "lost: the made document does not reopen unchanged";
+    from = to;
+  }
+  return std::string();
+}
+
 // One mutant, in its own folder. Returns "" when fine, else the fault.
 std::string Try(const Options& o, const std::string& format, const std::string& bytes, const std::string& dir) {
   mkdir(dir.c_str(), 0755);
@@ -294,11 +346,12 @@ int main(int argc, char** argv) {
   const std::map<std::string, std::string> seeds = MakeSeeds(o);
   int faults = 0;
   for (const std::string& format : o.formats) {
+    const bool made = format == "made";
     const auto seed = seeds.find(format);
-    if (seed == seeds.end()) Die("no seed for the format " + format);
+    if (!made && seed == seeds.end()) Die("no seed for the format " + format);
     std::mt19937 rng(o.seed);
-    std::vector<std::string> mutants;
-    for (int k = 0; k < o.count; k++) mutants.push_back(Mutate(seed->second, rng));
+    std::vector<std::string> mutants;  // for "made", the scripts
+    for (int k = 0; k < o.count; k++) mutants.push_back(made ? MadeScript(rng) : Mutate(seed->second, rng));
     std::vector<std::string> found(mutants.size());
     std::vector<std::thread> pool;
     std::atomic<size_t> next{0};
@@ -306,7 +359,7 @@ int main(int argc, char** argv) {
       pool.emplace_back([&] {
         for (size_t k; (k = next++) < mutants.size();) {
           const std::string dir = o.work + "/" + format + "-" + std::to_string(k);
-          found[k] = Try(o, format, mutants[k], dir);
+          found[k] = made ? TryMade(o, mutants[k], dir) : Try(o, format, mutants[k], dir);
           if (found[k].empty()) (void)system(("rm -rf '" + dir + "'").c_str());
         }
       });

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionSlider>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -73,12 +74,35 @@ QRect Pixels(int x, int y, int cx, int cy) {
 
 DWORD ButtonType(const rhdlg::ControlState& c) { return c.style & BS_TYPEMASK; }
 
-// One control as the template places it, in pixels.
+// One control as the template places it, in pixels. Labels and combo
+// boxes are fitted to their texts.
 struct Placed {
   QWidget* widget = nullptr;
   QRect rect;
   bool label = false, group_box = false;
 };
+
+// A combo box's width beyond its text: frame, margins and the arrow.
+int ComboChrome(const QComboBox* cb) {
+  QStyleOptionComboBox opt;
+  opt.initFrom(cb);
+  opt.editable = cb->isEditable();
+  opt.frame = cb->hasFrame();
+  return cb->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(0, cb->fontMetrics().height()), cb).width();
+}
+
+// The width a control's text needs in a font: a label's text; a combo
+// box's widest entry (or its edit's text) with the box around it. Zero for
+// other controls.
+int NeededWidth(const QWidget* w, const QFont& font) {
+  if (const auto* l = qobject_cast<const QLabel*>(w)) return TextWidth(font, l->text());
+  if (const auto* cb = qobject_cast<const QComboBox*>(w)) {
+    int widest = cb->isEditable() ? TextWidth(font, cb->currentText()) : 0;
+    for (int i = 0; i < cb->count(); i++) widest = std::max(widest, TextWidth(font, cb->itemText(i)));
+    return widest > 0 ? widest + ComboChrome(cb) : 0;
+  }
+  return 0;
+}
 
 // Where the labels stand so that each shows its whole text in the font:
 // a label wider than its template rectangle grows (along its alignment
@@ -113,15 +137,15 @@ bool ArrangeLabels(const std::vector<Placed>& controls, const QSize& dialog, con
   bool all = true;
   for (size_t i = 0; i < controls.size(); i++) {
     const Placed& p = controls[i];
-    const QLabel* label = p.label ? qobject_cast<const QLabel*>(p.widget) : nullptr;
-    if (!label) continue;
+    if (!p.label) continue;
+    const QLabel* label = qobject_cast<const QLabel*>(p.widget);
     const QRect r = (*rects)[i];
-    const int need = TextWidth(font, label->text()) - r.width();
+    const int need = NeededWidth(p.widget, font) - r.width();
     if (need <= 0) continue;
     const int half = need / 2;
     const QRect right(r.adjusted(0, 0, need, 0)), left(r.adjusted(-need, 0, 0, 0)),
         centre(r.adjusted(-half, 0, need - half, 0));
-    const Qt::Alignment align = label->alignment() & Qt::AlignHorizontal_Mask;
+    const Qt::Alignment align = label ? label->alignment() & Qt::AlignHorizontal_Mask : Qt::AlignLeft;
     const std::vector<QRect> tries = align & Qt::AlignRight     ? std::vector<QRect>{left, centre, right}
                                      : align & Qt::AlignHCenter ? std::vector<QRect>{centre, right, left}
                                                                 : std::vector<QRect>{right, centre, left};
@@ -311,8 +335,15 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
         if (m_pressed && qobject_cast<QSlider*>(o) && HandleOf(o) == m_pressed) {
           HWND h = m_pressed;
           m_pressed = nullptr;
+          // A release that rebuilt the model says so in the history, once.
+          const QString title = WindowOf(o) ? WindowOf(o)->windowTitle() : QString();
+          CRhinoDoc* doc = RhinoApp().ActiveDoc();
+          const int before = doc ? doc->ObjectCount(true) : 0;
           std::string err;
           rhdlg::TrackRelease(h, &err);
+          doc = RhinoApp().ActiveDoc();
+          if (doc && doc->ObjectCount(true) != before)
+            RhinoApp().PrintText("Dialog " + title.toStdString() + ": model rebuilt\n");
         }
         return false;
       case QEvent::Wheel:
@@ -410,7 +441,8 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
       m_handles[cw] = c.hwnd;
       const bool box = c.cls == ControlClass::button && ButtonType(c) == BS_GROUPBOX;
       if (box) boxes.push_back(cw);
-      w->m_placed.push_back({cw, r, c.cls == ControlClass::static_text, box});
+      w->m_placed.push_back(
+          {cw, r, c.cls == ControlClass::static_text || c.cls == ControlClass::combo_box, box});
     }
     for (QWidget* b : boxes) b->lower();
     w->setEnabled(!m_waiting);
@@ -607,6 +639,7 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
         if (shown != items) {
           cb->clear();
           cb->addItems(items);
+          labels_changed = true;
         }
         cb->setCurrentIndex(c.cur_sel);
         if (cb->isEditable()) ShowEditText(cb->lineEdit(), text);
@@ -614,8 +647,13 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
     }
     if (labels_changed || w->m_language != RhinoApp().LanguageId()) w->FitLabels();
     bool shown_now = false;
+    // A dialog opened beside the modelling window leaves the keyboard there:
+    // what the user types next still reaches the command line.
+    QWidget* main = MainWindow();
+    const bool beside_window = main && main->isVisible();
     if (s.visible && !w->isVisible()) {
       Place(w);
+      w->setAttribute(Qt::WA_ShowWithoutActivating, beside_window);
       w->show();
       shown_now = true;
     }
@@ -632,7 +670,7 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
     if (s.visible && s.active) {
       if (OnScreen() && activated) {
         w->raise();
-        w->activateWindow();
+        if (!(shown_now && beside_window)) w->activateWindow();
       }
       if (focus && focus->isVisible()) {
         // An edit the dialog gives the focus to (a key, the first tab stop)
@@ -697,6 +735,17 @@ WidgetInfo Widget(HWND h) {
     info.first_shown = e->cursorPositionAt(QPoint(inside.left() + kEditMargin, inside.center().y()));
   }
   if (auto* l = qobject_cast<QLabel*>(w)) info.text_width = TextWidth(l->font(), l->text());
+  if (auto* cb = qobject_cast<QComboBox*>(w)) {
+    for (int i = 0; i < cb->count(); i++) info.text_width = std::max(info.text_width, TextWidth(cb->font(), cb->itemText(i)));
+    // The room the style leaves for the text, inside the frame, left of the arrow.
+    QStyleOptionComboBox opt;
+    opt.initFrom(cb);
+    opt.editable = cb->isEditable();
+    opt.frame = cb->hasFrame();
+    constexpr int kLabelInset = 1;  // pixels each side: the common style draws the entry inside its edit field
+    info.text_room =
+        cb->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, cb).width() - 2 * kLabelInset;
+  }
   if (auto* sl = qobject_cast<QSlider*>(w)) {
     info.value = sl->value();
     info.minimum_at_top = sl->orientation() == Qt::Vertical && sl->invertedAppearance();

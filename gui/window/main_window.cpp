@@ -11,7 +11,14 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QColorDialog>
+#include <QComboBox>
 #include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QPainter>
+#include <QScreen>
+#include <QToolButton>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -25,6 +32,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -40,10 +48,28 @@ std::string U(const std::wstring& s) { return ON_WideToUtf8(s); }
 QString Q(const std::wstring& s) { return QString::fromStdWString(s); }
 QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
 
+// A clicked point as its answer line: six significant digits of its
+// largest coordinate, the others to the same places (a pixel is far
+// coarser), no "-0".
 std::string Coords(const ON_3dPoint& p) {
-  char buf[128];
-  snprintf(buf, sizeof buf, "%.17g,%.17g,%.17g", p.x, p.y, p.z);
-  return buf;
+  const double largest = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+  if (!std::isfinite(largest)) return "0,0,0";
+  constexpr int kDigits = 6, kMostPlaces = 12;  // places at most, for points next to the origin
+  const int places =
+      largest > 0 ? std::clamp(kDigits - 1 - (int)std::floor(std::log10(largest)), 0, kMostPlaces) : 0;
+  std::string out;
+  for (double v : {p.x, p.y, p.z}) {
+    char buf[64];
+    snprintf(buf, sizeof buf, "%.*f", places, v);
+    std::string t = buf;
+    if (t.find('.') != std::string::npos) {
+      t.erase(t.find_last_not_of('0') + 1);
+      if (t.back() == '.') t.pop_back();
+    }
+    if (t == "-0") t = "0";
+    out += (out.empty() ? "" : ",") + t;
+  }
+  return out;
 }
 
 int ViewIndex(StandardView v) { return (int)v; }
@@ -86,6 +112,17 @@ const struct {
     {"The document has unsaved changes. Save them?", "ドキュメントに保存されていない変更があります。保存しますか?"},
     {"Don't save", "保存しない"},
     {"Cancel", "キャンセル"},
+    {"Top", "上面"},
+    {"Front", "正面"},
+    {"Right", "右側面"},
+    {"Perspective", "パース"},
+    {"Command:", "コマンド:"},
+    {"New layer...", "新規レイヤー..."},
+    {"New layer", "新規レイヤー"},
+    {"Name of the new layer:", "新しいレイヤーの名前:"},
+    {"Layer colour", "レイヤーの色"},
+    {"The current layer; its list makes another current", "現在のレイヤー。リストから別のレイヤーを現在のレイヤーに"},
+    {"The current layer's colour", "現在のレイヤーの色"},
 };
 
 // A text of the window in the language chosen.
@@ -109,6 +146,23 @@ QSurfaceFormat ViewFormat() {
   fmt.setVersion(4, 5);
   fmt.setProfile(QSurfaceFormat::CoreProfile);
   return fmt;
+}
+
+// A view's name in the language chosen, as its corner shows it.
+QString ViewTitle(StandardView v) {
+  static const char* const kNames[] = {"Top", "Front", "Right", "Perspective"};
+  return Tx(kNames[(int)v]);
+}
+
+// A small square of a colour, for the layer box.
+QIcon Swatch(const ON_Color& c) {
+  constexpr int kSwatchPixels = 12;
+  QPixmap p(kSwatchPixels, kSwatchPixels);
+  p.fill(QColor(c.Red(), c.Green(), c.Blue()));
+  QPainter painter(&p);
+  painter.setPen(QColor(60, 60, 60));
+  painter.drawRect(0, 0, kSwatchPixels - 1, kSwatchPixels - 1);
+  return QIcon(p);
 }
 
 const wchar_t* ViewName(StandardView v) {
@@ -354,9 +408,25 @@ MainWindow::MainWindow(JHost& host, const WindowOptions& options)
   m_editor->setCompleter(m_completer);
   m_editor->installEventFilter(this);
   connect(m_editor, &QLineEdit::returnPressed, this, [this] { OnEditorReturn(); });
+  // The layer box beside the command line: the current layer with its
+  // colour, its list to make another current, and New; the button beside
+  // it colours the current layer.
+  auto* line = new QHBoxLayout();
+  line->setSpacing(4);
+  m_layer_box = new QComboBox(panel);
+  m_layer_box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  m_layer_box->setMinimumContentsLength(12);
+  m_layer_box->setFocusPolicy(Qt::NoFocus);
+  connect(m_layer_box, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { LayerChosen(i); });
+  m_layer_colour = new QToolButton(panel);
+  m_layer_colour->setFocusPolicy(Qt::NoFocus);
+  connect(m_layer_colour, &QToolButton::clicked, this, [this] { ColourCurrentLayer(); });
+  line->addWidget(m_editor, 1);
+  line->addWidget(m_layer_box);
+  line->addWidget(m_layer_colour);
   lay->addWidget(m_history, 1);
   lay->addWidget(m_prompt);
-  lay->addWidget(m_editor);
+  lay->addLayout(line);
   split->addWidget(panel);
   split->setStretchFactor(0, 4);
   split->setStretchFactor(1, 1);
@@ -382,6 +452,7 @@ MainWindow::MainWindow(JHost& host, const WindowOptions& options)
   OnHistory(RhinoApp().History());
   DocumentChanged(RhinoApp().ActiveDoc());
   m_engine->SetStandardView(options.view);
+  m_engine->SetViewName(ViewTitle(options.view).toStdString());
   CRhinoViewport& vp = RhinoApp().ActiveView()->ActiveViewport();
   vp.m_name = ViewName(options.view);
   const PlaneStack& stack = m_cplanes[ViewIndex(options.view)];
@@ -428,6 +499,7 @@ void MainWindow::DocumentChanged(CRhinoDoc* doc) {
   });
   m_engine->UpdateGrips();
   UpdateTitle();
+  UpdateLayerBox();
 }
 
 void MainWindow::BuildMenus() {
@@ -447,12 +519,20 @@ void MainWindow::BuildMenus() {
   };
   host(file, "&New", QKeySequence::New, [this] {
     // Asked before, not again when the line runs.
-    if (!m_at_top || !m_waiting || !ConfirmUnsaved()) return;
+    if (!m_at_top || !m_waiting) return;
+    if (!ConfirmUnsaved()) {
+      Say("New: cancelled; the document and its changes are kept.");
+      return;
+    }
     m_unsaved_answered = true;
     HostAction("New");
   });
   host(file, "&Open...", QKeySequence::Open, [this] {
-    if (!m_at_top || !m_waiting || !ConfirmUnsaved()) return;
+    if (!m_at_top || !m_waiting) return;
+    if (!ConfirmUnsaved()) {
+      Say("Open: cancelled; the document and its changes are kept.");
+      return;
+    }
     m_unsaved_answered = true;
     // An exchange file opens as a new document of what it holds.
     if (!AskPath(Tx("Open"), tr("Documents (*.jcd);;Exchange files (*.step *.stp *.iges *.igs *.brep *.stl)"), false,
@@ -527,10 +607,97 @@ void MainWindow::Retranslate() {
   if (id == m_language) return;
   m_language = id;
   for (const auto& n : m_named) n.first->setText(Tx(n.second));
+  m_engine->SetViewName(ViewTitle(m_engine->CurrentView()).toStdString());
+  m_layer_key.clear();
+  UpdateLayerBox();
 }
 
 void MainWindow::UpdateMenus() {
   for (QAction* a : m_host_actions) a->setEnabled(m_at_top && m_waiting);
+  m_layer_box->setEnabled(m_at_top && m_waiting);
+  m_layer_colour->setEnabled(m_at_top && m_waiting);
+}
+
+// The layer box shows the document's layers (by a key of what it shows,
+// rebuilt only when that changed), the current one chosen.
+void MainWindow::UpdateLayerBox() {
+  CRhinoDoc* doc = RhinoApp().ActiveDoc();
+  std::string key;
+  int current = -1;
+  if (doc) {
+    const CRhinoLayerTable& t = doc->LayerTable();
+    for (int i = 0; i < t.LayerCount(); i++)
+      if (!t[i].m_deleted)
+        key += std::to_string(i) + U(t[i].m_name.Str()) + "/" + std::to_string((unsigned int)t[i].m_color) +
+               (t[i].m_visible ? "v" : "h") + (t[i].m_locked ? "l" : "u") + "\n";
+    current = t.CurrentLayerIndex();
+    key += "current " + std::to_string(current);
+  }
+  if (key == m_layer_key) return;
+  m_layer_key = key;
+  const QSignalBlocker block(m_layer_box);
+  m_layer_box->clear();
+  if (!doc) return;
+  const CRhinoLayerTable& t = doc->LayerTable();
+  for (int i = 0; i < t.LayerCount(); i++) {
+    if (t[i].m_deleted) continue;
+    m_layer_box->addItem(Swatch(t[i].m_color), Q(t[i].m_name.Str()), i);
+    if (i == current) m_layer_box->setCurrentIndex(m_layer_box->count() - 1);
+  }
+  m_layer_box->addItem(Tx("New layer..."), -1);
+  m_layer_box->setToolTip(Tx("The current layer; its list makes another current"));
+  m_layer_colour->setToolTip(Tx("The current layer's colour"));
+  if (current >= 0 && current < t.LayerCount()) m_layer_colour->setIcon(Swatch(t[current].m_color));
+}
+
+// An entry of the layer box chosen: a layer becomes current (as the line
+// Layer NAME makes it), New asks for a name and makes that layer current.
+void MainWindow::LayerChosen(int entry) {
+  const int layer = m_layer_box->itemData(entry).toInt();
+  CRhinoDoc* doc = RhinoApp().ActiveDoc();
+  std::string name;
+  if (layer < 0) {
+    if (m_ask_layer_name)
+      name = m_ask_layer_name();
+    else
+      name = QInputDialog::getText(this, Tx("New layer"), Tx("Name of the new layer:")).toStdString();
+  } else if (doc && layer < doc->LayerTable().LayerCount() && layer != doc->LayerTable().CurrentLayerIndex()) {
+    name = U(doc->LayerTable()[layer].m_name.Str());
+  }
+  // The box shows the current layer until the line has run.
+  m_layer_key.clear();
+  UpdateLayerBox();
+  name = rhget::Trim(name);
+  if (name.empty()) return;
+  if (name.find('"') != std::string::npos) {
+    Say("A layer name with a double quote cannot be given to Layer.");
+    return;
+  }
+  HostAction("Layer \"" + name + "\"");
+}
+
+// The colour button: the current layer takes the colour chosen.
+void MainWindow::ColourCurrentLayer() {
+  CRhinoDoc* doc = RhinoApp().ActiveDoc();
+  if (!doc || !m_at_top || !m_waiting) return;
+  const CRhinoLayerTable& t = doc->LayerTable();
+  const int current = t.CurrentLayerIndex();
+  if (current < 0 || current >= t.LayerCount()) return;
+  ON_Color c = t[current].m_color;
+  const std::string name = U(t[current].m_name.Str());
+  if (m_ask_colour) {
+    if (!m_ask_colour(&c)) return;
+  } else {
+    QColor q = QColorDialog::getColor(QColor(c.Red(), c.Green(), c.Blue()), this, Tx("Layer colour"));
+    if (!q.isValid()) return;
+    c = ON_Color(q.red(), q.green(), q.blue());
+  }
+  if (name.find('"') != std::string::npos) {
+    Say("A layer name with a double quote cannot be given to Layer.");
+    return;
+  }
+  HostAction("Layer \"" + name + "\" Colour=" + std::to_string(c.Red()) + "," + std::to_string(c.Green()) + "," +
+             std::to_string(c.Blue()));
 }
 
 // A host command from a menu: typed at the command prompt.
@@ -674,6 +841,10 @@ void MainWindow::ShowPrompt(const std::wstring& prompt) {
     at = f + m_choices[i].shown.size();
   }
   html += Q(prompt.substr(std::min(at, prompt.size()))).toHtmlEscaped();
+  if (m_at_top && prompt == L"Command:") {
+    html = Tx("Command:").toHtmlEscaped();
+    m_prompt_text = Tx("Command:").toStdString();
+  }
   m_prompt->setText("<b>" + html + "</b>");
 
   // Completion: command names at the command prompt, option names at others.
@@ -683,9 +854,7 @@ void MainWindow::ShowPrompt(const std::wstring& prompt) {
       if (const wchar_t* en = c->EnglishCommandName()) words << Q(std::wstring(en));
       if (const wchar_t* lo = c->LocalCommandName()) words << Q(std::wstring(lo));
     }
-    words << "Open" << "Save" << "Import" << "Export" << "SelAll" << "SelNone" << "Select" << "Unselect" << "Delete"
-          << "Undo" << "Redo" << "PointsOn" << "PointsOff" << "New" << "Language" << "ViewImage" << "List"
-          << "Line" << "Polyline" << "Circle" << "Arc" << "Rectangle" << "Curve";
+    for (const std::string& name : JHost::HostCommandNames()) words << Q(name);
   } else {
     for (const auto& c : m_choices) words << Q(c.answer);
   }
@@ -747,6 +916,7 @@ bool MainWindow::WaitLine(const std::wstring& prompt, std::string& line) {
   ShowPrompt(prompt);
   SetUpGetter();
   m_engine->UpdateGrips();
+  UpdateLayerBox();
   m_waiting = true;
   UpdateMenus();
   while (m_lines.empty() && !m_input_closed && !m_finished) {
@@ -785,7 +955,11 @@ void MainWindow::Post(const std::string& line, bool quiet) {
 // long loop serving the window through CRhinoApp::Wait) it goes to the
 // keyboard hooks, where an Escape watcher takes it.
 void MainWindow::EscapePressed() {
-  if (m_waiting || !m_command_running)
+  CRhinoDoc* doc = m_engine->Document();
+  // At the command prompt Escape clears the selection.
+  if (m_waiting && m_at_top && doc && (!doc->SelectedObjects().empty() || !RhinoSelectedGrips(*doc).empty()))
+    Post("SelNone");
+  else if (m_waiting || !m_command_running)
     Post("Esc");
   else
     rhwin::PressKey(VK_ESCAPE);
@@ -903,8 +1077,15 @@ void MainWindow::SelectUnder(double x, double y, Qt::KeyboardModifiers mods) {
     if (!ref.empty()) Post("Unselect " + ref);
     return;
   }
-  if (!add && (!doc->SelectedObjects().empty() || !RhinoSelectedGrips(*doc).empty())) Post("SelNone");
-  if (!ref.empty()) Post("Select " + ref);
+  // One line for one click: the selection before goes at once when an
+  // object is selected in its place, or by SelNone on empty space.
+  const bool selected = !doc->SelectedObjects().empty() || !RhinoSelectedGrips(*doc).empty();
+  if (ref.empty()) {
+    if (!add && selected) Post("SelNone");
+    return;
+  }
+  if (!add && selected) doc->UnselectAll();
+  Post("Select " + ref);
 }
 
 CRhinoGripObject* MainWindow::GripUnder(double x, double y) const {
@@ -948,7 +1129,13 @@ void MainWindow::ViewClicked(double x, double y, Qt::KeyboardModifiers mods) {
     if (PointUnder(x, y, &p, false)) Post(Coords(p));
     return;
   }
-  if (dynamic_cast<const CRhinoGetObject*>(g)) PickUnder(x, y, mods);
+  if (dynamic_cast<const CRhinoGetObject*>(g)) {
+    PickUnder(x, y, mods);
+    return;
+  }
+  // A number prompt takes no object: one under the cursor is not taken.
+  if (g && g->AcceptsNumber() && !m_engine->Pick((int)std::lround(x), (int)std::lround(y)).empty())
+    Say("Nothing under the cursor fits this prompt: a number is asked here.");
 }
 
 void MainWindow::ViewMoved(double x, double y) {
@@ -1070,6 +1257,7 @@ void MainWindow::ShowView(StandardView v) {
   leaving.top = vp.ConstructionPlaneSettings();
   leaving.below = vp.PushedConstructionPlanes();
   m_engine->SetStandardView(v);
+  m_engine->SetViewName(ViewTitle(v).toStdString());
   if (QAction* a = m_view_actions[ViewIndex(v)]) a->setChecked(true);
   vp.m_name = ViewName(v);
   const PlaneStack& shown = m_cplanes[ViewIndex(v)];
@@ -1248,6 +1436,15 @@ std::unique_ptr<Window> Window::Open(JHost& host, const WindowOptions& options, 
   std::unique_ptr<Window> w(new Window());
   w->m_main.reset(new MainWindow(host, options));
   jgui::SetMainWindow(w->m_main.get());
+  // On a screen of 1600 pixels or more the window starts at the screen's
+  // left edge, half way down: the dialogs that open at its right find room
+  // there.
+  constexpr int kRoomyScreen = 1600;
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect room = screen->availableGeometry();
+    if (room.width() >= kRoomyScreen)
+      w->m_main->move(room.left(), room.top() + std::max(0, (room.height() - options.height) / 2));
+  }
   w->m_main->show();
   // Until the view is on screen with its OpenGL context.
   for (int i = 0; i < 200 && !(w->m_main->windowHandle() && w->m_main->windowHandle()->isExposed() &&
@@ -1271,6 +1468,8 @@ Window::~Window() = default;
 int Window::Run(std::vector<Step> steps, bool end_after_steps) {
   m_main->m_ask_unsaved = m_ask_unsaved;
   m_main->m_ask_path = m_ask_path;
+  m_main->m_ask_layer_name = m_ask_layer_name;
+  m_main->m_ask_colour = m_ask_colour;
   return m_main->Run(std::move(steps), end_after_steps, this);
 }
 
@@ -1361,6 +1560,44 @@ void Window::PressEscape() {
 }
 
 bool Window::ClickChoice(const std::string& shown) { return m_main->ClickChoice(shown); }
+
+std::string Window::LayerBoxText() const { return m_main->LayerBox()->currentText().toStdString(); }
+
+std::vector<std::string> Window::LayerBoxEntries() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < m_main->LayerBox()->count(); i++) out.push_back(m_main->LayerBox()->itemText(i).toStdString());
+  return out;
+}
+
+bool Window::ChooseLayerEntry(const std::string& text) {
+  QComboBox* box = m_main->LayerBox();
+  const int i = box->findText(Q(text));
+  if (i < 0 || !box->isEnabled()) return false;
+  box->setCurrentIndex(i);
+  emit box->activated(i);
+  return true;
+}
+
+void Window::ClickLayerColour() { m_main->LayerColourButton()->click(); }
+
+void Window::TypeKeys(const std::string& text, bool enter) {
+  for (const QChar c : Q(text)) {
+    QWidget* to = QApplication::focusWidget();
+    if (!to) to = QApplication::activeWindow();
+    if (!to) return;
+    const int key = c.unicode() < 0x80 ? c.toUpper().unicode() : 0;  // Qt's key codes of ASCII
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(to, &release);
+  }
+  if (!enter) return;
+  QWidget* to = QApplication::focusWidget();
+  if (!to) to = QApplication::activeWindow();
+  if (!to) return;
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(to, &press);
+}
 void Window::ShowView(StandardView v) { m_main->ShowView(v); }
 void Window::ZoomExtents() { m_main->ZoomExtents(); }
 void Window::Close() { m_main->close(); }
@@ -1392,6 +1629,8 @@ double Window::PixelSize(const ON_3dPoint& at) const { return m_main->Engine().P
 int Window::ViewWidth() const { return m_main->Engine().Width(); }
 int Window::ViewHeight() const { return m_main->Engine().Height(); }
 std::string Window::PromptText() const { return m_main->PromptText(); }
+std::string Window::CommandLineText() const { return m_main->Editor()->text().toStdString(); }
+bool Window::WindowActive() const { return m_main->isActiveWindow(); }
 std::vector<std::string> Window::Choices() const { return m_main->ChoiceTexts(); }
 std::string Window::HistoryText() const { return m_main->HistoryText(); }
 const CRhinoDrawFrame* Window::PreviewFrame() const { return m_main->Frame(); }

@@ -19,7 +19,9 @@
 class QEventLoop;
 class QKeyEvent;
 class QAction;
+class QComboBox;
 class QCompleter;
+class QToolButton;
 class QStringListModel;
 
 namespace jwin {
@@ -108,8 +110,12 @@ class MainWindow : public QMainWindow {
   bool Finished() const { return m_finished; }
   std::function<int()> m_ask_unsaved;
   std::function<std::string(const std::string&, const std::string&, const std::string&, std::string*)> m_ask_path;
+  std::function<std::string()> m_ask_layer_name;
+  std::function<bool(ON_Color*)> m_ask_colour;
   bool TriggerMenu(const std::string& text);
   bool MenuChecked(const std::string& text) const;
+  QComboBox* LayerBox() { return m_layer_box; }
+  QToolButton* LayerColourButton() { return m_layer_colour; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -123,6 +129,9 @@ class MainWindow : public QMainWindow {
   void BuildMenus();
   void Retranslate();
   void UpdateMenus();
+  void UpdateLayerBox();
+  void LayerChosen(int entry);
+  void ColourCurrentLayer();
   void ShowPrompt(const std::wstring& prompt);
   void SetUpGetter();
   void NextStep();
@@ -161,6 +170,9 @@ class MainWindow : public QMainWindow {
   QLabel* m_prompt = nullptr;
   QLineEdit* m_editor = nullptr;
   QCompleter* m_completer = nullptr;
+  QComboBox* m_layer_box = nullptr;
+  QToolButton* m_layer_colour = nullptr;
+  std::string m_layer_key;  // what the layer box shows
   QStringListModel* m_completions = nullptr;
   QStringList m_typed;  // lines typed, for the arrow keys
   int m_typed_pos = 0;

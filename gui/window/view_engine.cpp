@@ -35,6 +35,10 @@
 #include <Graphic3d_AspectMarker3d.hxx>
 #include <Graphic3d_AspectText3d.hxx>
 #include <Graphic3d_Group.hxx>
+#include <Graphic3d_LightSet.hxx>
+#include <Graphic3d_ZLayerSettings.hxx>
+#include <V3d_AmbientLight.hxx>
+#include <V3d_DirectionalLight.hxx>
 #include <Graphic3d_Structure.hxx>
 #include <Graphic3d_Text.hxx>
 #include <Graphic3d_TransformPers.hxx>
@@ -64,12 +68,15 @@
 #include <V3d_Viewer.hxx>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <unordered_map>
 
 #include "app/history_lines.h"
+#include "brep/mesh_budget.h"
 #include "brep/occt_bridge.h"
 
 namespace jwin {
@@ -84,6 +91,13 @@ const ON_Color kSelected(255, 234, 0);
 const ON_Color kSelectedEdge(140, 100, 0);  // edges of selected surfaces, thickened
 constexpr double kEdgeWidth = 1.0, kSelectedEdgeWidth = 3.0;
 constexpr double kCurveWidth = 1.5, kSelectedCurveWidth = 3.0;
+// A selected surface keeps its own shading, tinted this far towards the
+// selection colour: a selected curve or edge on it still shows.
+constexpr double kSelectedTint = 0.3;
+// Faces are drawn this far behind their depth (the engine's polygon offset:
+// a slope factor and units of the depth buffer's resolution), so that
+// curves and edges lying in them are drawn whole.
+constexpr float kFaceOffsetFactor = 1.5f, kFaceOffsetUnits = 12.0f;
 const ON_Color kViewName(25, 25, 30);
 constexpr double kGridHalfSize = 50.0;  // grid lines every unit to this distance, major ones every 10
 constexpr int kGridMajorEvery = 10;
@@ -111,6 +125,12 @@ ON_Color ObjectColour(const CRhinoObject& o, bool shaded) {
   return c;
 }
 
+// `a` moved the fraction t of the way to `b`.
+ON_Color Mix(const ON_Color& a, const ON_Color& b, double t) {
+  auto m = [t](int x, int y) { return (int)std::lround(x + (y - x) * t); };
+  return ON_Color(m(a.Red(), b.Red()), m(a.Green(), b.Green()), m(a.Blue(), b.Blue()));
+}
+
 bool LayerLocked(const CRhinoObject& o) {
   const CRhinoDoc* d = o.Document();
   int li = o.Attributes().m_layer_index;
@@ -122,6 +142,12 @@ bool LayerLocked(const CRhinoObject& o) {
 // coarser). Picking does not depend on it: a mesh hit is carried onto the
 // exact surface.
 constexpr double kRelativeDeflection = 0.001;
+// Close up, the meshes of what is on screen are made again once their chord
+// passes a pixel: within half a pixel at the zoom's power-of-two level,
+// never finer than this fraction of the object's size.
+constexpr double kMeshRefinePixels = 1.0;
+constexpr double kMeshPixels = 0.5;
+constexpr double kFinestMesh = 1e-5;
 // Curves and edges are drawn within half a pixel at the current zoom, but
 // never finer than this fraction of their object's size.
 constexpr double kCurvePixels = 0.5;
@@ -298,6 +324,10 @@ struct Entry {
   TopTools_IndexedMapOfShape faces, edges, vertices;
   std::vector<int> edge_of_map;  // engine edge -> layer edge
   double deflection = 0.01;        // of the display meshes
+  double base_deflection = 0.01;   // the relative one, away from close-ups
+  double refused = 0;              // a close-up deflection over the mesh budget (0: none)
+  double size = 0;                 // largest extent of the display copy
+  Bnd_Box box;                     // of the display copy
   double curve_deflection = 0.0;   // of the curve or the edges as drawn (0: not drawn yet)
   bool meshed = false;
   bool shown = false;
@@ -306,7 +336,15 @@ struct Entry {
   bool selected = false;
   unsigned int modes = 0;  // active selection modes (bits)
   RhinoObjectLook look = RhinoObjectLook::view_default;  // the per-object display mode shown
+  std::vector<std::vector<gp_Pnt>> lines;  // a curve's polylines as drawn (for the thick selected look)
 };
+
+// Pushes a shaded object's faces back by the face offset (its own shading
+// aspect, made by setting its material).
+void PushFacesBack(AIS_Shape& s) {
+  if (s.Attributes()->HasOwnShadingAspect())
+    s.Attributes()->ShadingAspect()->Aspect()->SetPolygonOffsets(Aspect_POM_Fill, kFaceOffsetFactor, kFaceOffsetUnits);
+}
 
 Handle(Prs3d_Drawer) Style(const ON_Color& c, int mode) {
   Handle(Prs3d_Drawer) d = new Prs3d_Drawer();
@@ -363,9 +401,20 @@ struct ViewEngine::Impl {
   Handle(Graphic3d_Structure) grips;  // control points and polygons
   Handle(Graphic3d_Structure) band;   // the selection window
   Handle(Graphic3d_Structure) grid;   // under the model: drawn first, no depth test
+  // Selected curves and edges drawn thick, as bands of triangles a few
+  // pixels wide across the line of sight (OpenGL's wide lines are not
+  // there in a core profile): made again when the camera moves.
+  Handle(Graphic3d_Structure) thick;
+  std::string thick_camera;  // the camera the bands were made for (empty: make them)
   Handle(Graphic3d_Structure) name;   // the view's name in its top-left corner
+  // Drawn over everything in the order given, with no depth test: control
+  // points (selected ones last) and text dots.
+  Graphic3d_ZLayerId on_top = Graphic3d_ZLayerId_Topmost;
+  // Objects in the rendered look: the model's depth, their own lights.
+  Graphic3d_ZLayerId rendered = Graphic3d_ZLayerId_Default;
   std::vector<GripSpot> spots;
   std::vector<std::vector<ON_3dPoint>> polygons;
+  Bnd_Box overlay_box, grips_box;  // what the depth range takes in besides the model
   bool ready = false;
   bool full_redraw = true;
   bool has_overlay = false;
@@ -396,6 +445,7 @@ struct ViewEngine::Impl {
     viewer->SetLightOn();
     view = viewer->CreateView();
     view->SetImmediateUpdate(false);
+    view->SetAutoZFitMode(false);  // FitDepth before each frame
     view->SetBackgroundColor(Srgb(kBackground));
     ctx = new AIS_InteractiveContext(viewer);
     ctx->SetAutomaticHilight(false);
@@ -403,6 +453,11 @@ struct ViewEngine::Impl {
     for (Prs3d_TypeOfHighlight t : {Prs3d_TypeOfHighlight_Selected, Prs3d_TypeOfHighlight_LocalSelected}) {
       ctx->HighlightStyle(t)->SetColor(Srgb(kSelected));
       ctx->HighlightStyle(t)->SetDisplayMode(AIS_Shaded);
+      // Picked edges and vertices' wires as thick as selected curves.
+      const Handle(Prs3d_Drawer)& h = ctx->HighlightStyle(t);
+      h->SetWireAspect(new Prs3d_LineAspect(Srgb(kSelected), Aspect_TOL_SOLID, kSelectedCurveWidth));
+      h->SetFreeBoundaryAspect(new Prs3d_LineAspect(Srgb(kSelected), Aspect_TOL_SOLID, kSelectedCurveWidth));
+      h->SetUnFreeBoundaryAspect(new Prs3d_LineAspect(Srgb(kSelected), Aspect_TOL_SOLID, kSelectedCurveWidth));
     }
     Handle(Prs3d_Drawer) def = ctx->DefaultDrawer();
     def->SetFaceBoundaryDraw(true);
@@ -411,6 +466,7 @@ struct ViewEngine::Impl {
     def->VIsoAspect()->SetNumber(0);
     def->SetTypeOfDeflection(Aspect_TOD_ABSOLUTE);
     def->SetDeviationAngle(kAngle);
+    def->ShadingAspect()->Aspect()->SetPolygonOffsets(Aspect_POM_Fill, kFaceOffsetFactor, kFaceOffsetUnits);
     // Breps carry their display meshes: nothing is meshed by the viewer,
     // neither shown nor highlighted.
     def->SetAutoTriangulation(false);
@@ -420,14 +476,68 @@ struct ViewEngine::Impl {
     overlay->SetInfiniteState(true);
     overlay->SetMutable(true);
     overlay->Display();
+    AddLayers();
+    thick = new Graphic3d_Structure(viewer->StructureManager());
+    thick->SetInfiniteState(true);
+    thick->SetMutable(true);
+    thick->Display();
     for (Handle(Graphic3d_Structure)* st : {&grips, &band, &grid, &name}) {
       *st = new Graphic3d_Structure(viewer->StructureManager());
       (*st)->SetZLayer(st == &grid ? Graphic3d_ZLayerId_BotOSD
-                                   : st == &name ? Graphic3d_ZLayerId_TopOSD : Graphic3d_ZLayerId_Topmost);
+                       : st == &name ? Graphic3d_ZLayerId_TopOSD
+                       : st == &grips ? on_top : Graphic3d_ZLayerId_Topmost);
       (*st)->SetInfiniteState(true);
       (*st)->SetMutable(true);
       (*st)->Display();
     }
+  }
+
+  // The depth range: the model's, taking in the preview and the control
+  // points (previews off the model's plane would be clipped otherwise).
+  void FitDepth() {
+    view->ZFitAll();
+    Bnd_Box extra = overlay_box;
+    extra.Add(grips_box);
+    if (extra.IsVoid()) return;
+    Bnd_Box scene = view->View()->MinMaxValues(false), graphic = view->View()->MinMaxValues(true);
+    scene.Add(extra);
+    graphic.Add(extra);
+    try {
+      view->Camera()->ZFitAll(1.0, scene, graphic);
+    } catch (Standard_Failure&) {
+    }
+  }
+
+  // The layer over everything without depth test, and the rendered look's
+  // layer with its lights: a light at the eye (a highlight on what faces
+  // the viewer), a key light from over the viewer's left shoulder, a fill
+  // light from the right and a little ambient light, all turning with the
+  // camera, so that each face's brightness follows its normal.
+  void AddLayers() {
+    Graphic3d_ZLayerSettings top = viewer->ZLayerSettings(Graphic3d_ZLayerId_Topmost);
+    top.SetName("on top");
+    top.SetEnableDepthTest(false);
+    top.SetEnableDepthWrite(false);
+    if (!viewer->InsertLayerAfter(on_top, top, Graphic3d_ZLayerId_Topmost)) on_top = Graphic3d_ZLayerId_Topmost;
+    Graphic3d_ZLayerSettings lit = viewer->ZLayerSettings(Graphic3d_ZLayerId_Default);
+    lit.SetName("rendered");
+    lit.SetClearDepth(false);
+    Handle(Graphic3d_LightSet) lights = new Graphic3d_LightSet();
+    Handle(V3d_AmbientLight) ambient = new V3d_AmbientLight(Quantity_Color(0.22, 0.22, 0.22, Quantity_TOC_RGB));
+    Handle(V3d_DirectionalLight) eye = new V3d_DirectionalLight(gp_Dir(0.0, 0.0, -1.0));
+    eye->SetHeadlight(true);
+    eye->SetIntensity(0.5f);
+    Handle(V3d_DirectionalLight) key = new V3d_DirectionalLight(gp_Dir(0.35, -0.45, -1.0));
+    key->SetHeadlight(true);
+    key->SetIntensity(0.55f);
+    Handle(V3d_DirectionalLight) fill = new V3d_DirectionalLight(gp_Dir(-1.0, 0.1, -0.35));
+    fill->SetHeadlight(true);
+    fill->SetIntensity(0.3f);
+    for (const Handle(Graphic3d_CLight)& l : {Handle(Graphic3d_CLight)(ambient), Handle(Graphic3d_CLight)(eye),
+                                              Handle(Graphic3d_CLight)(key), Handle(Graphic3d_CLight)(fill)})
+      lights->Add(l);
+    lit.SetLights(lights);
+    if (!viewer->InsertLayerAfter(rendered, lit, Graphic3d_ZLayerId_Default)) rendered = Graphic3d_ZLayerId_Default;
   }
 
   // The grid on a construction plane, in the underlay: the model covers it.
@@ -452,7 +562,11 @@ struct ViewEngine::Impl {
     Handle(Graphic3d_Group) g = name->NewGroup();
     g->SetTransformPersistence(
         new Graphic3d_TransformPers(Graphic3d_TMF_2d, Aspect_TOTP_LEFT_UPPER, Graphic3d_Vec2i(8, 20)));
-    Handle(Graphic3d_AspectText3d) asp = new Graphic3d_AspectText3d(Srgb(kViewName), "sans-serif", 1.0, 0.0);
+    // A name in Japanese takes a Japanese font.
+    bool ascii = true;
+    for (const char* c = text; *c; c++) ascii = ascii && (unsigned char)*c < 0x80;
+    Handle(Graphic3d_AspectText3d) asp =
+        new Graphic3d_AspectText3d(Srgb(kViewName), ascii ? "sans-serif" : "IPAGothic", 1.0, 0.0);
     g->SetGroupPrimitivesAspect(asp);
     Handle(Graphic3d_Text) t = new Graphic3d_Text(14.0f);
     t->SetText(text);
@@ -547,6 +661,8 @@ struct ViewEngine::Impl {
         if (sp.selected == sel) pts.push_back(sp.at);
       Markers(grips, pts, sel ? kGripSelected : kGrip, kGripMarkerScale, Aspect_TOM_POINT);
     }
+    grips_box.SetVoid();
+    for (const GripSpot& sp : spots) grips_box.Add(occt_bridge::ToPnt(sp.at));
     view->InvalidateImmediate();
     return true;
   }
@@ -566,23 +682,137 @@ struct ViewEngine::Impl {
       TopExp::MapShapes(e.shape, TopAbs_VERTEX, e.vertices);
       // The layer's display meshes keep to its triangle budget: an object
       // over it is drawn coarser and the layer says so once.
+      BRepBndLib::Add(e.shape, e.box);
       const double size = Size(e.shape);
       const double defl = size > 0 ? kRelativeDeflection * size : 0.01;
-      const std::vector<std::shared_ptr<const ON_Mesh>> meshes = b->DisplayMeshes(defl);
-      e.deflection = defl;
-      BRep_Builder builder;
-      for (int i = 1; i <= e.faces.Extent() && i <= (int)meshes.size(); i++) {
-        if (!meshes[i - 1]) continue;
-        const TopoDS_Face& f = TopoDS::Face(e.faces(i));
-        Handle(Poly_Triangulation) t = FaceTriangulation(f, *meshes[i - 1], defl);
-        if (!t.IsNull()) builder.UpdateFace(f, t);
-      }
+      e.size = size;
+      e.base_deflection = defl;
+      SetMeshes(e, b->DisplayMeshes(defl), defl);
       e.meshed = true;
     } catch (Standard_Failure&) {
       e.shape.Nullify();
       return false;
     }
     return true;
+  }
+
+  // Puts display meshes made at `defl` on the display copy's faces.
+  static void SetMeshes(Entry& e, const std::vector<std::shared_ptr<const ON_Mesh>>& meshes, double defl) {
+    BRep_Builder builder;
+    for (int i = 1; i <= e.faces.Extent() && i <= (int)meshes.size(); i++) {
+      if (!meshes[i - 1]) continue;
+      const TopoDS_Face& f = TopoDS::Face(e.faces(i));
+      Handle(Poly_Triangulation) t = FaceTriangulation(f, *meshes[i - 1], defl);
+      if (!t.IsNull()) builder.UpdateFace(f, t);
+    }
+    e.deflection = defl;
+  }
+
+  // ------------------------------------------------------------ close-ups
+
+  // A brep's meshes made again at another deflection, on a worker thread:
+  // the geometry is held while they are made, and they are used only while
+  // the object still shows that geometry.
+  struct Remesh {
+    const CRhinoObject* obj = nullptr;
+    std::shared_ptr<ON_Geometry> geometry;
+    double deflection = 0;
+    std::vector<std::shared_ptr<const ON_Mesh>> meshes;
+    bool made = false;
+  };
+  std::future<std::vector<Remesh>> remeshing;
+  double mesh_pixel = 0;  // world units per pixel the meshes were last chosen for
+
+  // Whether any of a box shows in the view.
+  bool OnScreen(const Bnd_Box& b) const {
+    if (b.IsVoid()) return false;
+    const Handle(Graphic3d_Camera)& cam = view->Camera();
+    double x0, y0, z0, x1, y1, z1;
+    b.Get(x0, y0, z0, x1, y1, z1);
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (int k = 0; k < 8; k++) {
+      const gp_Pnt p(k & 1 ? x1 : x0, k & 2 ? y1 : y0, k & 4 ? z1 : z0);
+      if (!cam->IsOrthographic() && gp_Vec(cam->Eye(), p).Dot(gp_Vec(cam->Direction())) <= 0) return true;
+      const gp_Pnt n = cam->Project(p);
+      lo[0] = std::min(lo[0], n.X()), hi[0] = std::max(hi[0], n.X());
+      lo[1] = std::min(lo[1], n.Y()), hi[1] = std::max(hi[1], n.Y());
+    }
+    return hi[0] >= -1 && lo[0] <= 1 && hi[1] >= -1 && lo[1] <= 1;
+  }
+
+  // The deflection an entry's meshes should have at `pixel` world units a
+  // pixel: its relative one, or within half a pixel once that one's chord
+  // passes a pixel while the object is on screen (kept while it is off).
+  double WantedDeflection(const Entry& e, double pixel) const {
+    const double fine = std::max(PowerOfTwoBelow(kMeshPixels * pixel), kFinestMesh * std::max(e.size, 1e-3));
+    if (fine >= e.base_deflection) return e.base_deflection;
+    if (!OnScreen(e.box) || fine <= e.refused) return e.deflection;
+    if (e.deflection <= kMeshRefinePixels * pixel && e.deflection <= e.base_deflection) return e.deflection;
+    return fine;
+  }
+
+  // Starts making the meshes that the zoom asks for, unless some are being
+  // made (they are chosen again when those arrive).
+  void RefreshMeshes(double pixel) {
+    if (!(pixel > 0) || !std::isfinite(pixel)) return;
+    mesh_pixel = pixel;
+    if (remeshing.valid()) return;
+    std::vector<Remesh> jobs;
+    for (auto& kv : entries) {
+      const Entry& e = *kv.second;
+      if (!e.shown || e.kind != k_brep || !e.meshed || !e.obj->m_geometry) continue;
+      const double want = WantedDeflection(e, pixel);
+      if (std::fabs(want - e.deflection) <= 1e-9 * want) continue;
+      Remesh r;
+      r.obj = e.obj;
+      r.geometry = e.obj->m_geometry;
+      r.deflection = want;
+      jobs.push_back(std::move(r));
+    }
+    if (jobs.empty()) return;
+    remeshing = std::async(std::launch::async, [jobs = std::move(jobs)]() mutable {
+      OSD_Parallel::For(0, (int)jobs.size(), [&](int i) {
+        Remesh& r = jobs[i];
+        const ON_Brep* b = ON_Brep::Cast(r.geometry.get());
+        if (!b || !b->m_impl || b->m_impl->shape.IsNull()) return;
+        try {
+          // Never over the layer's mesh budget: that would draw it coarser.
+          ON_BoundingBox box;
+          const double size = b->GetLooseBoundingBox(box) ? box.Diagonal().Length() : 0;
+          if (occt_bridge::CheckMeshBudget(b->m_impl->shape, size, r.deflection).Over()) return;
+          r.meshes = b->DisplayMeshes(r.deflection);
+          r.made = true;
+        } catch (...) {
+        }
+      });
+      return std::move(jobs);
+    });
+  }
+
+  // Takes the meshes made when they are ready (`wait`: waits for them);
+  // true while some are still being made.
+  bool TakeMeshes(bool wait) {
+    if (!remeshing.valid()) return false;
+    if (!wait && remeshing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return true;
+    std::vector<Remesh> done = remeshing.get();
+    for (Remesh& r : done) {
+      Entry* e = Find(*r.obj);
+      if (!e || e->obj->Geometry() != r.geometry.get() || e->ais.IsNull()) continue;
+      if (!r.made) {
+        e->refused = std::max(e->refused, r.deflection);
+        continue;
+      }
+      try {
+        SetMeshes(*e, r.meshes, r.deflection);
+        ctx->Redisplay(e->ais, false);
+        ctx->RecomputeSelectionOnly(e->ais);
+        full_redraw = true;
+      } catch (Standard_Failure&) {
+      }
+    }
+    // The zoom may have moved on meanwhile.
+    RefreshMeshes(mesh_pixel);
+    return remeshing.valid();
   }
 
   // Prepares the shown breps of many new entries at once, on all cores.
@@ -617,6 +847,12 @@ struct ViewEngine::Impl {
     Handle(AIS_Shape) s = Handle(AIS_Shape)::DownCast(e.ais);
     s->Attributes()->SetMaximalChordialDeviation(want);
     if (Handle(BrepShape) bs = Handle(BrepShape)::DownCast(e.ais)) bs->edge_lines = EdgeLines(e.edges, want);
+    if (e.kind == k_curve) {
+      TopTools_IndexedMapOfShape edges;
+      TopExp::MapShapes(e.shape, TopAbs_EDGE, edges);
+      e.lines = EdgeLines(edges, want);
+    }
+    thick_camera.clear();
     return true;
   }
 
@@ -624,6 +860,7 @@ struct ViewEngine::Impl {
   // pixel at the view's centre) where the zoom changed their level.
   void RefreshCurves(double pixel) {
     if (!(pixel > 0) || !std::isfinite(pixel)) return;
+    RefreshMeshes(pixel);
     const double want = PowerOfTwoBelow(kCurvePixels * pixel);
     if (want == curve_defl) return;
     curve_defl = want;
@@ -654,6 +891,7 @@ struct ViewEngine::Impl {
         s->Attributes()->SetFaceBoundaryDraw(false);
         s->Attributes()->SetTypeOfDeflection(Aspect_TOD_ABSOLUTE);
         s->SetMaterial(Graphic3d_NameOfMaterial_Plastified);
+        PushFacesBack(*s);
         e.ais = s;
         Refine(e);
       } else if (const ON_Curve* c = ON_Curve::Cast(g)) {
@@ -690,6 +928,7 @@ struct ViewEngine::Impl {
         e.shape = face;
         Handle(AIS_Shape) s = new AIS_Shape(face);
         s->SetMaterial(Graphic3d_NameOfMaterial_Plastified);
+        PushFacesBack(*s);
         e.ais = s;
       } else if (const ON_TextDot* d = ON_TextDot::Cast(g)) {
         e.kind = k_dot;
@@ -719,6 +958,7 @@ struct ViewEngine::Impl {
     if (!visible) {
       if (e.shown) {
         ctx->Erase(e.ais, false);
+        thick_camera.clear();
         e.shown = false;
         e.modes = 0;
         full_redraw = true;
@@ -738,8 +978,11 @@ struct ViewEngine::Impl {
       int first = e.kind == k_brep ? 4 : 0;
       e.ais->SetDisplayMode(shaded ? AIS_Shaded : AIS_WireFrame);
       ctx->Display(e.ais, shaded ? AIS_Shaded : AIS_WireFrame, first, false);
+      // Dots are labels over everything.
+      if (e.kind == k_dot) ctx->SetZLayer(e.ais, on_top);
       e.shown = true;
       e.has_state = false;
+      thick_camera.clear();
       e.modes = 1u << first;
     }
     bool look_changed = false;
@@ -752,9 +995,11 @@ struct ViewEngine::Impl {
     }
     bool selected = o.IsSelected() != 0;
     if (!e.has_state || look_changed || colour != e.colour || selected != e.selected) {
-      // Selected: the selection colour, edges thickened (a wireframe
-      // object's wires and iso curves in the selection colour).
+      // Selected: curves, dots and a wireframe object's wires in the
+      // selection colour, thickened; a shaded object's faces tinted towards
+      // it, with thick dark edges.
       const ON_Color shown = selected ? kSelected : colour;
+      const ON_Color fill = selected ? Mix(colour, kSelected, kSelectedTint) : colour;
       if (e.kind == k_dot) {
         Handle(AIS_TextLabel) l = Handle(AIS_TextLabel)::DownCast(e.ais);
         bool dark = shown.Red() * 299 + shown.Green() * 587 + shown.Blue() * 114 < 128000;
@@ -762,8 +1007,9 @@ struct ViewEngine::Impl {
         l->SetColor(dark ? Quantity_NOC_WHITE : Quantity_NOC_BLACK);
         ctx->Redisplay(e.ais, false);
       } else if (shaded) {
-        if (e.look == RhinoObjectLook::wireframe) ApplyLook(e, e.look, shown);
-        ctx->SetColor(e.ais, Srgb(shown), false);
+        const bool wire = e.look == RhinoObjectLook::wireframe;
+        if (wire) ApplyLook(e, e.look, shown);
+        ctx->SetColor(e.ais, Srgb(wire ? shown : fill), false);
         e.ais->Attributes()->SetFaceBoundaryAspect(
             new Prs3d_LineAspect(selected ? Srgb(kSelectedEdge) : Quantity_Color(Quantity_NOC_BLACK), Aspect_TOL_SOLID,
                                  selected ? kSelectedEdgeWidth : kEdgeWidth));
@@ -774,6 +1020,7 @@ struct ViewEngine::Impl {
       }
       e.colour = colour;
       e.selected = selected;
+      thick_camera.clear();
     }
     e.has_state = true;
     ApplyModes(e);
@@ -794,9 +1041,16 @@ struct ViewEngine::Impl {
       s->SetMaterial(RenderedMaterial());
     else
       s->SetMaterial(Graphic3d_NameOfMaterial_Plastified);
+    // Rendered: smooth per-pixel light under the rendered layer's lights.
+    if (s->Attributes()->HasOwnShadingAspect())
+      s->Attributes()->ShadingAspect()->Aspect()->SetShadingModel(look == RhinoObjectLook::rendered
+                                                                     ? Graphic3d_TypeOfShadingModel_Phong
+                                                                     : Graphic3d_TypeOfShadingModel_DEFAULT);
+    ctx->SetZLayer(e.ais, look == RhinoObjectLook::rendered ? rendered : Graphic3d_ZLayerId_Default);
     ctx->SetDisplayMode(e.ais, wire ? AIS_WireFrame : AIS_Shaded, false);
     ctx->Redisplay(e.ais, false);
     e.look = look;
+    thick_camera.clear();
   }
 
   // Selection modes: 0 whole object; breps 4 faces (and so the object), 2
@@ -839,6 +1093,71 @@ struct ViewEngine::Impl {
     Apply(ref);
   }
 
+  // The thick bands of the selected curves (selection colour) and of the
+  // edges of selected surfaces (their edge colour), for the camera now.
+  void UpdateThick(int width, int height) {
+    const Handle(Graphic3d_Camera)& cam = view->Camera();
+    char key[512];
+    const gp_Pnt eye = cam->Eye(), centre = cam->Center();
+    const gp_Dir up = cam->Up();
+    std::snprintf(key, sizeof key, "%.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %d %d %d",
+                  eye.X(), eye.Y(), eye.Z(), centre.X(), centre.Y(), centre.Z(), up.X(), up.Y(), up.Z(), cam->Scale(),
+                  cam->FOVy(), (int)cam->IsOrthographic(), width, height);
+    if (thick_camera == key) return;
+    thick_camera = key;
+    thick->Clear();
+    if (width <= 0 || height <= 0) return;
+    for (int pass = 0; pass < 2; pass++) {
+      const bool curves = pass == 0;
+      std::vector<const std::vector<gp_Pnt>*> lines;
+      for (auto& kv : entries) {
+        const Entry& e = *kv.second;
+        if (!e.shown || !e.selected) continue;
+        if (curves && e.kind == k_curve)
+          for (const auto& l : e.lines) lines.push_back(&l);
+        if (!curves && e.kind == k_brep && e.look != RhinoObjectLook::wireframe)
+          if (Handle(BrepShape) bs = Handle(BrepShape)::DownCast(e.ais))
+            for (const auto& l : bs->edge_lines) lines.push_back(&l);
+      }
+      Bands(lines, curves ? kSelected : kSelectedEdge, curves ? kSelectedCurveWidth : kSelectedEdgeWidth, width, height);
+    }
+  }
+
+  // Each segment as two triangles `pixels` wide across it on screen, at
+  // its own depth.
+  void Bands(const std::vector<const std::vector<gp_Pnt>*>& lines, const ON_Color& c, double pixels, int width,
+             int height) {
+    int segments = 0;
+    for (const auto* l : lines) segments += l->size() >= 2 ? (int)l->size() - 1 : 0;
+    if (segments == 0) return;
+    const Handle(Graphic3d_Camera)& cam = view->Camera();
+    Handle(Graphic3d_ArrayOfTriangles) a = new Graphic3d_ArrayOfTriangles(6 * segments);
+    const double hx = pixels / width, hy = pixels / height;  // half the width in normalised units each way
+    for (const auto* l : lines)
+      for (size_t k = 0; k + 1 < l->size(); k++) {
+        const gp_Pnt p = cam->Project((*l)[k]), q = cam->Project((*l)[k + 1]);
+        double dx = (q.X() - p.X()) * width, dy = (q.Y() - p.Y()) * height;  // in pixels (times two)
+        const double len = std::hypot(dx, dy);
+        if (!(len > 1e-12)) continue;
+        const double ox = -dy / len * hx, oy = dx / len * hy;
+        const gp_Pnt c0 = cam->UnProject(gp_Pnt(p.X() + ox, p.Y() + oy, p.Z()));
+        const gp_Pnt c1 = cam->UnProject(gp_Pnt(p.X() - ox, p.Y() - oy, p.Z()));
+        const gp_Pnt c2 = cam->UnProject(gp_Pnt(q.X() - ox, q.Y() - oy, q.Z()));
+        const gp_Pnt c3 = cam->UnProject(gp_Pnt(q.X() + ox, q.Y() + oy, q.Z()));
+        for (const gp_Pnt& v : {c0, c1, c2, c0, c2, c3}) a->AddVertex(v);
+      }
+    if (a->VertexNumber() == 0) return;
+    Handle(Graphic3d_AspectFillArea3d) asp = new Graphic3d_AspectFillArea3d();
+    asp->SetInteriorStyle(Aspect_IS_SOLID);
+    asp->SetShadingModel(Graphic3d_TypeOfShadingModel_Unlit);
+    asp->SetInteriorColor(Srgb(c));
+    asp->SetFaceCulling(Graphic3d_TypeOfBackfacingModel_DoubleSided);
+    asp->SetPolygonOffsets(Aspect_POM_None, 0.0f, 0.0f);
+    Handle(Graphic3d_Group) g = thick->NewGroup();
+    g->SetGroupPrimitivesAspect(asp);
+    g->AddPrimitiveArray(a);
+  }
+
   void Remove(const CRhinoObject& o) {
     auto it = entries.find(&o);
     if (it == entries.end()) return;
@@ -849,6 +1168,7 @@ struct ViewEngine::Impl {
     }
     entries.erase(it);
     full_redraw = true;
+    thick_camera.clear();
   }
 
   void Clear() {
@@ -860,6 +1180,7 @@ struct ViewEngine::Impl {
       if (!kv.second->ais.IsNull()) ctx->Remove(kv.second->ais, false);
     entries.clear();
     by_ais.clear();
+    thick_camera.clear();
     full_redraw = true;
   }
 
@@ -1023,6 +1344,18 @@ struct ViewEngine::Impl {
         }
       }
     }
+    overlay_box.SetVoid();
+    if (has_overlay)
+      for (const CRhinoDrawRecord& r : frame->records) {
+        for (const ON_3dPoint& p : r.points) overlay_box.Add(occt_bridge::ToPnt(p));
+        for (const auto& l : r.polylines)
+          for (const ON_3dPoint& p : l) overlay_box.Add(occt_bridge::ToPnt(p));
+        if (r.mesh)
+          for (int i = 0; i < r.mesh->VertexCount(); i++) overlay_box.Add(occt_bridge::ToPnt(r.mesh->m_V[i]));
+        for (const CRhinoDrawShade& shade : r.shades)
+          if (const ON_Mesh* m = shade.Mesh())
+            for (int i = 0; i < m->VertexCount(); i++) overlay_box.Add(occt_bridge::ToPnt(m->m_V[i]));
+      }
     view->InvalidateImmediate();
   }
 
@@ -1057,7 +1390,7 @@ ViewEngine::~ViewEngine() {
   if (m_impl) {
     m_impl->Clear();
     m_impl->overlay->Erase();
-    for (auto* st : {&m_impl->grips, &m_impl->band, &m_impl->grid, &m_impl->name}) (*st)->Erase();
+    for (auto* st : {&m_impl->grips, &m_impl->band, &m_impl->grid, &m_impl->name, &m_impl->thick}) (*st)->Erase();
   }
 }
 
@@ -1088,6 +1421,9 @@ void ViewEngine::Paint() {
   if (!d.ready || d.view->Window().IsNull()) return;
   Handle(OpenGl_View) glview = Handle(OpenGl_View)::DownCast(d.view->View());
   if (glview.IsNull() || glview->GlWindow().IsNull()) return;
+  // Close-up meshes made since the last frame join it; while more are
+  // being made, another frame follows to take them.
+  const bool meshing = d.TakeMeshes(false);
   Handle(OpenGl_Context) gl = glview->GlWindow()->GetGlContext();
   Handle(OpenGl_FrameBuffer) fbo = gl->DefaultFrameBuffer();
   if (fbo.IsNull()) {
@@ -1110,6 +1446,13 @@ void ViewEngine::Paint() {
   }
   // The widget's framebuffer is new for every paint: the scene is copied
   // to it each time, the overlay drawn over.
+  d.FitDepth();
+  {
+    const std::string before = d.thick_camera;
+    d.window->Size(w, h);
+    d.UpdateThick(w, h);
+    if (d.thick_camera != before) d.full_redraw = true;
+  }
   if (d.full_redraw) {
     d.view->Invalidate();
     d.view->Redraw();
@@ -1118,6 +1461,15 @@ void ViewEngine::Paint() {
     d.view->InvalidateImmediate();
     d.view->RedrawImmediate();
   }
+  if (meshing && m_request_paint) m_request_paint();
+}
+
+void ViewEngine::FinishMeshes() {
+  // Each round asks only for meshes no round made: the zoom's level, or
+  // refused once.
+  for (int round = 0; round < 4 && m_impl->TakeMeshes(true); round++) {
+  }
+  if (m_impl->full_redraw) Invalidate();
 }
 
 void ViewEngine::Invalidate() {
@@ -1259,6 +1611,11 @@ void ViewEngine::SetStandardView(StandardView v) {
   ZoomExtents();
 }
 
+void ViewEngine::SetViewName(const std::string& text) {
+  m_impl->ViewName(text.c_str());
+  Invalidate();
+}
+
 void ViewEngine::ZoomExtents() {
   Impl& d = *m_impl;
   Bnd_Box box;
@@ -1333,6 +1690,7 @@ void ViewEngine::Rotation(int x, int y) {
 void ViewEngine::Pan(int dx, int dy) {
   // Each movement from where the last one left the camera.
   m_impl->view->Pan(dx, -dy, 1.0, true);
+  m_impl->RefreshMeshes(PixelSize(occt_bridge::FromPnt(m_impl->view->Camera()->Center())));
   Invalidate();
 }
 

@@ -68,10 +68,14 @@ class ViewEngine {
   void SetPickedComponents(const std::vector<std::pair<const CRhinoObject*, ON_COMPONENT_INDEX>>& picks);
   int ShownObjectCount() const;  // objects in the viewer
   int MeshCount() const;         // display meshes made so far
+  // Close up, the breps on screen are meshed again within half a pixel on a
+  // worker thread once their meshes' chord passes a pixel; Paint takes the
+  // new meshes when they are ready. This waits for them (tests, benchmark).
+  void FinishMeshes();
 
   // The control points of the document's objects whose points are on, and
-  // the control polygons of their nets, drawn over everything (selected
-  // points in the selection colour). Call when grips may have changed;
+  // the control polygons of their nets, drawn over everything without a
+  // depth test (selected points in the selection colour, over the others). Call when grips may have changed;
   // redraws only when what is shown differs. The spots in grip order,
   // owners in document order.
   void UpdateGrips();
@@ -86,6 +90,9 @@ class ViewEngine {
   // Camera.
   void SetStandardView(StandardView v);
   StandardView CurrentView() const { return m_view_kind; }
+  // The name shown in the view's top-left corner (UTF-8; SetStandardView
+  // shows the English one).
+  void SetViewName(const std::string& text);
   void ZoomExtents();
   void StartRotation(int x, int y);
   void Rotation(int x, int y);

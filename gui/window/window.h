@@ -8,7 +8,9 @@
 //   the cursor when the point getter is held to a brep, surface or curve,
 //   else where the mouse ray meets the construction plane), an object pick
 //   (Shift adds, Ctrl takes a pick back) or, at the command prompt, selects
-//   the object under the cursor (Shift adds; empty space selects nothing);
+//   the object under the cursor in place of the selection, one history line
+//   (Shift adds; empty space clears the selection); at a number prompt a
+//   click on an object says that a number is asked;
 // - left click on a control point shown (within a few pixels): picks or
 //   selects it as the line `pick NAME/cv:I,J` would (Shift adds, Ctrl
 //   takes back); a left drag from a control point at a point prompt gives
@@ -19,7 +21,8 @@
 //   a click would give;
 // - right click: Enter; right drag: rotates the perspective view, pans the
 //   parallel ones (Shift: pans); wheel: zooms about the cursor.
-// Keys: Enter and Escape answer any prompt; Ctrl+F1..F4 show the Top,
+// Keys: Enter and Escape answer any prompt (Escape at the command prompt
+// clears the selection); Ctrl+F1..F4 show the Top,
 // Front, Right and perspective views; Ctrl+Shift+E zooms to the extents.
 #pragma once
 
@@ -98,6 +101,24 @@ class Window {
   std::function<std::string(const std::string& title, const std::string& filters, const std::string& folder,
                             std::string* chosen_filter)>
       m_ask_path;
+  // The layer box beside the command line: the entry shown (the current
+  // layer's name) and all its entries (the layers, then "New layer...").
+  std::string LayerBoxText() const;
+  std::vector<std::string> LayerBoxEntries() const;
+  // Chooses the entry with this text from the box's list as the user does;
+  // false when the box has none or is disabled (a command runs).
+  bool ChooseLayerEntry(const std::string& text);
+  // Clicks the colour button beside the box.
+  void ClickLayerColour();
+  // The New entry's answer: the name typed, empty for Cancel. Unset: an
+  // input dialog asks.
+  std::function<std::string()> m_ask_layer_name;
+  // The colour button's answer: *colour starts as the current layer's;
+  // false for Cancel. Unset: a colour dialog asks.
+  std::function<bool(ON_Color* colour)> m_ask_colour;
+  // Keys typed wherever the keyboard goes (the focused widget of the
+  // active window), as the user types them, Enter last when `enter`.
+  void TypeKeys(const std::string& text, bool enter);
   // Triggers the menu item with this text (without '&'); false when none
   // is enabled.
   bool TriggerMenu(const std::string& text);
@@ -114,6 +135,8 @@ class Window {
   int ViewWidth() const;
   int ViewHeight() const;
   std::string PromptText() const;              // the prompt as shown
+  std::string CommandLineText() const;         // what is typed in the command line so far
+  bool WindowActive() const;                   // the window has the keyboard (the window system's active window)
   std::vector<std::string> Choices() const;    // its clickable words
   std::string HistoryText() const;             // the history panel
   const CRhinoDrawFrame* PreviewFrame() const; // the frame drawn over the view (null: none)

@@ -1,6 +1,9 @@
 // Kebicheim: dots of the distances from evenly spaced points of a curve to
 // a reference surface or polysurface; the dot of the largest distance is
 // left selected.
+#include <vector>
+
+#include "kit/shell/run_bounds.h"
 #include "kit/shell/shell.h"
 #include "kit/stones/circles.h"
 #include "kit/transforms/drag.h"
@@ -45,27 +48,38 @@ CRhinoCommand::result CCommandKebicheim::RunCommand(const CRhinoCommandContext& 
   gi.SetCommandPrompt(kit::Text(L"Number of sample points", L"サンプリングするポイント数"));
   gi.SetDefaultNumber(kDefaultSamples);
   gi.SetLowerLimit(1);
+  kit::LimitTypedCount(gi);
   const CRhinoGet::result rc = gi.GetInteger();
   if (rc == CRhinoGet::cancel) return CRhinoCommand::cancel;
   if (rc != CRhinoGet::number) return CRhinoCommand::failure;
   const int n = gi.Number();
 
-  // A closed curve's end is its start: sampled once.
+  // A closed curve's end is its start: sampled once. Every distance is
+  // measured before the first dot is added, so Escape leaves no dot.
   const ON_Interval dom = curve->Domain();
   const int samples = curve->IsClosed() ? n : n + 1;
-  double largest = 0.0;
+  struct Sample {
+    ON_3dPoint at;
+    double d;
+  };
+  std::vector<Sample> measured;
+  kit::EscapeCheck escape;
   for (int i = 0; i < samples; i++) {
+    if (escape.Pressed()) return escape.Cancelled();
     const ON_3dPoint p = curve->PointAt(dom.Min() + i * dom.Length() / n);
     ON_COMPONENT_INDEX ci;
     double s = 0.0, t = 0.0;
     ON_3dPoint q;
     if (!RhinoBrepClosestPoint(*brep, p, &ci, &s, &t, &q)) continue;
-    const double d = p.DistanceTo(q);
-    CRhinoTextDot* dot = kit::AddTextDot(*doc, p, kit::FormatValueLabel(L"%f", d, kDotLength));
-    if (dot && d > largest) {
+    measured.push_back({p, p.DistanceTo(q)});
+  }
+  double largest = 0.0;
+  for (const Sample& m : measured) {
+    CRhinoTextDot* dot = kit::AddTextDot(*doc, m.at, kit::FormatValueLabel(L"%f", m.d, kDotLength));
+    if (dot && m.d > largest) {
       doc->UnselectAll();
       dot->Select(true, true, true, false);
-      largest = d;
+      largest = m.d;
     }
   }
   doc->Redraw();

@@ -4,6 +4,7 @@
 // four control points.
 #include <vector>
 
+#include "kit/shell/run_bounds.h"
 #include "kit/shell/shell.h"
 #include "kit/sweeps/rail_layout.h"
 #include "kit/sweeps/two_rails.h"
@@ -62,6 +63,7 @@ CRhinoCommand::result CCommandSkailin::RunCommand(const CRhinoCommandContext& co
     gi.SetCommandPrompt(kit::Text(L"Number of profile curves", L"断面線の数を入力"));
     gi.SetLowerLimit(kLeastProfiles);
     gi.SetDefaultNumber(kDefaultProfiles);
+    kit::LimitTypedCount(gi);
     AddProfileOption(gi, &curves);
     const CRhinoGet::result r = gi.GetInteger();
     if (r == CRhinoGet::option) continue;
@@ -76,7 +78,12 @@ CRhinoCommand::result CCommandSkailin::RunCommand(const CRhinoCommandContext& co
   for (int i = 0; i < count; i++) t[(size_t)i] = (double)i / (count - 1);
   if (!rail1->GetNormalizedArcLengthPoints(count, t.data(), t.data(), 0.0, kArcFractionTol))
     return CRhinoCommand::success;
+  // Every partner is found before the first profile is added, so Escape
+  // leaves nothing.
+  std::vector<ON_Line> profiles;
+  kit::EscapeCheck escape;
   for (int i = 0; i < n; i++) {
+    if (escape.Pressed()) return escape.Cancelled();
     const ON_3dPoint P0 = rail1->PointAt(t[(size_t)i]);
     ON_3dPoint P1;
     if (closed && i == 0) {
@@ -88,8 +95,9 @@ CRhinoCommand::result CCommandSkailin::RunCommand(const CRhinoCommandContext& co
       rail2->GetClosestPoint(P0, &s);
       P1 = rail2->PointAt(s);
     }
-    AddProfile(*doc, P0, P1, curves);
+    profiles.emplace_back(P0, P1);
   }
+  for (const ON_Line& p : profiles) AddProfile(*doc, p.from, p.to, curves);
   doc->Redraw();
   return CRhinoCommand::success;
 }

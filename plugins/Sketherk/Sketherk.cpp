@@ -1,8 +1,10 @@
 // Sketherk: offsets the picked curves on a base surface to both sides by
-// one typed or dragged distance, extended to the surface's edges.
+// one typed or dragged distance, extended to the surface's edges. All
+// offsets are made before any is added; Escape between curves cancels.
 #include "kit/curves/base_offsets.h"
 #include "kit/curves/offsets.h"
 #include "kit/curves/self_moves.h"
+#include "kit/shell/escape_watch.h"
 #include "kit/shell/shell.h"
 
 class CCommandSketherk : public kit::ShellCommand {
@@ -46,10 +48,38 @@ CRhinoCommand::result CCommandSketherk::RunCommand(const CRhinoCommandContext& c
   const kit::OffsetDistance dist = kit::AskOffsetDistance(req);
   if (!dist.complete || !dist.finished) return CRhinoCommand::failure;
 
-  offset_all(dist.distance, [&](ON_Curve* c) {
-    doc->AddCurveObject(*c);
-    delete c;
-  });
+  // Every curve's offsets are made first and added together at the end;
+  // Escape before a curve stops the run with nothing added.
+  kit::EscapeKeyWatcher watch(true);
+  std::vector<std::unique_ptr<ON_Curve>> made;
+  for (int i = 0; i < go.ObjectCount(); i++) {
+    const ON_Curve* curve = go.Object(i).Curve();
+    if (!curve) continue;
+    if (watch.IsCancelled()) {
+      watch.Stop();
+      RhinoApp().Print(L"\nCommand canceled.\n");
+      return CRhinoCommand::cancel;
+    }
+    std::string why;
+    const kit::FaceOffsetOutcome o =
+        kit::OffsetOnFace(*curve, *F, dist.distance, [&](ON_Curve* c) { made.emplace_back(c); }, &why);
+    if (o == kit::FaceOffsetOutcome::stopped) {
+      watch.Stop();
+      RhinoApp().Print(L"\nCommand canceled.\n");
+      return CRhinoCommand::cancel;
+    }
+    if (o == kit::FaceOffsetOutcome::failed)
+      RhinoApp().Print(kit::Text(L"Curve %d has no offset on the surface: %hs.\n",
+                                 L"曲線 %d はサーフェス上にオフセットできません: %hs。\n"),
+                       i + 1, why.c_str());
+  }
+  watch.Stop();
+  if (made.empty()) {
+    RhinoApp().Print(kit::Text(L"No offset was made; nothing was added.\n",
+                               L"オフセットは作成されませんでした。何も追加されていません。\n"));
+    return CRhinoCommand::failure;
+  }
+  for (const auto& c : made) doc->AddCurveObject(*c);
   RhinoApp().Print(L"Distance=%g\n", dist.distance);
   doc->Redraw();
   return CRhinoCommand::success;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/shell/run_bounds.h"
 #include "kit/shell/shell.h"
 #include "kit/sweeps/rail_layout.h"
 #include "kit/sweeps/two_rails.h"
@@ -80,6 +81,14 @@ class CHalvikGetPoint : public CRhinoGetPoint {
   ON_3dPoint m_reference;
   const ON_Brep* m_base;
 };
+
+// The boxes of the picked curves.
+std::vector<ON_BoundingBox> CurveBoxes(const std::vector<const CRhinoObject*>& curves) {
+  std::vector<ON_BoundingBox> boxes;
+  for (const CRhinoObject* c : curves)
+    if (c && c->Geometry()) boxes.push_back(c->Geometry()->BoundingBox());
+  return boxes;
+}
 
 // One rail: the pushed copy added to the document; null when none was made.
 const CRhinoObject* AddRail(CRhinoDoc& doc, const CRhinoObject& curve_object, const ON_Brep& base, double s,
@@ -170,6 +179,9 @@ CRhinoCommand::result CCommandTiabeistith::RunCommand(const CRhinoCommandContext
         return CRhinoCommand::failure;
     }
   }
+  // Rails pushed far beyond a curve's size fold over themselves, and
+  // fitting and sweeping them takes minutes.
+  if (!kit::DistanceWithin(d, kit::DistanceLimit(CurveBoxes(curves)))) return CRhinoCommand::failure;
 
   std::vector<const CRhinoObject*> offsets;
   kit::PassObjects pass;
@@ -177,7 +189,15 @@ CRhinoCommand::result CCommandTiabeistith::RunCommand(const CRhinoCommandContext
     pass.DeleteAll(*doc);
     for (const CRhinoObject* o : offsets) doc->DeleteObject(o, true, false);
     offsets.clear();
+    kit::EscapeCheck escape;
     for (const CRhinoObject* curve : curves) {
+      if (escape.Pressed()) {
+        // Nothing of the command stays.
+        pass.DeleteAll(*doc);
+        for (const CRhinoObject* o : offsets) doc->DeleteObject(o, true, false);
+        doc->Redraw();
+        return escape.Cancelled();
+      }
       if (!curve || !ON_Curve::Cast(curve->Geometry())) continue;
       kit::RailPair pair;
       pair.object1 = AddRail(*doc, *curve, *base, d, &pair.rail1);

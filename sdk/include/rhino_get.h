@@ -360,7 +360,13 @@ class CRhinoGetObject : public CRhinoGet {
   virtual bool CustomGeometryFilter(const CRhinoObject* obj, const ON_Geometry* geom, ON_COMPONENT_INDEX ci) const;
   virtual bool PassesGeometryAttributeFilter(const CRhinoObject* obj, const ON_Geometry* geom, ON_COMPONENT_INDEX ci) const;
   // Whether a pick (object or component) passes the filters; why not in msg.
+  // An object getter that accepts a number, with no geometry or attribute
+  // filter and pre-selection off, is a number prompt (AsksForNumber): it
+  // takes no pick ("a number is asked here").
   bool Accepts(const CRhinoObjRef& ref, std::wstring* msg = nullptr) const;
+  bool AsksForNumber() const {
+    return AcceptsNumber() && m_geometry_filter == 0 && m_attribute_filter == 0 && !m_preselect;
+  }
 
  protected:
   unsigned int m_geometry_filter = 0;  // 0: any

@@ -39,19 +39,25 @@ bool RhinoOffsetCurve(const ON_Curve& curve, double distance, const ON_3dPoint& 
 // The offset of a curve lying on face `face_index` of `brep`, within the
 // face: points sampled along the curve are moved by `distance` along the
 // face in the direction N x T (N the face's normal, T the curve's tangent;
-// a negative distance goes the other way), each put back on the face by a
-// closest-point correction in its parameters, and the curve interpolated
-// through them in the face's parameter plane and lifted onto its surface.
-// Parts that leave the face's trims are cut away: each piece inside is one
-// new curve appended to `output` (owned by the caller). False, nothing
-// appended, for bad input or when no point lands inside the face.
+// a negative distance goes the other way), walked in small steps whose
+// chords add up to the distance, and the curve interpolated through them in
+// the face's parameter plane and lifted onto its surface. Along a periodic
+// direction the parameters run on, so a closed curve round a ring band gives
+// a closed offset. Parts that leave the face's trims, or where the walk runs
+// off the surface, are cut away: each piece inside is one new curve appended
+// to `output` (owned by the caller). False, nothing appended, for bad input,
+// a curve farther than 10 tolerances from the surface, or when no point
+// lands inside the face.
 bool RhinoOffsetCurveOnSrf(const ON_Curve* curve, const ON_Brep* brep, int face_index, double distance,
                            double tolerance, ON_SimpleArray<ON_Curve*>& output);
 
 // Extends a curve lying on the face tangentially in the face's parameters
-// up to the face's boundary: at its start (end 0), its end (1) or both (2).
-// The curve must be an ON_NurbsCurve; it is replaced in place by the
-// extended curve (one NURBS curve, its domain changed). An end already on
-// the boundary, or one whose tangent line meets no boundary ahead, stays. False, and the curve
-// unchanged, for bad input or a curve off the face.
+// up to the face's trimmed boundary (its edges, whatever the surface: an
+// unbounded plane or cylinder stops at its edges; a seam is no boundary):
+// at its start (end 0), its end (1) or both (2). The curve must be an
+// ON_NurbsCurve; it is replaced in place by the extended curve (one NURBS
+// curve, its domain changed). An end already on the boundary, or one whose
+// tangent line meets no edge ahead (within one turn round a periodic
+// direction), stays. False, and the curve unchanged, for bad input or a
+// curve off the face.
 bool RhinoExtendCrvOnSrf(const ON_BrepFace& face, ON_Curve* curve, int end);

@@ -40,7 +40,8 @@ struct WidgetInfo {
   std::wstring text;                         // an edit's text
   int cursor = 0;                            // an edit's cursor position
   int first_shown = 0;                       // an edit's first character in sight, as last drawn
-  int text_width = 0;                        // a label's text in its font (font metrics), pixels
+  int text_width = 0;                        // a label's text, a combo box's widest entry, in its font (pixels)
+  int text_room = 0;                         // a combo box's room for its text (its edit field), pixels
   int font_pixels = 0;                       // the widget's font size
   int screen_x = 0, screen_y = 0;            // the widget's centre on the screen
   bool in_main_window = false;               // a dialog's window is a child of the modelling window

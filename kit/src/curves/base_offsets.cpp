@@ -1,25 +1,47 @@
 // Offsets on a face and along a base body's normals.
 #include "kit/curves/base_offsets.h"
 
+#include <vector>
+
+#include "rhino_brepops_pull.h"
 #include "rhino_offset.h"
 
 namespace kit {
 
-void OffsetOnFace(const ON_Curve& curve, const ON_Brep& face_brep, double h,
-                  const std::function<void(ON_Curve*)>& take) {
+FaceOffsetOutcome OffsetOnFace(const ON_Curve& curve, const ON_Brep& face_brep, double h,
+                               const std::function<void(ON_Curve*)>& take, std::string* why) {
+  auto fail = [&](const char* text) {
+    if (why) *why = text;
+    return FaceOffsetOutcome::failed;
+  };
   const ON_BrepFace* face = face_brep.Face(0);
-  if (!face) return;
+  if (!face) return fail("the base is not a surface");
+  std::vector<std::unique_ptr<ON_Curve>> made;
+  bool offset = false;
+  std::string pull_why;
   for (double s : {h, -h}) {
     ON_SimpleArray<ON_Curve*> offsets;
     if (!RhinoOffsetCurveOnSrf(&curve, &face_brep, 0, s, kFaceOffsetTolerance, offsets)) continue;
+    offset = true;
     for (int i = 0; i < offsets.Count(); i++) {
       std::unique_ptr<ON_Curve> off(offsets[i]);
       RhinoExtendCrvOnSrf(*face, off.get(), 2);
       ON_SimpleArray<ON_Curve*> pulled;
-      if (RhinoPullCurveToFace(off.get(), face, kFaceOffsetTolerance, pulled))
-        for (int k = 0; k < pulled.Count(); k++) take(pulled[k]);
+      const RhinoPullOutcome o = RhinoPullCurveToFaceWhy(off.get(), face, kFaceOffsetTolerance, pulled, &pull_why);
+      for (int k = 0; k < pulled.Count(); k++) made.emplace_back(pulled[k]);
+      if (o == RhinoPullOutcome::stopped) {
+        if (why) *why = pull_why;
+        return FaceOffsetOutcome::stopped;
+      }
     }
   }
+  if (made.empty()) {
+    if (!offset) return fail("the curve does not lie on the surface, or its offsets leave the surface");
+    if (why) *why = "its offsets cannot be pulled onto the surface: " + pull_why;
+    return FaceOffsetOutcome::failed;
+  }
+  for (auto& c : made) take(c.release());
+  return FaceOffsetOutcome::added;
 }
 
 std::unique_ptr<CRhinoObject> OffsetAlongNormals(const CRhinoObject& curve_object, const ON_Brep& base, double h,

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "kit/grips/grip_frame.h"
+#include "kit/shell/run_bounds.h"
 #include "kit/stones/seat_solids.h"
 
 namespace kit {
@@ -42,6 +43,7 @@ enum class PieceOutcome {
   ok,
   no_kink,      // fewer than two split values
   bad_piece,    // a trim or a rebuild failed
+  too_many,     // a piece would need more than kMaxTypedCount control points
   short_piece,  // a piece with fewer than 4 control points
 };
 
@@ -62,6 +64,8 @@ PieceOutcome MakePieces(const ON_Curve& source, const std::vector<double>& split
   if (s.mode == KinkMode::pooled) {
     counts = ProportionalCounts(lengths, s.point_count);
     if (counts.size() != pieces.size()) return PieceOutcome::bad_piece;
+    // A piece thousands of times the shortest: a rebuild that would take minutes.
+    if (*std::max_element(counts.begin(), counts.end()) > kMaxTypedCount) return PieceOutcome::too_many;
   }
   for (size_t i = 0; i < pieces.size(); i++) {
     const ON_Curve& piece = *pieces[i];
@@ -87,17 +91,21 @@ PieceOutcome MakePieces(const ON_Curve& source, const std::vector<double>& split
 }
 
 // Largest distance from `samples` points of the picked curve at equal
-// parameter steps (end excluded) to the new curve.
-double MaxDeviation(const ON_Curve& picked, const ON_NurbsCurve& result, int samples) {
+// parameter steps (end excluded) to the new curve; false when Escape was
+// pressed first.
+bool MaxDeviation(const ON_Curve& picked, const ON_NurbsCurve& result, int samples, EscapeCheck& escape,
+                  double* deviation) {
   double t0 = 0, t1 = 0;
   picked.GetDomain(&t0, &t1);
   double worst = 0.0;
   for (int i = 0; i < samples; i++) {
+    if (escape.Pressed()) return false;
     const ON_3dPoint p = picked.PointAt(t0 + i * (t1 - t0) / samples);
     double t = 0.0;
     if (result.GetClosestPoint(p, &t)) worst = std::max(worst, p.DistanceTo(result.PointAt(t)));
   }
-  return worst;
+  *deviation = worst;
+  return true;
 }
 
 class KinkRun {
@@ -111,6 +119,8 @@ class KinkRun {
   void AddOptions(CRhinoGet& get, bool at_pick);
   // Builds every picked curve; false when the command must end (a short piece).
   bool Build();
+  // Deletes what the last build added; cancel.
+  CRhinoCommand::result Stopped();
   // One curve; false when the command must end.
   bool BuildOne(int index, const ON_Curve& curve);
   bool Pooled(int index, const ON_Curve& curve, const ON_NurbsCurve& nc, const std::vector<double>& split);
@@ -125,6 +135,8 @@ class KinkRun {
   CRhinoDoc& m_doc;
   KinkSettings& m_s;
   const KinkTexts& m_texts;
+  EscapeCheck* m_escape = nullptr;  // set while a build runs
+  bool m_stopped = false;           // Escape ended a build
   std::vector<CRhinoObjRef> m_picked;
   std::vector<const CRhinoObject*> m_run;
   std::set<int> m_gave;  // picked curves that gave a result in the last build
@@ -141,7 +153,7 @@ void KinkRun::AddOptions(CRhinoGet& get, bool at_pick) {
     get.AddCommandOptionInteger(CRhinoCommandOptionName(Text(L"SamplingPointsNumber", L"Points_Number"),
                                                         Text(L"SamplingPointsNumber", L"サンプリングするポイント数")),
                                 &m_s.sampling, Text(L"Number of sampling points", L"サンプリングするポイント数"),
-                                kMinSampling);
+                                kMinSampling, kMaxTypedCount);
   get.AddCommandOptionToggle(CRhinoCommandOptionName(L"DeleteOrigin", Text(L"DeleteOrigin", L"元のオブジェクトを削除")),
                              no, yes, m_s.delete_origin, &m_s.delete_origin);
   if (pooled) return;
@@ -173,6 +185,7 @@ CRhinoCommand::result KinkRun::Run() {
   for (int i = 0; i < go.ObjectCount(); i++) m_picked.push_back(go.Object(i));
 
   if (!Build()) return CRhinoCommand::nothing;
+  if (m_stopped) return Stopped();
   m_doc.Redraw();
   if (m_run.empty()) return CRhinoCommand::nothing;
 
@@ -184,7 +197,7 @@ CRhinoCommand::result KinkRun::Run() {
       if (IsEFlip(text)) m_s.roundness_switch = !m_s.roundness_switch;
       return true;
     };
-  loop.stop = [&ended] { return ended; };
+  loop.stop = [this, &ended] { return ended || m_stopped; };
   ChangeParameterLoop(
       m_doc, [this](CRhinoGet& get) { AddOptions(get, false); }, m_run,
       [this, &ended] {
@@ -192,6 +205,7 @@ CRhinoCommand::result KinkRun::Run() {
         if (!Build()) ended = true;
       },
       loop);
+  if (m_stopped) return Stopped();
   if (ended) return CRhinoCommand::nothing;
   if (m_s.delete_origin)
     for (int i : m_gave) m_doc.DeleteObject(m_picked[(size_t)i], true, false);
@@ -200,13 +214,24 @@ CRhinoCommand::result KinkRun::Run() {
 }
 
 bool KinkRun::Build() {
-  for (int i = 0; i < (int)m_picked.size(); i++) {
+  EscapeCheck escape;
+  m_escape = &escape;
+  bool go_on = true;
+  for (int i = 0; i < (int)m_picked.size() && go_on && !m_stopped; i++) {
     const CRhinoObject* obj = m_picked[(size_t)i].Object();
     const ON_Curve* curve = obj ? ON_Curve::Cast(obj->Geometry()) : nullptr;
     if (!curve) continue;
-    if (!BuildOne(i, *curve)) return false;
+    go_on = BuildOne(i, *curve);
   }
-  return true;
+  m_escape = nullptr;
+  return go_on;
+}
+
+CRhinoCommand::result KinkRun::Stopped() {
+  for (const CRhinoObject* o : m_run) m_doc.DeleteObject(o, true, false);
+  m_run.clear();
+  m_doc.Redraw();
+  return EscapeCheck::Cancelled();
 }
 
 bool KinkRun::BuildOne(int index, const ON_Curve& curve) {
@@ -242,6 +267,11 @@ bool Report(PieceOutcome outcome, const KinkTexts& texts) {
     case PieceOutcome::no_kink:
       SayLine(texts.no_kink.Get());
       return true;
+    case PieceOutcome::too_many:
+      RhinoApp().Print(Text(L"Error!!! A piece would need more than %d control points; the curve is skipped.\n",
+                            L"Error!!! CV Pointが%d点を超えるセグメントがあります。この曲線をスキップします。\n"),
+                       kMaxTypedCount);
+      return true;
     case PieceOutcome::bad_piece:
       SayLine(Text(L"Error!!! The curve could not be cut into pieces; it is skipped.",
                    L"Error!!! 曲線をセグメントに分けられませんでした。この曲線をスキップします。"));
@@ -261,13 +291,19 @@ bool KinkRun::Pooled(int index, const ON_Curve& curve, const ON_NurbsCurve& nc, 
   if (outcome != PieceOutcome::ok) return Report(outcome, m_texts);
   ON_NurbsCurve pooled;
   if (!PoolPieces(cubics, curve.IsClosed(), pooled)) return Report(PieceOutcome::bad_piece, m_texts);
+  // Measured before the curve is added, so that Escape leaves nothing of it.
+  double deviation = 0.0;
+  if (!MaxDeviation(curve, pooled, m_s.sampling, *m_escape, &deviation)) {
+    m_stopped = true;
+    return true;
+  }
   CRhinoCurveObject* obj = m_doc.AddCurveObject(pooled);
   if (!obj) return true;
   obj->EnableGrips(true);
   ON_SimpleArray<CRhinoGripObject*> grips;
   RhinoApp().Print(Text(L"Curve has %d control points.\n", L"この曲線のコントロールポイントの数は%dです。\n"),
                    obj->GetGrips(grips));
-  RhinoApp().Print(Text(L"Max deviation:%g\n", L"最大偏差:%g\n"), MaxDeviation(curve, pooled, m_s.sampling));
+  RhinoApp().Print(Text(L"Max deviation:%g\n", L"最大偏差:%g\n"), deviation);
   Added(index, obj);
   return true;
 }

@@ -18,6 +18,7 @@ CRhinoGet::result AskCount(CRhinoGetInteger& gi, const wchar_t* english, const w
   gi.SetCommandPrompt(Text(english, japanese));
   gi.SetDefaultNumber(kDefaultCount);
   gi.SetLowerLimit(lower);
+  LimitTypedCount(gi);
   return gi.GetInteger();
 }
 
@@ -43,9 +44,11 @@ bool FarthestHit(const ON_Line& ray, const ON_Brep& brep, double tolerance, ON_3
 }  // namespace
 
 OutlineResult RadialOutline(const ON_Brep& brep, const ON_Plane& plane, int angles, int levels, double tolerance,
-                            bool flatten) {
+                            bool flatten, EscapeCheck* escape) {
   OutlineResult result;
-  if (angles < kOutlineMinAngles || levels < kOutlineMinLevels || !plane.IsValid()) return result;
+  if (angles < kOutlineMinAngles || levels < kOutlineMinLevels || angles > kMaxTypedCount ||
+      levels > kMaxTypedCount || !plane.IsValid())
+    return result;
 
   // Working frame: the box centre at the origin, the plane onto world XY.
   ON_BoundingBox box0;
@@ -74,6 +77,10 @@ OutlineResult RadialOutline(const ON_Brep& brep, const ON_Plane& plane, int angl
     ON_3dPoint best_point;
     bool found = false;
     for (int i = 0; i < levels; i++) {
+      if (escape && escape->Pressed()) {
+        result.outcome = OutlineOutcome::stopped;
+        return result;
+      }
       const ON_3dVector shift = drop * (double(i) / levels);
       const ON_Line level(ray.from + shift, ray.to + shift);
       ON_3dPoint hit;
@@ -147,8 +154,10 @@ CRhinoCommand::result RunOutlineCommand(const ShellCommand& command, const CRhin
   CRhinoView* view = RhinoApp().ActiveView();
   if (!brep || !view) return CRhinoCommand::failure;
 
+  EscapeCheck escape;
   const OutlineResult r = RadialOutline(*brep, view->ActiveViewport().ConstructionPlane(), angles, levels,
-                                        doc->AbsoluteTolerance(), flatten);
+                                        doc->AbsoluteTolerance(), flatten, &escape);
+  if (r.outcome == OutlineOutcome::stopped) return escape.Cancelled();
   if (r.outcome == OutlineOutcome::too_few_hits) {
     RhinoApp().Print(Text(L"The object was met at fewer than three angles: no outline.\n",
                           L"３方向以上でオブジェクトに当たらないため、アウトラインは作成されません。\n"));

@@ -20,6 +20,7 @@ int DrawDirectionArrows(CRhinoDisplayPipeline& dp, const ON_Surface* surface, bo
     std::unique_ptr<ON_Curve> iso(surface->IsoCurve(iso_dir, c));
     if (!iso) continue;
     const ON_Interval d = iso->Domain();
+    dp.DrawCurve(*iso);
     dp.DrawDirectionArrow(iso->PointAtStart(), iso->TangentAt(d.Min()));
     dp.DrawDirectionArrow(iso->PointAtEnd(), iso->TangentAt(d.Max()));
     dp.DrawDirectionArrow(iso->PointAt(d.Mid()), iso->TangentAt(d.Mid()));

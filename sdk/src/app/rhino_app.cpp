@@ -19,6 +19,7 @@
 #include "rhino_display.h"
 #include "rhino_get.h"
 #include "rhino_events.h"
+#include "rhino_worker_lines.h"
 
 extern char** environ;
 
@@ -36,6 +37,15 @@ std::vector<CRhinoCommand*>& PendingCommands() {
 }
 bool g_app_alive = false;
 std::thread::id g_app_thread;  // the thread that made the application
+
+// The working folder when the program started, taken once as the library
+// loads: relative folders of the settings and the environment are read from
+// it, whatever folder the program moves to later.
+std::string StartFolder() {
+  char buf[4096];
+  return getcwd(buf, sizeof buf) ? buf : "/";
+}
+const std::string g_start_folder = StartFolder();
 
 template <class T>
 void Erase(std::vector<T*>& v, const T* p) {
@@ -209,6 +219,8 @@ void rhsdk::FlushDeferredHistory() {
   if (!lines.empty()) RhinoApp().AddToHistory(lines);
 }
 
+void RhinoFlushWorkerLines() { rhsdk::FlushDeferredHistory(); }
+
 void CRhinoApp::AddToHistory(const std::string& utf8) {
   if (utf8.empty()) return;
   std::string text;
@@ -312,10 +324,15 @@ bool CRhinoApp::RunScript(const wchar_t* script, int echo_mode) {
   return m_script_runner(script);
 }
 
+// A relative folder (setting or environment) is taken from the folder the
+// program started in.
 std::string CRhinoApp::PublicFolder() const {
-  if (!m_public_folder.empty()) return m_public_folder;
-  if (const char* e = getenv("JCAD_PUBLIC_DIR"); e && *e) return e;
-  if (const char* x = getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/jcad/public";
+  auto absolute = [](const std::string& folder) {
+    return folder[0] == '/' ? folder : (g_start_folder == "/" ? "" : g_start_folder) + "/" + folder;
+  };
+  if (!m_public_folder.empty()) return absolute(m_public_folder);
+  if (const char* e = getenv("JCAD_PUBLIC_DIR"); e && *e) return absolute(e);
+  if (const char* x = getenv("XDG_DATA_HOME"); x && *x) return absolute(std::string(x) + "/jcad/public");
   const char* home = getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.local/share/jcad/public";
+  return absolute(std::string(home && *home ? home : ".") + "/.local/share/jcad/public");
 }

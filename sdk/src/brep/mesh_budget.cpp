@@ -2,6 +2,8 @@
 // spline faces (mesh_budget.h).
 #include "brep/mesh_budget.h"
 
+#include "brep/mesh_pieces.h"
+
 #include <BRepLib.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
@@ -14,6 +16,7 @@
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Poly_Triangulation.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -196,6 +199,27 @@ BudgetCheck CheckMeshBudget(const TopoDS_Shape& shape, double size, double defle
   c.grid = KnotGridTriangles(shape);
   c.budget = MeshBudget(size, deflection);
   if (c.grid > c.budget) c.scale = std::sqrt(c.budget / c.grid);
+  return c;
+}
+
+TrialCheck CheckTrialMesh(const TopoDS_Shape& shape, double deflection) {
+  TrialCheck c;
+  c.deflection = deflection;
+  if (!(deflection > 0) || !std::isfinite(deflection)) return c;
+  std::vector<std::vector<TopoDS_Face>> faces;
+  if (!MeshedFaces(shape, kTrialFactor * deflection, faces)) return c;
+  try {
+    for (const auto& pieces : faces)
+      for (const TopoDS_Face& f : pieces) {
+        TopLoc_Location loc;
+        const Handle(Poly_Triangulation) t = BRep_Tool::Triangulation(f, loc);
+        if (!t.IsNull()) c.trial += t->NbTriangles();
+      }
+  } catch (Standard_Failure&) {
+    return TrialCheck{0, 0, kMaxMeshTriangles, deflection};
+  }
+  c.foretold = kTrialFactor * c.trial;
+  if (c.Over()) c.deflection = deflection * c.foretold / c.budget;
   return c;
 }
 

@@ -28,6 +28,26 @@ BudgetCheck CheckMeshBudget(const TopoDS_Shape& shape, double size, double defle
 // face's parameter range (a face on another kind of surface counts 2).
 double KnotGridTriangles(const TopoDS_Shape& shape);
 
+// The triangles one brep's mesh may have, whatever its size: on a folded or
+// pinched surface the mesher spends up to a tenth of a millisecond on each.
+constexpr double kMaxMeshTriangles = 100000;
+// The trial mesh is made at this many times the deflection.
+constexpr double kTrialFactor = 16;
+
+// What a trial mesh foretells of meshing `shape` at `deflection`: the trial
+// (a copy of the shape sharing its geometry, at kTrialFactor times the
+// deflection) has `trial` triangles, and the mesh is foretold to have
+// kTrialFactor times as many (meshes of sound and folded surfaces alike
+// grow more slowly than the inverse of the deflection, so this is an upper
+// estimate). Over the budget, `deflection` is the one whose foretold count
+// is the budget; else it is the deflection asked for. A trial the engine
+// cannot make foretells nothing (never over).
+struct TrialCheck {
+  double trial = 0, foretold = 0, budget = kMaxMeshTriangles, deflection = 0;
+  bool Over() const { return foretold > budget; }
+};
+TrialCheck CheckTrialMesh(const TopoDS_Shape& shape, double deflection);
+
 // A copy of `shape` (its other geometry shared) whose spline faces of more
 // than 8 x 8 spans have their surface replaced by a cubic one through
 // points of it, with `scale` (0 .. 1) times their spans each way (at least

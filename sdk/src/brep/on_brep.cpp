@@ -935,14 +935,22 @@ bool Unbase64(const std::string& in, size_t start, std::string& out) {
 
 std::string ON_Brep::Serialize() const {
   if (!m_impl || m_impl->shape.IsNull()) return std::string();
-  std::ostringstream os(std::ios::out | std::ios::binary);
-  try {
-    BinTools::Write(m_impl->shape, os, false, false, BinTools_FormatVersion_CURRENT);
-  } catch (Standard_Failure&) {
-    return std::string();
+  std::string bytes = occt_bridge::ShapeBytes(m_impl->shape);
+  if (bytes.empty()) return std::string();
+  // Reading rebuilds frames and directions from the numbers written,
+  // normalising them, so a shape read back may differ in the last bits and
+  // write other bytes. Written, read and written again until the bytes hold
+  // (most shapes at once, a few after some rounds), a file reopens and saves
+  // byte for byte. These are bytes just written here: no guard is needed.
+  constexpr int kMaxRounds = 64;
+  for (int round = 0; round < kMaxRounds; round++) {
+    TopoDS_Shape read;
+    if (!occt_bridge::ReadShapeBytes(bytes, read)) break;
+    std::string again = occt_bridge::ShapeBytes(read);
+    if (again.empty() || again == bytes) break;
+    bytes.swap(again);
   }
-  if (!os) return std::string();
-  return kSerialHeader + Base64(os.str());
+  return kSerialHeader + Base64(bytes);
 }
 
 namespace occt_bridge {

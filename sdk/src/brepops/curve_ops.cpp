@@ -1,16 +1,32 @@
-// Curves divided by arc length and curves pulled onto faces.
+// Curves divided by arc length and curves pulled onto faces. A curve that
+// already lies on the face is its own pull; any other goes to the engine's
+// normal projection, which runs in a guarded child process (its crashes and
+// endless runs end the child, not the program).
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepOffsetAPI_NormalProjection.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <ElCLib.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <ShapeAnalysis_Surface.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 
 #include <algorithm>
 #include <cmath>
 
 #include "brep/occt_bridge.h"
+#include "brep/shape_checks.h"
+#include "brepops/on_face.h"
 #include "curvejoin/join_core.h"
+#include "fileio/guarded_reader.h"
+#include "rhino_brepops_pull.h"
 
 bool RhinoRemoveShortSegments(ON_Curve* curve, double tolerance) {
   if (!curve) return false;
@@ -51,23 +67,215 @@ bool RhinoDivideCurve(const ON_Curve& curve, int seg_count, double seg_length, b
   return true;
 }
 
-bool RhinoPullCurveToFace(const ON_Curve* curve, const ON_BrepFace* face, double tolerance,
-                          ON_SimpleArray<ON_Curve*>& pieces) {
-  if (!curve || !curve->IsValid() || !face || !face->m_brep) return false;
+namespace brepops {
+
+Handle(Geom_Surface) PeriodicForm(const Handle(Geom_Surface)& s) {
+  Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(s);
+  if (b.IsNull()) return s;
+  const bool u = b->IsUClosed() && !b->IsUPeriodic(), v = b->IsVClosed() && !b->IsVPeriodic();
+  if (!u && !v) return s;
+  try {
+    Handle(Geom_BSplineSurface) p = Handle(Geom_BSplineSurface)::DownCast(b->Copy());
+    if (u) p->SetUPeriodic();
+    if (v) p->SetVPeriodic();
+    return p;
+  } catch (const Standard_Failure&) {
+    return s;
+  }
+}
+
+FaceUV::FaceUV(const TopoDS_Face& f) : face(f), cls(f, kClassifyTolerance) {
+  surface = PeriodicForm(BRep_Tool::Surface(f));
+  BRepTools::UVBounds(f, u0, u1, v0, v1);
+  surface->Bounds(su0, su1, sv0, sv1);
+  if (surface->IsUPeriodic()) u_period = surface->UPeriod();
+  if (surface->IsVPeriodic()) v_period = surface->VPeriod();
+}
+
+gp_Pnt2d FaceUV::Wrap(const gp_Pnt2d& uv) const {
+  double u = uv.X(), v = uv.Y();
+  // A point on the face's own first edge stays there rather than going a period on.
+  if (u_period > 0 && (u < u0 - kClassifyTolerance || u > u0 + u_period - kClassifyTolerance))
+    u = ElCLib::InPeriod(u, u0, u0 + u_period);
+  if (v_period > 0 && (v < v0 - kClassifyTolerance || v > v0 + v_period - kClassifyTolerance))
+    v = ElCLib::InPeriod(v, v0, v0 + v_period);
+  return gp_Pnt2d(u, v);
+}
+
+bool FaceUV::Inside(const gp_Pnt2d& uv) const { return cls.Perform(Wrap(uv)) != TopAbs_OUT; }
+
+gp_Pnt2d FaceUV::Project(ShapeAnalysis_Surface& sas, const gp_Pnt& p, double preci) const {
+  gp_Pnt2d best(u0, v0);
+  double nearest = 1e300;
+  for (int i = 0; i <= kProjectGrid; i++)
+    for (int j = 0; j <= kProjectGrid; j++) {
+      const gp_Pnt2d uv(u0 + (u1 - u0) * i / kProjectGrid, v0 + (v1 - v0) * j / kProjectGrid);
+      const double d = surface->Value(uv.X(), uv.Y()).SquareDistance(p);
+      if (d < nearest) {
+        nearest = d;
+        best = uv;
+      }
+    }
+  const gp_Pnt2d uv = sas.NextValueOfUV(best, p, preci);
+  // Within the grid's spacing of the point the refinement is trusted.
+  if (sas.Gap() <= preci || sas.Gap() * sas.Gap() <= nearest * 1e-6) return uv;
+  const gp_Pnt2d global = sas.ValueOfUV(p, preci);
+  return global;
+}
+
+gp_Pnt2d FaceUV::Closest(ShapeAnalysis_Surface& sas, const gp_Pnt2d& guess, const gp_Pnt& p, double preci,
+                         double* gap) const {
+  constexpr int kSteps = 30;
+  double u = guess.X(), v = guess.Y();
+  for (int k = 0; k < kSteps; k++) {
+    gp_Pnt S;
+    gp_Vec su, sv;
+    surface->D1(u, v, S, su, sv);
+    const gp_Vec r(S, p);
+    const double a = su.Dot(su), b = su.Dot(sv), c = sv.Dot(sv), det = a * c - b * b;
+    if (!(det > 1e-300)) break;
+    const double ru = su.Dot(r), rv = sv.Dot(r);
+    const double du = (c * ru - b * rv) / det, dv = (a * rv - b * ru) / det;
+    u += du;
+    v += dv;
+    if (u_period <= 0) u = std::clamp(u, su0, su1);
+    if (v_period <= 0) v = std::clamp(v, sv0, sv1);
+    // Settled: the step moves the point by a tiny fraction of the precision.
+    if ((du * du * a + dv * dv * c) <= 1e-4 * preci * preci) {
+      const double d = surface->Value(u, v).Distance(p);
+      // On the surface, or a true foot point (the offset is along the normal).
+      gp_Pnt S2;
+      gp_Vec su2, sv2;
+      surface->D1(u, v, S2, su2, sv2);
+      const gp_Vec r2(S2, p);
+      const double m = r2.Magnitude();
+      if (d <= preci || (m > 0 && std::fabs(r2.Dot(su2)) <= 1e-6 * m * su2.Magnitude() &&
+                         std::fabs(r2.Dot(sv2)) <= 1e-6 * m * sv2.Magnitude())) {
+        if (gap) *gap = d;
+        return gp_Pnt2d(u, v);
+      }
+      break;
+    }
+  }
+  const gp_Pnt2d uv = sas.NextValueOfUV(guess, p, preci);
+  if (gap) *gap = sas.Gap();
+  return uv;
+}
+
+bool FaceUV::Near(const gp_Pnt& p, double tol) const {
+  BRepExtrema_DistShapeShape d(BRepBuilderAPI_MakeVertex(p).Vertex(), face);
+  return d.IsDone() && d.NbSolution() > 0 && d.Value() <= tol;
+}
+
+bool CurveLiesOnFace(const ON_Curve& curve, const TopoDS_Face& face, double tol) {
+  FaceUV fuv(face);
+  if (fuv.surface.IsNull()) return false;
+  ShapeAnalysis_Surface sas(fuv.surface);
+  const ON_Interval dom = curve.Domain();
+  const int n = std::clamp(8 * Spans(curve), kOnFaceSamplesMin, kOnFaceSamplesMax);
+  gp_Pnt2d uv;
+  for (int i = 0; i <= n; i++) {
+    const gp_Pnt P = occt_bridge::ToPnt(curve.PointAt(dom.ParameterAt((double)i / n)));
+    double gap = 0;
+    if (i == 0) {
+      uv = fuv.Project(sas, P, tol * 0.1);
+      gap = sas.Gap();
+    } else {
+      uv = fuv.Closest(sas, uv, P, tol * 0.1, &gap);
+    }
+    if (!(gap <= tol)) return false;
+    if (!fuv.Inside(uv) && !fuv.Near(P, tol)) return false;
+  }
+  return true;
+}
+
+}  // namespace brepops
+
+namespace {
+
+// CPU time of one guarded projection.
+constexpr double kPullCpuSeconds = 20.0;
+
+// The engine's normal projection of the edge onto the face: its edges as a
+// compound in the engine's binary form, run in the child.
+bool ProjectInChild(const TopoDS_Edge& E, const TopoDS_Face& F, double tolerance, std::string& out) {
+  BRepOffsetAPI_NormalProjection np(F);
+  np.Add(E);
+  np.SetParams(tolerance, std::max(tolerance * 1e-2, 1e-7), GeomAbs_C2, 14, 16);
+  np.Compute3d(Standard_True);
+  np.Build();
+  if (!np.IsDone()) {
+    out = "the engine's projection finds nothing";
+    return false;
+  }
+  BRep_Builder bb;
+  TopoDS_Compound c;
+  bb.MakeCompound(c);
+  for (TopExp_Explorer ex(np.Shape(), TopAbs_EDGE); ex.More(); ex.Next()) bb.Add(c, ex.Current());
+  out = occt_bridge::ShapeBytes(c);
+  return !out.empty();
+}
+
+}  // namespace
+
+RhinoPullOutcome RhinoPullCurveToFaceWhy(const ON_Curve* curve, const ON_BrepFace* face, double tolerance,
+                                         ON_SimpleArray<ON_Curve*>& pieces, std::string* why) {
+  auto fail = [&](RhinoPullOutcome o, const std::string& text) {
+    if (why) *why = text;
+    return o;
+  };
+  if (!curve || !curve->IsValid() || !face || !face->m_brep)
+    return fail(RhinoPullOutcome::bad_input, "the curve or the face is unusable");
   const TopoDS_Face F = occt_bridge::Face(*face->m_brep, face->m_face_index);
-  if (F.IsNull()) return false;
+  if (F.IsNull()) return fail(RhinoPullOutcome::bad_input, "the face is unusable");
   if (!(tolerance > 0.0) || !std::isfinite(tolerance)) tolerance = 1e-6;
+  // A curve already on the face is its own pull.
+  try {
+    if (brepops::CurveLiesOnFace(*curve, F, tolerance)) {
+      auto nc = std::make_unique<ON_NurbsCurve>();
+      if (curve->GetNurbForm(*nc) && nc->IsValid()) {
+        pieces.Append(nc.release());
+        return RhinoPullOutcome::pulled;
+      }
+    }
+  } catch (const Standard_Failure&) {
+  }
+  TopoDS_Edge E;
+  try {
+    E = occt_bridge::MakeEdge(*curve);
+  } catch (const Standard_Failure&) {
+  }
+  if (E.IsNull()) return fail(RhinoPullOutcome::bad_input, "the curve cannot be handed to the engine");
+
+  // The projection runs in a child: some inputs crash it.
+  guarded::Plan plan;
+  plan.cpu_seconds = kPullCpuSeconds;
+  plan.children = 1;
+  plan.doing = "pulling the curve onto the face:";
+  plan.tool = "projection";
+  plan.stopped = "the pull was stopped (Escape)";
+  bool ok = false;
+  std::string data;
+  guarded::Run(
+      1, plan, [&](size_t, std::string& out) { return ProjectInChild(E, F, tolerance, out); },
+      [&](size_t, bool done, std::string& bytes) {
+        ok = done;
+        data.swap(bytes);
+        return true;
+      },
+      false);
+  if (!ok) {
+    if (data == plan.stopped) return fail(RhinoPullOutcome::stopped, data);
+    if (data == "the engine's projection finds nothing")
+      return fail(RhinoPullOutcome::missed, "the curve does not land on the face");
+    return fail(RhinoPullOutcome::engine_failed, data.empty() ? "the engine's projection failed" : data);
+  }
   std::vector<std::unique_ptr<ON_Curve>> found;
   try {
-    const TopoDS_Edge E = occt_bridge::MakeEdge(*curve);
-    if (E.IsNull()) return false;
-    BRepOffsetAPI_NormalProjection np(F);
-    np.Add(E);
-    np.SetParams(tolerance, std::max(tolerance * 1e-2, 1e-7), GeomAbs_C2, 14, 16);
-    np.Compute3d(Standard_True);
-    np.Build();
-    if (!np.IsDone()) return false;
-    for (TopExp_Explorer ex(np.Shape(), TopAbs_EDGE); ex.More(); ex.Next()) {
+    TopoDS_Shape shape;
+    if (!occt_bridge::ReadShapeBytes(data, shape))
+      return fail(RhinoPullOutcome::engine_failed, "the projection's result cannot be read back");
+    for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next()) {
       const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
       if (BRep_Tool::Degenerated(e)) continue;
       TopLoc_Location loc;
@@ -79,9 +287,9 @@ bool RhinoPullCurveToFace(const ON_Curve* curve, const ON_BrepFace* face, double
       if (occt_bridge::FromGeom(c, f, l, *nc) && nc->IsValid()) found.push_back(std::move(nc));
     }
   } catch (const Standard_Failure&) {
-    return false;
+    return fail(RhinoPullOutcome::engine_failed, "the projection's result cannot be read back");
   }
-  if (found.empty()) return false;
+  if (found.empty()) return fail(RhinoPullOutcome::missed, "the curve does not land on the face");
   // Pieces that meet are one piece; each runs the way the curve runs, and
   // they come in the order of the curve.
   std::vector<std::unique_ptr<ON_Curve>> joined = curvejoin::JoinNearestEnds(std::move(found), tolerance, false);
@@ -98,5 +306,10 @@ bool RhinoPullCurveToFace(const ON_Curve* curve, const ON_BrepFace* face, double
   }
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& o : order) pieces.Append(joined[o.second].release());
-  return true;
+  return RhinoPullOutcome::pulled;
+}
+
+bool RhinoPullCurveToFace(const ON_Curve* curve, const ON_BrepFace* face, double tolerance,
+                          ON_SimpleArray<ON_Curve*>& pieces) {
+  return RhinoPullCurveToFaceWhy(curve, face, tolerance, pieces, nullptr) == RhinoPullOutcome::pulled;
 }

@@ -23,6 +23,7 @@
 #include <functional>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -43,6 +44,7 @@
 #include <Poly_Triangulation.hxx>
 #include <RWObj.hxx>
 #include <RWStl.hxx>
+#include <STEPControl_Controller.hxx>
 #include <STEPControl_Reader.hxx>
 #include <STEPControl_Writer.hxx>
 #include <ShapeFix_Shape.hxx>
@@ -62,6 +64,17 @@
 #include "rhino_app.h"
 #include "rhino_fileio.h"
 #include "rhino_files.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define JCAD_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define JCAD_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef JCAD_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
 
 using namespace occt_bridge;
 
@@ -497,14 +510,29 @@ bool ObjFrame(const std::string& bytes, std::string* err) {
   return true;
 }
 
+// The engine's STEP and IGES controllers, set up once, before their first
+// reader or writer. Their set-up tables (the Interface_Static values) stay
+// for the life of the process and are never freed: a sanitizer build's leak
+// check leaves those allocations out.
+void SetUpExchangeControllers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+#ifdef JCAD_LEAK_CHECKED
+    __lsan::ScopedDisabler kept_for_the_process;
+#endif
+    STEPControl_Controller::Init();
+    IGESControl_Controller::Init();
+  });
+}
+
 // In the guarded reader: the engine's reader of the format.
 bool EngineRead(Format fmt, const std::string& path, const std::string& bytes, bool binary_brep, std::string& out) {
   TopoDS_Shape shape;
   if (fmt == Format::step || fmt == Format::iges) {
     const bool step = fmt == Format::step;
     const char* name = step ? "STEP" : "IGES";
+    SetUpExchangeControllers();
     if (!step) {
-      IGESControl_Controller::Init();
       // Keep rational B-spline curves whole: the circle form's double knots
       // would otherwise split every stone circle into quarter arcs.
       Interface_Static::SetIVal("read.iges.bspline.continuity", 0);
@@ -683,6 +711,7 @@ bool WriteShapes(Format fmt, const std::vector<TopoDS_Shape>& shapes, const std:
   if (!file.Open(path, &why)) return Fail(err, CannotWrite(path, why));
   bool ok = false;
   try {
+    if (fmt == Format::step || fmt == Format::iges) SetUpExchangeControllers();
     if (fmt == Format::step) {
       // One product per object; the writer's entity graph is worked out once,
       // after the last object (per object it would cost the square of their
@@ -696,7 +725,6 @@ bool WriteShapes(Format fmt, const std::vector<TopoDS_Shape>& shapes, const std:
     } else {
       std::ostringstream os(std::ios::out | std::ios::binary);
       if (fmt == Format::iges) {
-        IGESControl_Controller::Init();
         IGESControl_Writer w("MM", 1);  // faces as B-rep entities
         for (const TopoDS_Shape& s : shapes) w.AddShape(s);
         w.ComputeModel();
@@ -948,18 +976,35 @@ bool RhinoExportFile(const CRhinoDoc& doc, const std::string& path, bool selecte
             }
             // The mesher's time grows faster than its triangles: a coarser
             // object gets a deflection as much coarser as its grid.
-            std::unique_ptr<ON_Mesh> m(b->CreateMesh(it.deflection / (it.scale * it.scale)));
+            double deflection = it.deflection / (it.scale * it.scale);
+            // The triangles are bounded too: a trial mesh foretells them.
+            const TrialCheck trial = CheckTrialMesh(Shape(*b), deflection);
+            deflection = trial.deflection;
+            std::unique_ptr<ON_Mesh> m(b->CreateMesh(deflection));
             if (!m) {
               out = it.surface ? "a surface could not be meshed" : "a brep could not be meshed";
               return false;
             }
-            out = Triangles::Bytes(Triangles::Of(*m));
+            // The trial's verdict goes first: foretold and budget (0, 0 within it).
+            const double said[2] = {trial.Over() ? trial.foretold : 0, trial.Over() ? trial.budget : 0};
+            out.assign((const char*)said, sizeof said);
+            out += Triangles::Bytes(Triangles::Of(*m));
             return true;
           },
           [&](size_t i, bool ok, std::string& data) {
             Item& it = *to_mesh[i];
-            if (ok && Triangles::FromBytes(data, it.block)) {
+            double said[2] = {0, 0};
+            const bool whole = ok && data.size() >= sizeof said;
+            if (whole) {
+              std::memcpy(said, data.data(), sizeof said);
+              data.erase(0, sizeof said);
+            }
+            if (whole && Triangles::FromBytes(data, it.block)) {
               it.meshed = true;
+              if (said[0] > 0)
+                RhinoApp().Print("%s: %s is meshed coarser (a trial mesh foretells %.0f triangles, over its budget of "
+                                 "%.0f).\n",
+                                 path.c_str(), Label(*it.object).c_str(), said[0], said[1]);
               return true;
             }
             refused = Label(*it.object) + ": " + (ok ? "its triangles could not be taken over" : data);

@@ -115,6 +115,10 @@ bool CRhinoGetObject::Accepts(const CRhinoObjRef& ref, std::wstring* msg) const 
     why = L"the object does not exist";
     return false;
   }
+  if (AsksForNumber()) {
+    why = L"a number is asked here";
+    return false;
+  }
   // A control point is judged by its owner's state, and only where the
   // filter names control points.
   const CRhinoGripObject* grip = CRhinoGripObject::Cast(obj);

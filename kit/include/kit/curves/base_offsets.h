@@ -2,12 +2,15 @@
 // the face's edges and pulled back onto it) and along a base body's normals
 // (each control point moved along the normal at its nearest curve point).
 //
-//   kit::OffsetOnFace(*curve, *face_brep, 1.5, [&](ON_Curve* c) { doc->AddCurveObject(*c); delete c; });
+//   std::string why;
+//   if (kit::OffsetOnFace(*curve, *face_brep, 1.5, [&](ON_Curve* c) { keep.emplace_back(c); }, &why) !=
+//       kit::FaceOffsetOutcome::added) RhinoApp().Print(L"%hs\n", why.c_str());
 //   std::unique_ptr<CRhinoObject> moved = kit::OffsetAlongNormals(*curve_object, base, 2.0, &points);
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "rhinoSdk.h"
 
@@ -18,11 +21,21 @@ namespace kit {
 // Offset tolerance of the face offsets.
 constexpr double kFaceOffsetTolerance = 0.001;
 
+// What became of one curve's offsets on a face.
+enum class FaceOffsetOutcome {
+  added,    // at least one offset was handed to `take`
+  failed,   // nothing was handed over: the curve is off the face, or no offset lands on it
+  stopped,  // Escape stopped the engine's pull; nothing was handed over
+};
+
 // For each side h and -h in this order: the offsets of the curve on face 0
 // of `face_brep` (a one-face brep), each extended at both ends to the face's
 // boundary and pulled onto the face; every pulled curve is handed to `take`
-// (which owns it). A side whose offset fails gives nothing.
-void OffsetOnFace(const ON_Curve& curve, const ON_Brep& face_brep, double h, const std::function<void(ON_Curve*)>& take);
+// (which owns it), all of them once both sides are done. A side whose offset
+// fails gives nothing; `why` (when given) receives the reason when nothing
+// is handed over.
+FaceOffsetOutcome OffsetOnFace(const ON_Curve& curve, const ON_Brep& face_brep, double h,
+                               const std::function<void(ON_Curve*)>& take, std::string* why = nullptr);
 
 // A copy of the curve object with each control point moved by h along the
 // normal of the base face nearest to the control point's nearest curve

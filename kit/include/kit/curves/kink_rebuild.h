@@ -31,7 +31,7 @@ enum class KinkMode {
 struct KinkSettings {
   KinkMode mode = KinkMode::pooled;
   int point_count = 5;       // 4..100: shortest piece (pooled), each rebuilt piece (spread)
-  int sampling = 1000;       // samples of the deviation report (pooled), 4 or more
+  int sampling = 1000;       // samples of the deviation report (pooled), 4 to kMaxTypedCount
   bool delete_origin = true;
   bool qd_profile = false;   // spread: seam moved to the left side at half height first
   double roundness = 0.002;  // spread: half-spread of each interior triple knot, 0.00001..1
@@ -77,6 +77,9 @@ int SpreadTripleKnots(ON_NurbsCurve& nc, double r, bool* limited);
 // the curve prompt ends without curves, nothing when no curve gave a result
 // or a piece was too short, success after the loop; with DeleteOrigin the
 // picked curves that gave a result in the last build are deleted at the end.
+// A curve whose piece would need more than kMaxTypedCount points is skipped
+// with a message. Escape during a build's deviation report deletes what the
+// command added and ends with cancel.
 CRhinoCommand::result KinkSegmentRebuild(const ShellCommand& command, CRhinoDoc& doc, KinkSettings settings,
                                          const KinkTexts& texts);
 

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "kit/shell/run_bounds.h"
 #include "kit/shell/shell.h"
 #include "rhinoSdk.h"
 
@@ -24,7 +25,8 @@ enum class OutlineOutcome {
   made,         // curve holds the outline
   too_few_hits, // fewer than three angles met the brep: no curve
   no_curve,     // the interpolation failed
-  bad_input,    // counts below the limits or a plane that is not usable
+  bad_input,    // counts outside the limits or a plane that is not usable
+  stopped,      // Escape was pressed during the scan: no curve
 };
 
 struct OutlineResult {
@@ -35,6 +37,7 @@ struct OutlineResult {
 
 constexpr int kOutlineMinAngles = 3;
 constexpr int kOutlineMinLevels = 1;
+// Both counts are at most kMaxTypedCount.
 
 // The radial outline of `brep` in `plane` (a copy of the brep is worked on;
 // the brep is never changed). Angles whose rays meet the brep at no level are
@@ -45,7 +48,8 @@ OutlineResult RadialOutline(const ON_Brep& brep, const ON_Plane& plane, int angl
 
 // The whole outline command: the object prompt (surfaces and polysurfaces,
 // help key), the document deselected, the angle and level counts (lower
-// limits kOutlineMinAngles and kOutlineMinLevels), the outline of the active
+// limits kOutlineMinAngles and kOutlineMinLevels, upper kMaxTypedCount), the
+// scan (Escape ends it: cancel, nothing added), the outline of the active
 // view's construction plane added and selected. `flatten` makes the flat
 // outline, which ends unselected ("'_SelNone"); otherwise the outline keeps
 // the heights of its hits and stays selected. A picked extrusion adds nothing

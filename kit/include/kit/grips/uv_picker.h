@@ -7,11 +7,11 @@
 //   picker.redraw_after_each = true;
 //   kit::PickDirection(picker, surface, &v);         // any end but an option goes on
 //
-// The preview draws, in the picker's colour, three arrows (start, middle,
-// end, along the tangent) on each of three iso curves of the chosen
+// The preview draws, in the picker's colour, three iso curves of the chosen
 // direction, taken at the minimum, middle and maximum of the other
-// parameter: nine arrows, no curves, no text. A station whose iso curve the
-// surface does not give draws nothing.
+// parameter, each with three arrows (start, middle, end, along the
+// tangent): three curves and nine arrows, no text. A station whose iso
+// curve the surface does not give draws nothing.
 #pragma once
 
 #include <vector>
@@ -22,8 +22,9 @@
 
 namespace kit {
 
-// The arrows of one direction (false U: iso curves along U at v = min, mid,
-// max; true V: along V at u = min, mid, max) in the pipeline's object colour.
+// The iso curves of one direction with their arrows (false U: iso curves
+// along U at v = min, mid, max; true V: along V at u = min, mid, max) in the
+// pipeline's object colour.
 // Returns how many iso curves were drawn.
 int DrawDirectionArrows(CRhinoDisplayPipeline& dp, const ON_Surface* surface, bool v_direction);
 
@@ -31,9 +32,10 @@ int DrawDirectionArrows(CRhinoDisplayPipeline& dp, const ON_Surface* surface, bo
 enum class PickerState { U = 0, V = 1, Both = 2 };
 
 // The view getter of the picker. It borrows the surface and copies the
-// direction; it lives for one GetView. The two-state form draws the nine
-// arrows of `direction`; the three-state form (constructed with a state)
-// draws those of U or V, or for Both the arrows of both directions (18).
+// direction; it lives for one GetView. The two-state form draws the three
+// curves and nine arrows of `direction`; the three-state form (constructed
+// with a state) draws those of U or V, or for Both those of both directions
+// (six curves, 18 arrows).
 class CHalvikGetView : public CRhinoGetView {
  public:
   CHalvikGetView() = default;
@@ -42,7 +44,7 @@ class CHalvikGetView : public CRhinoGetView {
   CHalvikGetView(const ON_Surface* surface, PickerState state, const ON_Color& color = ON_Color(255, 255, 255))
       : direction(state == PickerState::V), surface(surface), color(color), three_state(true), state(state) {}
   ~CHalvikGetView() override = default;
-  // Sets the object colour, then draws the arrows of `direction` (of
+  // Sets the object colour, then draws the curves and arrows of `direction` (of
   // `state` in the three-state form).
   void DynamicDraw(CRhinoDisplayPipeline& dp, const ON_3dPoint& pt) override;
 

@@ -1,0 +1,153 @@
+// Sketherk, timed: one curve offset on a jewellery-sized ring band (closed
+// in u as the ring makers build it: a periodic cubic round the world Y axis
+// at radius 9.4, 3 wide) to both sides by 0.5, extended to the band's edges
+// and pulled onto it, run as a user runs the command, beside one
+// BRepOffsetAPI_NormalProjection of the same curve onto the same face (the
+// engine's pull, read back from the document's BREP export). Two curves: the
+// closed iso round the band (about 56 long) and a straight line across it.
+// Medians and ratios are printed (target: at most 3, and under 0.3 s).
+//
+//   sketherk_bench [--repeats N] [--work DIR]
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <BRepOffsetAPI_NormalProjection.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include "bench_timing.h"
+#include "host.h"
+
+namespace {
+
+using bench::Clock;
+using bench::Median;
+using bench::Seconds;
+
+[[noreturn]] void Die(const std::string& why) {
+  std::printf("sketherk_bench: %s\n", why.c_str());
+  std::exit(1);
+}
+
+constexpr int kRoundPoints = 12;     // distinct control points round the band
+constexpr double kBandRadius = 9.4;  // of those control points
+constexpr double kHalfWidth = 1.5;
+constexpr double kDistance = 0.5;
+constexpr double kTolerance = 0.001;  // Sketherk's offset tolerance
+
+ON_NurbsSurface Band() {
+  ON_NurbsSurface s(3, false, 4, 2, kRoundPoints + 3, 2);
+  s.m_knot[0].clear();
+  for (int i = 0; i < kRoundPoints + 5; i++) s.m_knot[0].push_back(i - 2.0);
+  s.m_knot[1] = {0, 1};
+  for (int i = 0; i < kRoundPoints + 3; i++)
+    for (int j = 0; j < 2; j++) {
+      const double a = 2.0 * ON_PI * (i % kRoundPoints) / kRoundPoints;
+      s.SetCV(i, j, ON_3dPoint(kBandRadius * std::cos(a), j ? kHalfWidth : -kHalfWidth, kBandRadius * std::sin(a)));
+    }
+  return s;
+}
+
+// The band's closed iso at y = 0.
+ON_NurbsCurve RoundIso(const ON_NurbsSurface& band) {
+  ON_NurbsCurve c(3, false, 4, kRoundPoints + 3);
+  c.m_knot.clear();
+  for (int i = 0; i < kRoundPoints + 5; i++) c.m_knot.push_back(i - 2.0);
+  for (int i = 0; i < kRoundPoints + 3; i++) {
+    ON_3dPoint p;
+    band.GetCV(i, 0, p);
+    c.SetCV(i, ON_3dPoint(p.x, 0, p.z));
+  }
+  return c;
+}
+
+// The engine's pull of the edge onto the face, with the layer's settings.
+void EnginePull(const TopoDS_Face& face, const TopoDS_Edge& edge) {
+  BRepOffsetAPI_NormalProjection np(face);
+  np.Add(edge);
+  np.SetParams(kTolerance, kTolerance * 1e-2, GeomAbs_C2, 14, 16);
+  np.Compute3d(Standard_True);
+  np.Build();
+  if (!np.IsDone() || !TopExp_Explorer(np.Shape(), TopAbs_EDGE).More()) Die("the engine's pull failed");
+}
+
+std::string Pick(const CRhinoObject* o) { return "pick #" + std::to_string(o->RuntimeSerialNumber()); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int repeats = 5;
+  std::string work = "/tmp/sketherk_bench";
+  for (int a = 1; a + 1 < argc; a += 2) {
+    if (!std::strcmp(argv[a], "--repeats")) repeats = std::max(1, std::atoi(argv[a + 1]));
+    else if (!std::strcmp(argv[a], "--work")) work = argv[a + 1];
+  }
+  if (std::system(("mkdir -p '" + work + "'").c_str()) != 0) Die("cannot make " + work);
+
+  JHost host;
+  host.LoadPlugins(JCAD_PLUGIN_DIR);
+  CRhinoDoc& doc = host.Doc();
+  const ON_NurbsSurface band_surface = Band();
+  const ON_NurbsCurve round = RoundIso(band_surface);
+  ON_3dPoint at;
+  round.EvPoint(0.0, at);
+  const ON_LineCurve across(ON_3dPoint(at.x, -0.5, at.z), ON_3dPoint(at.x, 0.5, at.z));
+  CRhinoObject* band = doc.AddSurfaceObject(band_surface);
+  if (!band) Die("the band was refused");
+  struct Case {
+    const char* name;
+    const ON_Curve* curve;
+    CRhinoObject* object = nullptr;
+    TopoDS_Edge edge;
+    std::vector<double> ours, floor;
+  } cases[] = {{"closed iso round the band", &round}, {"line across the band", &across}};
+
+  for (Case& c : cases) {
+    c.object = doc.AddCurveObject(*c.curve);
+    if (!c.object) Die(std::string("the curve was refused: ") + c.name);
+    // The same face and curve for the engine, through a BREP file.
+    const std::string file = work + "/band.brep";
+    doc.UnselectAll();
+    band->Select(true);
+    c.object->Select(true);
+    if (host.RunScript({"Export " + file + " selected", "SelNone"}) != 0) Die("export failed:\n" + host.Output());
+    TopoDS_Shape shape;
+    BRep_Builder bb;
+    if (!BRepTools::Read(shape, file.c_str(), bb)) Die("cannot read " + file);
+    TopExp_Explorer faces(shape, TopAbs_FACE), edges(shape, TopAbs_EDGE, TopAbs_FACE);
+    if (!faces.More() || !edges.More()) Die("the export holds no face or no free edge");
+    const TopoDS_Face face = TopoDS::Face(faces.Current());
+    c.edge = TopoDS::Edge(edges.Current());
+    for (int r = 0; r < repeats; r++) {
+      const Clock::time_point t0 = Clock::now();
+      const int failed = host.RunScript({"Sketherk", Pick(c.object), "", Pick(band), std::to_string(kDistance)});
+      const Clock::time_point t1 = Clock::now();
+      EnginePull(face, c.edge);
+      const Clock::time_point t2 = Clock::now();
+      if (failed || host.LastResult() != CRhinoCommand::success) Die("Sketherk failed:\n" + host.Output());
+      c.ours.push_back(Seconds(t0, t1));
+      c.floor.push_back(Seconds(t1, t2));
+      host.RunScript({"Undo", "SelNone"});
+      host.ClearOutput();
+    }
+  }
+  std::printf("Sketherk on a ring band (periodic, radius %.1f, %.0f wide), distance %.1f, median of %d runs\n",
+              kBandRadius, 2 * kHalfWidth, kDistance, repeats);
+  for (const Case& c : cases) {
+    const double o = Median(c.ours), f = Median(c.floor);
+    std::printf("  %s\n", c.name);
+    std::printf("    Sketherk, both sides (ours): %9.3f ms (target: under 300 ms)\n", 1e3 * o);
+    std::printf("    one engine pull (OCCT):      %9.3f ms\n", 1e3 * f);
+    std::printf("    ratio:                       %9.2f (target: at most 3)\n", f > 0 ? o / f : 0.0);
+  }
+  return 0;
+}
