@@ -411,8 +411,9 @@ bool JHost::Open(const std::string& path, std::string* err) {
     if (err) *err = e.empty() ? "\"" + path + "\" cannot be read." : e;
     return false;
   }
+  // A document opened without some of its objects stays modified.
   if (!exchange) fresh->m_path = path.c_str();
-  fresh->SetModified(false);
+  else fresh->SetModified(false);
   bool active = RhinoApp().ActiveDoc() == m_doc.get();
   m_doc.swap(fresh);
   if (active || !RhinoApp().ActiveDoc()) RhinoApp().SetActiveDoc(m_doc.get());

@@ -245,6 +245,10 @@ TEST_F(CentreHeadTest, ArmInformationPlacesTheNextBuild) {
       // Offsets of 1e200 crashed the build: read as a missing file.
       {"damaged offsets", {12, 1e200, 1e200}, 11018, 12, 0},
       {"damaged size", {std::nan(""), 1, 1}, 11017, 12, 0},
+      // A size outside the dialog's range (0-50) passed the reader and
+      // popped the dialog's range error: read as a damaged one.
+      {"size above the range", {50.5, 1, 1}, 11017, 12, 0},
+      {"size below the range", {-0.5, 1, 1}, 11017, 12, 0},
   };
   for (const Case& k : cases) {
     std::remove((PublicDir() + "/QD_3Info").c_str());
@@ -254,7 +258,7 @@ TEST_F(CentreHeadTest, ArmInformationPlacesTheNextBuild) {
                    "dialog click 11023"}),
               0)
         << Output();
-    const bool refused = k.file.empty() || !std::isfinite(k.file[0]) || std::fabs(k.file[1]) > 1e7;
+    const bool refused = k.file.empty() || !(k.file[0] >= 0 && k.file[0] <= 50) || std::fabs(k.file[1]) > 1e7;
     EXPECT_EQ(CountOf(Output(), "QD_3Infoの読み込みに失敗しました。"), refused ? 1 : 0) << k.name;
     const ON_BoundingBox box = Box(Collet());
     EXPECT_NEAR((box.m_min.y + box.m_max.y) / 2, k.offset, 1e-6) << k.name;

@@ -194,15 +194,17 @@ TEST_F(DamagedFiles, EveryDamagedByteOfTheRingIsReadOrRefused) {
   EXPECT_GT(refused, 0u);
 }
 
-// Damaged documents through Open: opened with checked shapes, or refused
-// with a message naming the file and the object; the open document stays.
-TEST_F(DamagedFiles, DamagedDocumentsLeaveTheOpenOne) {
+// Damaged documents through Open: opened with checked shapes, a brep whose
+// shape is refused left out with a line naming the file and the object and
+// the document marked modified; the document open before is replaced.
+TEST_F(DamagedFiles, DamagedDocumentsOpenWithTheirSoundObjects) {
   AddBox("box");
   const std::string base = File("base.jcd");
   ASSERT_EQ(Run({("Save " + base).c_str()}), 0) << Output();
   const std::string doc = Ring();
+  const int objects = jtest::CountOf(doc, "\nobject ");
   const std::vector<Block> blocks = BrepBlocks(doc);
-  int refused = 0;
+  int left_out = 0;
   for (const Block& b : blocks) {
     const std::string block = doc.substr(b.at, b.size);
     const size_t n = Decode64(block.substr(sizeof kHeaderLine - 1)).size();
@@ -211,21 +213,23 @@ TEST_F(DamagedFiles, DamagedDocumentsLeaveTheOpenOne) {
       const std::string path = File("damaged.jcd");
       WriteAll(path, WithBlock(doc, b, Flipped(block, i, 0xFF)));
       Host().ClearOutput();
-      if (Run({("Open " + path).c_str()}) == 0) {
-        for (CRhinoObject* o : Live())
-          if (const ON_Brep* brep = ON_Brep::Cast(o->Geometry())) EXPECT_TRUE(brep->IsValid());
-        // Back to the box for the next file.
-        ASSERT_EQ(Run({("Open " + base).c_str()}), 0) << Output();
-      } else {
-        refused++;
-        EXPECT_TRUE(Contains(Output(), "Open: cannot read '" + path + "': ")) << Output();
-        EXPECT_TRUE(Contains(Output(), "object ")) << Output();
-        ASSERT_EQ(Live().size(), 1u);
-        EXPECT_NE(Named("box"), nullptr);
+      ASSERT_EQ(Run({("Open " + path).c_str()}), 0) << Output();
+      for (CRhinoObject* o : Live())
+        if (const ON_Brep* brep = ON_Brep::Cast(o->Geometry())) EXPECT_TRUE(brep->IsValid());
+      EXPECT_EQ(Named("box"), nullptr);
+      const int out = jtest::CountOf(Output(), " is left out: ");
+      EXPECT_LE(out, 1);
+      EXPECT_EQ((int)Live().size() + out, objects);
+      EXPECT_EQ(Doc().IsModified(), out > 0);
+      if (out > 0) {
+        left_out++;
+        EXPECT_TRUE(Contains(Output(), path + ": object ")) << Output();
       }
+      // Back to the box for the next file.
+      ASSERT_EQ(Run({("Open " + base).c_str()}), 0) << Output();
     }
   }
-  EXPECT_GT(refused, 0);
+  EXPECT_GT(left_out, 0);
 }
 
 }  // namespace

@@ -426,11 +426,13 @@ TEST_F(Exchange, DamagedFilesAreRefusedAndAddNothing) {
     corners += " " + std::to_string(i - 5000);
   }
   wide_face += corners + "\n";
+  // Numbers run together ("1.0.0") were read silently as 1.0 and .0.
+  const std::string joined_line = std::to_string(std::count(obj.begin(), obj.end(), '\n') + 1);
   struct Case {
     const char* name;
     const char* file;
     std::string bytes;  // none: the file is missing
-    const char* why;
+    std::string why;
   };
   const Case cases[] = {
       {"missing file", "missing.step", "", "cannot be opened"},
@@ -443,6 +445,8 @@ TEST_F(Exchange, DamagedFilesAreRefusedAndAddNothing) {
       {"cut binary STL", "cut.stl", stl.substr(0, stl.size() - 30), "truncated"},
       {"cut text STL", "cut2.stl", ascii_stl, "truncated"},
       {"damaged OBJ face", "bad.obj", obj + "f 1 2 999999\n", "damaged"},
+      {"OBJ numbers run together", "joined.obj", obj + "v 1.0.0 1 0\n",
+       "the OBJ file has a damaged vertex line (line " + joined_line + ": \"v 1.0.0 1 0\")"},
       {"OBJ face of 5000 corners", "wide.obj", wide_face,
        "the OBJ file has a face of 5000 corners; faces of at most 1024 corners are read"},
   };
@@ -461,6 +465,68 @@ TEST_F(Exchange, DamagedFilesAreRefusedAndAddNothing) {
     SCOPED_TRACE(f);
     EXPECT_EQ(Run({("Import " + File(f)).c_str()}), 0) << Output();
   }
+}
+
+// Every damaged file above fails before any piece is taken. Files whose
+// first pieces read and a later one fails (a damaged second solid, or a
+// piece the document refuses after the first was added) leave the document
+// as it was: nothing added, no undo record, not modified.
+TEST_F(Exchange, AnImportRefusedAfterItsFirstPiecesLeavesTheDocument) {
+  AddBox("first", ON_3dPoint(0, 0, 0), ON_3dPoint(1, 2, 3));
+  AddBox("second", ON_3dPoint(5, 0, 0), ON_3dPoint(6, 1, 1));
+  ASSERT_EQ(Run({("Export " + File("two.brep")).c_str()}), 0) << Output();
+  ClearModel();
+  AddLine("line", ON_3dPoint(0, 0, 0), ON_3dPoint(4, 0, 0));
+  AddBox("box", ON_3dPoint(0, 0, 0), ON_3dPoint(1, 2, 3));
+  ASSERT_EQ(Run({"SelAll", ("Export " + File("box-line.brep") + " selected").c_str()}), 0) << Output();
+  ClearModel();
+  // The second solid's last face put on the first solid's first plane
+  // (surface 1): its edges leave its surface, beyond the engine's mending.
+  std::string damaged = Slurp(File("two.brep"));
+  const size_t face = damaged.rfind("\nFa\n");
+  ASSERT_NE(face, std::string::npos);
+  const size_t line = face + 4, end = damaged.find('\n', line);
+  std::istringstream words(damaged.substr(line, end - line));
+  std::string flag, tolerance, surface, location;
+  ASSERT_TRUE(words >> flag >> tolerance >> surface >> location);
+  ASSERT_NE(surface, "1");
+  damaged.replace(line, end - line, flag + " " + tolerance + " 1 " + location);
+  Spit(File("damaged.brep"), damaged);
+
+  AddSphere("kept", ON_3dPoint(20, 0, 0), 1.0);
+  ASSERT_EQ(Run({("Save " + File("kept.jcd")).c_str()}), 0) << Output();
+  struct Case {
+    const char* name;
+    const char* file;
+    bool refuse_curves;  // the document refuses the curve that follows the box
+    const char* why;
+  } cases[] = {
+      {"damaged second solid", "damaged.brep", false, "a solid or surface in it is damaged"},
+      {"curve refused after the box was added", "box-line.brep", true, "the document refused an object"},
+  };
+  // Through the host's Import (whose undo record is rolled back on a
+  // failure) and through the layer's call alone.
+  for (const Case& c : cases) {
+    for (const bool host : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (host ? ", Import" : ", RhinoImportFile"));
+      if (c.refuse_curves) Doc().SetAddFilter([](const CRhinoObject& o) { return !ON_Curve::Cast(o.Geometry()); });
+      const int records = Doc().UndoRecordCount();
+      Host().ClearOutput();
+      std::string err;
+      if (host) EXPECT_EQ(Run({("Import " + File(c.file) + " => failure").c_str()}), 0) << Output();
+      else EXPECT_FALSE(RhinoImportFile(Doc(), File(c.file), &err));
+      EXPECT_NE((host ? Output() : err).find(c.why), std::string::npos) << Output() << err;
+      Doc().SetAddFilter(nullptr);
+      ASSERT_EQ(Live().size(), 1u);
+      EXPECT_NE(Named("kept"), nullptr);
+      EXPECT_FALSE(Doc().IsModified());
+      EXPECT_EQ(Doc().UndoRecordCount(), records);
+    }
+  }
+  // Whole, the same pieces are read.
+  EXPECT_EQ(Run({("Import " + File("two.brep")).c_str(), ("Import " + File("box-line.brep")).c_str()}), 0)
+      << Output();
+  EXPECT_EQ(Live().size(), 5u);
 }
 
 }  // namespace

@@ -167,13 +167,13 @@ class FinitenessHost : public HostTest {
 TEST_F(FinitenessHost, CommandsAddNothingThatBreaksTheRule) {
   AddCircle("stone", ON_3dPoint(1, 2, 0), 0.5);
   AddBox("box", ON_3dPoint(0, 0, 0), ON_3dPoint(2, 2, 2));
-  ASSERT_EQ(Run({"Laigreinil", "pick stone", "", "1.7976931348623157e308"}), 0) << Output();
+  ASSERT_EQ(Run({"Laigreinil => failure", "pick stone", "", "1.7976931348623157e308"}), 0) << Output();
   EXPECT_TRUE(Contains(Output(), "Nothing was added to the document: ")) << Output();
   EXPECT_TRUE(Contains(Output(), "beyond the model limit")) << Output();
   EXPECT_EQ(Live().size(), 2u);
 
   Host().ClearOutput();
-  ASSERT_EQ(Run({"SelNone", "Theisugais", "pick box", "Enter", "1e300"}), 0) << Output();
+  ASSERT_EQ(Run({"SelNone", "Theisugais => failure", "pick box", "Enter", "1e300"}), 0) << Output();
   EXPECT_TRUE(Contains(Output(), "Nothing was added to the document: ")) << Output();
   ASSERT_EQ(Live().size(), 2u);
   EXPECT_NE(Named("box"), nullptr);

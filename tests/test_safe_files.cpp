@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -151,6 +152,47 @@ TEST_F(SafeFiles, ReplacedFilesKeepModeLinksAndNeighbours) {
   EXPECT_EQ(Run({("Open " + File("sub/model.jcd")).c_str()}), 0) << Output();
   EXPECT_EQ(Live().size(), 2u);
   umask(old_mask);
+}
+
+// Names of 248-255 bytes could not be saved or exported: the temporary
+// file's name was 8 bytes longer than the target's, past the limit of 255.
+TEST_F(SafeFiles, NamesAtTheFileSystemsLimitAreWritten) {
+  AddModel();
+  // A name of `bytes` bytes: `unit` repeated, then the extension.
+  auto name = [](const std::string& unit, size_t bytes, const std::string& ext) {
+    std::string n;
+    while (n.size() + unit.size() + ext.size() <= bytes) n += unit;
+    n += std::string(bytes - n.size() - ext.size(), 'x');
+    return n + ext;
+  };
+  struct Case {
+    std::string name;
+    size_t bytes;
+    const char* verb;
+    const char* start;  // how the written file starts
+  } cases[] = {
+      {name("r", 255, ".jcd"), 255, "Save ", "JCAD document"},
+      {name("r", 248, ".jcd"), 248, "Save ", "JCAD document"},
+      {name("\xe3\x83\xaa", 255, ".step"), 255, "Export ", "ISO-10303-21;"},  // three-byte characters, cut inside one
+      {name("s", 255, ".stl"), 255, "Export ", ""},
+      {name("o", 255, ".obj"), 255, "Export ", ""},
+      {name("b", 254, ".brep"), 254, "Export ", ""},
+  };
+  std::vector<std::string> names;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.name.size(), c.bytes);
+    ASSERT_EQ(Run({(c.verb + File(c.name)).c_str()}), 0) << Output();
+    names.push_back(c.name);
+    const std::string bytes = ReadAll(File(c.name));
+    EXPECT_GT(bytes.size(), 100u);
+    EXPECT_EQ(bytes.compare(0, strlen(c.start), c.start), 0) << bytes.substr(0, 40);
+  }
+  // Written again over themselves, with no temporary file left beside them.
+  ASSERT_EQ(Run({("Save " + File(cases[0].name)).c_str(), ("Export " + File(cases[2].name)).c_str()}), 0) << Output();
+  EXPECT_EQ(Others(PublicDir(), names), std::vector<std::string>());
+  EXPECT_EQ(Run({("Open " + File(cases[0].name)).c_str()}), 0) << Output();
+  EXPECT_EQ(Live().size(), 2u);
 }
 
 // Save through a link planted by another user in a sticky world-writable

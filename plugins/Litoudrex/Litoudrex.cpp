@@ -170,7 +170,7 @@ class CLitoudrexDialog : public kit::ModelessDialog {
     DDX_Control(pDX, IDC_TURN_Y, m_turn_y);
     DDX_Control(pDX, IDC_PRONG_TURN, m_prong_turn);
     DDX_Text(pDX, IDC_RING_SIZE, ringSize);
-    DDV_MinMaxDouble(pDX, ringSize, 0, 50);
+    DDV_MinMaxDouble(pDX, ringSize, kit::kRingInfoSizeLow, kit::kRingInfoSizeHigh);
     DDX_Text(pDX, IDC_DIAMETER, stoneDiameter);
     DDV_MinMaxDouble(pDX, stoneDiameter, 0, 1000);
   }

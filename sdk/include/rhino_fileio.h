@@ -10,7 +10,11 @@
 // objects are not written. Writing goes through a temporary file, so a failed
 // write leaves an existing file as it was. Reading fills an empty document
 // (a document holding objects is refused); a missing, truncated or damaged
-// file leaves it empty, and err names the file and the problem.
+// file leaves it empty, and err names the file and the problem. A brep
+// whose shape the reader refuses (the shape check, as adding applies it) is
+// left out with a printed line naming it and why; the rest is read and the
+// document is marked modified. A file whose every object is left out, or an
+// Escape during the read, refuses the file.
 bool RhinoWriteDocument(const CRhinoDoc& doc, const std::string& path, std::string* err);
 bool RhinoReadDocument(CRhinoDoc& doc, const std::string& path, std::string* err);
 

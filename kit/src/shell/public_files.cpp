@@ -110,7 +110,8 @@ bool WriteRingInfo(double size, double top_offset) {
 bool ReadRingInfo(RingInfo* info) {
   RingInfo defaults;
   double v[3] = {defaults.size, defaults.right_offset, defaults.left_offset};
-  const bool ok = PublicInfoFile(kRingInfoFileName).Read(v, 3);
+  const ValueRange ranges[3] = {{kRingInfoSizeLow, kRingInfoSizeHigh}, {}, {}};
+  const bool ok = PublicInfoFile(kRingInfoFileName).Read(v, 3, nullptr, ranges);
   info->size = v[0];
   info->right_offset = v[1];
   info->left_offset = v[2];

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/history_lines.h"
+#include "doc/doc_tallies.h"
 #include "grips/grips_internal.h"
 #include "rhino_display.h"
 #include "rhino_get.h"
@@ -283,7 +284,9 @@ CRhinoCommand::result CRhinoApp::RunCommand(CRhinoCommand* cmd) {
     m_input->m_abort_message.clear();
     m_input->m_idle_reads = 0;
   }
+  const bool outermost = !doc.IsRecordingUndo();  // a rollback drops the whole record
   doc.BeginUndoRecord(cmd->EnglishCommandName());
+  const rhsdk::DocTallies before = rhsdk::Tallies(doc);
   CRhinoCommand::result rc = CRhinoCommand::failure;
   bool aborted = false;
   try {
@@ -296,7 +299,15 @@ CRhinoCommand::result CRhinoApp::RunCommand(CRhinoCommand* cmd) {
     aborted = true;
   }
   if (m_input && m_input->m_aborted) aborted = true;
-  if (aborted) {
+  // A success whose every result the document refused (each refusal said
+  // so) is a failure, and leaves the document as it was.
+  const rhsdk::DocTallies& now = rhsdk::Tallies(doc);
+  const bool all_refused = now.refused != before.refused && now.added == before.added;
+  if (!aborted && rc == CRhinoCommand::success && all_refused) {
+    rc = CRhinoCommand::failure;
+    if (outermost) doc.RollbackUndoRecord();
+    else doc.EndUndoRecord();
+  } else if (aborted) {
     doc.RollbackUndoRecord();
     if (rc == CRhinoCommand::success || rc == CRhinoCommand::nothing) rc = CRhinoCommand::cancel;
   } else {

@@ -125,6 +125,8 @@ struct ON_BrepQueryCache {
   bool has_tight_box = false, has_loose_box = false;
   ON_BoundingBox tight_box, loose_box;
   int valid = -1;  // -1 unknown
+  int sound = -1;  // the shape check of shapes read from outside (BrepIsSound); -1 unknown
+  std::string unsound_why;
   int solid = -1;
   int orientation = kOrientationUnknown;  // ON_Brep::SolidOrientation once told
   int mass_ok = -1;  // volume properties at mass_tol

@@ -9,11 +9,18 @@
 
 #include <TopoDS_Shape.hxx>
 
+class ON_Brep;
+
 namespace occt_bridge {
 
 bool ShapeIsFinite(const TopoDS_Shape& s, std::string* why);
 // needs_faces: a brep (at least one face) rather than free edges or vertices.
 bool ShapeIsSound(const TopoDS_Shape& s, bool needs_faces, std::string* why);
+// ShapeIsSound of a brep's shape (with faces), kept with the brep until its
+// shape changes. NoteSound records a pass for a shape checked elsewhere (the
+// guarded reader's child).
+bool BrepIsSound(const ON_Brep& b, std::string* why);
+void NoteSound(const ON_Brep& b);
 
 // The engine's binary shape form (doubles bit for bit): write, and read
 // with every stream failure turned into a refusal; a read that runs out of

@@ -1,7 +1,11 @@
 // The document: the object table with soft deletion, add / replace /
 // transform, selection, deferred redraws and undo records.
 #include <cmath>
+#include <map>
+#include <mutex>
 
+#include "brep/shape_checks.h"
+#include "doc/doc_tallies.h"
 #include "doc/finite_extent.h"
 #include "on_finite.h"
 #include "rhino_app.h"
@@ -15,6 +19,16 @@ namespace {
 
 unsigned int g_next_doc_serial = 1;
 
+// Kept for the whole process: a document may outlive ordinary statics.
+std::mutex& TallyLock() {
+  static auto* lock = new std::mutex();
+  return *lock;
+}
+std::map<const CRhinoDoc*, rhsdk::DocTallies>& TallyTable() {
+  static auto* table = new std::map<const CRhinoDoc*, rhsdk::DocTallies>();
+  return *table;
+}
+
 // The finiteness rule (on_finite.h), kept apart from the extent test: a
 // geometry that breaks it is refused with a message.
 bool ObeysFinitenessRule(const ON_Geometry* g) {
@@ -22,6 +36,26 @@ bool ObeysFinitenessRule(const ON_Geometry* g) {
   if (!g || ON_IsFiniteGeometry(*g, &why)) return true;
   RhinoApp().PrintText("Nothing was added to the document: " + why + ".\n");
   return false;
+}
+
+// The shape check reading a document applies to its breps: a brep that
+// fails it could not be opened again once saved.
+bool PassesShapeCheck(const ON_Geometry* g) {
+  const ON_Brep* b = ON_Brep::Cast(g);
+  std::string why;
+  if (!b || occt_bridge::BrepIsSound(*b, &why)) return true;
+  RhinoApp().PrintText("Nothing was added to the document: " + why + ".\n");
+  return false;
+}
+
+// A move, turn or mirror: what passed the shape check still passes it.
+bool IsRigid(const ON_Xform& xf) {
+  if (!xf.IsSimilarity()) return false;
+  const double(*m)[4] = xf.m_xform;
+  const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  return std::fabs(std::fabs(det) - 1.0) < 1e-12;
 }
 
 // A transform the geometry refused (the engine cannot scale a shape to
@@ -83,7 +117,25 @@ CRhinoObject* NewObjectFor(const ON_Geometry& g) {
   return o;
 }
 
+// The checks of geometry entering the document, as reading a document
+// applies them: the finiteness rule, a finite extent, the shape check of
+// breps. A refusal is printed (but for the extent) and counted.
+bool Admits(const CRhinoDoc& doc, const ON_Geometry* g) {
+  if (ObeysFinitenessRule(g) && HasFiniteExtent(g) && PassesShapeCheck(g)) return true;
+  rhsdk::Tallies(doc).refused++;
+  return false;
+}
+
 }  // namespace
+
+namespace rhsdk {
+
+DocTallies& Tallies(const CRhinoDoc& doc) {
+  std::lock_guard<std::mutex> hold(TallyLock());
+  return TallyTable()[&doc];  // std::map: the reference stays valid as others come and go
+}
+
+}  // namespace rhsdk
 
 CRhinoDoc::CRhinoDoc()
     : m_layer_table(*this), m_group_table(*this), m_serial(g_next_doc_serial++),
@@ -98,6 +150,8 @@ CRhinoDoc::CRhinoDoc()
 CRhinoDoc::~CRhinoDoc() {
   m_captures.reset();  // captive grips go before their owners
   for (CRhinoObject* o : m_objects) delete o;
+  std::lock_guard<std::mutex> hold(TallyLock());
+  TallyTable().erase(this);
 }
 
 int CRhinoDoc::ObjectCount(bool include_deleted) const {
@@ -154,6 +208,7 @@ void CRhinoDoc::NoteCapturesChange() {
 
 void CRhinoDoc::BeginUndoRecord(const wchar_t* description) {
   if (m_undo_depth++ > 0) return;
+  rhsdk::Tallies(*this).modified_before_record = m_modified;
   m_open = UndoRecord();
   m_open.name = description ? description : L"";
 }
@@ -173,6 +228,7 @@ void CRhinoDoc::RollbackUndoRecord() {
   m_undo_depth = 0;
   Revert(m_open);
   m_open = UndoRecord();
+  m_modified = rhsdk::Tallies(*this).modified_before_record;  // back as it was
 }
 
 bool CRhinoDoc::Undo() {
@@ -294,6 +350,7 @@ bool CRhinoDoc::AttachObject(CRhinoObject* obj) {
   m_by_id[a.m_uuid] = obj;
   m_used_ids.insert(a.m_uuid);
   m_modified = true;
+  rhsdk::Tallies(*this).added++;
   NoteChangeOutsideRecords();
   if (m_undo_depth > 0 && !m_undoing) m_open.added.push_back(obj);
   rhsdk::NotifyObject(rhsdk::DocEvent::add, *this, *obj);
@@ -312,8 +369,11 @@ bool CRhinoDoc::AddObject(CRhinoObject* obj, bool reference, bool in_history) {
       obj->SetGeometry(b);
     }
   }
-  if (!ObeysFinitenessRule(obj->Geometry()) || !HasFiniteExtent(obj->Geometry())) return false;
-  if (m_add_filter && !m_add_filter(*obj)) return false;
+  if (!Admits(*this, obj->Geometry())) return false;
+  if (m_add_filter && !m_add_filter(*obj)) {
+    rhsdk::Tallies(*this).refused++;
+    return false;
+  }
   obj->m_reference = reference;
   return AttachObject(obj);
 }
@@ -455,7 +515,7 @@ bool CRhinoDoc::ReplaceObject(const CRhinoObjRef& ref, CRhinoObject* new_obj, bo
     if (!b) return false;
     new_obj->SetGeometry(b);
   }
-  if (!ObeysFinitenessRule(new_obj->Geometry()) || !HasFiniteExtent(new_obj->Geometry())) return false;
+  if (!Admits(*this, new_obj->Geometry())) return false;
   int selected = old->m_selected;
   const std::vector<int> grip_selection = rhgrips::GripSelection(old);
   SetDeleted(old, true, false);
@@ -470,6 +530,7 @@ bool CRhinoDoc::ReplaceObject(const CRhinoObjRef& ref, CRhinoObject* new_obj, bo
   m_by_id[new_obj->Id()] = new_obj;
   if (m_undo_depth > 0 && !m_undoing) m_open.added.push_back(new_obj);
   m_modified = true;
+  rhsdk::Tallies(*this).added++;
   NoteChangeOutsideRecords();
   rhgrips::AfterReplace(old, new_obj, grip_selection);
   rhmorph::AfterReplace(*this, old, new_obj);
@@ -501,12 +562,16 @@ CRhinoObject* CRhinoDoc::TransformObject(const CRhinoObject* obj, const ON_Xform
   if (!g) return nullptr;
   if (!g->Transform(xf)) {
     NoteTransformBeyondLimit(*obj->Geometry(), xf);
+    rhsdk::Tallies(*this).refused++;
     return nullptr;
   }
-  if (!ObeysFinitenessRule(g.get()) || !HasFiniteExtent(g.get())) return nullptr;
+  if (const ON_Brep* was = ON_Brep::Cast(obj->Geometry()))
+    if (IsRigid(xf) && occt_bridge::BrepIsSound(*was, nullptr)) occt_bridge::NoteSound(*ON_Brep::Cast(g.get()));
+  if (!Admits(*this, g.get())) return nullptr;
   if (CollapsedBelow(*obj->Geometry(), *g, AbsoluteTolerance())) {
     RhinoApp().PrintText("Nothing was added to the document: the result would be smaller than the document's "
                          "absolute tolerance.\n");
+    rhsdk::Tallies(*this).refused++;
     return nullptr;
   }
   CRhinoObject* n = obj->Duplicate();

@@ -67,11 +67,28 @@ bool FollowLinks(const std::string& path, std::string& out, std::string* why) {
   return false;
 }
 
-// Temporary files of earlier writes of `target` ("." leaf "." and six
+// The start of the names of a target's temporary files: "." leaf ".",
+// followed by six characters. A leaf too long for that to fit the folder's
+// limit on names is cut (at the start of a character) so that it fits.
+std::string TempPrefix(const std::string& target) {
+  constexpr size_t kTempExtra = 8;  // the dots and the six characters
+  long limit = pathconf(Folder(target).c_str(), _PC_NAME_MAX);
+  if (limit <= 0) limit = NAME_MAX;
+  std::string leaf = Leaf(target);
+  const size_t room = (size_t)limit > kTempExtra ? (size_t)limit - kTempExtra : 1;
+  if (leaf.size() > room) {
+    size_t cut = room;
+    while (cut > 0 && ((unsigned char)leaf[cut] & 0xC0) == 0x80) cut--;
+    leaf.resize(cut);
+  }
+  return "." + leaf + ".";
+}
+
+// Temporary files of earlier writes of `target` (TempPrefix and six
 // characters, in its folder) whose writer is gone: a live writer holds a
 // lock on its file, so one that can be locked was left by a killed write.
 void RemoveStaleTemporaries(const std::string& target) {
-  const std::string dir = Folder(target), prefix = "." + Leaf(target) + ".";
+  const std::string dir = Folder(target), prefix = TempPrefix(target);
   DIR* d = opendir(dir.c_str());
   if (!d) return;
   while (const dirent* e = readdir(d)) {
@@ -194,7 +211,7 @@ bool RhinoAtomicFile::Open(const std::string& path, std::string* why) {
     m_gid = st.st_gid;
   }
   RemoveStaleTemporaries(m_target);
-  std::string name = dir + "/." + Leaf(m_target) + ".XXXXXX";
+  std::string name = dir + "/" + TempPrefix(m_target) + "XXXXXX";
   std::vector<char> tmpl(name.begin(), name.end());
   tmpl.push_back('\0');
   const int fd = mkostemp(tmpl.data(), O_CLOEXEC);

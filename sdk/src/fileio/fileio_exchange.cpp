@@ -464,24 +464,42 @@ bool ObjFrame(const std::string& bytes, std::string* err) {
   // engine's reader sees it.
   std::istringstream in(bytes);
   std::string line;
-  int nv = 0, nf = 0;
+  int nv = 0, nf = 0, at = 0;
+  // A damaged line is named by its number and its text (cut when long).
+  auto damaged = [&](const char* what) {
+    constexpr size_t kShownChars = 60;
+    std::string text = Trimmed(line);
+    if (text.size() > kShownChars) text = text.substr(0, kShownChars) + "...";
+    return Fail(err, std::string("the OBJ file has a damaged ") + what + " line (line " + std::to_string(at) +
+                         ": \"" + text + "\")");
+  };
   while (std::getline(in, line)) {
+    at++;
     std::istringstream ls(line);
     std::string tag;
     if (!(ls >> tag) || tag[0] == '#') continue;
     if (tag == "v") {
-      double x, y, z;
-      if (!(ls >> x >> y >> z)) return Fail(err, "the OBJ file has a damaged vertex line");
+      // Each field a whole number: "1.0.0" is not read as 1.0 and .0.
+      std::string field;
+      int count = 0;
+      while (ls >> field) {
+        const char* start = field.c_str();
+        char* end = nullptr;
+        std::strtod(start, &end);
+        if (end == start || *end != '\0') return damaged("vertex");
+        count++;
+      }
+      if (count < 3) return damaged("vertex");
       nv++;
     } else if (tag == "f") {
       std::string ref;
       int count = 0;
       while (ls >> ref) {
         const long k = std::strtol(ref.c_str(), nullptr, 10);
-        if (k == 0 || (k > 0 && k > nv) || (k < 0 && -k > nv)) return Fail(err, "the OBJ file has a damaged face line");
+        if (k == 0 || (k > 0 && k > nv) || (k < 0 && -k > nv)) return damaged("face");
         count++;
       }
-      if (count < 3) return Fail(err, "the OBJ file has a damaged face line");
+      if (count < 3) return damaged("face");
       if (count > kObjMaxFaceCorners)
         return Fail(err, "the OBJ file has a face of " + std::to_string(count) + " corners; faces of at most " +
                              std::to_string(kObjMaxFaceCorners) + " corners are read");
@@ -841,6 +859,8 @@ bool RhinoImportFile(CRhinoDoc& doc, const std::string& path, std::string* err) 
   for (auto& m : in.meshes) ok = ok && ON_IsFiniteGeometry(*m, &why);
   if (!ok) return Fail(err, "Cannot import " + path + ": " + why);
 
+  // All or nothing: a piece the document refuses takes back the ones added.
+  const bool was_modified = doc.IsModified();
   std::vector<CRhinoObject*> added;
   bool all = true;
   for (auto& b : in.breps) {
@@ -865,6 +885,7 @@ bool RhinoImportFile(CRhinoDoc& doc, const std::string& path, std::string* err) 
   }
   if (!all) {
     for (CRhinoObject* o : added) doc.DeleteObject(o, true, true);
+    doc.SetModified(was_modified);
     return Fail(err, "Cannot import " + path + ": the document refused an object");
   }
   if (err) err->clear();

@@ -41,6 +41,7 @@
 // keep their kind (line, arc, polyline, nurbs, polycurve); breps are stored
 // in the engine's exact text form as a counted block of bytes. Deleted
 // objects are not written. The checksum catches truncated and damaged files.
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
@@ -53,6 +54,7 @@
 #include <sstream>
 
 #include "doc/finite_extent.h"
+#include "fileio/guarded_reader.h"
 #include "rhino_app.h"
 #include "rhino_fileio.h"
 #include "on_finite.h"
@@ -709,6 +711,8 @@ struct Loaded {
   std::vector<std::string> brep_texts;
   std::vector<SavedGrips> grips;  // per object
   std::vector<std::vector<rhmorph::Capture>> captures;  // per object (controls)
+  // Per object: why its shape was refused (empty: it is added).
+  std::vector<std::string> left_out;
 };
 
 // How a message names an object of the file: its place, kind and name.
@@ -903,6 +907,7 @@ bool ReadBody(Reader& r, Loaded& doc) {
     if (!o) return false;
     doc.grips.push_back(grips);
     doc.captures.push_back(std::move(captures));
+    doc.left_out.emplace_back();
     if (!o->Geometry()) {
       doc.brep_objects.push_back(doc.objects.size());
       doc.brep_texts.push_back(std::move(brep_text));
@@ -917,24 +922,38 @@ bool ReadBody(Reader& r, Loaded& doc) {
 }
 
 // The shapes of the brep objects, read and checked in the guarded reader;
-// the first one refused refuses the document.
+// one it refuses is left out. False only when the read was stopped.
 bool ReadShapes(Loaded& doc, std::string& why) {
   if (doc.brep_texts.empty()) return true;
-  std::vector<RhinoCheckedBrep> shapes = RhinoReadBrepsGuarded(doc.brep_texts, false);
+  std::vector<RhinoCheckedBrep> shapes = RhinoReadBrepsGuarded(doc.brep_texts, true);
   for (size_t k = 0; k < shapes.size(); k++) {
-    CRhinoObject& o = *doc.objects[doc.brep_objects[k]];
-    const char* kind = dynamic_cast<CRhinoExtrusionObject*>(&o) ? "extrusion" : "brep";
+    const size_t i = doc.brep_objects[k];
+    if (!shapes[k].brep && shapes[k].why == guarded::Plan().stopped) {
+      why = shapes[k].why;
+      return false;
+    }
     if (!shapes[k].brep) {
-      why = ObjectName(doc.brep_objects[k], o, kind) + ": " + shapes[k].why;
-      return false;
+      doc.left_out[i] = shapes[k].why;
+      continue;
     }
+    CRhinoObject& o = *doc.objects[i];
     o.SetGeometry(shapes[k].brep.release());
-    if (!HasFiniteExtent(o.Geometry())) {
-      why = ObjectName(doc.brep_objects[k], o, kind) + ": it has no finite extent";
-      return false;
-    }
+    if (!HasFiniteExtent(o.Geometry())) doc.left_out[i] = "it has no finite extent";
   }
   return true;
+}
+
+const char* KindName(const CRhinoObject& o) {
+  if (dynamic_cast<const CRhinoExtrusionObject*>(&o)) return "extrusion";
+  if (dynamic_cast<const CRhinoMorphControl*>(&o)) return "morph";
+  switch (o.ObjectType()) {
+    case ON::point_object: return "point";
+    case ON::curve_object: return "curve";
+    case ON::mesh_object: return "mesh";
+    case ON::textdot_object: return "textdot";
+    case ON::cage_object: return "cage";
+    default: return "brep";
+  }
 }
 
 void SetError(std::string* err, const std::string& what) {
@@ -1086,7 +1105,14 @@ bool RhinoReadDocument(CRhinoDoc& doc, const std::string& path, std::string* err
     return false;
   }
   if (!ReadShapes(loaded, why)) {
-    SetError(err, what + "the file is damaged: " + why);
+    SetError(err, what + why);
+    return false;
+  }
+  // A file none of whose objects can be read has no rest to open.
+  const auto kept = std::find(loaded.left_out.begin(), loaded.left_out.end(), std::string());
+  if (!loaded.objects.empty() && kept == loaded.left_out.end()) {
+    SetError(err, what + "the file is damaged: " + ObjectName(0, *loaded.objects[0], KindName(*loaded.objects[0])) +
+                      ": " + loaded.left_out[0]);
     return false;
   }
 
@@ -1105,11 +1131,26 @@ bool RhinoReadDocument(CRhinoDoc& doc, const std::string& path, std::string* err
   if (repeated > 0)
     RhinoApp().Print("%s: %d object%s an id an earlier object has; given new ids.\n", path.c_str(), repeated,
                      repeated == 1 ? " has" : "s have");
+  // Breps whose shapes fail the reader's checks are left out, each named;
+  // the document is then marked modified, as a save would lose them.
+  int left_out = 0;
+  auto leave_out = [&](size_t k, const std::string& reason) {
+    left_out++;
+    RhinoApp().Print("%s: %s is left out: %s.\n", path.c_str(),
+                     ObjectName(k, *loaded.objects[k], KindName(*loaded.objects[k])).c_str(), reason.c_str());
+  };
   for (size_t k = 0; k < loaded.objects.size(); k++) {
     std::unique_ptr<CRhinoObject>& o = loaded.objects[k];
+    if (!loaded.left_out[k].empty()) {
+      leave_out(k, loaded.left_out[k]);
+      continue;
+    }
     bool reference = o->m_reference;
     CRhinoObject* added = o.get();
-    if (!doc.AddObject(added, reference)) continue;
+    if (!doc.AddObject(added, reference)) {
+      leave_out(k, "the document refused it");
+      continue;
+    }
     o.release();
     if (!loaded.captures[k].empty()) controls[k] = added;
     // Grips come back on where they stood, with their selection; places
@@ -1133,7 +1174,10 @@ bool RhinoReadDocument(CRhinoDoc& doc, const std::string& path, std::string* err
     }
   }
   doc.m_path = path.c_str();
-  doc.SetModified(false);
+  doc.SetModified(left_out > 0);
+  if (left_out > 0)
+    RhinoApp().Print("%s: %d object%s left out; the document is marked modified (saving it drops %s).\n",
+                     path.c_str(), left_out, left_out == 1 ? " is" : "s are", left_out == 1 ? "it" : "them");
   if (err) err->clear();
   return true;
 }

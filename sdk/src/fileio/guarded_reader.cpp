@@ -427,8 +427,9 @@ std::vector<RhinoCheckedBrep> RhinoReadBrepsGuarded(const std::vector<std::strin
         if (ok && ReadShapeBytes(data, s)) out[i].brep.reset(NewBrep(s));
         if (!out[i].brep) {
           out[i].why = ok ? "its checked shape could not be taken over" : data;
-          return keep_going;
+          return keep_going && !(!ok && data == guarded::Plan().stopped);
         }
+        NoteSound(*out[i].brep);
         return true;
       },
       keep_going);

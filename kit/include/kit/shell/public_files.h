@@ -70,8 +70,11 @@ struct RingInfo {
 // is "QD_3Infoの作成に失敗しました。" in every language.
 bool WriteRingInfo(double size, double right_offset, double left_offset);
 bool WriteRingInfo(double size, double top_offset);
+// The ring sizes the dialogs that show the published size take.
+constexpr double kRingInfoSizeLow = 0.0, kRingInfoSizeHigh = 50.0;
 // Reads the three values (a missing one keeps its default: size 12.0,
-// offsets 0); when the file cannot be opened, prints
+// offsets 0); when the file cannot be opened or a value is damaged (a size
+// outside kRingInfoSizeLow..kRingInfoSizeHigh among them), prints
 // "QD_3Infoの読み込みに失敗しました。" and leaves the defaults.
 bool ReadRingInfo(RingInfo* info);
 

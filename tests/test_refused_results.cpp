@@ -1,0 +1,128 @@
+// What the document refuses: results that fail the checks opening a document
+// applies (the shape check among them) are not added, with a line saying
+// why; a command whose every result was refused fails and leaves the
+// document as it was; a document holding a brep that fails the check opens
+// with the rest, naming what it leaves out.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "kit/sweeps/centroid_revolve.h"
+#include "rhinoSdk.h"
+#include "support.h"
+
+namespace {
+
+using jtest::HostTest;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class RefusedResults : public HostTest {
+ protected:
+  std::string File(const std::string& name) const { return PublicDir() + "/" + name; }
+  int Curves() const {
+    int n = 0;
+    for (CRhinoObject* o : Live()) n += ON_Curve::Cast(o->Geometry()) != nullptr;
+    return n;
+  }
+};
+
+// Skipoleir on a circle with the height 1e-9 added a dome whose trimming
+// loop crosses itself; saved, the document could not be opened again ("the
+// shape check finds faults in it") and every object in it was out of reach.
+TEST_F(RefusedResults, AShapeTheCheckFaultsIsNotAddedAndTheDocumentReopens) {
+  ASSERT_EQ(Run({"Circle", "0,0,30", "4,0,30"}), 0) << Output();
+  const int records = Doc().UndoRecordCount();
+  ASSERT_EQ(Run({"Skipoleir => failure", "pick #1", "Enter", "1e-9"}), 0) << Output();
+  EXPECT_EQ(jtest::CountOf(Output(), "Nothing was added to the document: the shape check finds faults in it.\n"), 1)
+      << Output();
+  ASSERT_EQ(Live().size(), 1u);
+  EXPECT_EQ(Doc().UndoRecordCount(), records);
+  // A dome of a sensible height on the same circle is added.
+  ASSERT_EQ(Run({"SelNone", "Skipoleir", "pick #1", "Enter", "2"}), 0) << Output();
+  ASSERT_EQ(LiveBreps().size(), 1u);
+  EXPECT_TRUE(ON_Brep::Cast(LiveBreps()[0]->Geometry())->IsValid());
+  ASSERT_EQ(Run({("Save " + File("sk.jcd")).c_str(), "New", ("Open " + File("sk.jcd")).c_str()}), 0) << Output();
+  EXPECT_EQ(Live().size(), 2u);
+  EXPECT_FALSE(Contains(Output(), "left out")) << Output();
+}
+
+// `Circle 0,0,0 5,0,0`, `Zedrith => success`, `pick #1`, Enter, `2e7`: the
+// host refused the extrusion ("a vertex lies beyond the model limit") and
+// the script passed.
+TEST_F(RefusedResults, ACommandWhoseEveryResultIsRefusedFails) {
+  ASSERT_EQ(Run({"Circle", "0,0,0", "5,0,0", ("Save " + File("one.jcd")).c_str()}), 0) << Output();
+  const int records = Doc().UndoRecordCount();
+  Host().ClearOutput();
+  ASSERT_EQ(Run({"Zedrith => failure", "pick #1", "Enter", "2e7"}), 0) << Output();
+  EXPECT_TRUE(Contains(Output(), "Nothing was added to the document: a vertex lies beyond the model limit of 1e+07 units."))
+      << Output();
+  EXPECT_EQ(Live().size(), 1u);
+  EXPECT_EQ(Doc().UndoRecordCount(), records);
+  EXPECT_FALSE(Doc().IsModified());
+
+  // Two circles, the second 1e7 - 1000 up: its extrusion by 2000 passes the
+  // limit and is refused, the first one's is kept, and the run succeeds.
+  ASSERT_EQ(Run({"Circle", "0,0,9999000", "5,0,9999000"}), 0) << Output();
+  Host().ClearOutput();
+  ASSERT_EQ(Run({"SelNone", "Zedrith => success", "pick #1 #2", "Enter", "2000"}), 0) << Output();
+  EXPECT_EQ(jtest::CountOf(Output(), "Nothing was added to the document: "), 1) << Output();
+  ASSERT_EQ(LiveBreps().size(), 1u);
+  ON_BoundingBox box;
+  ASSERT_TRUE(LiveBreps()[0]->Geometry()->GetBoundingBox(box));
+  EXPECT_NEAR(box.m_min.z, 0.0, 1e-6);
+  EXPECT_NEAR(box.m_max.z, 2000.0, 1e-6);
+}
+
+// A document saved with the dome of the first test (as an earlier version
+// saved it) opens with its other objects; the dome is named with the
+// reason, and the document is modified until saved without it.
+TEST_F(RefusedResults, ADocumentWithABrepTheCheckFaultsOpensWithTheRest) {
+  {
+    CRhinoDoc doc;
+    const ON_Circle circle(ON_Plane(ON_3dPoint(0, 0, 30), ON_3dVector(0, 0, 1)), 4);
+    const ON_ArcCurve rail(circle);
+    const ON_3dPoint c(0, 0, 30), s(4, 0, 30), t(0, 0, 30 + 1e-9);
+    std::unique_ptr<ON_NurbsSurface> dome =
+        kit::CentroidRailRevolve(rail, kit::DomeProfileKind::arc, s, c, ON_3dVector(0, 0, 1), t, 4,
+                                 kit::DomeAxis::centre_to_top);
+    ASSERT_TRUE(dome);
+    ON_Surface* srf = dome.release();
+    std::unique_ptr<ON_Brep> bad(ON_Brep::Create(srf));
+    delete srf;
+    ASSERT_TRUE(bad);
+    ASSERT_FALSE(bad->IsValid());
+    auto named = [](const wchar_t* name) {
+      CRhinoObjectAttributes a;
+      a.m_name = name;
+      return a;
+    };
+    CRhinoObjectAttributes a = named(L"box");
+    std::unique_ptr<ON_Brep> box(jtest::MakeBoxBrep(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 2, 3)));
+    ASSERT_NE(doc.AddBrepObject(*box, &a), nullptr);
+    // Past the checks of adding, as the document took it before.
+    auto* dome_object = new CRhinoBrepObject(named(L"dome"));
+    dome_object->SetBrep(bad.release());
+    ASSERT_TRUE(doc.AttachObject(dome_object));
+    ASSERT_NE(doc.AddCurveObject(rail, &(a = named(L"rail"))), nullptr);
+    std::string err;
+    ASSERT_TRUE(RhinoWriteDocument(doc, File("old.jcd"), &err)) << err;
+  }
+  ASSERT_EQ(Run({("Open " + File("old.jcd")).c_str()}), 0) << Output();
+  ASSERT_EQ(Live().size(), 2u);
+  EXPECT_NE(Named("box"), nullptr);
+  EXPECT_NE(Named("rail"), nullptr);
+  EXPECT_EQ(Named("dome"), nullptr);
+  EXPECT_EQ(jtest::CountOf(Output(), " is left out: "), 1) << Output();
+  EXPECT_TRUE(Contains(Output(), File("old.jcd") + ": object 2 (brep \"dome\" ")) << Output();
+  EXPECT_TRUE(Contains(Output(), "is left out: the shape check finds faults in it.")) << Output();
+  EXPECT_TRUE(Doc().IsModified());
+  ASSERT_EQ(Run({("Save " + File("old.jcd")).c_str(), ("Open " + File("old.jcd")).c_str()}), 0) << Output();
+  EXPECT_EQ(jtest::CountOf(Output(), " is left out: "), 1) << "only the first open";
+  EXPECT_FALSE(Doc().IsModified());
+  EXPECT_EQ(Live().size(), 2u);
+  EXPECT_EQ(Curves(), 1);
+}
+
+}  // namespace
