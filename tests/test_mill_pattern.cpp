@@ -153,11 +153,14 @@ TEST_F(MillPatternTest, OptionsRebuildTheWholeBand) {
 // faces stopped at 32 spans. One long cell must follow the band within the
 // document's tolerance: the unit box 10 x 10 x 1 becomes the annulus between
 // r = 8 and r = 10, 1 high, of volume pi (10^2 - 8^2) x 1 = 36 pi.
+// A base of proportions 1:8 and a unit covering it reach one cell sooner:
+// a = 10 / 80, k = int(0.5 x 113.1 x 0.125 / 2) = int(3.53) = 3, then
+// Decrease twice.
 TEST_F(MillPatternTest, OneCellRoundTheWholeBandFollowsTheRails) {
-  AddPlane("W", ON_Plane::World_xy, {0, 10}, {0, 10});
-  std::vector<std::string> lines = Picks("W");
-  for (int i = 0; i < 30; i++) lines.push_back("Decrease");
-  lines.push_back("esc");
+  AddPlane("W8", ON_Plane::World_xy, {0, 10}, {0, 80});
+  AddBox("U8", {0, 0, 0}, {10, 80, 1});
+  std::vector<std::string> lines = {"Lefeigreix => cancel", "pick U8", "pick W8", "pick outer", "pick inner",
+                                    "Decrease", "Decrease", "esc"};
   ASSERT_EQ(Run(lines), 0) << Output();
   const std::vector<CRhinoObject*> copies = Copies();
   ASSERT_EQ(copies.size(), 1u);
