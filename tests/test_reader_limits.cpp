@@ -52,7 +52,9 @@ class ReaderLimits : public HostTest {
 };
 
 // A BREP with "Curve2ds 2147483647" spun for 30 s of CPU, and the same file
-// padded to 50 MB for 131 s: the limit is a base plus an allowance per MiB
+// padded with blanks (padded to 50 MB it spun for 131 s); here 8 MiB of
+// blanks, which counted as work would raise the limit to its 120 s ceiling.
+// The limit is a base plus an allowance per MiB
 // of what is not blank. With no base and the allowance set so that the
 // file's non-blank bytes W earn 0.9 s, both are stopped at the limit of
 // 1 s (0.9 rounded up): the work sets it, the padding adds none. Escape
@@ -66,7 +68,7 @@ TEST_F(ReaderLimits, TheTimeLimitFollowsTheWorkAndEscapeStopsTheWait) {
   RhinoGuardedReaderLimits().cpu_seconds = 0;
   RhinoGuardedReaderLimits().cpu_seconds_per_mib = 0.9 * 1048576.0 / work;
   WriteAll(File("spin.brep"), spin);
-  WriteAll(File("padded.brep"), spin + std::string(50 << 20, ' ') + "\n");
+  WriteAll(File("padded.brep"), spin + std::string(8 << 20, ' ') + "\n");
   const size_t count = Live().size();
   for (const char* f : {"spin.brep", "padded.brep"}) {
     SCOPED_TRACE(f);
