@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace bench {
@@ -16,6 +19,14 @@ inline double Seconds(Clock::time_point a, Clock::time_point b) {
 inline double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// Makes a benchmark's scratch folder and its parents, without a shell;
+// false when it is not a folder afterwards.
+inline bool MakeWorkFolder(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return std::filesystem::is_directory(dir, ec);
 }
 
 }  // namespace bench

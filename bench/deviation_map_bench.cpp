@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
       }
     }
   }
-  if (std::system(("mkdir -p '" + work + "'").c_str()) != 0) Die("cannot make " + work);
+  if (!bench::MakeWorkFolder(work)) Die("cannot make " + work);
 
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   JHost host;

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[a], "--ring")) ring_file = argv[a + 1];
     else if (!std::strcmp(argv[a], "--work")) work = argv[a + 1];
   }
-  if (std::system(("mkdir -p '" + work + "'").c_str()) != 0) Die("cannot make " + work);
+  if (!bench::MakeWorkFolder(work)) Die("cannot make " + work);
 
   JHost host;
   host.LoadPlugins(JCAD_PLUGIN_DIR);

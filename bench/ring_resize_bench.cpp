@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[a], "--repeats")) repeats = std::max(1, std::atoi(argv[a + 1]));
     else if (!std::strcmp(argv[a], "--work")) work = argv[a + 1];
   }
-  if (std::system(("mkdir -p '" + work + "'").c_str()) != 0) Die("cannot make " + work);
+  if (!bench::MakeWorkFolder(work)) Die("cannot make " + work);
 
   JHost host;
   host.LoadPlugins(JCAD_PLUGIN_DIR);
