@@ -1738,6 +1738,22 @@ class RingDocumentTest : public WindowTest {
   }
 };
 
+namespace {
+
+// Whether a pixel within 2 of p passes `is` (red, green, blue).
+bool PixelNear(const Image& img, const ON_2dPoint& p, const std::function<bool(int, int, int)>& is) {
+  for (int dy = -2; dy <= 2; dy++)
+    for (int dx = -2; dx <= 2; dx++) {
+      const int x = (int)std::lround(p.x) + dx, y = (int)std::lround(p.y) + dy;
+      if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+      const uint32_t c = img.At(x, y);
+      if (is((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF)) return true;
+    }
+  return false;
+}
+
+}  // namespace
+
 // Each object drawn in its layer's colour: the seat cutters shaded red where
 // they are in front; with the cutters hidden, the stones' circles blue; the
 // band metal grey.
@@ -1772,27 +1788,16 @@ TEST_F(RingDocumentTest, StonesAndCuttersShowInTheirLayerColours) {
             on_band = win.Project({0, -10.7, 0});  // the band's outer side
           }},
          true);
-  // Whether a pixel within 2 of p has the colour.
-  auto near = [](const Image& img, const ON_2dPoint& p, const std::function<bool(int, int, int)>& is) {
-    for (int dy = -2; dy <= 2; dy++)
-      for (int dx = -2; dx <= 2; dx++) {
-        const int x = (int)std::lround(p.x) + dx, y = (int)std::lround(p.y) + dy;
-        if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
-        const uint32_t c = img.At(x, y);
-        if (is((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF)) return true;
-      }
-    return false;
-  };
   auto red = [](int r, int g, int b) { return r > g + 60 && r > b + 60; };
   auto blue = [](int r, int g, int b) { return b > r + 60 && b > g + 30; };
   EXPECT_GE(on_cutters.size(), (size_t)kStones / 2);
-  for (const ON_2dPoint& p : on_cutters) EXPECT_TRUE(near(with_cutters, p, red)) << p.x << "," << p.y;
+  for (const ON_2dPoint& p : on_cutters) EXPECT_TRUE(PixelNear(with_cutters, p, red)) << p.x << "," << p.y;
   int blue_circles = 0;
   for (const auto& ps : on_circles)
-    blue_circles += std::any_of(ps.begin(), ps.end(), [&](const ON_2dPoint& p) { return near(stones_only, p, blue); });
+    blue_circles += std::any_of(ps.begin(), ps.end(), [&](const ON_2dPoint& p) { return PixelNear(stones_only, p, blue); });
   EXPECT_GE(blue_circles, kStones - 4);  // the band may hide a few far ones
-  EXPECT_TRUE(near(stones_only, on_band, [](int r, int g, int b) { return std::abs(r - b) < 30 && g > 90; }));
-  EXPECT_FALSE(near(stones_only, on_band, red) || near(stones_only, on_band, blue));
+  EXPECT_TRUE(PixelNear(stones_only, on_band, [](int r, int g, int b) { return std::abs(r - b) < 30 && g > 90; }));
+  EXPECT_FALSE(PixelNear(stones_only, on_band, red) || PixelNear(stones_only, on_band, blue));
 }
 
 // The band's display mesh has chords of about 0.02 (a thousandth of its
@@ -2162,18 +2167,6 @@ TEST_F(WindowTest, RenderedBoxFacesAreLitByTheirNormalsUnlikeShaded) {
 }  // namespace
 
 namespace {
-
-// Whether a pixel within 2 of p passes `is` (red, green, blue).
-bool PixelNear(const Image& img, const ON_2dPoint& p, const std::function<bool(int, int, int)>& is) {
-  for (int dy = -2; dy <= 2; dy++)
-    for (int dx = -2; dx <= 2; dx++) {
-      const int x = (int)std::lround(p.x) + dx, y = (int)std::lround(p.y) + dy;
-      if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
-      const uint32_t c = img.At(x, y);
-      if (is((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF)) return true;
-    }
-  return false;
-}
 
 // The layer box's New entry makes "Stones" and makes it current; its colour
 // button colours it blue. A stone circle laid by Gifiamerk on the band then
