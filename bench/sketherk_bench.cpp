@@ -24,6 +24,7 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include "band_fixtures.h"
 #include "bench_timing.h"
 #include "host.h"
 
@@ -44,18 +45,7 @@ constexpr double kHalfWidth = 1.5;
 constexpr double kDistance = 0.5;
 constexpr double kTolerance = 0.001;  // Sketherk's offset tolerance
 
-ON_NurbsSurface Band() {
-  ON_NurbsSurface s(3, false, 4, 2, kRoundPoints + 3, 2);
-  s.m_knot[0].clear();
-  for (int i = 0; i < kRoundPoints + 5; i++) s.m_knot[0].push_back(i - 2.0);
-  s.m_knot[1] = {0, 1};
-  for (int i = 0; i < kRoundPoints + 3; i++)
-    for (int j = 0; j < 2; j++) {
-      const double a = 2.0 * ON_PI * (i % kRoundPoints) / kRoundPoints;
-      s.SetCV(i, j, ON_3dPoint(kBandRadius * std::cos(a), j ? kHalfWidth : -kHalfWidth, kBandRadius * std::sin(a)));
-    }
-  return s;
-}
+ON_NurbsSurface Band() { return bfx::PeriodicBand(kRoundPoints, kBandRadius, kHalfWidth); }
 
 // The band's closed iso at y = 0.
 ON_NurbsCurve RoundIso(const ON_NurbsSurface& band) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "attach_fixtures.h"
+#include "band_fixtures.h"
 #include "curve_commands.h"
 #include "kit/shell/shell.h"
 #include "rhino_offset.h"
@@ -469,19 +470,7 @@ TEST_F(CurveOffsetsTest, SketherkReachesTheEdgesOfImportedPlanesAndCylinders) {
 // straight across from y = -1.5 to y = 1.5. Every v-iso is the same closed
 // curve moved along Y, so an offset across the band is an iso moved by the
 // distance along Y.
-ON_NurbsSurface RingBand() {
-  const int n = 12;
-  ON_NurbsSurface s(3, false, 4, 2, n + 3, 2);
-  s.m_knot[0].clear();
-  for (int i = 0; i < n + 5; i++) s.m_knot[0].push_back(i - 2.0);
-  s.m_knot[1] = {0, 1};
-  for (int i = 0; i < n + 3; i++)
-    for (int j = 0; j < 2; j++) {
-      const double a = 2.0 * ON_PI * (i % n) / n;
-      s.SetCV(i, j, ON_3dPoint(9.4 * std::cos(a), j ? 1.5 : -1.5, 9.4 * std::sin(a)));
-    }
-  return s;
-}
+ON_NurbsSurface RingBand() { return bfx::PeriodicBand(12, 9.4, 1.5); }
 
 // The band's iso at height y over its first `spans` spans of u (all of them:
 // the closed iso, periodic like the band).
