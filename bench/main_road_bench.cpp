@@ -429,7 +429,7 @@ void Print(int n, int repeats, const Figures& f) {
   const double first = Median(f.ours.at("view image")), second = Median(f.second_images);
   std::printf("  %-12s %10.1f %10s %8s   second / first = %.3f (target: at most 0.1)\n", "image again", second, "", "",
               first > 0 ? second / first : 0.0);
-  std::printf("  per cutter: ours %.2f ms, eng %.2f ms; STEP per object %.3f ms\n",
+  std::printf("  per cutter: ours %.2f ms, eng %.2f ms (cutters target: at most 1.5); STEP per object %.3f ms\n",
               Median(f.ours.at("cutters")) / std::max(1, f.cutters), Median(f.engine.at("cutters")) / std::max(1, f.cutters),
               Median(f.ours.at("STEP")) / std::max(1, f.objects));
   std::printf("  triangles of one cutter at the export deflection: merged %ld, three faces %ld (%.2f)\n", f.tri_ours,

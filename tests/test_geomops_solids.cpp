@@ -258,6 +258,52 @@ TEST(MergeSrf, SurfacesThatDoNotMeetGiveNothing) {
   EXPECT_EQ(RhinoMergeSrf(*p.wall, *p.top, 0.001, kPi / 180, nullptr, nullptr, 0.01, true), nullptr);
 }
 
+// Merging the surfaces in one call gives what merging their breps in turn
+// gives: the same closed face, control points alike to rounding.
+TEST(MergeSrf, SurfacesMergeInOneCallAsTheirBrepsDoInTurn) {
+  ON_NurbsSurface wall;
+  ASSERT_TRUE(ON_Cylinder(ON_Circle(ON_Plane::World_xy, 1.0), 2.0).GetNurbForm(wall));
+  auto disc = [](double z, double r) {
+    ON_Plane plane = ON_Plane::World_xy;
+    plane.SetOrigin(ON_3dPoint(0, 0, z));
+    const ON_NurbsCurve rim = CircleForm(plane, r);
+    const ON_LineCurve profile(rim.PointAtStart(), plane.origin);
+    return std::unique_ptr<ON_NurbsSurface>(
+        RhinoRailRevolve(&profile, &rim, ON_Line(plane.origin, plane.origin + plane.zaxis), false));
+  };
+  std::unique_ptr<ON_NurbsSurface> bottom = disc(0, 1), top = disc(2, 1), inside = disc(0.5, 1);
+  ASSERT_TRUE(bottom && top && inside);
+  for (double roundness : {0.01, 1.0}) {
+    const ON_Surface* pieces[3] = {&wall, bottom.get(), top.get()};
+    std::unique_ptr<ON_Brep> once(RhinoMergeSrfs(pieces, 3, 0.001, kPi / 180, roundness, true));
+    std::unique_ptr<ON_Brep> b0(wall.BrepForm()), b1(bottom->BrepForm()), b2(top->BrepForm());
+    std::unique_ptr<ON_Brep> m1(RhinoMergeSrf(*b0, *b1, 0.001, kPi / 180, nullptr, nullptr, roundness, true));
+    ASSERT_TRUE(m1);
+    std::unique_ptr<ON_Brep> turn(RhinoMergeSrf(*m1, *b2, 0.001, kPi / 180, nullptr, nullptr, roundness, true));
+    ASSERT_TRUE(once && turn);
+    EXPECT_EQ(once->FaceCount(), 1);
+    EXPECT_TRUE(once->IsSolid());
+    EXPECT_NEAR(once->Volume(), turn->Volume(), 1e-9);
+    ON_NurbsSurface a, b;
+    ASSERT_TRUE(once->Face(0)->GetNurbForm(a) && turn->Face(0)->GetNurbForm(b));
+    ASSERT_EQ(a.CVCount(0), b.CVCount(0));
+    ASSERT_EQ(a.CVCount(1), b.CVCount(1));
+    double worst = 0;
+    for (int i = 0; i < a.CVCount(0); i++)
+      for (int j = 0; j < a.CVCount(1); j++) {
+        ON_4dPoint p, q;
+        a.GetCV(i, j, p);
+        b.GetCV(i, j, q);
+        worst = std::max({worst, std::fabs(p.x - q.x), std::fabs(p.y - q.y), std::fabs(p.z - q.z), std::fabs(p.w - q.w)});
+      }
+    EXPECT_LT(worst, 1e-12);
+  }
+  // A disc inside the wall meets none of its edges; one surface is no merge.
+  const ON_Surface* apart[3] = {&wall, inside.get(), top.get()};
+  EXPECT_EQ(RhinoMergeSrfs(apart, 3, 0.001, kPi / 180, 0.01, true), nullptr);
+  EXPECT_EQ(RhinoMergeSrfs(apart, 1, 0.001, kPi / 180, 0.01, true), nullptr);
+}
+
 TEST(ProjectPointsToBreps, FindsEveryPlaceAlongTheWholeLine) {
   ON_3dPoint c[8] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 1.2}, {10, 0, 1.2}, {10, 10, 1.2}, {0, 10, 1.2}};
   std::unique_ptr<ON_Brep> plate(ON_BrepBox(c));
