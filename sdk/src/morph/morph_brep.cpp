@@ -14,6 +14,7 @@
 #include <BRepTools_Modifier.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <BSplCLib.hxx>
 #include <GeomConvert.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
@@ -21,7 +22,6 @@
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
-#include <TColgp_Array1OfPnt.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
@@ -384,11 +384,48 @@ bool CutSpans(const TColStd_Array1OfReal& knots, const std::vector<int>& pieces,
   return true;
 }
 
-// A curve on the knots of one direction of s with these poles and weights.
-Handle(Geom_BSplineCurve) Row(const TColgp_Array1OfPnt& poles, const TColStd_Array1OfReal& weights,
-                              const Handle(Geom_BSplineSurface)& s, bool u) {
-  if (u) return new Geom_BSplineCurve(poles, weights, s->UKnots(), s->UMultiplicities(), s->UDegree(), s->IsUPeriodic());
-  return new Geom_BSplineCurve(poles, weights, s->VKnots(), s->VMultiplicities(), s->VDegree(), s->IsVPeriodic());
+// The B-spline basis functions of one direction that are not zero on one
+// span: n[k] belongs to pole (first + k) modulo the pole count (0-based).
+struct Basis {
+  int first = 0;
+  std::vector<double> n;
+};
+
+// The basis of degree p at t on the span from knots(index) to
+// knots(index + 1) (the Cox-de Boor triangle on the span's knots).
+Basis SpanBasis(int p, int index, bool periodic, const TColStd_Array1OfReal& knots,
+                const TColStd_Array1OfInteger& mults, double t) {
+  std::vector<double> lk((size_t)std::max(1, 2 * p)), left((size_t)p + 1), right((size_t)p + 1);
+  BSplCLib::BuildKnots(p, index, periodic, knots, &mults, lk[0]);
+  Basis basis;
+  basis.first = BSplCLib::PoleIndex(p, index, periodic, mults);
+  std::vector<double>& n = basis.n;
+  n.assign((size_t)p + 1, 0.0);
+  n[0] = 1.0;
+  for (int j = 1; j <= p; j++) {
+    left[(size_t)j] = t - lk[(size_t)(p - j)];
+    right[(size_t)j] = lk[(size_t)(p + j - 1)] - t;
+    double saved = 0.0;
+    for (int r = 0; r < j; r++) {
+      const double temp = n[(size_t)r] / (right[(size_t)r + 1] + left[(size_t)(j - r)]);
+      n[(size_t)r] = saved + right[(size_t)r + 1] * temp;
+      saved = left[(size_t)(j - r)] * temp;
+    }
+    n[(size_t)j] = saved;
+  }
+  return basis;
+}
+
+// The basis at the middle of every span of one direction of s.
+std::vector<Basis> MiddleBases(const Handle(Geom_BSplineSurface)& s, bool u) {
+  const TColStd_Array1OfReal knots = u ? s->UKnots() : s->VKnots();
+  const TColStd_Array1OfInteger mults = u ? s->UMultiplicities() : s->VMultiplicities();
+  const int p = u ? s->UDegree() : s->VDegree();
+  const bool periodic = u ? s->IsUPeriodic() : s->IsVPeriodic();
+  std::vector<Basis> out;
+  for (int i = knots.Lower(); i < knots.Upper(); i++)
+    out.push_back(SpanBasis(p, i, periodic, knots, mults, 0.5 * (knots(i) + knots(i + 1))));
+  return out;
 }
 
 // Cuts the spans of one face where its copy with mapped poles strays beyond
@@ -404,66 +441,64 @@ bool SplitFace(const Handle(Geom_BSplineSurface)& s, const TopLoc_Location& l, c
   *worst = 0.0;
   images.clear();
   const int nu = s->NbUPoles(), nv = s->NbVPoles();
-  // Per pole row j: its curve in u, its images' curve and its weights' sum
-  // (a curve whose x is the sum).
-  std::vector<Handle(Geom_BSplineCurve)> rows, mapped, sums;
-  {
-    std::vector<TColgp_Array1OfPnt> p((size_t)nv, TColgp_Array1OfPnt(1, nu)), q = p, w = p;
-    std::vector<TColStd_Array1OfReal> weights((size_t)nv, TColStd_Array1OfReal(1, nu));
-    TColStd_Array1OfReal ones(1, nu);
-    ones.Init(1.0);
-    for (int a = 1; a <= nu; a++)
-      for (int b = 1; b <= nv; b++) {
-        const gp_Pnt P = ToWorld(s->Pole(a, b), l);
-        const ON_3dPoint image = map(occt_bridge::FromPnt(P));
-        if (!image.IsValid()) {
-          *worst = INFINITY;
-          return false;
-        }
-        images.push_back(image);
-        p[(size_t)b - 1](a) = P;
-        q[(size_t)b - 1](a) = occt_bridge::ToPnt(image);
-        weights[(size_t)b - 1](a) = s->Weight(a, b);
-        w[(size_t)b - 1](a) = gp_Pnt(s->Weight(a, b), 0, 0);
-      }
-    for (size_t j = 0; j < (size_t)nv; j++) {
-      rows.push_back(Row(p[j], weights[j], s, true));
-      mapped.push_back(Row(q[j], weights[j], s, true));
-      sums.push_back(Row(w[j], ones, s, true));
-    }
-  }
-  const TColStd_Array1OfReal uk = s->UKnots(), vk = s->VKnots();
-  const int su = uk.Length() - 1, sv = vk.Length() - 1;
-  std::vector<int> pu((size_t)su, 1), pv((size_t)sv, 1);
-  TColgp_Array1OfPnt at(1, nv), images_at(1, nv);
-  TColStd_Array1OfReal weights_at(1, nv);
-  for (int a = 0; a < su; a++) {
-    const double u = 0.5 * (uk(uk.Lower() + a) + uk(uk.Lower() + a + 1));
-    double eu = 0.0;
-    for (int j = 1; j <= nv; j++) {
-      at(j) = rows[(size_t)j - 1]->Value(u);
-      weights_at(j) = sums[(size_t)j - 1]->Value(u).X();
-      const ON_3dPoint want = map(occt_bridge::FromPnt(at(j)));
-      if (!want.IsValid()) {
+  // Poles (world frame), weights and images, u outer.
+  std::vector<ON_3dPoint> poles;
+  std::vector<double> weights;
+  for (int a = 1; a <= nu; a++)
+    for (int b = 1; b <= nv; b++) {
+      poles.push_back(occt_bridge::FromPnt(ToWorld(s->Pole(a, b), l)));
+      weights.push_back(s->Weight(a, b));
+      images.push_back(map(poles.back()));
+      if (!images.back().IsValid()) {
         *worst = INFINITY;
         return false;
       }
-      images_at(j) = occt_bridge::ToPnt(want);
-      eu = std::max(eu, images_at(j).Distance(mapped[(size_t)j - 1]->Value(u)));
     }
-    const Handle(Geom_BSplineCurve) column = Row(at, weights_at, s, false);
-    const Handle(Geom_BSplineCurve) column_images = Row(images_at, weights_at, s, false);
-    for (int b = 0; b < sv; b++) {
-      const double v = 0.5 * (vk(vk.Lower() + b) + vk(vk.Lower() + b + 1));
-      const ON_3dPoint want = map(occt_bridge::FromPnt(column->Value(v)));
-      const double ev = want.IsValid() ? want.DistanceTo(occt_bridge::FromPnt(column_images->Value(v))) : INFINITY;
+  const std::vector<Basis> ub = MiddleBases(s, true), vb = MiddleBases(s, false);
+  std::vector<int> pu(ub.size(), 1), pv(vb.size(), 1);
+  // Per row j at the u middle: its point, its image's place and the map's
+  // image of its point, and its weight sum.
+  std::vector<ON_3dPoint> at((size_t)nv), want((size_t)nv);
+  std::vector<double> sum((size_t)nv);
+  for (size_t a = 0; a < ub.size(); a++) {
+    double eu = 0.0;
+    for (int j = 0; j < nv; j++) {
+      double w = 0.0, px = 0, py = 0, pz = 0, qx = 0, qy = 0, qz = 0;
+      for (size_t k = 0; k < ub[a].n.size(); k++) {
+        const size_t i = (size_t)((ub[a].first + (int)k) % nu) * (size_t)nv + (size_t)j;
+        const double c = ub[a].n[k] * weights[i];
+        w += c;
+        px += c * poles[i].x, py += c * poles[i].y, pz += c * poles[i].z;
+        qx += c * images[i].x, qy += c * images[i].y, qz += c * images[i].z;
+      }
+      sum[(size_t)j] = w;
+      at[(size_t)j] = ON_3dPoint(px / w, py / w, pz / w);
+      want[(size_t)j] = map(at[(size_t)j]);
+      if (!want[(size_t)j].IsValid()) {
+        *worst = INFINITY;
+        return false;
+      }
+      eu = std::max(eu, want[(size_t)j].DistanceTo(ON_3dPoint(qx / w, qy / w, qz / w)));
+    }
+    for (size_t b = 0; b < vb.size(); b++) {
+      double w = 0.0, px = 0, py = 0, pz = 0, qx = 0, qy = 0, qz = 0;
+      for (size_t k = 0; k < vb[b].n.size(); k++) {
+        const size_t j = (size_t)((vb[b].first + (int)k) % nv);
+        const double c = vb[b].n[k] * sum[j];
+        w += c;
+        px += c * at[j].x, py += c * at[j].y, pz += c * at[j].z;
+        qx += c * want[j].x, qy += c * want[j].y, qz += c * want[j].z;
+      }
+      const ON_3dPoint image = map(ON_3dPoint(px / w, py / w, pz / w));
+      const double ev = image.IsValid() ? image.DistanceTo(ON_3dPoint(qx / w, qy / w, qz / w)) : INFINITY;
       *worst = std::max(*worst, eu + ev);
       int cu = 1, cv = 1;
       PatchPieces(eu, ev, tolerance, cu, cv);
-      pu[(size_t)a] = std::max(pu[(size_t)a], cu);
-      pv[(size_t)b] = std::max(pv[(size_t)b], cv);
+      pu[a] = std::max(pu[a], cu);
+      pv[b] = std::max(pv[b], cv);
     }
   }
+  const TColStd_Array1OfReal uk = s->UKnots(), vk = s->VKnots();
   // A face that the last cut did not bring closer (a map with a jump, as at
   // a closed curve's seam) is cut no further; nor one of too many patches.
   if (!(*worst < kProgress * previous)) return false;
