@@ -56,8 +56,21 @@ class FlowCurve {
       if (!m_closed && phi > m_arc.sweep) {
         // Beyond the ends: the nearer end.
         phi = p.DistanceTo(ArcPoint(m_arc.sweep)) < p.DistanceTo(ArcPoint(0.0)) ? m_arc.sweep : 0.0;
+        ArcFrame(phi, r, tan, x, y);
+        return m_arc.radius * phi;
       }
-      ArcFrame(phi, r, tan, x, y);
+      // Within the arc the frame is the point's own direction from the axis.
+      ON_3dVector out = d - m_arc.N * (d * m_arc.N);
+      const double rho = out.Length();
+      if (!(rho > 0.0)) {
+        ArcFrame(phi, r, tan, x, y);
+      } else {
+        out = out * (1.0 / rho);
+        r = m_arc.centre + out * m_arc.radius;
+        tan = ON_CrossProduct(m_arc.N, out);
+        x = m_arc.N;
+        y = out;
+      }
       return m_arc.radius * phi;
     }
     const double t = m_frames->Closest(p);
