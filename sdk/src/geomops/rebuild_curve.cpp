@@ -31,6 +31,35 @@ Scratch& ThreadScratch() {
   return scratch;
 }
 
+// The homogeneous point at t of the span whose first knot is knot[0], its
+// first control point cv: the basis values by the recurrence of
+// onx::BasisDers (without its derivative tables), then their sum. kOrder and
+// kCvDim fix the loops' lengths for the common curves (0: read at run time).
+template <int kOrder, int kCvDim>
+inline void SpanSum(int order_rt, int cvdim_rt, const double* knot, double t, const double* cv, int stride,
+                    double* hom) {
+  const int order = kOrder ? kOrder : order_rt, cvdim = kCvDim ? kCvDim : cvdim_rt;
+  double basis[onx::kMaxOrder], left[onx::kMaxOrder], right[onx::kMaxOrder];
+  basis[0] = 1.0;
+  for (int j = 1; j < order; j++) {
+    left[j] = t - knot[1 - j];
+    right[j] = knot[j] - t;
+    double saved = 0.0;
+    for (int r = 0; r < j; r++) {
+      const double temp = basis[r] / (right[r + 1] + left[j - r]);
+      basis[r] = saved + right[r + 1] * temp;
+      saved = left[j - r] * temp;
+    }
+    basis[j] = saved;
+  }
+  for (int j = 0; j < order; j++) {
+    const double b = basis[j];
+    if (b == 0.0) continue;
+    const double* p = cv + (size_t)j * stride;
+    for (int c = 0; c < cvdim; c++) hom[c] += b * p[c];
+  }
+}
+
 // Points of a curve at parameters that mostly increase. A NURBS curve is
 // evaluated span by span, the span walked on from the last one (the same
 // sums as its Evaluate, without the search and the checks per point); any
@@ -59,29 +88,12 @@ class PointSampler {
       while (span_ > lo && t < knot[span_]) span_--;
       if (knot[span_] == knot[span_ + 1]) span_ = onx::FindSpan(order, nc.m_cv_count, knot, t, 0);
     }
-    // The basis values by the recurrence of onx::BasisDers, without its
-    // derivative tables.
-    double basis[onx::kMaxOrder], left[onx::kMaxOrder], right[onx::kMaxOrder];
-    basis[0] = 1.0;
-    for (int j = 1; j < order; j++) {
-      left[j] = t - knot[span_ + 1 - j];
-      right[j] = knot[span_ + j] - t;
-      double saved = 0.0;
-      for (int r = 0; r < j; r++) {
-        const double temp = basis[r] / (right[r + 1] + left[j - r]);
-        basis[r] = saved + right[r + 1] * temp;
-        saved = left[j - r] * temp;
-      }
-      basis[j] = saved;
-    }
     double hom[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    const int first = span_ - order + 2;
-    for (int j = 0; j < order; j++) {
-      const double b = basis[j];
-      if (b == 0.0) continue;
-      const double* cv = nc.m_cv.data() + (size_t)(first + j) * nc.m_cv_stride;
-      for (int c = 0; c < cvdim; c++) hom[c] += b * cv[c];
-    }
+    const double* cv = nc.m_cv.data() + (size_t)(span_ - order + 2) * nc.m_cv_stride;
+    if (order == 3 && cvdim == 4) SpanSum<3, 4>(3, 4, knot + span_, t, cv, nc.m_cv_stride, hom);
+    else if (order == 4 && cvdim == 3) SpanSum<4, 3>(4, 3, knot + span_, t, cv, nc.m_cv_stride, hom);
+    else if (order == 4 && cvdim == 4) SpanSum<4, 4>(4, 4, knot + span_, t, cv, nc.m_cv_stride, hom);
+    else SpanSum<0, 0>(order, cvdim, knot + span_, t, cv, nc.m_cv_stride, hom);
     if (nc.m_is_rat) {
       const double w = hom[nc.m_dim];
       if (w == 0.0 || !std::isfinite(w)) return ON_3dPoint::UnsetPoint;
@@ -96,6 +108,10 @@ class PointSampler {
   const ON_NurbsCurve* nurbs_ = nullptr;
   int span_ = 0;
 };
+
+// ON_3dPoint::IsValid, inline: each coordinate finite and not unset.
+inline bool IsSet(double v) { return std::isfinite(v) && v != ON_UNSET_VALUE && v != ON_UNSET_POSITIVE_VALUE; }
+inline bool IsSet(const ON_3dPoint& p) { return IsSet(p.x) && IsSet(p.y) && IsSet(p.z); }
 
 // The distance between two points of a curve.
 inline double Chord(const ON_3dPoint& a, const ON_3dPoint& b) {
@@ -116,7 +132,7 @@ bool EvenPoints(const ON_Curve& c, int count, Scratch& w, std::vector<ON_3dPoint
   PointSampler at(c);
   for (int k = 0; k <= kFine; k++) {
     fine[k] = at.At(dom.ParameterAt((double)k / kFine));
-    if (!fine[k].IsValid()) return false;
+    if (!IsSet(fine[k])) return false;
     if (k) length[k] = length[k - 1] + Chord(fine[k - 1], fine[k]);
   }
   const double scale = 1.0 + std::max({std::fabs(fine[0].x), std::fabs(fine[0].y), std::fabs(fine[0].z)});
@@ -257,12 +273,12 @@ ON_NurbsCurve* RebuildClosedCurve(const ON_Curve& curve, int degree, int cv_coun
   basis.resize((size_t)samples * 2 * order);
   std::vector<int>& first_cv = ws.first_cv;
   first_cv.resize((size_t)samples);
-  // The span of t: the knots are uniform, so it is found by division (the
-  // division's rounding corrected against the knots).
+  // The span of t: the knots are uniform, so it is found by a product (its
+  // rounding corrected against the knots).
   const int lo = order - 2, hi = total - 2;
   auto span_of = [&](double t) {
-    int sp = lo + (int)std::floor((t - knot[(size_t)lo]) * inv_h);
-    sp = std::clamp(sp, lo, hi);
+    const double steps = (t - knot[(size_t)lo]) * inv_h;
+    int sp = steps > 0 ? lo + (int)std::min(steps, (double)(hi - lo)) : lo;
     while (sp < hi && !(t < knot[(size_t)sp + 1])) sp++;
     while (sp > lo && t < knot[(size_t)sp]) sp--;
     return sp;
@@ -352,7 +368,7 @@ ON_NurbsCurve* RebuildOpenCurve(const ON_Curve& curve, int degree, int cv_count)
   along.assign(fine + 1, 0.0);
   for (int k = 0; k <= fine; k++) {
     pts[k] = at.At(dom.ParameterAt((double)k / fine));
-    if (!pts[k].IsValid()) return nullptr;
+    if (!IsSet(pts[k])) return nullptr;
     if (k) along[k] = along[k - 1] + Chord(pts[k - 1], pts[k]);
   }
   const double total = along[fine];
