@@ -3,6 +3,8 @@
 // over it, and the last preview on top. Objects with a display mode of their
 // own for the host view's viewport are drawn in it: wireframe as edges and
 // iso curves without fill, rendered lit smooth with a highlight.
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -328,8 +330,16 @@ int SmoothPieces(const ON_2dPoint s[3], const ON_3dVector n[3]) {
 class DepthBuffer {
  public:
   static constexpr int kSub = 2;
+  // The owners' room (some megabytes) is kept for the thread's next picture:
+  // fresh pages cost more to fault in than to fill.
   DepthBuffer(int width, int height, size_t triangles)
-      : m_w(width * kSub), m_h(height * kSub), m_owner((size_t)m_w * m_h, -1), m_plane(triangles) {}
+      : m_w(width * kSub), m_h(height * kSub), m_plane(triangles) {
+    m_owner.swap(Spare());
+    m_owner.assign((size_t)m_w * m_h, -1);
+  }
+  ~DepthBuffer() { m_owner.swap(Spare()); }
+  DepthBuffer(const DepthBuffer&) = delete;
+  DepthBuffer& operator=(const DepthBuffer&) = delete;
 
   // Calls f(sample, column, row, depth) for every sample inside the screen
   // triangle.
@@ -421,6 +431,10 @@ class DepthBuffer {
   struct Plane {
     double a = 0, b = 0, c = 0;
   };
+  static std::vector<int>& Spare() {
+    thread_local std::vector<int> spare;
+    return spare;
+  }
   int m_w, m_h;
   std::vector<int> m_owner;
   std::vector<Plane> m_plane;
@@ -568,11 +582,20 @@ ON_Color FillOf(const CRhinoDoc& doc, const CRhinoObject& o) {
   return colour == ON_Color(0, 0, 0) || colour == ON_Color::UnsetColor ? kMetal : colour;
 }
 
-// Runs work(0 .. count - 1) on every core; each index once. A failure of
-// one piece of work leaves it undone (the caller does it again in order).
+// The cores this process may run on (taskset or a container may allow fewer
+// than the machine has): more threads than these only take turns.
+size_t UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return (size_t)CPU_COUNT(&set);
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Runs work(0 .. count - 1) on every usable core; each index once. A failure
+// of one piece of work leaves it undone (the caller does it again in order).
 // Lines the work printed on the workers are written before it returns.
 void OnAllCores(size_t count, const std::function<void(size_t)>& work) {
-  const size_t threads = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+  const size_t threads = std::min<size_t>(count, UsableCores());
   std::atomic<size_t> next{0};
   auto run = [&] {
     for (size_t i; (i = next++) < count;) {
