@@ -4,6 +4,7 @@
 // own for the host view's viewport are drawn in it: wireframe as edges and
 // iso curves without fill, rendered lit smooth with a highlight.
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -330,14 +331,16 @@ int SmoothPieces(const ON_2dPoint s[3], const ON_3dVector n[3]) {
 class DepthBuffer {
  public:
   static constexpr int kSub = 2;
-  // The owners' room (some megabytes) is kept for the thread's next picture:
-  // fresh pages cost more to fault in than to fill.
   DepthBuffer(int width, int height, size_t triangles)
       : m_w(width * kSub), m_h(height * kSub), m_plane(triangles) {
-    m_owner.swap(Spare());
-    m_owner.assign((size_t)m_w * m_h, -1);
+    const size_t count = (size_t)m_w * m_h;
+    m_owner = Room().Get(count);
+    if (!m_owner) {
+      m_fallback.resize(count);
+      m_owner = m_fallback.data();
+    }
+    std::fill(m_owner, m_owner + count, -1);
   }
-  ~DepthBuffer() { m_owner.swap(Spare()); }
   DepthBuffer(const DepthBuffer&) = delete;
   DepthBuffer& operator=(const DepthBuffer&) = delete;
 
@@ -431,12 +434,45 @@ class DepthBuffer {
   struct Plane {
     double a = 0, b = 0, c = 0;
   };
-  static std::vector<int>& Spare() {
-    thread_local std::vector<int> spare;
-    return spare;
+  // The owners' room (some megabytes), kept for the thread's next picture
+  // and in huge pages where the system gives them: after a fork (the guarded
+  // reader's) every small page faults again on its first write, and fresh
+  // ones fault too; a huge page faults once for 512 of them.
+  class OwnerRoom {
+   public:
+    ~OwnerRoom() {
+      if (m_at) munmap(m_at, m_bytes);
+    }
+    int* Get(size_t count) {
+      constexpr size_t kHuge = 2 << 20;
+      const size_t bytes = (count * sizeof(int) + kHuge - 1) / kHuge * kHuge;
+      if (bytes <= m_bytes) return (int*)m_at;
+      if (m_at) munmap(m_at, m_bytes);
+      m_at = nullptr, m_bytes = 0;
+      // Mapped with a huge page's slack, then trimmed to a huge page's
+      // boundary at both ends.
+      void* p = mmap(nullptr, bytes + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) return nullptr;
+      char* const raw = (char*)p;
+      char* const at = (char*)(((uintptr_t)raw + kHuge - 1) / kHuge * kHuge);
+      if (at > raw) munmap(raw, at - raw);
+      if (at + bytes < raw + bytes + kHuge) munmap(at + bytes, raw + bytes + kHuge - (at + bytes));
+      madvise(at, bytes, MADV_HUGEPAGE);  // a hint: small pages serve too
+      m_at = at, m_bytes = bytes;
+      return (int*)m_at;
+    }
+
+   private:
+    void* m_at = nullptr;
+    size_t m_bytes = 0;
+  };
+  static OwnerRoom& Room() {
+    thread_local OwnerRoom room;
+    return room;
   }
   int m_w, m_h;
-  std::vector<int> m_owner;
+  int* m_owner = nullptr;
+  std::vector<int> m_fallback;  // when no room can be mapped
   std::vector<Plane> m_plane;
 };
 
