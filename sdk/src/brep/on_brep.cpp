@@ -852,7 +852,8 @@ std::vector<std::shared_ptr<const ON_Mesh>> ON_Brep::DisplayMeshes(double deflec
       const TopoDS_Shape coarse = occt_bridge::CoarsenedShape(shape, check.scale);
       if (!coarse.IsNull()) shape = coarse;
     }
-    c.pieces = occt_bridge::PiecesOf(shape);
+    // A rounded joint is drawn as one strip.
+    c.pieces = occt_bridge::PiecesOf(shape, false);
     c.pieces_scale = check.scale;
   }
   if (check.Over()) SayDrawnCoarser(*this, check);
