@@ -172,6 +172,38 @@ TEST(RebuildCurve, ClosedCurvesFitPeriodicAtEveryCount) {
   }
 }
 
+// Open curves rebuild clamped through their ends. 300 degrees of the same
+// ellipse (a rational NURBS form, its arcs' knots doubled) fitted by n - p
+// uniform spans strays by less than 10 x (5 pi / 3 / (n - p))^(p + 1), down
+// to where the fit settles. Cubic inner spans take the basis in closed form
+// and the three at either end the general one: the closed form taken one
+// span too far strays by 7e-6 at 1000 points.
+TEST(RebuildCurve, OpenCurvesFitClampedAtEveryCount) {
+  ON_NurbsCurve arc;
+  ASSERT_TRUE(ON_Arc(ON_Circle(ON_Plane::World_xy, 1.0), 5 * kPi / 3).GetNurbForm(arc));
+  ASSERT_TRUE(arc.Transform(ON_Xform::ScaleTransformation(ON_Plane::World_xy, 10.0, 6.0, 1.0)));
+  ASSERT_FALSE(arc.IsClosed());
+  const struct {
+    int degree, count;
+  } cases[] = {{3, 40}, {3, 1000}, {2, 41}, {5, 64}};
+  for (const auto& c : cases) {
+    std::unique_ptr<ON_NurbsCurve> r(RhinoRebuildCurve(&arc, c.degree, c.count));
+    ASSERT_TRUE(r) << c.degree << " " << c.count;
+    EXPECT_FALSE(r->IsPeriodic());
+    EXPECT_EQ(r->CVCount(), c.count);
+    EXPECT_LT(r->PointAtStart().DistanceTo(arc.PointAtStart()), 1e-12);
+    EXPECT_LT(r->PointAtEnd().DistanceTo(arc.PointAtEnd()), 1e-12);
+    const double bound = std::max(1e-7, 10.0 * std::pow(5 * kPi / 3 / (c.count - c.degree), c.degree + 1));
+    double worst = 0;
+    for (int i = 0; i <= 20 * c.count; i++) {
+      const ON_3dPoint p = r->PointAt(r->Domain().ParameterAt(i / (20.0 * c.count)));
+      const double level = p.x * p.x / 100.0 + p.y * p.y / 36.0 - 1.0;
+      worst = std::max(worst, std::fabs(level) * 3.0);
+    }
+    EXPECT_LT(worst, bound) << c.degree << " " << c.count;
+  }
+}
+
 // A closed cylinder of radius 1 and height 2 from three pieces.
 struct CylinderPieces {
   std::unique_ptr<ON_Brep> wall, bottom, top;

@@ -73,7 +73,7 @@
 #include "geometry/on_nurbs_math.h"
 #include "geomops/geomops_net.h"
 #include "sweep/spline_fit.h"
-#include "geomops/rebuild_closed.h"
+#include "geomops/rebuild_curve.h"
 #include "brep/occt_bridge.h"
 #include "rhino_geomops.h"
 
@@ -455,128 +455,7 @@ ON_NurbsSurface* RhinoRailRevolve(const ON_Curve* profile, const ON_Curve* rail,
 ON_NurbsCurve* RhinoRebuildCurve(const ON_Curve* curve, int degree, int cv_count) {
   if (!curve || degree < 1 || cv_count < degree + 1) return nullptr;
   if (curve->IsClosed()) return rhgeomops::RebuildClosedCurve(*curve, degree, cv_count);
-  const ON_Interval dom = curve->Domain();
-  if (!(dom.Length() > 0) || !std::isfinite(dom.Length())) return nullptr;
-  // Samples equally spaced along the curve (arc length from a fine polyline).
-  const int fine = 2000;
-  std::vector<ON_3dPoint> pts(fine + 1);
-  std::vector<double> along(fine + 1, 0.0);
-  for (int k = 0; k <= fine; k++) {
-    pts[k] = curve->PointAt(dom.ParameterAt((double)k / fine));
-    if (!pts[k].IsValid()) return nullptr;
-    if (k) along[k] = along[k - 1] + pts[k].DistanceTo(pts[k - 1]);
-  }
-  const double total = along[fine];
-  // A curve gathered onto one place (its length only rounding) has no shape to rebuild.
-  const ON_3dPoint& p0 = pts[0];
-  const double scale = 1.0 + std::max({std::fabs(p0.x), std::fabs(p0.y), std::fabs(p0.z)});
-  if (!(total > ON_ZERO_TOLERANCE * scale)) return nullptr;
-  const int samples = std::max(200, 3 * cv_count);
-  std::vector<ON_3dPoint> q(samples);
-  std::vector<double> s(samples);
-  int seg = 0;
-  for (int k = 0; k < samples; k++) {
-    const double target = total * k / (samples - 1);
-    while (seg + 1 < fine && along[seg + 1] < target) seg++;
-    const double span = along[seg + 1] - along[seg];
-    const double f = span > 0 ? std::min(1.0, std::max(0.0, (target - along[seg]) / span)) : 0.0;
-    const double t = dom.ParameterAt((seg + f) / fine);
-    q[k] = curve->PointAt(t);
-    s[k] = dom.ParameterAt((double)k / (samples - 1));
-  }
-  const int order = degree + 1, n = cv_count;
-  ON_NurbsCurve* out = new ON_NurbsCurve(3, false, order, n);
-  std::vector<double> knot(order + n - 2);
-  for (int k = 0; k < (int)knot.size(); k++) {
-    const int idx = std::min(std::max(k - (order - 2), 0), n - order + 1);
-    knot[k] = dom.ParameterAt((double)idx / (n - order + 1));
-  }
-  for (size_t k = 0; k < knot.size(); k++) out->SetKnot((int)k, knot[k]);
-
-  const ON_3dPoint first = curve->PointAtStart(), last = curve->PointAtEnd();
-  out->SetCV(0, first);
-  out->SetCV(n - 1, last);
-  const int m = n - 2;
-  // Least squares for the inner points on the banded normal equations
-  // (each sample touches `order` neighbouring points). While the fit misses
-  // its samples by more than kSettled of the curve's length, the samples'
-  // parameters are moved to their closest places on the fit and the fit is
-  // solved again, a bounded number of times and only while that helps (the
-  // fit approaches the least squares of the distances from the curve).
-  // Passes: at most about kPassWork sample steps in all, 8 to 100 passes.
-  const int kPassWork = 200000;
-  const int kMaxPasses = std::min(100, std::max(8, kPassWork / samples));
-  const double kSettled = 1e-9;
-  const int kNewtonSteps = 1;  // Gauss-Newton steps per sample and pass (the passes repeat them)
-  const int w = order - 1, width = 2 * w + 1;
-  std::vector<double> band, basis((size_t)samples * order);
-  std::vector<int> first_cv((size_t)samples);
-  std::vector<std::vector<double>> rhs(3);
-  double last_miss = 1e300;
-  for (int pass = 0; m > 0 && pass < kMaxPasses; pass++) {
-    band.assign((size_t)m * width, 0.0);
-    for (std::vector<double>& col : rhs) col.assign((size_t)m, 0.0);
-    int span = order - 2;
-    for (int k = 0; k < samples; k++) {
-      // The samples' parameters nearly increase: the span moves from the last one.
-      while (span < n - 2 && !(s[k] < knot[(size_t)span + 1])) span++;
-      while (span > order - 2 && s[k] < knot[(size_t)span]) span--;
-      double* ders = &basis[(size_t)k * order];
-      onx::BasisDers(order, knot.data(), span, s[k], 0, ders);
-      const int c0 = span - order + 2;  // control point of ders[0]
-      first_cv[(size_t)k] = c0;
-      ON_3dVector r(q[k].x, q[k].y, q[k].z);
-      if (c0 == 0) r = r - ON_3dVector(first.x, first.y, first.z) * ders[0];
-      if (c0 + order - 1 == n - 1) r = r - ON_3dVector(last.x, last.y, last.z) * ders[order - 1];
-      for (int a = 0; a < order; a++) {
-        const int i = c0 + a - 1;  // inner unknown
-        if (i < 0 || i >= m || ders[a] == 0.0) continue;
-        for (int b = 0; b < order; b++) {
-          const int j = c0 + b - 1;
-          if (j < 0 || j >= m) continue;
-          band[(size_t)i * width + (j - i + w)] += ders[a] * ders[b];
-        }
-        rhs[0][(size_t)i] += ders[a] * r.x;
-        rhs[1][(size_t)i] += ders[a] * r.y;
-        rhs[2][(size_t)i] += ders[a] * r.z;
-      }
-    }
-    if (!spline_fit::SolveSymmetricBanded(m, w, band, rhs)) {
-      delete out;
-      return nullptr;
-    }
-    for (int i = 0; i < m; i++) out->SetCV(i + 1, ON_3dPoint(rhs[0][(size_t)i], rhs[1][(size_t)i], rhs[2][(size_t)i]));
-    // How far the fit misses its samples, from the basis values kept.
-    double miss = 0.0;
-    for (int k = 0; k < samples; k++) {
-      double f[3] = {-q[k].x, -q[k].y, -q[k].z};
-      for (int a = 0; a < order; a++) {
-        const double* cv = out->CV(first_cv[(size_t)k] + a);  // non-rational: x, y, z
-        const double b = basis[(size_t)k * order + a];
-        f[0] += cv[0] * b, f[1] += cv[1] * b, f[2] += cv[2] * b;
-      }
-      miss = std::max(miss, std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]));
-    }
-    if (miss <= kSettled * total || miss >= last_miss || pass + 1 == kMaxPasses) break;
-    last_miss = miss;
-    for (int k = 1; k + 1 < samples; k++) {
-      double t = s[k];
-      for (int it = 0; it < kNewtonSteps; it++) {
-        ON_3dPoint p;
-        ON_3dVector d1;
-        if (!out->Evaluate(t, 1, p, &d1, nullptr)) break;
-        const double den = d1 * d1;
-        if (!(den > 0)) break;
-        t = std::min(dom[1], std::max(dom[0], t - ((p - q[k]) * d1) / den));
-      }
-      s[k] = t;
-    }
-  }
-  if (!out->IsValid()) {
-    delete out;
-    return nullptr;
-  }
-  return out;
+  return rhgeomops::RebuildOpenCurve(*curve, degree, cv_count);
 }
 
 bool RhinoProjectPointsToBreps(const ON_SimpleArray<const ON_Brep*>& breps, const ON_SimpleArray<ON_3dPoint>& points,
