@@ -529,6 +529,31 @@ TEST(BrepClosestPoint, ARunTrustsItsGridOnlyWhileItLasts) {
   EXPECT_NEAR(P.DistanceTo(a.PointAt(s, t)), 3.0, 1e-9);
 }
 
+// A run told to start its next query in the wrong valley still answers the
+// closest point. A V-shaped valley ruled along y (u 0 to 1: x 0 to 2, z 4
+// down to 0; u 1 to 2: x 2 to 5, z 0 up to 4; v 0 to 1: y 0 to 4): from
+// P = (2, 2, 3) the left facet's foot (0.8, 2, 2.4) is 3 / sqrt(5) away, the
+// right facet's (3.44, 2, 1.92), a local minimum, 1.8.
+TEST(BrepClosestPoint, AStartInAnotherValleyStillFindsTheClosestPoint) {
+  ON_NurbsSurface valley(3, false, 2, 2, 3, 2);
+  valley.m_knot[0] = {0, 1, 2};
+  valley.m_knot[1] = {0, 1};
+  const double x[3] = {0, 2, 5}, z[3] = {4, 0, 4};
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 2; j++) valley.SetCV(i, j, ON_3dPoint(x[i], 4 * j, z[i]));
+  const ON_3dPoint P(2, 2, 3);
+  const ON_ClosestPointRun run(valley);
+  for (int query = 0; query < 2; query++) {
+    SCOPED_TRACE(query);
+    run.StartNextFrom(1.48, 0.5);  // the right facet's foot
+    double s = -1, t = -1;
+    ASSERT_TRUE(valley.GetClosestPoint(P, &s, &t));
+    EXPECT_NEAR(s, 0.4, 1e-9);
+    EXPECT_NEAR(t, 0.5, 1e-9);
+    EXPECT_NEAR(P.DistanceTo(valley.PointAt(s, t)), 3 / std::sqrt(5.0), 1e-12);
+  }
+}
+
 // Copies and transforms keep every index.
 TEST(BrepCopy, DuplicateKeepsIndices) {
   for (auto& b : {Box({0, 0, 0}, {1, 2, 3}), Cylinder(2, 3), Torus(4, 1)}) {

@@ -35,6 +35,6 @@ CRhinoCommand::result CCommandDruklovound::RunCommand(const CRhinoCommandContext
   const ON_Surface* second = go.Object(1).Surface();
   if (!first || !second) return CRhinoCommand::failure;
   kit::MapSurfaceDistances(*doc, display_all, kit::SurfaceGridPoints(*first, nu, nv), *second,
-                           [threshold](double d) { return kit::ThicknessClass(d, threshold); });
+                           [threshold](double d) { return kit::ThicknessClass(d, threshold); }, nv);
   return CRhinoCommand::success;
 }

@@ -22,10 +22,16 @@ class ON_ClosestPointRun {
   // untrimmed surface) trust the grid checked by the run's first query.
   explicit ON_ClosestPointRun(const ON_Surface& surface);
   ~ON_ClosestPointRun();
+  // The thread's next query on the surface starts its search from (s, t)
+  // instead of the previous answer (a grid of points starts each row from
+  // the row before's first answer). Kept until that query; the answer is
+  // still the closest point found.
+  void StartNextFrom(double s, double t) const;
   ON_ClosestPointRun(const ON_ClosestPointRun&) = delete;
   ON_ClosestPointRun& operator=(const ON_ClosestPointRun&) = delete;
 
  private:
+  const ON_Surface* m_outer_object;
   const ON_Surface* m_outer_surface;
   std::uint64_t m_outer_stamp;
 };

@@ -128,11 +128,23 @@ int MapDistances(CRhinoDoc& doc, bool display_all, const std::vector<ON_3dPoint>
 }
 
 int MapSurfaceDistances(CRhinoDoc& doc, bool display_all, const std::vector<ON_3dPoint>& points,
-                        const ON_Surface& surface, const std::function<int(double)>& classify) {
+                        const ON_Surface& surface, const std::function<int(double)>& classify, int row) {
   const ON_ClosestPointRun run(surface);
-  return MapDistances(
-      doc, display_all, points, [&surface](const ON_3dPoint& p, ON_3dPoint* q) { return SurfaceFoot(surface, p, q); },
-      classify);
+  DeviationDots dots(doc, display_all);
+  bool row_known = false;
+  double row_s = 0, row_t = 0;  // the answer at the last row's start
+  for (size_t k = 0; k < points.size(); k++) {
+    const bool row_start = row > 0 && k % (size_t)row == 0;
+    if (row_start && row_known) run.StartNextFrom(row_s, row_t);
+    double s = 0, t = 0;
+    if (!surface.GetClosestPoint(points[k], &s, &t)) continue;
+    if (row_start) row_known = true, row_s = s, row_t = t;
+    const ON_3dPoint q = surface.PointAt(s, t);
+    if (!q.IsValid()) continue;
+    const double d = ON_Line(q, points[k]).Length();
+    dots.Add(points[k], d, classify(d));
+  }
+  return dots.Commit();
 }
 
 std::vector<ON_3dPoint> SurfaceGridPoints(const ON_Surface& s, int nu, int nv) {

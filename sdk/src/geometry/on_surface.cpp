@@ -268,6 +268,10 @@ void MinimiseBox(F eval, double& u, double& v, double u0, double u1, double v0, 
   }
 }
 
+// Highest order whose spans the closest-point search evaluates as
+// polynomials.
+constexpr int kPolyOrder = 8;
+
 // Sample grid of a surface over a parameter box. Closest-point queries come
 // in runs against one surface (every grip of an object against one
 // reference), so the last few grids are kept per thread, keyed by the whole
@@ -293,6 +297,14 @@ struct SampleGrid {
     int second = -1;     // the second child's node; the first follows this one; -1 for a leaf
   };
   std::vector<SpanNode> span_tree;
+  bool any_unset = false;  // some sample did not evaluate
+  // A polynomial NURBS grid's span breaks, and each span's polynomial in
+  // power form over its local parameters (0 to 1 across the span), made when
+  // a search first evaluates in the span: coefficient (k, l) of t^k s^l at
+  // ((a * spans[1] + b) * order[0] * order[1] + k * order[1] + l) * 3.
+  std::vector<double> breaks[2];
+  std::vector<double> poly;
+  std::vector<unsigned char> poly_made;
   bool seeded = false;
   double seed[2] = {0, 0};
   std::uint64_t run_stamp = 0;  // the run that checked this grid against its surface; 0 none
@@ -315,12 +327,35 @@ struct SampleGrid {
   }
 };
 
-// The thread's open closest-point run: its surface and stamp (0: none).
+// The thread's open closest-point run: the surface it was opened on (a face
+// or a surface), the surface it queries, and its stamp (0: none).
 struct OpenRun {
+  const ON_Surface* object = nullptr;
   const ON_Surface* surface = nullptr;
   std::uint64_t stamp = 0;
+  bool start_set = false;  // the next query starts from `start`
+  double start[2] = {0, 0};
 };
-thread_local OpenRun t_run;
+
+// What the thread's queries keep: its open run, the last few grids (most
+// recent first), and buffers for the search (the near spans and the index
+// walk, the sample distances, unset ones infinite and reset where written,
+// the samples written, and the local minima).
+struct ClosestThread {
+  struct Cell {
+    std::uint32_t i, j;
+  };
+  OpenRun run;
+  std::vector<std::unique_ptr<SampleGrid>> kept;
+  std::vector<int> near_spans, stack;
+  std::vector<double> dist;
+  std::vector<Cell> touched;
+  std::vector<std::pair<double, size_t>> starts;
+};
+ClosestThread& Thread() {
+  thread_local ClosestThread state;
+  return state;
+}
 std::atomic<std::uint64_t> g_run_stamps{0};
 
 // Adds the node of spans [a0, a1) x [b0, b1) and its children (the longer
@@ -361,6 +396,7 @@ void FillGrid(const ON_Surface& srf, const ON_Interval& d0, const ON_Interval& d
     for (size_t j = 0; j < nv; j++) {
       ON_3dPoint p;
       if (srf.Evaluate(g.us[i], g.vs[j], 0, p, nullptr, nullptr)) g.pts[i * nv + j] = p;
+      else g.any_unset = true;
     }
   // Control hulls of the spans of a polynomial NURBS surface.
   const ON_NurbsSurface* ns = dynamic_cast<const ON_NurbsSurface*>(&srf);
@@ -393,9 +429,125 @@ void FillGrid(const ON_Surface& srf, const ON_Interval& d0, const ON_Interval& d
         }
     }
   BuildSpanTree(g, 0, g.spans[0], 0, g.spans[1]);
+  if (ns->m_order[0] <= kPolyOrder && ns->m_order[1] <= kPolyOrder) {
+    g.breaks[0] = b0;
+    g.breaks[1] = b1;
+    g.poly.assign((size_t)g.spans[0] * g.spans[1] * ns->m_order[0] * ns->m_order[1] * 3, 0.0);
+    g.poly_made.assign((size_t)g.spans[0] * g.spans[1], 0);
+  }
 }
 
-SampleGrid& GridOf(const ON_Surface& srf, const ON_Interval& d0, const ON_Interval& d1, SampleGrid& scratch) {
+// The polynomial of span (a, b) of a grid with span breaks: each direction's
+// basis functions expanded at the span's start (derivative k times h^k / k!
+// is the coefficient of t^k), then combined with the span's control points.
+void MakeSpanPoly(const ON_NurbsSurface& ns, SampleGrid& g, int a, int b) {
+  const int o0 = ns.m_order[0], o1 = ns.m_order[1];
+  double c[2][kPolyOrder * kPolyOrder];  // c[d][i * order + k]
+  int first[2];
+  for (int d = 0; d < 2; d++) {
+    const int ord = ns.m_order[d], at = d ? b : a;
+    const double lo = g.breaks[d][(size_t)at], hi = g.breaks[d][(size_t)at + 1], h = hi - lo;
+    const double* knot = ns.m_knot[d].data();
+    const int s = onx::FindSpan(ord, ns.m_cv_count[d], knot, 0.5 * (lo + hi), 0);
+    double ders[kPolyOrder * kPolyOrder];
+    onx::BasisDers(ord, knot, s, lo, ord - 1, ders);
+    double f = 1.0;
+    for (int k = 0; k < ord; k++) {
+      for (int i = 0; i < ord; i++) c[d][i * ord + k] = ders[k * ord + i] * f;
+      f *= h / (k + 1);
+    }
+    first[d] = s - ord + 2;
+  }
+  double* out = &g.poly[((size_t)a * g.spans[1] + b) * o0 * o1 * 3];
+  for (int i = 0; i < o0; i++)
+    for (int j = 0; j < o1; j++) {
+      const double* P = ns.CV(first[0] + i, first[1] + j);
+      for (int k = 0; k < o0; k++) {
+        const double cu = c[0][i * o0 + k];
+        for (int l = 0; l < o1; l++) {
+          const double w = cu * c[1][j * o1 + l];
+          double* o = out + (k * o1 + l) * 3;
+          o[0] += w * P[0];
+          o[1] += w * P[1];
+          o[2] += w * P[2];
+        }
+      }
+    }
+  g.poly_made[(size_t)a * g.spans[1] + b] = 1;
+}
+
+// Point (and with nd 2 its first and second partials) of a grid's surface by
+// its span polynomials, inside the grid's box. False when the grid has none.
+bool SpanEval(const ON_NurbsSurface& ns, SampleGrid& g, double u, double v, int nd, ON_3dPoint& p, ON_3dVector* d) {
+  if (g.poly.empty()) return false;
+  const std::vector<double>& b0 = g.breaks[0];
+  const std::vector<double>& b1 = g.breaks[1];
+  const int a = (int)(std::upper_bound(b0.begin() + 1, b0.end() - 1, u) - (b0.begin() + 1));
+  const int b = (int)(std::upper_bound(b1.begin() + 1, b1.end() - 1, v) - (b1.begin() + 1));
+  if (!g.poly_made[(size_t)a * g.spans[1] + b]) MakeSpanPoly(ns, g, a, b);
+  const int o0 = ns.m_order[0], o1 = ns.m_order[1];
+  const double hu = b0[(size_t)a + 1] - b0[(size_t)a], hv = b1[(size_t)b + 1] - b1[(size_t)b];
+  const double t = (u - b0[(size_t)a]) / hu, s = (v - b1[(size_t)b]) / hv;
+  const double* C = &g.poly[((size_t)a * g.spans[1] + b) * o0 * o1 * 3];
+  // Along s for each power of t: the value and its first two derivatives.
+  double A[3][kPolyOrder][3];
+  for (int k = 0; k < o0; k++) {
+    const double* row = C + k * o1 * 3;
+    for (int c = 0; c < 3; c++) {
+      double q = row[(o1 - 1) * 3 + c], q1 = 0.0, q2 = 0.0;
+      for (int l = o1 - 2; l >= 0; l--) {
+        q2 = q2 * s + q1;
+        q1 = q1 * s + q;
+        q = q * s + row[l * 3 + c];
+      }
+      A[0][k][c] = q;
+      A[1][k][c] = q1;
+      A[2][k][c] = 2.0 * q2;
+    }
+  }
+  // Along t.
+  double P[3], Pu[3], Puu[3], Pv[3], Puv[3], Pvv[3];
+  for (int c = 0; c < 3; c++) {
+    double q = A[0][o0 - 1][c], q1 = 0.0, q2 = 0.0;
+    for (int k = o0 - 2; k >= 0; k--) {
+      q2 = q2 * t + q1;
+      q1 = q1 * t + q;
+      q = q * t + A[0][k][c];
+    }
+    P[c] = q;
+    Pu[c] = q1;
+    Puu[c] = 2.0 * q2;
+    if (nd < 2) continue;
+    double r = A[1][o0 - 1][c], r1 = 0.0, w = A[2][o0 - 1][c];
+    for (int k = o0 - 2; k >= 0; k--) {
+      r1 = r1 * t + r;
+      r = r * t + A[1][k][c];
+      w = w * t + A[2][k][c];
+    }
+    Pv[c] = r;
+    Puv[c] = r1;
+    Pvv[c] = w;
+  }
+  p = ON_3dPoint(P[0], P[1], P[2]);
+  if (nd >= 2) {
+    d[0] = ON_3dVector(Pu[0], Pu[1], Pu[2]) / hu;
+    d[1] = ON_3dVector(Pv[0], Pv[1], Pv[2]) / hv;
+    d[2] = ON_3dVector(Puu[0], Puu[1], Puu[2]) / (hu * hu);
+    d[3] = ON_3dVector(Puv[0], Puv[1], Puv[2]) / (hu * hv);
+    d[4] = ON_3dVector(Pvv[0], Pvv[1], Pvv[2]) / (hv * hv);
+  }
+  return true;
+}
+
+SampleGrid& GridOf(ClosestThread& th, const ON_Surface& srf, const ON_Interval& d0, const ON_Interval& d1,
+                   SampleGrid& scratch) {
+  // In a run on this surface, a grid already checked by the run stands.
+  const std::uint64_t stamp = th.run.surface == &srf ? th.run.stamp : 0;
+  auto same_box = [&](const SampleGrid& g) {
+    return g.box[0] == d0[0] && g.box[1] == d0[1] && g.box[2] == d1[0] && g.box[3] == d1[1];
+  };
+  std::vector<std::unique_ptr<SampleGrid>>& kept = th.kept;
+  if (stamp && !kept.empty() && kept.front()->run_stamp == stamp && same_box(*kept.front())) return *kept.front();
   const ON_NurbsSurface* ns = dynamic_cast<const ON_NurbsSurface*>(&srf);
   const ON_PlaneSurface* ps = ns ? nullptr : dynamic_cast<const ON_PlaneSurface*>(&srf);
   if (!ns && !ps) {
@@ -403,12 +555,6 @@ SampleGrid& GridOf(const ON_Surface& srf, const ON_Interval& d0, const ON_Interv
     return scratch;
   }
   constexpr size_t kKept = 4;
-  thread_local std::vector<std::unique_ptr<SampleGrid>> kept;
-  // In a run on this surface, a grid already checked by the run stands.
-  const std::uint64_t stamp = t_run.surface == &srf ? t_run.stamp : 0;
-  auto same_box = [&](const SampleGrid& g) {
-    return g.box[0] == d0[0] && g.box[1] == d0[1] && g.box[2] == d1[0] && g.box[3] == d1[1];
-  };
   for (size_t k = 0; k < kept.size(); k++)
     if ((stamp && kept[k]->run_stamp == stamp && same_box(*kept[k])) ||
         (ns ? kept[k]->Matches(*ns, d0, d1) : kept[k]->Matches(*ps, d0, d1))) {
@@ -451,124 +597,170 @@ double BoxDistance2(const ON_BoundingBox& b, const ON_3dPoint& p) {
 
 }  // namespace
 
-ON_ClosestPointRun::ON_ClosestPointRun(const ON_Surface& surface)
-    : m_outer_surface(t_run.surface), m_outer_stamp(t_run.stamp) {
+ON_ClosestPointRun::ON_ClosestPointRun(const ON_Surface& surface) {
+  OpenRun& run = Thread().run;
+  m_outer_object = run.object;
+  m_outer_surface = run.surface;
+  m_outer_stamp = run.stamp;
   const ON_BrepFace* face = dynamic_cast<const ON_BrepFace*>(&surface);
-  t_run.surface = face && face->SurfaceOf() ? face->SurfaceOf() : &surface;
-  t_run.stamp = ++g_run_stamps;
+  run.object = &surface;
+  run.surface = face && face->SurfaceOf() ? face->SurfaceOf() : &surface;
+  run.stamp = ++g_run_stamps;
+  run.start_set = false;
 }
 
 ON_ClosestPointRun::~ON_ClosestPointRun() {
-  t_run.surface = m_outer_surface;
-  t_run.stamp = m_outer_stamp;
+  OpenRun& run = Thread().run;
+  run.object = m_outer_object;
+  run.surface = m_outer_surface;
+  run.stamp = m_outer_stamp;
+  run.start_set = false;
+}
+
+void ON_ClosestPointRun::StartNextFrom(double s, double t) const {
+  if (!std::isfinite(s) || !std::isfinite(t)) return;
+  OpenRun& run = Thread().run;
+  run.start_set = true;
+  run.start[0] = s;
+  run.start[1] = t;
 }
 
 bool ON_Surface::GetClosestPoint(const ON_3dPoint& P, double* s, double* t, double maximum_distance,
                                  const ON_Interval* sdomain, const ON_Interval* tdomain) const {
   if (!P.IsValid()) return false;
-  // A face answers on its untrimmed surface, through that surface's grid.
-  const ON_BrepFace* face = dynamic_cast<const ON_BrepFace*>(this);
-  const ON_Surface& srf = face && face->SurfaceOf() ? *face->SurfaceOf() : *this;
+  ClosestThread& th = Thread();
+  // A face answers on its untrimmed surface, through that surface's grid
+  // (the run's own surface when it was opened on this one).
+  const ON_Surface* base = this == th.run.object ? th.run.surface : nullptr;
+  if (!base) {
+    const ON_BrepFace* face = dynamic_cast<const ON_BrepFace*>(this);
+    base = face && face->SurfaceOf() ? face->SurfaceOf() : this;
+  }
+  const ON_Surface& srf = *base;
   ON_Interval d0 = srf.Domain(0), d1 = srf.Domain(1);
   if (sdomain) d0 = ON_Interval(std::max(d0.Min(), sdomain->Min()), std::min(d0.Max(), sdomain->Max()));
   if (tdomain) d1 = ON_Interval(std::max(d1.Min(), tdomain->Min()), std::min(d1.Max(), tdomain->Max()));
   if (!(d0[0] <= d0[1]) || !(d1[0] <= d1[1])) return false;
   SampleGrid scratch;
-  SampleGrid& grid = GridOf(srf, d0, d1, scratch);
+  SampleGrid& grid = GridOf(th, srf, d0, d1, scratch);
   const std::vector<double>& us = grid.us;
   const std::vector<double>& vs = grid.vs;
   const size_t nu = us.size(), nv = vs.size();
+  // A grid with span polynomials belongs to a NURBS surface: evaluated
+  // through them.
+  const ON_NurbsSurface* poly = grid.poly.empty() ? nullptr : static_cast<const ON_NurbsSurface*>(&srf);
+  auto point = [&](double u, double v, ON_3dPoint& p) {
+    return poly ? SpanEval(*poly, grid, u, v, 0, p, nullptr) : srf.Evaluate(u, v, 0, p, nullptr, nullptr);
+  };
   auto eval = [&](double u, double v, double& f, double& gu, double& gv, double& huu, double& huv, double& hvv) {
     ON_3dPoint p;
-    ON_3dVector su, sv, suu, suv, svv;
-    if (!srf.Evaluate(u, v, 2, p, &su, &sv, &suu, &suv, &svv)) return false;
+    ON_3dVector d[5];  // su, sv, suu, suv, svv
+    if (poly) SpanEval(*poly, grid, u, v, 2, p, d);
+    else if (!srf.Evaluate(u, v, 2, p, &d[0], &d[1], &d[2], &d[3], &d[4])) return false;
     const ON_3dVector r = p - P;
     f = r * r;
-    gu = su * r;
-    gv = sv * r;
-    huu = su * su + suu * r;
-    huv = su * sv + suv * r;
-    hvv = sv * sv + svv * r;
+    gu = d[0] * r;
+    gv = d[1] * r;
+    huu = d[0] * d[0] + d[2] * r;
+    huv = d[0] * d[1] + d[3] * r;
+    hvv = d[1] * d[1] + d[4] * r;
     return std::isfinite(f);
   };
+  // The search starts from the previous answer, or where the run was told.
+  bool seeded = grid.seeded;
+  double seed_at[2] = {grid.seed[0], grid.seed[1]};
+  OpenRun& run = th.run;
+  if (run.start_set && run.surface == &srf) {
+    seeded = true;
+    seed_at[0] = std::min(d0[1], std::max(d0[0], run.start[0]));
+    seed_at[1] = std::min(d1[1], std::max(d1[0], run.start[1]));
+    run.start_set = false;
+  }
   double best = INFINITY, bu = us[0], bv = vs[0];
-  // Seeded: Newton from the previous answer; its distance bounds the search,
-  // and spans whose control hull lies farther are not sampled.
-  if (grid.seeded) {
-    double u = grid.seed[0], v = grid.seed[1];
+  // Seeded: Newton from the start; its distance bounds the search, and spans
+  // whose control hull lies farther are not sampled.
+  if (seeded) {
+    double u = seed_at[0], v = seed_at[1];
     MinimiseBox(eval, u, v, d0[0], d0[1], d1[0], d1[1]);
     ON_3dPoint p;
-    if (srf.Evaluate(u, v, 0, p, nullptr, nullptr)) {
+    if (point(u, v, p)) {
       best = (p - P).LengthSquared();
       bu = u;
       bv = v;
     }
   }
+  ClosestThread& w = th;
   // The spans whose hull lies within that distance, found through the index
   // (a node farther than the bound holds no near span).
-  thread_local std::vector<int> near_spans, stack;
-  near_spans.clear();
+  w.near_spans.clear();
   const bool bounded = std::isfinite(best) && !grid.span_tree.empty();
   if (bounded) {
     const double bound = best * (1.0 + 1e-9) + 1e-300;
-    stack.assign(1, 0);
-    while (!stack.empty()) {
-      const SampleGrid::SpanNode& node = grid.span_tree[(size_t)stack.back()];
-      const int at = stack.back();
-      stack.pop_back();
+    w.stack.assign(1, 0);
+    while (!w.stack.empty()) {
+      const int at = w.stack.back();
+      const SampleGrid::SpanNode& node = grid.span_tree[(size_t)at];
+      w.stack.pop_back();
       if (BoxDistance2(node.box, P) > bound) continue;
       if (node.second < 0) {
-        near_spans.push_back(node.a0 * grid.spans[1] + node.b0);
+        w.near_spans.push_back(node.a0 * grid.spans[1] + node.b0);
       } else {
-        stack.push_back(node.second);
-        stack.push_back(at + 1);
+        w.stack.push_back(node.second);
+        w.stack.push_back(at + 1);
       }
     }
   }
-  // Sample distances, only on near spans when bounded: a buffer of unset
-  // (infinite) distances kept per thread, reset where it was written.
-  thread_local std::vector<double> dist;
-  thread_local std::vector<size_t> touched;
+  // Sample distances, only on near spans when bounded.
+  std::vector<double>& dist = w.dist;
   if (dist.size() < nu * nv) dist.assign(nu * nv, INFINITY);
-  touched.clear();
-  auto sample = [&](size_t k) {
-    if (grid.pts[k] == ON_3dPoint::UnsetPoint || std::isfinite(dist[k])) return;
-    dist[k] = (grid.pts[k] - P).LengthSquared();
-    touched.push_back(k);
+  if (w.touched.size() < nu * nv) w.touched.resize(nu * nv);
+  ClosestThread::Cell* const touched = w.touched.data();
+  size_t touched_count = 0;
+  auto sample = [&](size_t i, size_t j) {
+    const size_t k = i * nv + j;
+    if (std::isfinite(dist[k])) return;
+    const ON_3dPoint& q = grid.pts[k];
+    if (grid.any_unset && q == ON_3dPoint::UnsetPoint) return;
+    const double x = q.x - P.x, y = q.y - P.y, z = q.z - P.z;
+    dist[k] = x * x + y * y + z * z;
+    touched[touched_count++] = {(std::uint32_t)i, (std::uint32_t)j};
   };
   if (!bounded) {
-    for (size_t k = 0; k < nu * nv; k++) sample(k);
+    for (size_t i = 0; i < nu; i++)
+      for (size_t j = 0; j < nv; j++) sample(i, j);
   } else {
-    for (int span : near_spans) {
+    for (int span : w.near_spans) {
       const size_t a = (size_t)(span / grid.spans[1]), b = (size_t)(span % grid.spans[1]);
       const size_t i1 = std::min(nu - 1, (a + 1) * grid.per[0]);
       const size_t j1 = std::min(nv - 1, (b + 1) * grid.per[1]);
       for (size_t i = a * grid.per[0]; i <= i1; i++)
-        for (size_t j = b * grid.per[1]; j <= j1; j++) sample(i * nv + j);
+        for (size_t j = b * grid.per[1]; j <= j1; j++) sample(i, j);
     }
   }
   // Local minima of the samples, best first.
-  std::vector<std::pair<double, size_t>> starts;
-  for (size_t k : touched) {
-    const size_t i = k / nv, j = k % nv;
-    const double d = dist[k];
+  std::vector<std::pair<double, size_t>>& starts = w.starts;
+  starts.clear();
+  for (size_t n = 0; n < touched_count; n++) {
+    const size_t i = touched[n].i, j = touched[n].j;
+    const double d = dist[i * nv + j];
+    const size_t i0 = i ? i - 1 : 0, i1 = std::min(nu - 1, i + 1);
+    const size_t j0 = j ? j - 1 : 0, j1 = std::min(nv - 1, j + 1);
     bool localmin = true;
-    for (int a = -1; a <= 1 && localmin; a++)
-      for (int b = -1; b <= 1; b++) {
-        if (!a && !b) continue;
-        const long ii = (long)i + a, jj = (long)j + b;
-        if (ii < 0 || jj < 0 || ii >= (long)nu || jj >= (long)nv) continue;
-        if (dist[ii * nv + jj] < d) { localmin = false; break; }
-      }
-    if (localmin) starts.push_back({d, k});
+    for (size_t ii = i0; ii <= i1 && localmin; ii++)
+      for (size_t jj = j0; jj <= j1; jj++)
+        if (dist[ii * nv + jj] < d) {
+          localmin = false;
+          break;
+        }
+    if (localmin) starts.push_back({d, i * nv + j});
   }
-  for (size_t k : touched) dist[k] = INFINITY;
+  for (size_t n = 0; n < touched_count; n++) dist[touched[n].i * nv + touched[n].j] = INFINITY;
   if (starts.empty() && !std::isfinite(best)) return false;
   std::sort(starts.begin(), starts.end());
   if (starts.size() > 12) starts.resize(12);
   // A start whose cells hold the seeded answer, and no closer than it, lies
   // in that answer's basin at the grid's resolution: not searched again.
-  const bool seed_found = grid.seeded && std::isfinite(best);
+  const bool seed_found = seeded && std::isfinite(best);
   const double seed_u = bu, seed_v = bv, seed_best = best;
   for (const auto& st : starts) {
     const size_t i = st.second / nv, j = st.second % nv;
@@ -579,7 +771,7 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& P, double* s, double* t, doub
     if (st.first < best) { best = st.first; bu = u; bv = v; }
     MinimiseBox(eval, u, v, d0[0], d0[1], d1[0], d1[1]);
     ON_3dPoint p;
-    if (!srf.Evaluate(u, v, 0, p, nullptr, nullptr)) continue;
+    if (!point(u, v, p)) continue;
     const double d = (p - P).LengthSquared();
     if (d < best) { best = d; bu = u; bv = v; }
   }

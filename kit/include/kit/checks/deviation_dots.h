@@ -92,9 +92,10 @@ int MapDistances(CRhinoDoc& doc, bool display_all, const std::vector<ON_3dPoint>
 
 // MapDistances to the closest points on `surface` (SurfaceFoot), asked in
 // one closest-point run on it (each query starts from the answer before;
-// the surface must stay unchanged meanwhile).
+// the surface must stay unchanged meanwhile). Points in rows of `row` (a
+// grid, row by row) start each row from the first answer of the row before.
 int MapSurfaceDistances(CRhinoDoc& doc, bool display_all, const std::vector<ON_3dPoint>& points,
-                        const ON_Surface& surface, const std::function<int(double)>& classify);
+                        const ON_Surface& surface, const std::function<int(double)>& classify, int row = 0);
 
 // Points of a surface's parameter grid, u-major: nu x nv points from the
 // domain's start to its end (counts below 2 give none).
