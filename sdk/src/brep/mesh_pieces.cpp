@@ -4,6 +4,7 @@
 #include <Bnd_Box.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepLib_MakeFace.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_ReShape.hxx>
@@ -24,6 +25,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Wire.hxx>
 
@@ -104,7 +106,12 @@ class JointSplit : public ShapeUpgrade_SplitSurfaceContinuity {
   // nearer than this part of the surface's size everywhere.
   static constexpr double kThin = 0.02;
 
-  // Runs of thin strips become one piece each.
+  // A run of thin strips (a rounded joint) goes with the pieces beside it:
+  // cut once at its middle, or whole with the curved side when the other is
+  // flat (a flat piece is meshed as a plane), or left one piece between two
+  // flat ones; a run at an end goes with its neighbour. The round's rows
+  // stay rows of those pieces, and the mesher's cost per face is not paid
+  // for the strips.
   static void Strips(const Handle(Geom_BSplineSurface)& s, bool u, Handle(TColStd_HSequenceOfReal)& values) {
     if (values.IsNull() || values->Length() < 3) return;
     Bnd_Box box;
@@ -123,14 +130,61 @@ class JointSplit : public ShapeUpgrade_SplitSurfaceContinuity {
       }
       return true;
     };
-    Handle(TColStd_HSequenceOfReal) out = new TColStd_HSequenceOfReal;
-    out->Append(values->First());
-    for (int i = 2; i <= values->Length(); i++) {
-      // A value between two thin strips is left out.
-      const bool inner = i < values->Length() && is_thin(values->Value(i - 1), values->Value(i)) &&
-                         is_thin(values->Value(i), values->Value(i + 1));
-      if (!inner) out->Append(values->Value(i));
+    // A flat piece is meshed as a plane: the round stays out of it.
+    auto is_flat = [&](double t0, double t1) {
+      gp_Pnt origin;
+      gp_Dir normal;
+      bool first = true;
+      for (int k = 0; k <= 2; k++)
+        for (int m = 0; m < 4; m++) {
+          const double t = t0 + (t1 - t0) * (0.05 + 0.45 * k), across = a0 + (a1 - a0) * (m + 0.5) / 4;
+          gp_Pnt p;
+          gp_Vec du, dv;
+          s->D1(u ? t : across, u ? across : t, p, du, dv);
+          const gp_Vec n = du.Crossed(dv);
+          if (n.Magnitude() < gp::Resolution()) continue;
+          if (first) {
+            origin = p, normal = gp_Dir(n), first = false;
+            continue;
+          }
+          if (gp_Dir(n).Angle(normal) > 1e-6 && gp_Dir(n).Angle(normal) < M_PI - 1e-6) return false;
+          if (std::abs(gp_Vec(origin, p).Dot(normal)) > 1e-7 * thin / kThin) return false;
+        }
+      return !first;
+    };
+    const int n = values->Length();
+    std::vector<bool> strip_thin(n + 1, false);  // strip k: values k to k + 1
+    for (int k = 1; k < n; k++) strip_thin[k] = is_thin(values->Value(k), values->Value(k + 1));
+    std::vector<double> cuts{values->First()};
+    for (int k = 2; k < n; k++)
+      if (!strip_thin[k - 1] && !strip_thin[k]) cuts.push_back(values->Value(k));
+    for (int i = 1; i < n;) {
+      if (!strip_thin[i]) {
+        i++;
+        continue;
+      }
+      int j = i;
+      while (j < n && strip_thin[j]) j++;
+      if (i > 1 && j < n) {
+        const bool flat_before = is_flat(values->Value(i - 1), values->Value(i));
+        const bool flat_after = is_flat(values->Value(j), values->Value(j + 1));
+        if (flat_before && flat_after) {
+          cuts.push_back(values->Value(i));
+          cuts.push_back(values->Value(j));
+        } else if (flat_before) {
+          cuts.push_back(values->Value(i));
+        } else if (flat_after) {
+          cuts.push_back(values->Value(j));
+        } else {
+          cuts.push_back(0.5 * (values->Value(i) + values->Value(j)));
+        }
+      }
+      i = j;
     }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.push_back(values->Last());
+    Handle(TColStd_HSequenceOfReal) out = new TColStd_HSequenceOfReal;
+    for (double c : cuts) out->Append(c);
     values = out;
   }
 
@@ -237,12 +291,62 @@ bool AllMeshed(const std::vector<std::vector<TopoDS_Face>>& faces) {
   return true;
 }
 
+// A lone merged face over its whole surface (no trim) is cut by building
+// each piece as a face over its own parameter ranges: no wires to split.
+// False when the shape is not such a face or a piece fails.
+bool WholeSurfacePieces(const TopTools_IndexedMapOfShape& map, bool rounds, MeshPieces& p) {
+  if (map.Extent() != 1) return false;
+  const TopoDS_Face& f = TopoDS::Face(map(1));
+  if (!IsMerged(f)) return false;
+  int wires = 0;
+  for (TopoDS_Iterator w(f, false, false); w.More(); w.Next()) wires++;
+  if (wires != 1) return false;
+  const Handle(Geom_BSplineSurface) s = Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(f));
+  double su0 = 0, su1 = 0, sv0 = 0, sv1 = 0, u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  s->Bounds(su0, su1, sv0, sv1);
+  BRepTools::UVBounds(f, u0, u1, v0, v1);
+  const double eu = 1e-9 * (su1 - su0), ev = 1e-9 * (sv1 - sv0);
+  if (std::abs(u0 - su0) > eu || std::abs(u1 - su1) > eu || std::abs(v0 - sv0) > ev || std::abs(v1 - sv1) > ev)
+    return false;
+  Handle(JointSplit) split = new JointSplit(rounds);
+  split->SetCriterion(GeomAbs_C2);
+  split->SetTolerance(Precision::Confusion());
+  split->Init(s, su0, su1, sv0, sv1);
+  split->Compute(true);
+  const Handle(TColStd_HSequenceOfReal) us = split->USplitValues(), vs = split->VSplitValues();
+  if (us.IsNull() || vs.IsNull() || us->Length() < 2 || vs->Length() < 2) return false;
+  const double tol = BRep_Tool::Tolerance(f);
+  BRep_Builder bb;
+  TopoDS_Compound all;
+  bb.MakeCompound(all);
+  std::vector<TopoDS_Face> pieces;
+  for (int i = 2; i <= us->Length(); i++)
+    for (int j = 2; j <= vs->Length(); j++) {
+      const double a0 = us->Value(i - 1), a1 = us->Value(i), b0 = vs->Value(j - 1), b1 = vs->Value(j);
+      const Handle(Geom_BSplineSurface) seg = Handle(Geom_BSplineSurface)::DownCast(s->Copy());
+      seg->CheckAndSegment(a0, a1, b0, b1);
+      BRepLib_MakeFace mk(seg, a0, a1, b0, b1, tol);
+      if (!mk.IsDone()) return false;
+      TopoDS_Face piece = mk.Face();
+      piece.Orientation(f.Orientation());
+      const TopoDS_Face plane = FlatFace(piece);
+      if (!plane.IsNull()) piece = plane;
+      bb.Add(all, piece);
+      pieces.push_back(piece);
+    }
+  p.shape = all;
+  p.faces.assign(1, pieces);
+  p.split = true;
+  return true;
+}
+
 // Splits the copy's merged faces and flattens their flat pieces into `p`.
 // False when nothing needed it or it failed.
 bool InPieces(const TopoDS_Shape& copy, const TopTools_IndexedMapOfShape& map, bool rounds, MeshPieces& p) {
   bool any = false;
   for (int i = 1; i <= map.Extent() && !any; i++) any = IsMerged(TopoDS::Face(map(i)));
   if (!any) return false;
+  if (WholeSurfacePieces(map, rounds, p)) return true;
   ShapeUpgrade_ShapeDivide divide(copy);
   Handle(ShapeUpgrade_FaceDivide) face_tool = new ShapeUpgrade_FaceDivide;
   Handle(JointSplit) split = new JointSplit(rounds);
