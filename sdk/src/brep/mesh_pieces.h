@@ -29,8 +29,10 @@ struct MeshPieces {
 // The pieces of `shape` (each face whole where it has no joint or the split
 // fails); null when the engine fails. With `rounds`, a rounded joint is
 // split between each pair of its knots; without, its thin strips (a fiftieth
-// of the surface's size across) are one piece: fewer faces, each with the
-// mesher's cost per face.
+// of the surface's size across) go with the pieces beside it (kept out of a
+// flat one): fewer faces, each with the mesher's cost per face. A lone
+// merged face over its whole surface gets its pieces as faces over their own
+// parameter ranges, without splitting its wires.
 std::shared_ptr<MeshPieces> PiecesOf(const TopoDS_Shape& shape, bool rounds = true);
 
 // Meshes the pieces at the deflection, earlier triangulations dropped
