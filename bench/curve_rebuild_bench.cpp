@@ -5,7 +5,11 @@
 // GeomAPI_Interpolate through n points of the same curve, periodic for the
 // circle: the engine's banded interpolation of that size. n is 250, 1000
 // and 4000. Both run in one process; the medians and their ratios are
-// printed (target: at most 10, open and closed).
+// printed (target: at most 10, open and closed). The C library's
+// allocation thresholds are fixed first, as the layer fixes them once it
+// meshes: by default they move with the largest block freed, so whether the
+// engine's arrays came from pages mapped afresh (and faulted in) on every
+// call depended on what the rebuild had freed before it.
 //
 //   curve_rebuild_bench [--repeats N] [--counts 250,1000,4000] [--work DIR]
 #include <algorithm>
@@ -13,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -85,6 +90,8 @@ Figures Time(const ON_Curve& curve, bool closed, int count, int repeats) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   int repeats = 5;
   std::vector<int> counts{250, 1000, 4000};
   std::string work = "/tmp/curve_rebuild_bench";  // nothing is written; taken for the common form

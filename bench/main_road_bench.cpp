@@ -10,6 +10,7 @@
 //   main_road_bench [--ring FILE] [--counts 12,48,192] [--repeats N] [--memory N]
 //             [--work DIR] [--no-volumes] [--skip PHASE,PHASE]
 //   main_road_bench --job N ours|floor --ring FILE --work DIR   (one job, for --memory)
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -370,6 +371,7 @@ struct Figures {
   std::map<std::string, std::vector<double>> ours, engine;
   double second_image = 0;  // median, ms
   std::vector<double> second_images;
+  std::vector<double> one_core_ours, one_core_floor;  // the image and its floor on one core
   long brep_before = 0, brep_after = 0;
   long tri_ours = 0, tri_floor = 0;
   int objects = 0, cutters = 0;
@@ -402,8 +404,22 @@ void RunOnce(Ours& ours, Engine& eng, int n, int rep, const std::string& work, F
   both("BREP", [&] { ours.Export(d + "/ours.brep"); }, [&] { eng.Brep(d + "/eng.brep"); });
   both("STL", [&] { ours.Export(d + "/ours.stl"); }, [&] { eng.Stl(d + "/eng.stl"); });
   both("view image", [&] { ours.Image(d + "/ours.svg"); }, [&] { eng.ImageMeshes(); });
-  if (fig.skip.find(",view image,") == std::string::npos)
+  if (fig.skip.find(",view image,") == std::string::npos) {
     fig.second_images.push_back(Time([&] { ours.Image(d + "/ours2.svg"); }));
+    // Once more on one core (the process pinned to the core it runs on, as
+    // taskset pins it), from fresh stones and cutters.
+    ours.Start();
+    ours.Lay(n);
+    ours.Cutters();
+    cpu_set_t all, one;
+    if (sched_getaffinity(0, sizeof all, &all) != 0) Die("cannot read the process's cores");
+    CPU_ZERO(&one);
+    CPU_SET(std::max(0, sched_getcpu()), &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0) Die("cannot pin the process to one core");
+    fig.one_core_ours.push_back(Time([&] { ours.Image(d + "/ours_one_core.svg"); }));
+    fig.one_core_floor.push_back(Time([&] { eng.ImageMeshes(); }));
+    sched_setaffinity(0, sizeof all, &all);
+  }
   fig.brep_before = FileSize(d + "/ours.brep");
   ours.Export(d + "/ours_after_stl.brep");
   fig.brep_after = FileSize(d + "/ours_after_stl.brep");
@@ -429,7 +445,10 @@ void Print(int n, int repeats, const Figures& f) {
   const double first = Median(f.ours.at("view image")), second = Median(f.second_images);
   std::printf("  %-12s %10.1f %10s %8s   second / first = %.3f (target: at most 0.1)\n", "image again", second, "", "",
               first > 0 ? second / first : 0.0);
-  std::printf("  per cutter: ours %.2f ms, eng %.2f ms; STEP per object %.3f ms\n",
+  const double one_ours = Median(f.one_core_ours), one_floor = Median(f.one_core_floor);
+  std::printf("  %-12s %10.1f %10.1f %8.2f  (one core; target: at most 1.5)\n", "image 1 core", one_ours, one_floor,
+              one_floor > 0 ? one_ours / one_floor : 0.0);
+  std::printf("  per cutter: ours %.2f ms, eng %.2f ms (cutters target: at most 1.5); STEP per object %.3f ms\n",
               Median(f.ours.at("cutters")) / std::max(1, f.cutters), Median(f.engine.at("cutters")) / std::max(1, f.cutters),
               Median(f.ours.at("STEP")) / std::max(1, f.objects));
   std::printf("  triangles of one cutter at the export deflection: merged %ld, three faces %ld (%.2f)\n", f.tri_ours,

@@ -3,6 +3,9 @@
 // over it, and the last preview on top. Objects with a display mode of their
 // own for the host view's viewport are drawn in it: wireframe as edges and
 // iso curves without fill, rendered lit smooth with a highlight.
+#include <sched.h>
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -329,7 +332,17 @@ class DepthBuffer {
  public:
   static constexpr int kSub = 2;
   DepthBuffer(int width, int height, size_t triangles)
-      : m_w(width * kSub), m_h(height * kSub), m_owner((size_t)m_w * m_h, -1), m_plane(triangles) {}
+      : m_w(width * kSub), m_h(height * kSub), m_plane(triangles) {
+    const size_t count = (size_t)m_w * m_h;
+    m_owner = Room().Get(count);
+    if (!m_owner) {
+      m_fallback.resize(count);
+      m_owner = m_fallback.data();
+    }
+    std::fill(m_owner, m_owner + count, -1);
+  }
+  DepthBuffer(const DepthBuffer&) = delete;
+  DepthBuffer& operator=(const DepthBuffer&) = delete;
 
   // Calls f(sample, column, row, depth) for every sample inside the screen
   // triangle.
@@ -421,8 +434,45 @@ class DepthBuffer {
   struct Plane {
     double a = 0, b = 0, c = 0;
   };
+  // The owners' room (some megabytes), kept for the thread's next picture
+  // and in huge pages where the system gives them: after a fork (the guarded
+  // reader's) every small page faults again on its first write, and fresh
+  // ones fault too; a huge page faults once for 512 of them.
+  class OwnerRoom {
+   public:
+    ~OwnerRoom() {
+      if (m_at) munmap(m_at, m_bytes);
+    }
+    int* Get(size_t count) {
+      constexpr size_t kHuge = 2 << 20;
+      const size_t bytes = (count * sizeof(int) + kHuge - 1) / kHuge * kHuge;
+      if (bytes <= m_bytes) return (int*)m_at;
+      if (m_at) munmap(m_at, m_bytes);
+      m_at = nullptr, m_bytes = 0;
+      // Mapped with a huge page's slack, then trimmed to a huge page's
+      // boundary at both ends.
+      void* p = mmap(nullptr, bytes + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) return nullptr;
+      char* const raw = (char*)p;
+      char* const at = (char*)(((uintptr_t)raw + kHuge - 1) / kHuge * kHuge);
+      if (at > raw) munmap(raw, at - raw);
+      if (at + bytes < raw + bytes + kHuge) munmap(at + bytes, raw + bytes + kHuge - (at + bytes));
+      madvise(at, bytes, MADV_HUGEPAGE);  // a hint: small pages serve too
+      m_at = at, m_bytes = bytes;
+      return (int*)m_at;
+    }
+
+   private:
+    void* m_at = nullptr;
+    size_t m_bytes = 0;
+  };
+  static OwnerRoom& Room() {
+    thread_local OwnerRoom room;
+    return room;
+  }
   int m_w, m_h;
-  std::vector<int> m_owner;
+  int* m_owner = nullptr;
+  std::vector<int> m_fallback;  // when no room can be mapped
   std::vector<Plane> m_plane;
 };
 
@@ -568,11 +618,20 @@ ON_Color FillOf(const CRhinoDoc& doc, const CRhinoObject& o) {
   return colour == ON_Color(0, 0, 0) || colour == ON_Color::UnsetColor ? kMetal : colour;
 }
 
-// Runs work(0 .. count - 1) on every core; each index once. A failure of
-// one piece of work leaves it undone (the caller does it again in order).
+// The cores this process may run on (taskset or a container may allow fewer
+// than the machine has): more threads than these only take turns.
+size_t UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return (size_t)CPU_COUNT(&set);
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Runs work(0 .. count - 1) on every usable core; each index once. A failure
+// of one piece of work leaves it undone (the caller does it again in order).
 // Lines the work printed on the workers are written before it returns.
 void OnAllCores(size_t count, const std::function<void(size_t)>& work) {
-  const size_t threads = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+  const size_t threads = std::min<size_t>(count, UsableCores());
   std::atomic<size_t> next{0};
   auto run = [&] {
     for (size_t i; (i = next++) < count;) {

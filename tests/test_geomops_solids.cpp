@@ -172,6 +172,38 @@ TEST(RebuildCurve, ClosedCurvesFitPeriodicAtEveryCount) {
   }
 }
 
+// Open curves rebuild clamped through their ends. 300 degrees of the same
+// ellipse (a rational NURBS form, its arcs' knots doubled) fitted by n - p
+// uniform spans strays by less than 10 x (5 pi / 3 / (n - p))^(p + 1), down
+// to where the fit settles. Cubic inner spans take the basis in closed form
+// and the three at either end the general one: the closed form taken one
+// span too far strays by 7e-6 at 1000 points.
+TEST(RebuildCurve, OpenCurvesFitClampedAtEveryCount) {
+  ON_NurbsCurve arc;
+  ASSERT_TRUE(ON_Arc(ON_Circle(ON_Plane::World_xy, 1.0), 5 * kPi / 3).GetNurbForm(arc));
+  ASSERT_TRUE(arc.Transform(ON_Xform::ScaleTransformation(ON_Plane::World_xy, 10.0, 6.0, 1.0)));
+  ASSERT_FALSE(arc.IsClosed());
+  const struct {
+    int degree, count;
+  } cases[] = {{3, 40}, {3, 1000}, {2, 41}, {5, 64}};
+  for (const auto& c : cases) {
+    std::unique_ptr<ON_NurbsCurve> r(RhinoRebuildCurve(&arc, c.degree, c.count));
+    ASSERT_TRUE(r) << c.degree << " " << c.count;
+    EXPECT_FALSE(r->IsPeriodic());
+    EXPECT_EQ(r->CVCount(), c.count);
+    EXPECT_LT(r->PointAtStart().DistanceTo(arc.PointAtStart()), 1e-12);
+    EXPECT_LT(r->PointAtEnd().DistanceTo(arc.PointAtEnd()), 1e-12);
+    const double bound = std::max(1e-7, 10.0 * std::pow(5 * kPi / 3 / (c.count - c.degree), c.degree + 1));
+    double worst = 0;
+    for (int i = 0; i <= 20 * c.count; i++) {
+      const ON_3dPoint p = r->PointAt(r->Domain().ParameterAt(i / (20.0 * c.count)));
+      const double level = p.x * p.x / 100.0 + p.y * p.y / 36.0 - 1.0;
+      worst = std::max(worst, std::fabs(level) * 3.0);
+    }
+    EXPECT_LT(worst, bound) << c.degree << " " << c.count;
+  }
+}
+
 // A closed cylinder of radius 1 and height 2 from three pieces.
 struct CylinderPieces {
   std::unique_ptr<ON_Brep> wall, bottom, top;
@@ -256,6 +288,52 @@ TEST(MergeSrf, SurfacesThatDoNotMeetGiveNothing) {
   // Two faces in one brep are no surface to merge.
   ASSERT_TRUE(RhinoJoinBreps(*p.wall, *p.bottom, 0.001, true));
   EXPECT_EQ(RhinoMergeSrf(*p.wall, *p.top, 0.001, kPi / 180, nullptr, nullptr, 0.01, true), nullptr);
+}
+
+// Merging the surfaces in one call gives what merging their breps in turn
+// gives: the same closed face, control points alike to rounding.
+TEST(MergeSrf, SurfacesMergeInOneCallAsTheirBrepsDoInTurn) {
+  ON_NurbsSurface wall;
+  ASSERT_TRUE(ON_Cylinder(ON_Circle(ON_Plane::World_xy, 1.0), 2.0).GetNurbForm(wall));
+  auto disc = [](double z, double r) {
+    ON_Plane plane = ON_Plane::World_xy;
+    plane.SetOrigin(ON_3dPoint(0, 0, z));
+    const ON_NurbsCurve rim = CircleForm(plane, r);
+    const ON_LineCurve profile(rim.PointAtStart(), plane.origin);
+    return std::unique_ptr<ON_NurbsSurface>(
+        RhinoRailRevolve(&profile, &rim, ON_Line(plane.origin, plane.origin + plane.zaxis), false));
+  };
+  std::unique_ptr<ON_NurbsSurface> bottom = disc(0, 1), top = disc(2, 1), inside = disc(0.5, 1);
+  ASSERT_TRUE(bottom && top && inside);
+  for (double roundness : {0.01, 1.0}) {
+    const ON_Surface* pieces[3] = {&wall, bottom.get(), top.get()};
+    std::unique_ptr<ON_Brep> once(RhinoMergeSrfs(pieces, 3, 0.001, kPi / 180, roundness, true));
+    std::unique_ptr<ON_Brep> b0(wall.BrepForm()), b1(bottom->BrepForm()), b2(top->BrepForm());
+    std::unique_ptr<ON_Brep> m1(RhinoMergeSrf(*b0, *b1, 0.001, kPi / 180, nullptr, nullptr, roundness, true));
+    ASSERT_TRUE(m1);
+    std::unique_ptr<ON_Brep> turn(RhinoMergeSrf(*m1, *b2, 0.001, kPi / 180, nullptr, nullptr, roundness, true));
+    ASSERT_TRUE(once && turn);
+    EXPECT_EQ(once->FaceCount(), 1);
+    EXPECT_TRUE(once->IsSolid());
+    EXPECT_NEAR(once->Volume(), turn->Volume(), 1e-9);
+    ON_NurbsSurface a, b;
+    ASSERT_TRUE(once->Face(0)->GetNurbForm(a) && turn->Face(0)->GetNurbForm(b));
+    ASSERT_EQ(a.CVCount(0), b.CVCount(0));
+    ASSERT_EQ(a.CVCount(1), b.CVCount(1));
+    double worst = 0;
+    for (int i = 0; i < a.CVCount(0); i++)
+      for (int j = 0; j < a.CVCount(1); j++) {
+        ON_4dPoint p, q;
+        a.GetCV(i, j, p);
+        b.GetCV(i, j, q);
+        worst = std::max({worst, std::fabs(p.x - q.x), std::fabs(p.y - q.y), std::fabs(p.z - q.z), std::fabs(p.w - q.w)});
+      }
+    EXPECT_LT(worst, 1e-12);
+  }
+  // A disc inside the wall meets none of its edges; one surface is no merge.
+  const ON_Surface* apart[3] = {&wall, inside.get(), top.get()};
+  EXPECT_EQ(RhinoMergeSrfs(apart, 3, 0.001, kPi / 180, 0.01, true), nullptr);
+  EXPECT_EQ(RhinoMergeSrfs(apart, 1, 0.001, kPi / 180, 0.01, true), nullptr);
 }
 
 TEST(ProjectPointsToBreps, FindsEveryPlaceAlongTheWholeLine) {

@@ -119,6 +119,33 @@ TEST(FlowSpaceMorph, OpenCurvesAndReversal) {
   EXPECT_LT(keep.MorphPoint(ON_3dPoint(-3, 0, 0)).DistanceTo(ON_3dPoint(0, -3, 0)), 1e-9);
 }
 
+// Arcs: the arc length from the start and the offset in the arc's plane and
+// along its normal are kept; a point beyond an open arc's ends is placed at
+// the nearer end, its offset along the tangent there kept.
+TEST(FlowSpaceMorph, OpenArcsKeepArcLengthAndOffsets) {
+  ON_NurbsCurve a0, a1;  // radius 5 from +X to +Y; radius 10 from +X to -X, both about +Z
+  ASSERT_TRUE(ON_Arc(ON_Circle(ON_Plane::World_xy, 5.0), 0.5 * ON_PI).GetNurbForm(a0));
+  ASSERT_TRUE(ON_Arc(ON_Circle(ON_Plane::World_xy, 10.0), ON_PI).GetNurbForm(a1));
+  CRhinoFlowSpaceMorph keep;
+  ASSERT_TRUE(keep.FlowInit(&a0, false, &a1, false, true));
+  // 45 degrees at radius 6, height 2: s = 5 pi / 4, so pi / 8 round the
+  // radius 10 arc, 1 outside it, 2 up.
+  const double b = ON_PI / 8.0;
+  EXPECT_LT(keep.MorphPoint(ON_3dPoint(6 * std::cos(ON_PI / 4), 6 * std::sin(ON_PI / 4), 2))
+                .DistanceTo(ON_3dPoint(11 * std::cos(b), 11 * std::sin(b), 2)),
+            1e-9);
+  // (-1, -4, 0) is nearer the start (5, 0, 0) (7.2 against 9.1 from (0, 5,
+  // 0)): 6 inwards and 4 back along the start tangent +Y, so from (10, 0, 0)
+  // to (4, -4, 0).
+  EXPECT_LT(keep.MorphPoint(ON_3dPoint(-1, -4, 0)).DistanceTo(ON_3dPoint(4, -4, 0)), 1e-9);
+  // Past the end (0, 5, 0): 2 beyond it along its tangent -X, so 2 along
+  // the tangent at s = 5 pi / 2, pi / 4 round the radius 10 arc.
+  const double e = ON_PI / 4.0;
+  EXPECT_LT(keep.MorphPoint(ON_3dPoint(-2, 5, 0))
+                .DistanceTo(ON_3dPoint(10 * std::cos(e) - 2 * std::sin(e), 10 * std::sin(e) + 2 * std::cos(e), 0)),
+            1e-9);
+}
+
 TEST(FlowSpaceMorph, UnusableInputLeavesPointsWhereTheyAre) {
   ON_LineCurve l0(ON_3dPoint(0, 0, 0), ON_3dPoint(10, 0, 0)), dot(ON_3dPoint(1, 1, 1), ON_3dPoint(1, 1, 1));
   ON_PlaneSurface plane(ON_Plane::World_xy, ON_Interval(0, 1), ON_Interval(0, 1));
@@ -168,6 +195,48 @@ TEST(MorphGeometry, BandBentOntoASmallerSize) {
     }
     EXPECT_GE(ends, 2);
   }
+}
+
+// A face closed and periodic across its profile (a periodic cubic tube
+// turned a quarter round about Y, over the top of the ring), flowed onto the
+// smaller size with a tolerance: every point of it lands within the
+// tolerance (plus what may stray between span middles) of its image, where
+// the first refinement alone strays further.
+TEST(MorphGeometry, PeriodicFacesFollowTheFlowWithinTheTolerance) {
+  const ON_3dPoint profile[6] = {{0, 0, 9}, {0, 0.6, 9.8}, {0, 0, 10.2}, {0, -0.7, 9.9}, {0, -0.9, 9.2}, {0, -0.4, 8.7}};
+  auto* tube = new ON_NurbsCurve();
+  ASSERT_TRUE(tube->CreatePeriodicUniformNurbs(3, 4, 6, profile));
+  auto* rev = new ON_RevSurface();
+  rev->m_curve = tube;
+  rev->m_axis = ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 1, 0));
+  rev->m_angle = rev->m_t = ON_Interval(0, 0.5 * ON_PI);
+  ON_Surface* surface = rev;
+  BrepPtr part(ON_Brep::Create(surface));
+  delete surface;
+  ASSERT_TRUE(part);
+  const ON_NurbsCurve c0 = SizeCircle(8.0, -1.05), c1 = SizeCircle(23.0 / 3.0, -1.05, ON_PI / 23);
+  CRhinoFlowSpaceMorph flow;
+  ASSERT_TRUE(flow.FlowInit(&c0, false, &c1, false, true));
+  flow.SetPreserveStructure(false);
+  double found[2] = {0, 0};
+  for (double tolerance : {0.0, 0.001}) {
+    flow.SetTolerance(tolerance);
+    BrepPtr bent(ON_Brep::Cast(RhinoMorphGeometry(flow, *part)));
+    ASSERT_TRUE(bent);
+    EXPECT_TRUE(bent->IsValid());
+    const ON_BrepFace* face = part->Face(0);
+    double& worst = found[tolerance > 0.0];
+    for (int i = 0; i <= 30; i++)
+      for (int j = 0; j <= 30; j++) {
+        const ON_3dPoint image =
+            flow.MorphPoint(face->PointAt(face->Domain(0).ParameterAt(i / 30.0), face->Domain(1).ParameterAt(j / 30.0)));
+        ON_3dPoint on;
+        ASSERT_TRUE(RhinoBrepClosestPoint(*bent, image, nullptr, nullptr, nullptr, &on));
+        worst = std::max(worst, on.DistanceTo(image));
+      }
+  }
+  EXPECT_GT(found[0], 0.002);
+  EXPECT_LT(found[1], 0.0015);
 }
 
 class MorphObjectTest : public jtest::HostTest {};

@@ -16,6 +16,12 @@ bool RhinoJoinBreps(ON_Brep& b0, const ON_Brep& b1, double tolerance, bool compa
 // surface that closes on itself comes back as a solid.
 ON_Brep* RhinoMergeSrf(const ON_Brep& b0, const ON_Brep& b1, double tolerance, double angle_tolerance,
                        const ON_2dPoint* pick0, const ON_2dPoint* pick1, double roundness, bool smooth);
+// Surfaces merged in order as RhinoMergeSrf merges the one-face breps of
+// their brep forms: the first with the second, that with the third and so
+// on; only the last result is made a brep. Null when a surface gives no
+// face or a merge fails.
+ON_Brep* RhinoMergeSrfs(const ON_Surface* const* surfaces, int count, double tolerance, double angle_tolerance,
+                        double roundness, bool smooth);
 // The profile revolved about the axis while following the rail (u along the
 // rail, v along the profile; the profile's start runs along the rail). A
 // rail circle about the axis in a plane square to it gives the exact surface

@@ -33,7 +33,8 @@ class ON_SpaceMorph {
   // How closely refined brep faces and edges must follow the map (0, the
   // default: the first refinement is kept). With a positive tolerance every
   // span of a face or edge that would stray further at its middle is split
-  // again, in that direction only, until none does (at most 2048 spans a
+  // again, in that direction only (a face's stray is parted into what its u
+  // spans and its v spans cause), until none does (at most 2048 spans a
   // direction).
   double Tolerance() const { return m_tolerance; }
   void SetTolerance(double tolerance) { m_tolerance = tolerance; }
@@ -54,6 +55,7 @@ class ON_SpaceMorph {
 // without twist. Offsets in the plane of planar curves and along their
 // binormals are thus kept exactly. Beyond the end of an open c1 the image
 // goes on along its end tangent; on a closed c1 the arc length goes round.
+// Arcs and circles are placed and framed by their angle, without a search.
 class CRhinoFlowSpaceMorph : public ON_SpaceMorph {
  public:
   CRhinoFlowSpaceMorph();

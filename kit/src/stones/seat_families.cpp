@@ -51,7 +51,7 @@ CRhinoCommand::result RunConeSeatCutters(const ShellCommand& command, const CRhi
     const ON_3dPoint c = A.Center();
     ON_Circle B(A.Plane(), c, R * balance);
     if (hight != 0) B.Translate(hight * z);
-    pieces.wall.reset(RuledWall(A, B, hight));
+    pieces.wall_surface.reset(RuledWallSurface(A, B, hight));
 
     // Cone to the apex on the other side.
     ON_3dVector e = -z;
@@ -62,9 +62,9 @@ CRhinoCommand::result RunConeSeatCutters(const ShellCommand& command, const CRhi
     ON_Arc arc;
     if (!arc.Create(G, M, Q)) return false;
     const ON_Line axis(c, Q);
-    pieces.head.reset(RevolvedHead(new ON_ArcCurve(arc), axis));
-    pieces.cap.reset(RailRevolvedCap(B, axis));
-    return pieces.wall && pieces.head && pieces.cap;
+    pieces.head_surface.reset(RevolvedHeadSurface(new ON_ArcCurve(arc), axis));
+    pieces.cap_surface.reset(RailRevolvedCapSurface(B, axis));
+    return pieces.wall_surface && pieces.head_surface && pieces.cap_surface;
   });
 }
 
@@ -122,16 +122,17 @@ CRhinoCommand::result RunCappedCylinders(const ShellCommand& command, const CRhi
 
     ON_Circle cap_rim = site.sc.circle;
     cap_rim.Translate(e * upper * site.N);
-    pieces.cap.reset(RailRevolvedCap(cap_rim, ON_Line(cap_rim.Center(), cap_rim.Center() + e * upper * site.N)));
+    pieces.cap_surface.reset(
+        RailRevolvedCapSurface(cap_rim, ON_Line(cap_rim.Center(), cap_rim.Center() + e * upper * site.N)));
 
     ON_Circle head_rim(site.sc.plane, C, rh);
     head_rim.Translate(-(depth - rh * head) * w);
-    pieces.wall.reset(RuledWall(cap_rim, head_rim, depth + upper));
+    pieces.wall_surface.reset(RuledWallSurface(cap_rim, head_rim, depth + upper));
 
     const ON_3dPoint M = head_rim.Center();
     const ON_3dPoint apex = M - (rh * head) * w;
-    pieces.head.reset(RevolvedHead(RoundHeadProfile(head_rim, apex, false, 1.0), ON_Line(apex, M)));
-    return pieces.wall && pieces.head && pieces.cap;
+    pieces.head_surface.reset(RevolvedHeadSurface(RoundHeadProfile(head_rim, apex, false, 1.0), ON_Line(apex, M)));
+    return pieces.wall_surface && pieces.head_surface && pieces.cap_surface;
   });
 }
 
@@ -184,12 +185,12 @@ CRhinoCommand::result RunRoundHeadedProngs(const ShellCommand& command, const CR
     const ON_3dVector d = (phi * site.s) * site.sc.normal;
     E.Translate(hight * d);
 
-    pieces.cap.reset(RailRevolvedCap(B, ON_Line(B.Center(), B.Center() + B.Normal())));
-    pieces.wall.reset(RuledWall(B, E, hight + sink));
+    pieces.cap_surface.reset(RailRevolvedCapSurface(B, ON_Line(B.Center(), B.Center() + B.Normal())));
+    pieces.wall_surface.reset(RuledWallSurface(B, E, hight + sink));
     const ON_3dPoint apex = E.Center() + (roundness * re) * d;
-    pieces.head.reset(
-        RevolvedHead(RoundHeadProfile(E, apex, roundness > 1.0, head_scale), ON_Line(apex, E.Center())));
-    return pieces.wall && pieces.head && pieces.cap;
+    pieces.head_surface.reset(
+        RevolvedHeadSurface(RoundHeadProfile(E, apex, roundness > 1.0, head_scale), ON_Line(apex, E.Center())));
+    return pieces.wall_surface && pieces.head_surface && pieces.cap_surface;
   });
 }
 

@@ -122,6 +122,14 @@ ChangeLoopEnd ChangeParameterLoop(CRhinoDoc& doc, const std::function<void(CRhin
 // Pieces.
 
 ON_Brep* RuledWall(const ON_Circle& a, const ON_Circle& b, double k) {
+  ON_NurbsSurface* srf = RuledWallSurface(a, b, k);
+  if (!srf) return nullptr;
+  ON_Brep* brep = ON_Brep::Create(srf);
+  delete srf;  // null when the brep took it over
+  return brep;
+}
+
+ON_NurbsSurface* RuledWallSurface(const ON_Circle& a, const ON_Circle& b, double k) {
   if (!(k != 0.0) || !std::isfinite(k)) return nullptr;
   ON_NurbsCurve na, nb;
   a.GetNurbForm(na);
@@ -146,27 +154,33 @@ ON_Brep* RuledWall(const ON_Circle& a, const ON_Circle& b, double k) {
     srf->SetCV(j, 0, 2, ca);
     srf->SetCV(j, 1, 2, cb);
   }
-  ON_Brep* brep = ON_Brep::Create(srf);
-  delete srf;  // null when the brep took it over
-  return brep;
+  return srf;
 }
 
 ON_Brep* RevolvedHead(ON_Curve* profile, const ON_Line& axis) {
+  std::unique_ptr<ON_RevSurface> rev(RevolvedHeadSurface(profile, axis));
+  return rev ? rev->BrepForm() : nullptr;
+}
+
+ON_RevSurface* RevolvedHeadSurface(ON_Curve* profile, const ON_Line& axis) {
   if (!profile) return nullptr;
-  ON_RevSurface rev;
-  rev.m_curve = profile;  // owned by the revolution from here on
-  rev.m_axis = axis;
+  auto rev = std::make_unique<ON_RevSurface>();
+  rev->m_curve = profile;  // owned by the revolution from here on
+  rev->m_axis = axis;
   if (!(axis.Length() > 0)) return nullptr;
-  return rev.BrepForm();
+  return rev.release();
 }
 
 ON_Brep* RailRevolvedCap(const ON_Circle& rim, const ON_Line& axis) {
+  std::unique_ptr<ON_NurbsSurface> srf(RailRevolvedCapSurface(rim, axis));
+  return srf ? srf->BrepForm() : nullptr;
+}
+
+ON_NurbsSurface* RailRevolvedCapSurface(const ON_Circle& rim, const ON_Line& axis) {
   ON_NurbsCurve rail;
   if (!rim.IsValid() || !rim.GetNurbForm(rail)) return nullptr;
   const ON_LineCurve profile(rail.PointAtStart(), rim.Center());
-  std::unique_ptr<ON_NurbsSurface> srf(RhinoRailRevolve(&profile, &rail, axis, false, nullptr));
-  if (!srf) return nullptr;
-  return srf->BrepForm();
+  return RhinoRailRevolve(&profile, &rail, axis, false, nullptr);
 }
 
 ON_Curve* RoundHeadProfile(const ON_Circle& head_circle, const ON_3dPoint& apex, bool rebuild, double height_factor) {
@@ -223,6 +237,15 @@ double PartWallProbe(const ON_Brep& brep, const ON_3dPoint& X, const ON_3dVector
 
 ON_Brep* CombineSolidPieces(SolidPieces& pieces, bool single_surface, double roundness, double tolerance,
                             double angle_tolerance) {
+  if (single_surface && !pieces.wall && !pieces.head && !pieces.cap && pieces.wall_surface && pieces.head_surface &&
+      pieces.cap_surface) {
+    const ON_Surface* surfaces[3] = {pieces.wall_surface.get(), pieces.head_surface.get(), pieces.cap_surface.get()};
+    return RhinoMergeSrfs(surfaces, 3, tolerance, angle_tolerance, roundness, true);
+  }
+  // Pieces given as surfaces become their brep forms.
+  for (auto piece : {std::make_pair(&pieces.wall, &pieces.wall_surface), std::make_pair(&pieces.head, &pieces.head_surface),
+                     std::make_pair(&pieces.cap, &pieces.cap_surface)})
+    if (!*piece.first && *piece.second) piece.first->reset((*piece.second)->BrepForm());
   if (!pieces.wall || !pieces.head || !pieces.cap) return nullptr;
   if (single_surface) {
     std::unique_ptr<ON_Brep> m1(
@@ -337,7 +360,16 @@ void CircleSolidSkeleton::BuildPass(const SolidBuilder& build) {
     SolidPieces pieces;
     if (!build(site, pieces)) return true;
     std::unique_ptr<ON_Brep> result(CombineSolidPieces(pieces, single_surface, merge_roundness, tol, angle_tol));
-    if (result) m_run.push_back(m_doc.AddBrepObject(*result, nullptr, nullptr, false));
+    if (!result) return true;
+    // The document takes the new brep over (no copy of it is made).
+    auto* obj = new CRhinoBrepObject(m_doc.DefaultAttributes());
+    obj->SetBrep(result.release());
+    if (m_doc.AddObject(obj)) {
+      m_run.push_back(obj);
+    } else {
+      delete obj;
+      m_run.push_back(nullptr);
+    }
     return true;
   });
 }

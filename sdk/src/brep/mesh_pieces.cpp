@@ -1,6 +1,7 @@
 #include "brep/mesh_pieces.h"
 
 #include <BRepBuilderAPI_Copy.hxx>
+#include <Bnd_Box.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
@@ -79,19 +80,62 @@ bool IsMerged(const TopoDS_Face& f) {
 
 // Splits a merged surface wherever it is less than curvature-continuous
 // across its joined direction; a closed direction (a revolved turn) stays
-// whole, and other surfaces are not split.
+// whole, and other surfaces are not split. Without `rounds`, the thin strips
+// of a rounded joint (one between each pair of its knots) stay one piece.
 class JointSplit : public ShapeUpgrade_SplitSurfaceContinuity {
  public:
+  explicit JointSplit(bool rounds) : m_rounds(rounds) {}
   void Compute(const Standard_Boolean segment) override {
     const Handle(Geom_BSplineSurface) s = Handle(Geom_BSplineSurface)::DownCast(mySurface);
     if (SplitsAlong(s, true) || SplitsAlong(s, false)) ShapeUpgrade_SplitSurfaceContinuity::Compute(segment);
-    if (!SplitsAlong(s, true)) Ends(myUSplitValues);
-    else Bends(s, true, myUSplitValues);
-    if (!SplitsAlong(s, false)) Ends(myVSplitValues);
-    else Bends(s, false, myVSplitValues);
+    for (bool u : {true, false}) {
+      Handle(TColStd_HSequenceOfReal)& values = u ? myUSplitValues : myVSplitValues;
+      if (!SplitsAlong(s, u)) {
+        Ends(values);
+        continue;
+      }
+      Bends(s, u, values);
+      if (!m_rounds) Strips(s, u, values);
+    }
   }
 
  private:
+  // A strip across the joined direction is thin when its two sides lie
+  // nearer than this part of the surface's size everywhere.
+  static constexpr double kThin = 0.02;
+
+  // Runs of thin strips become one piece each.
+  static void Strips(const Handle(Geom_BSplineSurface)& s, bool u, Handle(TColStd_HSequenceOfReal)& values) {
+    if (values.IsNull() || values->Length() < 3) return;
+    Bnd_Box box;
+    for (int i = 1; i <= s->NbUPoles(); i++)
+      for (int j = 1; j <= s->NbVPoles(); j++) box.Add(s->Pole(i, j));
+    if (box.IsVoid()) return;
+    const double thin = kThin * std::sqrt(box.SquareExtent());
+    double a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+    s->Bounds(a0, a1, b0, b1);
+    if (u) std::swap(a0, b0), std::swap(a1, b1);  // a0..a1: the other direction
+    auto at = [&](double t, double across) { return u ? s->Value(t, across) : s->Value(across, t); };
+    auto is_thin = [&](double t0, double t1) {
+      for (int k = 0; k <= 8; k++) {
+        const double across = a0 + (a1 - a0) * k / 8;
+        if (at(t0, across).Distance(at(t1, across)) >= thin) return false;
+      }
+      return true;
+    };
+    Handle(TColStd_HSequenceOfReal) out = new TColStd_HSequenceOfReal;
+    out->Append(values->First());
+    for (int i = 2; i <= values->Length(); i++) {
+      // A value between two thin strips is left out.
+      const bool inner = i < values->Length() && is_thin(values->Value(i - 1), values->Value(i)) &&
+                         is_thin(values->Value(i), values->Value(i + 1));
+      if (!inner) out->Append(values->Value(i));
+    }
+    values = out;
+  }
+
+  bool m_rounds;
+
   // A piece bending more than the mesher's interior angle across the joined
   // direction would get a dense interior row; it is cut into equal bends
   // instead, so each part keeps its boundary rows alone.
@@ -195,13 +239,13 @@ bool AllMeshed(const std::vector<std::vector<TopoDS_Face>>& faces) {
 
 // Splits the copy's merged faces and flattens their flat pieces into `p`.
 // False when nothing needed it or it failed.
-bool InPieces(const TopoDS_Shape& copy, const TopTools_IndexedMapOfShape& map, MeshPieces& p) {
+bool InPieces(const TopoDS_Shape& copy, const TopTools_IndexedMapOfShape& map, bool rounds, MeshPieces& p) {
   bool any = false;
   for (int i = 1; i <= map.Extent() && !any; i++) any = IsMerged(TopoDS::Face(map(i)));
   if (!any) return false;
   ShapeUpgrade_ShapeDivide divide(copy);
   Handle(ShapeUpgrade_FaceDivide) face_tool = new ShapeUpgrade_FaceDivide;
-  Handle(JointSplit) split = new JointSplit;
+  Handle(JointSplit) split = new JointSplit(rounds);
   split->SetCriterion(GeomAbs_C2);
   split->SetTolerance(Precision::Confusion());
   face_tool->SetSplitSurfaceTool(split);
@@ -255,7 +299,7 @@ void KeepMeshingMemory() {
 
 }  // namespace
 
-std::shared_ptr<MeshPieces> PiecesOf(const TopoDS_Shape& shape) {
+std::shared_ptr<MeshPieces> PiecesOf(const TopoDS_Shape& shape, bool rounds) {
   auto p = std::make_shared<MeshPieces>();
   p->source = shape;
   try {
@@ -263,7 +307,7 @@ std::shared_ptr<MeshPieces> PiecesOf(const TopoDS_Shape& shape) {
     const TopoDS_Shape copy = BRepBuilderAPI_Copy(shape, false, false).Shape();
     TopExp::MapShapes(copy, TopAbs_FACE, map);
     try {
-      if (InPieces(copy, map, *p)) return p;
+      if (InPieces(copy, map, rounds, *p)) return p;
     } catch (Standard_Failure&) {
     }
     Whole(shape, *p);

@@ -27,8 +27,11 @@ struct MeshPieces {
 };
 
 // The pieces of `shape` (each face whole where it has no joint or the split
-// fails); null when the engine fails.
-std::shared_ptr<MeshPieces> PiecesOf(const TopoDS_Shape& shape);
+// fails); null when the engine fails. With `rounds`, a rounded joint is
+// split between each pair of its knots; without, its thin strips (a fiftieth
+// of the surface's size across) are one piece: fewer faces, each with the
+// mesher's cost per face.
+std::shared_ptr<MeshPieces> PiecesOf(const TopoDS_Shape& shape, bool rounds = true);
 
 // Meshes the pieces at the deflection, earlier triangulations dropped
 // first; a split whose piece was left without triangles falls back to the

@@ -666,6 +666,16 @@ TopoDS_Face MakeFace(const Handle(Geom_BSplineSurface)& surface, std::string* wh
   }
 }
 
+bool CanMakeFace(const Handle(Geom_BSplineSurface)& surface) {
+  if (surface.IsNull()) return false;
+  try {
+    if (!NearlyFlat(*surface)) return true;
+  } catch (Standard_Failure&) {
+    return false;
+  }
+  return !MakeFace(surface).IsNull();
+}
+
 bool IsClosedOriented(const TopoDS_Shape& s) {
   if (s.IsNull()) return false;
   TopTools_IndexedMapOfShape edges;

@@ -86,6 +86,9 @@ TopoDS_Edge MakeEdge(const ON_Curve& c);
 // the engine's full check, and a repair when that finds fault. Its sides come
 // in the host's order (InHostSideOrder). Null face and *why set on failure.
 TopoDS_Face MakeFace(const Handle(Geom_BSplineSurface)& s, std::string* why = nullptr);
+// Whether MakeFace makes a face of the surface (only a surface that
+// collapses along a direction is tried).
+bool CanMakeFace(const Handle(Geom_BSplineSurface)& s);
 // A face over a whole surface with its boundary wire running south (v min),
 // east (u max), north (v max), west (u min), so that a one-face brep numbers
 // its edges as the host library does: edge 0 along v min, then u max, v max

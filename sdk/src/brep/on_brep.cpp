@@ -315,6 +315,8 @@ void Assign(ON_Brep& b, const ON_Brep& o) {
     copy = o.m_impl->shape;
   }
   b.m_impl->shape = copy;
+  // A copy passes the shape check exactly when the original does.
+  if (o.m_impl->cache && o.m_impl->cache->sound == 1) NoteSound(b);
   MapShape(*b.m_impl);
   // The copy has the same structure, so the maps come out in the same
   // order; check it on the vertices before reusing the tables.
@@ -850,7 +852,8 @@ std::vector<std::shared_ptr<const ON_Mesh>> ON_Brep::DisplayMeshes(double deflec
       const TopoDS_Shape coarse = occt_bridge::CoarsenedShape(shape, check.scale);
       if (!coarse.IsNull()) shape = coarse;
     }
-    c.pieces = occt_bridge::PiecesOf(shape);
+    // A rounded joint is drawn as one strip.
+    c.pieces = occt_bridge::PiecesOf(shape, false);
     c.pieces_scale = check.scale;
   }
   if (check.Over()) SayDrawnCoarser(*this, check);

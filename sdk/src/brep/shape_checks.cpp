@@ -52,24 +52,38 @@ namespace {
 // The finiteness rule over engine geometry; the first fault is kept.
 class FiniteCheck {
  public:
+  // A fault's text, put together only when it is reported.
+  struct Of {
+    const char* head;
+    const std::string& what;
+  };
+  static std::string Text(const std::string& s) { return s; }
+  static std::string Text(const char* s) { return s; }
+  static std::string Text(const Of& o) { return o.head + o.what; }
+
   explicit FiniteCheck(std::string* why) : m_why(why) {}
 
   bool Fail(const std::string& what) {
     if (m_why && m_why->empty()) *m_why = what;
     return false;
   }
-  bool Number(double x, double limit, const std::string& what) {
-    if (!std::isfinite(x)) return Fail(what + " is not finite");
-    if (std::fabs(x) > limit) return Fail(what + " lies beyond the " + LimitName(limit));
+  template <class W>
+  bool Number(double x, double limit, const W& what) {
+    if (!std::isfinite(x)) return Fail(Text(what) + " is not finite");
+    if (std::fabs(x) > limit) return Fail(Text(what) + " lies beyond the " + LimitName(limit));
     return true;
   }
-  bool Pos(double x, const std::string& what) { return Number(x, ON_MODEL_LIMIT, what); }
-  bool Par(double x, const std::string& what) { return Number(x, ON_PARAMETER_LIMIT, what); }
-  bool Point(const gp_XYZ& p, const std::string& what) {
+  template <class W>
+  bool Pos(double x, const W& what) { return Number(x, ON_MODEL_LIMIT, what); }
+  template <class W>
+  bool Par(double x, const W& what) { return Number(x, ON_PARAMETER_LIMIT, what); }
+  template <class W>
+  bool Point(const gp_XYZ& p, const W& what) {
     return Pos(p.X(), what) && Pos(p.Y(), what) && Pos(p.Z(), what);
   }
-  bool Weight(double w, const std::string& what) {
-    if (!std::isfinite(w) || !(w > 0.0)) return Fail(what + " is not positive");
+  template <class W>
+  bool Weight(double w, const W& what) {
+    if (!std::isfinite(w) || !(w > 0.0)) return Fail(Text(what) + " is not positive");
     return true;
   }
   bool Trsf(const gp_Trsf& t, const std::string& what) {
@@ -100,34 +114,34 @@ class FiniteCheck {
                 int depth) {
     if (c.IsNull()) return true;
     if (depth > 8) return Fail(what + " is nested too deeply");
-    if (!Par(f, "the range of " + what) || !Par(l, "the range of " + what)) return false;
-    auto point = [&](const gp_XYZ& p, const std::string& w) {
+    if (!Par(f, Of{"the range of ", what}) || !Par(l, Of{"the range of ", what})) return false;
+    auto point = [&](const gp_XYZ& p, const auto& w) {
       return Number(p.X(), limit, w) && Number(p.Y(), limit, w) && Number(p.Z(), limit, w);
     };
     if (opencascade::handle<BSpline> b = opencascade::handle<BSpline>::DownCast(c)) {
       for (int i = 1; i <= b->NbPoles(); i++)
-        if (!point(xyz(b->Pole(i)), "a control point of " + what) ||
-            (b->IsRational() && !Weight(b->Weight(i), "a weight of " + what)))
+        if (!point(xyz(b->Pole(i)), Of{"a control point of ", what}) ||
+            (b->IsRational() && !Weight(b->Weight(i), Of{"a weight of ", what})))
           return false;
       for (int i = 1; i <= b->NbKnots(); i++)
-        if (!Par(b->Knot(i), "a knot of " + what)) return false;
+        if (!Par(b->Knot(i), Of{"a knot of ", what})) return false;
     } else if (opencascade::handle<Bezier> z = opencascade::handle<Bezier>::DownCast(c)) {
       for (int i = 1; i <= z->NbPoles(); i++)
-        if (!point(xyz(z->Pole(i)), "a control point of " + what) ||
-            (z->IsRational() && !Weight(z->Weight(i), "a weight of " + what)))
+        if (!point(xyz(z->Pole(i)), Of{"a control point of ", what}) ||
+            (z->IsRational() && !Weight(z->Weight(i), Of{"a weight of ", what})))
           return false;
     } else if (opencascade::handle<Trimmed> t = opencascade::handle<Trimmed>::DownCast(c)) {
       if (!AnyCurve<BSpline, Bezier, Trimmed, Offset>(t->BasisCurve(), t->FirstParameter(), t->LastParameter(), what,
                                                        limit, xyz, depth + 1))
         return false;
     } else if (opencascade::handle<Offset> o = opencascade::handle<Offset>::DownCast(c)) {
-      if (!Number(o->Offset(), limit, "the offset of " + what) ||
+      if (!Number(o->Offset(), limit, Of{"the offset of ", what}) ||
           !AnyCurve<BSpline, Bezier, Trimmed, Offset>(o->BasisCurve(), f, l, what, limit, xyz, depth + 1))
         return false;
     }
     try {
       for (double t : {f, 0.5 * (f + l), l})
-        if (!point(xyz(c->Value(t)), "a point of " + what)) return false;
+        if (!point(xyz(c->Value(t)), Of{"a point of ", what})) return false;
     } catch (Standard_Failure&) {
       return Fail(what + " cannot be evaluated");
     }
@@ -139,41 +153,41 @@ class FiniteCheck {
     if (s.IsNull()) return true;
     if (depth > 8) return Fail(what + " is nested too deeply");
     for (double p : {u0, u1, v0, v1})
-      if (!Par(p, "the parameter range of " + what)) return false;
+      if (!Par(p, Of{"the parameter range of ", what})) return false;
     if (Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(s)) {
       for (int i = 1; i <= b->NbUPoles(); i++)
         for (int j = 1; j <= b->NbVPoles(); j++)
-          if (!Point(b->Pole(i, j).XYZ(), "a control point of " + what) ||
-              ((b->IsURational() || b->IsVRational()) && !Weight(b->Weight(i, j), "a weight of " + what)))
+          if (!Point(b->Pole(i, j).XYZ(), Of{"a control point of ", what}) ||
+              ((b->IsURational() || b->IsVRational()) && !Weight(b->Weight(i, j), Of{"a weight of ", what})))
             return false;
       for (int i = 1; i <= b->NbUKnots(); i++)
-        if (!Par(b->UKnot(i), "a knot of " + what)) return false;
+        if (!Par(b->UKnot(i), Of{"a knot of ", what})) return false;
       for (int i = 1; i <= b->NbVKnots(); i++)
-        if (!Par(b->VKnot(i), "a knot of " + what)) return false;
+        if (!Par(b->VKnot(i), Of{"a knot of ", what})) return false;
     } else if (Handle(Geom_BezierSurface) z = Handle(Geom_BezierSurface)::DownCast(s)) {
       for (int i = 1; i <= z->NbUPoles(); i++)
         for (int j = 1; j <= z->NbVPoles(); j++)
-          if (!Point(z->Pole(i, j).XYZ(), "a control point of " + what) ||
-              ((z->IsURational() || z->IsVRational()) && !Weight(z->Weight(i, j), "a weight of " + what)))
+          if (!Point(z->Pole(i, j).XYZ(), Of{"a control point of ", what}) ||
+              ((z->IsURational() || z->IsVRational()) && !Weight(z->Weight(i, j), Of{"a weight of ", what})))
             return false;
     } else if (Handle(Geom_RectangularTrimmedSurface) t = Handle(Geom_RectangularTrimmedSurface)::DownCast(s)) {
       double a, b, c, d;
       t->Bounds(a, b, c, d);
       if (!Surface(t->BasisSurface(), a, b, c, d, what, depth + 1)) return false;
     } else if (Handle(Geom_OffsetSurface) o = Handle(Geom_OffsetSurface)::DownCast(s)) {
-      if (!Pos(o->Offset(), "the offset of " + what) || !Surface(o->BasisSurface(), u0, u1, v0, v1, what, depth + 1))
+      if (!Pos(o->Offset(), Of{"the offset of ", what}) || !Surface(o->BasisSurface(), u0, u1, v0, v1, what, depth + 1))
         return false;
     } else if (Handle(Geom_SurfaceOfRevolution) r = Handle(Geom_SurfaceOfRevolution)::DownCast(s)) {
-      if (!Point(r->Location().XYZ(), "the axis of " + what) ||
-          !Curve(r->BasisCurve(), v0, v1, "the profile of " + what))
+      if (!Point(r->Location().XYZ(), Of{"the axis of ", what}) ||
+          !Curve(r->BasisCurve(), v0, v1, Text(Of{"the profile of ", what})))
         return false;
     } else if (Handle(Geom_SurfaceOfLinearExtrusion) e = Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(s)) {
-      if (!Curve(e->BasisCurve(), u0, u1, "the profile of " + what)) return false;
+      if (!Curve(e->BasisCurve(), u0, u1, Text(Of{"the profile of ", what}))) return false;
     }
     try {
       for (double u : {u0, 0.5 * (u0 + u1), u1})
         for (double v : {v0, 0.5 * (v0 + v1), v1})
-          if (!Point(s->Value(u, v).XYZ(), "a point of " + what)) return false;
+          if (!Point(s->Value(u, v).XYZ(), Of{"a point of ", what})) return false;
     } catch (Standard_Failure&) {
       return Fail(what + " cannot be evaluated");
     }

@@ -17,8 +17,9 @@ bool ShapeIsFinite(const TopoDS_Shape& s, std::string* why);
 // needs_faces: a brep (at least one face) rather than free edges or vertices.
 bool ShapeIsSound(const TopoDS_Shape& s, bool needs_faces, std::string* why);
 // ShapeIsSound of a brep's shape (with faces), kept with the brep until its
-// shape changes. NoteSound records a pass for a shape checked elsewhere (the
-// guarded reader's child).
+// shape changes (a copy keeps it). NoteSound records a pass for a shape
+// checked elsewhere (the guarded reader's child) or sound as built (a merged
+// surface's face).
 bool BrepIsSound(const ON_Brep& b, std::string* why);
 void NoteSound(const ON_Brep& b);
 

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -223,6 +224,28 @@ std::string DeathReason(const Worker& w, pid_t reaped, int status, const Plan& p
   return std::string("the guarded ") + plan.tool + " stopped early";
 }
 
+// A fork leaves every page of the parent's heap write-protected (shared
+// with the child until its first write), and each page then faults at the
+// parent's next write to it, the children long gone: on a virtual machine
+// some tens of microseconds a page, a second for 64 MiB. One call makes the
+// heap writable again at a small part of that (Linux 5.14 on; elsewhere the
+// pages fault as before).
+void Rewritable() {
+#ifdef MADV_POPULATE_WRITE
+  FILE* maps = std::fopen("/proc/self/maps", "r");
+  if (!maps) return;
+  char line[512];
+  while (std::fgets(line, sizeof line, maps)) {
+    if (!std::strstr(line, "[heap]")) continue;
+    unsigned long from = 0, to = 0;
+    if (std::sscanf(line, "%lx-%lx", &from, &to) == 2 && to > from)
+      madvise((void*)from, to - from, MADV_POPULATE_WRITE);
+    break;
+  }
+  std::fclose(maps);
+#endif
+}
+
 }  // namespace
 
 size_t WorkBytes(const std::string& input) {
@@ -391,6 +414,7 @@ void Run(size_t count, const Plan& plan, const Work& work, const Take& take, boo
       while (waitpid(w.pid, nullptr, 0) < 0 && errno == EINTR) {
       }
     }
+  if (!workers.empty()) Rewritable();
 }
 
 }  // namespace guarded

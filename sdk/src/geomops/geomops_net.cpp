@@ -269,8 +269,45 @@ void ReparameterizeDir(Net& n, int dir, double t0, double t1) {
   EditRows(n, dir, [&](Row& r) { Reparameterize(r, t0, t1); return true; });
 }
 
+// InsertKnot on every row at once: the rows share their knots, so the
+// blending factors are worked out once.
 bool InsertKnotDir(Net& n, int dir, double t) {
-  return EditRows(n, dir, [&](Row& r) { return InsertKnot(r, t); });
+  const int p = n.order[dir] - 1;
+  const int cnt = n.count[dir];
+  const std::vector<double>& knot = n.knot[dir];
+  if (p < 1 || cnt < 1 || (int)knot.size() < cnt) return false;
+  if (!(t > knot[p - 1] && t < knot[cnt - 1])) return false;
+  if (Multiplicity(knot, t, 0.0) >= p) return false;
+  Row shape;
+  shape.order = n.order[dir];
+  shape.knot = knot;
+  const std::vector<double> u = FullKnots(shape);
+  int k = p;
+  while (k + 1 < cnt && !(u[k] <= t && t < u[k + 1])) k++;
+  std::vector<double> alpha(p + 1, 0.0);
+  for (int i = k - p + 1; i <= k; i++) {
+    const double den = u[i + p] - u[i];
+    alpha[i - (k - p + 1)] = den > 0 ? (t - u[i]) / den : 0.0;
+  }
+  const int other = 1 - dir;
+  Net out;
+  out.order[0] = n.order[0];
+  out.order[1] = n.order[1];
+  out.count[dir] = cnt + 1;
+  out.count[other] = n.count[other];
+  out.knot[other] = n.knot[other];
+  out.knot[dir] = knot;
+  out.knot[dir].insert(out.knot[dir].begin() + k, t);
+  out.cv.resize((size_t)out.count[0] * out.count[1]);
+  auto in_at = [&](int o, int m) -> const HPoint& { return dir == 0 ? n.At(m, o) : n.At(o, m); };
+  auto out_at = [&](int o, int m) -> HPoint& { return dir == 0 ? out.At(m, o) : out.At(o, m); };
+  for (int o = 0; o < n.count[other]; o++) {
+    for (int i = 0; i <= k - p; i++) out_at(o, i) = in_at(o, i);
+    for (int i = k - p + 1; i <= k; i++) out_at(o, i) = Lerp(in_at(o, i - 1), in_at(o, i), alpha[i - (k - p + 1)]);
+    for (int i = k + 1; i <= cnt; i++) out_at(o, i) = in_at(o, i - 1);
+  }
+  n = std::move(out);
+  return true;
 }
 
 bool ElevateDegreeDir(Net& n, int dir, int new_order) {

@@ -59,6 +59,7 @@
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <IntCurvesFace_ShapeIntersector.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
@@ -69,12 +70,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "geometry/on_nurbs_math.h"
 #include "geomops/geomops_net.h"
 #include "sweep/spline_fit.h"
-#include "geomops/rebuild_closed.h"
+#include "geomops/rebuild_curve.h"
 #include "brep/occt_bridge.h"
+#include "brep/shape_checks.h"
 #include "rhino_geomops.h"
 
 namespace {
@@ -111,12 +114,14 @@ bool EnclosedVolume(const TopoDS_Face& face, double& volume) {
   double sum = 0;
   gp_Pnt p;
   gp_Vec du, dv;
+  // The adaptor keeps each span's polynomial form for its nine points.
+  GeomAdaptor_Surface ev(s);
   for (size_t i = 0; i + 1 < us.size(); i++)
     for (size_t j = 0; j + 1 < vs.size(); j++) {
       const double hu = 0.5 * (us[i + 1] - us[i]), hv = 0.5 * (vs[j + 1] - vs[j]);
       for (int a = 0; a < 3; a++)
         for (int b = 0; b < 3; b++) {
-          s->D1(us[i] + hu * (1 + g[a]), vs[j] + hv * (1 + g[b]), p, du, dv);
+          ev.D1(us[i] + hu * (1 + g[a]), vs[j] + hv * (1 + g[b]), p, du, dv);
           sum += w[a] * w[b] * hu * hv * gp_Vec(p.XYZ()).Dot(du.Crossed(dv));
         }
     }
@@ -124,13 +129,107 @@ bool EnclosedVolume(const TopoDS_Face& face, double& volume) {
   return std::isfinite(volume);
 }
 
+// The B-spline basis functions of the given order and their first
+// derivatives at t in the span [u[span], u[span + 1]] of the full knot
+// vector u.
+void BasisWithDerivatives(const std::vector<double>& u, int span, double t, int order, double* n, double* dn) {
+  const int p = order - 1;
+  double left[8], right[8], ndu[8][8];
+  ndu[0][0] = 1.0;
+  for (int j = 1; j <= p; j++) {
+    left[j] = t - u[span + 1 - j];
+    right[j] = u[span + j] - t;
+    double saved = 0.0;
+    for (int r = 0; r < j; r++) {
+      ndu[j][r] = right[r + 1] + left[j - r];
+      const double tmp = ndu[r][j - 1] / ndu[j][r];
+      ndu[r][j] = saved + right[r + 1] * tmp;
+      saved = left[j - r] * tmp;
+    }
+    ndu[j][j] = saved;
+  }
+  for (int j = 0; j <= p; j++) n[j] = ndu[j][p];
+  for (int r = 0; r <= p; r++) {
+    double d = 0.0;
+    if (r >= 1) d += ndu[r - 1][p - 1] / ndu[p][r - 1];
+    if (r <= p - 1) d -= ndu[r][p - 1] / ndu[p][r];
+    dn[r] = p * d;
+  }
+}
+
+// EnclosedVolume of the face MakeFace makes of the net's surface (its
+// orientation forward), from the net itself: the same Gauss points in every
+// knot span. False for nets of too high a degree.
+bool NetVolume(const Net& net, double& volume) {
+  if (!net.Valid() || net.order[0] > 8 || net.order[1] > 8) return false;
+  std::vector<double> full[2];
+  std::vector<double> breaks[2];
+  for (int d = 0; d < 2; d++) {
+    const std::vector<double>& k = net.knot[d];
+    full[d].reserve(k.size() + 2);
+    full[d].push_back(k.front());
+    full[d].insert(full[d].end(), k.begin(), k.end());
+    full[d].push_back(k.back());
+    const double a = k[net.order[d] - 2], b = k[net.count[d] - 1];
+    breaks[d].push_back(a);
+    for (double t : k)
+      if (t > a && t < b && t != breaks[d].back()) breaks[d].push_back(t);
+    breaks[d].push_back(b);
+  }
+  static const double g[3] = {-0.7745966692414834, 0.0, 0.7745966692414834};
+  static const double w[3] = {5.0 / 9.0, 8.0 / 9.0, 5.0 / 9.0};
+  const int ku = net.order[0], kv = net.order[1];
+  double nu[3][8], dnu[3][8], nv[3][8], dnv[3][8];
+  double sum = 0;
+  int su = ku - 1;
+  for (size_t i = 0; i + 1 < breaks[0].size(); i++) {
+    const double hu = 0.5 * (breaks[0][i + 1] - breaks[0][i]);
+    while (su + 1 < net.count[0] && !(full[0][su] <= breaks[0][i] && breaks[0][i] < full[0][su + 1])) su++;
+    for (int a = 0; a < 3; a++) BasisWithDerivatives(full[0], su, breaks[0][i] + hu * (1 + g[a]), ku, nu[a], dnu[a]);
+    int sv = kv - 1;
+    for (size_t j = 0; j + 1 < breaks[1].size(); j++) {
+      const double hv = 0.5 * (breaks[1][j + 1] - breaks[1][j]);
+      while (sv + 1 < net.count[1] && !(full[1][sv] <= breaks[1][j] && breaks[1][j] < full[1][sv + 1])) sv++;
+      for (int b = 0; b < 3; b++) BasisWithDerivatives(full[1], sv, breaks[1][j] + hv * (1 + g[b]), kv, nv[b], dnv[b]);
+      for (int a = 0; a < 3; a++)
+        for (int b = 0; b < 3; b++) {
+          double A[4] = {0, 0, 0, 0}, Au[4] = {0, 0, 0, 0}, Av[4] = {0, 0, 0, 0};
+          for (int r = 0; r < ku; r++) {
+            const int ci = su - (ku - 1) + r;
+            for (int c = 0; c < kv; c++) {
+              const HPoint& h = net.At(ci, sv - (kv - 1) + c);
+              const double f = nu[a][r] * nv[b][c], fu = dnu[a][r] * nv[b][c], fv = nu[a][r] * dnv[b][c];
+              for (int m = 0; m < 4; m++) {
+                A[m] += f * h[m];
+                Au[m] += fu * h[m];
+                Av[m] += fv * h[m];
+              }
+            }
+          }
+          if (!(A[3] != 0)) return false;
+          const gp_XYZ P(A[0] / A[3], A[1] / A[3], A[2] / A[3]);
+          const gp_XYZ Pu = (gp_XYZ(Au[0], Au[1], Au[2]) - P * Au[3]) / A[3];
+          const gp_XYZ Pv = (gp_XYZ(Av[0], Av[1], Av[2]) - P * Av[3]) / A[3];
+          sum += w[a] * w[b] * hu * hv * P.Dot(Pu.Crossed(Pv));
+        }
+    }
+  }
+  volume = sum / 3.0;
+  return std::isfinite(volume);
+}
+
 // A single valid face that closes on itself (every edge a seam or
 // degenerate) becomes a solid with its normal pointing out; other faces come
-// back unchanged.
-TopoDS_Shape CloseFaceIntoSolid(const TopoDS_Face& face) {
+// back unchanged. `surface_volume`, when given, is EnclosedVolume of the
+// face's surface taken forward.
+TopoDS_Shape CloseFaceIntoSolid(const TopoDS_Face& face, const double* surface_volume = nullptr) {
   double volume = 0;
-  if (!occt_bridge::IsClosedOriented(face) || !EnclosedVolume(face, volume) || volume == 0)
+  if (!occt_bridge::IsClosedOriented(face)) return occt_bridge::CloseIntoSolid(face);
+  if (surface_volume)
+    volume = face.Orientation() == TopAbs_REVERSED ? -*surface_volume : *surface_volume;
+  else if (!EnclosedVolume(face, volume))
     return occt_bridge::CloseIntoSolid(face);
+  if (volume == 0) return occt_bridge::CloseIntoSolid(face);
   BRep_Builder bb;
   TopoDS_Shell shell;
   bb.MakeShell(shell);
@@ -296,7 +395,16 @@ ON_Brep* BrepOfNet(const Net& net) try {
   if (gs.IsNull()) return nullptr;
   TopoDS_Face face = occt_bridge::MakeFace(gs);  // checked there
   if (face.IsNull()) return nullptr;
-  return occt_bridge::NewBrep(CloseFaceIntoSolid(face));
+  // The volume from the net when the face lies over its surface as made.
+  double volume = 0;
+  const bool known = BRep_Tool::Surface(face) == gs && occt_bridge::IsClosedOriented(face) && NetVolume(net, volume);
+  ON_Brep* brep = occt_bridge::NewBrep(CloseFaceIntoSolid(face, known ? &volume : nullptr));
+  // A face MakeFace made over the whole surface passes the shape check as
+  // built (MakeFace checks the one kind that may not), and so does the
+  // solid of that one closed face: the document need not check it again
+  // (the finiteness rule it still applies).
+  if (brep) occt_bridge::NoteSound(*brep);
+  return brep;
 } catch (const Standard_Failure&) {
   return nullptr;
 }
@@ -343,26 +451,36 @@ bool RhinoJoinBreps(ON_Brep& b0, const ON_Brep& b1, double tolerance, bool compa
   }
 }
 
-ON_Brep* RhinoMergeSrf(const ON_Brep& b0, const ON_Brep& b1, double tolerance, double angle_tolerance,
-                       const ON_2dPoint* pick0, const ON_2dPoint* pick1, double roundness, bool smooth) {
-  (void)pick0;
-  (void)pick1;
-  if (b0.FaceCount() != 1 || b1.FaceCount() != 1) return nullptr;
-  const double tol = tolerance > 0 ? tolerance : 1e-6;
-  Net n0, n1;
-  if (!gnet::FromSurface(*b0.Face(0), n0) || !gnet::FromSurface(*b1.Face(0), n1)) return nullptr;
+namespace {
 
+// The merge of two nets (see RhinoMergeSrf); false when no sides meet or the
+// pieces cannot be brought to one degree.
+bool MergeNets(const Net& n0, const Net& n1, double tol, double angle_tolerance, double roundness, bool smooth,
+               Net& merged) {
   static const int kSides0[4] = {0, 1, 2, 3};
   static const int kSides1[4] = {1, 0, 3, 2};
+  // Each side of n1 brought to v-min once.
+  Net n1_at[4];
+  for (int s1 = 0; s1 < 4; s1++) {
+    n1_at[s1] = n1;
+    BringSide(n1_at[s1], s1, false);
+  }
   for (int s0 : kSides0) {
     Net a = n0;
     BringSide(a, s0, true);
     if (RowCollapsed(gnet::BoundaryRow(a, 0, a.count[1] - 1), tol)) continue;
+    // The edge row's end points: making the rows compatible keeps them, so
+    // rows whose ends are apart cannot meet.
+    const ON_3dPoint a0 = gnet::Euclid(a.At(0, a.count[1] - 1)), a1 = gnet::Euclid(a.At(a.count[0] - 1, a.count[1] - 1));
     for (int s1 : kSides1) {
+      const Net& at = n1_at[s1];
+      if (RowCollapsed(gnet::BoundaryRow(at, 0, 0), tol)) continue;
+      const ON_3dPoint b0 = gnet::Euclid(at.At(0, 0)), b1 = gnet::Euclid(at.At(at.count[0] - 1, 0));
       for (int reversed = 0; reversed < 2; reversed++) {
-        Net aa = a, b = n1;
-        BringSide(b, s1, false);
-        if (RowCollapsed(gnet::BoundaryRow(b, 0, 0), tol)) break;
+        if (reversed ? (a0.DistanceTo(b1) > tol || a1.DistanceTo(b0) > tol)
+                     : (a0.DistanceTo(b0) > tol || a1.DistanceTo(b1) > tol))
+          continue;
+        Net aa = a, b = at;
         if (reversed) gnet::ReverseDir(b, 0);
         double scale = 1;
         if (!MakeUCompatible(aa, b) || !RowsMeet(aa, b, tol, &scale)) continue;
@@ -375,19 +493,87 @@ ON_Brep* RhinoMergeSrf(const ON_Brep& b0, const ON_Brep& b1, double tolerance, d
         const bool round = smooth && roundness > 0;
         // A rounded crease needs at least degree 2 across the edge.
         const int order = std::max(std::max(aa.order[1], b.order[1]), round ? 3 : 2);
-        if (!gnet::ElevateDegreeDir(aa, 1, order) || !gnet::ElevateDegreeDir(b, 1, order)) return nullptr;
+        if (!gnet::ElevateDegreeDir(aa, 1, order) || !gnet::ElevateDegreeDir(b, 1, order)) return false;
         if (round) {
           const double band = 0.5 * std::min(1.0, roundness);
           InsertBandKnots(aa, true, band, order - 1);
           InsertBandKnots(b, false, band, order - 1);
         }
-        Net m = JoinNets(aa, b);
-        if (round) RoundSeam(m, aa.count[1] - 1, angle_tolerance > 0 ? angle_tolerance : 0.0);
-        return BrepOfNet(m);
+        merged = JoinNets(aa, b);
+        if (round) RoundSeam(merged, aa.count[1] - 1, angle_tolerance > 0 ? angle_tolerance : 0.0);
+        return true;
       }
     }
   }
-  return nullptr;
+  return false;
+}
+
+// The net of a surface whose brep form is the one face of its NURBS form
+// (what ON_Brep::Create makes of it); false when no face would be made.
+bool FaceNet(const ON_NurbsSurface& ns, Net& net) {
+  return occt_bridge::CanMakeFace(occt_bridge::ToBSpline(ns)) && gnet::FromSurface(ns, net);
+}
+
+}  // namespace
+
+ON_Brep* RhinoMergeSrf(const ON_Brep& b0, const ON_Brep& b1, double tolerance, double angle_tolerance,
+                       const ON_2dPoint* pick0, const ON_2dPoint* pick1, double roundness, bool smooth) {
+  (void)pick0;
+  (void)pick1;
+  if (b0.FaceCount() != 1 || b1.FaceCount() != 1) return nullptr;
+  const double tol = tolerance > 0 ? tolerance : 1e-6;
+  Net n0, n1, m;
+  if (!gnet::FromSurface(*b0.Face(0), n0) || !gnet::FromSurface(*b1.Face(0), n1)) return nullptr;
+  if (!MergeNets(n0, n1, tol, angle_tolerance, roundness, smooth, m)) return nullptr;
+  return BrepOfNet(m);
+}
+
+ON_Brep* RhinoMergeSrfs(const ON_Surface* const* surfaces, int count, double tolerance, double angle_tolerance,
+                        double roundness, bool smooth) {
+  if (!surfaces || count < 2) return nullptr;
+  for (int i = 0; i < count; i++)
+    if (!surfaces[i]) return nullptr;
+  // The NURBS forms. A full turn of a closed profile has a solid for its
+  // brep form, and an unclamped form a face over a segment of it: such
+  // pieces are merged as breps.
+  std::vector<ON_NurbsSurface> forms(count);
+  bool plain = true;
+  for (int i = 0; i < count && plain; i++) {
+    if (const auto* rev = dynamic_cast<const ON_RevSurface*>(surfaces[i]))
+      if (rev->m_curve && rev->m_curve->IsClosed() && std::fabs(rev->m_angle.Length() - 2.0 * ON_PI) <= ON_ZERO_TOLERANCE)
+        plain = false;
+    if (!surfaces[i]->GetNurbForm(forms[i])) return nullptr;
+    for (int d = 0; d < 2; d++)
+      if (!gnet::IsClamped(forms[i].m_order[d], forms[i].m_cv_count[d],
+                           std::vector<double>(forms[i].m_knot[d].begin(), forms[i].m_knot[d].begin() + forms[i].KnotCount(d))))
+        plain = false;
+  }
+  if (!plain) {
+    std::unique_ptr<ON_Brep> merged(surfaces[0]->BrepForm());
+    for (int i = 1; i < count && merged; i++) {
+      std::unique_ptr<ON_Brep> next(surfaces[i]->BrepForm());
+      if (!next) return nullptr;
+      merged.reset(RhinoMergeSrf(*merged, *next, tolerance, angle_tolerance, nullptr, nullptr, roundness, smooth));
+    }
+    return merged.release();
+  }
+  const double tol = tolerance > 0 ? tolerance : 1e-6;
+  try {
+    Net m;
+    if (!FaceNet(forms[0], m)) return nullptr;
+    for (int i = 1; i < count; i++) {
+      Net next, merged;
+      if (!FaceNet(forms[i], next)) return nullptr;
+      if (!MergeNets(m, next, tol, angle_tolerance, roundness, smooth, merged)) return nullptr;
+      // Every merge but the last gives a face, as RhinoMergeSrf's brep does.
+      ON_NurbsSurface ns;
+      if (i + 1 < count && (!gnet::ToSurface(merged, ns) || !ns.IsValid() || !FaceNet(ns, merged))) return nullptr;
+      m = std::move(merged);
+    }
+    return BrepOfNet(m);
+  } catch (const Standard_Failure&) {
+    return nullptr;
+  }
 }
 
 ON_NurbsSurface* RhinoRailRevolve(const ON_Curve* profile, const ON_Curve* rail, const ON_Line& axis,
@@ -455,128 +641,7 @@ ON_NurbsSurface* RhinoRailRevolve(const ON_Curve* profile, const ON_Curve* rail,
 ON_NurbsCurve* RhinoRebuildCurve(const ON_Curve* curve, int degree, int cv_count) {
   if (!curve || degree < 1 || cv_count < degree + 1) return nullptr;
   if (curve->IsClosed()) return rhgeomops::RebuildClosedCurve(*curve, degree, cv_count);
-  const ON_Interval dom = curve->Domain();
-  if (!(dom.Length() > 0) || !std::isfinite(dom.Length())) return nullptr;
-  // Samples equally spaced along the curve (arc length from a fine polyline).
-  const int fine = 2000;
-  std::vector<ON_3dPoint> pts(fine + 1);
-  std::vector<double> along(fine + 1, 0.0);
-  for (int k = 0; k <= fine; k++) {
-    pts[k] = curve->PointAt(dom.ParameterAt((double)k / fine));
-    if (!pts[k].IsValid()) return nullptr;
-    if (k) along[k] = along[k - 1] + pts[k].DistanceTo(pts[k - 1]);
-  }
-  const double total = along[fine];
-  // A curve gathered onto one place (its length only rounding) has no shape to rebuild.
-  const ON_3dPoint& p0 = pts[0];
-  const double scale = 1.0 + std::max({std::fabs(p0.x), std::fabs(p0.y), std::fabs(p0.z)});
-  if (!(total > ON_ZERO_TOLERANCE * scale)) return nullptr;
-  const int samples = std::max(200, 3 * cv_count);
-  std::vector<ON_3dPoint> q(samples);
-  std::vector<double> s(samples);
-  int seg = 0;
-  for (int k = 0; k < samples; k++) {
-    const double target = total * k / (samples - 1);
-    while (seg + 1 < fine && along[seg + 1] < target) seg++;
-    const double span = along[seg + 1] - along[seg];
-    const double f = span > 0 ? std::min(1.0, std::max(0.0, (target - along[seg]) / span)) : 0.0;
-    const double t = dom.ParameterAt((seg + f) / fine);
-    q[k] = curve->PointAt(t);
-    s[k] = dom.ParameterAt((double)k / (samples - 1));
-  }
-  const int order = degree + 1, n = cv_count;
-  ON_NurbsCurve* out = new ON_NurbsCurve(3, false, order, n);
-  std::vector<double> knot(order + n - 2);
-  for (int k = 0; k < (int)knot.size(); k++) {
-    const int idx = std::min(std::max(k - (order - 2), 0), n - order + 1);
-    knot[k] = dom.ParameterAt((double)idx / (n - order + 1));
-  }
-  for (size_t k = 0; k < knot.size(); k++) out->SetKnot((int)k, knot[k]);
-
-  const ON_3dPoint first = curve->PointAtStart(), last = curve->PointAtEnd();
-  out->SetCV(0, first);
-  out->SetCV(n - 1, last);
-  const int m = n - 2;
-  // Least squares for the inner points on the banded normal equations
-  // (each sample touches `order` neighbouring points). While the fit misses
-  // its samples by more than kSettled of the curve's length, the samples'
-  // parameters are moved to their closest places on the fit and the fit is
-  // solved again, a bounded number of times and only while that helps (the
-  // fit approaches the least squares of the distances from the curve).
-  // Passes: at most about kPassWork sample steps in all, 8 to 100 passes.
-  const int kPassWork = 200000;
-  const int kMaxPasses = std::min(100, std::max(8, kPassWork / samples));
-  const double kSettled = 1e-9;
-  const int kNewtonSteps = 1;  // Gauss-Newton steps per sample and pass (the passes repeat them)
-  const int w = order - 1, width = 2 * w + 1;
-  std::vector<double> band, basis((size_t)samples * order);
-  std::vector<int> first_cv((size_t)samples);
-  std::vector<std::vector<double>> rhs(3);
-  double last_miss = 1e300;
-  for (int pass = 0; m > 0 && pass < kMaxPasses; pass++) {
-    band.assign((size_t)m * width, 0.0);
-    for (std::vector<double>& col : rhs) col.assign((size_t)m, 0.0);
-    int span = order - 2;
-    for (int k = 0; k < samples; k++) {
-      // The samples' parameters nearly increase: the span moves from the last one.
-      while (span < n - 2 && !(s[k] < knot[(size_t)span + 1])) span++;
-      while (span > order - 2 && s[k] < knot[(size_t)span]) span--;
-      double* ders = &basis[(size_t)k * order];
-      onx::BasisDers(order, knot.data(), span, s[k], 0, ders);
-      const int c0 = span - order + 2;  // control point of ders[0]
-      first_cv[(size_t)k] = c0;
-      ON_3dVector r(q[k].x, q[k].y, q[k].z);
-      if (c0 == 0) r = r - ON_3dVector(first.x, first.y, first.z) * ders[0];
-      if (c0 + order - 1 == n - 1) r = r - ON_3dVector(last.x, last.y, last.z) * ders[order - 1];
-      for (int a = 0; a < order; a++) {
-        const int i = c0 + a - 1;  // inner unknown
-        if (i < 0 || i >= m || ders[a] == 0.0) continue;
-        for (int b = 0; b < order; b++) {
-          const int j = c0 + b - 1;
-          if (j < 0 || j >= m) continue;
-          band[(size_t)i * width + (j - i + w)] += ders[a] * ders[b];
-        }
-        rhs[0][(size_t)i] += ders[a] * r.x;
-        rhs[1][(size_t)i] += ders[a] * r.y;
-        rhs[2][(size_t)i] += ders[a] * r.z;
-      }
-    }
-    if (!spline_fit::SolveSymmetricBanded(m, w, band, rhs)) {
-      delete out;
-      return nullptr;
-    }
-    for (int i = 0; i < m; i++) out->SetCV(i + 1, ON_3dPoint(rhs[0][(size_t)i], rhs[1][(size_t)i], rhs[2][(size_t)i]));
-    // How far the fit misses its samples, from the basis values kept.
-    double miss = 0.0;
-    for (int k = 0; k < samples; k++) {
-      double f[3] = {-q[k].x, -q[k].y, -q[k].z};
-      for (int a = 0; a < order; a++) {
-        const double* cv = out->CV(first_cv[(size_t)k] + a);  // non-rational: x, y, z
-        const double b = basis[(size_t)k * order + a];
-        f[0] += cv[0] * b, f[1] += cv[1] * b, f[2] += cv[2] * b;
-      }
-      miss = std::max(miss, std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]));
-    }
-    if (miss <= kSettled * total || miss >= last_miss || pass + 1 == kMaxPasses) break;
-    last_miss = miss;
-    for (int k = 1; k + 1 < samples; k++) {
-      double t = s[k];
-      for (int it = 0; it < kNewtonSteps; it++) {
-        ON_3dPoint p;
-        ON_3dVector d1;
-        if (!out->Evaluate(t, 1, p, &d1, nullptr)) break;
-        const double den = d1 * d1;
-        if (!(den > 0)) break;
-        t = std::min(dom[1], std::max(dom[0], t - ((p - q[k]) * d1) / den));
-      }
-      s[k] = t;
-    }
-  }
-  if (!out->IsValid()) {
-    delete out;
-    return nullptr;
-  }
-  return out;
+  return rhgeomops::RebuildOpenCurve(*curve, degree, cv_count);
 }
 
 bool RhinoProjectPointsToBreps(const ON_SimpleArray<const ON_Brep*>& breps, const ON_SimpleArray<ON_3dPoint>& points,

@@ -14,11 +14,13 @@
 #include <BRepTools_Modifier.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <BSplCLib.hxx>
 #include <GeomConvert.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <ShapeAnalysis_Edge.hxx>
 #include <Standard_Failure.hxx>
+#include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -329,39 +331,7 @@ bool MakeBrepForm(const ON_Brep& brep, Deformable& d, bool refine, int spans) {
 
 namespace {
 
-// The mapped copy of a face's surface: every pole sent through the map.
-// Null when a pole goes nowhere.
-Handle(Geom_BSplineSurface) MappedSurface(const Handle(Geom_BSplineSurface)& s, const TopLoc_Location& l,
-                                          const std::function<ON_3dPoint(const ON_3dPoint&)>& map) {
-  Handle(Geom_BSplineSurface) m = Handle(Geom_BSplineSurface)::DownCast(s->Copy());
-  for (int a = 1; a <= m->NbUPoles(); a++)
-    for (int b = 1; b <= m->NbVPoles(); b++) {
-      const ON_3dPoint q = map(occt_bridge::FromPnt(ToWorld(s->Pole(a, b), l)));
-      if (!q.IsValid()) return nullptr;
-      m->SetPole(a, b, ToLocal(occt_bridge::ToPnt(q), l));
-    }
-  return m;
-}
-
-Handle(Geom_BSplineCurve) MappedCurve(const Handle(Geom_BSplineCurve)& c, const TopLoc_Location& l,
-                                      const std::function<ON_3dPoint(const ON_3dPoint&)>& map) {
-  Handle(Geom_BSplineCurve) m = Handle(Geom_BSplineCurve)::DownCast(c->Copy());
-  for (int a = 1; a <= m->NbPoles(); a++) {
-    const ON_3dPoint q = map(occt_bridge::FromPnt(ToWorld(c->Pole(a), l)));
-    if (!q.IsValid()) return nullptr;
-    m->SetPole(a, ToLocal(occt_bridge::ToPnt(q), l));
-  }
-  return m;
-}
-
-// How far the mapped copy strays at (u, v) from where the map sends the
-// surface's point there (infinite when the map sends it nowhere).
-double Stray(const Handle(Geom_BSplineSurface)& s, const Handle(Geom_BSplineSurface)& m, const TopLoc_Location& l,
-             const std::function<ON_3dPoint(const ON_3dPoint&)>& map, double u, double v) {
-  const ON_3dPoint want = map(occt_bridge::FromPnt(ToWorld(s->Value(u, v), l)));
-  if (!want.IsValid()) return INFINITY;
-  return want.DistanceTo(occt_bridge::FromPnt(ToWorld(m->Value(u, v), l)));
-}
+using Map = std::function<ON_3dPoint(const ON_3dPoint&)>;
 
 // A further cut only while the last one at least halved the stray.
 constexpr double kProgress = 0.5;
@@ -378,8 +348,24 @@ int Pieces(double stray, double tolerance) {
   return std::isfinite(k) ? std::min(kMostPieces, std::max(2, (int)k)) : kMostPieces;
 }
 
+// The cuts of one patch whose u part strays by eu and v part by ev (the
+// patch strays by at most their sum): none while the sum is within the
+// tolerance; otherwise a part within half the tolerance is kept and the
+// other cut to what is left of it, or both are cut to half each.
+void PatchPieces(double eu, double ev, double tolerance, int& pu, int& pv) {
+  pu = pv = 1;
+  if (!(eu + ev > tolerance)) return;
+  if (ev <= 0.5 * tolerance)
+    pu = Pieces(eu, tolerance - ev);
+  else if (eu <= 0.5 * tolerance)
+    pv = Pieces(ev, tolerance - eu);
+  else
+    pu = Pieces(eu, 0.5 * tolerance), pv = Pieces(ev, 0.5 * tolerance);
+}
+
 // Cuts the spans of the knots into their pieces (`pieces` per span) while
-// the knot vector has fewer than max_spans spans; true when any was cut.
+// the knot vector has fewer than max_spans spans, inserting every new knot
+// in one call; true when any was cut.
 template <class InsertFn>
 bool CutSpans(const TColStd_Array1OfReal& knots, const std::vector<int>& pieces, int max_spans, InsertFn insert) {
   std::vector<double> cuts;
@@ -389,39 +375,130 @@ bool CutSpans(const TColStd_Array1OfReal& knots, const std::vector<int>& pieces,
     const int k = pieces[(size_t)a];
     for (int c = 1; c < k && spans + (int)cuts.size() < max_spans; c++) cuts.push_back(t0 + (t1 - t0) * c / k);
   }
-  for (double t : cuts) insert(t);
-  return !cuts.empty();
+  if (cuts.empty()) return false;
+  TColStd_Array1OfReal at(1, (int)cuts.size());
+  TColStd_Array1OfInteger once(1, (int)cuts.size());
+  for (int i = 1; i <= at.Length(); i++) at(i) = cuts[(size_t)i - 1];
+  once.Init(1);
+  insert(at, once);
+  return true;
 }
 
-// Cuts the spans of one face where its mapped copy strays beyond the
-// tolerance: a u span by its stray at its middle on the v knots, a v span by
-// its stray at its middle on the u knots. True when any span was cut.
-bool SplitFace(const Handle(Geom_BSplineSurface)& s, const TopLoc_Location& l,
-               const std::function<ON_3dPoint(const ON_3dPoint&)>& map, double tolerance, int max_spans,
-               double previous, double* worst) {
-  *worst = 0.0;
-  Handle(Geom_BSplineSurface) m = MappedSurface(s, l, map);
-  if (m.IsNull()) {
-    *worst = INFINITY;
-    return false;
+// The B-spline basis functions of one direction that are not zero on one
+// span: n[k] belongs to pole (first + k) modulo the pole count (0-based).
+struct Basis {
+  int first = 0;
+  std::vector<double> n;
+};
+
+// The basis of degree p at t on the span from knots(index) to
+// knots(index + 1) (the Cox-de Boor triangle on the span's knots).
+Basis SpanBasis(int p, int index, bool periodic, const TColStd_Array1OfReal& knots,
+                const TColStd_Array1OfInteger& mults, double t) {
+  std::vector<double> lk((size_t)std::max(1, 2 * p)), left((size_t)p + 1), right((size_t)p + 1);
+  BSplCLib::BuildKnots(p, index, periodic, knots, &mults, lk[0]);
+  Basis basis;
+  basis.first = BSplCLib::PoleIndex(p, index, periodic, mults);
+  std::vector<double>& n = basis.n;
+  n.assign((size_t)p + 1, 0.0);
+  n[0] = 1.0;
+  for (int j = 1; j <= p; j++) {
+    left[(size_t)j] = t - lk[(size_t)(p - j)];
+    right[(size_t)j] = lk[(size_t)(p + j - 1)] - t;
+    double saved = 0.0;
+    for (int r = 0; r < j; r++) {
+      const double temp = n[(size_t)r] / (right[(size_t)r + 1] + left[(size_t)(j - r)]);
+      n[(size_t)r] = saved + right[(size_t)r + 1] * temp;
+      saved = left[(size_t)(j - r)] * temp;
+    }
+    n[(size_t)j] = saved;
   }
-  const TColStd_Array1OfReal uk = s->UKnots(), vk = s->VKnots();
-  const int nu = uk.Length() - 1, nv = vk.Length() - 1;
-  std::vector<int> pu((size_t)nu, 1), pv((size_t)nv, 1);
-  for (int a = 0; a <= nu; a++)
-    for (int b = 0; b <= nv; b++) {
-      const double u = uk(uk.Lower() + a), v = vk(vk.Lower() + b);
-      if (a < nu) {
-        const double e = Stray(s, m, l, map, 0.5 * (u + uk(uk.Lower() + a + 1)), v);
-        *worst = std::max(*worst, e);
-        pu[(size_t)a] = std::max(pu[(size_t)a], Pieces(e, tolerance));
-      }
-      if (b < nv) {
-        const double e = Stray(s, m, l, map, u, 0.5 * (v + vk(vk.Lower() + b + 1)));
-        *worst = std::max(*worst, e);
-        pv[(size_t)b] = std::max(pv[(size_t)b], Pieces(e, tolerance));
+  return basis;
+}
+
+// The basis at the middle of every span of one direction of s.
+std::vector<Basis> MiddleBases(const Handle(Geom_BSplineSurface)& s, bool u) {
+  const TColStd_Array1OfReal knots = u ? s->UKnots() : s->VKnots();
+  const TColStd_Array1OfInteger mults = u ? s->UMultiplicities() : s->VMultiplicities();
+  const int p = u ? s->UDegree() : s->VDegree();
+  const bool periodic = u ? s->IsUPeriodic() : s->IsVPeriodic();
+  std::vector<Basis> out;
+  for (int i = knots.Lower(); i < knots.Upper(); i++)
+    out.push_back(SpanBasis(p, i, periodic, knots, mults, 0.5 * (knots(i) + knots(i + 1))));
+  return out;
+}
+
+// Cuts the spans of one face where its copy with mapped poles strays beyond
+// the tolerance; `images` gets the poles' images (u outer, v inner, world
+// frame). The surface is the rational v-blend of its pole rows (curves in
+// u), weighted by the rows' weight sums, so the copy's stray at (u, v) is a
+// blend of the rows' strays at u (cut by u spans) plus the stray of the
+// v-blend of the rows' images there (cut by v spans). Both are found at the
+// u spans' middles, the second at the v spans' middles, so each direction is
+// cut only for its own part. True when any span was cut.
+bool SplitFace(const Handle(Geom_BSplineSurface)& s, const TopLoc_Location& l, const Map& map, double tolerance,
+               int max_spans, double previous, double* worst, std::vector<ON_3dPoint>& images) {
+  *worst = 0.0;
+  images.clear();
+  const int nu = s->NbUPoles(), nv = s->NbVPoles();
+  // Poles (world frame), weights and images, u outer.
+  std::vector<ON_3dPoint> poles;
+  std::vector<double> weights;
+  for (int a = 1; a <= nu; a++)
+    for (int b = 1; b <= nv; b++) {
+      poles.push_back(occt_bridge::FromPnt(ToWorld(s->Pole(a, b), l)));
+      weights.push_back(s->Weight(a, b));
+      images.push_back(map(poles.back()));
+      if (!images.back().IsValid()) {
+        *worst = INFINITY;
+        return false;
       }
     }
+  const std::vector<Basis> ub = MiddleBases(s, true), vb = MiddleBases(s, false);
+  std::vector<int> pu(ub.size(), 1), pv(vb.size(), 1);
+  // Per row j at the u middle: its point, its image's place and the map's
+  // image of its point, and its weight sum.
+  std::vector<ON_3dPoint> at((size_t)nv), want((size_t)nv);
+  std::vector<double> sum((size_t)nv);
+  for (size_t a = 0; a < ub.size(); a++) {
+    double eu = 0.0;
+    for (int j = 0; j < nv; j++) {
+      double w = 0.0, px = 0, py = 0, pz = 0, qx = 0, qy = 0, qz = 0;
+      for (size_t k = 0; k < ub[a].n.size(); k++) {
+        const size_t i = (size_t)((ub[a].first + (int)k) % nu) * (size_t)nv + (size_t)j;
+        const double c = ub[a].n[k] * weights[i];
+        w += c;
+        px += c * poles[i].x, py += c * poles[i].y, pz += c * poles[i].z;
+        qx += c * images[i].x, qy += c * images[i].y, qz += c * images[i].z;
+      }
+      sum[(size_t)j] = w;
+      at[(size_t)j] = ON_3dPoint(px / w, py / w, pz / w);
+      want[(size_t)j] = map(at[(size_t)j]);
+      if (!want[(size_t)j].IsValid()) {
+        *worst = INFINITY;
+        return false;
+      }
+      eu = std::max(eu, want[(size_t)j].DistanceTo(ON_3dPoint(qx / w, qy / w, qz / w)));
+    }
+    for (size_t b = 0; b < vb.size(); b++) {
+      double w = 0.0, px = 0, py = 0, pz = 0, qx = 0, qy = 0, qz = 0;
+      for (size_t k = 0; k < vb[b].n.size(); k++) {
+        const size_t j = (size_t)((vb[b].first + (int)k) % nv);
+        const double c = vb[b].n[k] * sum[j];
+        w += c;
+        px += c * at[j].x, py += c * at[j].y, pz += c * at[j].z;
+        qx += c * want[j].x, qy += c * want[j].y, qz += c * want[j].z;
+      }
+      const ON_3dPoint image = map(ON_3dPoint(px / w, py / w, pz / w));
+      const double ev = image.IsValid() ? image.DistanceTo(ON_3dPoint(qx / w, qy / w, qz / w)) : INFINITY;
+      *worst = std::max(*worst, eu + ev);
+      int cu = 1, cv = 1;
+      PatchPieces(eu, ev, tolerance, cu, cv);
+      pu[a] = std::max(pu[a], cu);
+      pv[b] = std::max(pv[b], cv);
+    }
+  }
+  const TColStd_Array1OfReal uk = s->UKnots(), vk = s->VKnots();
   // A face that the last cut did not bring closer (a map with a jump, as at
   // a closed curve's seam) is cut no further; nor one of too many patches.
   if (!(*worst < kProgress * previous)) return false;
@@ -432,19 +509,30 @@ bool SplitFace(const Handle(Geom_BSplineSurface)& s, const TopLoc_Location& l,
     patches *= count;
   }
   if (patches > kMostPatches) return false;
-  const bool u_cut = CutSpans(uk, pu, max_spans, [&](double u) { s->InsertUKnot(u, 1, 0.0, true); });
-  const bool v_cut = CutSpans(vk, pv, max_spans, [&](double v) { s->InsertVKnot(v, 1, 0.0, true); });
+  const bool u_cut = CutSpans(uk, pu, max_spans, [&](const TColStd_Array1OfReal& k, const TColStd_Array1OfInteger& m) {
+    s->InsertUKnots(k, m, 0.0, true);
+  });
+  const bool v_cut = CutSpans(vk, pv, max_spans, [&](const TColStd_Array1OfReal& k, const TColStd_Array1OfInteger& m) {
+    s->InsertVKnots(k, m, 0.0, true);
+  });
   return u_cut || v_cut;
 }
 
-bool SplitEdge(const Handle(Geom_BSplineCurve)& c, const TopLoc_Location& l,
-               const std::function<ON_3dPoint(const ON_3dPoint&)>& map, double tolerance, int max_spans,
-               double previous, double* worst) {
+// Cuts the spans of one edge whose copy with mapped poles strays at their
+// middles beyond the tolerance; `images` gets the poles' images.
+bool SplitEdge(const Handle(Geom_BSplineCurve)& c, const TopLoc_Location& l, const Map& map, double tolerance,
+               int max_spans, double previous, double* worst, std::vector<ON_3dPoint>& images) {
   *worst = 0.0;
-  Handle(Geom_BSplineCurve) m = MappedCurve(c, l, map);
-  if (m.IsNull()) {
-    *worst = INFINITY;
-    return false;
+  images.clear();
+  Handle(Geom_BSplineCurve) m = Handle(Geom_BSplineCurve)::DownCast(c->Copy());
+  for (int a = 1; a <= m->NbPoles(); a++) {
+    const ON_3dPoint q = map(occt_bridge::FromPnt(ToWorld(c->Pole(a), l)));
+    if (!q.IsValid()) {
+      *worst = INFINITY;
+      return false;
+    }
+    images.push_back(q);
+    m->SetPole(a, ToLocal(occt_bridge::ToPnt(q), l));
   }
   const TColStd_Array1OfReal knots = c->Knots();
   std::vector<int> pieces((size_t)knots.Length() - 1, 1);
@@ -456,7 +544,9 @@ bool SplitEdge(const Handle(Geom_BSplineCurve)& c, const TopLoc_Location& l,
     pieces[(size_t)a] = Pieces(e, tolerance);
   }
   if (!(*worst < kProgress * previous)) return false;
-  return CutSpans(knots, pieces, max_spans, [&](double t) { c->InsertKnot(t, 1, 0.0, true); });
+  return CutSpans(knots, pieces, max_spans, [&](const TColStd_Array1OfReal& k, const TColStd_Array1OfInteger& m) {
+    c->InsertKnots(k, m, 0.0, true);
+  });
 }
 
 // The point list of a form: face poles, edge poles, vertices, in map order.
@@ -490,17 +580,20 @@ void ListPoints(BrepForm& form, Deformable& d) {
 
 }  // namespace
 
-double RefineBrepToMap(Deformable& d, const std::function<ON_3dPoint(const ON_3dPoint&)>& map, double tolerance,
-                       int max_spans) {
+double RefineBrepToMap(Deformable& d, const Map& map, double tolerance, int max_spans,
+                       std::vector<ON_3dPoint>* moved) {
+  if (moved) moved->clear();
   if (d.kind != Deformable::brep_kind || !d.brep_form || !(tolerance > 0.0)) return 0.0;
   BrepForm& form = *d.brep_form;
   // Each face and edge is checked and cut until it follows the map or stops
   // coming closer; knot insertion leaves its shape and parameters (and so
   // the trims) as they were. strays[k]: the last check's stray (faces, then
-  // edges), open[k]: still being cut.
+  // edges), open[k]: still being cut, images[k]: the last check's images of
+  // its poles (those of its final net once it is closed).
   const size_t faces = form.srf.size(), count = faces + form.crv.size();
   std::vector<double> strays(count, INFINITY);
   std::vector<bool> open(count, true);
+  std::vector<std::vector<ON_3dPoint>> images(count);
   try {
     for (bool cut = true; cut;) {
       cut = false;
@@ -511,13 +604,13 @@ double RefineBrepToMap(Deformable& d, const std::function<ON_3dPoint(const ON_3d
         if (k < faces) {
           const Handle(Geom_BSplineSurface)& s = form.srf[k];
           if (!s.IsNull())
-            more = SplitFace(s, form.srf_loc[k], map, tolerance, max_spans, previous, &strays[k]);
+            more = SplitFace(s, form.srf_loc[k], map, tolerance, max_spans, previous, &strays[k], images[k]);
           else
             strays[k] = 0.0;
         } else {
           const Handle(Geom_BSplineCurve)& c = form.crv[k - faces];
           if (!c.IsNull())
-            more = SplitEdge(c, form.crv_loc[k - faces], map, tolerance, max_spans, previous, &strays[k]);
+            more = SplitEdge(c, form.crv_loc[k - faces], map, tolerance, max_spans, previous, &strays[k], images[k]);
           else
             strays[k] = 0.0;
         }
@@ -532,6 +625,12 @@ double RefineBrepToMap(Deformable& d, const std::function<ON_3dPoint(const ON_3d
   ListPoints(form, d);
   double worst = 0.0;
   for (double stray : strays) worst = std::max(worst, stray);
+  if (moved && std::isfinite(worst)) {
+    // The poles' images in point-list order, then the vertices'.
+    for (size_t k = 0; k < count; k++) moved->insert(moved->end(), images[k].begin(), images[k].end());
+    for (size_t k = moved->size(); k < d.points.size(); k++) moved->push_back(map(d.points[k]));
+    if (moved->size() != d.points.size()) moved->clear();
+  }
   return worst;
 }
 

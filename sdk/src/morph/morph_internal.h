@@ -63,12 +63,17 @@ bool MakeBrepForm(const ON_Brep& b, Deformable& d, bool refine = true, int spans
 bool RefineCurve(ON_NurbsCurve& c, int spans = kMinRefineSpans);
 // Splits, in place, the spans of a brep form's faces and edges where the
 // brep rebuilt from mapped points would stray from `map` by more than the
-// tolerance (checked at span middles), until none does, a direction has
-// max_spans spans, or a cut no longer halves the stray (a map with a jump);
-// the shapes and parameters stay, the point list is made again. Returns the largest stray found in the last check (0 for other
-// kinds; infinite when the map sends a point nowhere).
+// tolerance (checked at span middles, a face's stray split into the parts
+// its u and its v spans cause, each direction cut for its own part), until
+// none does, a direction has max_spans spans, or a cut no longer halves the
+// stray (a map with a jump); the shapes and parameters stay, the point list
+// is made again. Returns the largest stray found in the last check (0 for
+// other kinds; infinite when the map sends a point nowhere). When `moved` is
+// given it gets the images of the new point list, in its order (the last
+// check's images of the poles, the vertices mapped), or is left empty when
+// the stray is infinite or the kind is not a brep.
 double RefineBrepToMap(Deformable& d, const std::function<ON_3dPoint(const ON_3dPoint&)>& map, double tolerance,
-                       int max_spans);
+                       int max_spans, std::vector<ON_3dPoint>* moved = nullptr);
 ON_Brep* RebuildBrep(const BrepForm& form, const std::vector<ON_3dPoint>& moved);
 
 // What a capture keeps once it has been used: the deformable form and its

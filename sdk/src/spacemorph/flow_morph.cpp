@@ -1,6 +1,8 @@
 // The flow along one curve onto another: closest point, arc length and the
 // offset in the curve's frame, carried to the same arc length (or fraction)
-// of the target curve.
+// of the target curve. Arcs and circles are placed and framed by their
+// angle, directly; other curves by a closest-point search, an arc-length
+// table and its inversion.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -36,14 +38,50 @@ class FlowCurve {
     if (!(Length() > 0.0)) return false;
     const ON_3dVector axis = StartAxis();
     m_frames = std::make_unique<rhmorph::CurveFrames>(m_c, axis.IsZero() ? nullptr : &axis);
+    m_arc = FindArc();
     return true;
   }
 
   double Length() const { return m_s.back(); }
   bool Closed() const { return m_closed; }
-  double Closest(const ON_3dPoint& p) const { return m_frames->Closest(p); }
-  void Frame(double t, ON_3dPoint& p, ON_3dVector& tan, ON_3dVector& x, ON_3dVector& y) const {
-    m_frames->At(t, p, tan, x, y);
+
+  // The arc length s of the curve's point closest to p, and the frame there:
+  // its point r, unit tangent and the two unit normal axes.
+  double Locate(const ON_3dPoint& p, ON_3dPoint& r, ON_3dVector& tan, ON_3dVector& x, ON_3dVector& y) const {
+    if (m_arc.on) {
+      const ON_3dVector d = p - m_arc.centre;
+      double phi = std::atan2(d * m_arc.Y, d * m_arc.X);
+      if (phi < 0.0) phi += 2.0 * ON_PI;
+      if (phi >= 2.0 * ON_PI * (1.0 - kArcTolerance)) phi = 0.0;  // the start, not the end, as the search finds
+      if (!m_closed && phi > m_arc.sweep) {
+        // Beyond the ends: the nearer end.
+        phi = p.DistanceTo(ArcPoint(m_arc.sweep)) < p.DistanceTo(ArcPoint(0.0)) ? m_arc.sweep : 0.0;
+        ArcFrame(phi, r, tan, x, y);
+        return m_arc.radius * phi;
+      }
+      // Within the arc the frame is the point's own direction from the axis.
+      ON_3dVector out = d - m_arc.N * (d * m_arc.N);
+      const double rho = out.Length();
+      if (!(rho > 0.0)) {
+        ArcFrame(phi, r, tan, x, y);
+      } else {
+        out = out * (1.0 / rho);
+        r = m_arc.centre + out * m_arc.radius;
+        tan = ON_CrossProduct(m_arc.N, out);
+        x = m_arc.N;
+        y = out;
+      }
+      return m_arc.radius * phi;
+    }
+    const double t = m_frames->Closest(p);
+    m_frames->At(t, r, tan, x, y);
+    return ArcLength(t);
+  }
+
+  // The frame at arc length s (0 <= s <= Length()).
+  void FrameAt(double s, ON_3dPoint& r, ON_3dVector& tan, ON_3dVector& x, ON_3dVector& y) const {
+    if (m_arc.on) return ArcFrame(std::min(std::max(s, 0.0), Length()) / m_arc.radius, r, tan, x, y);
+    m_frames->At(ParameterAt(s), r, tan, x, y);
   }
 
   // Arc length from the start to t.
@@ -76,6 +114,70 @@ class FlowCurve {
   }
 
  private:
+  // A curve that is an arc or a circle: its centre, the unit axes X (to the
+  // start) and Y (the start tangent), the plane's normal X x Y (about which
+  // it turns), its radius and sweep (2 pi when closed).
+  struct Arc {
+    bool on = false;
+    ON_3dPoint centre;
+    ON_3dVector X, Y, N;
+    double radius = 0.0, sweep = 0.0;
+  };
+
+  ON_3dPoint ArcPoint(double phi) const {
+    return m_arc.centre + m_arc.radius * (std::cos(phi) * m_arc.X + std::sin(phi) * m_arc.Y);
+  }
+
+  // The frame of the arc at angle phi from its start: a planar curve's
+  // frame keeps the plane's normal as its first axis.
+  void ArcFrame(double phi, ON_3dPoint& r, ON_3dVector& tan, ON_3dVector& x, ON_3dVector& y) const {
+    const double c = std::cos(phi), s = std::sin(phi);
+    r = m_arc.centre + m_arc.radius * (c * m_arc.X + s * m_arc.Y);
+    tan = -s * m_arc.X + c * m_arc.Y;
+    x = m_arc.N;
+    y = c * m_arc.X + s * m_arc.Y;  // tan x N: outwards
+  }
+
+  // The arc through the curve's start, the point a third of the way round
+  // and the point two thirds round, when every tabled point lies on it, it
+  // turns one way about its normal and its length is its radius times its
+  // sweep; otherwise none.
+  Arc FindArc() const {
+    Arc a;
+    const double L = Length();
+    const ON_3dPoint P0 = m_c.PointAt(m_t.front()), P1 = m_c.PointAt(ParameterAt(L / 3.0)),
+                     P2 = m_c.PointAt(ParameterAt(2.0 * L / 3.0));
+    ON_Circle circle;
+    if (!circle.Create(P0, P1, P2) || !(circle.radius > 0.0)) return a;
+    const double eps = kArcTolerance * (1.0 + circle.radius + ON_3dVector(circle.Center()).Length());
+    a.centre = circle.Center();
+    a.radius = circle.radius;
+    a.X = P0 - a.centre;
+    a.Y = m_c.TangentAt(m_t.front());
+    if (!a.X.Unitize()) return Arc();
+    a.Y = a.Y - a.X * (a.Y * a.X);
+    if (!a.Y.Unitize()) return Arc();
+    a.N = ON_CrossProduct(a.X, a.Y);
+    double last = 0.0;
+    for (size_t k = 0; k < m_t.size(); k++) {
+      const ON_3dVector d = m_c.PointAt(m_t[k]) - a.centre;
+      if (std::fabs(d * a.N) > eps || std::fabs(d.Length() - a.radius) > eps) return Arc();
+      double phi = std::atan2(d * a.Y, d * a.X);
+      if (phi < 0.0) phi += 2.0 * ON_PI;
+      if (k == 0) phi = 0.0;
+      if (k + 1 == m_t.size() && m_closed) phi = 2.0 * ON_PI;
+      if (k > 0 && phi < last - kArcTolerance) return Arc();  // turns back
+      if (std::fabs(a.radius * phi - m_s[k]) > eps) return Arc();
+      last = phi;
+    }
+    a.sweep = last;
+    a.on = a.sweep > 0.0;
+    return a;
+  }
+
+  // How far, relative to the arc's size, every tabled point may lie off it.
+  static constexpr double kArcTolerance = 1e-10;
+
   double Integral(double a, double b) const { return onx::SpeedIntegral(m_c, a, b); }
 
   // The frame's first axis at the start: the binormal. A planar curve's is
@@ -107,6 +209,7 @@ class FlowCurve {
   bool m_closed = false;
   std::vector<double> m_t, m_s;
   std::unique_ptr<rhmorph::CurveFrames> m_frames;
+  Arc m_arc;
 };
 
 }  // namespace
@@ -133,13 +236,11 @@ bool CRhinoFlowSpaceMorph::FlowInit(const ON_Curve* c0, bool reverse0, const ON_
 ON_3dPoint CRhinoFlowSpaceMorph::MorphPoint(ON_3dPoint point) const {
   if (!m_flow || !point.IsValid()) return point;
   const Flow& f = *m_flow;
-  const double t0 = f.from.Closest(point);
   ON_3dPoint r;
   ON_3dVector tan, x, y;
-  f.from.Frame(t0, r, tan, x, y);
+  double s = f.from.Locate(point, r, tan, x, y);
   const ON_3dVector d = point - r;
   const double a = d * x, b = d * y, c = d * tan;
-  double s = f.from.ArcLength(t0);
   if (f.stretch) s *= f.to.Length() / f.from.Length();
   const double L = f.to.Length();
   double along = 0.0;  // beyond an open target's ends
@@ -151,6 +252,6 @@ ON_3dPoint CRhinoFlowSpaceMorph::MorphPoint(ON_3dPoint point) const {
     along = s - in;
     s = in;
   }
-  f.to.Frame(f.to.ParameterAt(s), r, tan, x, y);
+  f.to.FrameAt(s, r, tan, x, y);
   return r + x * a + y * b + tan * (c + along);
 }

@@ -29,13 +29,16 @@ ON_Geometry* RhinoMorphGeometry(const ON_SpaceMorph& morph, const ON_Geometry& g
   std::shared_ptr<rhmorph::Deformable> d =
       rhmorph::MakeDeformable(*g, refine ? rhmorph::Refine::all : rhmorph::Refine::none, rhmorph::kMinRefineSpans);
   if (!d) return nullptr;
-  // Faces and edges split further wherever they would stray from the map.
-  if (refine && tolerance > 0.0) rhmorph::RefineBrepToMap(*d, map, tolerance, kMaxRefineSpans);
-  std::vector<ON_3dPoint> moved(d->points.size());
-  for (size_t k = 0; k < moved.size(); k++) {
-    moved[k] = morph.MorphPoint(d->points[k]);
-    if (!moved[k].IsValid()) return nullptr;
+  // Faces and edges split further wherever they would stray from the map;
+  // the last check has mapped every point of the refined net.
+  std::vector<ON_3dPoint> moved;
+  if (refine && tolerance > 0.0) rhmorph::RefineBrepToMap(*d, map, tolerance, kMaxRefineSpans, &moved);
+  if (moved.size() != d->points.size()) {
+    moved.resize(d->points.size());
+    for (size_t k = 0; k < moved.size(); k++) moved[k] = morph.MorphPoint(d->points[k]);
   }
+  for (const ON_3dPoint& p : moved)
+    if (!p.IsValid()) return nullptr;
   return rhmorph::Rebuild(*d, moved);
 }
 

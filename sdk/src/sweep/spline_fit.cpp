@@ -110,32 +110,51 @@ bool SolveBanded(BandedRows& rows, std::vector<std::vector<double>>& columns) {
 bool SolveSymmetricBanded(int n, int half_width, std::vector<double>& band, std::vector<std::vector<double>>& columns) {
   const int w = half_width, width = 2 * w + 1;
   if (n <= 0 || w < 0 || (int)band.size() != n * width) return false;
-  auto at = [&](int i, int j) -> double& { return band[(size_t)i * width + (j - i + w)]; };
+  for (const std::vector<double>& col : columns)
+    if ((int)col.size() != n) return false;
+  // row(i)[j] is the entry (i, j), |i - j| <= w.
+  double* const data = band.data();
+  auto row = [&](int i) { return data + (size_t)i * (width - 1) + w; };
   // Lower factor L (L L^T = A) kept in the lower half of the band.
   for (int i = 0; i < n; i++) {
-    for (int j = std::max(0, i - w); j <= i; j++) {
-      double s = at(i, j);
-      for (int k = std::max(0, i - w); k < j; k++) s -= at(i, k) * at(j, k);
+    double* ri = row(i);
+    const int k0 = std::max(0, i - w);
+    for (int j = k0; j <= i; j++) {
+      const double* rj = row(j);
+      double s = ri[j];
+      for (int k = k0; k < j; k++) s -= ri[k] * rj[k];
       if (i == j) {
         if (!(s > 0.0) || !std::isfinite(s)) return false;
-        at(i, i) = std::sqrt(s);
+        ri[i] = std::sqrt(s);
       } else {
-        at(i, j) = s / at(j, j);
+        ri[j] = s / rj[j];
       }
     }
   }
-  for (std::vector<double>& col : columns) {
-    if ((int)col.size() != n) return false;
+  // The columns a few at a time, row by row: their substitutions are
+  // independent chains that overlap.
+  constexpr int kGroup = 4;
+  for (size_t g = 0; g < columns.size(); g += kGroup) {
+    const int count = (int)std::min<size_t>(kGroup, columns.size() - g);
+    double* col[kGroup];
+    for (int e = 0; e < count; e++) col[e] = columns[g + (size_t)e].data();
     for (int i = 0; i < n; i++) {
-      double s = col[i];
-      for (int k = std::max(0, i - w); k < i; k++) s -= at(i, k) * col[k];
-      col[i] = s / at(i, i);
+      const double* ri = row(i);
+      const int k0 = std::max(0, i - w);
+      for (int e = 0; e < count; e++) {
+        double s = col[e][i];
+        for (int k = k0; k < i; k++) s -= ri[k] * col[e][k];
+        col[e][i] = s / ri[i];
+      }
     }
     for (int i = n - 1; i >= 0; i--) {
-      double s = col[i];
-      for (int k = i + 1; k <= std::min(n - 1, i + w); k++) s -= at(k, i) * col[k];
-      col[i] = s / at(i, i);
-      if (!std::isfinite(col[i])) return false;
+      const int k1 = std::min(n - 1, i + w);
+      for (int e = 0; e < count; e++) {
+        double s = col[e][i];
+        for (int k = i + 1; k <= k1; k++) s -= row(k)[i] * col[e][k];
+        col[e][i] = s / row(i)[i];
+        if (!std::isfinite(col[e][i])) return false;
+      }
     }
   }
   return true;

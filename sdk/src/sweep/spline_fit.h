@@ -26,7 +26,8 @@ bool SolveBanded(BandedRows& rows, std::vector<std::vector<double>>& columns);
 
 // Solves the symmetric positive definite banded system (row i holds columns
 // i - half_width .. i + half_width in band[i * (2 * half_width + 1)]) by a
-// banded Cholesky factorisation; false when not positive definite.
+// banded Cholesky factorisation (only the lower half, columns i - half_width
+// .. i, is read); false when not positive definite.
 bool SolveSymmetricBanded(int n, int half_width, std::vector<double>& band, std::vector<std::vector<double>>& columns);
 
 // Optional end derivatives of an open interpolation, one value per column.

@@ -99,9 +99,13 @@ ChangeLoopEnd ChangeParameterLoop(CRhinoDoc& doc, const std::function<void(CRhin
                                   std::vector<const CRhinoObject*>& run, const std::function<void()>& rebuild,
                                   const ChangeLoopSettings& settings);
 
-// The three pieces of one solid, owned.
+// The three pieces of one solid, owned. A builder may give a piece as a
+// surface in place of its brep: merged into one surface, pieces that are
+// all surfaces need no brep of their own; otherwise each surface becomes its
+// brep form first.
 struct SolidPieces {
   std::unique_ptr<ON_Brep> wall, head, cap;
+  std::unique_ptr<ON_Surface> wall_surface, head_surface, cap_surface;
 };
 
 // What the frame found for one circle.
@@ -200,7 +204,8 @@ class CircleSolidSkeleton {
 // Merges (single_surface) or joins the pieces into one brep with the
 // document's tolerances. Merge: wall with head, then that with the cap; null
 // when either merge fails. Join: head and cap into the wall; null unless the
-// result is a closed solid. The pieces are used up.
+// result is a closed solid. Null when a piece is missing or a piece's
+// surface gives no brep. The pieces are used up.
 ON_Brep* CombineSolidPieces(SolidPieces& pieces, bool single_surface, double roundness, double tolerance,
                             double angle_tolerance);
 
@@ -209,15 +214,18 @@ ON_Brep* CombineSolidPieces(SolidPieces& pieces, bool single_surface, double rou
 // direction's knots 0 and k (k and 0 when k < 0). Null when the two NURBS
 // forms disagree (an invalid circle), when k is 0 or not finite.
 ON_Brep* RuledWall(const ON_Circle& a, const ON_Circle& b, double k);
+ON_NurbsSurface* RuledWallSurface(const ON_Circle& a, const ON_Circle& b, double k);  // its surface
 
 // A head: the full-turn surface of revolution of the profile (taken over)
 // about the axis line, as a brep. Null (the profile freed) on failure.
 ON_Brep* RevolvedHead(ON_Curve* profile, const ON_Line& axis);
+ON_RevSurface* RevolvedHeadSurface(ON_Curve* profile, const ON_Line& axis);  // its surface
 
 // A cap: RhinoRailRevolve of the line from the start of the rim's NURBS form
 // to the rim's centre, along that NURBS form, about the axis, heights not
 // scaled. Null when the rim is no valid circle or the revolve fails.
 ON_Brep* RailRevolvedCap(const ON_Circle& rim, const ON_Line& axis);
+ON_NurbsSurface* RailRevolvedCapSurface(const ON_Circle& rim, const ON_Line& axis);  // its surface
 
 // The round head's profile on the head circle E: from the start S of E's
 // NURBS form along the arc through S, the apex and S' (the point of E
