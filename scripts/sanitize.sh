@@ -15,7 +15,10 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+# The instrumented tests run several times slower: their time limits are
+# four times the normal ones.
 cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE= "${launcher[@]}" \
+  -DJCAD_TEST_TIMEOUT_FACTOR=4 \
   -DCMAKE_CXX_FLAGS="$FLAGS" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
@@ -30,9 +33,10 @@ export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" -LE '^window$' "$@" </dev/null
-# The window's tests load the OpenGL driver, which is unloaded before the
-# leak check runs: its few kept allocations cannot be told apart by name, so
-# that run checks memory errors and undefined behaviour without leaks.
+# The window's tests and its benchmark's smoke run (label window) load the
+# OpenGL driver, which is unloaded before the leak check runs: its few kept
+# allocations cannot be told apart by name, so that run checks memory errors
+# and undefined behaviour without leaks.
 if ctest --test-dir "$BUILD_DIR" -N -L '^window$' | grep -q 'Total Tests: [1-9]'; then
   ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" -L '^window$' </dev/null
 fi

@@ -131,30 +131,12 @@ bool EnclosedVolume(const TopoDS_Face& face, double& volume) {
 
 // The B-spline basis functions of the given order and their first
 // derivatives at t in the span [u[span], u[span + 1]] of the full knot
-// vector u.
+// vector u (the layer's knots with one more at each end).
 void BasisWithDerivatives(const std::vector<double>& u, int span, double t, int order, double* n, double* dn) {
-  const int p = order - 1;
-  double left[8], right[8], ndu[8][8];
-  ndu[0][0] = 1.0;
-  for (int j = 1; j <= p; j++) {
-    left[j] = t - u[span + 1 - j];
-    right[j] = u[span + j] - t;
-    double saved = 0.0;
-    for (int r = 0; r < j; r++) {
-      ndu[j][r] = right[r + 1] + left[j - r];
-      const double tmp = ndu[r][j - 1] / ndu[j][r];
-      ndu[r][j] = saved + right[r + 1] * tmp;
-      saved = left[j - r] * tmp;
-    }
-    ndu[j][j] = saved;
-  }
-  for (int j = 0; j <= p; j++) n[j] = ndu[j][p];
-  for (int r = 0; r <= p; r++) {
-    double d = 0.0;
-    if (r >= 1) d += ndu[r - 1][p - 1] / ndu[p][r - 1];
-    if (r <= p - 1) d -= ndu[r][p - 1] / ndu[p][r];
-    dn[r] = p * d;
-  }
+  double ders[2 * 8];
+  onx::BasisDers(order, u.data() + 1, span - 1, t, 1, ders);
+  std::copy(ders, ders + order, n);
+  std::copy(ders + order, ders + 2 * order, dn);
 }
 
 // EnclosedVolume of the face MakeFace makes of the net's surface (its
