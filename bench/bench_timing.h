@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -27,6 +30,22 @@ inline bool MakeWorkFolder(const std::string& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   return std::filesystem::is_directory(dir, ec);
+}
+
+// The two options most benchmarks take: --repeats N (at least 1) and
+// --work DIR; the defaults are given.
+struct RunOptions {
+  int repeats;
+  std::string work;
+};
+
+inline RunOptions ParseRunOptions(int argc, char** argv, int repeats, std::string work) {
+  RunOptions o{repeats, std::move(work)};
+  for (int a = 1; a + 1 < argc; a += 2) {
+    if (!std::strcmp(argv[a], "--repeats")) o.repeats = std::max(1, std::atoi(argv[a + 1]));
+    else if (!std::strcmp(argv[a], "--work")) o.work = argv[a + 1];
+  }
+  return o;
 }
 
 }  // namespace bench

@@ -43,12 +43,9 @@ void WriteAll(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int repeats = 5;
-  std::string work = "/tmp/damaged_files_bench";
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (!strcmp(argv[i], "--repeats")) repeats = std::max(1, atoi(argv[i + 1]));
-    else if (!strcmp(argv[i], "--work")) work = argv[i + 1];
-  }
+  const bench::RunOptions options = bench::ParseRunOptions(argc, argv, 5, "/tmp/damaged_files_bench");
+  const int repeats = options.repeats;
+  const std::string& work = options.work;
   std::filesystem::create_directories(work);
   RhinoGuardedReaderLimits().cpu_seconds = 2.0;
   RhinoGuardedReaderLimits().memory_bytes = 512ull << 20;

@@ -40,12 +40,9 @@ constexpr int kCount = 80;  // angles and levels, the command's defaults
 }  // namespace
 
 int main(int argc, char** argv) {
-  int repeats = 3;
-  std::string work = "/tmp/outline_bench";
-  for (int a = 1; a + 1 < argc; a += 2) {
-    if (!std::strcmp(argv[a], "--repeats")) repeats = std::max(1, std::atoi(argv[a + 1]));
-    else if (!std::strcmp(argv[a], "--work")) work = argv[a + 1];
-  }
+  const bench::RunOptions options = bench::ParseRunOptions(argc, argv, 3, "/tmp/outline_bench");
+  const int repeats = options.repeats;
+  const std::string& work = options.work;
   if (!bench::MakeWorkFolder(work)) Die("cannot make " + work);
 
   JHost host;

@@ -80,12 +80,9 @@ void EngineFlowFloor(const TopoDS_Shape& ring) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int repeats = 5;
-  std::string work = "/tmp/ring_resize_bench";
-  for (int a = 1; a + 1 < argc; a += 2) {
-    if (!std::strcmp(argv[a], "--repeats")) repeats = std::max(1, std::atoi(argv[a + 1]));
-    else if (!std::strcmp(argv[a], "--work")) work = argv[a + 1];
-  }
+  const bench::RunOptions options = bench::ParseRunOptions(argc, argv, 5, "/tmp/ring_resize_bench");
+  const int repeats = options.repeats;
+  const std::string& work = options.work;
   if (!bench::MakeWorkFolder(work)) Die("cannot make " + work);
 
   JHost host;

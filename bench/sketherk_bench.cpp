@@ -75,12 +75,9 @@ std::string Pick(const CRhinoObject* o) { return "pick #" + std::to_string(o->Ru
 }  // namespace
 
 int main(int argc, char** argv) {
-  int repeats = 5;
-  std::string work = "/tmp/sketherk_bench";
-  for (int a = 1; a + 1 < argc; a += 2) {
-    if (!std::strcmp(argv[a], "--repeats")) repeats = std::max(1, std::atoi(argv[a + 1]));
-    else if (!std::strcmp(argv[a], "--work")) work = argv[a + 1];
-  }
+  const bench::RunOptions options = bench::ParseRunOptions(argc, argv, 5, "/tmp/sketherk_bench");
+  const int repeats = options.repeats;
+  const std::string& work = options.work;
   if (!bench::MakeWorkFolder(work)) Die("cannot make " + work);
 
   JHost host;
