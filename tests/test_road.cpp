@@ -353,6 +353,60 @@ TEST(RoadMeshes, MergedSolidMeshesClosedWithItsFlatCapsAsPlanes) {
   }
 }
 
+TEST(RoadMeshes, MergedCutterMeshesHoldTheDeflection) {
+  // A seat cutter of radius 1: a wall of height 0.5, a head revolved from an
+  // arc bowed 0.01 inward to an apex 0.87 below the rim, a flat cap; merged
+  // with sharp and with rounded joints. Every mesh point lies on the
+  // surface, and every triangle's centre and edge middles lie within the
+  // deflection of it.
+  const ON_NurbsCurve rim = CircleForm(ON_Circle(ON_Plane::World_xy, 1.0));
+  const ON_Circle top_rim(ON_Plane(ON_3dPoint(0, 0, 0.5), ON_3dVector(0, 0, 1)), 1.0);
+  const ON_Line axis(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1));
+  const ON_3dPoint G(1, 0, 0), Q(0, 0, -0.87);
+  const ON_3dPoint M = (G + Q) * 0.5 + ON_3dVector(0, 0, -0.01);
+  ON_Arc arc;
+  ASSERT_TRUE(arc.Create(G, M, Q));
+  const ON_ArcCurve profile(arc);
+  const ON_NurbsCurve top_form = CircleForm(top_rim);
+  const ON_LineCurve radius(top_form.PointAtStart(), top_rim.Center());
+  for (bool smooth : {false, true}) {
+    SCOPED_TRACE(smooth ? "rounded joints" : "sharp joints");
+    BrepPtr wall = FromSurface(Ruled(rim, top_form, 0.5));
+    BrepPtr head = FromSurface(RhinoRailRevolve(&profile, &rim, axis, false));
+    BrepPtr cap = FromSurface(RhinoRailRevolve(&radius, &top_form, ON_Line(top_rim.Center(), top_rim.Center() + ON_3dVector(0, 0, 1)), false));
+    ASSERT_TRUE(wall && head && cap);
+    BrepPtr m1(RhinoMergeSrf(*head, *wall, 0.001, kPi / 180, nullptr, nullptr, 0.02, smooth));
+    ASSERT_TRUE(m1);
+    BrepPtr m(RhinoMergeSrf(*m1, *cap, 0.001, kPi / 180, nullptr, nullptr, 0.02, smooth));
+    ASSERT_TRUE(m && m->IsSolid());
+    const ON_BrepFace* face = m->Face(0);
+    auto off = [&](const ON_3dPoint& p) {
+      double u = 0, v = 0;
+      return face->GetClosestPoint(p, &u, &v) ? p.DistanceTo(face->PointAt(u, v)) : 1e9;
+    };
+    for (double deflection : {0.05, 0.01}) {
+      SCOPED_TRACE("deflection " + std::to_string(deflection));
+      std::unique_ptr<ON_Mesh> mesh(m->CreateMesh(deflection));
+      const auto shown = m->DisplayMeshes(deflection);
+      ASSERT_TRUE(mesh && shown.size() == 1u && shown[0]);
+      for (const ON_Mesh* t : {static_cast<const ON_Mesh*>(mesh.get()), shown[0].get()}) {
+        EXPECT_TRUE(t->IsClosed());
+        EXPECT_EQ(t->SolidOrientation(), 1);
+        double worst_point = 0, worst_chord = 0;
+        for (const ON_3dPoint& p : t->m_V) worst_point = std::max(worst_point, off(p));
+        for (const ON_MeshFace& f : t->m_F) {
+          const ON_3dPoint a = t->m_V[f.vi[0]], b = t->m_V[f.vi[1]], c = t->m_V[f.vi[2]];
+          for (const ON_3dPoint& q : {(a + b + c) / 3, (a + b) / 2, (b + c) / 2, (c + a) / 2})
+            worst_chord = std::max(worst_chord, off(q));
+        }
+        EXPECT_LT(worst_point, 1e-6);
+        EXPECT_LE(worst_chord, deflection);
+        EXPECT_GT(worst_chord, 0.1 * deflection);  // not needlessly fine
+      }
+    }
+  }
+}
+
 // A document of stone cutters exported as a jeweller does: STL first, then
 // STEP and BREP.
 class RoadExchange : public jtest::HostTest {

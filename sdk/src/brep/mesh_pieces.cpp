@@ -1,5 +1,7 @@
 #include "brep/mesh_pieces.h"
 
+#include "brep/grid_mesh.h"
+
 #include <BRepBuilderAPI_Copy.hxx>
 #include <Bnd_Box.hxx>
 #include <BRepLProp_SLProps.hxx>
@@ -320,6 +322,7 @@ bool WholeSurfacePieces(const TopTools_IndexedMapOfShape& map, bool rounds, Mesh
   TopoDS_Compound all;
   bb.MakeCompound(all);
   std::vector<TopoDS_Face> pieces;
+  std::vector<bool> flat;
   for (int i = 2; i <= us->Length(); i++)
     for (int j = 2; j <= vs->Length(); j++) {
       const double a0 = us->Value(i - 1), a1 = us->Value(i), b0 = vs->Value(j - 1), b1 = vs->Value(j);
@@ -333,10 +336,17 @@ bool WholeSurfacePieces(const TopTools_IndexedMapOfShape& map, bool rounds, Mesh
       if (!plane.IsNull()) piece = plane;
       bb.Add(all, piece);
       pieces.push_back(piece);
+      flat.push_back(!plane.IsNull());
     }
   p.shape = all;
   p.faces.assign(1, pieces);
   p.split = true;
+  p.grid_surface = s;
+  p.grid_u.clear();
+  p.grid_v.clear();
+  for (int i = 1; i <= us->Length(); i++) p.grid_u.push_back(us->Value(i));
+  for (int j = 1; j <= vs->Length(); j++) p.grid_v.push_back(vs->Value(j));
+  p.grid_flat = flat;
   return true;
 }
 
@@ -382,6 +392,7 @@ void Whole(const TopoDS_Shape& shape, MeshPieces& p) {
   p.faces.assign(map.Extent(), {});
   for (int i = 1; i <= map.Extent(); i++) p.faces[i - 1].push_back(TopoDS::Face(map(i)));
   p.split = false;
+  p.grid_surface.Nullify();
 }
 
 // The mesher takes and gives back blocks of a few hundred kilobytes for
@@ -425,6 +436,9 @@ bool MeshPiecesAt(MeshPieces& p, double deflection) {
   KeepMeshingMemory();
   try {
     BRepTools::Clean(p.shape);
+    if (!p.grid_surface.IsNull() && p.faces.size() == 1 &&
+        GridMesh(p.grid_surface, p.grid_u, p.grid_v, p.faces[0], p.grid_flat, deflection))
+      return true;
     Mesh(p.shape, deflection);
     if (!p.split || AllMeshed(p.faces)) return true;
     // A piece the mesher left empty: the faces as they stand.

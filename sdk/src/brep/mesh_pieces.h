@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include <Geom_BSplineSurface.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
@@ -24,6 +25,11 @@ struct MeshPieces {
   TopoDS_Shape source, shape;
   std::vector<std::vector<TopoDS_Face>> faces;
   bool split = false;  // merged faces were split
+  // A lone merged face over its whole surface: its pieces are the cells of
+  // the grid `grid_u` x `grid_v` (u major), meshed on one grid of iso-lines.
+  Handle(Geom_BSplineSurface) grid_surface;
+  std::vector<double> grid_u, grid_v;
+  std::vector<bool> grid_flat;
 };
 
 // The pieces of `shape` (each face whole where it has no joint or the split
@@ -36,8 +42,10 @@ struct MeshPieces {
 std::shared_ptr<MeshPieces> PiecesOf(const TopoDS_Shape& shape, bool rounds = true);
 
 // Meshes the pieces at the deflection, earlier triangulations dropped
-// first; a split whose piece was left without triangles falls back to the
-// faces as they stand. False when the engine fails.
+// first: a lone merged face's pieces on one grid of its iso-lines (see
+// grid_mesh.h), others by the engine's mesher; a split whose piece was left
+// without triangles falls back to the faces as they stand. False when the
+// engine fails.
 bool MeshPiecesAt(MeshPieces& p, double deflection);
 
 // Meshes a copy of `shape` (sharing its geometry) at the deflection; `faces`

@@ -1,0 +1,384 @@
+#include "brep/grid_mesh.h"
+
+#include <BRep_Builder.hxx>
+#include <BSplCLib.hxx>
+#include <Poly_Triangulation.hxx>
+#include <Precision.hxx>
+#include <TColStd_Array2OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <math_Matrix.hxx>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <numeric>
+#include <unordered_map>
+
+namespace occt_bridge {
+
+namespace {
+
+// The mesher's edge angle (radians): the most an iso-line turns across one
+// chord.
+constexpr double kTurn = 0.5;
+// Sample chords per interval when judging how densely to cut it.
+constexpr int kSamples = 4;
+constexpr int kMostPerInterval = 1024;
+constexpr size_t kMostNodes = size_t(4) << 20;
+
+// The parameters of one direction: the range's knots and cuts, each
+// interval between them cut into `counts[k]` equal parts.
+struct Direction {
+  int degree = 0;
+  TColStd_Array1OfReal flat;  // knot sequence with repeats
+  std::vector<double> breaks;
+};
+
+Direction DirectionOf(const Handle(Geom_BSplineSurface)& s, bool u, const std::vector<double>& cuts) {
+  Direction d;
+  d.degree = u ? s->UDegree() : s->VDegree();
+  d.flat.Resize(1, u ? s->NbUPoles() + d.degree + 1 : s->NbVPoles() + d.degree + 1, false);
+  if (u) s->UKnotSequence(d.flat);
+  else s->VKnotSequence(d.flat);
+  const double a = cuts.front(), b = cuts.back(), e = 1e-12 * (b - a);
+  std::vector<double> all = cuts;
+  for (int i = d.flat.Lower(); i <= d.flat.Upper(); i++)
+    if (d.flat(i) > a + e && d.flat(i) < b - e) all.push_back(d.flat(i));
+  std::sort(all.begin(), all.end());
+  for (double t : all)
+    if (d.breaks.empty() || t - d.breaks.back() > e) d.breaks.push_back(t);
+  return d;
+}
+
+std::vector<double> Params(const Direction& d, const std::vector<int>& counts) {
+  std::vector<double> t{d.breaks.front()};
+  for (size_t k = 0; k + 1 < d.breaks.size(); k++) {
+    const double a = d.breaks[k], b = d.breaks[k + 1];
+    for (int q = 1; q < counts[k]; q++) t.push_back(a + (b - a) * q / counts[k]);
+    t.push_back(b);
+  }
+  return t;
+}
+
+// Non-zero basis values of each parameter: the first pole's index (from 0)
+// and degree + 1 values.
+void Basis(const Direction& d, const std::vector<double>& ts, std::vector<int>& first, std::vector<double>& values) {
+  const int order = d.degree + 1;
+  first.resize(ts.size());
+  values.resize(ts.size() * order);
+  math_Matrix m(1, 1, 1, order);
+  for (size_t k = 0; k < ts.size(); k++) {
+    int f = 0;
+    BSplCLib::EvalBsplineBasis(0, order, d.flat, ts[k], f, m);
+    first[k] = f - 1;
+    for (int q = 0; q < order; q++) values[k * order + q] = m(1, q + 1);
+  }
+}
+
+// Points of the surface at every pair of parameters, u major.
+bool Points(const Handle(Geom_BSplineSurface)& s, const Direction& du, const Direction& dv,
+            const std::vector<double>& us, const std::vector<double>& vs, std::vector<gp_Pnt>& out) {
+  std::vector<int> fu, fv;
+  std::vector<double> bu, bv;
+  Basis(du, us, fu, bu);
+  Basis(dv, vs, fv, bv);
+  const int ou = du.degree + 1, ov = dv.degree + 1, nu = s->NbUPoles(), nv = s->NbVPoles();
+  // Poles times weights, and the weights.
+  std::vector<std::array<double, 4>> h((size_t)nu * nv);
+  const TColgp_Array2OfPnt& poles = s->Poles();
+  const TColStd_Array2OfReal* weights = s->Weights();
+  for (int a = 0; a < nu; a++)
+    for (int b = 0; b < nv; b++) {
+      const gp_Pnt& p = poles(poles.LowerRow() + a, poles.LowerCol() + b);
+      const double w = weights ? (*weights)(weights->LowerRow() + a, weights->LowerCol() + b) : 1.0;
+      h[(size_t)a * nv + b] = {w * p.X(), w * p.Y(), w * p.Z(), w};
+    }
+  out.resize(us.size() * vs.size());
+  for (size_t i = 0; i < us.size(); i++)
+    for (size_t j = 0; j < vs.size(); j++) {
+      double x = 0, y = 0, z = 0, w = 0;
+      for (int a = 0; a < ou; a++) {
+        const int pi = fu[i] + a;
+        if (pi < 0 || pi >= nu) return false;
+        for (int b = 0; b < ov; b++) {
+          const int pj = fv[j] + b;
+          if (pj < 0 || pj >= nv) return false;
+          const double c = bu[i * ou + a] * bv[j * ov + b];
+          const std::array<double, 4>& q = h[(size_t)pi * nv + pj];
+          x += c * q[0], y += c * q[1], z += c * q[2], w += c * q[3];
+        }
+      }
+      if (!(std::abs(w) > 0)) return false;
+      const gp_Pnt p(x / w, y / w, z / w);
+      if (!std::isfinite(p.X()) || !std::isfinite(p.Y()) || !std::isfinite(p.Z())) return false;
+      out[i * vs.size() + j] = p;
+    }
+  return true;
+}
+
+// Parts each interval needs, judged on sample lines: `line(r, k)`
+// gives point k of sample line r (kSamples chords per interval).
+template <class Line>
+std::vector<int> Counts(size_t intervals, size_t lines, const Line& line, double deflection) {
+  std::vector<int> counts(intervals, 1);
+  const double sag_limit = 0.5 * deflection;
+  for (size_t k = 0; k < intervals; k++) {
+    double need = 1, longest = 0;
+    for (size_t r = 0; r < lines; r++) {
+      const size_t at = k * kSamples;
+      double length = 0, turn = 0, sag = 0;
+      for (int q = 0; q < kSamples; q++) length += line(r, at + q).Distance(line(r, at + q + 1));
+      longest = std::max(longest, length);
+      if (!(length > Precision::Confusion())) continue;
+      for (int q = 1; q < kSamples; q++) {
+        const gp_Pnt &a = line(r, at + q - 1), &b = line(r, at + q), &c = line(r, at + q + 1);
+        const gp_Vec ab(a, b), bc(b, c), ac(a, c);
+        const double chord = ac.Magnitude();
+        if (chord > gp::Resolution()) sag = std::max(sag, ab.Crossed(ac).Magnitude() / chord);
+        if (ab.Magnitude() > gp::Resolution() && bc.Magnitude() > gp::Resolution()) turn += ab.Angle(bc);
+      }
+      // Sag goes with the square of the chord; the sampled joints see
+      // kSamples - 1 of the kSamples chords' turn.
+      need = std::max(need, 0.5 * kSamples * std::sqrt(sag / sag_limit));
+      need = std::max(need, turn * kSamples / (kSamples - 1) / kTurn);
+    }
+    const double shortest_chords = std::max(1.0, std::floor(longest / deflection));
+    counts[k] = (int)std::min({std::ceil(need - 1e-9), shortest_chords, (double)kMostPerInterval});
+  }
+  return counts;
+}
+
+// Triangles of a planar loop by cutting off ears (counter-clockwise about
+// `normal`); false when some loop is left uncut.
+bool EarCut(const std::vector<gp_Pnt>& pts, const std::vector<int>& loop, const gp_Dir& normal,
+            std::vector<std::array<int, 3>>& tris) {
+  const gp_Dir x = std::abs(normal.X()) < 0.9 ? gp_Dir(gp_Vec(normal).Crossed(gp_Vec(1, 0, 0)))
+                                              : gp_Dir(gp_Vec(normal).Crossed(gp_Vec(0, 1, 0)));
+  const gp_Dir y = normal.Crossed(x);
+  std::vector<gp_XY> p(loop.size());
+  for (size_t i = 0; i < loop.size(); i++) {
+    const gp_XYZ v = pts[loop[i]].XYZ();
+    p[i] = gp_XY(v.Dot(x.XYZ()), v.Dot(y.XYZ()));
+  }
+  std::vector<int> idx(loop.size());
+  std::iota(idx.begin(), idx.end(), 0);
+  auto cross = [&](int a, int b, int c) { return (p[b] - p[a]) ^ (p[c] - p[a]); };
+  double span = 0;
+  for (const gp_XY& q : p) span = std::max(span, q.Modulus());
+  const double eps = 1e-14 * span * span;
+  while (idx.size() > 3) {
+    bool cut = false;
+    for (size_t i = 0; i < idx.size() && !cut; i++) {
+      const int a = idx[(i + idx.size() - 1) % idx.size()], b = idx[i], c = idx[(i + 1) % idx.size()];
+      if (cross(a, b, c) <= eps) continue;
+      bool empty = true;
+      for (int o : idx) {
+        if (o == a || o == b || o == c) continue;
+        if (cross(a, b, o) >= -eps && cross(b, c, o) >= -eps && cross(c, a, o) >= -eps) {
+          empty = false;
+          break;
+        }
+      }
+      if (!empty) continue;
+      tris.push_back({loop[a], loop[b], loop[c]});
+      idx.erase(idx.begin() + i);
+      cut = true;
+    }
+    if (!cut) return false;
+  }
+  if (cross(idx[0], idx[1], idx[2]) <= eps) return false;
+  tris.push_back({loop[idx[0]], loop[idx[1]], loop[idx[2]]});
+  return true;
+}
+
+// Drops the grid lines (but the cuts) that lie nearer than `gap` to the
+// line kept before them everywhere, and a line kept that near a cut after
+// it: the knot rows of a rounded joint far narrower than the deflection.
+// A dropped point lies within `gap` of a kept neighbour, so within `gap` of
+// the chord that skips it.
+void Thin(std::vector<double>& tu, std::vector<double>& tv, const std::vector<double>& us,
+          const std::vector<double>& vs, double gap, std::vector<gp_Pnt>& pts) {
+  const size_t nu = tu.size(), nv = tv.size();
+  auto keep_along = [&](size_t n, size_t across, const std::vector<double>& t, const std::vector<double>& cuts,
+                        const std::function<const gp_Pnt&(size_t line, size_t k)>& at) {
+    std::vector<bool> cut(n, false), keep(n, false);
+    for (double c : cuts) {
+      const size_t k = (size_t)(std::lower_bound(t.begin(), t.end(), c - 1e-12 * (t.back() - t.front())) - t.begin());
+      if (k < n) cut[k] = true;
+    }
+    cut.front() = cut.back() = true;
+    auto apart = [&](size_t a, size_t b) {
+      for (size_t r = 0; r < across; r++)
+        if (at(r, a).Distance(at(r, b)) >= gap) return true;
+      return false;
+    };
+    size_t last = 0;
+    for (size_t k = 0; k < n; k++) {
+      if (!cut[k] && !apart(last, k)) continue;
+      if (cut[k] && k > 0 && !cut[last] && !apart(last, k)) keep[last] = false;
+      keep[k] = true;
+      last = k;
+    }
+    return keep;
+  };
+  const std::vector<bool> ku = keep_along(nu, nv, tu, us, [&](size_t r, size_t k) -> const gp_Pnt& { return pts[k * nv + r]; });
+  const std::vector<bool> kv = keep_along(nv, nu, tv, vs, [&](size_t r, size_t k) -> const gp_Pnt& { return pts[r * nv + k]; });
+  std::vector<double> nu_t, nv_t;
+  std::vector<gp_Pnt> kept;
+  for (size_t j = 0; j < nv; j++)
+    if (kv[j]) nv_t.push_back(tv[j]);
+  for (size_t i = 0; i < nu; i++) {
+    if (!ku[i]) continue;
+    nu_t.push_back(tu[i]);
+    for (size_t j = 0; j < nv; j++)
+      if (kv[j]) kept.push_back(pts[i * nv + j]);
+  }
+  tu.swap(nu_t);
+  tv.swap(nv_t);
+  pts.swap(kept);
+}
+
+}  // namespace
+
+bool GridMesh(const Handle(Geom_BSplineSurface)& s, const std::vector<double>& us, const std::vector<double>& vs,
+              const std::vector<TopoDS_Face>& cells, const std::vector<bool>& flat, double deflection) {
+  if (s.IsNull() || s->IsUPeriodic() || s->IsVPeriodic() || us.size() < 2 || vs.size() < 2) return false;
+  if (cells.size() != (us.size() - 1) * (vs.size() - 1) || flat.size() != cells.size()) return false;
+  if (!(deflection > 0) || !std::isfinite(deflection)) return false;
+  const Direction du = DirectionOf(s, true, us), dv = DirectionOf(s, false, vs);
+  const size_t iu = du.breaks.size() - 1, iv = dv.breaks.size() - 1;
+  if ((iu * kSamples + 1) * (iv * kSamples + 1) > kMostNodes) return false;
+
+  // Sample grid: kSamples chords per interval each way.
+  std::vector<gp_Pnt> sample;
+  const std::vector<double> su = Params(du, std::vector<int>(iu, kSamples)), sv = Params(dv, std::vector<int>(iv, kSamples));
+  if (!Points(s, du, dv, su, sv, sample)) return false;
+  const size_t nsv = sv.size();
+  const std::vector<int> cu =
+      Counts(iu, nsv, [&](size_t r, size_t k) -> const gp_Pnt& { return sample[k * nsv + r]; }, deflection);
+  const std::vector<int> cv =
+      Counts(iv, su.size(), [&](size_t r, size_t k) -> const gp_Pnt& { return sample[r * nsv + k]; }, deflection);
+  std::vector<double> tu = Params(du, cu), tv = Params(dv, cv);
+  if (tu.size() * tv.size() > kMostNodes) return false;
+  std::vector<gp_Pnt> pts;
+  if (!Points(s, du, dv, tu, tv, pts)) return false;
+  Thin(tu, tv, us, vs, 0.5 * deflection, pts);
+  const size_t nu = tu.size(), nv = tv.size();
+
+  // One node for a closed direction's two ends and for a collapsed side.
+  std::vector<int> node(nu * nv);
+  std::iota(node.begin(), node.end(), 0);
+  auto id = [&](size_t i, size_t j) { return i * nv + j; };
+  if (s->IsUClosed())
+    for (size_t j = 0; j < nv; j++) node[id(nu - 1, j)] = node[id(0, j)];
+  if (s->IsVClosed())
+    for (size_t i = 0; i < nu; i++) node[id(i, nv - 1)] = node[id(i, 0)];
+  const double tol = Precision::Confusion();
+  auto collapse = [&](size_t n, const std::function<size_t(size_t)>& at) {
+    for (size_t k = 1; k < n; k++)
+      if (pts[at(k)].Distance(pts[at(0)]) > tol) return;
+    for (size_t k = 1; k < n; k++) node[at(k)] = node[at(0)];
+  };
+  collapse(nu, [&](size_t i) { return id(i, 0); });
+  collapse(nu, [&](size_t i) { return id(i, nv - 1); });
+  collapse(nv, [&](size_t j) { return id(0, j); });
+  collapse(nv, [&](size_t j) { return id(nu - 1, j); });
+  for (size_t k = 0; k < node.size(); k++) node[k] = node[node[k]];
+
+  // The grid index of each cut.
+  auto index_of = [](const std::vector<double>& t, const std::vector<double>& cuts) {
+    std::vector<size_t> at;
+    for (double c : cuts)
+      at.push_back((size_t)(std::min_element(t.begin(), t.end(),
+                                             [c](double a, double b) { return std::abs(a - c) < std::abs(b - c); }) -
+                            t.begin()));
+    return at;
+  };
+  const std::vector<size_t> ui = index_of(tu, us), vi = index_of(tv, vs);
+
+  std::vector<Handle(Poly_Triangulation)> made(cells.size());
+  for (size_t ci = 0; ci + 1 < us.size(); ci++)
+    for (size_t cj = 0; cj + 1 < vs.size(); cj++) {
+      const size_t cell = ci * (vs.size() - 1) + cj;
+      const size_t i0 = ui[ci], i1 = ui[ci + 1], j0 = vi[cj], j1 = vi[cj + 1];
+      if (i1 <= i0 || j1 <= j0) return false;
+      std::vector<std::array<int, 3>> tris;
+      bool done = false;
+      if (flat[cell]) {
+        // The boundary, counter-clockwise in the parameters, once round.
+        std::vector<int> loop;
+        auto add = [&](size_t i, size_t j) {
+          const int n = node[id(i, j)];
+          if (loop.empty() || loop.back() != n) loop.push_back(n);
+        };
+        for (size_t i = i0; i < i1; i++) add(i, j0);
+        for (size_t j = j0; j < j1; j++) add(i1, j);
+        for (size_t i = i1; i > i0; i--) add(i, j1);
+        for (size_t j = j1; j > j0; j--) add(i0, j);
+        while (loop.size() > 1 && loop.back() == loop.front()) loop.pop_back();
+        // A side that runs out and back (a closed direction's seam up to a
+        // collapsed side) is no part of the outline.
+        for (bool again = true; again && loop.size() >= 3;) {
+          again = false;
+          for (size_t k = 0; k < loop.size() && loop.size() >= 3; k++) {
+            const size_t n = loop.size(), b = (k + 1) % n, c = (k + 2) % n;
+            if (loop[k] != loop[c]) continue;
+            // a, b, a: b and the second a go.
+            const size_t hi = std::max(b, c), lo = std::min(b, c);
+            loop.erase(loop.begin() + hi);
+            loop.erase(loop.begin() + lo);
+            again = true;
+            break;
+          }
+        }
+        gp_XYZ newell(0, 0, 0);
+        for (size_t k = 0; k < loop.size(); k++)
+          newell += pts[loop[k]].XYZ().Crossed(pts[loop[(k + 1) % loop.size()]].XYZ());
+        done = loop.size() >= 3 && newell.Modulus() > gp::Resolution() &&
+               EarCut(pts, loop, gp_Dir(newell), tris);
+        if (!done) tris.clear();
+      }
+      if (!done)
+        for (size_t i = i0; i < i1; i++)
+          for (size_t j = j0; j < j1; j++) {
+            const int a = node[id(i, j)], b = node[id(i + 1, j)], c = node[id(i + 1, j + 1)], d = node[id(i, j + 1)];
+            if (pts[a].SquareDistance(pts[c]) <= pts[b].SquareDistance(pts[d])) {
+              tris.push_back({a, b, c});
+              tris.push_back({a, c, d});
+            } else {
+              tris.push_back({a, b, d});
+              tris.push_back({b, c, d});
+            }
+          }
+      // Only the nodes the cell's triangles use, numbered from 1.
+      std::vector<int> local;
+      std::vector<std::array<int, 3>> kept;
+      std::unordered_map<int, int> number;
+      for (const auto& t : tris) {
+        if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) continue;
+        std::array<int, 3> k{};
+        for (int q = 0; q < 3; q++) {
+          auto it = number.find(t[q]);
+          if (it == number.end()) {
+            it = number.emplace(t[q], (int)local.size() + 1).first;
+            local.push_back(t[q]);
+          }
+          k[q] = it->second;
+        }
+        kept.push_back(k);
+      }
+      if (kept.empty()) return false;
+      Handle(Poly_Triangulation) tri = new Poly_Triangulation((int)local.size(), (int)kept.size(), false);
+      for (size_t k = 0; k < local.size(); k++) tri->SetNode((int)k + 1, pts[local[k]]);
+      for (size_t k = 0; k < kept.size(); k++) tri->SetTriangle((int)k + 1, Poly_Triangle(kept[k][0], kept[k][1], kept[k][2]));
+      tri->Deflection(deflection);
+      made[cell] = tri;
+    }
+  BRep_Builder bb;
+  for (size_t k = 0; k < cells.size(); k++) bb.UpdateFace(cells[k], made[k]);
+  return true;
+}
+
+}  // namespace occt_bridge
