@@ -279,19 +279,42 @@ bool RowsMeet(const Net& a, const Net& b, double tol, double* scale) {
   return true;
 }
 
-// Mean length of the surface along v: polylines through 17 points of each
-// of 8 v-curves spread over u.
+// Mean length of the surface along v: polylines through 9 points of each
+// of 4 v-curves spread over u, evaluated on the net (each v-curve's
+// homogeneous points combined once from the rows about it).
 double LengthAlongV(const Net& n) {
-  ON_NurbsSurface s;
-  if (!gnet::ToSurface(n, s)) return 0.0;
-  const ON_Interval du = s.Domain(0), dv = s.Domain(1);
+  const int o0 = n.order[0], o1 = n.order[1], c0 = n.count[0], c1 = n.count[1];
+  if (o0 < 2 || o1 < 2 || o0 > onx::kMaxOrder || o1 > onx::kMaxOrder || c0 < o0 || c1 < o1) return 0.0;
+  if ((int)n.knot[0].size() != o0 + c0 - 2 || (int)n.knot[1].size() != o1 + c1 - 2) return 0.0;
+  if (n.cv.size() != (size_t)c0 * c1) return 0.0;
+  const double* ku = n.knot[0].data();
+  const double* kv = n.knot[1].data();
+  const ON_Interval du(ku[o0 - 2], ku[c0 - 1]), dv(kv[o1 - 2], kv[c1 - 1]);
   const int nu = 4, nv = 8;
+  std::vector<double> curve((size_t)c1 * 4);
+  double basis[onx::kMaxOrder];
   double sum = 0;
   for (int i = 0; i < nu; i++) {
     const double u = du.ParameterAt((i + 0.5) / nu);
-    ON_3dPoint prev = s.PointAt(u, dv[0]);
+    const int span = onx::FindSpan(o0, c0, ku, u);
+    onx::BasisDers(o0, ku, span, u, 0, basis);
+    const int first = span - o0 + 2;
+    for (int j = 0; j < c1; j++) {
+      double* h = &curve[(size_t)j * 4];
+      h[0] = h[1] = h[2] = h[3] = 0.0;
+      for (int a = 0; a < o0; a++) {
+        const HPoint& p = n.At(first + a, j);
+        for (int c = 0; c < 4; c++) h[c] += basis[a] * p[c];
+      }
+    }
+    auto at = [&](double v) {
+      HPoint h{};
+      onx::EvalCurveRaw(4, o1, c1, 4, kv, curve.data(), v, 0, 0, h.data());
+      return gnet::Euclid(h);
+    };
+    ON_3dPoint prev = at(dv[0]);
     for (int j = 1; j <= nv; j++) {
-      const ON_3dPoint p = s.PointAt(u, dv.ParameterAt((double)j / nv));
+      const ON_3dPoint p = at(dv.ParameterAt((double)j / nv));
       sum += p.DistanceTo(prev);
       prev = p;
     }
