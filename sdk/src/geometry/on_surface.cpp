@@ -288,6 +288,16 @@ struct SampleGrid {
   std::vector<ON_3dPoint> pts;  // unset where the surface does not evaluate
   int per[2] = {1, 1};
   std::vector<ON_BoundingBox> hulls;  // per span pair (u-major); empty: no bound
+  // Per span pair, a box turned to the span's own directions (across its u
+  // side, across its v side and their normal) holding its control points:
+  // the bounds of their projections on each direction. On a sloping span it
+  // is far tighter than the axis box. `valid` false: no frame.
+  struct SpanFrame {
+    double axis[3][3];
+    double lo[3], hi[3];
+    bool valid = false;
+  };
+  std::vector<SpanFrame> frames;
   int spans[2] = {0, 0};
   // Coarse index over the span hulls: each node a rectangle of spans and the
   // box of their hulls, children after their parent (a leaf holds one span).
@@ -384,6 +394,36 @@ int BuildSpanTree(SampleGrid& g, int a0, int a1, int b0, int b1) {
   return at;
 }
 
+void MakeSpanPoly(const ON_NurbsSurface& ns, SampleGrid& g, int a, int b);
+
+// The Bezier net (order0 x order1 points, u major) of span (a, b) from its
+// polynomial: b_ij = sum over k <= i, l <= j of C(i,k)/C(p,k) C(j,l)/C(q,l) c_kl.
+void BezierNet(const SampleGrid& g, int a, int b, int o0, int o1, std::vector<ON_3dPoint>& net) {
+  const double* C = &g.poly[((size_t)a * g.spans[1] + b) * o0 * o1 * 3];
+  auto binom = [](int n, int k) {
+    double r = 1.0;
+    for (int i = 1; i <= k; i++) r = r * (n - k + i) / i;
+    return r;
+  };
+  double wu[kPolyOrder][kPolyOrder], wv[kPolyOrder][kPolyOrder];  // [i][k]: C(i,k)/C(p,k)
+  for (int i = 0; i < o0; i++)
+    for (int k = 0; k <= i; k++) wu[i][k] = binom(i, k) / binom(o0 - 1, k);
+  for (int j = 0; j < o1; j++)
+    for (int l = 0; l <= j; l++) wv[j][l] = binom(j, l) / binom(o1 - 1, l);
+  net.assign((size_t)o0 * o1, ON_3dPoint(0, 0, 0));
+  for (int i = 0; i < o0; i++)
+    for (int j = 0; j < o1; j++) {
+      double x = 0, y = 0, z = 0;
+      for (int k = 0; k <= i; k++)
+        for (int l = 0; l <= j; l++) {
+          const double w = wu[i][k] * wv[j][l];
+          const double* c = C + (k * o1 + l) * 3;
+          x += w * c[0], y += w * c[1], z += w * c[2];
+        }
+      net[(size_t)i * o1 + j] = ON_3dPoint(x, y, z);
+    }
+}
+
 void FillGrid(const ON_Surface& srf, const ON_Interval& d0, const ON_Interval& d1, SampleGrid& g) {
   g.per[0] = std::max(4, srf.Degree(0) + 2);
   g.per[1] = std::max(4, srf.Degree(1) + 2);
@@ -415,26 +455,70 @@ void FillGrid(const ON_Surface& srf, const ON_Interval& d0, const ON_Interval& d
       first[d].push_back(std::max(0, i - ord + 2));
     }
   }
-  g.hulls.assign((size_t)g.spans[0] * g.spans[1], ON_BoundingBox());
-  for (int a = 0; a < g.spans[0]; a++)
-    for (int b = 0; b < g.spans[1]; b++) {
-      ON_BoundingBox& h = g.hulls[(size_t)a * g.spans[1] + b];
-      bool any = false;
-      for (int i = first[0][a]; i < std::min(first[0][a] + ns->m_order[0], ns->m_cv_count[0]); i++)
-        for (int j = first[1][b]; j < std::min(first[1][b] + ns->m_order[1], ns->m_cv_count[1]); j++) {
-          ON_3dPoint c;
-          ns->GetCV(i, j, c);
-          h.Set(c, any);
-          any = true;
-        }
-    }
-  BuildSpanTree(g, 0, g.spans[0], 0, g.spans[1]);
-  if (ns->m_order[0] <= kPolyOrder && ns->m_order[1] <= kPolyOrder) {
+  const bool poly = ns->m_order[0] <= kPolyOrder && ns->m_order[1] <= kPolyOrder;
+  if (poly) {
     g.breaks[0] = b0;
     g.breaks[1] = b1;
     g.poly.assign((size_t)g.spans[0] * g.spans[1] * ns->m_order[0] * ns->m_order[1] * 3, 0.0);
     g.poly_made.assign((size_t)g.spans[0] * g.spans[1], 0);
   }
+  g.hulls.assign((size_t)g.spans[0] * g.spans[1], ON_BoundingBox());
+  g.frames.assign(g.hulls.size(), SampleGrid::SpanFrame());
+  std::vector<ON_3dPoint> net;
+  for (int a = 0; a < g.spans[0]; a++)
+    for (int b = 0; b < g.spans[1]; b++) {
+      // The span's own Bezier net when it has a polynomial (it hugs the
+      // span; the control points of a cubic span reach three spans wide),
+      // else its control points.
+      int rows = 0, cols = 0;
+      if (poly) {
+        MakeSpanPoly(*ns, g, a, b);
+        BezierNet(g, a, b, ns->m_order[0], ns->m_order[1], net);
+        rows = ns->m_order[0], cols = ns->m_order[1];
+      } else {
+        const int i0 = first[0][a], i1 = std::min(first[0][a] + ns->m_order[0], ns->m_cv_count[0]);
+        const int j0 = first[1][b], j1 = std::min(first[1][b] + ns->m_order[1], ns->m_cv_count[1]);
+        rows = i1 - i0, cols = j1 - j0;
+        net.resize((size_t)std::max(0, rows * cols));
+        for (int i = i0; i < i1; i++)
+          for (int j = j0; j < j1; j++) ns->GetCV(i, j, net[(size_t)(i - i0) * cols + (j - j0)]);
+      }
+      if (rows < 1 || cols < 1) continue;
+      ON_BoundingBox& h = g.hulls[(size_t)a * g.spans[1] + b];
+      bool any = false;
+      for (const ON_3dPoint& c : net) {
+        h.Set(c, any);
+        any = true;
+      }
+      // A box turned to the net's corners: along u, then the normal.
+      const ON_3dPoint &c00 = net[0], &c10 = net[(size_t)(rows - 1) * cols], &c01 = net[(size_t)cols - 1],
+                       &c11 = net[(size_t)rows * cols - 1];
+      ON_3dVector du = (c10 - c00) + (c11 - c01), dv = (c01 - c00) + (c11 - c10);
+      ON_3dVector n = ON_CrossProduct(du, dv);
+      if (!du.Unitize() || !n.Unitize()) continue;
+      const ON_3dVector dw = ON_CrossProduct(n, du);
+      SampleGrid::SpanFrame& f = g.frames[(size_t)a * g.spans[1] + b];
+      const ON_3dVector axes[3] = {du, dw, n};
+      for (int k = 0; k < 3; k++) {
+        f.axis[k][0] = axes[k].x, f.axis[k][1] = axes[k].y, f.axis[k][2] = axes[k].z;
+        f.lo[k] = INFINITY, f.hi[k] = -INFINITY;
+      }
+      for (const ON_3dPoint& c : net)
+        for (int k = 0; k < 3; k++) {
+          const double x = f.axis[k][0] * c.x + f.axis[k][1] * c.y + f.axis[k][2] * c.z;
+          f.lo[k] = std::min(f.lo[k], x);
+          f.hi[k] = std::max(f.hi[k], x);
+        }
+      // Rounding in the net and the projections: both boxes grow by a few
+      // units of the largest coordinate.
+      const double pad = 1e-13 * std::max({1.0, std::fabs(h.m_min.x), std::fabs(h.m_min.y), std::fabs(h.m_min.z),
+                                          std::fabs(h.m_max.x), std::fabs(h.m_max.y), std::fabs(h.m_max.z)});
+      for (int k = 0; k < 3; k++) f.lo[k] -= pad, f.hi[k] += pad;
+      h.m_min -= ON_3dVector(pad, pad, pad);
+      h.m_max += ON_3dVector(pad, pad, pad);
+      f.valid = std::isfinite(f.lo[0] + f.lo[1] + f.lo[2] + f.hi[0] + f.hi[1] + f.hi[2]);
+    }
+  BuildSpanTree(g, 0, g.spans[0], 0, g.spans[1]);
 }
 
 // The polynomial of span (a, b) of a grid with span breaks: each direction's
@@ -595,6 +679,18 @@ double BoxDistance2(const ON_BoundingBox& b, const ON_3dPoint& p) {
   return d2;
 }
 
+// Squared distance from p to a span's turned box (0 without one).
+double FrameDistance2(const SampleGrid::SpanFrame& f, const ON_3dPoint& p) {
+  if (!f.valid) return 0.0;
+  double d2 = 0.0;
+  for (int k = 0; k < 3; k++) {
+    const double x = f.axis[k][0] * p.x + f.axis[k][1] * p.y + f.axis[k][2] * p.z;
+    const double e = std::max({f.lo[k] - x, 0.0, x - f.hi[k]});
+    d2 += e * e;
+  }
+  return d2;
+}
+
 }  // namespace
 
 ON_ClosestPointRun::ON_ClosestPointRun(const ON_Surface& surface) {
@@ -703,7 +799,9 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& P, double* s, double* t, doub
       w.stack.pop_back();
       if (BoxDistance2(node.box, P) > bound) continue;
       if (node.second < 0) {
-        w.near_spans.push_back(node.a0 * grid.spans[1] + node.b0);
+        const int span = node.a0 * grid.spans[1] + node.b0;
+        if (!grid.frames.empty() && FrameDistance2(grid.frames[(size_t)span], P) > bound) continue;
+        w.near_spans.push_back(span);
       } else {
         w.stack.push_back(node.second);
         w.stack.push_back(at + 1);
