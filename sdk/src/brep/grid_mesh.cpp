@@ -28,8 +28,8 @@ constexpr int kSamples = 4;
 constexpr int kMostPerInterval = 1024;
 constexpr size_t kMostNodes = size_t(4) << 20;
 
-// The parameters of one direction: the range's knots and cuts, each
-// interval between them cut into `counts[k]` equal parts.
+// One direction of the surface: its degree, its knot sequence and the
+// breaks of the grid's range (the cuts and the knots between them).
 struct Direction {
   int degree = 0;
   TColStd_Array1OfReal flat;  // knot sequence with repeats
@@ -52,6 +52,8 @@ Direction DirectionOf(const Handle(Geom_BSplineSurface)& s, bool u, const std::v
   return d;
 }
 
+// The grid's parameters: each interval between breaks cut into `counts[k]`
+// equal parts.
 std::vector<double> Params(const Direction& d, const std::vector<int>& counts) {
   std::vector<double> t{d.breaks.front()};
   for (size_t k = 0; k + 1 < d.breaks.size(); k++) {
@@ -168,9 +170,13 @@ bool EarCut(const std::vector<gp_Pnt>& pts, const std::vector<int>& loop, const 
   double span = 0;
   for (const gp_XY& q : p) span = std::max(span, q.Modulus());
   const double eps = 1e-14 * span * span;
+  // The search for the next ear goes on from the last one: a convex loop
+  // gives one at every step.
+  size_t i = 0;
   while (idx.size() > 3) {
     bool cut = false;
-    for (size_t i = 0; i < idx.size() && !cut; i++) {
+    for (size_t tried = 0; tried < idx.size() && !cut; tried++, i++) {
+      i %= idx.size();
       const int a = idx[(i + idx.size() - 1) % idx.size()], b = idx[i], c = idx[(i + 1) % idx.size()];
       if (cross(a, b, c) <= eps) continue;
       bool empty = true;
@@ -185,6 +191,7 @@ bool EarCut(const std::vector<gp_Pnt>& pts, const std::vector<int>& loop, const 
       tris.push_back({loop[a], loop[b], loop[c]});
       idx.erase(idx.begin() + i);
       cut = true;
+      break;
     }
     if (!cut) return false;
   }
