@@ -377,6 +377,8 @@ TEST(BrepClosestPoint, ClassifiesFaceEdgeAndVertex) {
       {"beyond the top rim", 1, {0, -8, 13}, E, {0, -5, 10}},
       {"beyond the rim at the seam", 1, {8, 0, 13}, V, {5, 0, 10}},
       {"above the cap", 1, {1, 1, 14}, F, {1, 1, 10}},
+      // Over the corner of the cap's plane, outside its trimming circle.
+      {"above the cap outside its rim", 1, {4.5, 4.5, 12}, E, {2.5 * std::sqrt(2.0), 2.5 * std::sqrt(2.0), 10}},
       {"above the sphere's pole", 2, {0, 0, 9}, F, {0, 0, 5}},
       {"beside the sphere's seam", 2, {7, 0, 1}, F, {5 * 7 / std::sqrt(50.0), 0, 5 / std::sqrt(50.0)}},
   };
