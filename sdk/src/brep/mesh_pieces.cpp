@@ -1,6 +1,7 @@
 #include "brep/mesh_pieces.h"
 
 #include "brep/grid_mesh.h"
+#include "brep/shape_checks.h"
 
 #include <BRepBuilderAPI_Copy.hxx>
 #include <Bnd_Box.hxx>
@@ -299,17 +300,10 @@ bool AllMeshed(const std::vector<std::vector<TopoDS_Face>>& faces) {
 bool WholeSurfacePieces(const TopTools_IndexedMapOfShape& map, bool rounds, MeshPieces& p) {
   if (map.Extent() != 1) return false;
   const TopoDS_Face& f = TopoDS::Face(map(1));
-  if (!IsMerged(f)) return false;
-  int wires = 0;
-  for (TopoDS_Iterator w(f, false, false); w.More(); w.Next()) wires++;
-  if (wires != 1) return false;
+  if (!IsMerged(f) || !IsWholeSurfaceFace(f)) return false;
   const Handle(Geom_BSplineSurface) s = Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(f));
-  double su0 = 0, su1 = 0, sv0 = 0, sv1 = 0, u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  double su0 = 0, su1 = 0, sv0 = 0, sv1 = 0;
   s->Bounds(su0, su1, sv0, sv1);
-  BRepTools::UVBounds(f, u0, u1, v0, v1);
-  const double eu = 1e-9 * (su1 - su0), ev = 1e-9 * (sv1 - sv0);
-  if (std::abs(u0 - su0) > eu || std::abs(u1 - su1) > eu || std::abs(v0 - sv0) > ev || std::abs(v1 - sv1) > ev)
-    return false;
   Handle(JointSplit) split = new JointSplit(rounds);
   split->SetCriterion(GeomAbs_C2);
   split->SetTolerance(Precision::Confusion());

@@ -30,11 +30,7 @@
 #include <Extrema_ExtPS.hxx>
 #include <Extrema_POnCurv.hxx>
 #include <Extrema_POnSurf.hxx>
-#include <Geom2d_BezierCurve.hxx>
-#include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
-#include <Geom2d_Line.hxx>
-#include <Geom2d_TrimmedCurve.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <Precision.hxx>
@@ -42,9 +38,9 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
-#include <TopoDS_Iterator.hxx>
 
 #include "brep/occt_bridge.h"
+#include "brep/shape_checks.h"
 
 using namespace occt_bridge;
 
@@ -103,9 +99,8 @@ struct FaceData {
   TopoDS_Face face;
   Bnd_Box box;
   bool ready = false;
-  // Bounded by its surface's own parameter rectangle (one wire whose curves
-  // on the surface lie on the rectangle's sides): every projection inside
-  // that rectangle is on the face, unclassified.
+  // Bounded by its surface's own parameter rectangle (IsWholeSurfaceFace):
+  // every projection inside that rectangle is on the face, unclassified.
   bool whole = false;
   std::unique_ptr<BRepAdaptor_Surface> adaptor;
   Extrema_ExtPS ext;
@@ -207,75 +202,12 @@ ON_BrepClosestData& Data(const ON_Brep& b) {
   return *d;
 }
 
-// True when the curve lies on one side of the rectangle [u0, u1] x [v0, v1]:
-// a line along it, or a spline whose control points all lie on it.
-bool OnRectangleSide(const Handle(Geom2d_Curve)& c, double u0, double u1, double v0, double v1) {
-  Handle(Geom2d_Curve) basis = c;
-  while (auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(basis)) basis = trimmed->BasisCurve();
-  std::vector<gp_Pnt2d> pts;
-  if (auto line = Handle(Geom2d_Line)::DownCast(basis)) {
-    const gp_Dir2d dir = line->Direction();
-    if (std::fabs(dir.X()) > 1e-15 && std::fabs(dir.Y()) > 1e-15) return false;
-    pts.push_back(line->Location());
-    pts.push_back(line->Location().Translated(gp_Vec2d(dir)));
-  } else if (auto bs = Handle(Geom2d_BSplineCurve)::DownCast(basis)) {
-    for (int i = 1; i <= bs->NbPoles(); i++) pts.push_back(bs->Pole(i));
-  } else if (auto bz = Handle(Geom2d_BezierCurve)::DownCast(basis)) {
-    for (int i = 1; i <= bz->NbPoles(); i++) pts.push_back(bz->Pole(i));
-  } else {
-    return false;
-  }
-  const double eu = 1e-12 * std::max(1.0, std::fabs(u1 - u0)), ev = 1e-12 * std::max(1.0, std::fabs(v1 - v0));
-  for (double side : {u0, u1}) {
-    bool all = true;
-    for (const gp_Pnt2d& q : pts) all = all && std::fabs(q.X() - side) <= eu;
-    if (all) return true;
-  }
-  for (double side : {v0, v1}) {
-    bool all = true;
-    for (const gp_Pnt2d& q : pts) all = all && std::fabs(q.Y() - side) <= ev;
-    if (all) return true;
-  }
-  return false;
-}
-
-// See FaceData::whole.
-bool IsWholeFace(const TopoDS_Face& face) {
-  TopLoc_Location loc;
-  const Handle(Geom_Surface) s = BRep_Tool::Surface(face, loc);
-  if (s.IsNull()) return false;
-  double su0 = 0, su1 = 0, sv0 = 0, sv1 = 0, u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-  s->Bounds(su0, su1, sv0, sv1);
-  if (!std::isfinite(su0) || !std::isfinite(su1) || !std::isfinite(sv0) || !std::isfinite(sv1)) return false;
-  BRepTools::UVBounds(face, u0, u1, v0, v1);
-  const double eu = 1e-12 * std::max(1.0, su1 - su0), ev = 1e-12 * std::max(1.0, sv1 - sv0);
-  if (std::fabs(u0 - su0) > eu || std::fabs(u1 - su1) > eu || std::fabs(v0 - sv0) > ev || std::fabs(v1 - sv1) > ev)
-    return false;
-  int wires = 0;
-  for (TopoDS_Iterator w(face, false, false); w.More(); w.Next()) {
-    if (w.Value().ShapeType() != TopAbs_WIRE || ++wires > 1) return false;
-    for (TopExp_Explorer x(w.Value(), TopAbs_EDGE); x.More(); x.Next()) {
-      const TopoDS_Edge& e = TopoDS::Edge(x.Current());
-      double f = 0, l = 0;
-      const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(e, face, f, l);
-      if (pc.IsNull() || !OnRectangleSide(pc, su0, su1, sv0, sv1)) return false;
-      // A seam has a second curve on the surface, on the opposite side.
-      if (BRep_Tool::IsClosed(e, face)) {
-        const Handle(Geom2d_Curve) other =
-            BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Reversed()), face, f, l);
-        if (other.IsNull() || !OnRectangleSide(other, su0, su1, sv0, sv1)) return false;
-      }
-    }
-  }
-  return wires == 1;
-}
-
 FaceData& ReadyFace(ON_BrepClosestData& d, int fi) {
   FaceData& f = d.faces[fi];
   if (!f.ready) {
     f.ready = true;
     try {
-      f.whole = IsWholeFace(f.face);
+      f.whole = occt_bridge::IsWholeSurfaceFace(f.face);
     } catch (Standard_Failure&) {
       f.whole = false;
     }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
 class ON_Brep;
@@ -22,6 +23,13 @@ bool ShapeIsSound(const TopoDS_Shape& s, bool needs_faces, std::string* why);
 // surface's face).
 bool BrepIsSound(const ON_Brep& b, std::string* why);
 void NoteSound(const ON_Brep& b);
+
+// True when the face is bounded by its surface's own parameter rectangle:
+// one wire whose curves on the surface (lines, or splines with every control
+// point there) lie on the rectangle's sides, its bounds the rectangle's
+// (within a billionth of its width). Every point of the surface is then on
+// the face.
+bool IsWholeSurfaceFace(const TopoDS_Face& face);
 
 // The engine's binary shape form (doubles bit for bit): write, and read
 // with every stream failure turned into a refusal; a read that runs out of
