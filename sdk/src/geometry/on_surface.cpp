@@ -287,10 +287,12 @@ struct SampleGrid {
   std::vector<double> us, vs;
   std::vector<ON_3dPoint> pts;  // unset where the surface does not evaluate
   int per[2] = {1, 1};
-  std::vector<ON_BoundingBox> hulls;  // per span pair (u-major); empty: no bound
+  // Per span pair (u-major), a box holding the span (its Bezier net, else its
+  // control points); empty: no bound.
+  std::vector<ON_BoundingBox> hulls;
   // Per span pair, a box turned to the span's own directions (across its u
-  // side, across its v side and their normal) holding its control points:
-  // the bounds of their projections on each direction. On a sloping span it
+  // side, across its v side and their normal) holding the points its axis
+  // box holds: the bounds of their projections on each direction. On a sloping span it
   // is far tighter than the axis box. `valid` false: no frame.
   struct SpanFrame {
     double axis[3][3];
@@ -309,12 +311,11 @@ struct SampleGrid {
   std::vector<SpanNode> span_tree;
   bool any_unset = false;  // some sample did not evaluate
   // A polynomial NURBS grid's span breaks, and each span's polynomial in
-  // power form over its local parameters (0 to 1 across the span), made when
-  // a search first evaluates in the span: coefficient (k, l) of t^k s^l at
+  // power form over its local parameters (0 to 1 across the span), made with
+  // the grid: coefficient (k, l) of t^k s^l at
   // ((a * spans[1] + b) * order[0] * order[1] + k * order[1] + l) * 3.
   std::vector<double> breaks[2];
   std::vector<double> poly;
-  std::vector<unsigned char> poly_made;
   bool seeded = false;
   double seed[2] = {0, 0};
   std::uint64_t run_stamp = 0;  // the run that checked this grid against its surface; 0 none
@@ -394,7 +395,43 @@ int BuildSpanTree(SampleGrid& g, int a0, int a1, int b0, int b1) {
   return at;
 }
 
-void MakeSpanPoly(const ON_NurbsSurface& ns, SampleGrid& g, int a, int b);
+// The polynomial of span (a, b) of a grid with span breaks: each direction's
+// basis functions expanded at the span's start (derivative k times h^k / k!
+// is the coefficient of t^k), then combined with the span's control points.
+void MakeSpanPoly(const ON_NurbsSurface& ns, SampleGrid& g, int a, int b) {
+  const int o0 = ns.m_order[0], o1 = ns.m_order[1];
+  double c[2][kPolyOrder * kPolyOrder];  // c[d][i * order + k]
+  int first[2];
+  for (int d = 0; d < 2; d++) {
+    const int ord = ns.m_order[d], at = d ? b : a;
+    const double lo = g.breaks[d][(size_t)at], hi = g.breaks[d][(size_t)at + 1], h = hi - lo;
+    const double* knot = ns.m_knot[d].data();
+    const int s = onx::FindSpan(ord, ns.m_cv_count[d], knot, 0.5 * (lo + hi), 0);
+    double ders[kPolyOrder * kPolyOrder];
+    onx::BasisDers(ord, knot, s, lo, ord - 1, ders);
+    double f = 1.0;
+    for (int k = 0; k < ord; k++) {
+      for (int i = 0; i < ord; i++) c[d][i * ord + k] = ders[k * ord + i] * f;
+      f *= h / (k + 1);
+    }
+    first[d] = s - ord + 2;
+  }
+  double* out = &g.poly[((size_t)a * g.spans[1] + b) * o0 * o1 * 3];
+  for (int i = 0; i < o0; i++)
+    for (int j = 0; j < o1; j++) {
+      const double* P = ns.CV(first[0] + i, first[1] + j);
+      for (int k = 0; k < o0; k++) {
+        const double cu = c[0][i * o0 + k];
+        for (int l = 0; l < o1; l++) {
+          const double w = cu * c[1][j * o1 + l];
+          double* o = out + (k * o1 + l) * 3;
+          o[0] += w * P[0];
+          o[1] += w * P[1];
+          o[2] += w * P[2];
+        }
+      }
+    }
+}
 
 // The Bezier net (order0 x order1 points, u major) of span (a, b) from its
 // polynomial: b_ij = sum over k <= i, l <= j of C(i,k)/C(p,k) C(j,l)/C(q,l) c_kl.
@@ -438,7 +475,7 @@ void FillGrid(const ON_Surface& srf, const ON_Interval& d0, const ON_Interval& d
       if (srf.Evaluate(g.us[i], g.vs[j], 0, p, nullptr, nullptr)) g.pts[i * nv + j] = p;
       else g.any_unset = true;
     }
-  // Control hulls of the spans of a polynomial NURBS surface.
+  // Bounds of the spans of a polynomial NURBS surface.
   const ON_NurbsSurface* ns = dynamic_cast<const ON_NurbsSurface*>(&srf);
   if (!ns || ns->m_is_rat || ns->m_dim != 3 || b0.size() < 2 || b1.size() < 2) return;
   g.spans[0] = (int)b0.size() - 1;
@@ -460,7 +497,6 @@ void FillGrid(const ON_Surface& srf, const ON_Interval& d0, const ON_Interval& d
     g.breaks[0] = b0;
     g.breaks[1] = b1;
     g.poly.assign((size_t)g.spans[0] * g.spans[1] * ns->m_order[0] * ns->m_order[1] * 3, 0.0);
-    g.poly_made.assign((size_t)g.spans[0] * g.spans[1], 0);
   }
   g.hulls.assign((size_t)g.spans[0] * g.spans[1], ON_BoundingBox());
   g.frames.assign(g.hulls.size(), SampleGrid::SpanFrame());
@@ -521,54 +557,14 @@ void FillGrid(const ON_Surface& srf, const ON_Interval& d0, const ON_Interval& d
   BuildSpanTree(g, 0, g.spans[0], 0, g.spans[1]);
 }
 
-// The polynomial of span (a, b) of a grid with span breaks: each direction's
-// basis functions expanded at the span's start (derivative k times h^k / k!
-// is the coefficient of t^k), then combined with the span's control points.
-void MakeSpanPoly(const ON_NurbsSurface& ns, SampleGrid& g, int a, int b) {
-  const int o0 = ns.m_order[0], o1 = ns.m_order[1];
-  double c[2][kPolyOrder * kPolyOrder];  // c[d][i * order + k]
-  int first[2];
-  for (int d = 0; d < 2; d++) {
-    const int ord = ns.m_order[d], at = d ? b : a;
-    const double lo = g.breaks[d][(size_t)at], hi = g.breaks[d][(size_t)at + 1], h = hi - lo;
-    const double* knot = ns.m_knot[d].data();
-    const int s = onx::FindSpan(ord, ns.m_cv_count[d], knot, 0.5 * (lo + hi), 0);
-    double ders[kPolyOrder * kPolyOrder];
-    onx::BasisDers(ord, knot, s, lo, ord - 1, ders);
-    double f = 1.0;
-    for (int k = 0; k < ord; k++) {
-      for (int i = 0; i < ord; i++) c[d][i * ord + k] = ders[k * ord + i] * f;
-      f *= h / (k + 1);
-    }
-    first[d] = s - ord + 2;
-  }
-  double* out = &g.poly[((size_t)a * g.spans[1] + b) * o0 * o1 * 3];
-  for (int i = 0; i < o0; i++)
-    for (int j = 0; j < o1; j++) {
-      const double* P = ns.CV(first[0] + i, first[1] + j);
-      for (int k = 0; k < o0; k++) {
-        const double cu = c[0][i * o0 + k];
-        for (int l = 0; l < o1; l++) {
-          const double w = cu * c[1][j * o1 + l];
-          double* o = out + (k * o1 + l) * 3;
-          o[0] += w * P[0];
-          o[1] += w * P[1];
-          o[2] += w * P[2];
-        }
-      }
-    }
-  g.poly_made[(size_t)a * g.spans[1] + b] = 1;
-}
-
 // Point (and with nd 2 its first and second partials) of a grid's surface by
 // its span polynomials, inside the grid's box. False when the grid has none.
-bool SpanEval(const ON_NurbsSurface& ns, SampleGrid& g, double u, double v, int nd, ON_3dPoint& p, ON_3dVector* d) {
+bool SpanEval(const ON_NurbsSurface& ns, const SampleGrid& g, double u, double v, int nd, ON_3dPoint& p, ON_3dVector* d) {
   if (g.poly.empty()) return false;
   const std::vector<double>& b0 = g.breaks[0];
   const std::vector<double>& b1 = g.breaks[1];
   const int a = (int)(std::upper_bound(b0.begin() + 1, b0.end() - 1, u) - (b0.begin() + 1));
   const int b = (int)(std::upper_bound(b1.begin() + 1, b1.end() - 1, v) - (b1.begin() + 1));
-  if (!g.poly_made[(size_t)a * g.spans[1] + b]) MakeSpanPoly(ns, g, a, b);
   const int o0 = ns.m_order[0], o1 = ns.m_order[1];
   const double hu = b0[(size_t)a + 1] - b0[(size_t)a], hv = b1[(size_t)b + 1] - b1[(size_t)b];
   const double t = (u - b0[(size_t)a]) / hu, s = (v - b1[(size_t)b]) / hv;
@@ -785,34 +781,33 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& P, double* s, double* t, doub
       bv = v;
     }
   }
-  ClosestThread& w = th;
   // The spans whose hull lies within that distance, found through the index
   // (a node farther than the bound holds no near span).
-  w.near_spans.clear();
+  th.near_spans.clear();
   const bool bounded = std::isfinite(best) && !grid.span_tree.empty();
   if (bounded) {
     const double bound = best * (1.0 + 1e-9) + 1e-300;
-    w.stack.assign(1, 0);
-    while (!w.stack.empty()) {
-      const int at = w.stack.back();
+    th.stack.assign(1, 0);
+    while (!th.stack.empty()) {
+      const int at = th.stack.back();
       const SampleGrid::SpanNode& node = grid.span_tree[(size_t)at];
-      w.stack.pop_back();
+      th.stack.pop_back();
       if (BoxDistance2(node.box, P) > bound) continue;
       if (node.second < 0) {
         const int span = node.a0 * grid.spans[1] + node.b0;
         if (!grid.frames.empty() && FrameDistance2(grid.frames[(size_t)span], P) > bound) continue;
-        w.near_spans.push_back(span);
+        th.near_spans.push_back(span);
       } else {
-        w.stack.push_back(node.second);
-        w.stack.push_back(at + 1);
+        th.stack.push_back(node.second);
+        th.stack.push_back(at + 1);
       }
     }
   }
   // Sample distances, only on near spans when bounded.
-  std::vector<double>& dist = w.dist;
+  std::vector<double>& dist = th.dist;
   if (dist.size() < nu * nv) dist.assign(nu * nv, INFINITY);
-  if (w.touched.size() < nu * nv) w.touched.resize(nu * nv);
-  ClosestThread::Cell* const touched = w.touched.data();
+  if (th.touched.size() < nu * nv) th.touched.resize(nu * nv);
+  ClosestThread::Cell* const touched = th.touched.data();
   size_t touched_count = 0;
   auto sample = [&](size_t i, size_t j) {
     const size_t k = i * nv + j;
@@ -827,7 +822,7 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& P, double* s, double* t, doub
     for (size_t i = 0; i < nu; i++)
       for (size_t j = 0; j < nv; j++) sample(i, j);
   } else {
-    for (int span : w.near_spans) {
+    for (int span : th.near_spans) {
       const size_t a = (size_t)(span / grid.spans[1]), b = (size_t)(span % grid.spans[1]);
       const size_t i1 = std::min(nu - 1, (a + 1) * grid.per[0]);
       const size_t j1 = std::min(nv - 1, (b + 1) * grid.per[1]);
@@ -836,7 +831,7 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& P, double* s, double* t, doub
     }
   }
   // Local minima of the samples, best first.
-  std::vector<std::pair<double, size_t>>& starts = w.starts;
+  std::vector<std::pair<double, size_t>>& starts = th.starts;
   starts.clear();
   for (size_t n = 0; n < touched_count; n++) {
     const size_t i = touched[n].i, j = touched[n].j;
