@@ -79,36 +79,47 @@ void Basis(const Direction& d, const std::vector<double>& ts, std::vector<int>& 
   }
 }
 
+// The surface's poles times their weights, and the weights, u major.
+struct Homogeneous {
+  int nu = 0, nv = 0;
+  std::vector<std::array<double, 4>> h;
+};
+
+Homogeneous HomogeneousOf(const Handle(Geom_BSplineSurface)& s) {
+  Homogeneous n;
+  n.nu = s->NbUPoles(), n.nv = s->NbVPoles();
+  n.h.resize((size_t)n.nu * n.nv);
+  const TColgp_Array2OfPnt& poles = s->Poles();
+  const TColStd_Array2OfReal* weights = s->Weights();
+  for (int a = 0; a < n.nu; a++)
+    for (int b = 0; b < n.nv; b++) {
+      const gp_Pnt& p = poles(poles.LowerRow() + a, poles.LowerCol() + b);
+      const double w = weights ? (*weights)(weights->LowerRow() + a, weights->LowerCol() + b) : 1.0;
+      n.h[(size_t)a * n.nv + b] = {w * p.X(), w * p.Y(), w * p.Z(), w};
+    }
+  return n;
+}
+
 // Points of the surface at every pair of parameters, u major.
-bool Points(const Handle(Geom_BSplineSurface)& s, const Direction& du, const Direction& dv,
-            const std::vector<double>& us, const std::vector<double>& vs, std::vector<gp_Pnt>& out) {
+bool Points(const Homogeneous& net, const Direction& du, const Direction& dv, const std::vector<double>& us,
+            const std::vector<double>& vs, std::vector<gp_Pnt>& out) {
   std::vector<int> fu, fv;
   std::vector<double> bu, bv;
   Basis(du, us, fu, bu);
   Basis(dv, vs, fv, bv);
-  const int ou = du.degree + 1, ov = dv.degree + 1, nu = s->NbUPoles(), nv = s->NbVPoles();
-  // Poles times weights, and the weights.
-  std::vector<std::array<double, 4>> h((size_t)nu * nv);
-  const TColgp_Array2OfPnt& poles = s->Poles();
-  const TColStd_Array2OfReal* weights = s->Weights();
-  for (int a = 0; a < nu; a++)
-    for (int b = 0; b < nv; b++) {
-      const gp_Pnt& p = poles(poles.LowerRow() + a, poles.LowerCol() + b);
-      const double w = weights ? (*weights)(weights->LowerRow() + a, weights->LowerCol() + b) : 1.0;
-      h[(size_t)a * nv + b] = {w * p.X(), w * p.Y(), w * p.Z(), w};
-    }
+  const int ou = du.degree + 1, ov = dv.degree + 1;
   out.resize(us.size() * vs.size());
   for (size_t i = 0; i < us.size(); i++)
     for (size_t j = 0; j < vs.size(); j++) {
       double x = 0, y = 0, z = 0, w = 0;
       for (int a = 0; a < ou; a++) {
         const int pi = fu[i] + a;
-        if (pi < 0 || pi >= nu) return false;
+        if (pi < 0 || pi >= net.nu) return false;
         for (int b = 0; b < ov; b++) {
           const int pj = fv[j] + b;
-          if (pj < 0 || pj >= nv) return false;
+          if (pj < 0 || pj >= net.nv) return false;
           const double c = bu[i * ou + a] * bv[j * ov + b];
-          const std::array<double, 4>& q = h[(size_t)pi * nv + pj];
+          const std::array<double, 4>& q = net.h[(size_t)pi * net.nv + pj];
           x += c * q[0], y += c * q[1], z += c * q[2], w += c * q[3];
         }
       }
@@ -118,6 +129,16 @@ bool Points(const Handle(Geom_BSplineSurface)& s, const Direction& du, const Dir
       out[i * vs.size() + j] = p;
     }
   return true;
+}
+
+// The index in `t` of each cut (the nearest parameter).
+std::vector<size_t> CutIndices(const std::vector<double>& t, const std::vector<double>& cuts) {
+  std::vector<size_t> at;
+  for (double c : cuts)
+    at.push_back((size_t)(std::min_element(t.begin(), t.end(),
+                                           [c](double a, double b) { return std::abs(a - c) < std::abs(b - c); }) -
+                          t.begin()));
+  return at;
 }
 
 // Parts each interval needs, judged on sample lines: `line(r, k)`
@@ -211,10 +232,7 @@ void Thin(std::vector<double>& tu, std::vector<double>& tv, const std::vector<do
   auto keep_along = [&](size_t n, size_t across, const std::vector<double>& t, const std::vector<double>& cuts,
                         const std::function<const gp_Pnt&(size_t line, size_t k)>& at) {
     std::vector<bool> cut(n, false), keep(n, false);
-    for (double c : cuts) {
-      const size_t k = (size_t)(std::lower_bound(t.begin(), t.end(), c - 1e-12 * (t.back() - t.front())) - t.begin());
-      if (k < n) cut[k] = true;
-    }
+    for (size_t k : CutIndices(t, cuts)) cut[k] = true;
     cut.front() = cut.back() = true;
     auto apart = [&](size_t a, size_t b) {
       for (size_t r = 0; r < across; r++)
@@ -247,6 +265,99 @@ void Thin(std::vector<double>& tu, std::vector<double>& tv, const std::vector<do
   pts.swap(kept);
 }
 
+// The grid's points and its nodes: a closed direction's two ends and a
+// collapsed side share one node.
+struct Nodes {
+  const std::vector<gp_Pnt>& pts;
+  size_t nu, nv;
+  std::vector<int> node;
+  int At(size_t i, size_t j) const { return node[i * nv + j]; }
+};
+
+// Triangles of a flat cell (i0..i1 x j0..j1) from its outline alone; false
+// when the outline does not cut into ears.
+bool OutlineTriangles(const Nodes& g, size_t i0, size_t i1, size_t j0, size_t j1,
+                      std::vector<std::array<int, 3>>& tris) {
+  // The boundary, counter-clockwise in the parameters, once round.
+  std::vector<int> loop;
+  auto add = [&](size_t i, size_t j) {
+    const int n = g.At(i, j);
+    if (loop.empty() || loop.back() != n) loop.push_back(n);
+  };
+  for (size_t i = i0; i < i1; i++) add(i, j0);
+  for (size_t j = j0; j < j1; j++) add(i1, j);
+  for (size_t i = i1; i > i0; i--) add(i, j1);
+  for (size_t j = j1; j > j0; j--) add(i0, j);
+  while (loop.size() > 1 && loop.back() == loop.front()) loop.pop_back();
+  // A side that runs out and back (a closed direction's seam up to a
+  // collapsed side) is no part of the outline.
+  for (bool again = true; again && loop.size() >= 3;) {
+    again = false;
+    for (size_t k = 0; k < loop.size() && loop.size() >= 3; k++) {
+      const size_t n = loop.size(), b = (k + 1) % n, c = (k + 2) % n;
+      if (loop[k] != loop[c]) continue;
+      // a, b, a: b and the second a go.
+      const size_t hi = std::max(b, c), lo = std::min(b, c);
+      loop.erase(loop.begin() + hi);
+      loop.erase(loop.begin() + lo);
+      again = true;
+      break;
+    }
+  }
+  if (loop.size() < 3) return false;
+  gp_XYZ newell(0, 0, 0);
+  for (size_t k = 0; k < loop.size(); k++)
+    newell += g.pts[loop[k]].XYZ().Crossed(g.pts[loop[(k + 1) % loop.size()]].XYZ());
+  if (!(newell.Modulus() > gp::Resolution())) return false;
+  std::vector<std::array<int, 3>> cut;
+  if (!EarCut(g.pts, loop, gp_Dir(newell), cut)) return false;
+  tris.insert(tris.end(), cut.begin(), cut.end());
+  return true;
+}
+
+// Two triangles a grid square of the cell, split along its shorter diagonal.
+void GridTriangles(const Nodes& g, size_t i0, size_t i1, size_t j0, size_t j1, std::vector<std::array<int, 3>>& tris) {
+  for (size_t i = i0; i < i1; i++)
+    for (size_t j = j0; j < j1; j++) {
+      const int a = g.At(i, j), b = g.At(i + 1, j), c = g.At(i + 1, j + 1), d = g.At(i, j + 1);
+      if (g.pts[a].SquareDistance(g.pts[c]) <= g.pts[b].SquareDistance(g.pts[d])) {
+        tris.push_back({a, b, c});
+        tris.push_back({a, c, d});
+      } else {
+        tris.push_back({a, b, d});
+        tris.push_back({b, c, d});
+      }
+    }
+}
+
+// The triangulation of the triangles with two corners apart, holding only
+// the nodes they use (numbered from 1); null when none is left.
+Handle(Poly_Triangulation) Triangulation(const std::vector<gp_Pnt>& pts, const std::vector<std::array<int, 3>>& tris,
+                                         double deflection) {
+  std::vector<int> local;
+  std::vector<std::array<int, 3>> kept;
+  std::unordered_map<int, int> number;
+  for (const auto& t : tris) {
+    if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) continue;
+    std::array<int, 3> k{};
+    for (int q = 0; q < 3; q++) {
+      auto it = number.find(t[q]);
+      if (it == number.end()) {
+        it = number.emplace(t[q], (int)local.size() + 1).first;
+        local.push_back(t[q]);
+      }
+      k[q] = it->second;
+    }
+    kept.push_back(k);
+  }
+  if (kept.empty()) return nullptr;
+  Handle(Poly_Triangulation) tri = new Poly_Triangulation((int)local.size(), (int)kept.size(), false);
+  for (size_t k = 0; k < local.size(); k++) tri->SetNode((int)k + 1, pts[local[k]]);
+  for (size_t k = 0; k < kept.size(); k++) tri->SetTriangle((int)k + 1, Poly_Triangle(kept[k][0], kept[k][1], kept[k][2]));
+  tri->Deflection(deflection);
+  return tri;
+}
+
 }  // namespace
 
 bool GridMesh(const Handle(Geom_BSplineSurface)& s, const std::vector<double>& us, const std::vector<double>& vs,
@@ -258,10 +369,11 @@ bool GridMesh(const Handle(Geom_BSplineSurface)& s, const std::vector<double>& u
   const size_t iu = du.breaks.size() - 1, iv = dv.breaks.size() - 1;
   if ((iu * kSamples + 1) * (iv * kSamples + 1) > kMostNodes) return false;
 
+  const Homogeneous net = HomogeneousOf(s);
   // Sample grid: kSamples chords per interval each way.
   std::vector<gp_Pnt> sample;
   const std::vector<double> su = Params(du, std::vector<int>(iu, kSamples)), sv = Params(dv, std::vector<int>(iv, kSamples));
-  if (!Points(s, du, dv, su, sv, sample)) return false;
+  if (!Points(net, du, dv, su, sv, sample)) return false;
   const size_t nsv = sv.size();
   const std::vector<int> cu =
       Counts(iu, nsv, [&](size_t r, size_t k) -> const gp_Pnt& { return sample[k * nsv + r]; }, deflection);
@@ -270,41 +382,31 @@ bool GridMesh(const Handle(Geom_BSplineSurface)& s, const std::vector<double>& u
   std::vector<double> tu = Params(du, cu), tv = Params(dv, cv);
   if (tu.size() * tv.size() > kMostNodes) return false;
   std::vector<gp_Pnt> pts;
-  if (!Points(s, du, dv, tu, tv, pts)) return false;
+  if (!Points(net, du, dv, tu, tv, pts)) return false;
   Thin(tu, tv, us, vs, 0.5 * deflection, pts);
   const size_t nu = tu.size(), nv = tv.size();
 
   // One node for a closed direction's two ends and for a collapsed side.
-  std::vector<int> node(nu * nv);
-  std::iota(node.begin(), node.end(), 0);
+  Nodes g{pts, nu, nv, std::vector<int>(nu * nv)};
+  std::iota(g.node.begin(), g.node.end(), 0);
   auto id = [&](size_t i, size_t j) { return i * nv + j; };
   if (s->IsUClosed())
-    for (size_t j = 0; j < nv; j++) node[id(nu - 1, j)] = node[id(0, j)];
+    for (size_t j = 0; j < nv; j++) g.node[id(nu - 1, j)] = g.node[id(0, j)];
   if (s->IsVClosed())
-    for (size_t i = 0; i < nu; i++) node[id(i, nv - 1)] = node[id(i, 0)];
+    for (size_t i = 0; i < nu; i++) g.node[id(i, nv - 1)] = g.node[id(i, 0)];
   const double tol = Precision::Confusion();
   auto collapse = [&](size_t n, const std::function<size_t(size_t)>& at) {
     for (size_t k = 1; k < n; k++)
       if (pts[at(k)].Distance(pts[at(0)]) > tol) return;
-    for (size_t k = 1; k < n; k++) node[at(k)] = node[at(0)];
+    for (size_t k = 1; k < n; k++) g.node[at(k)] = g.node[at(0)];
   };
   collapse(nu, [&](size_t i) { return id(i, 0); });
   collapse(nu, [&](size_t i) { return id(i, nv - 1); });
   collapse(nv, [&](size_t j) { return id(0, j); });
   collapse(nv, [&](size_t j) { return id(nu - 1, j); });
-  for (size_t k = 0; k < node.size(); k++) node[k] = node[node[k]];
+  for (size_t k = 0; k < g.node.size(); k++) g.node[k] = g.node[g.node[k]];
 
-  // The grid index of each cut.
-  auto index_of = [](const std::vector<double>& t, const std::vector<double>& cuts) {
-    std::vector<size_t> at;
-    for (double c : cuts)
-      at.push_back((size_t)(std::min_element(t.begin(), t.end(),
-                                             [c](double a, double b) { return std::abs(a - c) < std::abs(b - c); }) -
-                            t.begin()));
-    return at;
-  };
-  const std::vector<size_t> ui = index_of(tu, us), vi = index_of(tv, vs);
-
+  const std::vector<size_t> ui = CutIndices(tu, us), vi = CutIndices(tv, vs);
   std::vector<Handle(Poly_Triangulation)> made(cells.size());
   for (size_t ci = 0; ci + 1 < us.size(); ci++)
     for (size_t cj = 0; cj + 1 < vs.size(); cj++) {
@@ -312,76 +414,9 @@ bool GridMesh(const Handle(Geom_BSplineSurface)& s, const std::vector<double>& u
       const size_t i0 = ui[ci], i1 = ui[ci + 1], j0 = vi[cj], j1 = vi[cj + 1];
       if (i1 <= i0 || j1 <= j0) return false;
       std::vector<std::array<int, 3>> tris;
-      bool done = false;
-      if (flat[cell]) {
-        // The boundary, counter-clockwise in the parameters, once round.
-        std::vector<int> loop;
-        auto add = [&](size_t i, size_t j) {
-          const int n = node[id(i, j)];
-          if (loop.empty() || loop.back() != n) loop.push_back(n);
-        };
-        for (size_t i = i0; i < i1; i++) add(i, j0);
-        for (size_t j = j0; j < j1; j++) add(i1, j);
-        for (size_t i = i1; i > i0; i--) add(i, j1);
-        for (size_t j = j1; j > j0; j--) add(i0, j);
-        while (loop.size() > 1 && loop.back() == loop.front()) loop.pop_back();
-        // A side that runs out and back (a closed direction's seam up to a
-        // collapsed side) is no part of the outline.
-        for (bool again = true; again && loop.size() >= 3;) {
-          again = false;
-          for (size_t k = 0; k < loop.size() && loop.size() >= 3; k++) {
-            const size_t n = loop.size(), b = (k + 1) % n, c = (k + 2) % n;
-            if (loop[k] != loop[c]) continue;
-            // a, b, a: b and the second a go.
-            const size_t hi = std::max(b, c), lo = std::min(b, c);
-            loop.erase(loop.begin() + hi);
-            loop.erase(loop.begin() + lo);
-            again = true;
-            break;
-          }
-        }
-        gp_XYZ newell(0, 0, 0);
-        for (size_t k = 0; k < loop.size(); k++)
-          newell += pts[loop[k]].XYZ().Crossed(pts[loop[(k + 1) % loop.size()]].XYZ());
-        done = loop.size() >= 3 && newell.Modulus() > gp::Resolution() &&
-               EarCut(pts, loop, gp_Dir(newell), tris);
-        if (!done) tris.clear();
-      }
-      if (!done)
-        for (size_t i = i0; i < i1; i++)
-          for (size_t j = j0; j < j1; j++) {
-            const int a = node[id(i, j)], b = node[id(i + 1, j)], c = node[id(i + 1, j + 1)], d = node[id(i, j + 1)];
-            if (pts[a].SquareDistance(pts[c]) <= pts[b].SquareDistance(pts[d])) {
-              tris.push_back({a, b, c});
-              tris.push_back({a, c, d});
-            } else {
-              tris.push_back({a, b, d});
-              tris.push_back({b, c, d});
-            }
-          }
-      // Only the nodes the cell's triangles use, numbered from 1.
-      std::vector<int> local;
-      std::vector<std::array<int, 3>> kept;
-      std::unordered_map<int, int> number;
-      for (const auto& t : tris) {
-        if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) continue;
-        std::array<int, 3> k{};
-        for (int q = 0; q < 3; q++) {
-          auto it = number.find(t[q]);
-          if (it == number.end()) {
-            it = number.emplace(t[q], (int)local.size() + 1).first;
-            local.push_back(t[q]);
-          }
-          k[q] = it->second;
-        }
-        kept.push_back(k);
-      }
-      if (kept.empty()) return false;
-      Handle(Poly_Triangulation) tri = new Poly_Triangulation((int)local.size(), (int)kept.size(), false);
-      for (size_t k = 0; k < local.size(); k++) tri->SetNode((int)k + 1, pts[local[k]]);
-      for (size_t k = 0; k < kept.size(); k++) tri->SetTriangle((int)k + 1, Poly_Triangle(kept[k][0], kept[k][1], kept[k][2]));
-      tri->Deflection(deflection);
-      made[cell] = tri;
+      if (!flat[cell] || !OutlineTriangles(g, i0, i1, j0, j1, tris)) GridTriangles(g, i0, i1, j0, j1, tris);
+      made[cell] = Triangulation(pts, tris, deflection);
+      if (made[cell].IsNull()) return false;
     }
   BRep_Builder bb;
   for (size_t k = 0; k < cells.size(); k++) bb.UpdateFace(cells[k], made[k]);
