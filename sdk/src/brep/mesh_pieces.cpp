@@ -92,10 +92,12 @@ class JointSplit : public ShapeUpgrade_SplitSurfaceContinuity {
   explicit JointSplit(bool rounds) : m_rounds(rounds) {}
   void Compute(const Standard_Boolean segment) override {
     const Handle(Geom_BSplineSurface) s = Handle(Geom_BSplineSurface)::DownCast(mySurface);
-    if (SplitsAlong(s, true) || SplitsAlong(s, false)) ShapeUpgrade_SplitSurfaceContinuity::Compute(segment);
+    // (Whether a direction is closed is found by building its end curves.)
+    const bool along_u = SplitsAlong(s, true), along_v = SplitsAlong(s, false);
+    if (along_u || along_v) ShapeUpgrade_SplitSurfaceContinuity::Compute(segment);
     for (bool u : {true, false}) {
       Handle(TColStd_HSequenceOfReal)& values = u ? myUSplitValues : myVSplitValues;
-      if (!SplitsAlong(s, u)) {
+      if (!(u ? along_u : along_v)) {
         Ends(values);
         continue;
       }
@@ -295,12 +297,13 @@ bool AllMeshed(const std::vector<std::vector<TopoDS_Face>>& faces) {
 }
 
 // A lone merged face over its whole surface (no trim) is cut by building
-// each piece as a face over its own parameter ranges: no wires to split.
-// False when the shape is not such a face or a piece fails.
+// each piece as a face over its own parameter ranges: no wires to split,
+// and the shape is only read. False when the shape is not such a face or a
+// piece fails.
 bool WholeSurfacePieces(const TopTools_IndexedMapOfShape& map, bool rounds, MeshPieces& p) {
   if (map.Extent() != 1) return false;
   const TopoDS_Face& f = TopoDS::Face(map(1));
-  if (!IsMerged(f) || !IsWholeSurfaceFace(f)) return false;
+  if (!IsWholeSurfaceFace(f)) return false;
   const Handle(Geom_BSplineSurface) s = Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(f));
   double su0 = 0, su1 = 0, sv0 = 0, sv1 = 0;
   s->Bounds(su0, su1, sv0, sv1);
@@ -345,12 +348,8 @@ bool WholeSurfacePieces(const TopTools_IndexedMapOfShape& map, bool rounds, Mesh
 }
 
 // Splits the copy's merged faces and flattens their flat pieces into `p`.
-// False when nothing needed it or it failed.
+// False when it failed.
 bool InPieces(const TopoDS_Shape& copy, const TopTools_IndexedMapOfShape& map, bool rounds, MeshPieces& p) {
-  bool any = false;
-  for (int i = 1; i <= map.Extent() && !any; i++) any = IsMerged(TopoDS::Face(map(i)));
-  if (!any) return false;
-  if (WholeSurfacePieces(map, rounds, p)) return true;
   ShapeUpgrade_ShapeDivide divide(copy);
   Handle(ShapeUpgrade_FaceDivide) face_tool = new ShapeUpgrade_FaceDivide;
   Handle(JointSplit) split = new JointSplit(rounds);
@@ -412,12 +411,21 @@ std::shared_ptr<MeshPieces> PiecesOf(const TopoDS_Shape& shape, bool rounds) {
   auto p = std::make_shared<MeshPieces>();
   p->source = shape;
   try {
-    TopTools_IndexedMapOfShape map;
-    const TopoDS_Shape copy = BRepBuilderAPI_Copy(shape, false, false).Shape();
-    TopExp::MapShapes(copy, TopAbs_FACE, map);
-    try {
-      if (InPieces(copy, map, rounds, *p)) return p;
-    } catch (Standard_Failure&) {
+    // Only a shape with a merged face is split, on a copy of its topology
+    // (a lone merged face over its whole surface needs none).
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    bool any = false;
+    for (int i = 1; i <= faces.Extent() && !any; i++) any = IsMerged(TopoDS::Face(faces(i)));
+    if (any) {
+      try {
+        if (WholeSurfacePieces(faces, rounds, *p)) return p;
+        TopTools_IndexedMapOfShape map;
+        const TopoDS_Shape copy = BRepBuilderAPI_Copy(shape, false, false).Shape();
+        TopExp::MapShapes(copy, TopAbs_FACE, map);
+        if (InPieces(copy, map, rounds, *p)) return p;
+      } catch (Standard_Failure&) {
+      }
     }
     Whole(shape, *p);
   } catch (Standard_Failure&) {
