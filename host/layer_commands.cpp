@@ -1,8 +1,12 @@
-// The host's layer commands: Layer lists the layers, makes one and makes it
-// current, colours it, turns it on or off, locks or unlocks it; ObjectLayer
-// moves the selected objects to a layer. Each change is one undo record;
-// bad input changes nothing.
+// The host's layer commands: Layer lists the layers, makes one (in the next
+// colour of a small palette unless one is given) and makes it current,
+// colours it, turns it on or off, locks or unlocks it; ObjectLayer moves the
+// selected objects to a layer. Each change is one undo record; bad input
+// changes nothing.
+#include <algorithm>
+#include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "host_internal.h"
 #include "rhino_events.h"
@@ -13,6 +17,36 @@ namespace jhost {
 namespace {
 
 constexpr size_t kMaxLayerName = 255;  // characters, one line of the layer list
+
+// The colours new layers take in turn: apart from each other, from the
+// Default layer's black, the locked grey and the selection's yellow, and
+// clear on the view's grey background.
+const ON_Color kLayerPalette[] = {
+    ON_Color(200, 40, 40),   // red
+    ON_Color(40, 90, 220),   // blue
+    ON_Color(30, 150, 60),   // green
+    ON_Color(230, 120, 20),  // orange
+    ON_Color(140, 60, 190),  // purple
+    ON_Color(20, 150, 160),  // teal
+    ON_Color(210, 50, 150),  // magenta
+    ON_Color(130, 85, 40),   // brown
+};
+
+// A new layer's colour: the first of the palette no layer has; once all are
+// taken, the palette again in turn.
+ON_Color NextLayerColour(const CRhinoLayerTable& t) {
+  int live = 0;
+  std::vector<bool> taken(std::size(kLayerPalette), false);
+  for (int i = 0; i < t.LayerCount(); i++) {
+    if (t[i].m_deleted) continue;
+    live++;
+    for (size_t k = 0; k < taken.size(); k++)
+      if (t[i].m_color == kLayerPalette[k]) taken[k] = true;
+  }
+  for (size_t k = 0; k < taken.size(); k++)
+    if (!taken[k]) return kLayerPalette[k];
+  return kLayerPalette[(size_t)std::max(0, live - 1) % taken.size()];
+}
 
 std::string ColourText(const ON_Color& c) {
   return std::to_string(c.Red()) + "," + std::to_string(c.Green()) + "," + std::to_string(c.Blue());
@@ -77,10 +111,12 @@ bool LayerLine(CRhinoDoc& doc, const std::string& rest) {
   CRhinoLayerTable& table = doc.LayerTable();
   const int found = table.FindLayer(W(name).c_str());
   ON_Layer layer;
-  if (found >= 0)
+  if (found >= 0) {
     layer = table[found];  // keeps its name as written
-  else
+  } else {
     layer.m_name = W(name).c_str();
+    layer.m_color = NextLayerColour(table);  // Colour= below overrides it
+  }
   // The options, all checked before anything changes.
   bool changes = false;
   for (size_t i = 1; i < args.size(); i++) {

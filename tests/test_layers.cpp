@@ -56,7 +56,7 @@ TEST_F(LayersTest, LayerMakesColoursAndListsLayersAndANewCurveTakesTheCurrentOne
   EXPECT_EQ(Doc().LayerTable().CurrentLayerIndex(), 2);
   EXPECT_FALSE(Doc().LayerTable()[1].m_locked);
   ASSERT_EQ(Run({"Undo", "Undo"}), 0) << Output();  // the line, then the colour
-  EXPECT_EQ(Doc().LayerTable()[2].m_color, ON_Color(0, 0, 0));
+  EXPECT_EQ(Doc().LayerTable()[2].m_color, ON_Color(200, 40, 40));  // as made: the palette's first colour
 }
 
 TEST_F(LayersTest, BadInputSaysWhyAndChangesNothing) {
@@ -118,6 +118,22 @@ TEST_F(LayersTest, ObjectLayerMovesTheSelectionAsOneUndoRecordAndTheDocumentKeep
   EXPECT_FALSE(t[1].m_visible);
   EXPECT_EQ(layer_of("a"), 1);
   EXPECT_EQ(layer_of("c"), 0);
+}
+
+// A new layer started black like Default. Each new layer takes the first
+// palette colour no layer has (red, blue, green, orange ...), so a colour
+// given or freed again is skipped or taken back.
+TEST_F(LayersTest, NewLayersTakeTheFirstPaletteColourNoLayerHas) {
+  ASSERT_EQ(Run({"Layer A", "Layer B Colour=40,90,220", "Layer C", "Layer A Colour=1,2,3", "Layer D", "Layer E",
+                 "Layer"}),
+            0)
+      << Output();
+  EXPECT_TRUE(Printed("Layer 1 \"A\": colour 1,2,3, on, unlocked.\n"
+                      "Layer 2 \"B\": colour 40,90,220, on, unlocked.\n"
+                      "Layer 3 \"C\": colour 30,150,60, on, unlocked.\n"      // blue is B's: green
+                      "Layer 4 \"D\": colour 200,40,40, on, unlocked.\n"      // red is free again
+                      "Layer 5 \"E\": colour 230,120,20, current, on, unlocked.\n"))  // orange
+      << Output();
 }
 
 }  // namespace

@@ -2378,4 +2378,258 @@ TEST_F(WindowTest, ClicksAndEscapeWriteOneShortLineEach) {
   }
 }
 
+// Keys pressed at the X server, as the keyboard sends them: modifiers held
+// while the key goes down and up.
+class ServerKeys {
+ public:
+  ServerKeys() {
+    m_x11 = dlopen("libX11.so.6", RTLD_NOW);
+    m_xtst = dlopen("libXtst.so.6", RTLD_NOW);
+    if (!m_x11 || !m_xtst) return;
+    auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(m_x11, "XOpenDisplay"));
+    m_flush = reinterpret_cast<int (*)(void*)>(dlsym(m_x11, "XFlush"));
+    m_code = reinterpret_cast<unsigned char (*)(void*, unsigned long)>(dlsym(m_x11, "XKeysymToKeycode"));
+    m_key = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(m_xtst, "XTestFakeKeyEvent"));
+    if (open && m_flush && m_code && m_key) m_display = open(nullptr);
+  }
+  ~ServerKeys() {
+    if (m_display) reinterpret_cast<int (*)(void*)>(dlsym(m_x11, "XCloseDisplay"))(m_display);
+    if (m_xtst) dlclose(m_xtst);
+    if (m_x11) dlclose(m_x11);
+  }
+  bool Ready() const { return m_display != nullptr; }
+  enum : unsigned long { kControl = 0xffe3, kShift = 0xffe1, kF2 = 0xffbf };  // X keysyms (Control_L, Shift_L)
+  // `key` is a keysym: a lower-case letter or one of the above.
+  void Press(unsigned long key, bool ctrl, bool shift) {
+    std::vector<unsigned long> held;
+    if (ctrl) held.push_back(kControl);
+    if (shift) held.push_back(kShift);
+    for (unsigned long k : held) m_key(m_display, m_code(m_display, k), 1, 0);
+    m_key(m_display, m_code(m_display, key), 1, 0);
+    m_key(m_display, m_code(m_display, key), 0, 0);
+    for (auto k = held.rbegin(); k != held.rend(); ++k) m_key(m_display, m_code(m_display, *k), 0, 0);
+    m_flush(m_display);
+  }
+
+ private:
+  void *m_x11 = nullptr, *m_xtst = nullptr, *m_display = nullptr;
+  int (*m_flush)(void*) = nullptr;
+  unsigned char (*m_code)(void*, unsigned long) = nullptr;
+  int (*m_key)(void*, unsigned, int, unsigned long) = nullptr;
+};
+
+// Ctrl+Shift+S did nothing under a plain window manager: the menu took the
+// platform's Save As key, empty there. Each key the README lists reaches
+// its menu item when pressed at the X server.
+TEST_F(WindowTest, TheFileAndViewKeysTheReadmeListsWorkUnderAPlainWindowManager) {
+  ServerPointer pointer;
+  ServerKeys keys;
+  if (!pointer.Ready() || !keys.Ready()) GTEST_SKIP() << "no XTest on this display";
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  std::string asked;  // the title of the file dialog asked for, then cancelled
+  w->m_ask_path = [&](const std::string& title, const std::string&, const std::string&, std::string*) {
+    asked = title;
+    return std::string();
+  };
+  const struct {
+    const char* keys;
+    unsigned long key;
+    bool shift;
+    std::function<bool(Window&)> done;
+  } cases[] = {
+      {"Ctrl+Shift+S", 's', true, [&](Window&) { return asked == "Save as"; }},
+      {"Ctrl+S", 's', false, [&](Window&) { return asked == "Save"; }},  // the document has no file yet
+      {"Ctrl+O", 'o', false, [&](Window&) { return asked == "Open"; }},
+      {"Ctrl+F2", ServerKeys::kF2, false, [&](Window& win) { return win.MenuChecked("Front"); }},
+  };
+  bool active = false;
+  std::vector<bool> worked;
+  std::vector<Window::Step> steps = {[&](Window& win) {
+    pointer.Click(win.ViewWidth() / 2, win.ViewHeight() / 2);  // empty space: nothing is selected
+    active = Await([&] { return win.WindowActive(); });
+  }};
+  for (const auto& c : cases)
+    steps.push_back([&](Window& win) {
+      asked.clear();
+      keys.Press(c.key, true, c.shift);
+      worked.push_back(Await([&] { return c.done(win); }));
+    });
+  steps.push_back([&](Window&) { keys.Press('n', true, false); });  // New: a line of its own
+  steps.push_back([](Window&) {});
+  w->Run(steps, true);
+  ASSERT_TRUE(active);
+  ASSERT_EQ(worked.size(), std::size(cases));
+  for (size_t i = 0; i < worked.size(); i++) EXPECT_TRUE(worked[i]) << cases[i].keys;
+  EXPECT_NE(w->HistoryText().find("Command: New\n"), std::string::npos) << w->HistoryText();
+}
+
+// After Save As the title showed the whole path and never a mark of unsaved
+// changes. It shows the file's name, with '*' while changes are unsaved.
+TEST_F(WindowTest, TheTitleShowsTheFileNameAndAStarWhileChangesAreUnsaved) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  const std::string copy = PublicDir() + "/copy.jcd";
+  w->m_ask_path = [&](const std::string&, const std::string&, const std::string&, std::string*) { return copy; };
+  std::vector<std::string> titles;
+  w->Run({[&](Window& win) {
+            titles.push_back(win.Title());
+            win.Type("Line");
+          },
+          [&](Window& win) { win.Type("0,0,0"); }, [&](Window& win) { win.Type("5,0,0"); },
+          [&](Window& win) {
+            titles.push_back(win.Title());
+            EXPECT_TRUE(win.TriggerMenu("Save As..."));
+          },
+          [&](Window& win) { titles.push_back(win.Title()); }},
+         true);
+  EXPECT_EQ(titles, (std::vector<std::string>{"ring.jcd - jcad", "ring.jcd* - jcad", "copy.jcd - jcad"}));
+}
+
+// A new layer started black, drawn the same grey as Default. Layers made
+// in the layer box or by Layer NAME take the palette's colours in turn
+// (red, blue, green ...), a colour given wins, and the next new layer skips
+// a palette colour already taken.
+TEST_F(WindowTest, NewLayersTakeDistinctPaletteColoursAndTheirObjectsShowIt) {
+  AddBox("plain", {0, 0, 0}, {10, 10, 4});
+  AddBox("stone", {20, 0, 0}, {30, 10, 4});
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  w->m_ask_layer_name = [] { return std::string("Stones"); };
+  ON_2dPoint on_plain, on_stone;
+  Image img;
+  w->Run({[&](Window& win) { EXPECT_TRUE(win.ChooseLayerEntry("New layer...")); },
+          [&](Window& win) { win.Type("Layer Wax Colour=40,90,220"); },  // the palette's blue, given
+          [&](Window& win) { win.Type("Layer Metal"); }, [&](Window& win) { win.Type("Select stone"); },
+          [&](Window& win) { win.Type("ObjectLayer Stones"); },
+          [&](Window& win) {
+            win.Type("SelNone");
+            win.ZoomExtents();
+          },
+          [&](Window& win) {
+            on_plain = win.Project({5, 5, 4}), on_stone = win.Project({25, 5, 4});
+            img = win.GrabView();
+          }},
+         true);
+  const CRhinoLayerTable& t = Doc().LayerTable();
+  const struct {
+    const wchar_t* name;
+    ON_Color colour;
+  } expected[] = {{L"Default", ON_Color(0, 0, 0)},
+                  {L"Stones", ON_Color(200, 40, 40)},   // the first of the palette
+                  {L"Wax", ON_Color(40, 90, 220)},      // as given
+                  {L"Metal", ON_Color(30, 150, 60)}};  // the blue is taken: green
+  for (const auto& e : expected) {
+    SCOPED_TRACE(ON_WideToUtf8(e.name));
+    const int i = t.FindLayer(e.name);
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(t[i].m_color, e.colour);
+  }
+  auto red = [](int r, int g, int b) { return r > g + 60 && r > b + 60; };
+  EXPECT_TRUE(PixelNear(img, on_stone, red));
+  EXPECT_FALSE(PixelNear(img, on_plain, red));
+}
+
+// A clicked pick was echoed with rounding noise (pick #1@5,-1.22465e-15,0).
+// Clicked points, picked or given, are written rounded to the document's
+// absolute tolerance: no exponent, no more places than the tolerance has,
+// and still where the click was.
+TEST_F(WindowTest, ClickedPointsAreEchoedRoundedToTheDocumentsTolerance) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  // Two points on the top of the band (radius 9.5 at z = 1.2): the pick,
+  // then the stone's place away from the picked point, where a click would
+  // snap to it.
+  const ON_3dPoint band_top(9.5, 0, 1.2), further(9.5 * std::cos(0.3), 9.5 * std::sin(0.3), 1.2);
+  double pixel = 0;
+  w->Run({[&](Window& win) { win.Type("Gifiamerk"); },
+          [&](Window& win) {
+            pixel = win.PixelSize(band_top);
+            const ON_2dPoint p = win.Project(band_top);
+            win.Click(p.x + 0.37, p.y + 0.21);  // between pixels: the exact point has many places
+          },
+          [&](Window& win) { win.Type("2"); },
+          [&](Window& win) {
+            const ON_2dPoint p = win.Project(further);
+            win.Click(p.x + 0.37, p.y + 0.21);
+          },
+          [&](Window& win) { win.PressEscape(); }, [&](Window& win) { win.PressEscape(); }},
+         true);
+  const std::string h = w->HistoryText();
+  const double tol = Doc().AbsoluteTolerance();
+  const int places = (int)std::ceil(-std::log10(tol) - 1e-9);  // 0.001: 3
+  std::string picked;
+  const size_t at = h.find("pick ring@");
+  if (at != std::string::npos) picked = h.substr(at + 10, h.find('\n', at) - at - 10);
+  const std::string given = PointAnswerOf(h, "Location of circle");
+  const struct {
+    std::string text;
+    ON_3dPoint near;
+  } echoed[] = {{picked, band_top}, {given, further}};
+  for (const auto& [text, near] : echoed) {
+    SCOPED_TRACE(text);
+    ASSERT_FALSE(text.empty()) << h;
+    EXPECT_EQ(text.find_first_of("eE"), std::string::npos);
+    for (size_t from = 0; from <= text.size();) {
+      const size_t end = std::min(text.find(',', from), text.size());
+      const std::string v = text.substr(from, end - from);
+      const size_t dot = v.find('.');
+      EXPECT_LE(dot == std::string::npos ? 0 : (int)(v.size() - dot - 1), places) << v;
+      from = end + 1;
+    }
+    EXPECT_LT(ParsePoint(text).DistanceTo(near), 3 * pixel + tol);
+  }
+}
+
+// Trethind after its Enter showed neither the echoed line nor any sign of
+// work until it ended. From the answer that starts the work the busy cursor
+// shows, and each history line (the echo, each Object%d step) is on screen
+// as it is written, not when the command ends.
+TEST_F(WindowTest, AWorkingCommandShowsTheBusyCursorAndEachHistoryLineAsItComes) {
+  AddBox("base", {0, 0, 0}, {10, 10, 4});
+  AddBox("c1", {2, 2, -1}, {4, 4, 5});
+  AddBox("c2", {6, 6, -1}, {8, 8, 5});
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  struct Seen {
+    std::string line, shown;
+    bool busy;
+  };
+  std::vector<Seen> seen;
+  bool armed = false;
+  Window* win_ptr = w.get();
+  auto window_listener = RhinoApp().m_history_listener;
+  RhinoApp().m_history_listener = [&, window_listener](const std::string& text) {
+    window_listener(text);
+    if (!armed || !win_ptr->CommandRunning()) return;
+    std::string last;  // the text's last line with something on it
+    for (const std::string& l : jtest::Lines(text))
+      if (!rhget::Trim(l).empty()) last = rhget::Trim(l);
+    if (!last.empty()) seen.push_back({last, rhget::Trim(win_ptr->HistoryLineShown()), win_ptr->Busy()});
+  };
+  bool busy_at_prompt = true;
+  w->Run({[&](Window& win) { win.Type("Trethind"); }, [&](Window& win) { win.Type("pick base"); },
+          [&](Window& win) { win.Type("pick c1 c2"); },
+          [&](Window& win) {
+            busy_at_prompt = win.Busy();
+            armed = true;
+            win.PressEnter();
+          },
+          [&](Window&) { armed = false; }},
+         true);
+  EXPECT_FALSE(busy_at_prompt);
+  EXPECT_FALSE(w->Busy());  // the command has ended
+  ASSERT_GE(seen.size(), 3u) << w->HistoryText();  // the echo, Object1, Object2
+  EXPECT_EQ(seen.front().line.rfind("Select surfaces or polysurfaces to subtract with", 0), 0u);  // Enter's echo
+  bool object2 = false;
+  for (const Seen& s : seen) {
+    SCOPED_TRACE(s.line);
+    EXPECT_EQ(s.shown, s.line);
+    EXPECT_TRUE(s.busy);
+    object2 = object2 || s.line == "Object2";
+  }
+  EXPECT_TRUE(object2) << w->HistoryText();
+  EXPECT_EQ(Live().size(), 1u);  // the cut base alone
+}
+
 }  // namespace

@@ -27,6 +27,7 @@
 #include <QSplitter>
 #include <QStringListModel>
 #include <QSurfaceFormat>
+#include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -50,15 +51,19 @@ QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
 
 // A clicked point as its answer line: six significant digits of its
 // largest coordinate, the others to the same places (a pixel is far
-// coarser), no "-0".
-std::string Coords(const ON_3dPoint& p) {
+// coarser), each rounded to the document's absolute tolerance `tol` (no
+// rounding noise such as 1e-15), no "-0".
+std::string Coords(const ON_3dPoint& p, double tol) {
   const double largest = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
   if (!std::isfinite(largest)) return "0,0,0";
   constexpr int kDigits = 6, kMostPlaces = 12;  // places at most, for points next to the origin
-  const int places =
-      largest > 0 ? std::clamp(kDigits - 1 - (int)std::floor(std::log10(largest)), 0, kMostPlaces) : 0;
+  int places = largest > 0 ? std::clamp(kDigits - 1 - (int)std::floor(std::log10(largest)), 0, kMostPlaces) : 0;
+  const bool rounds = std::isfinite(tol) && tol > 0;
+  // The places a multiple of the tolerance needs (0.001: 3).
+  if (rounds) places = std::min(places, std::clamp((int)std::ceil(-std::log10(tol) - 1e-9), 0, kMostPlaces));
   std::string out;
   for (double v : {p.x, p.y, p.z}) {
+    if (rounds) v = std::round(v / tol) * tol;
     char buf[64];
     snprintf(buf, sizeof buf, "%.*f", places, v);
     std::string t = buf;
@@ -117,6 +122,7 @@ const struct {
     {"Right", "右側面"},
     {"Perspective", "パース"},
     {"Command:", "コマンド:"},
+    {"Untitled", "無題"},
     {"New layer...", "新規レイヤー..."},
     {"New layer", "新規レイヤー"},
     {"Name of the new layer:", "新しいレイヤーの名前:"},
@@ -188,13 +194,6 @@ PickModes ModesFor(const CRhinoGet* g) {
     m.edges = gp->HasObjectConstraint();
   }
   return m;
-}
-
-// A pick's place for the history: six digits (the pick, not a point given).
-std::string ShortCoords(const ON_3dPoint& p) {
-  char buf[96];
-  snprintf(buf, sizeof buf, "%.6g,%.6g,%.6g", p.x, p.y, p.z);
-  return buf;
 }
 
 std::string RefText(const std::string& object, ON_COMPONENT_INDEX ci) {
@@ -391,6 +390,7 @@ MainWindow::MainWindow(JHost& host, const WindowOptions& options)
   m_history->setReadOnly(true);
   m_history->setMaximumBlockCount(5000);
   m_history->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  m_history->viewport()->installEventFilter(this);
   m_prompt = new QLabel(panel);
   m_prompt->setTextFormat(Qt::RichText);
   m_prompt->setWordWrap(true);
@@ -509,6 +509,8 @@ void MainWindow::BuildMenus() {
     return m;
   };
   QMenu* file = menu("&File");
+  // The keys are bound as they are, not as the platform's standard keys:
+  // those can be empty (Save As under a plain window manager).
   auto host = [this](QMenu* m, const char* text, QKeySequence key, std::function<void()> f) {
     QAction* a = m->addAction(Tx(text));
     m_named.push_back({a, text});
@@ -517,7 +519,7 @@ void MainWindow::BuildMenus() {
     m_host_actions.push_back(a);
     return a;
   };
-  host(file, "&New", QKeySequence::New, [this] {
+  host(file, "&New", QKeySequence(Qt::CTRL | Qt::Key_N), [this] {
     // Asked before, not again when the line runs.
     if (!m_at_top || !m_waiting) return;
     if (!ConfirmUnsaved()) {
@@ -527,7 +529,7 @@ void MainWindow::BuildMenus() {
     m_unsaved_answered = true;
     HostAction("New");
   });
-  host(file, "&Open...", QKeySequence::Open, [this] {
+  host(file, "&Open...", QKeySequence(Qt::CTRL | Qt::Key_O), [this] {
     if (!m_at_top || !m_waiting) return;
     if (!ConfirmUnsaved()) {
       Say("Open: cancelled; the document and its changes are kept.");
@@ -539,14 +541,14 @@ void MainWindow::BuildMenus() {
                  "Open"))
       m_unsaved_answered = false;
   });
-  host(file, "&Save", QKeySequence::Save, [this] {
+  host(file, "&Save", QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
     CRhinoDoc* d = RhinoApp().ActiveDoc();
     if (d && !d->m_path.IsEmpty())
       HostAction("Save");
     else
       AskPath(Tx("Save"), tr("Documents (*.jcd)"), true, "Save");
   });
-  host(file, "Save &As...", QKeySequence::SaveAs,
+  host(file, "Save &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
        [this] { AskPath(Tx("Save as"), tr("Documents (*.jcd)"), true, "Save"); });
   file->addSeparator();
   host(file, "&Import...", QKeySequence(),
@@ -563,11 +565,11 @@ void MainWindow::BuildMenus() {
   connect(quit, &QAction::triggered, this, [this] { close(); });
 
   QMenu* edit = menu("&Edit");
-  host(edit, "&Undo", QKeySequence::Undo, [this] { HostAction("Undo"); });
+  host(edit, "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { HostAction("Undo"); });
   host(edit, "&Redo", QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { HostAction("Redo"); });
-  host(edit, "Select &all", QKeySequence::SelectAll, [this] { HostAction("SelAll"); });
+  host(edit, "Select &all", QKeySequence(Qt::CTRL | Qt::Key_A), [this] { HostAction("SelAll"); });
   host(edit, "Select &none", QKeySequence(), [this] { HostAction("SelNone"); });
-  host(edit, "&Delete", QKeySequence::Delete, [this] { HostAction("Delete"); });
+  host(edit, "&Delete", QKeySequence(Qt::Key_Delete), [this] { HostAction("Delete"); });
 
   QMenu* view = menu("&View");
   struct V {
@@ -753,9 +755,16 @@ QString MainWindow::ExportFilters() const {
   return tr("STEP (*.step *.stp);;IGES (*.iges *.igs);;OCCT BREP (*.brep);;STL (*.stl);;OBJ (*.obj)");
 }
 
+// The document's file name (Untitled before it has one), a '*' while it
+// has unsaved changes, then the program's name.
 void MainWindow::UpdateTitle() {
   CRhinoDoc* doc = RhinoApp().ActiveDoc();
-  setWindowTitle(doc && !doc->m_path.IsEmpty() ? Q(doc->m_path.Str()) + " - jcad" : QString("jcad"));
+  if (!doc) {
+    setWindowTitle("jcad");
+    return;
+  }
+  const QString name = doc->m_path.IsEmpty() ? Tx("Untitled") : QFileInfo(Q(doc->m_path.Str())).fileName();
+  setWindowTitle(name + (doc->IsModified() ? "*" : "") + " - jcad");
 }
 
 void MainWindow::Say(const std::string& text) { RhinoApp().PrintText(text + "\n"); }
@@ -767,6 +776,14 @@ void MainWindow::OnHistory(const std::string& text) {
   c.insertText(Q(text));
   m_history->setTextCursor(c);
   m_history->verticalScrollBar()->setValue(m_history->verticalScrollBar()->maximum());
+  // While a command works the event loop does not run: the line is drawn
+  // now, not when the command ends. (A repaint() so soon after the last
+  // frame would be put off to the event loop too; the window's pending paint
+  // request is delivered here instead.)
+  if (!m_waiting && m_history->isVisible()) {
+    m_history->viewport()->update();
+    QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+  }
 }
 
 std::string MainWindow::HistoryText() const { return m_history->toPlainText().toStdString(); }
@@ -796,6 +813,13 @@ std::string MainWindow::DocumentKey(const QKeyEvent* k) const {
 
 // Arrow keys walk the lines typed so far.
 bool MainWindow::eventFilter(QObject* o, QEvent* e) {
+  if (o == m_history->viewport() && e->type() == QEvent::Paint) {
+    // What this paint shows last: the history's last line that has text.
+    QTextBlock b = m_history->document()->lastBlock();
+    while (b.isValid() && b.text().trimmed().isEmpty()) b = b.previous();
+    m_history_shown = b.isValid() ? b.text().toStdString() : std::string();
+    return false;
+  }
   // With nothing typed the editing keys act on the document, not the text.
   if (o == m_editor && (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) &&
       m_editor->text().isEmpty()) {
@@ -913,10 +937,12 @@ void MainWindow::SetUpGetter() {
 }
 
 bool MainWindow::WaitLine(const std::wstring& prompt, std::string& line) {
+  SetBusy(false);
   ShowPrompt(prompt);
   SetUpGetter();
   m_engine->UpdateGrips();
   UpdateLayerBox();
+  UpdateTitle();
   m_waiting = true;
   UpdateMenus();
   while (m_lines.empty() && !m_input_closed && !m_finished) {
@@ -936,13 +962,37 @@ bool MainWindow::WaitLine(const std::wstring& prompt, std::string& line) {
   m_lines.pop_front();
   m_input.m_quiet = l.quiet;
   line = l.text;
-  // An answer ends the prompt: its preview goes.
+  // An answer ends the prompt: its preview goes, and the window shows it
+  // works until the next prompt or the command's end.
   if (!l.quiet) {
     m_has_frame = false;
     m_engine->SetOverlay(nullptr);
+    SetBusy(true);
   }
   return true;
 }
+
+// The busy cursor over the window's own widgets (its dialogs keep theirs):
+// set on the window and on each widget that has a cursor of its own, which
+// gets it back after.
+void MainWindow::SetBusy(bool busy) {
+  if (busy == m_busy) return;
+  m_busy = busy;
+  if (busy) {
+    m_own_cursors.clear();
+    for (QWidget* w : findChildren<QWidget*>())
+      if (w->window() == this && w->testAttribute(Qt::WA_SetCursor)) m_own_cursors.push_back({w, w->cursor()});
+    setCursor(Qt::WaitCursor);
+    for (const auto& c : m_own_cursors) c.first->setCursor(Qt::WaitCursor);
+  } else {
+    unsetCursor();
+    for (const auto& c : m_own_cursors)
+      if (c.first) c.first->setCursor(c.second);
+    m_own_cursors.clear();
+  }
+}
+
+bool MainWindow::Busy() const { return m_busy && cursor().shape() == Qt::WaitCursor; }
 
 void MainWindow::Post(const std::string& line, bool quiet) {
   // Only the newest pointer position counts.
@@ -1052,7 +1102,7 @@ void MainWindow::PickUnder(double x, double y, Qt::KeyboardModifiers mods) {
       if (mods & Qt::ControlModifier)
         Post("unpick " + ref);
       else
-        Post("pick " + ref + "@" + ShortCoords(h.point));
+        Post("pick " + ref + "@" + ClickedCoords(h.point));
       return;
     }
   }
@@ -1126,7 +1176,7 @@ void MainWindow::ViewClicked(double x, double y, Qt::KeyboardModifiers mods) {
   }
   if (dynamic_cast<const CRhinoGetPoint*>(g) || dynamic_cast<const CRhinoGetView*>(g)) {
     ON_3dPoint p;
-    if (PointUnder(x, y, &p, false)) Post(Coords(p));
+    if (PointUnder(x, y, &p, false)) Post(ClickedCoords(p));
     return;
   }
   if (dynamic_cast<const CRhinoGetObject*>(g)) {
@@ -1138,12 +1188,17 @@ void MainWindow::ViewClicked(double x, double y, Qt::KeyboardModifiers mods) {
     Say("Nothing under the cursor fits this prompt: a number is asked here.");
 }
 
+std::string MainWindow::ClickedCoords(const ON_3dPoint& p) const {
+  const CRhinoDoc* doc = m_engine->Document();
+  return Coords(p, doc ? doc->AbsoluteTolerance() : 0.0);
+}
+
 void MainWindow::ViewMoved(double x, double y) {
   if (!m_waiting || m_at_top) return;
   const CRhinoGet* g = m_input.m_getter;
   if (!dynamic_cast<const CRhinoGetPoint*>(g) && !dynamic_cast<const CRhinoGetView*>(g)) return;
   ON_3dPoint p;
-  if (PointUnder(x, y, &p, true)) Post("cursor " + Coords(p), true);
+  if (PointUnder(x, y, &p, true)) Post("cursor " + ClickedCoords(p), true);
 }
 
 void MainWindow::ViewLeft() {}
@@ -1162,7 +1217,7 @@ void MainWindow::DragStarted(double x, double y, Qt::KeyboardModifiers mods) {
     m_drag_plane = RhinoApp().ActiveView()->ActiveViewport().ConstructionPlane();
     m_drag_plane.origin = p->point;
     m_drag = Drag::grip;
-    Post(Coords(p->point));
+    Post(ClickedCoords(p->point));
     return;
   }
   if (m_at_top || dynamic_cast<const CRhinoGetObject*>(g)) {
@@ -1184,7 +1239,7 @@ bool MainWindow::DragPoint(double x, double y, ON_3dPoint* p) const {
 void MainWindow::DragMoved(double x, double y) {
   if (m_drag == Drag::grip) {
     ON_3dPoint p;
-    if (DragPoint(x, y, &p)) Post("cursor " + Coords(p), true);
+    if (DragPoint(x, y, &p)) Post("cursor " + ClickedCoords(p), true);
   } else if (m_drag == Drag::window) {
     m_engine->SetRubberBand(true, m_drag_from[0], m_drag_from[1], x, y);
   }
@@ -1196,7 +1251,7 @@ void MainWindow::DragEnded(double x, double y, Qt::KeyboardModifiers mods) {
   if (d == Drag::grip) {
     ON_3dPoint p;
     if (DragPoint(x, y, &p))
-      Post(Coords(p));
+      Post(ClickedCoords(p));
     else
       Say("The construction plane is seen edge-on here; type the point instead.");
   } else if (d == Drag::window) {
@@ -1351,6 +1406,7 @@ int MainWindow::Run(std::vector<Window::Step> steps, bool end_after_steps, Windo
     }
   }
   m_finished = true;
+  SetBusy(false);
   RhinoApp().SetInput(previous == &m_input ? nullptr : previous);
   hide();
   return 0;
@@ -1633,6 +1689,9 @@ std::string Window::CommandLineText() const { return m_main->Editor()->text().to
 bool Window::WindowActive() const { return m_main->isActiveWindow(); }
 std::vector<std::string> Window::Choices() const { return m_main->ChoiceTexts(); }
 std::string Window::HistoryText() const { return m_main->HistoryText(); }
+std::string Window::HistoryLineShown() const { return m_main->HistoryLineShown(); }
+bool Window::Busy() const { return m_main->Busy(); }
+std::string Window::Title() const { return m_main->windowTitle().toStdString(); }
 const CRhinoDrawFrame* Window::PreviewFrame() const { return m_main->Frame(); }
 bool Window::CommandRunning() const { return m_main->CommandRunning(); }
 bool Window::IsOpen() const { return !m_main->Finished(); }

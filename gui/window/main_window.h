@@ -1,6 +1,7 @@
 // Qt side of the modelling window (private to gui/window).
 #pragma once
 
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -105,6 +106,8 @@ class MainWindow : public QMainWindow {
   std::string PromptText() const { return m_prompt_text; }
   std::vector<std::string> ChoiceTexts() const;
   std::string HistoryText() const;
+  std::string HistoryLineShown() const { return m_history_shown; }
+  bool Busy() const;
   const CRhinoDrawFrame* Frame() const { return m_has_frame ? &m_frame : nullptr; }
   bool CommandRunning() const { return m_command_running; }
   bool Finished() const { return m_finished; }
@@ -157,6 +160,10 @@ class MainWindow : public QMainWindow {
   QString StartFolder() const;
   QString ExportFilters() const;
   void UpdateTitle();
+  // The busy cursor on (a command works) or off (input is awaited).
+  void SetBusy(bool busy);
+  // A clicked point's answer text, rounded to the document's tolerance.
+  std::string ClickedCoords(const ON_3dPoint& p) const;
   std::string DocumentKey(const QKeyEvent* k) const;
   void OnEditorReturn();
   void OnHistory(const std::string& text);
@@ -191,6 +198,9 @@ class MainWindow : public QMainWindow {
   bool m_input_closed = false;   // the running command reads no more input
   bool m_close_requested = false;
   bool m_unsaved_answered = false;
+  bool m_busy = false;
+  std::vector<std::pair<QPointer<QWidget>, QCursor>> m_own_cursors;  // restored when the work ends
+  std::string m_history_shown;  // the history's last line with text, as last painted
   enum class Drag { none, grip, window };
   Drag m_drag = Drag::none;
   ON_Plane m_drag_plane;      // grip drags: through the grip, along the construction plane

@@ -24,6 +24,8 @@
 // Keys: Enter and Escape answer any prompt (Escape at the command prompt
 // clears the selection); Ctrl+F1..F4 show the Top,
 // Front, Right and perspective views; Ctrl+Shift+E zooms to the extents.
+// From an answer until the next prompt (a command works) the window shows
+// the busy cursor and draws each history line as it comes.
 #pragma once
 
 #include <cstdint>
@@ -139,6 +141,9 @@ class Window {
   bool WindowActive() const;                   // the window has the keyboard (the window system's active window)
   std::vector<std::string> Choices() const;    // its clickable words
   std::string HistoryText() const;             // the history panel
+  std::string HistoryLineShown() const;        // its last line with text as last painted on screen
+  bool Busy() const;                           // the busy cursor shows (a command works)
+  std::string Title() const;                   // the window's title
   const CRhinoDrawFrame* PreviewFrame() const; // the frame drawn over the view (null: none)
   bool CommandRunning() const;
   bool IsOpen() const;
