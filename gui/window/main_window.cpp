@@ -51,8 +51,8 @@ QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
 
 // A clicked point as its answer line: six significant digits of its
 // largest coordinate, the others to the same places (a pixel is far
-// coarser), each rounded to the document's absolute tolerance `tol` (no
-// rounding noise such as 1e-15), no "-0".
+// coarser), each rounded to `tol` when it is above 0 (a click: the
+// document's absolute tolerance, no rounding noise such as 1e-15), no "-0".
 std::string Coords(const ON_3dPoint& p, double tol) {
   const double largest = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
   if (!std::isfinite(largest)) return "0,0,0";
@@ -1217,7 +1217,7 @@ void MainWindow::DragStarted(double x, double y, Qt::KeyboardModifiers mods) {
     m_drag_plane = RhinoApp().ActiveView()->ActiveViewport().ConstructionPlane();
     m_drag_plane.origin = p->point;
     m_drag = Drag::grip;
-    Post(ClickedCoords(p->point));
+    Post(Coords(p->point, 0.0));  // a drag keeps the grip's place and the pointer's to a fraction of a pixel
     return;
   }
   if (m_at_top || dynamic_cast<const CRhinoGetObject*>(g)) {
@@ -1239,7 +1239,7 @@ bool MainWindow::DragPoint(double x, double y, ON_3dPoint* p) const {
 void MainWindow::DragMoved(double x, double y) {
   if (m_drag == Drag::grip) {
     ON_3dPoint p;
-    if (DragPoint(x, y, &p)) Post("cursor " + ClickedCoords(p), true);
+    if (DragPoint(x, y, &p)) Post("cursor " + Coords(p, 0.0), true);
   } else if (m_drag == Drag::window) {
     m_engine->SetRubberBand(true, m_drag_from[0], m_drag_from[1], x, y);
   }
@@ -1251,7 +1251,7 @@ void MainWindow::DragEnded(double x, double y, Qt::KeyboardModifiers mods) {
   if (d == Drag::grip) {
     ON_3dPoint p;
     if (DragPoint(x, y, &p))
-      Post(ClickedCoords(p));
+      Post(Coords(p, 0.0));
     else
       Say("The construction plane is seen edge-on here; type the point instead.");
   } else if (d == Drag::window) {
