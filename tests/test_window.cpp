@@ -1329,7 +1329,7 @@ class ServerPointer {
     m_flush(m_display);
   }
 
- private:
+ protected:
   void *m_x11 = nullptr, *m_xtst = nullptr, *m_display = nullptr;
   int (*m_flush)(void*) = nullptr;
   int (*m_move)(void*, int, int, int, unsigned long) = nullptr;
@@ -2379,25 +2379,15 @@ TEST_F(WindowTest, ClicksAndEscapeWriteOneShortLineEach) {
 }
 
 // Keys pressed at the X server, as the keyboard sends them: modifiers held
-// while the key goes down and up.
-class ServerKeys {
+// while the key goes down and up (with the pointer of the same display).
+class ServerKeys : public ServerPointer {
  public:
   ServerKeys() {
-    m_x11 = dlopen("libX11.so.6", RTLD_NOW);
-    m_xtst = dlopen("libXtst.so.6", RTLD_NOW);
-    if (!m_x11 || !m_xtst) return;
-    auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(m_x11, "XOpenDisplay"));
-    m_flush = reinterpret_cast<int (*)(void*)>(dlsym(m_x11, "XFlush"));
+    if (!ServerPointer::Ready()) return;
     m_code = reinterpret_cast<unsigned char (*)(void*, unsigned long)>(dlsym(m_x11, "XKeysymToKeycode"));
     m_key = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(m_xtst, "XTestFakeKeyEvent"));
-    if (open && m_flush && m_code && m_key) m_display = open(nullptr);
   }
-  ~ServerKeys() {
-    if (m_display) reinterpret_cast<int (*)(void*)>(dlsym(m_x11, "XCloseDisplay"))(m_display);
-    if (m_xtst) dlclose(m_xtst);
-    if (m_x11) dlclose(m_x11);
-  }
-  bool Ready() const { return m_display != nullptr; }
+  bool Ready() const { return ServerPointer::Ready() && m_code && m_key; }
   enum : unsigned long { kControl = 0xffe3, kShift = 0xffe1, kF2 = 0xffbf };  // X keysyms (Control_L, Shift_L)
   // `key` is a keysym: a lower-case letter or one of the above.
   void Press(unsigned long key, bool ctrl, bool shift) {
@@ -2412,8 +2402,6 @@ class ServerKeys {
   }
 
  private:
-  void *m_x11 = nullptr, *m_xtst = nullptr, *m_display = nullptr;
-  int (*m_flush)(void*) = nullptr;
   unsigned char (*m_code)(void*, unsigned long) = nullptr;
   int (*m_key)(void*, unsigned, int, unsigned long) = nullptr;
 };
@@ -2421,10 +2409,9 @@ class ServerKeys {
 // Ctrl+Shift+S did nothing under a plain window manager: the menu took the
 // platform's Save As key, empty there. Each key the README lists reaches
 // its menu item when pressed at the X server.
-TEST_F(WindowTest, TheFileAndViewKeysTheReadmeListsWorkUnderAPlainWindowManager) {
-  ServerPointer pointer;
-  ServerKeys keys;
-  if (!pointer.Ready() || !keys.Ready()) GTEST_SKIP() << "no XTest on this display";
+TEST_F(WindowTest, TheFileAndViewKeysWorkUnderAPlainWindowManager) {
+  ServerKeys keys;  // and its pointer
+  if (!keys.Ready()) GTEST_SKIP() << "no XTest on this display";
   auto w = OpenWindow();
   ASSERT_TRUE(w);
   std::string asked;  // the title of the file dialog asked for, then cancelled
@@ -2446,7 +2433,7 @@ TEST_F(WindowTest, TheFileAndViewKeysTheReadmeListsWorkUnderAPlainWindowManager)
   bool active = false;
   std::vector<bool> worked;
   std::vector<Window::Step> steps = {[&](Window& win) {
-    pointer.Click(win.ViewWidth() / 2, win.ViewHeight() / 2);  // empty space: nothing is selected
+    keys.Click(win.ViewWidth() / 2, win.ViewHeight() / 2);  // empty space: nothing is selected
     active = Await([&] { return win.WindowActive(); });
   }};
   for (const auto& c : cases)
