@@ -39,7 +39,7 @@ using occt_bridge::ToPnt;
 // curve, within these bounds.
 constexpr int kOffsetSamplesMin = 64, kOffsetSamplesMax = 256;
 // Steps of the march along the face for one sample (more, up to four times
-// as many, while the chords walked fall short of the distance).
+// as many, while the lengths walked fall short of the distance).
 constexpr int kMarchSteps = 16;
 // Samples of the interpolated curve tested against the trims.
 constexpr int kTrimSamples = 200;
