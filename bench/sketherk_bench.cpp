@@ -6,6 +6,9 @@
 // engine's pull, read back from the document's BREP export). Two curves: the
 // closed iso round the band (about 56 long) and a straight line across it.
 // Medians and ratios are printed (target: at most 3, and under 0.3 s).
+// Then the closed iso at a distance the band cannot hold (19, beyond its
+// edges 1.5 either side), which fails with nothing added, timed beside the
+// good offset of the same curve (target: at most 2).
 //
 //   sketherk_bench [--repeats N] [--work DIR]
 #include <cmath>
@@ -43,6 +46,7 @@ constexpr int kRoundPoints = 12;     // distinct control points round the band
 constexpr double kBandRadius = 9.4;  // of those control points
 constexpr double kHalfWidth = 1.5;
 constexpr double kDistance = 0.5;
+constexpr double kFarDistance = 19.0;  // beyond the band's edges
 constexpr double kTolerance = 0.001;  // Sketherk's offset tolerance
 
 ON_NurbsSurface Band() { return bfx::PeriodicBand(kRoundPoints, kBandRadius, kHalfWidth); }
@@ -127,6 +131,21 @@ int main(int argc, char** argv) {
       host.ClearOutput();
     }
   }
+  // The closed iso at the far distance: a failure, with nothing added.
+  Case& iso = cases[0];
+  std::vector<double> far;
+  for (int r = 0; r < repeats; r++) {
+    const int before = doc.ObjectCount();
+    const Clock::time_point t0 = Clock::now();
+    host.RunScript({"Sketherk", Pick(iso.object), "", Pick(band), std::to_string(kFarDistance)});
+    const Clock::time_point t1 = Clock::now();
+    if (host.LastResult() != CRhinoCommand::failure || doc.ObjectCount() != before ||
+        host.Output().find("No offset was made; nothing was added.") == std::string::npos)
+      Die("Sketherk at the far distance did not fail as it should:\n" + host.Output());
+    far.push_back(Seconds(t0, t1));
+    host.RunScript({"SelNone"});
+    host.ClearOutput();
+  }
   std::printf("Sketherk on a ring band (periodic, radius %.1f, %.0f wide), distance %.1f, median of %d runs\n",
               kBandRadius, 2 * kHalfWidth, kDistance, repeats);
   for (const Case& c : cases) {
@@ -136,5 +155,10 @@ int main(int argc, char** argv) {
     std::printf("    one engine pull (OCCT):      %9.3f ms\n", 1e3 * f);
     std::printf("    ratio:                       %9.2f (target: at most 3)\n", f > 0 ? o / f : 0.0);
   }
+  const double good = Median(iso.ours), bad = Median(far);
+  std::printf("  %s at distance %.0f (beyond the band: fails, nothing added)\n", iso.name, kFarDistance);
+  std::printf("    Sketherk failing (ours):     %9.3f ms\n", 1e3 * bad);
+  std::printf("    Sketherk at %.1f (ours):      %9.3f ms\n", kDistance, 1e3 * good);
+  std::printf("    ratio:                       %9.2f (target: at most 2)\n", good > 0 ? bad / good : 0.0);
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "band_fixtures.h"
 #include "curve_commands.h"
 #include "kit/shell/shell.h"
+#include "ring_fixtures.h"
 #include "rhino_offset.h"
 #include "support.h"
 
@@ -567,6 +568,79 @@ TEST_F(CurveOffsetsTest, SketherkRoundTheExampleRingGivesTwoClosedCircles) {
     EXPECT_LT(CircleError(*c, ON_3dPoint(0, 0, at), r), 1e-4);
   }
   EXPECT_NEAR(added[0]->PointAtStart().z, -added[1]->PointAtStart().z, 1e-6);
+}
+
+// Symptom: across a thin tube the offsets drifted from the distance asked,
+// 3.0039 at 3 and 2.0009 at 2 on a torus of tube radius 1.05, where the
+// offset tolerance is 0.001; past halfway round the tube (pi x 1.05, about
+// 3.2987) the offsets came back nearer the curve the other way round.
+// The curve is the tube's outer equator; walking d round the tube turns a
+// point by d / r, so its distance on the face from the equator is r times
+// the angle of the tube's circle from the equator, the shorter way. The
+// torus turns about Y (tube radius 1.05 at 9), the example ring's band
+// about Z (1.2 at 9.5, halfway round at 3.7699).
+TEST_F(CurveOffsetsTest, SketherkAcrossAThinTubeHoldsTheDistanceOrRefusesIt) {
+  ASSERT_EQ(Run({("Open " + std::string(JCAD_SOURCE_DIR) + "/examples/ring.jcd").c_str()}), 0) << Output();
+  const std::string ring = "pick #" + std::to_string(Named("ring")->RuntimeSerialNumber());
+  AddNamed("RING_EQUATOR", ON_ArcCurve(ON_Circle(ON_Plane::World_xy, 10.7)));
+  std::unique_ptr<ON_Brep> torus(rfx::TorusY(9, 1.05));
+  ASSERT_TRUE(torus);
+  AddNamed("TORUS", *torus);
+  AddNamed("TORUS_EQUATOR",
+           ON_ArcCurve(ON_Circle(ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1)), 10.05)));
+  struct Case {
+    std::string base;
+    const char* equator;
+    bool about_y;  // else about Z
+    double R, r, d;
+    bool held;
+  } cases[] = {
+      {"pick TORUS", "pick TORUS_EQUATOR", true, 9, 1.05, 0.5, true},
+      {"pick TORUS", "pick TORUS_EQUATOR", true, 9, 1.05, 2, true},
+      {"pick TORUS", "pick TORUS_EQUATOR", true, 9, 1.05, 3, true},
+      {"pick TORUS", "pick TORUS_EQUATOR", true, 9, 1.05, 3.25, true},
+      {"pick TORUS", "pick TORUS_EQUATOR", true, 9, 1.05, 3.5, false},
+      {"pick TORUS", "pick TORUS_EQUATOR", true, 9, 1.05, 19, false},
+      {ring, "pick RING_EQUATOR", false, 9.5, 1.2, 2, true},
+      {ring, "pick RING_EQUATOR", false, 9.5, 1.2, 3, true},
+      {ring, "pick RING_EQUATOR", false, 9.5, 1.2, 3.7, true},
+      {ring, "pick RING_EQUATOR", false, 9.5, 1.2, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.equator) + " at " + std::to_string(c.d));
+    const size_t from = Output().size();
+    ASSERT_EQ(Run({"SelNone", c.held ? "Sketherk => success" : "Sketherk => failure", c.equator, "", c.base.c_str(),
+                   std::to_string(c.d).c_str()}),
+              0)
+        << Output();
+    const std::string said = Output().substr(from);
+    const auto added = AddedCurves();
+    if (!c.held) {
+      EXPECT_NE(said.find("Curve 1 has no offset on the surface: the distance goes more than halfway round the "
+                          "surface."),
+                std::string::npos)
+          << said;
+      EXPECT_NE(said.find("No offset was made; nothing was added."), std::string::npos) << said;
+      EXPECT_TRUE(added.empty());
+      continue;
+    }
+    ASSERT_EQ(added.size(), 2u);
+    double side[2] = {0, 0};
+    for (int i = 0; i < 2; i++) {
+      EXPECT_TRUE(added[i]->IsClosed());
+      const ON_Interval dom = added[i]->Domain();
+      double worst = 0;
+      for (int k = 0; k < 200; k++) {
+        const ON_3dPoint p = added[i]->PointAt(dom.ParameterAt(k / 200.0));
+        const double along = c.about_y ? p.y : p.z, out = c.about_y ? std::hypot(p.x, p.z) : std::hypot(p.x, p.y);
+        worst = std::max(worst, std::fabs(c.r * std::fabs(std::atan2(along, out - c.R)) - c.d));
+        side[i] = along;
+      }
+      EXPECT_LE(worst, 0.001) << "offset " << i;
+    }
+    EXPECT_LT(side[0] * side[1], 0.0);  // one each side of the equator
+    DeleteAdded();
+  }
 }
 
 // Escape during a run of several curves stops it at the next curve: the

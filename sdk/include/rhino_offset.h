@@ -7,6 +7,8 @@
 //   RhinoOffsetCurveOnSrf(curve, brep, 0, 1.5, 0.001, out);  // on face 0
 #pragma once
 
+#include <string>
+
 #include "on_brep.h"
 
 // Corner styles of RhinoOffsetCurve.
@@ -40,16 +42,37 @@ bool RhinoOffsetCurve(const ON_Curve& curve, double distance, const ON_3dPoint& 
 // face: points sampled along the curve are moved by `distance` along the
 // face in the direction N x T (N the face's normal, T the curve's tangent;
 // a negative distance goes the other way), walked in small steps whose
-// chords add up to the distance, and the curve interpolated through them in
-// the face's parameter plane and lifted onto its surface. Along a periodic
-// direction the parameters run on, so a closed curve round a ring band gives
-// a closed offset. Parts that leave the face's trims, or where the walk runs
-// off the surface, are cut away: each piece inside is one new curve appended
-// to `output` (owned by the caller). False, nothing appended, for bad input,
-// a curve farther than 10 tolerances from the surface, or when no point
-// lands inside the face.
+// lengths along the face add up to the distance, and the curve interpolated
+// through them in the face's parameter plane and lifted onto its surface.
+// Along a periodic direction the parameters run on, so a closed curve round
+// a ring band gives a closed offset. Parts that leave the face's trims, or
+// where the walk runs off the surface, are cut away: each piece inside is
+// one new curve appended to `output` (owned by the caller). False, nothing
+// appended, for bad input, a curve farther than 10 tolerances from the
+// surface, when no point lands inside the face, or when the distance goes
+// more than halfway round a face that closes round on itself (see
+// RhinoOffsetCurveOnSrfWhy).
 bool RhinoOffsetCurveOnSrf(const ON_Curve* curve, const ON_Brep* brep, int face_index, double distance,
                            double tolerance, ON_SimpleArray<ON_Curve*>& output);
+
+// What became of an offset on a face.
+enum class RhinoOffsetOnSrfOutcome {
+  made,           // offsets were appended
+  bad_input,      // a null or invalid curve or brep, a bad face index, a distance that is not finite
+  off_face,       // the curve is not on the face's surface
+  missed,         // no offset lands inside the face (the walks run off its surface)
+  too_far_round,  // a walk went a quarter period round a periodic direction and then headed back
+                  // towards its start by more than half the tolerance: past halfway round, where
+                  // the rest of the way round is the shorter, so the distance cannot be held
+};
+
+// As RhinoOffsetCurveOnSrf, telling why nothing was appended; `why` (when
+// given) receives a short reason for anything but made. A walk held at a
+// bound of the surface short of the distance stops there, so a distance far
+// beyond the face fails at about the cost of an offset that lands.
+RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON_Brep* brep, int face_index,
+                                                 double distance, double tolerance,
+                                                 ON_SimpleArray<ON_Curve*>& output, std::string* why = nullptr);
 
 // Extends a curve lying on the face tangentially in the face's parameters
 // up to the face's trimmed boundary (its edges, whatever the surface: an

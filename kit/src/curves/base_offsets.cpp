@@ -18,10 +18,14 @@ FaceOffsetOutcome OffsetOnFace(const ON_Curve& curve, const ON_Brep& face_brep, 
   if (!face) return fail("the base is not a surface");
   std::vector<std::unique_ptr<ON_Curve>> made;
   bool offset = false;
-  std::string pull_why;
+  std::string offset_why, pull_why;
   for (double s : {h, -h}) {
     ON_SimpleArray<ON_Curve*> offsets;
-    if (!RhinoOffsetCurveOnSrf(&curve, &face_brep, 0, s, kFaceOffsetTolerance, offsets)) continue;
+    const RhinoOffsetOnSrfOutcome o =
+        RhinoOffsetCurveOnSrfWhy(&curve, &face_brep, 0, s, kFaceOffsetTolerance, offsets, &offset_why);
+    // A distance the face cannot hold on one side is refused for the curve.
+    if (o == RhinoOffsetOnSrfOutcome::too_far_round) return fail(offset_why.c_str());
+    if (o != RhinoOffsetOnSrfOutcome::made) continue;
     offset = true;
     for (int i = 0; i < offsets.Count(); i++) {
       std::unique_ptr<ON_Curve> off(offsets[i]);
@@ -36,7 +40,7 @@ FaceOffsetOutcome OffsetOnFace(const ON_Curve& curve, const ON_Brep& face_brep, 
     }
   }
   if (made.empty()) {
-    if (!offset) return fail("the curve does not lie on the surface, or its offsets leave the surface");
+    if (!offset) return fail(offset_why.c_str());
     if (why) *why = "its offsets cannot be pulled onto the surface: " + pull_why;
     return FaceOffsetOutcome::failed;
   }

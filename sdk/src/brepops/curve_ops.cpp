@@ -136,21 +136,30 @@ gp_Pnt2d FaceUV::Closest(ShapeAnalysis_Surface& sas, const gp_Pnt2d& guess, cons
     if (!(det > 1e-300)) break;
     const double ru = su.Dot(r), rv = sv.Dot(r);
     const double du = (c * ru - b * rv) / det, dv = (a * rv - b * ru) / det;
+    const double u_was = u, v_was = v;
     u += du;
     v += dv;
     if (u_period <= 0) u = std::clamp(u, su0, su1);
     if (v_period <= 0) v = std::clamp(v, sv0, sv1);
-    // Settled: the step moves the point by a tiny fraction of the precision.
-    if ((du * du * a + dv * dv * c) <= 1e-4 * preci * preci) {
+    // Settled: the step, as held within the bounds, moves the point by a
+    // tiny fraction of the precision.
+    const double mu = u - u_was, mv = v - v_was;
+    if ((mu * mu * a + mv * mv * c) <= 1e-4 * preci * preci) {
       const double d = surface->Value(u, v).Distance(p);
-      // On the surface, or a true foot point (the offset is along the normal).
+      // On the surface, or a true foot point: the offset is along the
+      // normal, or at a bound of the surface it points out past that bound.
       gp_Pnt S2;
       gp_Vec su2, sv2;
       surface->D1(u, v, S2, su2, sv2);
       const gp_Vec r2(S2, p);
       const double m = r2.Magnitude();
-      if (d <= preci || (m > 0 && std::fabs(r2.Dot(su2)) <= 1e-6 * m * su2.Magnitude() &&
-                         std::fabs(r2.Dot(sv2)) <= 1e-6 * m * sv2.Magnitude())) {
+      auto foot = [&](double x, double lo, double hi, double period, const gp_Vec& dir) {
+        const double along = r2.Dot(dir), level = 1e-6 * m * dir.Magnitude();
+        if (std::fabs(along) <= level) return true;
+        return period <= 0 && ((x <= lo && along < 0) || (x >= hi && along > 0));
+      };
+      if (d <= preci ||
+          (m > 0 && foot(u, su0, su1, u_period, su2) && foot(v, sv0, sv1, v_period, sv2))) {
         if (gap) *gap = d;
         return gp_Pnt2d(u, v);
       }

@@ -38,8 +38,9 @@ struct FaceUV {
   gp_Pnt2d Project(ShapeAnalysis_Surface& sas, const gp_Pnt& p, double preci) const;
   // The parameters of the surface point nearest p found from `guess` by
   // Newton's steps, running on freely along a periodic direction and held
-  // within the surface's bounds along others (the analyzer's search where
-  // the steps do not settle); *gap receives the distance.
+  // within the surface's bounds along others, where a point past a bound
+  // settles on it (the analyzer's search where the steps do not settle);
+  // *gap receives the distance.
   gp_Pnt2d Closest(ShapeAnalysis_Surface& sas, const gp_Pnt2d& guess, const gp_Pnt& p, double preci,
                    double* gap) const;
   // The 3-D point is within tol of the trimmed face.

@@ -39,7 +39,7 @@ using occt_bridge::ToPnt;
 // curve, within these bounds.
 constexpr int kOffsetSamplesMin = 64, kOffsetSamplesMax = 256;
 // Steps of the march along the face for one sample (more, up to four times
-// as many, while the chords walked fall short of the distance).
+// as many, while the lengths walked fall short of the distance).
 constexpr int kMarchSteps = 16;
 // Samples of the interpolated curve tested against the trims.
 constexpr int kTrimSamples = 200;
@@ -112,6 +112,41 @@ std::unique_ptr<ON_Curve> Joined(const std::vector<const ON_Curve*>& pieces, dou
     return nullptr;
   }
   return std::unique_ptr<ON_Curve>(joined[0]);
+}
+
+// The length along the face of one step of a walk from X (at `a`) to Y (at
+// `b`): the chords through the point at the middle parameters, with the
+// chord's own error taken out (Richardson's rule), so that the steps' sum
+// holds the distance on a face curved across the walk.
+double Walked(const FaceData& fd, const gp_Pnt2d& a, const gp_Pnt2d& b, const ON_3dPoint& X,
+              const ON_3dPoint& Y) {
+  const ON_3dPoint M = FromPnt(fd.surface->Value(0.5 * (a.X() + b.X()), 0.5 * (a.Y() + b.Y())));
+  const double one = X.DistanceTo(Y), two = X.DistanceTo(M) + M.DistanceTo(Y);
+  return two + (two - one) / 3.0;
+}
+
+// At a bound of the surface along a direction that is not periodic (where
+// the search for the nearest point holds a point that runs past it).
+bool AtBound(const brepops::FaceUV& fuv, const gp_Pnt2d& uv) {
+  return (fuv.u_period <= 0 && (uv.X() <= fuv.su0 || uv.X() >= fuv.su1)) ||
+         (fuv.v_period <= 0 && (uv.Y() <= fuv.sv0 || uv.Y() >= fuv.sv1));
+}
+
+// A walk round a periodic direction of the face that heads back towards its
+// start (the step ending at Y, with normal NY there, runs nearer `start` by
+// more than half the tolerance) has gone past halfway round: the rest of the
+// way round is the shorter, and the distance cannot be held. Only a walk
+// that has gone a quarter period round counts, so a face curving back on
+// itself (a channel) does not.
+bool TurnedBack(const brepops::FaceUV& fuv, const gp_Pnt2d& from, const gp_Pnt2d& uv, const ON_3dPoint& start,
+                const ON_3dPoint& X, const ON_3dPoint& Y, const ON_3dVector& NY, double tol) {
+  const bool round = (fuv.u_period > 0 && std::fabs(uv.X() - from.X()) >= 0.25 * fuv.u_period) ||
+                     (fuv.v_period > 0 && std::fabs(uv.Y() - from.Y()) >= 0.25 * fuv.v_period);
+  if (!round) return false;
+  ON_3dVector t = Y - X;
+  t = t - NY * (t * NY);  // the walk's direction at Y
+  if (!t.Unitize()) return false;
+  return (Y - start) * t < -0.5 * tol;
 }
 
 // The offset through `uvs` (the face's parameters, run on across periods)
@@ -187,15 +222,31 @@ std::vector<std::unique_ptr<ON_NurbsCurve>> OffsetPieces(const FaceData& fd, con
 
 }  // namespace
 
-bool RhinoOffsetCurveOnSrf(const ON_Curve* curve, const ON_Brep* brep, int face_index, double distance,
-                           double tolerance, ON_SimpleArray<ON_Curve*>& output) {
-  if (!curve || !curve->IsValid() || !brep || !std::isfinite(distance)) return false;
-  if (face_index < 0 || face_index >= brep->m_F.Count()) return false;
+RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON_Brep* brep, int face_index,
+                                                 double distance, double tolerance,
+                                                 ON_SimpleArray<ON_Curve*>& output, std::string* why) {
+  auto outcome = [&](RhinoOffsetOnSrfOutcome o) {
+    if (why) {
+      switch (o) {
+        case RhinoOffsetOnSrfOutcome::made: why->clear(); break;
+        case RhinoOffsetOnSrfOutcome::bad_input: *why = "the curve or the surface cannot be used"; break;
+        case RhinoOffsetOnSrfOutcome::off_face: *why = "the curve does not lie on the surface"; break;
+        case RhinoOffsetOnSrfOutcome::missed: *why = "its offsets leave the surface"; break;
+        case RhinoOffsetOnSrfOutcome::too_far_round:
+          *why = "the distance goes more than halfway round the surface";
+          break;
+      }
+    }
+    return o;
+  };
+  if (!curve || !curve->IsValid() || !brep || !std::isfinite(distance))
+    return outcome(RhinoOffsetOnSrfOutcome::bad_input);
+  if (face_index < 0 || face_index >= brep->m_F.Count()) return outcome(RhinoOffsetOnSrfOutcome::bad_input);
   const double tol = tolerance > 0 && std::isfinite(tolerance) ? tolerance : 0.001;
   std::vector<std::unique_ptr<ON_Curve>> found;
   try {
     FaceData fd;
-    if (!Load(*brep, face_index, &fd)) return false;
+    if (!Load(*brep, face_index, &fd)) return outcome(RhinoOffsetOnSrfOutcome::bad_input);
     const brepops::FaceUV fuv(fd.face);
     ShapeAnalysis_Surface sas(fd.surface);
     const ON_Interval dom = curve->Domain();
@@ -218,29 +269,36 @@ bool RhinoOffsetCurveOnSrf(const ON_Curve* curve, const ON_Brep* brep, int face_
       } else {
         uv = Unwrap(fuv, fuv.Closest(sas, base.back(), ToPnt(P), tol * 0.01, &gap), base.back());
       }
-      if (!(gap <= kOffFaceTolerances * tol)) return false;  // the curve is off the face
+      if (!(gap <= kOffFaceTolerances * tol)) return outcome(RhinoOffsetOnSrfOutcome::off_face);
       base.push_back(uv);
-      // Steps along the face until the chords walked add up to the distance.
+      // Steps along the face until the lengths walked add up to the distance.
+      const gp_Pnt2d from = uv;
+      ON_3dPoint start;
       const double step = std::fabs(distance) / kMarchSteps;
       double left = std::fabs(distance);
       for (int s = 0; s < 4 * kMarchSteps && left > 1e-9 * std::fabs(distance); s++) {
         ON_3dPoint X;
         const ON_3dVector N = Normal(fd, uv, &X);
+        if (s == 0) start = X;
         ON_3dVector D = ON_CrossProduct(N, T - N * (T * N));
         if (!D.Unitize()) break;
         const double go = std::min(step, left);
+        const gp_Pnt2d was = uv;
         uv = Unwrap(fuv, fuv.Closest(sas, uv, ToPnt(X + D * (distance < 0 ? -go : go)), tol * 0.01, nullptr), uv);
         ON_3dPoint Y;
-        Normal(fd, uv, &Y);
-        const double walked = X.DistanceTo(Y);
+        const ON_3dVector NY = Normal(fd, uv, &Y);
+        const double walked = Walked(fd, was, uv, X, Y);
         if (!(walked > 1e-12)) break;  // the surface ends here
         left -= walked;
+        // Held at a bound of the surface short of the distance: it ends here.
+        if (left > tol && AtBound(fuv, uv)) break;
+        if (TurnedBack(fuv, from, uv, start, X, Y, NY, tol)) return outcome(RhinoOffsetOnSrfOutcome::too_far_round);
       }
       if (!uvs.empty() && uvs.back().Distance(uv) <= 1e-12) continue;
       uvs.push_back(uv);
       reached.push_back(left <= tol);
     }
-    if (uvs.size() < 2) return false;
+    if (uvs.size() < 2) return outcome(RhinoOffsetOnSrfOutcome::missed);
     // A closed curve round a periodic direction ends a period on from where
     // it starts: its parameter curve is open, with the same tangent at both ends.
     gp_Vec2d shift(0, 0);
@@ -271,11 +329,17 @@ bool RhinoOffsetCurveOnSrf(const ON_Curve* curve, const ON_Brep* brep, int face_
       }
     }
   } catch (Standard_Failure&) {
-    return false;
+    return outcome(RhinoOffsetOnSrfOutcome::missed);
   }
-  if (found.empty()) return false;
+  if (found.empty()) return outcome(RhinoOffsetOnSrfOutcome::missed);
   for (auto& c : found) output.Append(c.release());
-  return true;
+  return outcome(RhinoOffsetOnSrfOutcome::made);
+}
+
+bool RhinoOffsetCurveOnSrf(const ON_Curve* curve, const ON_Brep* brep, int face_index, double distance,
+                           double tolerance, ON_SimpleArray<ON_Curve*>& output) {
+  return RhinoOffsetCurveOnSrfWhy(curve, brep, face_index, distance, tolerance, output) ==
+         RhinoOffsetOnSrfOutcome::made;
 }
 
 bool RhinoExtendCrvOnSrf(const ON_BrepFace& face, ON_Curve* curve, int end) {

@@ -24,7 +24,8 @@ constexpr double kFaceOffsetTolerance = 0.001;
 // What became of one curve's offsets on a face.
 enum class FaceOffsetOutcome {
   added,    // at least one offset was handed to `take`
-  failed,   // nothing was handed over: the curve is off the face, or no offset lands on it
+  failed,   // nothing was handed over: the curve is off the face, no offset lands on it, or the
+            // distance goes more than halfway round a face that closes round (either side)
   stopped,  // Escape stopped the engine's pull; nothing was handed over
 };
 
