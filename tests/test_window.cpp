@@ -2044,6 +2044,34 @@ TEST_F(RingDocumentTest, StoneCirclesUnderTheirCuttersRimsAreDrawnWhole) {
   EXPECT_GE(on_line(close_view, close_circle), 0.95 * kSamples);
 }
 
+// The band's seam (its meridian circle at y = 0) in the Top view, close
+// up: it showed gaps where it crosses the top of the band, its chords
+// sagging under the band's mesh. It is drawn whole across the band.
+TEST_F(WindowTest, TheBandsSeamIsDrawnWholeAcrossTheTopOfTheBandCloseUp) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  std::vector<ON_2dPoint> seam;
+  Image img;
+  w->Run({[&](Window& win) {
+            win.ZoomExtents();
+            const ON_2dPoint at = win.Project({9.5, 0, 1.2});
+            win.Wheel(at.x, at.y, 8);  // 1.2^8 = 4.3 times closer: the meshes are made again
+          },
+          [&](Window& win) { win.Engine().FinishMeshes(); },
+          [&](Window& win) {
+            // The upper half of the seam: (9.5 + 1.2 cos v, 0, 1.2 sin v).
+            for (int k = 1; k < 64; k++) {
+              const double v = ON_PI * k / 64;
+              seam.push_back(win.Project({9.5 + 1.2 * std::cos(v), 0, 1.2 * std::sin(v)}));
+            }
+            img = win.GrabView();
+          }},
+         true);
+  int dark = 0;
+  for (const ON_2dPoint& p : seam) dark += ColourWithin(img, p, ON_Color(0, 0, 0), 1, 40);
+  EXPECT_EQ(dark, (int)seam.size());
+}
+
 // On a gold layer (230, 180, 34) a selected box was shaded (255, 220, 30)
 // against (255, 203, 41) unselected, and a selected line on a yellow layer
 // kept its colour: only the edges told. On gold, black and yellow layers a

@@ -100,8 +100,12 @@ constexpr double kCurveWidth = 1.5, kSelectedCurveWidth = 3.0;
 constexpr double kSelectedTint = 0.6;
 // Faces are drawn this far behind their depth (the engine's polygon offset:
 // a slope factor and units of the depth buffer's resolution), so that
-// curves and edges lying in them are drawn whole.
+// curves and edges lying in them are drawn whole; and at least this many
+// edge chords (half a pixel each) behind, as an edge's chord sags under
+// the face's mesh by up to one.
 constexpr float kFaceOffsetFactor = 1.5f, kFaceOffsetUnits = 12.0f;
+constexpr double kFaceOffsetChords = 2.0;
+constexpr double kDepthSteps = 16777216.0;  // a 24-bit depth buffer
 const ON_Color kViewName(25, 25, 30);
 constexpr double kGridHalfSize = 50.0;  // grid lines every unit to this distance, major ones every 10
 constexpr int kGridMajorEvery = 10;
@@ -357,11 +361,11 @@ struct Entry {
   std::vector<std::vector<gp_Pnt>> lines;  // a curve's polylines as drawn (for the thick selected look)
 };
 
-// Pushes a shaded object's faces back by the face offset (its own shading
-// aspect, made by setting its material).
-void PushFacesBack(AIS_Shape& s) {
+// Pushes a shaded object's faces back by the face offset, `units` steps of
+// the depth buffer (its own shading aspect, made by setting its material).
+void PushFacesBack(AIS_Shape& s, float units) {
   if (s.Attributes()->HasOwnShadingAspect())
-    s.Attributes()->ShadingAspect()->Aspect()->SetPolygonOffsets(Aspect_POM_Fill, kFaceOffsetFactor, kFaceOffsetUnits);
+    s.Attributes()->ShadingAspect()->Aspect()->SetPolygonOffsets(Aspect_POM_Fill, kFaceOffsetFactor, units);
 }
 
 Handle(Prs3d_Drawer) Style(const ON_Color& c, int mode) {
@@ -447,6 +451,7 @@ struct ViewEngine::Impl {
   PickModes modes;
   int meshes = 0;
   double curve_defl = 0.01;  // curves drawn within it: half a pixel at the current zoom
+  float face_units = kFaceOffsetUnits;  // the faces' offset now, in depth steps
   std::vector<Handle(SelectMgr_EntityOwner)> picked_owners;
 
   Impl() {
@@ -532,6 +537,30 @@ struct ViewEngine::Impl {
       view->Camera()->ZFitAll(1.0, scene, graphic);
     } catch (Standard_Failure&) {
     }
+  }
+
+  // The faces' offset for the camera now: the edge chords in depth steps at
+  // the view's centre, rounded up to a power of two (a change pushes every
+  // shaded object's faces again).
+  void UpdateFaceOffset() {
+    const Handle(Graphic3d_Camera)& cam = view->Camera();
+    const double n = cam->ZNear(), f = cam->ZFar(), z = cam->Distance();
+    if (!(f > n) || !(n > 0) || !(z > 0)) return;
+    // World depth of one step: even in a parallel view, growing with the
+    // square of the distance in a perspective one.
+    const double step = cam->IsOrthographic() ? (f - n) / kDepthSteps : (f - n) * z * z / (f * n) / kDepthSteps;
+    const double want = kFaceOffsetChords * curve_defl / step;
+    if (!std::isfinite(want)) return;
+    const float units = std::max(kFaceOffsetUnits, (float)(2 * PowerOfTwoBelow(want)));
+    if (units == face_units) return;
+    face_units = units;
+    ctx->DefaultDrawer()->ShadingAspect()->Aspect()->SetPolygonOffsets(Aspect_POM_Fill, kFaceOffsetFactor, face_units);
+    for (auto& kv : entries)
+      if (Handle(AIS_Shape) s = Handle(AIS_Shape)::DownCast(kv.second->ais)) {
+        PushFacesBack(*s, face_units);
+        if (kv.second->shown) ctx->Redisplay(s, false);
+      }
+    full_redraw = true;
   }
 
   // The layer over everything without depth test, and the rendered look's
@@ -923,7 +952,7 @@ struct ViewEngine::Impl {
         s->Attributes()->SetFaceBoundaryDraw(false);
         s->Attributes()->SetTypeOfDeflection(Aspect_TOD_ABSOLUTE);
         s->SetMaterial(Graphic3d_NameOfMaterial_Plastified);
-        PushFacesBack(*s);
+        PushFacesBack(*s, face_units);
         e.ais = s;
         Refine(e);
       } else if (const ON_Curve* c = ON_Curve::Cast(g)) {
@@ -960,7 +989,7 @@ struct ViewEngine::Impl {
         e.shape = face;
         Handle(AIS_Shape) s = new AIS_Shape(face);
         s->SetMaterial(Graphic3d_NameOfMaterial_Plastified);
-        PushFacesBack(*s);
+        PushFacesBack(*s, face_units);
         e.ais = s;
       } else if (const ON_TextDot* d = ON_TextDot::Cast(g)) {
         e.kind = k_dot;
@@ -1485,6 +1514,7 @@ void ViewEngine::Paint() {
   // The widget's framebuffer is new for every paint: the scene is copied
   // to it each time, the overlay drawn over.
   d.FitDepth();
+  d.UpdateFaceOffset();
   {
     const std::string before = d.thick_camera;
     d.window->Size(w, h);
