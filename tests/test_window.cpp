@@ -2012,7 +2012,8 @@ TEST_F(RingDocumentTest, StoneCirclesUnderTheirCuttersRimsAreDrawnWhole) {
   auto circle = [&](Window& win, int i) {
     const ON_Curve* c = ON_Curve::Cast(stones[i]->Geometry());
     std::vector<ON_2dPoint> ps;
-    for (int k = 0; k < kSamples; k++) ps.push_back(win.Project(c->PointAt(c->Domain().ParameterAt((k + 0.5) / kSamples))));
+    for (int k = 0; k < kSamples; k++)
+      ps.push_back(win.Project(c->PointAt(c->Domain().ParameterAt((k + 0.5) / kSamples))));
     return ps;
   };
   // Samples with the curve's colour within a pixel (a line a pixel wide
@@ -2113,8 +2114,8 @@ TEST_F(WindowTest, SelectedObjectsStandOutOnEveryLayerColour) {
          true);
   auto distance = [&](const ON_2dPoint& p) {
     const uint32_t a = plain.At((int)p.x, (int)p.y), b = selected.At((int)p.x, (int)p.y);
-    return std::hypot((int)((a >> 16) & 0xFF) - (int)((b >> 16) & 0xFF), (int)((a >> 8) & 0xFF) - (int)((b >> 8) & 0xFF),
-                      (int)(a & 0xFF) - (int)(b & 0xFF));
+    auto channel = [](uint32_t c, int shift) { return (int)((c >> shift) & 0xFF); };
+    return std::hypot(channel(a, 16) - channel(b, 16), channel(a, 8) - channel(b, 8), channel(a, 0) - channel(b, 0));
   };
   for (int i = 0; i < n; i++) {
     SCOPED_TRACE(cases[i].layer);

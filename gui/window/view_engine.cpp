@@ -97,7 +97,7 @@ constexpr double kEdgeWidth = 1.0, kSelectedEdgeWidth = 3.0;
 constexpr double kCurveWidth = 1.5, kSelectedCurveWidth = 3.0;
 // A selected surface keeps some of its own shading, tinted this far towards
 // its selection colour: a selected curve or edge on it still shows.
-constexpr double kSelectedTint = 0.6;
+constexpr double kSelectedTint = 0.7;
 // Faces are drawn this far behind their depth (the engine's polygon offset:
 // a slope factor and units of the depth buffer's resolution), so that
 // curves and edges lying in them are drawn whole; and at least this many
@@ -146,7 +146,9 @@ double Distance(const ON_Color& a, const ON_Color& b) {
 // The colour a selected object of colour c is drawn in (its curves) or
 // tinted towards (its faces): the selection colour, or its dark shade when
 // c is close to it.
-ON_Color SelectionColour(const ON_Color& c) { return Distance(c, kSelected) < kNearSelected ? kSelectedDark : kSelected; }
+ON_Color SelectionColour(const ON_Color& c) {
+  return Distance(c, kSelected) < kNearSelected ? kSelectedDark : kSelected;
+}
 
 // The other one: thick edges of a selected surface, told apart from its fill.
 ON_Color SelectedEdgeColour(const ON_Color& c) {
@@ -541,7 +543,7 @@ struct ViewEngine::Impl {
 
   // The faces' offset for the camera now: the edge chords in depth steps at
   // the view's centre, rounded up to a power of two (a change pushes every
-  // shaded object's faces again).
+  // shaded object's faces again, in the aspects drawn: nothing is remade).
   void UpdateFaceOffset() {
     const Handle(Graphic3d_Camera)& cam = view->Camera();
     const double n = cam->ZNear(), f = cam->ZFar(), z = cam->Distance();
@@ -558,7 +560,7 @@ struct ViewEngine::Impl {
     for (auto& kv : entries)
       if (Handle(AIS_Shape) s = Handle(AIS_Shape)::DownCast(kv.second->ais)) {
         PushFacesBack(*s, face_units);
-        if (kv.second->shown) ctx->Redisplay(s, false);
+        s->SynchronizeAspects();
       }
     full_redraw = true;
   }
@@ -1073,8 +1075,8 @@ struct ViewEngine::Impl {
         if (wire) ApplyLook(e, e.look, shown);
         ctx->SetColor(e.ais, Srgb(wire ? shown : fill), false);
         e.ais->Attributes()->SetFaceBoundaryAspect(
-            new Prs3d_LineAspect(selected ? Srgb(SelectedEdgeColour(colour)) : Quantity_Color(Quantity_NOC_BLACK), Aspect_TOL_SOLID,
-                                 selected ? kSelectedEdgeWidth : kEdgeWidth));
+            new Prs3d_LineAspect(selected ? Srgb(SelectedEdgeColour(colour)) : Quantity_Color(Quantity_NOC_BLACK),
+                                 Aspect_TOL_SOLID, selected ? kSelectedEdgeWidth : kEdgeWidth));
         ctx->Redisplay(e.ais, false);
       } else {
         ctx->SetColor(e.ais, Srgb(shown), false);
@@ -1179,12 +1181,13 @@ struct ViewEngine::Impl {
         if (!e.shown || !e.selected) continue;
         if (curves && e.kind == k_curve && SelectionColour(e.colour) == colour)
           for (const auto& l : e.lines) lines.push_back(&l);
-        if (!curves && e.kind == k_brep && e.look != RhinoObjectLook::wireframe && SelectedEdgeColour(e.colour) == colour)
+        if (!curves && e.kind == k_brep && e.look != RhinoObjectLook::wireframe &&
+            SelectedEdgeColour(e.colour) == colour)
           if (Handle(BrepShape) bs = Handle(BrepShape)::DownCast(e.ais))
             for (const auto& l : bs->edge_lines) lines.push_back(&l);
       }
-      Bands(curves ? thick_curves : thick_edges, lines, colour, curves ? kSelectedCurveWidth : kSelectedEdgeWidth, width,
-            height);
+      const double pixels = curves ? kSelectedCurveWidth : kSelectedEdgeWidth;
+      Bands(curves ? thick_curves : thick_edges, lines, colour, pixels, width, height);
     }
   }
 
