@@ -1999,6 +1999,131 @@ TEST_F(WindowTest, ACurveLyingInAFaceShowsWholeAndSelectedOverItsSelectedFace) {
   EXPECT_NE(selected.At((int)inside.x, (int)inside.y), plain.At((int)inside.x, (int)inside.y));
 }
 
+// Top view: each stone's circle lies in its seat cutter's wall, under the
+// rim of the cutter's top, and was drawn dotted (the two fought for the
+// same pixels), at normal zoom and after the close-up meshes came. The
+// curve wins every pixel of its line.
+TEST_F(RingDocumentTest, StoneCirclesUnderTheirCuttersRimsAreDrawnWhole) {
+  MakeRingDocument();
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  constexpr int kSamples = 32;
+  // The pixels round the circle of stone `i`, where its points project.
+  auto circle = [&](Window& win, int i) {
+    const ON_Curve* c = ON_Curve::Cast(stones[i]->Geometry());
+    std::vector<ON_2dPoint> ps;
+    for (int k = 0; k < kSamples; k++)
+      ps.push_back(win.Project(c->PointAt(c->Domain().ParameterAt((k + 0.5) / kSamples))));
+    return ps;
+  };
+  // Samples with the curve's colour within a pixel (a line a pixel wide
+  // steps diagonally).
+  auto on_line = [&](const Image& img, const std::vector<ON_2dPoint>& ps) {
+    int on = 0;
+    for (const ON_2dPoint& p : ps) on += ColourWithin(img, p, kStoneColour, 1, 24);
+    return on;
+  };
+  std::vector<std::vector<ON_2dPoint>> far_circles;
+  std::vector<ON_2dPoint> close_circle;
+  Image far_view, close_view;
+  w->Run({[&](Window& win) {
+            win.ZoomExtents();
+            for (int i = 0; i < kStones; i++) far_circles.push_back(circle(win, i));
+            far_view = win.GrabView();
+            const ON_2dPoint at = win.Project(stones[kStones / 8]->BoundingBox().Center());
+            win.Wheel(at.x, at.y, 12);  // 1.2^12 = 8.9 times closer: the meshes are made again
+          },
+          [&](Window& win) { win.Engine().FinishMeshes(); },
+          [&](Window& win) {
+            close_circle = circle(win, kStones / 8);
+            close_view = win.GrabView();
+          }},
+         true);
+  int far_on = 0;
+  for (const auto& ps : far_circles) far_on += on_line(far_view, ps);
+  EXPECT_GE(far_on, 0.95 * kStones * kSamples);
+  EXPECT_GE(on_line(close_view, close_circle), 0.95 * kSamples);
+}
+
+// The band's seam (its meridian circle at y = 0) in the Top view, close
+// up: it showed gaps where it crosses the top of the band, its chords
+// sagging under the band's mesh. It is drawn whole across the band.
+TEST_F(WindowTest, TheBandsSeamIsDrawnWholeAcrossTheTopOfTheBandCloseUp) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  std::vector<ON_2dPoint> seam;
+  Image img;
+  w->Run({[&](Window& win) {
+            win.ZoomExtents();
+            const ON_2dPoint at = win.Project({9.5, 0, 1.2});
+            win.Wheel(at.x, at.y, 8);  // 1.2^8 = 4.3 times closer: the meshes are made again
+          },
+          [&](Window& win) { win.Engine().FinishMeshes(); },
+          [&](Window& win) {
+            // The upper half of the seam: (9.5 + 1.2 cos v, 0, 1.2 sin v).
+            for (int k = 1; k < 64; k++) {
+              const double v = ON_PI * k / 64;
+              seam.push_back(win.Project({9.5 + 1.2 * std::cos(v), 0, 1.2 * std::sin(v)}));
+            }
+            img = win.GrabView();
+          }},
+         true);
+  int dark = 0;
+  for (const ON_2dPoint& p : seam) dark += ColourWithin(img, p, ON_Color(0, 0, 0), 1, 40);
+  EXPECT_EQ(dark, (int)seam.size());
+}
+
+// On a gold layer (230, 180, 34) a selected box was shaded (255, 220, 30)
+// against (255, 203, 41) unselected, and a selected line on a yellow layer
+// kept its colour: only the edges told. On gold, black and yellow layers a
+// selected face and a selected curve each differ clearly from their
+// unselected look.
+TEST_F(WindowTest, SelectedObjectsStandOutOnEveryLayerColour) {
+  const struct {
+    const wchar_t* layer;
+    ON_Color colour;
+  } cases[] = {{L"Gold", ON_Color(230, 180, 34)}, {L"Black", ON_Color(0, 0, 0)}, {L"Yellow", ON_Color(255, 255, 0)}};
+  const int n = (int)(sizeof cases / sizeof cases[0]);
+  for (int i = 0; i < n; i++) {
+    ON_Layer layer;
+    layer.m_name = cases[i].layer;
+    layer.m_color = cases[i].colour;
+    const int li = Doc().m_layer_table.AddLayer(layer);
+    ASSERT_GE(li, 0);
+    const double x = 8.0 * i;
+    for (CRhinoObject* o : {AddBox("box", {x, 0, 0}, {x + 5, 5, 2}), AddLine("line", {x, -2, 0}, {x + 5, -2, 0})}) {
+      CRhinoObjectAttributes at = o->Attributes();
+      at.m_layer_index = li;
+      ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(o), at));
+    }
+  }
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  Image plain, selected;
+  std::vector<ON_2dPoint> on_face, on_line;
+  w->Run({[&](Window& win) {
+            win.ZoomExtents();
+            for (int i = 0; i < n; i++) {
+              on_face.push_back(win.Project({8.0 * i + 1.5, 3.5, 2}));  // away from the edges
+              on_line.push_back(win.Project({8.0 * i + 2.5, -2, 0}));
+            }
+            plain = win.GrabView();
+            win.Type("SelAll");
+          },
+          [&](Window& win) { selected = win.GrabView(); }},
+         true);
+  auto distance = [&](const ON_2dPoint& p) {
+    const uint32_t a = plain.At((int)p.x, (int)p.y), b = selected.At((int)p.x, (int)p.y);
+    auto channel = [](uint32_t c, int shift) { return (int)((c >> shift) & 0xFF); };
+    return std::hypot(channel(a, 16) - channel(b, 16), channel(a, 8) - channel(b, 8), channel(a, 0) - channel(b, 0));
+  };
+  for (int i = 0; i < n; i++) {
+    SCOPED_TRACE(cases[i].layer);
+    EXPECT_GT(distance(on_face[i]), 60);
+    EXPECT_GT(distance(on_line[i]), 60);
+  }
+}
+
 // A dot under a box in the Top view was hidden by the box; it is a label
 // over everything, as in the view image.
 TEST_F(WindowTest, ADotBehindASurfaceShows) {

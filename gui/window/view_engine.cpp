@@ -87,17 +87,25 @@ Quantity_Color Srgb(int r, int g, int b) { return Quantity_Color(r / 255.0, g / 
 Quantity_Color Srgb(const ON_Color& c) { return Srgb(c.Red(), c.Green(), c.Blue()); }
 const ON_Color kBackground(163, 165, 170);
 const ON_Color kMetal(186, 189, 195);  // shaded surfaces with no colour chosen: darker than white stones
+// The selection colour and its dark shade: a selected object is drawn in
+// the one its own colour lies far from (the shade for yellows, golds and
+// oranges), and a selected surface's edges thick in the other.
 const ON_Color kSelected(255, 234, 0);
-const ON_Color kSelectedEdge(140, 100, 0);  // edges of selected surfaces, thickened
+const ON_Color kSelectedDark(140, 100, 0);
+constexpr double kNearSelected = 100.0;  // RGB distance under which a colour passes for the selection colour
 constexpr double kEdgeWidth = 1.0, kSelectedEdgeWidth = 3.0;
 constexpr double kCurveWidth = 1.5, kSelectedCurveWidth = 3.0;
-// A selected surface keeps its own shading, tinted this far towards the
-// selection colour: a selected curve or edge on it still shows.
-constexpr double kSelectedTint = 0.3;
+// A selected surface keeps some of its own shading, tinted this far towards
+// its selection colour: a selected curve or edge on it still shows.
+constexpr double kSelectedTint = 0.7;
 // Faces are drawn this far behind their depth (the engine's polygon offset:
 // a slope factor and units of the depth buffer's resolution), so that
-// curves and edges lying in them are drawn whole.
+// curves and edges lying in them are drawn whole; and at least this many
+// edge chords (half a pixel each) behind, as an edge's chord sags under
+// the face's mesh by up to one.
 constexpr float kFaceOffsetFactor = 1.5f, kFaceOffsetUnits = 12.0f;
+constexpr double kFaceOffsetChords = 2.0;
+constexpr double kDepthSteps = 16777216.0;  // a 24-bit depth buffer
 const ON_Color kViewName(25, 25, 30);
 constexpr double kGridHalfSize = 50.0;  // grid lines every unit to this distance, major ones every 10
 constexpr int kGridMajorEvery = 10;
@@ -129,6 +137,22 @@ ON_Color ObjectColour(const CRhinoObject& o, bool shaded) {
 ON_Color Mix(const ON_Color& a, const ON_Color& b, double t) {
   auto m = [t](int x, int y) { return (int)std::lround(x + (y - x) * t); };
   return ON_Color(m(a.Red(), b.Red()), m(a.Green(), b.Green()), m(a.Blue(), b.Blue()));
+}
+
+double Distance(const ON_Color& a, const ON_Color& b) {
+  return std::hypot(a.Red() - b.Red(), a.Green() - b.Green(), a.Blue() - b.Blue());
+}
+
+// The colour a selected object of colour c is drawn in (its curves) or
+// tinted towards (its faces): the selection colour, or its dark shade when
+// c is close to it.
+ON_Color SelectionColour(const ON_Color& c) {
+  return Distance(c, kSelected) < kNearSelected ? kSelectedDark : kSelected;
+}
+
+// The other one: thick edges of a selected surface, told apart from its fill.
+ON_Color SelectedEdgeColour(const ON_Color& c) {
+  return SelectionColour(c) == kSelected ? kSelectedDark : kSelected;
 }
 
 bool LayerLocked(const CRhinoObject& o) {
@@ -339,11 +363,11 @@ struct Entry {
   std::vector<std::vector<gp_Pnt>> lines;  // a curve's polylines as drawn (for the thick selected look)
 };
 
-// Pushes a shaded object's faces back by the face offset (its own shading
-// aspect, made by setting its material).
-void PushFacesBack(AIS_Shape& s) {
+// Pushes a shaded object's faces back by the face offset, `units` steps of
+// the depth buffer (its own shading aspect, made by setting its material).
+void PushFacesBack(AIS_Shape& s, float units) {
   if (s.Attributes()->HasOwnShadingAspect())
-    s.Attributes()->ShadingAspect()->Aspect()->SetPolygonOffsets(Aspect_POM_Fill, kFaceOffsetFactor, kFaceOffsetUnits);
+    s.Attributes()->ShadingAspect()->Aspect()->SetPolygonOffsets(Aspect_POM_Fill, kFaceOffsetFactor, units);
 }
 
 Handle(Prs3d_Drawer) Style(const ON_Color& c, int mode) {
@@ -403,8 +427,9 @@ struct ViewEngine::Impl {
   Handle(Graphic3d_Structure) grid;   // under the model: drawn first, no depth test
   // Selected curves and edges drawn thick, as bands of triangles a few
   // pixels wide across the line of sight (OpenGL's wide lines are not
-  // there in a core profile): made again when the camera moves.
-  Handle(Graphic3d_Structure) thick;
+  // there in a core profile): made again when the camera moves. The
+  // curves' bands in the curves' layer, over the edges'.
+  Handle(Graphic3d_Structure) thick_edges, thick_curves;
   std::string thick_camera;  // the camera the bands were made for (empty: make them)
   Handle(Graphic3d_Structure) name;   // the view's name in its top-left corner
   // Drawn over everything in the order given, with no depth test: control
@@ -412,6 +437,10 @@ struct ViewEngine::Impl {
   Graphic3d_ZLayerId on_top = Graphic3d_ZLayerId_Topmost;
   // Objects in the rendered look: the model's depth, their own lights.
   Graphic3d_ZLayerId rendered = Graphic3d_ZLayerId_Default;
+  // Curve objects, drawn after the model and over it: a curve lying on an
+  // edge or face (a stone's circle under its seat cutter's rim in the Top
+  // view) wins every pixel they share.
+  Graphic3d_ZLayerId curve_layer = Graphic3d_ZLayerId_Default;
   std::vector<GripSpot> spots;
   std::vector<std::vector<ON_3dPoint>> polygons;
   Bnd_Box overlay_box, grips_box;  // what the depth range takes in besides the model
@@ -424,6 +453,7 @@ struct ViewEngine::Impl {
   PickModes modes;
   int meshes = 0;
   double curve_defl = 0.01;  // curves drawn within it: half a pixel at the current zoom
+  float face_units = kFaceOffsetUnits;  // the faces' offset now, in depth steps
   std::vector<Handle(SelectMgr_EntityOwner)> picked_owners;
 
   Impl() {
@@ -477,10 +507,13 @@ struct ViewEngine::Impl {
     overlay->SetMutable(true);
     overlay->Display();
     AddLayers();
-    thick = new Graphic3d_Structure(viewer->StructureManager());
-    thick->SetInfiniteState(true);
-    thick->SetMutable(true);
-    thick->Display();
+    for (Handle(Graphic3d_Structure)* st : {&thick_edges, &thick_curves}) {
+      *st = new Graphic3d_Structure(viewer->StructureManager());
+      (*st)->SetZLayer(st == &thick_curves ? curve_layer : Graphic3d_ZLayerId_Default);
+      (*st)->SetInfiniteState(true);
+      (*st)->SetMutable(true);
+      (*st)->Display();
+    }
     for (Handle(Graphic3d_Structure)* st : {&grips, &band, &grid, &name}) {
       *st = new Graphic3d_Structure(viewer->StructureManager());
       (*st)->SetZLayer(st == &grid ? Graphic3d_ZLayerId_BotOSD
@@ -506,6 +539,30 @@ struct ViewEngine::Impl {
       view->Camera()->ZFitAll(1.0, scene, graphic);
     } catch (Standard_Failure&) {
     }
+  }
+
+  // The faces' offset for the camera now: the edge chords in depth steps at
+  // the view's centre, rounded up to a power of two (a change pushes every
+  // shaded object's faces again, in the aspects drawn: nothing is remade).
+  void UpdateFaceOffset() {
+    const Handle(Graphic3d_Camera)& cam = view->Camera();
+    const double n = cam->ZNear(), f = cam->ZFar(), z = cam->Distance();
+    if (!(f > n) || !(n > 0) || !(z > 0)) return;
+    // World depth of one step: even in a parallel view, growing with the
+    // square of the distance in a perspective one.
+    const double step = cam->IsOrthographic() ? (f - n) / kDepthSteps : (f - n) * z * z / (f * n) / kDepthSteps;
+    const double want = kFaceOffsetChords * curve_defl / step;
+    if (!std::isfinite(want)) return;
+    const float units = std::max(kFaceOffsetUnits, (float)(2 * PowerOfTwoBelow(want)));
+    if (units == face_units) return;
+    face_units = units;
+    ctx->DefaultDrawer()->ShadingAspect()->Aspect()->SetPolygonOffsets(Aspect_POM_Fill, kFaceOffsetFactor, face_units);
+    for (auto& kv : entries)
+      if (Handle(AIS_Shape) s = Handle(AIS_Shape)::DownCast(kv.second->ais)) {
+        PushFacesBack(*s, face_units);
+        s->SynchronizeAspects();
+      }
+    full_redraw = true;
   }
 
   // The layer over everything without depth test, and the rendered look's
@@ -538,6 +595,12 @@ struct ViewEngine::Impl {
       lights->Add(l);
     lit.SetLights(lights);
     if (!viewer->InsertLayerAfter(rendered, lit, Graphic3d_ZLayerId_Default)) rendered = Graphic3d_ZLayerId_Default;
+    Graphic3d_ZLayerSettings lines = viewer->ZLayerSettings(Graphic3d_ZLayerId_Default);
+    lines.SetName("curves");
+    lines.SetClearDepth(false);
+    lines.SetEnableDepthTest(false);
+    lines.SetEnableDepthWrite(false);
+    if (!viewer->InsertLayerAfter(curve_layer, lines, rendered)) curve_layer = Graphic3d_ZLayerId_Default;
   }
 
   // The grid on a construction plane, in the underlay: the model covers it.
@@ -891,7 +954,7 @@ struct ViewEngine::Impl {
         s->Attributes()->SetFaceBoundaryDraw(false);
         s->Attributes()->SetTypeOfDeflection(Aspect_TOD_ABSOLUTE);
         s->SetMaterial(Graphic3d_NameOfMaterial_Plastified);
-        PushFacesBack(*s);
+        PushFacesBack(*s, face_units);
         e.ais = s;
         Refine(e);
       } else if (const ON_Curve* c = ON_Curve::Cast(g)) {
@@ -928,7 +991,7 @@ struct ViewEngine::Impl {
         e.shape = face;
         Handle(AIS_Shape) s = new AIS_Shape(face);
         s->SetMaterial(Graphic3d_NameOfMaterial_Plastified);
-        PushFacesBack(*s);
+        PushFacesBack(*s, face_units);
         e.ais = s;
       } else if (const ON_TextDot* d = ON_TextDot::Cast(g)) {
         e.kind = k_dot;
@@ -980,6 +1043,7 @@ struct ViewEngine::Impl {
       ctx->Display(e.ais, shaded ? AIS_Shaded : AIS_WireFrame, first, false);
       // Dots are labels over everything.
       if (e.kind == k_dot) ctx->SetZLayer(e.ais, on_top);
+      if (e.kind == k_curve) ctx->SetZLayer(e.ais, curve_layer);
       e.shown = true;
       e.has_state = false;
       thick_camera.clear();
@@ -997,9 +1061,9 @@ struct ViewEngine::Impl {
     if (!e.has_state || look_changed || colour != e.colour || selected != e.selected) {
       // Selected: curves, dots and a wireframe object's wires in the
       // selection colour, thickened; a shaded object's faces tinted towards
-      // it, with thick dark edges.
-      const ON_Color shown = selected ? kSelected : colour;
-      const ON_Color fill = selected ? Mix(colour, kSelected, kSelectedTint) : colour;
+      // it, with thick edges in the other selection colour.
+      const ON_Color shown = selected ? SelectionColour(colour) : colour;
+      const ON_Color fill = selected ? Mix(colour, shown, kSelectedTint) : colour;
       if (e.kind == k_dot) {
         Handle(AIS_TextLabel) l = Handle(AIS_TextLabel)::DownCast(e.ais);
         bool dark = shown.Red() * 299 + shown.Green() * 587 + shown.Blue() * 114 < 128000;
@@ -1011,8 +1075,8 @@ struct ViewEngine::Impl {
         if (wire) ApplyLook(e, e.look, shown);
         ctx->SetColor(e.ais, Srgb(wire ? shown : fill), false);
         e.ais->Attributes()->SetFaceBoundaryAspect(
-            new Prs3d_LineAspect(selected ? Srgb(kSelectedEdge) : Quantity_Color(Quantity_NOC_BLACK), Aspect_TOL_SOLID,
-                                 selected ? kSelectedEdgeWidth : kEdgeWidth));
+            new Prs3d_LineAspect(selected ? Srgb(SelectedEdgeColour(colour)) : Quantity_Color(Quantity_NOC_BLACK),
+                                 Aspect_TOL_SOLID, selected ? kSelectedEdgeWidth : kEdgeWidth));
         ctx->Redisplay(e.ais, false);
       } else {
         ctx->SetColor(e.ais, Srgb(shown), false);
@@ -1105,28 +1169,32 @@ struct ViewEngine::Impl {
                   cam->FOVy(), (int)cam->IsOrthographic(), width, height);
     if (thick_camera == key) return;
     thick_camera = key;
-    thick->Clear();
+    thick_edges->Clear();
+    thick_curves->Clear();
     if (width <= 0 || height <= 0) return;
-    for (int pass = 0; pass < 2; pass++) {
-      const bool curves = pass == 0;
+    for (int pass = 0; pass < 4; pass++) {
+      const bool curves = pass < 2;
+      const ON_Color& colour = pass % 2 ? kSelectedDark : kSelected;
       std::vector<const std::vector<gp_Pnt>*> lines;
       for (auto& kv : entries) {
         const Entry& e = *kv.second;
         if (!e.shown || !e.selected) continue;
-        if (curves && e.kind == k_curve)
+        if (curves && e.kind == k_curve && SelectionColour(e.colour) == colour)
           for (const auto& l : e.lines) lines.push_back(&l);
-        if (!curves && e.kind == k_brep && e.look != RhinoObjectLook::wireframe)
+        if (!curves && e.kind == k_brep && e.look != RhinoObjectLook::wireframe &&
+            SelectedEdgeColour(e.colour) == colour)
           if (Handle(BrepShape) bs = Handle(BrepShape)::DownCast(e.ais))
             for (const auto& l : bs->edge_lines) lines.push_back(&l);
       }
-      Bands(lines, curves ? kSelected : kSelectedEdge, curves ? kSelectedCurveWidth : kSelectedEdgeWidth, width, height);
+      const double pixels = curves ? kSelectedCurveWidth : kSelectedEdgeWidth;
+      Bands(curves ? thick_curves : thick_edges, lines, colour, pixels, width, height);
     }
   }
 
   // Each segment as two triangles `pixels` wide across it on screen, at
   // its own depth.
-  void Bands(const std::vector<const std::vector<gp_Pnt>*>& lines, const ON_Color& c, double pixels, int width,
-             int height) {
+  void Bands(const Handle(Graphic3d_Structure)& into, const std::vector<const std::vector<gp_Pnt>*>& lines,
+             const ON_Color& c, double pixels, int width, int height) {
     int segments = 0;
     for (const auto* l : lines) segments += l->size() >= 2 ? (int)l->size() - 1 : 0;
     if (segments == 0) return;
@@ -1153,7 +1221,7 @@ struct ViewEngine::Impl {
     asp->SetInteriorColor(Srgb(c));
     asp->SetFaceCulling(Graphic3d_TypeOfBackfacingModel_DoubleSided);
     asp->SetPolygonOffsets(Aspect_POM_None, 0.0f, 0.0f);
-    Handle(Graphic3d_Group) g = thick->NewGroup();
+    Handle(Graphic3d_Group) g = into->NewGroup();
     g->SetGroupPrimitivesAspect(asp);
     g->AddPrimitiveArray(a);
   }
@@ -1390,7 +1458,9 @@ ViewEngine::~ViewEngine() {
   if (m_impl) {
     m_impl->Clear();
     m_impl->overlay->Erase();
-    for (auto* st : {&m_impl->grips, &m_impl->band, &m_impl->grid, &m_impl->name, &m_impl->thick}) (*st)->Erase();
+    for (auto* st :
+         {&m_impl->grips, &m_impl->band, &m_impl->grid, &m_impl->name, &m_impl->thick_edges, &m_impl->thick_curves})
+      (*st)->Erase();
   }
 }
 
@@ -1447,6 +1517,7 @@ void ViewEngine::Paint() {
   // The widget's framebuffer is new for every paint: the scene is copied
   // to it each time, the overlay drawn over.
   d.FitDepth();
+  d.UpdateFaceOffset();
   {
     const std::string before = d.thick_camera;
     d.window->Size(w, h);
