@@ -2283,6 +2283,7 @@ TEST_F(WindowTest, AClickOnAnObjectAtANumberPromptKeepsTheCommandAndSaysWhy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed[0]);
+    Host().ClearOutput();
     auto w = OpenWindow(ExampleRing());
     ASSERT_TRUE(w);
     bool running = false;
