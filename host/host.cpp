@@ -385,7 +385,7 @@ bool JHost::Impl::RunTopLine(const std::string& line, CRhinoInput& in, size_t li
     Say(Where(lineno) + name + " ended with failure.");
     return false;
   }
-  return checked(name, ResultName(r), !(expect.empty() && r == CRhinoCommand::failure));
+  return checked(name, ResultName(r), true);
 }
 
 // Scripts that commands hand to the application ("'_SelNone", "'_CPlane _View").
