@@ -4,7 +4,7 @@
 // radius; circles, arcs and rectangles lie on
 // the active construction plane through their first point; each prompt
 // previews what the next point would make. A command adds its curve as one
-// undoable change, or nothing when it is cancelled.
+// undoable change, or nothing when it is cancelled (its result is cancel).
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -174,26 +174,26 @@ bool AskPoints(const std::string& command, int minimum, std::function<std::uniqu
   }
 }
 
-bool Add(const std::string& command, const ON_Curve* c) {
+CRhinoCommand::result Add(const std::string& command, const ON_Curve* c) {
   CRhinoDoc* doc = RhinoApp().ActiveDoc();
   if (!doc || !c || !c->IsValid()) {
     Say(command + ": the points given make no curve; nothing was added.");
-    return false;
+    return CRhinoCommand::failure;
   }
   doc->BeginUndoRecord(W(command).c_str());
   CRhinoCurveObject* o = doc->AddCurveObject(*c);
   doc->EndUndoRecord();
   if (!o) {
     Say(command + ": the curve could not be added.");
-    return false;
+    return CRhinoCommand::failure;
   }
   doc->Redraw();
-  return true;
+  return CRhinoCommand::success;
 }
 
 }  // namespace
 
-bool DrawingCommand(const std::string& word, bool* known) {
+CRhinoCommand::result DrawingCommand(const std::string& word, bool* known) {
   *known = true;
   ON_3dPoint a, b, c;
   auto repeat_until_distinct = [&](const std::string& command, const wchar_t* prompt, const ON_3dPoint& from,
@@ -205,27 +205,28 @@ bool DrawingCommand(const std::string& word, bool* known) {
     }
   };
   if (rhget::IEquals(word, "Line")) {
-    if (!AskPoint(L"Start of line", &a)) return true;
+    if (!AskPoint(L"Start of line", &a)) return CRhinoCommand::cancel;
     auto line = [&](const ON_3dPoint& q) -> std::unique_ptr<ON_Curve> {
       if (!(q.DistanceTo(a) > Tolerance())) return nullptr;
       return std::make_unique<ON_LineCurve>(a, q);
     };
-    if (!repeat_until_distinct("line", L"End of line", a, &b, line)) return true;
+    if (!repeat_until_distinct("line", L"End of line", a, &b, line)) return CRhinoCommand::cancel;
     return Add("Line", line(b).get());
   }
   if (rhget::IEquals(word, "Circle")) {
-    if (!AskPoint(L"Center of circle", &a)) return true;
+    if (!AskPoint(L"Center of circle", &a)) return CRhinoCommand::cancel;
     auto circle = [&](const ON_3dPoint& q) -> std::unique_ptr<ON_Curve> { return CircleThrough(a, q); };
     double radius = 0;
-    if (!AskPointOrRadius("circle", L"Radius (a point on the circle, or a number)", &b, &radius, circle)) return true;
+    if (!AskPointOrRadius("circle", L"Radius (a point on the circle, or a number)", &b, &radius, circle))
+      return CRhinoCommand::cancel;
     if (radius > 0) return Add("Circle", std::make_unique<ON_ArcCurve>(ON_Circle(PlaneThrough(a), radius)).get());
     return Add("Circle", circle(b).get());
   }
   if (rhget::IEquals(word, "Arc")) {
-    if (!AskPoint(L"Center of arc", &a)) return true;
+    if (!AskPoint(L"Center of arc", &a)) return CRhinoCommand::cancel;
     auto circle = [&](const ON_3dPoint& q) -> std::unique_ptr<ON_Curve> { return CircleThrough(a, q); };
     double radius = 0;
-    if (!AskPointOrRadius("arc", L"Start of arc (or a radius)", &b, &radius, circle)) return true;
+    if (!AskPointOrRadius("arc", L"Start of arc (or a radius)", &b, &radius, circle)) return CRhinoCommand::cancel;
     if (radius > 0) {
       // A typed radius: the start point gives the direction only.
       const ON_Plane plane = PlaneThrough(a);
@@ -233,20 +234,21 @@ bool DrawingCommand(const std::string& word, bool* known) {
         if (!CircleThrough(a, q)) return nullptr;
         return std::make_unique<ON_ArcCurve>(ON_Circle(plane, radius));
       };
-      if (!repeat_until_distinct("arc", L"Start of arc (its direction)", a, &b, at_radius)) return true;
+      if (!repeat_until_distinct("arc", L"Start of arc (its direction)", a, &b, at_radius))
+        return CRhinoCommand::cancel;
       double s = 0, t = 0;
       plane.ClosestPointTo(b, &s, &t);
       const double along = std::hypot(s, t);
       b = plane.PointAt(radius * s / along, radius * t / along);
     }
     auto arc = [&](const ON_3dPoint& q) -> std::unique_ptr<ON_Curve> { return ArcThrough(a, b, q); };
-    if (!repeat_until_distinct("arc", L"End point", a, &c, arc)) return true;
+    if (!repeat_until_distinct("arc", L"End point", a, &c, arc)) return CRhinoCommand::cancel;
     return Add("Arc", arc(c).get());
   }
   if (rhget::IEquals(word, "Rectangle")) {
-    if (!AskPoint(L"First corner of rectangle", &a)) return true;
+    if (!AskPoint(L"First corner of rectangle", &a)) return CRhinoCommand::cancel;
     auto rect = [&](const ON_3dPoint& q) -> std::unique_ptr<ON_Curve> { return RectangleOf(a, q); };
-    if (!repeat_until_distinct("rectangle", L"Other corner", a, &b, rect)) return true;
+    if (!repeat_until_distinct("rectangle", L"Other corner", a, &b, rect)) return CRhinoCommand::cancel;
     return Add("Rectangle", rect(b).get());
   }
   if (rhget::IEquals(word, "Polyline") || rhget::IEquals(word, "Curve")) {
@@ -254,12 +256,12 @@ bool DrawingCommand(const std::string& word, bool* known) {
     ON_3dPointArray pts;
     bool closed = false;
     auto make = [curve](const ON_3dPointArray& p) { return curve ? InterpolatedThrough(p) : PolylineOf(p); };
-    if (!AskPoints(curve ? "curve" : "polyline", 2, make, &pts, &closed)) return true;
+    if (!AskPoints(curve ? "curve" : "polyline", 2, make, &pts, &closed)) return CRhinoCommand::cancel;
     std::unique_ptr<ON_Curve> made = curve ? InterpolatedThrough(pts, closed) : PolylineOf(pts, closed);
     return Add(curve ? "Curve" : "Polyline", made.get());
   }
   *known = false;
-  return false;
+  return CRhinoCommand::failure;
 }
 
 }  // namespace jhost

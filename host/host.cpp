@@ -50,13 +50,32 @@ const char* ResultName(CRhinoCommand::result r) {
   }
 }
 
-// Script input that keeps the preview frames in the host.
+// Script input that keeps the preview frames in the host and notes the
+// first prompt that found the script at its end (the end answers it as
+// Escape).
 class HostScriptInput : public CRhinoScriptInput {
  public:
   explicit HostScriptInput(std::vector<CRhinoDrawFrame>* frames) : CRhinoScriptInput({}), m_sink(frames) {}
   void ShowFrame(const CRhinoDrawFrame& frame) override { m_sink->push_back(frame); }
+  bool ReadLine(const std::wstring& prompt, std::string& line) override {
+    if (CRhinoScriptInput::ReadLine(prompt, line)) return true;
+    if (!m_ended) {
+      m_ended = true;
+      m_ended_prompt = prompt;
+    }
+    return false;
+  }
   std::vector<CRhinoDrawFrame>* m_sink;
+  bool m_ended = false;          // a prompt met the end of the script since it was cleared
+  std::wstring m_ended_prompt;  // that prompt
 };
+
+// A prompt as a message names it: without its closing colon.
+std::string PromptName(const std::wstring& prompt) {
+  std::string s = Trim(U(prompt));
+  while (!s.empty() && s.back() == ':') s.pop_back();
+  return Trim(s);
+}
 
 // A line typed at a terminal as the input language reads it: the Esc key
 // (a lone ESC, possibly after other keys) is Escape; the sequences of cursor
@@ -174,10 +193,10 @@ struct JHost::Impl {
 
   // One top-level line; false when the line failed.
   bool RunTopLine(const std::string& line, CRhinoInput& in, size_t lineno);
-  bool HostCommand(const std::string& word, const std::string& rest, bool* known) {
-    return jhost::HostCommand(host, word, rest, known);
+  bool HostCommand(const std::string& word, const std::string& rest, bool* known, bool* cancelled = nullptr) {
+    return jhost::HostCommand(host, word, rest, known, cancelled);
   }
-  bool AppScript(const std::wstring& script);
+  bool AppScript(const std::wstring& text);
   std::string Where(size_t lineno) const { return lineno ? "Line " + std::to_string(lineno) + ": " : std::string(); }
 };
 
@@ -329,19 +348,26 @@ bool JHost::Impl::RunTopLine(const std::string& line, CRhinoInput& in, size_t li
   // "_Name", "-_Name" and "'_Name" are the same command.
   while (!word.empty() && (word[0] == '_' || word[0] == '-' || word[0] == '\'' || word[0] == '!')) word.erase(0, 1);
 
-  bool known = false;
-  CRhinoDoc* before = &Doc();
-  (void)before;
-  bool ok = HostCommand(word, rest, &known);
-  if (known) {
-    const char* got = ok ? "success" : "failure";
-    if (expect.empty() || expect == "any") return ok || expect == "any";
-    if (expect != got) {
-      Say(Where(lineno) + word + " ended with " + got + ", the script expected " + expect + ".");
-      return false;
+  // A script that ends while the command still asks fails the line, after
+  // the expected result is checked.
+  const bool scripted = &in == &script;
+  if (scripted) script.m_ended = false;
+  auto checked = [&](const std::string& name, const char* got, bool passed) {
+    if (!expect.empty() && expect != "any" && expect != got) {
+      Say(Where(lineno) + name + " ended with " + got + ", the script expected " + expect + ".");
+      passed = false;
     }
-    return true;
-  }
+    if (scripted && script.m_ended) {
+      Say(Where(script.m_lines.size()) + "the script ended while " + name + " was asking \"" +
+          PromptName(script.m_ended_prompt) + "\".");
+      passed = false;
+    }
+    return passed;
+  };
+
+  bool known = false, cancelled = false;
+  bool ok = HostCommand(word, rest, &known, &cancelled);
+  if (known) return checked(word, ok ? (cancelled ? "cancel" : "success") : "failure", ok || !expect.empty());
 
   CRhinoCommand* cmd = rest.empty() ? RhinoApp().FindCommand(W(word)) : nullptr;
   if (!cmd) {
@@ -355,23 +381,16 @@ bool JHost::Impl::RunTopLine(const std::string& line, CRhinoInput& in, size_t li
     Say(Where(lineno) + name + " was stopped by malformed input; its changes were undone.");
     return false;
   }
-  if (expect.empty()) {
-    if (r == CRhinoCommand::failure) {
-      Say(Where(lineno) + name + " ended with failure.");
-      return false;
-    }
-    return true;
-  }
-  if (expect != "any" && expect != ResultName(r)) {
-    Say(Where(lineno) + name + " ended with " + ResultName(r) + ", the script expected " + expect + ".");
+  if (expect.empty() && r == CRhinoCommand::failure && !(scripted && script.m_ended)) {
+    Say(Where(lineno) + name + " ended with failure.");
     return false;
   }
-  return true;
+  return checked(name, ResultName(r), true);
 }
 
 // Scripts that commands hand to the application ("'_SelNone", "'_CPlane _View").
-bool JHost::Impl::AppScript(const std::wstring& script) {
-  std::vector<std::string> words = rhget::SplitArgs(U(script));
+bool JHost::Impl::AppScript(const std::wstring& text) {
+  std::vector<std::string> words = rhget::SplitArgs(U(text));
   for (std::string& w : words)
     while (!w.empty() && (w[0] == '_' || w[0] == '-' || w[0] == '\'' || w[0] == '!')) w.erase(0, 1);
   words.erase(std::remove(words.begin(), words.end(), std::string()), words.end());
@@ -387,7 +406,7 @@ bool JHost::Impl::AppScript(const std::wstring& script) {
   for (size_t i = 1; i < words.size(); i++) rest += (i > 1 ? " " : "") + words[i];
   bool known = false;
   bool ok = HostCommand(words[0], rest, &known);
-  if (!known) Say("Unknown command: \"" + U(script) + "\".");
+  if (!known) Say("Unknown command: \"" + U(text) + "\".");
   return known && ok;
 }
 

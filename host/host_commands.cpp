@@ -23,6 +23,7 @@ struct HostCall {
   CRhinoDoc& doc;
   std::string word, rest;
   std::vector<std::string> args;
+  bool cancelled = false;  // a drawing command's prompt was cancelled
 
   std::string Arg(size_t i) const { return i < args.size() ? rhget::Unquote(args[i]) : std::string(); }
   // A file command's path: one word, or one text in double quotes when it
@@ -343,7 +344,9 @@ bool LayerCommandLine(HostCall& c) { return LayerLine(c.doc, c.rest); }
 bool ObjectLayerCommandLine(HostCall& c) { return ObjectLayerLine(c.doc, c.rest); }
 bool DrawingLine(HostCall& c) {
   bool known = false;
-  return DrawingCommand(c.word, &known);
+  const CRhinoCommand::result r = DrawingCommand(c.word, &known);
+  c.cancelled = r == CRhinoCommand::cancel;
+  return r != CRhinoCommand::failure;
 }
 
 struct HostCommandRow {
@@ -389,12 +392,14 @@ const HostCommandRow kHostCommands[] = {
 
 }  // namespace
 
-bool HostCommand(JHost& host, const std::string& word, const std::string& rest, bool* known) {
+bool HostCommand(JHost& host, const std::string& word, const std::string& rest, bool* known, bool* cancelled) {
   for (const HostCommandRow& row : kHostCommands) {
     if (!IEquals(word, row.name)) continue;
     *known = true;
     HostCall call{host, host.Doc(), word, rest, rhget::SplitArgs(rest)};
-    return row.run(call);
+    const bool ok = row.run(call);
+    if (cancelled) *cancelled = call.cancelled;
+    return ok;
   }
   *known = false;
   return false;

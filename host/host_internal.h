@@ -35,13 +35,16 @@ bool DialogLine(const std::string& text);
 bool KeyLine(const std::string& text);
 bool PlugInHelp(const std::string& name);
 // Line, Polyline, Circle, Arc, Rectangle and Curve (drawing_commands.cpp):
-// *known false for other words; false with a message when nothing could be
-// added (a cancelled command changes nothing and returns true).
-bool DrawingCommand(const std::string& word, bool* known);
+// *known false for other words; success when the curve was added, cancel
+// when a prompt was cancelled (nothing changed), failure with a message when
+// nothing could be added.
+CRhinoCommand::result DrawingCommand(const std::string& word, bool* known);
 // The host's own commands (host_commands.cpp), one table: runs the one
 // named `word` (case ignored) with the words after it; *known false for
-// other words; false with a message when it failed.
-bool HostCommand(JHost& host, const std::string& word, const std::string& rest, bool* known);
+// other words; false with a message when it failed; *cancelled (may be
+// null) true when a drawing command was cancelled (it returns true then).
+bool HostCommand(JHost& host, const std::string& word, const std::string& rest, bool* known,
+                 bool* cancelled = nullptr);
 // Layer and ObjectLayer (layer_commands.cpp), the words after the name;
 // false with a message, nothing changed, on bad input.
 bool LayerLine(CRhinoDoc& doc, const std::string& rest);

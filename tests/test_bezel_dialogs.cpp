@@ -472,7 +472,7 @@ TEST_F(PipeFrameTest, ProngsJoinTheRings) {
   ExpectClosedSolid(B(prongs[2]));
 
   // Count 0 is out of range: the message, the old prong gone, none added.
-  ASSERT_EQ(Run({"dialog set 21013 0", "dialog click 21004"}), 0) << Output();
+  ASSERT_EQ(Run({"dialog set 21013 0", "dialog click 21004", "OK"}), 0) << Output();
   EXPECT_EQ(LiveBreps().size(), 2u);
   ASSERT_EQ(rhdlg::MessageBoxes().size(), 1u);
   EXPECT_NE(Output().find("Please enter an integer between 1 and 8."), std::string::npos) << Output();

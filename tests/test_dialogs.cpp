@@ -58,7 +58,7 @@ TEST_F(DialogTest, ReadingStopsAtTheFirstFailureWithOneMessage) {
   // An unsigned field refuses a minus sign; its range check follows.
   for (const char* text : {"-1", "9"}) {
     Host().ClearOutput();
-    ASSERT_EQ(Run({(std::string("dialog set 1008 \"") + text + "\"").c_str(), "dialog click 1010"}), 0);
+    ASSERT_EQ(Run({(std::string("dialog set 1008 \"") + text + "\"").c_str(), "dialog click 1010", "OK"}), 0);
     EXPECT_NE(Output().find(text[0] == '-' ? "[message] Please enter a positive integer."
                                            : "[message] Please enter an integer between 0 and 8."),
               std::string::npos)
@@ -237,10 +237,13 @@ TEST_F(DialogTest, EachDialogEventIsOneUndoRecord) {
 }
 
 TEST_F(DialogTest, MessageBoxesTakeTheirButtonFromTheNextLine) {
-  ASSERT_EQ(Run({"DialogProbe", "dialog click 1014", "OK", "dialog click 1014", "Esc", "dialog click 1014"}), 0)
+  // The end of the input answers the box too, but the script fails for it.
+  EXPECT_EQ(Run({"DialogProbe", "dialog click 1014", "OK", "dialog click 1014", "Esc", "dialog click 1014"}), 1)
       << Output();
   EXPECT_EQ(CountOf(Output(), "[message] 断面線を先に選択してください。"), 3);
   EXPECT_EQ(CountOf(Output(), "probe: message 1"), 3) << "OK, Esc and the end of the input all give OK";
+  EXPECT_EQ(CountOf(Output(), "Line 6: the script ended while dialog was asking \"Message box <OK> ( OK )\".\n"), 1)
+      << Output();
   EXPECT_NE(Run({"dialog click 1014", "Yes"}), 0) << "an OK box has no Yes";
   EXPECT_NE(Output().find("The message box takes OK"), std::string::npos) << Output();
 }

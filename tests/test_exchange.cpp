@@ -426,7 +426,8 @@ TEST_F(Exchange, DamagedFilesAreRefusedAndAddNothing) {
     corners += " " + std::to_string(i - 5000);
   }
   wide_face += corners + "\n";
-  // Numbers run together ("1.0.0") were read silently as 1.0 and .0.
+  // Numbers run together ("1.0.0") were read silently as 1.0 and .0; a face
+  // corner "3x" was read as 3. A line appended to the good file is this one:
   const std::string joined_line = std::to_string(std::count(obj.begin(), obj.end(), '\n') + 1);
   struct Case {
     const char* name;
@@ -447,6 +448,12 @@ TEST_F(Exchange, DamagedFilesAreRefusedAndAddNothing) {
       {"damaged OBJ face", "bad.obj", obj + "f 1 2 999999\n", "damaged"},
       {"OBJ numbers run together", "joined.obj", obj + "v 1.0.0 1 0\n",
        "the OBJ file has a damaged vertex line (line " + joined_line + ": \"v 1.0.0 1 0\")"},
+      {"OBJ vertex of two numbers", "flat.obj", obj + "v 1 0\n",
+       "the OBJ file has a damaged vertex line (line " + joined_line + ": \"v 1 0\")"},
+      {"OBJ face corner with junk", "junk.obj", obj + "f 1 2 3x\n",
+       "the OBJ file has a damaged face line (line " + joined_line + ": \"f 1 2 3x\")"},
+      {"OBJ face corner with junk after a slash", "slash.obj", obj + "f 1//1 2//1 3//x\n",
+       "the OBJ file has a damaged face line (line " + joined_line + ": \"f 1//1 2//1 3//x\")"},
       {"OBJ face of 5000 corners", "wide.obj", wide_face,
        "the OBJ file has a face of 5000 corners; faces of at most 1024 corners are read"},
   };
@@ -460,8 +467,12 @@ TEST_F(Exchange, DamagedFilesAreRefusedAndAddNothing) {
     EXPECT_NE(Output().find(File(c.file)), std::string::npos) << Output();
     EXPECT_EQ(Live().size(), count);
   }
-  // The same files whole are read.
-  for (const char* f : {"good.step", "good.igs", "good.brep", "good.stl", "good.obj"}) {
+  // The same files whole are read, and faces whose corners name texture
+  // points and normals (v/vt/vn, v//vn, v/vt).
+  Spit(File("corners.obj"),
+       "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvn 0 0 1\n"
+       "f 1/1/1 2/2/1 3/3/1\nf 1//1 2//1 3//1\nf -3/1 -2/2 -1/3\n");
+  for (const char* f : {"good.step", "good.igs", "good.brep", "good.stl", "good.obj", "corners.obj"}) {
     SCOPED_TRACE(f);
     EXPECT_EQ(Run({("Import " + File(f)).c_str()}), 0) << Output();
   }

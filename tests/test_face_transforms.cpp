@@ -367,7 +367,7 @@ TEST_F(FaceEditTest, LeavingAPromptChangesNothing) {
       {DrubreinRun(top, {"Escape"}, " => cancel"), CRhinoCommand::cancel},
       {DrubreinRun(top, {"2,1,2", "Enter"}, " => cancel"), CRhinoCommand::cancel},
       {{"Daiskiatrar => failure", "Escape"}, CRhinoCommand::failure},
-      {{"Daiskiatrar => failure", "pick " + top, "Enter"}, CRhinoCommand::failure},  // fewer than two
+      {{"Daiskiatrar => failure", "pick " + top, "Enter", "Escape"}, CRhinoCommand::failure},  // fewer than two
       {{"Daiskiatrar => cancel", "pick " + top + " " + FaceRef("part", {0, 0, -1}), "Enter", "Escape"},
        CRhinoCommand::cancel},
   };

@@ -336,6 +336,42 @@ TEST(MergeSrf, SurfacesMergeInOneCallAsTheirBrepsDoInTurn) {
   EXPECT_EQ(RhinoMergeSrfs(apart, 1, 0.001, kPi / 180, 0.01, true), nullptr);
 }
 
+// Two flat unit patches side by side, the second's shared edge running with
+// the first's or against it: each pair merges into the one 2 x 1 face.
+TEST(MergeSrf, PatchesMergeWhicheverWayTheirSharedEdgeRuns) {
+  // The bilinear patch with corners p00 (u and v at their start), p10, p01, p11.
+  auto patch = [](ON_3dPoint p00, ON_3dPoint p10, ON_3dPoint p01, ON_3dPoint p11) {
+    ON_NurbsSurface s(3, false, 2, 2, 2, 2);
+    s.SetCV(0, 0, p00);
+    s.SetCV(1, 0, p10);
+    s.SetCV(0, 1, p01);
+    s.SetCV(1, 1, p11);
+    for (int d = 0; d < 2; d++) s.SetKnot(d, 0, 0), s.SetKnot(d, 1, 1);
+    return s;
+  };
+  const ON_NurbsSurface left = patch({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0});
+  const struct {
+    const char* name;
+    ON_NurbsSurface right;
+  } cases[] = {
+      {"same way", patch({1, 0, 0}, {2, 0, 0}, {1, 1, 0}, {2, 1, 0})},
+      {"other way", patch({1, 1, 0}, {2, 1, 0}, {1, 0, 0}, {2, 0, 0})},  // v runs down
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(left.IsValid() && c.right.IsValid());
+    const ON_Surface* pair[2] = {&left, &c.right};
+    std::unique_ptr<ON_Brep> merged(RhinoMergeSrfs(pair, 2, 0.001, kPi / 180, 0.01, true));
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->FaceCount(), 1);
+    EXPECT_NEAR(merged->Area(), 2.0, 1e-6);  // 2 x 1
+    const ON_BoundingBox box = merged->BoundingBox();
+    EXPECT_NEAR(box.m_min.x, 0, 1e-9);
+    EXPECT_NEAR(box.m_max.x, 2, 1e-9);
+    EXPECT_NEAR(box.m_max.y, 1, 1e-9);
+  }
+}
+
 TEST(ProjectPointsToBreps, FindsEveryPlaceAlongTheWholeLine) {
   ON_3dPoint c[8] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 1.2}, {10, 0, 1.2}, {10, 10, 1.2}, {0, 10, 1.2}};
   std::unique_ptr<ON_Brep> plate(ON_BrepBox(c));

@@ -168,10 +168,13 @@ TEST_F(Getters, NumberPromptDefaultsWordsAndEndOfInput) {
   EXPECT_FALSE(a.got_default);
   EXPECT_TRUE(Contains(Output(), "Unknown option or answer \"abc\"")) << Output();
 
-  // The end of the input is Escape.
-  ASSERT_EQ(Run({"Num"}), 0) << Output();
+  // The end of the input is Escape, and a script that ends there fails.
+  EXPECT_EQ(Run({"Num"}), 1) << Output();
   EXPECT_EQ(a.result, CRhinoGet::cancel);
   EXPECT_EQ(LastResult(), CRhinoCommand::cancel);
+  EXPECT_TRUE(
+      Contains(Output(), "Line 1: the script ended while Num was asking \"Moving distance.Default is <0.01>\".\n"))
+      << Output();
 
   with_default = false;
   ASSERT_EQ(Run({"Num", "Enter"}), 0) << Output();

@@ -116,6 +116,52 @@ TEST_F(HostRun, ACommandThatKeepsAskingAfterTheInputEndsIsStopped) {
   EXPECT_EQ(LiveCount(), 0);
 }
 
+// A script of Circle, 0,0,0, 0.0001 and Save c.jcd ended inside Circle (the
+// radius refused, Save taken as an answer) and still reported success, and
+// "Line => success" with one point passed with no line added.
+TEST_F(HostRun, AScriptThatEndsWhileACommandAsksFails) {
+  AddPlane("Plane");
+  const std::string saved = PublicDir() + "/c.jcd";
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {{"Circle", "0,0,0", "0.0001", "Save " + saved},
+       {"Line 4: the script ended while Circle was asking \"Radius (a point on the circle, or a number)\".\n"}},
+      {{"Line => success", "0,0,0"},
+       {"Line 1: Line ended with cancel, the script expected success.\n",
+        "Line 2: the script ended while Line was asking \"End of line\".\n"}},
+      // A plug-in command fails so even when its result was the one expected;
+      // comments after the last answer are still the script's end.
+      {{"AddPick => cancel", "pick Plane", "; no point"},
+       {"Line 3: the script ended while AddPick was asking \"Point\".\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[0]);
+    Host().ClearOutput();
+    EXPECT_EQ(Run(c.lines), 1);
+    for (const std::string& m : c.messages) EXPECT_EQ(jtest::CountOf(Output(), m), 1) << m << Output();
+    EXPECT_EQ(jtest::CountOf(Output(), "the script ended"), 1) << Output();
+    EXPECT_FALSE(std::ifstream(saved).good());
+  }
+  EXPECT_EQ(Live().size(), 2u);  // the plane and AddPick's first point (kept on cancel)
+  // A drawing command cancelled by Escape is a cancel, and one answered to the
+  // end a success.
+  Host().ClearOutput();
+  EXPECT_EQ(Run({"Line => cancel", "0,0,0", "Esc", "Circle => success", "0,0,0", "2"}), 0) << Output();
+  EXPECT_EQ(Live().size(), 3u);
+  // At the terminal the end of the input is Escape, as before: no failure.
+  for (bool script : {false, true}) {
+    SCOPED_TRACE(script ? "script" : "terminal");
+    Host().ClearOutput();
+    std::istringstream in("Circle\n0,0,0\n");
+    std::ostringstream out;
+    EXPECT_EQ(script ? Run({"Circle", "0,0,0"}) : Host().RunInteractive(in, out), script ? 1 : 0);
+    EXPECT_EQ(Contains(Output(), "the script ended while Circle was asking \"Radius"), script) << Output();
+  }
+  EXPECT_EQ(Live().size(), 3u);
+}
+
 TEST_F(HostRun, SelectionDeleteListAndLanguage) {
   CRhinoObject* plane = AddPlane("Plane");
   CRhinoObject* box = AddBox("Box");
@@ -486,6 +532,31 @@ TEST(Program, ListsPlugInsAndFailsOnABadScript) {
   EXPECT_TRUE(std::ifstream(std::string(dir) + "/out.jcd").good());
   std::remove(script.c_str());
   std::remove((std::string(dir) + "/out.jcd").c_str());
+  rmdir(dir);
+}
+
+// "jcad --script" exited 0 for a script that ended inside Circle (with a
+// Save left unrun) or inside "Line => success".
+TEST(Program, AScriptThatEndsInsideACommandExitsWithOne) {
+  char dir[] = "/tmp/jcad-prog-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string script = std::string(dir) + "/s.txt", saved = std::string(dir) + "/c.jcd";
+  const struct {
+    std::string text, line;
+  } cases[] = {
+      {"Circle\n0,0,0\n0.0001\nSave " + saved + "\n",
+       "Line 4: the script ended while Circle was asking \"Radius (a point on the circle, or a number)\".\n"},
+      {"Line => success\n0,0,0\n", "Line 2: the script ended while Line was asking \"End of line\".\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::ofstream(script) << c.text;
+    std::string out;
+    EXPECT_EQ(RunJcad("--plugins " JCAD_PLUGIN_DIR " --script " + script, &out), 1) << out;
+    EXPECT_TRUE(Contains(out, c.line)) << out;
+    EXPECT_FALSE(std::ifstream(saved).good());
+  }
+  std::remove(script.c_str());
   rmdir(dir);
 }
 

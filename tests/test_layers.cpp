@@ -31,14 +31,14 @@ class LayersTest : public jtest::HostTest {
 };
 
 TEST_F(LayersTest, LayerMakesColoursAndListsLayersAndANewCurveTakesTheCurrentOne) {
-  ASSERT_EQ(Run({"Layer Metal Colour=200,200,200 Off", "Layer \"Big stones\"", "Layer \"big STONES\" Colour=40,90,230",
+  ASSERT_EQ(Run({"Layer Metal Colour=255,200,0 Off", "Layer \"Big stones\"", "Layer \"big STONES\" Colour=40,90,230",
                  "Layer"}),
             0)
       << Output();
   // Named alone a layer becomes current; with options it is made or set
-  // and the current layer stays.
+  // and the current layer stays. 0 and 255 are colour components.
   EXPECT_TRUE(Printed("Layer 0 \"Default\": colour 0,0,0, on, unlocked.\n"
-                      "Layer 1 \"Metal\": colour 200,200,200, off, unlocked.\n"
+                      "Layer 1 \"Metal\": colour 255,200,0, off, unlocked.\n"
                       "Layer 2 \"Big stones\": colour 40,90,230, current, on, unlocked.\n"
                       "3 layers.\n"))
       << Output();

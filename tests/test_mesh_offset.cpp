@@ -258,8 +258,11 @@ TEST_F(MeshOffsetTest, RounabeixBuildsTwoAndRefusesANonNumber) {
   // The picked mesh and the two hidden offset meshes the surfaces attach to.
   EXPECT_EQ(Objects(ON::mesh_object).size(), 3u);
 
-  // A word at the thickness prompt ends the command; nothing is added.
-  ASSERT_EQ(Run({"Rounabeix => failure", "pick MSPHERE", "Enter", "0.3", "thick"}), 0) << Output();
+  // A word at the thickness prompt is refused and asked again; Escape there
+  // ends the command; nothing is added.
+  Host().ClearOutput();
+  ASSERT_EQ(Run({"Rounabeix => failure", "pick MSPHERE", "Enter", "0.3", "thick", "Esc"}), 0) << Output();
+  EXPECT_NE(Output().find("Unknown option or answer \"thick\"."), std::string::npos) << Output();
   EXPECT_EQ(Objects(ON::brep_object).size(), 2u);
   EXPECT_EQ(Objects(ON::mesh_object).size(), 3u);
 }

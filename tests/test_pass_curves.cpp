@@ -283,7 +283,9 @@ TEST_F(KibrebriasTest, RotateByTypedOrPickedAngleAboutTheTangent) {
 
 TEST_F(KibrebriasTest, TheFileKeepsTheLastFactorAndAngle) {
   AddLine("s", {-1, 0, 3}, {1, 0, 3});
-  ASSERT_EQ(Run({"Kibrebrias => any", "Mode=Rotate", "pick pass", "pick s", "30", "Mode=Scale", "pick s", "", "Esc"}), 0)
+  ASSERT_EQ(Run({"Kibrebrias => any", "Mode=Rotate", "pick pass", "pick s", "30", "Mode=Scale", "pick s", "", "Esc",
+                 "Esc"}),
+            0)
       << Output();
   // Written only by Rotate: the Scale slot is zero and is offered.
   EXPECT_TRUE(Printed("Default scale factor <0>")) << Output();
@@ -292,26 +294,26 @@ TEST_F(KibrebriasTest, TheFileKeepsTheLastFactorAndAngle) {
   ASSERT_EQ(Run({"Kibrebrias => any", "Mode=Scale", "pick pass", "pick s", "", "2", ""}), 0) << Output();
   EXPECT_EQ(InfoBytes(), std::string("\0\0\0\0\0\0\0\x40\0\0\0\0\0\0\x3E\x40", 16));
   Host().ClearOutput();
-  ASSERT_EQ(Run({"Kibrebrias => any", "Mode=Scale", "pick pass", "pick s", "", "Esc"}), 0) << Output();
+  ASSERT_EQ(Run({"Kibrebrias => any", "Mode=Scale", "pick pass", "pick s", "", "Esc", "Esc"}), 0) << Output();
   EXPECT_TRUE(Printed("Default scale factor <2>")) << Output();
-  ASSERT_EQ(Run({"Kibrebrias => any", "Mode=Rotate", "pick pass", "pick s", "Esc"}), 0) << Output();
+  ASSERT_EQ(Run({"Kibrebrias => any", "Mode=Rotate", "pick pass", "pick s", "Esc", "Esc"}), 0) << Output();
   EXPECT_TRUE(Printed("Default angle <30>")) << Output();
 
   // Every open fails: one message after three attempts, the mode's own value offered.
   Host().ClearOutput();
   rhwin::FailNextOpens(L"C:\\Users\\Public\\Kibrebrias_Info", 3);
-  ASSERT_EQ(Run({"Kibrebrias => any", "Mode=Scale", "pick pass", "pick s", "", "Esc"}), 0) << Output();
+  ASSERT_EQ(Run({"Kibrebrias => any", "Mode=Scale", "pick pass", "pick s", "", "Esc", "Esc"}), 0) << Output();
   EXPECT_TRUE(Printed("Failed to read Kibrebrias_Info.\n")) << Output();
   EXPECT_TRUE(Printed("Default scale factor <1>")) << Output();
 }
 
 TEST_F(KibrebriasTest, NoFileOffersOneAndZero) {
   AddLine("s", {-1, 0, 3}, {1, 0, 3});
-  ASSERT_EQ(Run({"Kibrebrias => any", "Mode=Scale", "pick pass", "pick s", "", "Esc"}), 0) << Output();
+  ASSERT_EQ(Run({"Kibrebrias => any", "Mode=Scale", "pick pass", "pick s", "", "Esc", "Esc"}), 0) << Output();
   EXPECT_TRUE(Printed("Failed to read Kibrebrias_Info.\n")) << Output();
   EXPECT_TRUE(Printed("Default scale factor <1>")) << Output();
   std::remove((PublicDir() + "/Kibrebrias_Info").c_str());
-  ASSERT_EQ(Run({"Kibrebrias => any", "Mode=Rotate", "pick pass", "pick s", "Esc"}), 0) << Output();
+  ASSERT_EQ(Run({"Kibrebrias => any", "Mode=Rotate", "pick pass", "pick s", "Esc", "Esc"}), 0) << Output();
   EXPECT_TRUE(Printed("Default angle <0>")) << Output();
   ExpectEnds(Named("s"), {-1, 0, 3}, {1, 0, 3});
 }

@@ -113,7 +113,7 @@ TEST_F(StoneSphereTest, JapanesePromptsAndTheHelpKey) {
                                                        c.command + "_command"),
               std::string::npos);
   }
-  ASSERT_EQ(Run({"SelNone", "Naiseikein", "pick p", "Enter", "x"}), 0);
+  ASSERT_EQ(Run({"SelNone", "Naiseikein", "pick p", "Enter", "x", "Esc"}), 0);
   EXPECT_TRUE(Has("球の半径"));
 }
 

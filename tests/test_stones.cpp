@@ -525,7 +525,7 @@ TEST_F(Clicked, ResultsWithoutASurfaceOrADiameter) {
   ASSERT_EQ(Host().Launcher().m_launched.size(), 1u);
   EXPECT_EQ(Host().Launcher().m_launched[0], kit::HelpLaunchLine(*kit::FindDeliverable("Statrark")));
   ASSERT_EQ(Run({"Statrark => nothing", "pick plane10", ""}), 0) << Output();
-  ASSERT_EQ(Run({"Statrark => nothing", "pick plane10", "pick preselected"}), 0) << Output();
+  ASSERT_EQ(Run({"Statrark => nothing", "pick plane10", "pick preselected", "Esc"}), 0) << Output();
   ASSERT_EQ(Run({"Statrark => success", "pick plane10", "2", "Esc"}), 0) << Output();
   EXPECT_TRUE(AddedBreps().empty());
 }

@@ -451,7 +451,7 @@ TEST_F(RailCommandTest, MidCurvePartsRefuseAndFailWithoutChanges) {
   // A loft that splits into two surfaces: the message box, then the first.
   const size_t boxes = rhdlg::MessageBoxes().size();
   rhloft::DoubleNextLofts(1);
-  ASSERT_EQ(Run({"SelNone", "Grudrones", "pick c10", "pick c8", "10", "1"}), 0) << Output();
+  ASSERT_EQ(Run({"SelNone", "Grudrones", "pick c10", "pick c8", "10", "1", "OK"}), 0) << Output();
   ASSERT_EQ(rhdlg::MessageBoxes().size(), boxes + 1);
   EXPECT_EQ(AddedBreps().size(), 1u);
 }

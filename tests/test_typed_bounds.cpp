@@ -72,7 +72,8 @@ TEST_F(TypedBoundsTest, CountsPastTheLimitAreRefusedWithTheLimitNamed) {
       {{"Driagrachox => cancel", "pick S", "80", "1000000", "Esc"}, "The number must be at most 10000.\n"},
       {{"Kebicheim => cancel", "pick HIGH", "pick REF", "10000000", "Esc"}, "The number must be at most 10000.\n"},
       {{"Skailin => cancel", "pick R1", "pick R2", "10000000", "Esc"}, "The number must be at most 10000.\n"},
-      {{"Badialt => failure", "SamplingPointsNumber=1000000", "Esc"}, "The value must be between 4 and 10000.\n"},
+      {{"Badialt => failure", "SamplingPointsNumber=1000000", "Esc", "Esc"},
+       "The value must be between 4 and 10000.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines[0] + " " + c.lines[c.lines.size() - 2]);

@@ -299,8 +299,9 @@ TEST_F(UnitFlowTest, GouskivusEndingsKeepTheCopies) {
   EXPECT_TRUE(Printed("Unable to create surface.\n")) << Output();
   EXPECT_EQ(Copies().size(), 1u);
 
-  // One curve is too few: the command ends with success, nothing added.
-  ASSERT_EQ(Run({"Gouskivus => success", "pick U", "pick W", "pick s1", ""}), 0) << Output();
+  // One curve is too few: they are asked again; Escape there ends the
+  // command with success, nothing added.
+  ASSERT_EQ(Run({"Gouskivus => success", "pick U", "pick W", "pick s1", "", "Esc"}), 0) << Output();
   EXPECT_EQ(Copies().size(), 1u);
 
   // A base that is not a surface ends the base prompt (failure); Escape at

@@ -2395,33 +2395,48 @@ TEST_F(WindowTest, AHiddenLayersObjectIsNeitherDrawnNorPickedAndALockedOnesIsNot
 
 // Gifiamerk, the ring picked, then a click on the ring at "Diameter" ended
 // the command silently. The click is refused with a line and the command
-// asks again; the diameter typed then goes on to the placement prompt.
+// asks again; the number typed then goes on to the next prompt, at a number
+// prompt that also takes objects and at one that takes numbers alone.
 TEST_F(WindowTest, AClickOnAnObjectAtANumberPromptKeepsTheCommandAndSaysWhy) {
-  auto w = OpenWindow(ExampleRing());
-  ASSERT_TRUE(w);
-  bool running = false;
-  std::string prompt_after_click, prompt_after_number;
-  w->Run({[&](Window& win) { win.Type("Gifiamerk"); }, [&](Window& win) { win.Type("pick ring"); },
-          [&](Window& win) {
-            const ON_2dPoint top = win.Project({9.5, 0, 1.2});
-            win.Click(top.x, top.y);
-          },
-          [&](Window& win) {
-            running = win.CommandRunning();
-            prompt_after_click = win.PromptText();
-            win.Type("2");
-          },
-          [&](Window& win) {
-            prompt_after_number = win.PromptText();
-            win.PressEscape();
-          },
-          [&](Window& win) { win.PressEscape(); }},
-         true);
-  EXPECT_TRUE(running);
-  EXPECT_EQ(prompt_after_click.rfind("Diameter", 0), 0u) << prompt_after_click;
-  EXPECT_EQ(prompt_after_number.rfind("Location of circle", 0), 0u) << prompt_after_number;
-  EXPECT_EQ(jtest::CountOf(w->HistoryText(), "Nothing under the cursor fits this prompt: a number is asked here.\n"), 1)
-      << w->HistoryText();
+  const struct {
+    std::vector<std::string> typed;  // before the click
+    const char* prompt;              // asked before and after the click
+    const char* next;                // asked once a number is typed
+  } cases[] = {
+      {{"Gifiamerk", "pick ring"}, "Diameter", "Location of circle"},
+      {{"Steifirk"}, "Minimum diamter", "Maximum diamter"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed[0]);
+    Host().ClearOutput();
+    auto w = OpenWindow(ExampleRing());
+    ASSERT_TRUE(w);
+    bool running = false;
+    std::string prompt_after_click, prompt_after_number;
+    std::vector<Window::Step> steps;
+    for (const std::string& t : c.typed) steps.push_back([t](Window& win) { win.Type(t); });
+    steps.push_back([&](Window& win) {
+      const ON_2dPoint top = win.Project({9.5, 0, 1.2});
+      win.Click(top.x, top.y);
+    });
+    steps.push_back([&](Window& win) {
+      running = win.CommandRunning();
+      prompt_after_click = win.PromptText();
+      win.Type("2");
+    });
+    steps.push_back([&](Window& win) {
+      prompt_after_number = win.PromptText();
+      win.PressEscape();
+    });
+    steps.push_back([&](Window& win) { win.PressEscape(); });
+    w->Run(steps, true);
+    EXPECT_TRUE(running);
+    EXPECT_EQ(prompt_after_click.rfind(c.prompt, 0), 0u) << prompt_after_click;
+    EXPECT_EQ(prompt_after_number.rfind(c.next, 0), 0u) << prompt_after_number;
+    EXPECT_EQ(jtest::CountOf(w->HistoryText(), "Nothing under the cursor fits this prompt: a number is asked here.\n"),
+              1)
+        << w->HistoryText();
+  }
 }
 
 // Typing "Thozabax" after Litoudrex had opened replaced the dialog's "12":

@@ -12,6 +12,7 @@
 // complete, so a failed write leaves an existing file as it was.
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -459,6 +460,26 @@ bool StlFrame(const std::string& bytes, std::string* err) {
 // catch), so larger faces are refused first.
 constexpr int kObjMaxFaceCorners = 1024;
 
+// A face corner's index: a whole number other than 0, nothing after it.
+bool ObjIndex(const std::string& text, long* k) {
+  const char* start = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  *k = std::strtol(start, &end, 10);
+  return end != start && *end == '\0' && errno == 0 && *k != 0;
+}
+
+// A face corner "v", "v/vt", "v/vt/vn" or "v//vn"; *vertex its v.
+bool ObjFaceCorner(const std::string& ref, long* vertex) {
+  const size_t a = ref.find('/');
+  if (!ObjIndex(ref.substr(0, a), vertex)) return false;
+  if (a == std::string::npos) return true;
+  const size_t b = ref.find('/', a + 1);
+  long k = 0;
+  if (b == std::string::npos) return ObjIndex(ref.substr(a + 1), &k);
+  return (b == a + 1 || ObjIndex(ref.substr(a + 1, b - a - 1), &k)) && ObjIndex(ref.substr(b + 1), &k);
+}
+
 bool ObjFrame(const std::string& bytes, std::string* err) {
   // Plain text of v/f records; anything unreadable is refused before the
   // engine's reader sees it.
@@ -495,8 +516,8 @@ bool ObjFrame(const std::string& bytes, std::string* err) {
       std::string ref;
       int count = 0;
       while (ls >> ref) {
-        const long k = std::strtol(ref.c_str(), nullptr, 10);
-        if (k == 0 || (k > 0 && k > nv) || (k < 0 && -k > nv)) return damaged("face");
+        long k = 0;
+        if (!ObjFaceCorner(ref, &k) || (k > 0 && k > nv) || (k < 0 && -k > nv)) return damaged("face");
         count++;
       }
       if (count < 3) return damaged("face");
