@@ -386,17 +386,6 @@ void GiveBack(const Server& s) {
   Retire(s);
 }
 
-bool SendAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    const ssize_t w = send(fd, p, n, MSG_NOSIGNAL);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= (size_t)w;
-  }
-  return true;
-}
-
 bool ReadAll(int fd, char* p, size_t n) {
   while (n > 0) {
     const ssize_t r = read(fd, p, n);
@@ -797,7 +786,7 @@ int Serve(int fd) {
     Put(end, kRequestDone);
     Put(end, (uint64_t)sizeof clean);
     Put(end, clean);
-    if (!SendAll(fd, end.data(), end.size()) || !clean) return 0;
+    if (!WriteAll(fd, end.data(), end.size()) || !clean) return 0;
   }
 }
 
