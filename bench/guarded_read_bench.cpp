@@ -1,14 +1,19 @@
 // Cost of reading a document's shapes through the guarded reader.
 //
-// Builds the example ring with N stones and their seat cutters (N = 48 by
-// default; the stones evenly round the top of the band), saves it, then
-// reads its brep blocks two ways, each the median of several repeats:
+// Builds the example ring with N stones and their seat cutters for each N
+// of --stones (the stones evenly round the top of the band; each document
+// made in a child process and saved), then reads each document's brep
+// blocks, each figure the median of several repeats:
 //   unguarded  the engine's binary reader and the layer's tables, in this
 //              process (how documents were read before the guard);
-//   guarded    the same shapes through the guarded reader (child process:
-//              read, check, hand back; here: read back and tables).
-// and the whole Open of the document. Prints the figures and the ratio.
-// Usage: guarded_read_bench [--stones N] [--repeats R] [--plugins DIR]
+//   checked    the engine's reader and the shape check, in this process;
+//   guarded    the same shapes through the guarded reader (read and check
+//              in a child, handed back, read back and tables here);
+// and the whole Open of the document. The rows come twice: in a lean
+// process, and in one already holding the largest document (its heap is
+// what a fork of this process would copy). The ratio: guarded / checked.
+// Usage: guarded_read_bench [--stones 48,192,768] [--repeats R] [--plugins DIR]
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -50,6 +55,16 @@ std::string Num(double v) {
   return buf;
 }
 
+long ResidentMiB() {
+  long pages = 0, resident = 0;
+  FILE* f = fopen("/proc/self/statm", "r");
+  if (f) {
+    if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    fclose(f);
+  }
+  return resident * sysconf(_SC_PAGESIZE) >> 20;
+}
+
 std::vector<std::string> BrepBlocks(const std::string& doc) {
   std::vector<std::string> out;
   for (size_t pos = doc.find("\nbrep "); pos != std::string::npos; pos = doc.find("\nbrep ", pos + 1)) {
@@ -59,16 +74,8 @@ std::vector<std::string> BrepBlocks(const std::string& doc) {
   return out;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  int stones = 48, repeats = 7;
-  std::string plugins = JCAD_BUILD_DIR "/plugins";
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (!strcmp(argv[i], "--stones")) stones = atoi(argv[i + 1]);
-    else if (!strcmp(argv[i], "--repeats")) repeats = std::max(1, atoi(argv[i + 1]));
-    else if (!strcmp(argv[i], "--plugins")) plugins = argv[i + 1];
-  }
+// The example ring with `stones` stones and their seat cutters, saved to `path`.
+void MakeDocument(const std::string& plugins, int stones, const std::string& path) {
   JHost host;
   if (host.LoadPlugins(plugins) <= 0) Die("no plug-ins in " + plugins);
   std::string err;
@@ -82,14 +89,14 @@ int main(int argc, char** argv) {
   }
   lines.insert(lines.end(), {"Esc", "Esc", "SelAll", "Thogialuth", "pick ring", "Enter", "SelNone"});
   if (host.RunScript(lines) != 0) Die("the stones could not be laid:\n" + host.Output());
-  char dir[] = "/tmp/guarded_read_bench.XXXXXX";
-  if (!mkdtemp(dir)) Die("no temporary folder");
-  const std::string path = std::string(dir) + "/stones.jcd";
   if (!host.Save(path, &err)) Die(err);
-  std::string doc;
+}
+
+// Times the reads of the document at `path` and prints its row.
+void Measure(int stones, const std::string& path, int repeats) {
+  std::string doc, err;
   if (!RhinoReadRegularFile(path, doc, &err)) Die(err);
   const std::vector<std::string> blocks = BrepBlocks(doc);
-
   std::vector<double> unguarded, guarded, open, checks, empty;
   for (int r = 0; r < repeats; r++) {
     double t0 = Now();
@@ -99,7 +106,6 @@ int main(int argc, char** argv) {
       if (!occt_bridge::DecodeShapeText(text, bytes) || !occt_bridge::ReadShapeBytes(bytes, s)) Die("unreadable");
       std::unique_ptr<ON_Brep> b(occt_bridge::NewBrep(s));
       if (!b) Die("no brep");
-      if (getenv("BOXES")) { ON_BoundingBox bb; b->GetBoundingBox(bb); }
     }
     unguarded.push_back(Now() - t0);
     t0 = Now();
@@ -112,29 +118,77 @@ int main(int argc, char** argv) {
     checks.push_back(Now() - t0);
     t0 = Now();
     guarded::Run(
-        1, 0, [](size_t, std::string& o) { o = "x"; return true; },
+        guarded::Kind::check_brep, {std::string()}, guarded::ReaderPlan(0),
         [](size_t, bool, std::string&) { return true; }, false);
     empty.push_back(Now() - t0);
     t0 = Now();
-    for (const RhinoCheckedBrep& c : RhinoReadBrepsGuarded(blocks, false)) {
+    for (const RhinoCheckedBrep& c : RhinoReadBrepsGuarded(blocks, false))
       if (!c.brep) Die("refused: " + c.why);
-      if (getenv("BOXES")) { ON_BoundingBox bb; c.brep->GetBoundingBox(bb); }
-    }
     guarded.push_back(Now() - t0);
     t0 = Now();
     CRhinoDoc fresh;
     if (!RhinoReadDocument(fresh, path, &err)) Die(err);
     open.push_back(Now() - t0);
   }
-  if (getenv("GUARDED_READ_KEEP")) printf("kept %s\n", path.c_str());
-  else unlink(path.c_str()), rmdir(dir);
-  const double u = Median(unguarded), g = Median(guarded);
-  printf("document: %d stones, %zu breps, %zu bytes\n", stones, blocks.size(), doc.size());
-  printf("unguarded read of the shapes: %8.1f ms\n", 1e3 * u);
-  printf("guarded read of the shapes:   %8.1f ms\n", 1e3 * g);
-  printf("(reading and checking them:   %8.1f ms in one process)\n", 1e3 * Median(checks));
-  printf("(an empty guarded run:        %8.1f ms)\n", 1e3 * Median(empty));
-  printf("ratio guarded / unguarded:    %8.2f\n", g / u);
-  printf("whole Open of the document:   %8.1f ms\n", 1e3 * Median(open));
+  const double g = Median(guarded), c = Median(checks);
+  printf("%6d %6zu %9.1f %9.1f %9.1f %7.2f %9.1f %9.1f\n", stones, blocks.size(), 1e3 * Median(unguarded), 1e3 * c,
+         1e3 * g, g / c, 1e3 * Median(empty), 1e3 * Median(open));
+  fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes;
+  int repeats = 7;
+  std::string plugins = JCAD_BUILD_DIR "/plugins";
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!strcmp(argv[i], "--stones")) {
+      for (const char* p = argv[i + 1]; *p;) {
+        sizes.push_back(atoi(p));
+        p = strchr(p, ',') ? strchr(p, ',') + 1 : p + strlen(p);
+      }
+    } else if (!strcmp(argv[i], "--repeats")) {
+      repeats = std::max(1, atoi(argv[i + 1]));
+    } else if (!strcmp(argv[i], "--plugins")) {
+      plugins = argv[i + 1];
+    }
+  }
+  if (sizes.empty()) sizes = {48, 192, 768};
+  for (int n : sizes)
+    if (n <= 0) Die("--stones takes counts above 0");
+  char dir[] = "/tmp/guarded_read_bench.XXXXXX";
+  if (!mkdtemp(dir)) Die("no temporary folder");
+  auto path_of = [&](int n) { return std::string(dir) + "/stones" + std::to_string(n) + ".jcd"; };
+  // Each document is made in a child, so that this process stays lean.
+  for (int n : sizes) {
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      MakeDocument(plugins, n, path_of(n));
+      fflush(nullptr);
+      _exit(0);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      Die("the document of " + std::to_string(n) + " stones could not be made");
+  }
+  JHost host;
+  if (host.LoadPlugins(plugins) <= 0) Die("no plug-ins in " + plugins);
+  const char* columns = "stones  breps unguarded   checked   guarded   ratio empty run      Open  (ms; ratio guarded / checked)\n";
+  printf("in a lean process (%ld MiB resident):\n%s", ResidentMiB(), columns);
+  for (int n : sizes) Measure(n, path_of(n), repeats);
+  const int largest = *std::max_element(sizes.begin(), sizes.end());
+  CRhinoDoc held;
+  std::string err;
+  if (!RhinoReadDocument(held, path_of(largest), &err)) Die(err);
+  printf("in a process holding the %d-stone document (%ld MiB resident):\n%s", largest, ResidentMiB(), columns);
+  for (int n : sizes) Measure(n, path_of(n), repeats);
+  if (getenv("GUARDED_READ_KEEP")) {
+    printf("kept %s\n", dir);
+  } else {
+    for (int n : sizes) unlink(path_of(n).c_str());
+    rmdir(dir);
+  }
   return 0;
 }

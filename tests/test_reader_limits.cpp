@@ -3,6 +3,8 @@
 // the memory of all the reader's children is one budget.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "rhino_guarded_read.h"
 #include "support.h"
@@ -83,6 +86,49 @@ TEST_F(ReaderLimits, TheTimeLimitFollowsTheWorkAndEscapeStopsTheWait) {
   EXPECT_TRUE(Contains(Output(), "Cannot import " + File("spin.brep") + ": the read was stopped (Escape)"))
       << Output();
   EXPECT_EQ(Live().size(), count);
+}
+
+// Sends `sig` to this process's reader programs that are running (state R);
+// true when there was one.
+bool SignalRunningReaders(int sig) {
+  bool sent = false;
+  DIR* proc = opendir("/proc");
+  if (!proc) return false;
+  while (dirent* e = readdir(proc)) {
+    const int pid = atoi(e->d_name);
+    if (pid <= 0) continue;
+    std::ifstream in("/proc/" + std::string(e->d_name) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 4 >= stat.size()) continue;
+    const char state = stat[close + 2];
+    const int parent = atoi(stat.c_str() + close + 4);
+    if (stat.substr(open + 1, close - open - 1) == "jcad-reader" && parent == getpid() && state == 'R')
+      sent = kill(pid, sig) == 0 || sent;
+  }
+  closedir(proc);
+  return sent;
+}
+
+// A reader that crashes in the middle of a read (the spinning BREP, with a
+// SIGSEGV sent while it spins) refuses the file with the engine's crash
+// message and loses nothing; the next read is served by a fresh reader.
+TEST_F(ReaderLimits, AReaderThatCrashesIsReportedAndTheNextReadWorks) {
+  RhinoGuardedReaderLimits().cpu_seconds = 60;
+  WriteAll(File("spin.brep"), kSpinningBrep);
+  AddBox("plate");
+  ASSERT_EQ(Run({("Save " + File("plate.jcd")).c_str()}), 0) << Output();
+  std::thread crash([] {
+    for (int i = 0; i < 500 && !SignalRunningReaders(SIGSEGV); i++) usleep(20000);
+  });
+  Host().ClearOutput();
+  EXPECT_EQ(Run({("Import " + File("spin.brep")).c_str()}), 1);
+  crash.join();
+  EXPECT_TRUE(Contains(Output(), "Cannot import " + File("spin.brep") + ": the engine's reader crashed on it (SIGSEGV)"))
+      << Output();
+  EXPECT_EQ(Live().size(), 1u);
+  ASSERT_EQ(Run({"New", ("Open " + File("plate.jcd")).c_str()}), 0) << Output();
+  EXPECT_EQ(Live().size(), 1u);
 }
 
 // The default budget: half the machine's memory or 2 GiB, whichever is

@@ -599,6 +599,36 @@ bool EngineRead(Format fmt, const std::string& path, const std::string& bytes, b
   return Pieces(shape, out);
 }
 
+// The import's job for the reader program: the format, whether a BREP is
+// binary, the path, and the bytes where the engine reads them from memory
+// (a BREP; the other readers take the file).
+std::string ImportInput(Format fmt, const std::string& path, const std::string& bytes, bool binary_brep) {
+  std::string in;
+  in += (char)fmt;
+  in += (char)binary_brep;
+  const uint64_t n = path.size();
+  in.append((const char*)&n, 8);
+  in += path;
+  if (fmt == Format::brep) in += bytes;
+  return in;
+}
+
+}  // namespace
+
+bool guarded::ImportJob(const std::string& input, std::string& out) {
+  uint64_t n = 0;
+  if (input.size() < 10 || (memcpy(&n, input.data() + 2, 8), n > input.size() - 10)) {
+    out = "the import's job is garbled";
+    return false;
+  }
+  const Format fmt = (Format)input[0];
+  return EngineRead(fmt, input.substr(10, (size_t)n), input.substr(10 + (size_t)n), input[1] != 0, out);
+}
+
+void guarded::PrepareImports() { SetUpExchangeControllers(); }
+
+namespace {
+
 // ---------------------------------------------------------------------------
 // Export
 
@@ -853,8 +883,8 @@ bool RhinoImportFile(CRhinoDoc& doc, const std::string& path, std::string* err) 
   Imported in;
   if (ok) {
     guarded::Run(
-        1, guarded::WorkBytes(bytes),
-        [&](size_t, std::string& out) { return EngineRead(fmt, path, bytes, binary_brep, out); },
+        guarded::Kind::import_file, {ImportInput(fmt, path, bytes, binary_brep)},
+        guarded::ReaderPlan(guarded::WorkBytes(bytes)),
         [&](size_t, bool done, std::string& data) {
           ok = done;
           if (!done) why = data;

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace guarded {
 
@@ -34,8 +36,26 @@ struct Plan {
 // keep_going, else the run ends there. Escape ends the run: the jobs not
 // done yet come back refused with plan.stopped.
 void Run(size_t count, const Plan& plan, const Work& work, const Take& take, bool keep_going);
-// The reader's run: CPU time scaled by the work (WorkBytes of the input).
-void Run(size_t count, size_t work_bytes, const Work& work, const Take& take, bool keep_going);
+// The reader's plan: CPU time scaled by the work (WorkBytes of the input).
+Plan ReaderPlan(size_t work_bytes);
+
+// The jobs the reader program (jcad-reader) knows: each maps one input to
+// the bytes to hand back, or to the reason of a refusal (returns false).
+enum class Kind : uint8_t { check_brep = 1, import_file = 2 };
+bool RunKind(Kind kind, const std::string& input, std::string& out);
+// The import's job, and the set-up its readers share (fileio_exchange.cpp).
+bool ImportJob(const std::string& input, std::string& out);
+void PrepareImports();
+
+// As Run above, job i being `kind` on inputs[i], in reader programs kept
+// for the session (each takes a run's share of the jobs), so the cost does
+// not grow with this program's memory. Limits, time-outs and messages are
+// Run's. Where no reader program can be started, children are forked here.
+void Run(Kind kind, const std::vector<std::string>& inputs, const Plan& plan, const Take& take, bool keep_going);
+// The reader program's loop on the socket `fd`: runs requests until the
+// program that started it hangs up.
+int Serve(int fd);
+
 // The bytes of `input` that are not blanks (spaces, tabs, line ends):
 // padding adds no time.
 size_t WorkBytes(const std::string& input);
