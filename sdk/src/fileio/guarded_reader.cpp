@@ -456,9 +456,9 @@ std::vector<RhinoCheckedBrep> RhinoReadBrepsGuarded(const std::vector<std::strin
         NoteSound(*out[i].brep);
         // Read back from the checked shape's bytes, the shape may write
         // other bytes than the text held (ON_Brep::Serialize): it keeps the
-        // text's own, when they are of the same make (the same size).
+        // text's own, which the check read.
         std::string stored;
-        if (DecodeShapeText(texts[i], stored) && stored.size() == data.size()) KeepStoredBytes(*out[i].brep, stored);
+        if (DecodeShapeText(texts[i], stored)) KeepStoredBytes(*out[i].brep, stored);
         return true;
       },
       keep_going);
