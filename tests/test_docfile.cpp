@@ -443,23 +443,39 @@ class MadeDocuments : public jtest::HostTest {};
 
 // After Plimuraith, Raineichalt or Bratotand, every open and save changed
 // the last bits of some numbers (a direction component 8.33e-17 became
-// 1.11e-16): reading rebuilt the shapes' frames. A document saved after a
-// command reopens and saves byte for byte, and again.
+// 1.11e-16): reading rebuilt the shapes' frames. Stones seated on the ring's
+// band by Statrark, Raineichalt or Bratotand still saved other bytes on every
+// reopening (a != b != c): their facets' frames, off every axis, never come
+// back the same from a rebuild. A document saved after a command reopens and
+// saves byte for byte, and again.
 TEST_F(MadeDocuments, DocumentsMadeByCommandsReopenByteForByte) {
   const std::string ring = std::string(JCAD_SOURCE_DIR) + "/examples/ring.jcd";
   const struct {
     std::string command;
+    bool on_ring;
     std::vector<std::string> lines;
   } cases[] = {
-      {"Plimuraith", {"Open " + ring, "Plimuraith", "18,0.7,2.6", "Enter"}},
-      {"Raineichalt", {"Raineichalt", "pick circle2", "", "pick plane10", ""}},
-      {"Bratotand", {"Bratotand", "pick circle2", "", "pick plane10", "Flip=Yes", ""}},
+      {"Plimuraith", true, {"Plimuraith", "18,0.7,2.6", "Enter"}},
+      {"Raineichalt", false, {"Raineichalt", "pick circle2", "", "pick plane10", ""}},
+      {"Bratotand", false, {"Bratotand", "pick circle2", "", "pick plane10", "Flip=Yes", ""}},
+      {"Statrark on the band", true, {"Statrark", "pick ring", "1.5", "-6,8,1", "Enter"}},
+      {"Raineichalt on the band", true, {"Raineichalt", "pick girdle", "", "pick ring", ""}},
+      {"Bratotand on the band", true, {"Bratotand", "pick girdle", "", "pick ring", ""}},
   };
   const std::string files[3] = {TempPath("made_a.jcd"), TempPath("made_b.jcd"), TempPath("made_c.jcd")};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     ASSERT_EQ(Run({"New"}), 0) << Output();
-    if (c.command != "Plimuraith") {
+    if (c.on_ring) {
+      // A stone's girdle seated on the outside of the band, off every axis.
+      ASSERT_EQ(Run({"Open " + ring, "Gifiamerk", "pick ring", "1.5", "2.4588,-9.1763,1.4", "Esc", "Esc"}), 0)
+          << Output();
+      std::vector<CRhinoObject*> live = Live();
+      ASSERT_TRUE(!live.empty() && ON_Curve::Cast(live.back()->Geometry())) << Output();
+      CRhinoObjectAttributes named = live.back()->Attributes();
+      named.m_name = L"girdle";
+      ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(live.back()), named));
+    } else {
       AddPlane("plane10");
       AddCircle("circle2", ON_3dPoint(0, 0, 0), 1.0);
     }

@@ -9,8 +9,8 @@
 // Everything else (read, or refused with a message) is fine. Mutants that
 // show a fault are kept in the work folder.
 // The format "made" is no mutant but documents made by commands with random
-// values (stones on the example ring and on its plate): each saved document
-// must reopen and save byte for byte, twice.
+// values (stones on the example ring's band and on its plate): each saved
+// document must reopen and save byte for byte, twice.
 //
 //   build/bin/fuzz_readers [--count N] [--seed S] [--jobs J] [--formats jcd,step,...,made]
 //                          [--jcad build/bin/jcad] [--plugins build/plugins] [--work DIR]
@@ -230,9 +230,11 @@ bool RegistryKept(const std::string& before, const std::string& after) {
 }
 
 // A script that makes a document on the example ring (its band is #1, its
-// plate #2): a stone at a random place (Plimuraith), or a brilliant on a
-// random circle drawn on the plate (Bratotand, Raineichalt; the circle is
-// #3 in a fresh process).
+// plate #2): a stone at a random place (Plimuraith), a brilliant on a random
+// circle drawn on the plate (Bratotand, Raineichalt; the circle is #3 in a
+// fresh process), or stones seated on the band off every axis: a brilliant
+// clicked at a random place (Statrark), or on the girdle of a stone laid on
+// the band at a random place (Gifiamerk's curve is #3).
 std::string MadeScript(std::mt19937& rng) {
   auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
   auto num = [](double v) {
@@ -240,16 +242,25 @@ std::string MadeScript(std::mt19937& rng) {
     snprintf(buf, sizeof buf, "%.4f", v);
     return std::string(buf);
   };
-  switch (std::uniform_int_distribution<int>(0, 2)(rng)) {
+  // A point by the band at a random angle, at radius r and height z.
+  auto by_band = [&](double r, double z) {
+    const double a = uniform(0, 2 * M_PI);
+    return num(r * std::cos(a)) + "," + num(r * std::sin(a)) + "," + num(z) + "\n";
+  };
+  const bool flip = uniform(0, 1) < 0.5;
+  const char* command = uniform(0, 1) < 0.5 ? "Bratotand" : "Raineichalt";
+  switch (std::uniform_int_distribution<int>(0, 4)(rng)) {
     case 0:
       return "Plimuraith\n" + num(uniform(-20, 20)) + "," + num(uniform(-20, 20)) + "," + num(uniform(-5, 5)) + "\n" +
              num(uniform(0.5, 4)) + "\n";
-    default: {
-      const bool flip = uniform(0, 1) < 0.5;
-      const char* command = uniform(0, 1) < 0.5 ? "Bratotand" : "Raineichalt";
+    case 1:
+      return "Statrark\npick #1\n" + num(uniform(0.8, 2)) + "\n" + by_band(10, uniform(-1, 1.4)) + "Enter\n";
+    case 2:
+      return "Gifiamerk\npick #1\n" + num(uniform(0.8, 2)) + "\n" + by_band(9.5, 1.4) + "Esc\nEsc\n" + command +
+             "\npick #3\nEnter\npick #1\n" + (flip ? "Flip=Yes\n" : "") + "Enter\n";
+    default:
       return "Circle\n" + num(uniform(-8, 8)) + "," + num(uniform(-8, 8)) + ",0\n" + num(uniform(0.3, 3)) + "\n" +
              command + "\npick #3\nEnter\npick #2\n" + (flip ? "Flip=Yes\n" : "") + "Enter\n";
-    }
   }
 }
 

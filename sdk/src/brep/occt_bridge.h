@@ -130,6 +130,11 @@ struct ON_BrepQueryCache {
   int valid = -1;  // -1 unknown
   int sound = -1;  // the shape check of shapes read from outside (BrepIsSound); -1 unknown
   std::string unsound_why;
+  // The document form (ON_Brep::Serialize) of the bytes the shape was read
+  // from or first written as, with the hash and size of the bytes the shape
+  // itself wrote then: kept while the shape still writes those.
+  std::string stored_text;
+  size_t stored_hash = 0, stored_size = 0;
   int solid = -1;
   int orientation = kOrientationUnknown;  // ON_Brep::SolidOrientation once told
   int mass_ok = -1;  // volume properties at mass_tol

@@ -13,6 +13,7 @@
 // the first direction (domain kept): s' (u, v) = s (a + b - u, v).
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -936,24 +937,26 @@ bool Unbase64(const std::string& in, size_t start, std::string& out) {
 
 }  // namespace
 
+// Reading rebuilds every frame of the shape's surfaces and curves from its
+// stored directions (the X direction made square to the normal again and
+// normalised), and a rebuilt frame rebuilt again lands an ulp away: off the
+// axes the frames flip between neighbours or drift on every round, so no
+// written form need read back and write the same bytes. A shape keeps the
+// bytes it was read from or first written as instead, and writes them again
+// for as long as it writes what it wrote then, so a file reopens and saves
+// byte for byte whatever made its shapes.
 std::string ON_Brep::Serialize() const {
   if (!m_impl || m_impl->shape.IsNull()) return std::string();
-  std::string bytes = occt_bridge::ShapeBytes(m_impl->shape);
+  const std::string bytes = occt_bridge::ShapeBytes(m_impl->shape);
   if (bytes.empty()) return std::string();
-  // Reading rebuilds frames and directions from the numbers written,
-  // normalising them, so a shape read back may differ in the last bits and
-  // write other bytes. Written, read and written again until the bytes hold
-  // (most shapes at once, a few after some rounds), a file reopens and saves
-  // byte for byte. These are bytes just written here: no guard is needed.
-  constexpr int kMaxRounds = 64;
-  for (int round = 0; round < kMaxRounds; round++) {
-    TopoDS_Shape read;
-    if (!occt_bridge::ReadShapeBytes(bytes, read)) break;
-    std::string again = occt_bridge::ShapeBytes(read);
-    if (again.empty() || again == bytes) break;
-    bytes.swap(again);
+  ON_BrepQueryCache& c = m_impl->Cache(*this);
+  const size_t hash = std::hash<std::string>()(bytes);
+  if (c.stored_text.empty() || c.stored_hash != hash || c.stored_size != bytes.size()) {
+    c.stored_text = kSerialHeader + Base64(bytes);
+    c.stored_hash = hash;
+    c.stored_size = bytes.size();
   }
-  return kSerialHeader + Base64(bytes);
+  return c.stored_text;
 }
 
 namespace occt_bridge {
@@ -962,6 +965,16 @@ bool DecodeShapeText(const std::string& text, std::string& bytes) {
   const size_t hl = sizeof(kSerialHeader) - 1;
   if (text.compare(0, hl, kSerialHeader) != 0) return false;
   return Unbase64(text, hl, bytes) && !bytes.empty();
+}
+
+void KeepStoredBytes(const ON_Brep& b, const std::string& bytes) {
+  if (!b.m_impl || b.m_impl->shape.IsNull() || bytes.empty()) return;
+  const std::string now = ShapeBytes(b.m_impl->shape);
+  if (now.empty()) return;
+  ON_BrepQueryCache& c = b.m_impl->Cache(b);
+  c.stored_text = kSerialHeader + Base64(bytes);
+  c.stored_hash = std::hash<std::string>()(now);
+  c.stored_size = now.size();
 }
 
 }  // namespace occt_bridge

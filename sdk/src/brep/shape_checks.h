@@ -38,5 +38,8 @@ std::string ShapeBytes(const TopoDS_Shape& s);
 bool ReadShapeBytes(const std::string& bytes, TopoDS_Shape& s);
 // The binary form inside a brep's document text (ON_Brep::Serialize).
 bool DecodeShapeText(const std::string& text, std::string& bytes);
+// The brep was read from these bytes: it is saved as them for as long as
+// its shape writes what it writes now.
+void KeepStoredBytes(const ON_Brep& b, const std::string& bytes);
 
 }  // namespace occt_bridge

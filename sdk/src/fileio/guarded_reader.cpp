@@ -843,6 +843,11 @@ std::vector<RhinoCheckedBrep> RhinoReadBrepsGuarded(const std::vector<std::strin
           return keep_going && !(!ok && data == guarded::Plan().stopped);
         }
         NoteSound(*out[i].brep);
+        // Read back from the checked shape's bytes, the shape may write
+        // other bytes than the text held (ON_Brep::Serialize): it keeps the
+        // text's own, which the check read.
+        std::string stored;
+        if (DecodeShapeText(texts[i], stored)) KeepStoredBytes(*out[i].brep, stored);
         return true;
       },
       keep_going);
