@@ -52,10 +52,9 @@ OutlineResult RadialOutline(const ON_Brep& brep, const ON_Plane& plane, int angl
 
 // The whole outline command: the object prompt (surfaces and polysurfaces,
 // help key), the document deselected, the angle and level counts (lower
-// limits kOutlineMinAngles and kOutlineMinLevels, upper kMaxTypedCount; the
-// levels' upper limit is lowered so that the rays stay within
-// kMaxOutlineRays), the
-// scan (Escape ends it: cancel, nothing added), the outline of the active
+// limits kOutlineMinAngles and kOutlineMinLevels, upper kMaxTypedCount, the
+// levels' lowered so that the rays stay within kMaxOutlineRays), the scan
+// (Escape ends it: cancel, nothing added), the outline of the active
 // view's construction plane added and selected. `flatten` makes the flat
 // outline, which ends unselected ("'_SelNone"); otherwise the outline keeps
 // the heights of its hits and stays selected. A picked extrusion adds nothing
