@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -46,6 +47,17 @@ inline RunOptions ParseRunOptions(int argc, char** argv, int repeats, std::strin
     else if (!std::strcmp(argv[a], "--work")) o.work = argv[a + 1];
   }
   return o;
+}
+
+// The sizes of a comma-separated list such as "250,1000" that are at least
+// `least` (others are dropped).
+inline std::vector<int> SizeList(const char* text, int least) {
+  std::vector<int> sizes;
+  std::stringstream list(text);
+  std::string item;
+  while (std::getline(list, item, ','))
+    if (std::atoi(item.c_str()) >= least) sizes.push_back(std::atoi(item.c_str()));
+  return sizes;
 }
 
 }  // namespace bench

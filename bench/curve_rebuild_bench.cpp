@@ -99,11 +99,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[a], "--repeats")) repeats = std::max(1, std::atoi(argv[a + 1]));
     else if (!std::strcmp(argv[a], "--work")) work = argv[a + 1];
     else if (!std::strcmp(argv[a], "--counts")) {
-      counts.clear();
-      std::stringstream list(argv[a + 1]);
-      std::string item;
-      while (std::getline(list, item, ','))
-        if (std::atoi(item.c_str()) >= 10) counts.push_back(std::atoi(item.c_str()));
+      counts = bench::SizeList(argv[a + 1], 10);
       if (counts.empty()) Die("--counts needs sizes of at least 10");
     }
   }

@@ -2,7 +2,9 @@
 // direction has a chosen degree and control-point count; the radial profile
 // is added as a curve too.
 #include <memory>
+#include <vector>
 
+#include "kit/shell/run_bounds.h"
 #include "kit/shell/shell.h"
 #include "kit/stones/circles.h"
 #include "kit/sweeps/centroid_revolve.h"
@@ -35,14 +37,24 @@ CRhinoCommand::result CCommandPaplailt::RunCommand(const CRhinoCommandContext& c
                               kit::Text(L"V Direction Degree", L"サーフェスのＶ方向の次数"), kMinDegree, kMaxDegree);
     g.AddCommandOptionInteger(
         CRhinoCommandOptionName(L"NumberOfCVPoints", kit::Text(L"NumberOfCVPoints", L"コントロールポイント数")),
-        &point_count, kit::Text(L"Number of V Direction CVPoints", L"サーフェスのＶ方向のコントロールポイント数"));
+        &point_count, kit::Text(L"Number of V Direction CVPoints", L"サーフェスのＶ方向のコントロールポイント数"),
+        ON_UNSET_VALUE, kit::kMaxTypedCount);
   };
   if (kit::AskObjects(go, *this, L"Select closed curves or closed edges to cap",
                       L"キャップをする閉じた曲線またはエッジを選択。コマンドヘルプは'H'キー。", 1, 0,
                       options) != CRhinoGet::object)
     return CRhinoCommand::nothing;
 
+  // Escape between curves takes back what this run added.
+  std::vector<const CRhinoObject*> added;
+  kit::EscapeCheck escape;
   for (int i = 0; i < go.ObjectCount(); i++) {
+    if (escape.Pressed()) {
+      for (const CRhinoObject* o : added)
+        if (o) doc->DeleteObject(o, true, false);
+      doc->Redraw();
+      return escape.Cancelled();
+    }
     const ON_Curve* curve = go.Object(i).Curve();
     kit::RevolveFrame frame;
     if (!curve || !kit::MakeRevolveFrame(*curve, kit::kFineCapAnalysisCount, &frame)) continue;
@@ -52,8 +64,9 @@ CRhinoCommand::result CCommandPaplailt::RunCommand(const CRhinoCommandContext& c
       // this curve (the warning before the prompt told the user).
       std::unique_ptr<ON_NurbsCurve> profile(RhinoRebuildCurve(&line, degree, point_count));
       if (profile) {
-        doc->AddCurveObject(*profile);
-        if (auto srf = kit::CapSurface(*curve, *profile, frame.centre, frame.normal)) doc->AddSurfaceObject(*srf);
+        added.push_back(doc->AddCurveObject(*profile));
+        if (auto srf = kit::CapSurface(*curve, *profile, frame.centre, frame.normal))
+          added.push_back(doc->AddSurfaceObject(*srf));
       }
     } else {
       RhinoApp().Print(kit::Text(L"Curve or edge must be closed.\n",

@@ -4,6 +4,7 @@
 
 #include "kit/checks/check_prompts.h"
 #include "kit/checks/deviation_dots.h"
+#include "kit/shell/run_bounds.h"
 #include "kit/shell/shell.h"
 
 class CCommandThaizizum : public kit::ShellCommand {
@@ -44,6 +45,7 @@ CRhinoCommand::result CCommandThaizizum::RunCommand(const CRhinoCommandContext& 
   gi.SetCommandPrompt(kit::Text(L"Number of sampling points", L"サンプリングするポイント数"));
   gi.SetDefaultNumber(kSampleCountDefault);
   gi.SetLowerLimit(1, false);
+  kit::LimitTypedCount(gi);
   const CRhinoGet::result r = gi.GetInteger();
   if (r == CRhinoGet::cancel) return CRhinoCommand::cancel;
   if (r != CRhinoGet::number) return CRhinoCommand::failure;
@@ -59,7 +61,9 @@ CRhinoCommand::result CCommandThaizizum::RunCommand(const CRhinoCommandContext& 
   };
   std::vector<Sample> measured;
   measured.reserve(samples);
+  kit::EscapeCheck escape;
   for (int i = 0; i < samples; i++) {
+    if (escape.Pressed()) return escape.Cancelled();
     const ON_3dPoint p = curve->PointAt(i == n ? tb : ta + i * (tb - ta) / n);
     ON_3dPoint q;
     if (!kit::MeshFoot(*mesh, p, &q)) continue;

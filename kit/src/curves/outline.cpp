@@ -1,6 +1,7 @@
 // Cutting outlines by a radial scan of line/brep intersections.
 #include "kit/curves/outline.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kit/shell/shell.h"
@@ -13,12 +14,13 @@ constexpr int kCentreSamples = 100;  // curve points averaged for the flat heigh
 constexpr int kChordLengthKnots = 1;
 constexpr int kDefaultCount = 80;  // angles and levels
 
-// Asks one count with its lower limit; the getter's result.
-CRhinoGet::result AskCount(CRhinoGetInteger& gi, const wchar_t* english, const wchar_t* japanese, int lower) {
+// Asks one count with its limits; the getter's result.
+CRhinoGet::result AskCount(CRhinoGetInteger& gi, const wchar_t* english, const wchar_t* japanese, int lower,
+                           int upper) {
   gi.SetCommandPrompt(Text(english, japanese));
   gi.SetDefaultNumber(kDefaultCount);
   gi.SetLowerLimit(lower);
-  LimitTypedCount(gi);
+  gi.SetUpperLimit(upper);
   return gi.GetInteger();
 }
 
@@ -47,7 +49,7 @@ OutlineResult RadialOutline(const ON_Brep& brep, const ON_Plane& plane, int angl
                             bool flatten, EscapeCheck* escape) {
   OutlineResult result;
   if (angles < kOutlineMinAngles || levels < kOutlineMinLevels || angles > kMaxTypedCount ||
-      levels > kMaxTypedCount || !plane.IsValid())
+      levels > kMaxTypedCount || (long long)angles * levels > kMaxOutlineRays || !plane.IsValid())
     return result;
 
   // Working frame: the box centre at the origin, the plane onto world XY.
@@ -141,10 +143,12 @@ CRhinoCommand::result RunOutlineCommand(const ShellCommand& command, const CRhin
   doc->UnselectAll();
 
   CRhinoGetInteger gi;
-  CRhinoGet::result rc = AskCount(gi, L"Horizontal points count", L"水平方向のポイント数", kOutlineMinAngles);
+  CRhinoGet::result rc =
+      AskCount(gi, L"Horizontal points count", L"水平方向のポイント数", kOutlineMinAngles, kMaxTypedCount);
   if (rc != CRhinoGet::number) return gi.CommandResult();
   const int angles = gi.Number();
-  rc = AskCount(gi, L"Vertical points count", L"垂直方向のポイント数", kOutlineMinLevels);
+  rc = AskCount(gi, L"Vertical points count", L"垂直方向のポイント数", kOutlineMinLevels,
+                std::min(kMaxTypedCount, kMaxOutlineRays / angles));
   if (rc != CRhinoGet::number) return gi.CommandResult();
   const int levels = gi.Number();
 

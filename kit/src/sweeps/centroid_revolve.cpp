@@ -4,6 +4,7 @@
 
 #include "kit/grips/curve_centres.h"
 #include "kit/shell/help_prompt.h"
+#include "kit/shell/run_bounds.h"
 #include "kit/transforms/drag.h"
 #include "rhino_brep_borders.h"
 
@@ -127,7 +128,7 @@ bool AskHeight(CRhinoDoc& doc, const DomeStyle& style, DomeState& state, const O
     if (style.point_count_option)
       gp.AddCommandOptionInteger(CRhinoCommandOptionName(L"PointCount", Text(L"PointCount", L"コントロールポイントの数")),
                                  &point_count, Text(L"Point count", L"コントロールポイントの数を入力"),
-                                 kDomeKeepProfileCount);
+                                 kDomeKeepProfileCount, kMaxTypedCount);
     gp.SetCommandPrompt(Text(L"Moving distance or move mouse and click",
                              L"マウスを移動してクリック、数値入力する場合は移動距離を入力してEnterキーを押してください"));
     const CRhinoGet::result r = gp.GetPoint(nullptr, false);

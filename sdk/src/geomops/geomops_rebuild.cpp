@@ -35,36 +35,97 @@ std::vector<double> BasisMatrix(int order, int count, const std::vector<double>&
   return a;
 }
 
-// Fits `values` (sites x dim, row major) by `count` control values whose
-// first and last are the first and last sample. False when singular.
-bool FitWithEnds(const std::vector<double>& basis, int count, int dim, const std::vector<double>& values,
-                 std::vector<double>& out) {
-  const size_t m = values.size() / (size_t)dim;
-  out.assign((size_t)count * dim, 0.0);
-  for (int c = 0; c < dim; c++) {
-    out[(size_t)c] = values[(size_t)c];
-    out[(size_t)(count - 1) * dim + c] = values[(m - 1) * dim + c];
-  }
-  const int n = count - 2;
-  if (n <= 0) return true;
-  std::vector<double> ata((size_t)n * n, 0.0), atb((size_t)n * dim, 0.0);
-  for (size_t r = 0; r < m; r++) {
-    const double* row = &basis[r * count];
-    double rhs[4];
-    for (int c = 0; c < dim; c++)
-      rhs[c] = values[r * dim + c] - row[0] * out[(size_t)c] - row[count - 1] * out[(size_t)(count - 1) * dim + c];
-    for (int i = 0; i < n; i++) {
-      const double bi = row[i + 1];
-      if (bi == 0.0) continue;
-      for (int j = 0; j < n; j++) ata[(size_t)i * n + j] += bi * row[j + 1];
-      for (int c = 0; c < dim; c++) atb[(size_t)i * dim + c] += bi * rhs[c];
+// Least-squares fits on one basis (sites x count, row major, `order`
+// non-zeros a row) whose first and last control values are the first and
+// last sample. The normal matrix of the inner control values is banded
+// (bandwidth order - 1): it is made and Cholesky-factored once, in time
+// linear in the count, and every fit on the basis reuses it.
+class EndFit {
+ public:
+  EndFit(const std::vector<double>& basis, int count, int order)
+      : m_basis(basis), m_count(count), m_n(count - 2), m_p(order - 1), m_sites(basis.size() / (size_t)count) {
+    // The first column of each row's window of non-zeros.
+    m_first.assign(m_sites, 0);
+    for (size_t r = 0; r < m_sites; r++) {
+      const double* row = &basis[r * (size_t)count];
+      int c = 0;
+      while (c < count - 1 && row[c] == 0.0) c++;
+      m_first[r] = c;
     }
+    if (m_n <= 0) return;
+    const int w = m_p + 1;
+    m_l.assign((size_t)m_n * w, 0.0);  // m_l[i * w + (i - j)] = L(i, j), j in [i - p, i]
+    for (size_t r = 0; r < m_sites; r++) {
+      const double* row = &basis[r * (size_t)count];
+      const int lo = std::max(m_first[r], 1), hi = std::min(m_first[r] + m_p, count - 2);
+      for (int a = lo; a <= hi; a++)
+        for (int b = std::max(lo, a - m_p); b <= a; b++) m_l[(size_t)(a - 1) * w + (a - b)] += row[a] * row[b];
+    }
+    for (int i = 0; i < m_n; i++) {
+      for (int j = std::max(0, i - m_p); j <= i; j++) {
+        double v = m_l[(size_t)i * w + (i - j)];
+        for (int k = std::max(0, i - m_p); k < j; k++) v -= m_l[(size_t)i * w + (i - k)] * m_l[(size_t)j * w + (j - k)];
+        if (i == j) {
+          if (!(v > 0.0) || !std::isfinite(v)) return;  // singular: every fit fails
+          m_l[(size_t)i * w] = std::sqrt(v);
+        } else {
+          m_l[(size_t)i * w + (i - j)] = v / m_l[(size_t)j * w];
+        }
+      }
+    }
+    m_ok = true;
   }
-  if (!onx::SolveDense(n, dim, ata, atb)) return false;
-  for (int i = 0; i < n; i++)
-    for (int c = 0; c < dim; c++) out[(size_t)(i + 1) * dim + c] = atb[(size_t)i * dim + c];
-  return true;
-}
+
+  // Fits `values` (sites x dim, row major) into `out` (count x dim). False
+  // when the normal matrix is singular.
+  bool Fit(int dim, const std::vector<double>& values, std::vector<double>& out) const {
+    const size_t m = values.size() / (size_t)dim;
+    const int count = m_count;
+    out.assign((size_t)count * dim, 0.0);
+    for (int c = 0; c < dim; c++) {
+      out[(size_t)c] = values[(size_t)c];
+      out[(size_t)(count - 1) * dim + c] = values[(m - 1) * dim + c];
+    }
+    if (m_n <= 0) return true;
+    if (!m_ok || m != m_sites) return false;
+    const int w = m_p + 1;
+    std::vector<double> x((size_t)m_n * dim, 0.0);
+    for (size_t r = 0; r < m; r++) {
+      const double* row = &m_basis[r * (size_t)count];
+      double rhs[4];
+      for (int c = 0; c < dim; c++)
+        rhs[c] = values[r * dim + c] - row[0] * out[(size_t)c] - row[count - 1] * out[(size_t)(count - 1) * dim + c];
+      const int lo = std::max(m_first[r], 1), hi = std::min(m_first[r] + m_p, count - 2);
+      for (int a = lo; a <= hi; a++)
+        for (int c = 0; c < dim; c++) x[(size_t)(a - 1) * dim + c] += row[a] * rhs[c];
+    }
+    // L y = b, then L^T x = y.
+    for (int i = 0; i < m_n; i++)
+      for (int c = 0; c < dim; c++) {
+        double v = x[(size_t)i * dim + c];
+        for (int k = std::max(0, i - m_p); k < i; k++) v -= m_l[(size_t)i * w + (i - k)] * x[(size_t)k * dim + c];
+        x[(size_t)i * dim + c] = v / m_l[(size_t)i * w];
+      }
+    for (int i = m_n - 1; i >= 0; i--)
+      for (int c = 0; c < dim; c++) {
+        double v = x[(size_t)i * dim + c];
+        for (int k = i + 1; k <= std::min(m_n - 1, i + m_p); k++)
+          v -= m_l[(size_t)k * w + (k - i)] * x[(size_t)k * dim + c];
+        x[(size_t)i * dim + c] = v / m_l[(size_t)i * w];
+      }
+    for (int i = 0; i < m_n; i++)
+      for (int c = 0; c < dim; c++) out[(size_t)(i + 1) * dim + c] = x[(size_t)i * dim + c];
+    return true;
+  }
+
+ private:
+  const std::vector<double>& m_basis;
+  int m_count, m_n, m_p;
+  size_t m_sites;
+  std::vector<int> m_first;
+  std::vector<double> m_l;
+  bool m_ok = false;
+};
 
 }  // namespace
 
@@ -81,6 +142,7 @@ ON_NurbsSurface* RhinoRebuildSurface(const ON_Surface* surface, int u_degree, in
   for (int i = 0; i < mu; i++) su[(size_t)i] = du.ParameterAt((double)i / (mu - 1));
   for (int j = 0; j < mv; j++) sv[(size_t)j] = dv.ParameterAt((double)j / (mv - 1));
   const std::vector<double> bu = BasisMatrix(ou, u_count, ku, su), bv = BasisMatrix(ov, v_count, kv, sv);
+  const EndFit fit_u(bu, u_count, ou), fit_v(bv, v_count, ov);
 
   // Rows along u at every v sample: the u control values of each.
   std::vector<std::vector<double>> rows((size_t)mv);
@@ -91,7 +153,7 @@ ON_NurbsSurface* RhinoRebuildSurface(const ON_Surface* surface, int u_degree, in
       if (!p.IsValid()) return nullptr;
       values[(size_t)i * 3] = p.x, values[(size_t)i * 3 + 1] = p.y, values[(size_t)i * 3 + 2] = p.z;
     }
-    if (!FitWithEnds(bu, u_count, 3, values, rows[(size_t)j])) return nullptr;
+    if (!fit_u.Fit(3, values, rows[(size_t)j])) return nullptr;
   }
   auto* out = new ON_NurbsSurface(3, false, ou, ov, u_count, v_count);
   for (int k = 0; k < (int)ku.size(); k++) out->SetKnot(0, k, ku[(size_t)k]);
@@ -101,7 +163,7 @@ ON_NurbsSurface* RhinoRebuildSurface(const ON_Surface* surface, int u_degree, in
   for (int i = 0; i < u_count; i++) {
     for (int j = 0; j < mv; j++)
       for (int c = 0; c < 3; c++) column[(size_t)j * 3 + c] = rows[(size_t)j][(size_t)i * 3 + c];
-    if (!FitWithEnds(bv, v_count, 3, column, fitted)) {
+    if (!fit_v.Fit(3, column, fitted)) {
       delete out;
       return nullptr;
     }
@@ -131,6 +193,7 @@ ON_NurbsSurface* RhinoRebuildSurfaceOneDirection(const ON_Surface* surface, int 
   std::vector<double> sites((size_t)m);
   for (int s = 0; s < m; s++) sites[(size_t)s] = d.ParameterAt((double)s / (m - 1));
   const std::vector<double> fit_basis = BasisMatrix(order, point_count, knots, sites);
+  const EndFit fit(fit_basis, point_count, order);
   // The old basis of the rebuilt direction at the same sites.
   const int old_order = ns.Order(dir), old_count = ns.CVCount(dir);
   const std::vector<double> old_knots(ns.m_knot[dir].begin(), ns.m_knot[dir].end());
@@ -154,7 +217,7 @@ ON_NurbsSurface* RhinoRebuildSurfaceOneDirection(const ON_Surface* surface, int 
         const double* cv = dir == 0 ? ns.CV(i, j) : ns.CV(j, i);
         for (int c = 0; c < dim; c++) values[(size_t)s * dim + c] += b * cv[c];
       }
-    if (!FitWithEnds(fit_basis, point_count, dim, values, fitted)) {
+    if (!fit.Fit(dim, values, fitted)) {
       delete out;
       return nullptr;
     }

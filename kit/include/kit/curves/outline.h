@@ -37,19 +37,24 @@ struct OutlineResult {
 
 constexpr int kOutlineMinAngles = 3;
 constexpr int kOutlineMinLevels = 1;
-// Both counts are at most kMaxTypedCount.
+// Both counts are at most kMaxTypedCount, and angles times levels (the rays
+// cast) at most kMaxOutlineRays: 500 x 500, far finer than a cutting outline
+// needs (the default is 80 x 80) and about half a minute of scanning.
+constexpr int kMaxOutlineRays = 250000;
 
 // The radial outline of `brep` in `plane` (a copy of the brep is worked on;
 // the brep is never changed). Angles whose rays meet the brep at no level are
 // left out. With `flatten` every control point's world z is set to the z of
 // the curve's own centre (the mean of 100 evenly spaced curve points).
+// `escape`, when given, is polled before each ray (outcome stopped).
 OutlineResult RadialOutline(const ON_Brep& brep, const ON_Plane& plane, int angles, int levels, double tolerance,
-                            bool flatten);
+                            bool flatten, EscapeCheck* escape = nullptr);
 
 // The whole outline command: the object prompt (surfaces and polysurfaces,
 // help key), the document deselected, the angle and level counts (lower
-// limits kOutlineMinAngles and kOutlineMinLevels, upper kMaxTypedCount), the
-// scan (Escape ends it: cancel, nothing added), the outline of the active
+// limits kOutlineMinAngles and kOutlineMinLevels, upper kMaxTypedCount, the
+// levels' lowered so that the rays stay within kMaxOutlineRays), the scan
+// (Escape ends it: cancel, nothing added), the outline of the active
 // view's construction plane added and selected. `flatten` makes the flat
 // outline, which ends unselected ("'_SelNone"); otherwise the outline keeps
 // the heights of its hits and stays selected. A picked extrusion adds nothing
