@@ -250,7 +250,14 @@ bool Finer(const Homogeneous& net, const Direction& du, const Direction& dv, con
         sv = std::max(sv, std::abs(side[v_side]));
         sd = std::max(sd, std::abs(side[3 - u_side - v_side]));
       };
-      if ((a - c).SquareModulus() <= (b - d).SquareModulus()) {
+      // A square with a side collapsed (at a pole) is one triangle of its
+      // other three corners, the side it lost replaced by the one beside.
+      const double tol2 = Precision::SquareConfusion();
+      if ((a - b).SquareModulus() <= tol2) take(b, c, d, v1, u1, v0, 1, 0);
+      else if ((c - d).SquareModulus() <= tol2) take(a, b, c, u0, v1, v0, 0, 1);
+      else if ((a - d).SquareModulus() <= tol2) take(a, b, c, u0, v1, u1, 0, 1);
+      else if ((b - c).SquareModulus() <= tol2) take(a, b, d, u0, u1, v0, 0, 2);
+      else if ((a - c).SquareModulus() <= (b - d).SquareModulus()) {
         take(a, b, c, u0, v1, centre, 0, 1);
         take(a, c, d, centre, u1, v0, 1, 2);
       } else {
@@ -262,14 +269,12 @@ bool Finer(const Homogeneous& net, const Direction& du, const Direction& dv, con
       // The diagonal bowing past both sides is the surface's twist: both
       // directions are cut finer.
       const bool twist = sd > su + sv;
-      if (twist || 2 * su >= sv) {
-        const auto k = IntervalsOf(du.breaks, tu[i], tu[i + 1]);
-        for (size_t q = k.first; q <= k.second; q++) fu[q] = std::max(fu[q], f);
-      }
-      if (twist || 2 * sv >= su) {
-        const auto k = IntervalsOf(dv.breaks, tv[j], tv[j + 1]);
-        for (size_t q = k.first; q <= k.second; q++) fv[q] = std::max(fv[q], f);
-      }
+      // A square over several intervals spans lines left out (a narrow
+      // rounded joint): cutting its intervals finer would not bring them
+      // back.
+      const auto ku = IntervalsOf(du.breaks, tu[i], tu[i + 1]), kv = IntervalsOf(dv.breaks, tv[j], tv[j + 1]);
+      if ((twist || 2 * su >= sv) && ku.first == ku.second) fu[ku.first] = std::max(fu[ku.first], f);
+      if ((twist || 2 * sv >= su) && kv.first == kv.second) fv[kv.first] = std::max(fv[kv.first], f);
     }
   return true;
 }
