@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <memory>
@@ -50,6 +51,23 @@ ON_NurbsSurface* Ruled(const ON_NurbsCurve& a, const ON_NurbsCurve& b, double le
     s->SetCV(i, 1, q);
   }
   return s;
+}
+
+// The farthest a mesh strays from a face: the distance to the face from
+// every point of a grid of 28 on each triangle (its corners, edges and
+// inside), where a triangle's worst point may lie.
+double WorstOff(const ON_Mesh& t, const ON_BrepFace& face) {
+  double worst = 0;
+  for (const ON_MeshFace& f : t.m_F) {
+    const ON_3dPoint a = t.m_V[f.vi[0]], b = t.m_V[f.vi[1]], c = t.m_V[f.vi[2]];
+    for (int i = 0; i <= 6; i++)
+      for (int j = 0; i + j <= 6; j++) {
+        const ON_3dPoint q = a + (b - a) * (i / 6.0) + (c - a) * (j / 6.0);
+        double u = 0, v = 0;
+        worst = std::max(worst, face.GetClosestPoint(q, &u, &v) ? q.DistanceTo(face.PointAt(u, v)) : 1e9);
+      }
+  }
+  return worst;
 }
 
 ON_NurbsCurve CircleForm(const ON_Circle& c) {
@@ -357,8 +375,8 @@ TEST(RoadMeshes, MergedCutterMeshesHoldTheDeflection) {
   // A seat cutter of radius 1: a wall of height 0.5, a head revolved from an
   // arc bowed 0.01 inward to an apex 0.87 below the rim, a flat cap; merged
   // with sharp and with rounded joints. Every mesh point lies on the
-  // surface, and every triangle's centre and edge middles lie within the
-  // deflection of it.
+  // surface, and every point of every triangle lies within the deflection
+  // of it.
   const ON_NurbsCurve rim = CircleForm(ON_Circle(ON_Plane::World_xy, 1.0));
   const ON_Circle top_rim(ON_Plane(ON_3dPoint(0, 0, 0.5), ON_3dVector(0, 0, 1)), 1.0);
   const ON_Line axis(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1));
@@ -392,17 +410,41 @@ TEST(RoadMeshes, MergedCutterMeshesHoldTheDeflection) {
       for (const ON_Mesh* t : {static_cast<const ON_Mesh*>(mesh.get()), shown[0].get()}) {
         EXPECT_TRUE(t->IsClosed());
         EXPECT_EQ(t->SolidOrientation(), 1);
-        double worst_point = 0, worst_chord = 0;
+        double worst_point = 0;
         for (const ON_3dPoint& p : t->m_V) worst_point = std::max(worst_point, off(p));
-        for (const ON_MeshFace& f : t->m_F) {
-          const ON_3dPoint a = t->m_V[f.vi[0]], b = t->m_V[f.vi[1]], c = t->m_V[f.vi[2]];
-          for (const ON_3dPoint& q : {(a + b + c) / 3, (a + b) / 2, (b + c) / 2, (c + a) / 2})
-            worst_chord = std::max(worst_chord, off(q));
-        }
+        const double worst_chord = WorstOff(*t, *face);
         EXPECT_LT(worst_point, 1e-6);
         EXPECT_LE(worst_chord, deflection);
         EXPECT_GT(worst_chord, 0.1 * deflection);  // not needlessly fine
       }
+    }
+  }
+}
+
+TEST(RoadMeshes, TwistedMergedSurfaceMeshesHoldTheDeflection) {
+  // Meshes of a merged face were judged by how its iso-lines bend alone: two
+  // bilinear patches (straight iso-lines, one far corner raised 1) met at a
+  // joint were meshed as four triangles, 0.21 off the surface at a
+  // deflection of 0.01.
+  auto* s = new ON_NurbsSurface();
+  ASSERT_TRUE(s->Create(3, false, 2, 2, 3, 2));
+  const double knots_u[] = {0, 1, 2};
+  for (int k = 0; k < 3; k++) s->SetKnot(0, k, knots_u[k]);
+  s->SetKnot(1, 0, 0.0);
+  s->SetKnot(1, 1, 1.0);
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 2; j++) s->SetCV(i, j, ON_3dPoint(i, j, i == 1 && j == 1 ? 1.0 : 0.0));
+  BrepPtr b = FromSurface(s);
+  ASSERT_TRUE(b);
+  for (double deflection : {0.05, 0.01}) {
+    SCOPED_TRACE("deflection " + std::to_string(deflection));
+    std::unique_ptr<ON_Mesh> mesh(b->CreateMesh(deflection));
+    const auto shown = b->DisplayMeshes(deflection);
+    ASSERT_TRUE(mesh && shown.size() == 1u && shown[0]);
+    for (const ON_Mesh* t : {static_cast<const ON_Mesh*>(mesh.get()), shown[0].get()}) {
+      const double worst = WorstOff(*t, *b->Face(0));
+      EXPECT_LE(worst, deflection);
+      EXPECT_GT(worst, 0.1 * deflection);  // not needlessly fine
     }
   }
 }

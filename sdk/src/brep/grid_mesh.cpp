@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <numeric>
+#include <utility>
 #include <unordered_map>
 
 namespace occt_bridge {
@@ -26,6 +27,11 @@ constexpr double kTurn = 0.5;
 // Sample chords per interval when judging how densely to cut it.
 constexpr int kSamples = 4;
 constexpr int kMostPerInterval = 1024;
+// The share of the deflection a grid square's triangles may stray from the
+// surface as judged from its middles (the rest for what that judgement
+// misses), and the most times the grid is cut finer to meet it.
+constexpr double kStrayShare = 0.85;
+constexpr int kMostRounds = 3;
 constexpr size_t kMostNodes = size_t(4) << 20;
 
 // One direction of the surface: its degree, its knot sequence and the
@@ -144,8 +150,9 @@ std::vector<size_t> CutIndices(const std::vector<double>& t, const std::vector<d
 // Parts each interval needs, judged on sample lines: `line(r, k)`
 // gives point k of sample line r (kSamples chords per interval).
 template <class Line>
-std::vector<int> Counts(size_t intervals, size_t lines, const Line& line, double deflection) {
+std::vector<int> Counts(size_t intervals, size_t lines, const Line& line, double deflection, std::vector<int>& most) {
   std::vector<int> counts(intervals, 1);
+  most.assign(intervals, 1);
   const double sag_limit = 0.5 * deflection;
   for (size_t k = 0; k < intervals; k++) {
     double need = 1, longest = 0;
@@ -167,10 +174,109 @@ std::vector<int> Counts(size_t intervals, size_t lines, const Line& line, double
       need = std::max(need, 0.5 * kSamples * std::sqrt(sag / sag_limit));
       need = std::max(need, turn * kSamples / (kSamples - 1) / kTurn);
     }
-    const double shortest_chords = std::max(1.0, std::floor(longest / deflection));
-    counts[k] = (int)std::min({std::ceil(need - 1e-9), shortest_chords, (double)kMostPerInterval});
+    most[k] = (int)std::min(std::max(1.0, std::floor(longest / deflection)), (double)kMostPerInterval);
+    counts[k] = (int)std::min(std::ceil(need - 1e-9), (double)most[k]);
   }
   return counts;
+}
+
+// The intervals between breaks that the parameters a..b overlap: [first,
+// last].
+std::pair<size_t, size_t> IntervalsOf(const std::vector<double>& breaks, double a, double b) {
+  const double e = 1e-12 * (breaks.back() - breaks.front());
+  const size_t first = (size_t)(std::upper_bound(breaks.begin(), breaks.end(), a + e) - breaks.begin());
+  const size_t last = (size_t)(std::lower_bound(breaks.begin(), breaks.end(), b - e) - breaks.begin());
+  const size_t top = breaks.size() - 2;
+  return {std::min(first > 0 ? first - 1 : 0, top), std::min(last > 0 ? last - 1 : 0, top)};
+}
+
+// How far the grid's triangles stray from the surface, judged from the
+// surface at the middles of each square's sides and at its centre (the
+// middle of either diagonal): across a triangle, its distance from the
+// surface is near the quadratic that is nought at its corners and the
+// middles' distances from its plane at its sides' middles. A square (but
+// in a flat cell) straying more than `limit` asks its intervals to be cut
+// finer, by the square root of how far over it is (the distance goes with
+// the square of the size), along the directions whose sides stray most.
+// False when a point is not finite.
+bool Finer(const Homogeneous& net, const Direction& du, const Direction& dv, const std::vector<double>& tu,
+           const std::vector<double>& tv, const std::vector<bool>& flat, double limit, std::vector<double>& fu,
+           std::vector<double>& fv) {
+  const size_t nu = tu.size(), nv = tv.size();
+  std::vector<double> mu, mv;
+  for (size_t i = 0; i < nu; i++) {
+    if (i > 0) mu.push_back(0.5 * (tu[i - 1] + tu[i]));
+    mu.push_back(tu[i]);
+  }
+  for (size_t j = 0; j < nv; j++) {
+    if (j > 0) mv.push_back(0.5 * (tv[j - 1] + tv[j]));
+    mv.push_back(tv[j]);
+  }
+  std::vector<gp_Pnt> m;
+  if (!Points(net, du, dv, mu, mv, m)) return false;
+  const size_t w = mv.size();
+  auto at = [&](size_t i, size_t j) -> const gp_XYZ& { return m[i * w + j].XYZ(); };
+  // The worst of the quadratic over a triangle with corners p and its
+  // sides' middles' surface points s (side k from corner k to k + 1).
+  auto stray = [](const gp_XYZ* p, const gp_XYZ* s, double* side) {
+    gp_XYZ n = (p[1] - p[0]).Crossed(p[2] - p[0]);
+    const double area = n.Modulus();
+    if (!(area > gp::Resolution())) return 0.0;
+    n /= area;
+    for (int k = 0; k < 3; k++) side[k] = n.Dot(s[k] - 0.5 * (p[k] + p[(k + 1) % 3]));
+    double worst = 0;
+    constexpr int kSteps = 6;
+    for (int a = 0; a <= kSteps; a++)
+      for (int b = 0; a + b <= kSteps; b++) {
+        const double l0 = double(a) / kSteps, l1 = double(b) / kSteps, l2 = 1 - l0 - l1;
+        worst = std::max(worst, 4 * std::abs(l0 * l1 * side[0] + l1 * l2 * side[1] + l2 * l0 * side[2]));
+      }
+    return worst;
+  };
+  for (size_t i = 0; i + 1 < nu; i++)
+    for (size_t j = 0; j + 1 < nv; j++) {
+      if (flat[i * (nv - 1) + j]) continue;
+      const size_t I = 2 * i, J = 2 * j;
+      const gp_XYZ &a = at(I, J), &b = at(I + 2, J), &c = at(I + 2, J + 2), &d = at(I, J + 2);
+      const gp_XYZ &u0 = at(I + 1, J), &u1 = at(I + 1, J + 2), &v0 = at(I, J + 1), &v1 = at(I + 2, J + 1),
+                   &centre = at(I + 1, J + 1);
+      // The split GridTriangles makes: along the shorter diagonal.
+      double worst = 0, su = 0, sv = 0, sd = 0, side[3];
+      auto take = [&](const gp_XYZ& p0, const gp_XYZ& p1, const gp_XYZ& p2, const gp_XYZ& s0, const gp_XYZ& s1,
+                      const gp_XYZ& s2, int u_side, int v_side) {
+        const gp_XYZ p[3] = {p0, p1, p2}, s[3] = {s0, s1, s2};
+        worst = std::max(worst, stray(p, s, side));
+        su = std::max(su, std::abs(side[u_side]));
+        sv = std::max(sv, std::abs(side[v_side]));
+        sd = std::max(sd, std::abs(side[3 - u_side - v_side]));
+      };
+      // A square with a side collapsed (at a pole) is one triangle of its
+      // other three corners, the side it lost replaced by the one beside.
+      const double tol2 = Precision::SquareConfusion();
+      if ((a - b).SquareModulus() <= tol2) take(b, c, d, v1, u1, v0, 1, 0);
+      else if ((c - d).SquareModulus() <= tol2) take(a, b, c, u0, v1, v0, 0, 1);
+      else if ((a - d).SquareModulus() <= tol2) take(a, b, c, u0, v1, u1, 0, 1);
+      else if ((b - c).SquareModulus() <= tol2) take(a, b, d, u0, u1, v0, 0, 2);
+      else if ((a - c).SquareModulus() <= (b - d).SquareModulus()) {
+        take(a, b, c, u0, v1, centre, 0, 1);
+        take(a, c, d, centre, u1, v0, 1, 2);
+      } else {
+        take(a, b, d, u0, centre, v0, 0, 2);
+        take(b, c, d, v1, u1, centre, 1, 0);
+      }
+      if (worst <= limit) continue;
+      const double f = std::sqrt(worst / limit);
+      // The diagonal bowing past both sides is the surface's twist: both
+      // directions are cut finer.
+      const bool twist = sd > su + sv;
+      // A square over several intervals spans lines left out (a narrow
+      // rounded joint): cutting its intervals finer would not bring them
+      // back.
+      const auto ku = IntervalsOf(du.breaks, tu[i], tu[i + 1]), kv = IntervalsOf(dv.breaks, tv[j], tv[j + 1]);
+      if ((twist || 2 * su >= sv) && ku.first == ku.second) fu[ku.first] = std::max(fu[ku.first], f);
+      if ((twist || 2 * sv >= su) && kv.first == kv.second) fv[kv.first] = std::max(fv[kv.first], f);
+    }
+  return true;
 }
 
 // Triangles of a planar loop by cutting off ears (counter-clockwise about
@@ -375,15 +481,41 @@ bool GridMesh(const Handle(Geom_BSplineSurface)& s, const std::vector<double>& u
   const std::vector<double> su = Params(du, std::vector<int>(iu, kSamples)), sv = Params(dv, std::vector<int>(iv, kSamples));
   if (!Points(net, du, dv, su, sv, sample)) return false;
   const size_t nsv = sv.size();
-  const std::vector<int> cu =
-      Counts(iu, nsv, [&](size_t r, size_t k) -> const gp_Pnt& { return sample[k * nsv + r]; }, deflection);
-  const std::vector<int> cv =
-      Counts(iv, su.size(), [&](size_t r, size_t k) -> const gp_Pnt& { return sample[r * nsv + k]; }, deflection);
-  std::vector<double> tu = Params(du, cu), tv = Params(dv, cv);
-  if (tu.size() * tv.size() > kMostNodes) return false;
+  std::vector<int> most_u, most_v;
+  std::vector<int> cu =
+      Counts(iu, nsv, [&](size_t r, size_t k) -> const gp_Pnt& { return sample[k * nsv + r]; }, deflection, most_u);
+  std::vector<int> cv = Counts(
+      iv, su.size(), [&](size_t r, size_t k) -> const gp_Pnt& { return sample[r * nsv + k]; }, deflection, most_v);
+  std::vector<double> tu, tv;
   std::vector<gp_Pnt> pts;
-  if (!Points(net, du, dv, tu, tv, pts)) return false;
-  Thin(tu, tv, us, vs, 0.5 * deflection, pts);
+  // The grid, cut finer where its squares stray more than the deflection.
+  for (int round = 0;; round++) {
+    tu = Params(du, cu), tv = Params(dv, cv);
+    if (tu.size() * tv.size() > kMostNodes) return false;
+    if (!Points(net, du, dv, tu, tv, pts)) return false;
+    Thin(tu, tv, us, vs, 0.5 * deflection, pts);
+    if (round == kMostRounds) break;
+    const std::vector<size_t> ui = CutIndices(tu, us), vi = CutIndices(tv, vs);
+    std::vector<bool> flat_square((tu.size() - 1) * (tv.size() - 1), false);
+    for (size_t ci = 0; ci + 1 < us.size(); ci++)
+      for (size_t cj = 0; cj + 1 < vs.size(); cj++)
+        if (flat[ci * (vs.size() - 1) + cj])
+          for (size_t i = ui[ci]; i < ui[ci + 1]; i++)
+            for (size_t j = vi[cj]; j < vi[cj + 1]; j++) flat_square[i * (tv.size() - 1) + j] = true;
+    std::vector<double> fu(iu, 1.0), fv(iv, 1.0);
+    if (!Finer(net, du, dv, tu, tv, flat_square, kStrayShare * deflection, fu, fv)) return false;
+    bool finer = false;
+    auto cut_finer = [&](std::vector<int>& counts, const std::vector<int>& most, const std::vector<double>& f) {
+      for (size_t k = 0; k < counts.size(); k++) {
+        if (!(f[k] > 1) || counts[k] >= most[k]) continue;
+        counts[k] = std::min(most[k], std::max(counts[k] + 1, (int)std::ceil(counts[k] * f[k])));
+        finer = true;
+      }
+    };
+    cut_finer(cu, most_u, fu);
+    cut_finer(cv, most_v, fv);
+    if (!finer) break;
+  }
   const size_t nu = tu.size(), nv = tv.size();
 
   // One node for a closed direction's two ends and for a collapsed side.

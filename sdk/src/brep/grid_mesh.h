@@ -23,8 +23,11 @@ namespace occt_bridge {
 // half the deflection from its chords and turns at most the mesher's edge
 // angle across one, with chords no shorter than the deflection on the span's
 // longest line; grid lines nearer than half the deflection to their
-// neighbour everywhere are left out (but the cuts). False (nothing changed)
-// for a periodic surface, a grid beyond its budget or a non-finite point.
+// neighbour everywhere are left out (but the cuts); spans whose triangles
+// stray from the surface more than the deflection allows, judged at the
+// middles of each square's sides and its centre, are cut finer. False
+// (nothing changed) for a periodic surface, a grid beyond its budget or a
+// non-finite point.
 bool GridMesh(const Handle(Geom_BSplineSurface)& s, const std::vector<double>& us, const std::vector<double>& vs,
               const std::vector<TopoDS_Face>& cells, const std::vector<bool>& flat, double deflection);
 

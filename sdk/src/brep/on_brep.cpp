@@ -12,6 +12,7 @@
 // of the solid. An engine face marked REVERSED gets its surface reversed in
 // the first direction (domain kept): s' (u, v) = s (a + b - u, v).
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -37,6 +38,8 @@
 #include <BRep_Tool.hxx>
 #include <BinTools.hxx>
 #include <Bnd_Box.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <gp_Pnt2d.hxx>
 #include <Geom2d_Curve.hxx>
 #include <GProp_GProps.hxx>
 #include <Poly_Triangulation.hxx>
@@ -332,18 +335,80 @@ void Assign(ON_Brep& b, const ON_Brep& o) {
     BuildTables(b);
 }
 
-// Exact extent: the engine's optimal boxes of faces (planes by their
-// edges, others over their parameter box), edges and vertices with no
-// tolerance added. BRepBndLib::AddOptimal pads every box by 1e-7.
+// The parameters that cut [a, b] at the surface's intervals of the
+// continuity that Newton steps need, each interval cut in `parts`.
+std::vector<double> SampleParams(const BRepAdaptor_Surface& s, bool u, double a, double b, int parts) {
+  const int n = u ? s.NbUIntervals(GeomAbs_C2) : s.NbVIntervals(GeomAbs_C2);
+  TColStd_Array1OfReal breaks(1, n + 1);
+  if (u) s.UIntervals(breaks, GeomAbs_C2);
+  else s.VIntervals(breaks, GeomAbs_C2);
+  std::vector<double> cuts{a};
+  for (int i = breaks.Lower(); i <= breaks.Upper(); i++)
+    if (breaks(i) > a && breaks(i) < b) cuts.push_back(breaks(i));
+  cuts.push_back(b);
+  std::vector<double> t;
+  for (size_t k = 0; k + 1 < cuts.size(); k++)
+    for (int q = 0; q < parts; q++) t.push_back(cuts[k] + (cuts[k + 1] - cuts[k]) * q / parts);
+  t.push_back(b);
+  return t;
+}
+
+// The surface's extent over its parameter box: a grid of points through
+// every interval, then from the grid's extreme point in each coordinate
+// Newton steps (kept in the box) to the surface's extreme there. Extremes
+// on the box's sides are its edges', added by the caller.
+void AddSurfaceExtent(const BRepAdaptor_Surface& s, Bnd_Box& box) {
+  const double u0 = s.FirstUParameter(), u1 = s.LastUParameter(), v0 = s.FirstVParameter(),
+               v1 = s.LastVParameter();
+  constexpr int kParts = 4;
+  const std::vector<double> us = SampleParams(s, true, u0, u1, kParts), vs = SampleParams(s, false, v0, v1, kParts);
+  // Per coordinate and side (min, max): the best grid point's parameters.
+  double best[6];
+  gp_Pnt2d at[6];
+  for (double& b : best) b = std::numeric_limits<double>::infinity();
+  for (double u : us)
+    for (double v : vs) {
+      const gp_Pnt p = s.Value(u, v);
+      box.Add(p);
+      for (int c = 0; c < 3; c++)
+        for (int side = 0; side < 2; side++) {
+          const double f = side ? -p.Coord(c + 1) : p.Coord(c + 1);
+          if (f < best[2 * c + side]) best[2 * c + side] = f, at[2 * c + side] = gp_Pnt2d(u, v);
+        }
+    }
+  for (int k = 0; k < 6; k++) {
+    const int c = k / 2 + 1;
+    const double sign = (k % 2) ? -1.0 : 1.0;
+    double u = at[k].X(), v = at[k].Y();
+    for (int step = 0; step < 30; step++) {
+      gp_Pnt p;
+      gp_Vec du, dv, duu, dvv, duv;
+      s.D2(u, v, p, du, dv, duu, dvv, duv);
+      const double gu = sign * du.Coord(c), gv = sign * dv.Coord(c);
+      const double huu = sign * duu.Coord(c), hvv = sign * dvv.Coord(c), huv = sign * duv.Coord(c);
+      const double det = huu * hvv - huv * huv;
+      if (!(huu > 0) || !(det > 0)) break;  // not near a minimum: the grid's point stands
+      double nu = u - (hvv * gu - huv * gv) / det, nv = v - (huu * gv - huv * gu) / det;
+      nu = std::min(std::max(nu, u0), u1);
+      nv = std::min(std::max(nv, v0), v1);
+      const bool still = std::abs(nu - u) <= 1e-15 * (1 + std::abs(u)) && std::abs(nv - v) <= 1e-15 * (1 + std::abs(v));
+      u = nu, v = nv;
+      box.Add(s.Value(u, v));
+      if (still) break;
+    }
+  }
+}
+
+// Exact extent: the surfaces' extents over their parameter boxes (planes
+// by their edges), the engine's optimal boxes of the edges and the
+// vertices, with no tolerance added. BRepBndLib::AddOptimal pads every box
+// by 1e-7.
 void TightBox(const TopoDS_Shape& shape, Bnd_Box& box) {
   for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
     const TopoDS_Face& f = TopoDS::Face(fx.Current());
     BRepAdaptor_Surface as(f, true);
     if (as.GetType() == GeomAbs_Plane) continue;  // bounded by its edges
-    Bnd_Box fb;
-    BndLib_AddSurface::AddOptimal(as, as.FirstUParameter(), as.LastUParameter(), as.FirstVParameter(),
-                                  as.LastVParameter(), 0.0, fb);
-    box.Add(fb);
+    AddSurfaceExtent(as, box);
   }
   for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next()) {
     const TopoDS_Edge& e = TopoDS::Edge(ex.Current());

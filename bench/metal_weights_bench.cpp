@@ -1,0 +1,123 @@
+// Weights, timed: Nibeizun on N seat cutters (stones of 1.5, or 0.8 of their share of the band, laid round the
+// example ring's band by Gifiamerk, their cutters built by Thogialuth, the
+// ring then deleted), run on the document freshly opened, beside the
+// engine's volume (`BRepGProp::VolumeProperties` at the command's relative
+// precision, 1e-6) of the same solids copied fresh. Prints both medians and
+// their ratio. Target: at most 1.5x.
+//
+//   metal_weights_bench [--cutters 48] [--repeats 5] [--work DIR]
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+
+#include "bench_timing.h"
+#include "brep/occt_bridge.h"
+#include "host.h"
+
+namespace {
+
+using bench::Clock;
+using bench::Median;
+using bench::Seconds;
+
+[[noreturn]] void Die(const std::string& why) {
+  std::fprintf(stderr, "metal_weights_bench: %s\n", why.c_str());
+  std::exit(1);
+}
+
+std::string Num(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+
+// The document's solids.
+std::vector<const ON_Brep*> Solids(CRhinoDoc& doc) {
+  std::vector<const ON_Brep*> out;
+  CRhinoObjectIterator it(doc, CRhinoObjectIterator::normal_or_locked_objects, CRhinoObjectIterator::active_objects);
+  for (CRhinoObject* o = it.First(); o; o = it.Next())
+    if (const ON_Brep* b = ON_Brep::Cast(o->Geometry()))
+      if (b->IsSolid()) out.push_back(b);
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bench::RunOptions run = bench::ParseRunOptions(argc, argv, 5, "/tmp");
+  int cutters = 48;
+  for (int i = 1; i + 1 < argc; i += 2)
+    if (!std::strcmp(argv[i], "--cutters")) cutters = std::atoi(argv[i + 1]);
+  if (cutters < 1) Die("usage: metal_weights_bench [--cutters N] [--repeats N] [--work DIR]");
+  if (!bench::MakeWorkFolder(run.work)) Die("no folder " + run.work);
+  const std::string file = run.work + "/metal_weights_" + std::to_string(getpid()) + ".jcd";
+  {
+    JHost maker;
+    if (maker.LoadPlugins(JCAD_BUILD_DIR "/plugins") <= 0) Die("no plug-ins");
+    const double radius = 9.5, diameter = std::min(1.5, 0.8 * 2 * M_PI * radius / cutters);
+    std::vector<std::string> lines = {"Open \"" JCAD_SOURCE_DIR "/examples/ring.jcd\"", "Gifiamerk => nothing",
+                                      "pick ring", Num(diameter)};
+    for (int i = 0; i < cutters; i++) {
+      const double a = 2 * M_PI * (i + 0.5) / cutters;
+      lines.push_back(Num(radius * std::cos(a)) + "," + Num(radius * std::sin(a)) + ",1.4");
+    }
+    for (const char* l : {"Esc", "Esc", "SelAll", "Thogialuth", "pick ring", "Enter", "SelNone"}) lines.push_back(l);
+    if (maker.RunScript(lines) != 0) Die("the cutters could not be made:\n" + maker.Output());
+    // The ring goes: the document holds the cutters (and the stones' curves).
+    CRhinoObjectIterator it(maker.Doc(), CRhinoObjectIterator::normal_or_locked_objects,
+                            CRhinoObjectIterator::active_objects);
+    for (CRhinoObject* o = it.First(); o; o = it.Next())
+      if (o->Attributes().m_name == L"ring") maker.Doc().DeleteObject(o);
+    if ((int)Solids(maker.Doc()).size() != cutters) Die("not " + std::to_string(cutters) + " cutters");
+    std::string err;
+    if (!maker.Save(file, &err)) Die(err);
+  }
+
+  std::vector<double> ours, engine;
+  double sum = 0;
+  std::string dots;
+  for (int rep = 0; rep < run.repeats; rep++) {
+    JHost host;
+    host.LoadPlugins(JCAD_BUILD_DIR "/plugins");
+    std::string err;
+    if (!host.Open(file, &err)) Die(err);
+    // The engine: the same solids, copied fresh so nothing is kept from an
+    // earlier integration.
+    std::vector<TopoDS_Shape> shapes;
+    for (const ON_Brep* b : Solids(host.Doc())) shapes.push_back(BRepBuilderAPI_Copy(occt_bridge::Shape(*b)).Shape());
+    Clock::time_point t0 = Clock::now();
+    double volume = 0;
+    for (const TopoDS_Shape& s : shapes) {
+      GProp_GProps p;
+      BRepGProp::VolumeProperties(s, p, 1e-6);
+      volume += p.Mass();
+    }
+    engine.push_back(Seconds(t0, Clock::now()));
+    sum = volume;
+
+    host.ClearOutput();
+    t0 = Clock::now();
+    if (host.RunScript({"Nibeizun"}) != 0) Die("Nibeizun failed:\n" + host.Output());
+    ours.push_back(Seconds(t0, Clock::now()));
+    dots = std::to_string((int)Solids(host.Doc()).size()) + " solids";
+  }
+  std::remove(file.c_str());
+
+  const double o = Median(ours), e = Median(engine);
+  std::printf("cutters %d (%s, volume %.6f mm3), repeats %d\n", cutters, dots.c_str(), sum, run.repeats);
+  std::printf("Nibeizun       %9.3f s (median)\n", o);
+  std::printf("engine volume  %9.3f s (median; BRepGProp::VolumeProperties at 1e-6)\n", e);
+  std::printf("ratio          %9.2f (target 1.5)\n", e > 0 ? o / e : 0.0);
+  return 0;
+}
