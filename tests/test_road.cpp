@@ -76,6 +76,29 @@ ON_NurbsCurve CircleForm(const ON_Circle& c) {
   return nc;
 }
 
+// A seat cutter of radius 1: a wall of height 0.5, a head revolved from an
+// arc bowed 0.01 inward to an apex 0.87 below the rim, a flat cap; merged
+// with sharp or with rounded joints into one face.
+BrepPtr MergedCutter(bool smooth) {
+  const ON_NurbsCurve rim = CircleForm(ON_Circle(ON_Plane::World_xy, 1.0));
+  const ON_Circle top_rim(ON_Plane(ON_3dPoint(0, 0, 0.5), ON_3dVector(0, 0, 1)), 1.0);
+  const ON_Line axis(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1));
+  const ON_3dPoint G(1, 0, 0), Q(0, 0, -0.87);
+  const ON_3dPoint M = (G + Q) * 0.5 + ON_3dVector(0, 0, -0.01);
+  ON_Arc arc;
+  if (!arc.Create(G, M, Q)) return nullptr;
+  const ON_ArcCurve profile(arc);
+  const ON_NurbsCurve top_form = CircleForm(top_rim);
+  const ON_LineCurve radius(top_form.PointAtStart(), top_rim.Center());
+  BrepPtr wall = FromSurface(Ruled(rim, top_form, 0.5));
+  BrepPtr head = FromSurface(RhinoRailRevolve(&profile, &rim, axis, false));
+  BrepPtr cap = FromSurface(RhinoRailRevolve(&radius, &top_form, ON_Line(top_rim.Center(), top_rim.Center() + ON_3dVector(0, 0, 1)), false));
+  if (!wall || !head || !cap) return nullptr;
+  BrepPtr m1(RhinoMergeSrf(*head, *wall, 0.001, kPi / 180, nullptr, nullptr, 0.02, smooth));
+  if (!m1) return nullptr;
+  return BrepPtr(RhinoMergeSrf(*m1, *cap, 0.001, kPi / 180, nullptr, nullptr, 0.02, smooth));
+}
+
 TEST(RoadBoxes, LooseBoxHoldsTheTightBoxAndBothFollowTheShape) {
   struct Case {
     const char* name;
@@ -372,30 +395,12 @@ TEST(RoadMeshes, MergedSolidMeshesClosedWithItsFlatCapsAsPlanes) {
 }
 
 TEST(RoadMeshes, MergedCutterMeshesHoldTheDeflection) {
-  // A seat cutter of radius 1: a wall of height 0.5, a head revolved from an
-  // arc bowed 0.01 inward to an apex 0.87 below the rim, a flat cap; merged
-  // with sharp and with rounded joints. Every mesh point lies on the
-  // surface, and every point of every triangle lies within the deflection
-  // of it.
-  const ON_NurbsCurve rim = CircleForm(ON_Circle(ON_Plane::World_xy, 1.0));
-  const ON_Circle top_rim(ON_Plane(ON_3dPoint(0, 0, 0.5), ON_3dVector(0, 0, 1)), 1.0);
-  const ON_Line axis(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1));
-  const ON_3dPoint G(1, 0, 0), Q(0, 0, -0.87);
-  const ON_3dPoint M = (G + Q) * 0.5 + ON_3dVector(0, 0, -0.01);
-  ON_Arc arc;
-  ASSERT_TRUE(arc.Create(G, M, Q));
-  const ON_ArcCurve profile(arc);
-  const ON_NurbsCurve top_form = CircleForm(top_rim);
-  const ON_LineCurve radius(top_form.PointAtStart(), top_rim.Center());
+  // The seat cutter merged with sharp and with rounded joints. Every mesh
+  // point lies on the surface, and every point of every triangle lies within
+  // the deflection of it.
   for (bool smooth : {false, true}) {
     SCOPED_TRACE(smooth ? "rounded joints" : "sharp joints");
-    BrepPtr wall = FromSurface(Ruled(rim, top_form, 0.5));
-    BrepPtr head = FromSurface(RhinoRailRevolve(&profile, &rim, axis, false));
-    BrepPtr cap = FromSurface(RhinoRailRevolve(&radius, &top_form, ON_Line(top_rim.Center(), top_rim.Center() + ON_3dVector(0, 0, 1)), false));
-    ASSERT_TRUE(wall && head && cap);
-    BrepPtr m1(RhinoMergeSrf(*head, *wall, 0.001, kPi / 180, nullptr, nullptr, 0.02, smooth));
-    ASSERT_TRUE(m1);
-    BrepPtr m(RhinoMergeSrf(*m1, *cap, 0.001, kPi / 180, nullptr, nullptr, 0.02, smooth));
+    BrepPtr m = MergedCutter(smooth);
     ASSERT_TRUE(m && m->IsSolid());
     const ON_BrepFace* face = m->Face(0);
     auto off = [&](const ON_3dPoint& p) {
@@ -417,6 +422,35 @@ TEST(RoadMeshes, MergedCutterMeshesHoldTheDeflection) {
         EXPECT_LE(worst_chord, deflection);
         EXPECT_GT(worst_chord, 0.1 * deflection);  // not needlessly fine
       }
+    }
+  }
+}
+
+TEST(RoadFaces, ClosestPointOnAMergedCutterIsTheNearestOfAllItsPieces) {
+  // The face closest-point search gave a point on the wall (0.20 off) for a
+  // point inside a seat cutter whose cone lay 0.135 away: at a sharp joint
+  // the samples fell all the way across it, so the cone's own minimum just
+  // before the joint was never searched. Each answer is checked against the
+  // nearest of 400 x 400 points of the surface.
+  // Points inside, near the rim where the wall meets the cone.
+  const ON_3dPoint probes[] = {{-0.5157, -0.6377, 0.0651}, {0.1324, 0.8843, 0.4079}, {0.4076, 0.7858, 0.0315},
+                               {0.7478, 0.5357, 0.0165},   {0.7780, -0.1874, 0.0015}, {-0.1851, -0.6447, 0.1295},
+                               {-0.6904, 0.5233, 0.0544},  {-0.5578, 0.6108, 0.0631}, {0.8992, 0.2059, 0.4291},
+                               {0.7694, -0.2209, 0.0084},  {-0.2798, 0.8493, 0.4905}, {-0.9353, 0.1693, 0.0101}};
+  for (bool smooth : {false, true}) {
+    SCOPED_TRACE(smooth ? "rounded joints" : "sharp joints");
+    BrepPtr m = MergedCutter(smooth);
+    ASSERT_TRUE(m);
+    const ON_BrepFace* face = m->Face(0);
+    const ON_Interval D0 = face->Domain(0), D1 = face->Domain(1);
+    std::vector<ON_3dPoint> dense;
+    for (int i = 0; i <= 400; i++)
+      for (int j = 0; j <= 400; j++) dense.push_back(face->PointAt(D0.ParameterAt(i / 400.0), D1.ParameterAt(j / 400.0)));
+    for (const ON_3dPoint& p : probes) {
+      double u = 0, v = 0, nearest = 1e9;
+      for (const ON_3dPoint& q : dense) nearest = std::min(nearest, p.DistanceTo(q));
+      ASSERT_TRUE(face->GetClosestPoint(p, &u, &v));
+      EXPECT_LE(p.DistanceTo(face->PointAt(u, v)), nearest + 1e-6) << p.x << " " << p.y << " " << p.z;
     }
   }
 }

@@ -310,6 +310,9 @@ struct SampleGrid {
   };
   std::vector<SpanNode> span_tree;
   bool any_unset = false;  // some sample did not evaluate
+  // Per span break of each direction, whether the surface may kink there (a
+  // NURBS knot of multiplicity at least its degree); empty: none known.
+  std::vector<char> kink[2];
   // A polynomial NURBS grid's span breaks, and each span's polynomial in
   // power form over its local parameters (0 to 1 across the span), made with
   // the grid: coefficient (k, l) of t^k s^l at
@@ -475,8 +478,15 @@ void FillGrid(const ON_Surface& srf, const ON_Interval& d0, const ON_Interval& d
       if (srf.Evaluate(g.us[i], g.vs[j], 0, p, nullptr, nullptr)) g.pts[i * nv + j] = p;
       else g.any_unset = true;
     }
-  // Bounds of the spans of a polynomial NURBS surface.
   const ON_NurbsSurface* ns = dynamic_cast<const ON_NurbsSurface*>(&srf);
+  if (ns)
+    for (int d = 0; d < 2; d++) {
+      const std::vector<double>& br = d ? b1 : b0;
+      g.kink[d].assign(br.size(), 0);
+      for (size_t a = 1; a + 1 < br.size(); a++)
+        g.kink[d][a] = std::count(ns->m_knot[d].begin(), ns->m_knot[d].end(), br[a]) >= ns->m_order[d] - 1;
+    }
+  // Bounds of the spans of a polynomial NURBS surface.
   if (!ns || ns->m_is_rat || ns->m_dim != 3 || b0.size() < 2 || b1.size() < 2) return;
   g.spans[0] = (int)b0.size() - 1;
   g.spans[1] = (int)b1.size() - 1;
@@ -830,6 +840,13 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& P, double* s, double* t, doub
         for (size_t j = b * grid.per[1]; j <= j1; j++) sample(i, j);
     }
   }
+  // Whether sample row i (column j) lies on a break where the surface may kink.
+  auto kinked_u = [&](size_t i) {
+    return i > 0 && i + 1 < nu && !grid.kink[0].empty() && i % (size_t)grid.per[0] == 0 && grid.kink[0][i / (size_t)grid.per[0]];
+  };
+  auto kinked_v = [&](size_t j) {
+    return j > 0 && j + 1 < nv && !grid.kink[1].empty() && j % (size_t)grid.per[1] == 0 && grid.kink[1][j / (size_t)grid.per[1]];
+  };
   // Local minima of the samples, best first.
   std::vector<std::pair<double, size_t>>& starts = th.starts;
   starts.clear();
@@ -838,13 +855,18 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& P, double* s, double* t, doub
     const double d = dist[i * nv + j];
     const size_t i0 = i ? i - 1 : 0, i1 = std::min(nu - 1, i + 1);
     const size_t j0 = j ? j - 1 : 0, j1 = std::min(nv - 1, j + 1);
-    bool localmin = true;
-    for (size_t ii = i0; ii <= i1 && localmin; ii++)
-      for (size_t jj = j0; jj <= j1; jj++)
-        if (dist[ii * nv + jj] < d) {
-          localmin = false;
-          break;
-        }
+    auto lowest = [&](size_t ia, size_t ib, size_t ja, size_t jb) {
+      for (size_t ii = ia; ii <= ib; ii++)
+        for (size_t jj = ja; jj <= jb; jj++)
+          if (dist[ii * nv + jj] < d) return false;
+      return true;
+    };
+    bool localmin = lowest(i0, i1, j0, j1);
+    // On a break where the surface may kink, the samples of either side
+    // alone may hold a minimum that the far side's hides.
+    const bool ku = kinked_u(i), kv = kinked_v(j);
+    if (!localmin && (ku || kv))
+      localmin = lowest(i0, ku ? i : i1, j0, kv ? j : j1) || lowest(ku ? i : i0, i1, kv ? j : j0, j1);
     if (localmin) starts.push_back({d, i * nv + j});
   }
   for (size_t n = 0; n < touched_count; n++) dist[touched[n].i * nv + touched[n].j] = INFINITY;
@@ -855,18 +877,29 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& P, double* s, double* t, doub
   // in that answer's basin at the grid's resolution: not searched again.
   const bool seed_found = seeded && std::isfinite(best);
   const double seed_u = bu, seed_v = bv, seed_best = best;
-  for (const auto& st : starts) {
-    const size_t i = st.second / nv, j = st.second % nv;
-    double u = us[i], v = vs[j];
-    if (seed_found && st.first >= seed_best && us[i ? i - 1 : 0] <= seed_u && seed_u <= us[std::min(nu - 1, i + 1)] &&
-        vs[j ? j - 1 : 0] <= seed_v && seed_v <= vs[std::min(nv - 1, j + 1)])
-      continue;
-    if (st.first < best) { best = st.first; bu = u; bv = v; }
-    MinimiseBox(eval, u, v, d0[0], d0[1], d1[0], d1[1]);
+  auto search = [&](double u, double v, double u0, double u1, double v0, double v1) {
+    MinimiseBox(eval, u, v, u0, u1, v0, v1);
     ON_3dPoint p;
-    if (!point(u, v, p)) continue;
+    if (!point(u, v, p)) return;
     const double d = (p - P).LengthSquared();
     if (d < best) { best = d; bu = u; bv = v; }
+  };
+  for (const auto& st : starts) {
+    const size_t i = st.second / nv, j = st.second % nv;
+    const double u = us[i], v = vs[j];
+    if (st.first < best) { best = st.first; bu = u; bv = v; }
+    if (!(seed_found && st.first >= seed_best && us[i ? i - 1 : 0] <= seed_u && seed_u <= us[std::min(nu - 1, i + 1)] &&
+          vs[j ? j - 1 : 0] <= seed_v && seed_v <= vs[std::min(nv - 1, j + 1)]))
+      search(u, v, d0[0], d0[1], d1[0], d1[1]);
+    // A start on a kinked break is also searched within the spans before it:
+    // where the surface kinks along the break, the derivatives there are the
+    // next span's, and a search from it (or from the seed, in its basin)
+    // never steps back into the span before, whose own closest point may be
+    // nearer.
+    const bool break_u = kinked_u(i), break_v = kinked_v(j);
+    if (break_u) search(us[i - 1], v, d0[0], u, d1[0], d1[1]);
+    if (break_v) search(u, vs[j - 1], d0[0], d0[1], d1[0], v);
+    if (break_u && break_v) search(us[i - 1], vs[j - 1], d0[0], u, d1[0], v);
   }
   if (!std::isfinite(best)) return false;
   if (&grid != &scratch) {
