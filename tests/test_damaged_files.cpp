@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -230,6 +231,73 @@ TEST_F(DamagedFiles, DamagedDocumentsOpenWithTheirSoundObjects) {
     }
   }
   EXPECT_GT(left_out, 0);
+}
+
+// The block text with the double at binary offset `at` set to v.
+std::string WithNumber(const std::string& block, size_t at, double v) {
+  std::string bin = Decode64(block.substr(sizeof kHeaderLine - 1));
+  std::memcpy(&bin[at], &v, 8);
+  return kHeaderLine + Encode64(bin);
+}
+
+// NaN bytes in a tolerance of a brep block passed the check without a
+// message (the engine answers a tolerance of at least 1e-7 whatever the
+// part holds), and the byte cache wrote them again on every save. Blocks
+// that declare a curve of 20 million poles in a few bytes took seconds of
+// CPU each to refuse. Each such block of the ring is left out with its
+// reason, the rest opens, and a save holds none of it; a document of such
+// blocks alone is refused naming the first.
+TEST_F(DamagedFiles, DamagedBlocksAreLeftOutWithTheirReasonAndNeverSaved) {
+  const std::string doc = Ring();
+  const std::vector<Block> blocks = BrepBlocks(doc);
+  ASSERT_EQ(blocks.size(), 2u);
+  const std::string block = doc.substr(blocks[0].at, blocks[0].size);
+  const std::string bin = Decode64(block.substr(sizeof kHeaderLine - 1));
+  // The tolerances of the block's parts (each 1e-7): a vertex's comes
+  // after its kind (7), an edge's after its kind (6), a face's after its
+  // kind (4) and its flag of natural bounds.
+  size_t vertex = 0, edge = 0, face = 0;
+  for (size_t at : LowBytesOf(bin, 1e-7)) {
+    if (at >= 1 && bin[at - 1] == 7 && !vertex) vertex = at;
+    if (at >= 1 && bin[at - 1] == 6 && !edge) edge = at;
+    if (at >= 2 && bin[at - 2] == 4 && !face) face = at;
+  }
+  ASSERT_TRUE(vertex && edge && face) << vertex << " " << edge << " " << face;
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    std::string block;
+    const char* why;
+  } rows[] = {
+      {"NaN in a vertex tolerance", WithNumber(block, vertex, nan), "tolerance that is not finite"},
+      {"-inf in an edge tolerance", WithNumber(block, edge, -inf), "tolerance that is not finite"},
+      {"NaN in a face tolerance", WithNumber(block, face, nan), "tolerance that is not finite"},
+      {"a curve of 20 million poles", dfx::BombBrepBlock(),
+       "its shape data declares 20000000 control points, more than its "},
+  };
+  const int objects = jtest::CountOf(doc, "\nobject ");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = File("damaged.jcd"), saved = File("saved.jcd");
+    WriteAll(path, WithBlock(doc, blocks[0], row.block));
+    Host().ClearOutput();
+    ASSERT_EQ(Run({("Open " + path).c_str()}), 0) << Output();
+    EXPECT_TRUE(Contains(Output(), path + ": object 1 (brep ")) << Output();
+    EXPECT_TRUE(Contains(Output(), row.why)) << Output();
+    EXPECT_EQ((int)Live().size(), objects - 1);
+    ASSERT_EQ(Run({("Save " + saved).c_str()}), 0) << Output();
+    EXPECT_FALSE(Contains(ReadAll(saved), row.block));
+    Host().ClearOutput();
+    ASSERT_EQ(Run({("Open " + saved).c_str()}), 0) << Output();
+    EXPECT_FALSE(Contains(Output(), "left out")) << Output();
+    EXPECT_EQ((int)Live().size(), objects - 1);
+  }
+  const std::string bombs = File("bombs.jcd");
+  WriteAll(bombs, dfx::WithEveryBrepBlock(doc, dfx::BombBrepBlock()));
+  Host().ClearOutput();
+  EXPECT_EQ(Run({("Open " + bombs + " => failure").c_str()}), 0) << Output();
+  EXPECT_TRUE(Contains(Output(), "the file is damaged: object 1 (brep ")) << Output();
+  EXPECT_TRUE(Contains(Output(), "declares 20000000 control points")) << Output();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "damaged_exchange.h"
 #include "rhino_guarded_read.h"
 #include "support.h"
 
@@ -138,33 +139,6 @@ TEST_F(ReaderLimits, TheDefaultBudgetIsHalfTheMemoryAtMostTwoGiB) {
   EXPECT_EQ((double)kDefaults.memory_bytes, std::min(half, (double)(2ull << 30)));
 }
 
-std::string Base64(const std::string& in) {
-  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < in.size(); i += 3) {
-    uint32_t n = (uint32_t)(unsigned char)in[i] << 16;
-    if (i + 1 < in.size()) n |= (uint32_t)(unsigned char)in[i + 1] << 8;
-    if (i + 2 < in.size()) n |= (uint32_t)(unsigned char)in[i + 2];
-    out += kDigits[(n >> 18) & 63];
-    out += kDigits[(n >> 12) & 63];
-    out += i + 1 < in.size() ? kDigits[(n >> 6) & 63] : '=';
-    out += i + 2 < in.size() ? kDigits[n & 63] : '=';
-  }
-  return out;
-}
-
-// A brep block in the engine's binary form that asks for a curve of 20
-// million poles (480 MB of points, each set to zero as it is made) and ends
-// there.
-std::string BombBlock() {
-  std::string bytes = "\nOpen CASCADE Topology V4, (c) Open Cascade\nLocations 0\nCurve2ds 0\nCurves 1\n";
-  bytes += std::string("\x07\x00\x00\x00\x03", 5);  // a B-spline, not rational, not periodic, degree 3
-  const int32_t poles = 20000000, knots = 2;
-  bytes.append((const char*)&poles, 4);
-  bytes.append((const char*)&knots, 4);
-  return "OCCT-BIN-BREP 1\n" + Base64(bytes) + "\n";
-}
-
 long ResidentKiB() {
   long pages = 0, resident = 0;
   FILE* f = fopen("/proc/self/statm", "r");
@@ -176,46 +150,31 @@ long ResidentKiB() {
 }
 
 // A 67 KB document of 32 damaged blocks peaked at 5.4 GiB: each of four
-// readers had its own 2 GiB. With a budget of 256 MiB for all of them, a
-// document of 32 blocks that each ask for 480 MB is refused naming the
-// budget, and no reader grows past it (its peak, less what it shared with
-// the program at the fork).
-TEST_F(ReaderLimits, ABombDocumentIsRefusedWithinTheOneBudget) {
+// readers had its own 2 GiB. Documents of such blocks (each asking for a
+// curve of 20 million poles in a few bytes) then took minutes of CPU to
+// refuse, one reader's failed try after another. Each block is refused from
+// the sizes it declares, before any reader makes anything of it: the
+// document of 32 such blocks alone is refused naming the first, and no
+// reader grows (its peak, less what it shared with the program at the fork,
+// stays under its share of the budget of 256 MiB).
+TEST_F(ReaderLimits, ABombDocumentIsRefusedFromItsDeclaredSizes) {
   for (int i = 0; i < 32; i++) AddBox(("plate" + std::to_string(i)).c_str(), ON_3dPoint(i, 0, 0), ON_3dPoint(i + 1, 1, 1));
   ASSERT_EQ(Run({("Save " + File("plates.jcd")).c_str()}), 0) << Output();
   std::ifstream in(File("plates.jcd"), std::ios::binary);
-  std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string bomb = BombBlock();
-  int blocks = 0;
-  for (size_t at = doc.find("\nbrep "); at != std::string::npos; at = doc.find("\nbrep ", at + 1)) {
-    const size_t line_end = doc.find('\n', at + 1);
-    const size_t length = std::stoul(doc.substr(at + 6, line_end - at - 6));
-    doc.replace(at + 1, line_end - at + length, "brep " + std::to_string(bomb.size()) + "\n" + bomb);
-    blocks++;
-  }
-  ASSERT_EQ(blocks, 32);
-  // The last line: the FNV-1a 64 checksum of everything above it.
-  const size_t sum = doc.rfind("checksum ");
-  ASSERT_NE(sum, std::string::npos);
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (size_t i = 0; i < sum; i++) h = (h ^ (unsigned char)doc[i]) * 0x100000001b3ull;
-  char line[64];
-  snprintf(line, sizeof line, "checksum %016llx\n", (unsigned long long)h);
-  doc.replace(sum, std::string::npos, line);
+  const std::string plates((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string doc = dfx::WithEveryBrepBlock(plates, dfx::BombBrepBlock());
+  ASSERT_EQ(jtest::CountOf(doc, dfx::BombBrepBlock()), 32);
   WriteAll(File("bomb.jcd"), doc);
 
   RhinoGuardedReaderLimits().memory_bytes = 256ull << 20;
   const long before = ResidentKiB();
   Host().ClearOutput();
   EXPECT_EQ(Run({"New", ("Open " + File("bomb.jcd") + " => failure").c_str()}), 0) << Output();
-  EXPECT_TRUE(Contains(Output(), "budget of 256 MiB")) << Output();
-  // Each of the readers that ran side by side kept to its share.
-  long share_mib = 256;
-  const size_t at = Output().find("its share (");
-  if (at != std::string::npos) share_mib = std::stol(Output().substr(at + 11));
+  EXPECT_TRUE(Contains(Output(), "the file is damaged: object 1 (brep \"plate0\" ")) << Output();
+  EXPECT_TRUE(Contains(Output(), "its shape data declares 20000000 control points, more than its ")) << Output();
   rusage children;
   ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
-  EXPECT_LT(children.ru_maxrss - before, share_mib * 1024)
+  EXPECT_LT(children.ru_maxrss - before, 64 * 1024)
       << children.ru_maxrss << " KiB at the peak, " << before << " KiB in the program";
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -207,15 +208,26 @@ class FiniteCheck {
   std::string* m_why;
 };
 
+// The tolerance a part holds. BRep_Tool::Tolerance answers at least the
+// engine's confusion, so a NaN or -inf held would read as 1e-7 there.
+template <class TShape, class Part>
+double OwnTolerance(const Part& p) {
+  const opencascade::handle<TShape> t = opencascade::handle<TShape>::DownCast(p.TShape());
+  return t.IsNull() ? 0.0 : t->Tolerance();
+}
+double OwnTolerance(const TopoDS_Vertex& v) { return OwnTolerance<BRep_TVertex>(v); }
+double OwnTolerance(const TopoDS_Edge& e) { return OwnTolerance<BRep_TEdge>(e); }
+double OwnTolerance(const TopoDS_Face& f) { return OwnTolerance<BRep_TFace>(f); }
+
 bool IsFiniteShape(const TopoDS_Shape& s, FiniteCheck& fc) {
   for (TopExp_Explorer x(s, TopAbs_VERTEX); x.More(); x.Next()) {
     const TopoDS_Vertex& v = TopoDS::Vertex(x.Current());
-    if (!fc.Point(BRep_Tool::Pnt(v).XYZ(), "a vertex") || !fc.Pos(BRep_Tool::Tolerance(v), "a vertex tolerance"))
+    if (!fc.Point(BRep_Tool::Pnt(v).XYZ(), "a vertex") || !fc.Pos(OwnTolerance(v), "a vertex tolerance"))
       return false;
   }
   for (TopExp_Explorer x(s, TopAbs_EDGE); x.More(); x.Next()) {
     const TopoDS_Edge& e = TopoDS::Edge(x.Current());
-    if (!fc.Pos(BRep_Tool::Tolerance(e), "an edge tolerance")) return false;
+    if (!fc.Pos(OwnTolerance(e), "an edge tolerance")) return false;
     if (BRep_Tool::Degenerated(e)) continue;
     double f = 0, l = 0;
     Handle(Geom_Curve) c = BRep_Tool::Curve(e, f, l);
@@ -223,7 +235,7 @@ bool IsFiniteShape(const TopoDS_Shape& s, FiniteCheck& fc) {
   }
   for (TopExp_Explorer x(s, TopAbs_FACE); x.More(); x.Next()) {
     const TopoDS_Face& face = TopoDS::Face(x.Current());
-    if (!fc.Pos(BRep_Tool::Tolerance(face), "a face tolerance")) return false;
+    if (!fc.Pos(OwnTolerance(face), "a face tolerance")) return false;
     for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
       double f = 0, l = 0;
       Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(TopoDS::Edge(ex.Current()), face, f, l);
@@ -409,6 +421,402 @@ bool ReadShapeBytes(const std::string& bytes, TopoDS_Shape& s) {
     s.Nullify();
   }
   return !s.IsNull();
+}
+
+// ---------------------------------------------------------------------------
+// The binary form walked before the engine reads it.
+
+namespace {
+
+// What the engine takes at most: a B-spline's or Bezier's degree, and how
+// deep trimmed and offset curves and surfaces may nest here.
+constexpr int kMaxDegree = 25, kMaxNesting = 64;
+// The engine reads a header word into a buffer of 255 characters.
+constexpr size_t kMaxWord = 254;
+// Its version lines, by format number (the engine's own texts).
+const char* const kVersions[] = {"", "Open CASCADE Topology V1 (c)", "Open CASCADE Topology V2 (c)",
+                                 "Open CASCADE Topology V3 (c)", "Open CASCADE Topology V4, (c) Open Cascade"};
+
+// Follows the bytes as the engine's reader (BinTools) takes them: numbers in
+// the machine's order, header words and table counts as text. Each step
+// returns false when the walk ends: refused (a fault found) or lost (bytes it
+// does not follow, which the engine refuses in its own way).
+class ByteScan {
+ public:
+  ByteScan(const std::string& bytes, std::string* why) : m_b(bytes), m_why(why) {}
+  bool refused = false;
+
+  bool Walk() {
+    if (!Version() || !Locations()) return false;
+    if (!Table("Curve2ds", true, [&] { return Curve2d(0); })) return false;
+    if (!Table("Curves", true, [&] { return Curve(0); })) return false;
+    if (!Table("Polygon3D", false, [&] { return Polygon3D(); })) return false;
+    if (!Table("PolygonOnTriangulations", false, [&] { return PolygonOnTriangulation(); })) return false;
+    if (!Table("Surfaces", true, [&] { return Surface(0); })) return false;
+    if (!Table("Triangulations", false, [&] { return Triangulation(); })) return false;
+    if (!Table("TShapes", true, [&] { return TShape(); })) return false;
+    return Sub(nullptr);
+  }
+
+ private:
+  size_t Left() const { return m_b.size() - m_at; }
+  bool Lost() { return false; }
+  bool Refuse(const std::string& what) {
+    if (m_why) *m_why = what;
+    refused = true;
+    return false;
+  }
+  bool Byte(int& c) {
+    if (m_at >= m_b.size()) return Lost();
+    c = (unsigned char)m_b[m_at++];
+    return true;
+  }
+  bool Skip(size_t n) {
+    if (Left() < n) return Lost();
+    m_at += n;
+    return true;
+  }
+  bool Int(int32_t& v) {
+    if (Left() < 4) return Lost();
+    std::memcpy(&v, m_b.data() + m_at, 4);
+    m_at += 4;
+    return true;
+  }
+  bool Ints(int n) { return Skip(4 * (size_t)n); }
+  bool Ext(int& v) {
+    if (Left() < 2) return Lost();
+    uint16_t x;
+    std::memcpy(&x, m_b.data() + m_at, 2);
+    m_at += 2;
+    v = x;
+    return true;
+  }
+  bool Real(const char* what) {
+    if (Left() < 8) return Lost();
+    double x;
+    std::memcpy(&x, m_b.data() + m_at, 8);
+    m_at += 8;
+    if (!std::isfinite(x)) return Refuse(std::string("its shape data holds ") + what + " that is not finite");
+    return true;
+  }
+  bool Reals(int n, const char* what) {
+    for (int i = 0; i < n; i++)
+      if (!Real(what)) return false;
+    return true;
+  }
+  bool ShortReals(long long n, const char* what) {
+    for (long long i = 0; i < n; i++) {
+      if (Left() < 4) return Lost();
+      float x;
+      std::memcpy(&x, m_b.data() + m_at, 4);
+      m_at += 4;
+      if (!std::isfinite(x)) return Refuse(std::string("its shape data holds ") + what + " that is not finite");
+    }
+    return true;
+  }
+  // `count` items of at least `each` bytes must fit in what is left.
+  bool Fits(long long count, unsigned long long each, const char* what) {
+    if (count < 0) return Refuse("its shape data declares a negative count of " + std::string(what));
+    if ((unsigned long long)count > Left() / each)
+      return Refuse("its shape data declares " + std::to_string(count) + " " + what + ", more than its " +
+                    std::to_string(m_b.size()) + " bytes can hold");
+    return true;
+  }
+  bool Degree(int degree) {
+    if (degree > kMaxDegree)
+      return Refuse("its shape data declares a degree of " + std::to_string(degree) + ", past the engine's " +
+                    std::to_string(kMaxDegree));
+    return true;
+  }
+  bool Nesting(int depth) {
+    if (depth > kMaxNesting) return Refuse("its shape data nests curves or surfaces too deeply");
+    return true;
+  }
+  static bool Space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+  void SkipSpace() {
+    while (m_at < m_b.size() && Space(m_b[m_at])) m_at++;
+  }
+  // A word as `stream >> buffer` reads it.
+  bool Word(std::string& w) {
+    SkipSpace();
+    const size_t from = m_at;
+    while (m_at < m_b.size() && !Space(m_b[m_at])) m_at++;
+    if (m_at == from) return Lost();
+    if (m_at - from > kMaxWord) return Refuse("a header word of its shape data is longer than the engine reads");
+    w.assign(m_b, from, m_at - from);
+    return true;
+  }
+  // A count as `stream >> n` reads it, and the character after it.
+  bool TextCount(long long& n) {
+    SkipSpace();
+    bool negative = false;
+    if (m_at < m_b.size() && (m_b[m_at] == '+' || m_b[m_at] == '-')) negative = m_b[m_at++] == '-';
+    const size_t from = m_at;
+    n = 0;
+    while (m_at < m_b.size() && m_b[m_at] >= '0' && m_b[m_at] <= '9') {
+      n = n * 10 + (m_b[m_at++] - '0');
+      if (n > INT32_MAX) return Lost();  // the engine's stream fails
+    }
+    if (m_at == from) return Lost();
+    if (negative) n = -n;
+    return Skip(1);
+  }
+  bool Version() {
+    for (;;) {
+      const size_t nl = m_b.find('\n', m_at);
+      if (nl == std::string::npos || nl - m_at > 99) return Lost();
+      std::string line = m_b.substr(m_at, nl - m_at);
+      line.resize(std::strlen(line.c_str()));
+      m_at = nl + 1;
+      while (line.size() > 1 && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+      for (int v = 1; v <= 4; v++)
+        if (line == kVersions[v]) {
+          m_format = v;
+          return true;
+        }
+    }
+  }
+  // A table: its header word, its count, and each entry.
+  template <class Entry>
+  bool Table(const char* name, bool exact, const Entry& entry) {
+    std::string w;
+    if (!Word(w)) return false;
+    if (exact ? w != name : w.find(name) == std::string::npos) return Lost();
+    long long n = 0;
+    if (!TextCount(n) || !Fits(n, 1, name)) return false;
+    for (long long i = 0; i < n; i++)
+      if (!entry()) return false;
+    return true;
+  }
+  bool Locations() {
+    return Table("Locations", true, [&] {
+      int type = 0;
+      if (!Byte(type)) return false;
+      if (type == 1) return Reals(12, "a placement");
+      if (type != 2) return Lost();
+      for (int32_t l = 0;;) {
+        if (!Int(l)) return false;
+        if (l == 0) return true;
+        if (!Ints(1)) return false;
+      }
+    });
+  }
+  // Control points of `dim` coordinates (and a weight when rational).
+  bool Poles(long long n, int dim, bool rational) {
+    if (!Fits(n, (unsigned long long)(dim + (rational ? 1 : 0)) * 8, "control points")) return false;
+    for (long long i = 0; i < n; i++)
+      if (!Reals(dim, "a control point") || (rational && !Real("a weight"))) return false;
+    return true;
+  }
+  bool Knots(int32_t n) {
+    if (!Fits(n, 12, "knots")) return false;
+    for (int32_t i = 0; i < n; i++)
+      if (!Real("a knot") || !Ints(1)) return false;
+    return true;
+  }
+  bool Bezier(int dim) {
+    int rational = 0, degree = 0;
+    if (!Byte(rational) || !Ext(degree) || !Degree(degree)) return false;
+    return Poles(degree + 1, dim, rational != 0);
+  }
+  bool BSpline(int dim) {
+    int rational = 0, degree = 0;
+    int32_t poles = 0, knots = 0;
+    if (!Byte(rational) || !Skip(1) || !Ext(degree) || !Int(poles) || !Int(knots)) return false;
+    // The sizes first: the engine makes its arrays before it looks at the degree.
+    if (!Fits(poles, (unsigned long long)(dim + (rational != 0)) * 8, "control points") || !Fits(knots, 12, "knots") ||
+        !Degree(degree))
+      return false;
+    return Poles(poles, dim, rational != 0) && Knots(knots);
+  }
+  bool Curve(int depth) {
+    int type = 0;
+    if (!Nesting(depth) || !Byte(type)) return false;
+    switch (type) {
+      case 1: return Reals(6, "a line");
+      case 2: case 4: return Reals(13, "a conic");
+      case 3: case 5: return Reals(14, "a conic");
+      case 6: return Bezier(3);
+      case 7: return BSpline(3);
+      case 8: return Reals(2, "a range") && Curve(depth + 1);
+      case 9: return Reals(4, "an offset") && Curve(depth + 1);
+      default: return Lost();
+    }
+  }
+  bool Curve2d(int depth) {
+    int type = 0;
+    if (!Nesting(depth) || !Byte(type)) return false;
+    switch (type) {
+      case 1: return Reals(4, "a line");
+      case 2: case 4: return Reals(7, "a conic");
+      case 3: case 5: return Reals(8, "a conic");
+      case 6: return Bezier(2);
+      case 7: return BSpline(2);
+      case 8: return Reals(2, "a range") && Curve2d(depth + 1);
+      case 9: return Real("an offset") && Curve2d(depth + 1);
+      default: return Lost();
+    }
+  }
+  bool Surface(int depth) {
+    int type = 0;
+    if (!Nesting(depth) || !Byte(type)) return false;
+    switch (type) {
+      case 1: return Reals(12, "a plane");
+      case 2: case 4: return Reals(13, "a surface frame");
+      case 3: case 5: return Reals(14, "a surface frame");
+      case 6: return Reals(3, "a direction") && Curve(depth + 1);
+      case 7: return Reals(6, "an axis") && Curve(depth + 1);
+      case 8: {
+        int ur = 0, vr = 0, ud = 0, vd = 0;
+        if (!Byte(ur) || !Byte(vr) || !Ext(ud) || !Degree(ud) || !Ext(vd) || !Degree(vd)) return false;
+        return Poles((long long)(ud + 1) * (vd + 1), 3, ur || vr);
+      }
+      case 9: {
+        int ur = 0, vr = 0, ud = 0, vd = 0;
+        int32_t nu = 0, nv = 0, ku = 0, kv = 0;
+        if (!Byte(ur) || !Byte(vr) || !Skip(2) || !Ext(ud) || !Ext(vd) || !Int(nu) || !Int(nv) || !Int(ku) ||
+            !Int(kv))
+          return false;
+        if (nu < 0 || nv < 0) return Fits(std::min(nu, nv), 1, "control points");
+        const long long poles = (long long)nu * nv;
+        if (!Fits(poles, (ur || vr) ? 32 : 24, "control points") || !Fits(ku, 12, "knots") || !Fits(kv, 12, "knots") ||
+            !Degree(ud) || !Degree(vd))
+          return false;
+        return Poles(poles, 3, ur || vr) && Knots(ku) && Knots(kv);
+      }
+      case 10: return Reals(4, "a range") && Surface(depth + 1);
+      case 11: return Real("an offset") && Surface(depth + 1);
+      default: return Lost();
+    }
+  }
+  bool Polygon3D() {
+    int32_t n = 0;
+    int params = 0;
+    if (!Int(n) || !Byte(params) || !Real("a deflection")) return false;
+    if (!Fits(n, params ? 32 : 24, "polygon nodes")) return false;
+    return Reals(3 * n, "a polygon node") && (!params || Reals(n, "a parameter"));
+  }
+  bool PolygonOnTriangulation() {
+    int32_t n = 0;
+    int params = 0;
+    if (!Int(n) || !Fits(n, 4, "polygon nodes") || !Ints(n) || !Real("a deflection") || !Byte(params)) return false;
+    if (!params) return true;
+    return Fits(n, 8, "parameters") && Reals(n, "a parameter");
+  }
+  bool Triangulation() {
+    int32_t nodes = 0, triangles = 0;
+    int uv = 0, normals = 0;
+    if (!Int(nodes) || !Int(triangles) || !Byte(uv)) return false;
+    if (m_format >= 4 && !Byte(normals)) return false;
+    if (!Real("a deflection")) return false;
+    if (!Fits(nodes, 24 + (uv ? 16 : 0) + (normals ? 12 : 0), "mesh nodes") || !Fits(triangles, 12, "triangles"))
+      return false;
+    if (!Reals(3 * nodes, "a mesh node") || (uv && !Reals(2 * nodes, "a mesh node")) || !Ints(3 * triangles))
+      return false;
+    return !normals || ShortReals(3LL * nodes, "a mesh normal");
+  }
+  bool Vertex() {
+    if (!Real("a tolerance") || !Reals(3, "a vertex")) return false;
+    for (int val = 1; val > 0;) {
+      if (m_format == 3) {
+        if (!Byte(val)) return false;
+        if (val > 0 && val <= 3 && !Real("a parameter")) return false;
+      } else {
+        // The engine tries the parameter before the kind, and goes back
+        // when the byte after it names no kind.
+        if (Left() < 9) return Lost();
+        val = (unsigned char)m_b[m_at + 8];
+        if (val >= 1 && val <= 3) {
+          if (!Real("a parameter")) return false;
+          m_at++;
+        } else {
+          if (!Byte(val)) return false;
+          if (val > 0 && val <= 3 && !Real("a parameter")) return false;
+        }
+      }
+      switch (val) {
+        case 0: break;
+        case 1: if (!Ints(1)) return false; break;
+        case 2: if (!Ints(2)) return false; break;
+        case 3: if (!Real("a parameter") || !Ints(1)) return false; break;
+        default: return Lost();
+      }
+      if (val > 0 && !Ints(1)) return false;
+    }
+    return true;
+  }
+  bool Edge() {
+    if (!Real("a tolerance") || !Skip(3)) return false;
+    for (int val = 1; val > 0;) {
+      if (!Byte(val)) return false;
+      switch (val) {
+        case 0: break;
+        case 1:
+          if (!Ints(2) || !Reals(2, "a range")) return false;
+          break;
+        case 2:
+        case 3:
+          if (!Ints(1) || (val == 3 && (!Ints(1) || !Skip(1))) || !Ints(2) || !Reals(2, "a range")) return false;
+          if ((m_format == 2 || m_format == 3) && !Reals(4, "a parameter")) return false;
+          break;
+        case 4:
+          if (!Skip(1) || !Ints(4)) return false;
+          break;
+        case 5:
+          if (!Ints(2)) return false;
+          break;
+        case 6:
+        case 7:
+          if (!Ints(val == 7 ? 4 : 3)) return false;
+          break;
+        default: return Lost();
+      }
+    }
+    return true;
+  }
+  bool Face() {
+    int triangulated = 0;
+    if (!Skip(1) || !Real("a tolerance") || !Ints(2) || !Byte(triangulated)) return false;
+    return triangulated != 2 || Ints(1);
+  }
+  // One entry of the shape table: its kind, geometry, flags and parts.
+  bool TShape() {
+    int type = 0;
+    if (!Byte(type)) return false;
+    bool ok = true;
+    switch (type) {
+      case 7: ok = Vertex(); break;
+      case 6: ok = Edge(); break;
+      case 4: ok = Face(); break;
+      case 0: case 1: case 2: case 3: case 5: break;
+      default: return Lost();
+    }
+    if (!ok || !Skip(7)) return false;
+    for (bool more = true; more;)
+      if (!Sub(&more)) return false;
+    return true;
+  }
+  // A part: '*' ends the list, else its orientation, index and placement.
+  bool Sub(bool* more) {
+    SkipSpace();
+    int c = 0;
+    if (!Byte(c)) return false;
+    if (more) *more = c != '*';
+    return c == '*' || Ints(2);
+  }
+
+  const std::string& m_b;
+  std::string* m_why;
+  size_t m_at = 0;
+  int m_format = 4;
+};
+
+}  // namespace
+
+bool ScanShapeBytes(const std::string& bytes, std::string* why) {
+  ByteScan scan(bytes, why);
+  scan.Walk();
+  return !scan.refused;
 }
 
 // ---------------------------------------------------------------------------

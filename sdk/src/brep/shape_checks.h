@@ -36,6 +36,15 @@ bool IsWholeSurfaceFace(const TopoDS_Face& face);
 // memory throws std::bad_alloc.
 std::string ShapeBytes(const TopoDS_Shape& s);
 bool ReadShapeBytes(const std::string& bytes, TopoDS_Shape& s);
+// A walk over the engine's binary form before the engine reads it, costing
+// a pass over the bytes: false (*why set) when a count declared in it asks
+// for more than the bytes after it can hold (the engine makes every array
+// before it reads into it), a degree or a nesting is past what the engine
+// takes, a header line is longer than the engine's buffer, or a number the
+// engine would take (a coordinate, weight, knot, tolerance, range,
+// parameter) is NaN or infinite. Where the walk meets bytes it does not
+// follow, it leaves the verdict to the engine's reader (true).
+bool ScanShapeBytes(const std::string& bytes, std::string* why);
 // The binary form inside a brep's document text (ON_Brep::Serialize).
 bool DecodeShapeText(const std::string& text, std::string& bytes);
 // The brep was read from these bytes: it is saved as them for as long as

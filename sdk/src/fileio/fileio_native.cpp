@@ -53,6 +53,7 @@
 #include <set>
 #include <sstream>
 
+#include "brep/shape_checks.h"
 #include "doc/finite_extent.h"
 #include "fileio/guarded_reader.h"
 #include "rhino_app.h"
@@ -922,12 +923,28 @@ bool ReadBody(Reader& r, Loaded& doc) {
 }
 
 // The shapes of the brep objects, read and checked in the guarded reader;
-// one it refuses is left out. False only when the read was stopped.
+// one it refuses is left out. A block whose declared sizes its bytes cannot
+// hold, or that holds a number that is not finite, is left out from a walk
+// over its bytes, before any reader makes anything of it (a document of
+// such blocks alone costs no reader at all). False only when the read was
+// stopped.
 bool ReadShapes(Loaded& doc, std::string& why) {
-  if (doc.brep_texts.empty()) return true;
-  std::vector<RhinoCheckedBrep> shapes = RhinoReadBrepsGuarded(doc.brep_texts, true);
+  std::vector<size_t> objects;
+  std::vector<std::string> texts;
+  for (size_t k = 0; k < doc.brep_texts.size(); k++) {
+    std::string bytes, fault;
+    if (occt_bridge::DecodeShapeText(doc.brep_texts[k], bytes) && !occt_bridge::ScanShapeBytes(bytes, &fault)) {
+      doc.left_out[doc.brep_objects[k]] = fault;
+      continue;
+    }
+    objects.push_back(doc.brep_objects[k]);
+    texts.push_back(std::move(doc.brep_texts[k]));
+  }
+  doc.brep_texts.clear();
+  if (texts.empty()) return true;
+  std::vector<RhinoCheckedBrep> shapes = RhinoReadBrepsGuarded(texts, true);
   for (size_t k = 0; k < shapes.size(); k++) {
-    const size_t i = doc.brep_objects[k];
+    const size_t i = objects[k];
     if (!shapes[k].brep && shapes[k].why == guarded::Plan().stopped) {
       why = shapes[k].why;
       return false;

@@ -800,6 +800,9 @@ bool CheckBrep(const std::string& text, std::string& o) {
     o = "its shape data is not in the engine's form";
     return false;
   }
+  // Declared sizes the bytes cannot hold and numbers that are not finite
+  // are refused before the engine makes anything of them.
+  if (!ScanShapeBytes(bytes, &o)) return false;
   TopoDS_Shape s;
   if (!ReadShapeBytes(bytes, s)) {
     o = "the engine cannot read its shape data";
