@@ -4,6 +4,7 @@
 // document stays as it was.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -263,6 +264,14 @@ TEST_F(DamagedFiles, DamagedBlocksAreLeftOutWithTheirReasonAndNeverSaved) {
     if (at >= 2 && bin[at - 2] == 4 && !face) face = at;
   }
   ASSERT_TRUE(vertex && edge && face) << vertex << " " << edge << " " << face;
+  // The first edge curve: a rational B-spline (kind 7, rational 1, not
+  // periodic, a 2-byte degree, the counts of poles and knots), then each
+  // pole as x, y, z and its weight, then each knot and its multiplicity.
+  const size_t curve = bin.find('\n', bin.find("Curves ")) + 1;
+  ASSERT_EQ(bin.substr(curve, 3), std::string("\x07\x01\x00", 3));
+  int32_t poles = 0;
+  std::memcpy(&poles, &bin[curve + 5], 4);
+  const size_t first_pole = curve + 13, first_knot = first_pole + 32 * (size_t)poles;
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   const struct {
     const char* name;
@@ -272,6 +281,9 @@ TEST_F(DamagedFiles, DamagedBlocksAreLeftOutWithTheirReasonAndNeverSaved) {
       {"NaN in a vertex tolerance", WithNumber(block, vertex, nan), "tolerance that is not finite"},
       {"-inf in an edge tolerance", WithNumber(block, edge, -inf), "tolerance that is not finite"},
       {"NaN in a face tolerance", WithNumber(block, face, nan), "tolerance that is not finite"},
+      {"NaN in a control point", WithNumber(block, first_pole + 8, nan), "control point that is not finite"},
+      {"+inf in a weight", WithNumber(block, first_pole + 24, inf), "weight that is not finite"},
+      {"NaN in a knot", WithNumber(block, first_knot, nan), "knot that is not finite"},
       {"a curve of 20 million poles", dfx::BombBrepBlock(),
        "its shape data declares 20000000 control points, more than its "},
   };
