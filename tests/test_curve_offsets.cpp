@@ -833,7 +833,8 @@ ON_NurbsSurface Dome() {
 // changed. A walk that reaches a pole either holds the distance or the
 // curve is refused with the reason. Distances along the face: on the
 // sphere 5 times the latitude; on the cone (4 - z) x 5/4 from the apex,
-// the curve 2.5 from it; on the dome the profile's length from the curve's
+// the curve 2.5 from it; on the revolved line (3 - z) x 5/3 from its end on
+// the axis, the curve (radius 2 at z = 1.5) 2.5 from it; on the dome the profile's length from the curve's
 // circle (the profile at 0.5: radius 33/8, z = 29/8), about 4.2 down to the
 // rim and 4.4 up to the top.
 TEST_F(CurveOffsetsTest, SketherkPastAPoleRefusesTheCurveOrHoldsTheDistance) {
@@ -854,6 +855,14 @@ TEST_F(CurveOffsetsTest, SketherkPastAPoleRefusesTheCurveOrHoldsTheDistance) {
     ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(imported[i]), a));
   }
   AddNamed("DOME", Dome());
+  // REVOLVED: the line from (4, 0, 0) to the axis at (0, 0, 3), 5 long, turned about Z.
+  ON_RevSurface revolved;
+  revolved.m_curve = new ON_LineCurve(ON_3dPoint(4, 0, 0), ON_3dPoint(0, 0, 3));
+  revolved.m_axis = ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1));
+  std::unique_ptr<ON_Brep> revolved_brep(revolved.BrepForm());
+  ASSERT_TRUE(revolved_brep);
+  AddNamed("REVOLVED", *revolved_brep);
+  AddCircle("REVOLVED_CIRCLE", {0, 0, 1.5}, 2);
   AddCircle("EQUATOR", {0, 0, 0}, 5);
   AddCircle("CONE_CIRCLE", {0, 0, 2}, 1.5);
   const ON_NurbsCurve profile = DomeProfile();
@@ -872,6 +881,9 @@ TEST_F(CurveOffsetsTest, SketherkPastAPoleRefusesTheCurveOrHoldsTheDistance) {
   };
   const std::function<double(const ON_3dPoint&)> on_cone = [](const ON_3dPoint& p) {
     return 2.5 - (4 - p.z) * 1.25;
+  };
+  const std::function<double(const ON_3dPoint&)> on_revolved = [](const ON_3dPoint& p) {
+    return 2.5 - (3 - p.z) * 5 / 3;
   };
   const std::function<double(const ON_3dPoint&)> on_dome = [&](const ON_3dPoint& p) {
     double t = 0;
@@ -899,6 +911,8 @@ TEST_F(CurveOffsetsTest, SketherkPastAPoleRefusesTheCurveOrHoldsTheDistance) {
       {"pick DOME", "pick DOME_CIRCLE", &on_dome, 1, true},
       {"pick DOME", "pick DOME_CIRCLE", &on_dome, 3, true},
       {"pick DOME", "pick DOME_CIRCLE", &on_dome, 6, false},
+      {"pick REVOLVED", "pick REVOLVED_CIRCLE", &on_revolved, 1, true},
+      {"pick REVOLVED", "pick REVOLVED_CIRCLE", &on_revolved, 3, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base + " " + c.curve + " at " + std::to_string(c.d));
