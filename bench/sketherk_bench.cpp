@@ -8,7 +8,10 @@
 // Medians and ratios are printed (target: at most 3, and under 0.3 s).
 // Then the closed iso at a distance the band cannot hold (19, beyond its
 // edges 1.5 either side), which fails with nothing added, timed beside the
-// good offset of the same curve (target: at most 2).
+// good offset of the same curve (target: at most 2). Last, a sphere of
+// radius 5 (BRepPrimAPI_MakeSphere, imported from a BREP) with its equator:
+// at 10, past the pole (5 pi / 2 along the face), the curve is refused with
+// nothing added, timed beside the good offset at 2 (target: at most 3).
 //
 //   sketherk_bench [--repeats N] [--work DIR]
 #include <cmath>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include <BRepOffsetAPI_NormalProjection.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <TopExp_Explorer.hxx>
@@ -48,6 +52,8 @@ constexpr double kHalfWidth = 1.5;
 constexpr double kDistance = 0.5;
 constexpr double kFarDistance = 19.0;  // beyond the band's edges
 constexpr double kTolerance = 0.001;  // Sketherk's offset tolerance
+constexpr double kSphereRadius = 5.0;
+constexpr double kSphereGood = 2.0, kSpherePastPole = 10.0;  // the pole is 7.854 from the equator
 
 ON_NurbsSurface Band() { return bfx::PeriodicBand(kRoundPoints, kBandRadius, kHalfWidth); }
 
@@ -146,6 +152,42 @@ int main(int argc, char** argv) {
     host.RunScript({"SelNone"});
     host.ClearOutput();
   }
+  // The sphere's equator: past the pole refused, nothing added, beside the good offset.
+  const std::string sphere_file = work + "/sphere.brep";
+  if (!BRepTools::Write(BRepPrimAPI_MakeSphere(kSphereRadius).Shape(), sphere_file.c_str()))
+    Die("cannot write " + sphere_file);
+  const int before_import = doc.ObjectCount();
+  if (host.RunScript({"SelNone", "Import " + sphere_file, "SelNone"}) != 0 || doc.ObjectCount() != before_import + 1)
+    Die("the sphere was not imported:\n" + host.Output());
+  CRhinoObject* sphere = nullptr;
+  CRhinoObjectIterator it(doc);
+  for (CRhinoObject* o = it.First(); o; o = it.Next())
+    if (o->ObjectType() == ON::brep_object && o != band) sphere = o;
+  if (!sphere) Die("the imported sphere is not in the document");
+  CRhinoObject* equator = doc.AddCurveObject(ON_ArcCurve(ON_Circle(ON_Plane::World_xy, kSphereRadius)));
+  if (!equator) Die("the equator was refused");
+  std::vector<double> sphere_good, sphere_far;
+  for (int r = 0; r < repeats; r++) {
+    for (const double d : {kSphereGood, kSpherePastPole}) {
+      const int before = doc.ObjectCount();
+      const Clock::time_point t0 = Clock::now();
+      host.RunScript({"Sketherk", Pick(equator), "", Pick(sphere), std::to_string(d)});
+      const Clock::time_point t1 = Clock::now();
+      if (d == kSphereGood) {
+        if (host.LastResult() != CRhinoCommand::success || doc.ObjectCount() != before + 2)
+          Die("Sketherk on the sphere at 2 did not make two offsets:\n" + host.Output());
+        sphere_good.push_back(Seconds(t0, t1));
+        host.RunScript({"Undo"});
+      } else {
+        if (host.LastResult() != CRhinoCommand::failure || doc.ObjectCount() != before ||
+            host.Output().find("the distance reaches a pole of the surface") == std::string::npos)
+          Die("Sketherk on the sphere past the pole was not refused:\n" + host.Output());
+        sphere_far.push_back(Seconds(t0, t1));
+      }
+      host.RunScript({"SelNone"});
+      host.ClearOutput();
+    }
+  }
   std::printf("Sketherk on a ring band (periodic, radius %.1f, %.0f wide), distance %.1f, median of %d runs\n",
               kBandRadius, 2 * kHalfWidth, kDistance, repeats);
   for (const Case& c : cases) {
@@ -160,5 +202,11 @@ int main(int argc, char** argv) {
   std::printf("    Sketherk failing (ours):     %9.3f ms\n", 1e3 * bad);
   std::printf("    Sketherk at %.1f (ours):      %9.3f ms\n", kDistance, 1e3 * good);
   std::printf("    ratio:                       %9.2f (target: at most 2)\n", good > 0 ? bad / good : 0.0);
+  const double sgood = Median(sphere_good), sfar = Median(sphere_far);
+  std::printf("Sketherk on a sphere of radius %.0f (imported BREP), median of %d runs\n", kSphereRadius, repeats);
+  std::printf("  its equator at %.0f, past the pole (refused, nothing added)\n", kSpherePastPole);
+  std::printf("    Sketherk refusing (ours):    %9.3f ms\n", 1e3 * sfar);
+  std::printf("    Sketherk at %.0f (ours):        %9.3f ms\n", kSphereGood, 1e3 * sgood);
+  std::printf("    ratio:                       %9.2f (target: at most 3)\n", sgood > 0 ? sfar / sgood : 0.0);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -639,6 +640,312 @@ TEST_F(CurveOffsetsTest, SketherkAcrossAThinTubeHoldsTheDistanceOrRefusesIt) {
       EXPECT_LE(worst, 0.001) << "offset " << i;
     }
     EXPECT_LT(side[0] * side[1], 0.0);  // one each side of the equator
+    DeleteAdded();
+  }
+}
+
+// A sphere of radius 5 and a cone (radius 3 at z = 0, apex at (0, 0, 4),
+// 5 along its side) as the engine's primitives make them
+// (BRepPrimAPI_MakeSphere(5), the side face of BRepPrimAPI_MakeCone(3, 0,
+// 4)), in the engine's BREP text: their poles are degenerate edges.
+const char* const kSphereBrep = R"(DBRep_DrawableShape
+
+CASCADE Topology V3, (c) Open Cascade
+Locations 0
+Curve2ds 4
+1 0 1.5707963267948966 1 0 
+1 6.2831853071795862 -6.2831853071795862 0 1 
+1 0 -6.2831853071795862 0 1 
+1 0 -1.5707963267948966 1 0 
+Curves 1
+2 0 0 0 -2.4492935982947064e-16 -1 0 1 -2.4492935982947064e-16 0 0 0 1 5
+Polygon3D 0
+PolygonOnTriangulations 0
+Surfaces 1
+4 0 0 0 0 0 1 1 0 -0 -0 1 0 5
+Triangulations 0
+
+TShapes 9
+Ve
+1e-07
+3.06161699786838e-16 -7.49879891330929e-32 5
+0 0
+
+0101101
+*
+Ed
+ 1e-07 1 1 1
+2  1 1 0 0 6.28318530717959
+0
+
+0101000
++9 0 -9 0 *
+Ve
+1e-07
+3.06161699786838e-16 -7.49879891330929e-32 -5
+0 0
+
+0101101
+*
+Ed
+ 1e-07 1 1 0
+1  1 0 4.71238898038469 7.85398163397448
+3  2 3CN 1 0 4.71238898038469 7.85398163397448
+0
+
+0101000
+-9 0 +7 0 *
+Ed
+ 1e-07 1 1 1
+2  4 1 0 0 6.28318530717959
+0
+
+0101000
++7 0 -7 0 *
+Wi
+
+0101100
+-8 0 +6 0 +5 0 -6 0 *
+Fa
+0  1e-07 1 0
+
+0111000
++4 0 *
+Sh
+
+0101100
++3 0 *
+So
+
+1100000
++2 0 *
+
++1 0 )";
+
+const char* const kConeBrep = R"(DBRep_DrawableShape
+
+CASCADE Topology V3, (c) Open Cascade
+Locations 0
+Curve2ds 5
+1 0 5 1 0 
+1 6.2831853071795862 -0 0 1 
+1 0 -0 0 1 
+1 0 0 1 0 
+2 0 0 1 0 -0 1 3
+Curves 2
+1 3 -7.3478807948841188e-16 0 -0.59999999999999998 1.4695761589768238e-16 0.80000000000000004 
+2 0 0 0 0 0 1 1 0 -0 -0 1 0 3
+Polygon3D 0
+PolygonOnTriangulations 0
+Surfaces 2
+3 0 0 0 0 0 1 1 0 -0 -0 1 0 3
+-0.64350110879328437
+1 0 0 0 0 0 1 1 0 -0 -0 1 0 
+Triangulations 0
+
+TShapes 7
+Ve
+1e-07
+0 0 4
+0 0
+
+0101101
+*
+Ed
+ 1e-07 1 1 1
+2  1 1 0 0 6.28318530717959
+0
+
+0101000
++7 0 -7 0 *
+Ve
+1e-07
+3 -7.34788079488412e-16 0
+0 0
+
+0101101
+*
+Ed
+ 1e-07 1 1 0
+1  1 0 0 5
+3  2 3CN 1 0 0 5
+0
+
+0101000
+-7 0 +5 0 *
+Ed
+ 1e-07 1 1 0
+1  2 0 0 6.28318530717959
+2  4 1 0 0 6.28318530717959
+2  5 2 0 0 6.28318530717959
+0
+
+0101000
++5 0 -5 0 *
+Wi
+
+0101100
+-6 0 +4 0 +3 0 -4 0 *
+Fa
+0  1e-07 1 0
+
+0111000
++2 0 *
+
++1 0 )";
+
+// DOME: a cubic profile from the rim (radius 6 at z = 0) up to the Z axis
+// (flat there, at z = 5) turned about Z (a rational circle round): its last
+// row of control points is one point, a collapsed side. Its meridians are
+// the profile, so the distance along the face between two of its circles is
+// the profile's length between them.
+constexpr double kDomeProfile[4][2] = {{6, 0}, {6, 3}, {3, 5}, {0, 5}};  // radius, height
+
+ON_NurbsCurve DomeProfile() {
+  ON_NurbsCurve c(3, false, 4, 4);
+  for (int i = 0; i < 6; i++) c.m_knot[i] = i < 3 ? 0.0 : 1.0;
+  for (int j = 0; j < 4; j++) c.SetCV(j, ON_3dPoint(kDomeProfile[j][0], 0, kDomeProfile[j][1]));
+  return c;
+}
+
+ON_NurbsSurface Dome() {
+  ON_NurbsCurve circle;
+  ON_Circle(ON_Plane::World_xy, 1.0).GetNurbForm(circle);
+  ON_NurbsSurface s(3, true, circle.Order(), 4, circle.CVCount(), 4);
+  for (int i = 0; i < circle.KnotCount(); i++) s.SetKnot(0, i, circle.Knot(i));
+  for (int i = 0; i < 6; i++) s.SetKnot(1, i, i < 3 ? 0.0 : 1.0);
+  for (int i = 0; i < circle.CVCount(); i++) {
+    ON_4dPoint cv;
+    circle.GetCV(i, cv);
+    for (int j = 0; j < 4; j++) {
+      const double r = kDomeProfile[j][0];
+      s.SetCV(i, j, ON_4dPoint(cv.x * r, cv.y * r, kDomeProfile[j][1] * cv.w, cv.w));
+    }
+  }
+  return s;
+}
+
+// Symptom: Sketherk on an imported sphere of radius 5 with its equator at
+// distance 10 (past the pole, 5 pi / 2 = 7.854 along the face) reported
+// success with six curves winding 5.6 to 16.4 times round the circles
+// z = -+4.682, 6.06 along the face; at 8, 9, 15.5 and 16 it failed after
+// 22-39 s of CPU, and at 12 it failed or succeeded as the machine's load
+// changed. A walk that reaches a pole either holds the distance or the
+// curve is refused with the reason. Distances along the face: on the
+// sphere 5 times the latitude; on the cone (4 - z) x 5/4 from the apex,
+// the curve 2.5 from it; on the revolved line (3 - z) x 5/3 from its end on
+// the axis, the curve (radius 2 at z = 1.5) 2.5 from it; on the dome the profile's length from the curve's
+// circle (the profile at 0.5: radius 33/8, z = 29/8), about 4.2 down to the
+// rim and 4.4 up to the top.
+TEST_F(CurveOffsetsTest, SketherkPastAPoleRefusesTheCurveOrHoldsTheDistance) {
+  for (const auto& [file, text] : {std::pair<const char*, const char*>{"sphere.brep", kSphereBrep},
+                                  std::pair<const char*, const char*>{"cone.brep", kConeBrep}}) {
+    std::ofstream out(PublicDir() + "/" + file, std::ios::binary);
+    out << text;
+  }
+  ASSERT_EQ(Run({("Import " + PublicDir() + "/sphere.brep").c_str(), ("Import " + PublicDir() + "/cone.brep").c_str(),
+                 "SelNone"}),
+            0)
+      << Output();
+  const std::vector<const CRhinoObject*> imported = LiveBreps();
+  ASSERT_EQ(imported.size(), 2u);
+  for (int i = 0; i < 2; i++) {  // named, so that they stay when the offsets go
+    CRhinoObjectAttributes a = imported[i]->Attributes();
+    a.m_name = i == 0 ? L"SPHERE" : L"CONE";
+    ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(imported[i]), a));
+  }
+  AddNamed("DOME", Dome());
+  // REVOLVED: the line from (4, 0, 0) to the axis at (0, 0, 3), 5 long, turned about Z.
+  ON_RevSurface revolved;
+  revolved.m_curve = new ON_LineCurve(ON_3dPoint(4, 0, 0), ON_3dPoint(0, 0, 3));
+  revolved.m_axis = ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1));
+  std::unique_ptr<ON_Brep> revolved_brep(revolved.BrepForm());
+  ASSERT_TRUE(revolved_brep);
+  AddNamed("REVOLVED", *revolved_brep);
+  AddCircle("REVOLVED_CIRCLE", {0, 0, 1.5}, 2);
+  AddCircle("EQUATOR", {0, 0, 0}, 5);
+  AddCircle("CONE_CIRCLE", {0, 0, 2}, 1.5);
+  const ON_NurbsCurve profile = DomeProfile();
+  ON_3dPoint mid;
+  profile.EvPoint(0.5, mid);
+  AddCircle("DOME_CIRCLE", {0, 0, mid.z}, mid.x);
+  auto profile_length = [&](double t) {
+    double l = 0;
+    const ON_Interval part(0.0, t);
+    profile.GetLength(&l, 1e-10, &part);
+    return l;
+  };
+  // Signed distance along the face from the curve.
+  const std::function<double(const ON_3dPoint&)> on_sphere = [](const ON_3dPoint& p) {
+    return 5 * std::atan2(p.z, std::hypot(p.x, p.y));
+  };
+  const std::function<double(const ON_3dPoint&)> on_cone = [](const ON_3dPoint& p) {
+    return 2.5 - (4 - p.z) * 1.25;
+  };
+  const std::function<double(const ON_3dPoint&)> on_revolved = [](const ON_3dPoint& p) {
+    return 2.5 - (3 - p.z) * 5 / 3;
+  };
+  const std::function<double(const ON_3dPoint&)> on_dome = [&](const ON_3dPoint& p) {
+    double t = 0;
+    profile.GetClosestPoint(ON_3dPoint(std::hypot(p.x, p.y), 0, p.z), &t);
+    return profile_length(t) - profile_length(0.5);
+  };
+  struct Case {
+    std::string base;
+    const char* curve;
+    const std::function<double(const ON_3dPoint&)>* along;
+    double d;
+    bool held;
+  } cases[] = {
+      {"pick SPHERE", "pick EQUATOR", &on_sphere, 2, true},
+      {"pick SPHERE", "pick EQUATOR", &on_sphere, 7, true},
+      {"pick SPHERE", "pick EQUATOR", &on_sphere, 8, false},
+      {"pick SPHERE", "pick EQUATOR", &on_sphere, 9, false},
+      {"pick SPHERE", "pick EQUATOR", &on_sphere, 10, false},
+      {"pick SPHERE", "pick EQUATOR", &on_sphere, 12, false},
+      {"pick SPHERE", "pick EQUATOR", &on_sphere, 15.5, false},
+      {"pick SPHERE", "pick EQUATOR", &on_sphere, 16, false},
+      {"pick CONE", "pick CONE_CIRCLE", &on_cone, 1, true},
+      {"pick CONE", "pick CONE_CIRCLE", &on_cone, 2.4, true},
+      {"pick CONE", "pick CONE_CIRCLE", &on_cone, 3, false},
+      {"pick DOME", "pick DOME_CIRCLE", &on_dome, 1, true},
+      {"pick DOME", "pick DOME_CIRCLE", &on_dome, 3, true},
+      {"pick DOME", "pick DOME_CIRCLE", &on_dome, 6, false},
+      {"pick REVOLVED", "pick REVOLVED_CIRCLE", &on_revolved, 1, true},
+      {"pick REVOLVED", "pick REVOLVED_CIRCLE", &on_revolved, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base + " " + c.curve + " at " + std::to_string(c.d));
+    const size_t from = Output().size();
+    ASSERT_EQ(Run({"SelNone", c.held ? "Sketherk => success" : "Sketherk => failure", c.curve, "", c.base.c_str(),
+                   std::to_string(c.d).c_str()}),
+              0)
+        << Output();
+    const std::string said = Output().substr(from);
+    const auto added = AddedCurves();
+    if (!c.held) {
+      EXPECT_NE(said.find("Curve 1 has no offset on the surface: the distance reaches a pole of the surface."),
+                std::string::npos)
+          << said;
+      EXPECT_NE(said.find("No offset was made; nothing was added."), std::string::npos) << said;
+      EXPECT_TRUE(added.empty());
+      DeleteAdded();
+      continue;
+    }
+    ASSERT_EQ(added.size(), 2u) << said;
+    double side[2] = {0, 0};
+    for (int i = 0; i < 2; i++) {
+      EXPECT_TRUE(added[i]->IsClosed());
+      const ON_Interval dom = added[i]->Domain();
+      double worst = 0;
+      for (int k = 0; k < 100; k++) {
+        const double a = (*c.along)(added[i]->PointAt(dom.ParameterAt(k / 100.0)));
+        worst = std::max(worst, std::fabs(std::fabs(a) - c.d));
+        side[i] = a;
+      }
+      EXPECT_LE(worst, 0.001) << "offset " << i;
+    }
+    EXPECT_LT(side[0] * side[1], 0.0);  // one each side of the curve
     DeleteAdded();
   }
 }

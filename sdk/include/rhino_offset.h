@@ -49,9 +49,9 @@ bool RhinoOffsetCurve(const ON_Curve& curve, double distance, const ON_3dPoint& 
 // where the walk runs off the surface, are cut away: each piece inside is
 // one new curve appended to `output` (owned by the caller). False, nothing
 // appended, for bad input, a curve farther than 10 tolerances from the
-// surface, when no point lands inside the face, or when the distance goes
-// more than halfway round a face that closes round on itself (see
-// RhinoOffsetCurveOnSrfWhy).
+// surface, when no point lands inside the face, when the distance goes
+// more than halfway round a face that closes round on itself, or when a
+// walk reaches a pole of the surface (see RhinoOffsetCurveOnSrfWhy).
 bool RhinoOffsetCurveOnSrf(const ON_Curve* curve, const ON_Brep* brep, int face_index, double distance,
                            double tolerance, ON_SimpleArray<ON_Curve*>& output);
 
@@ -64,6 +64,9 @@ enum class RhinoOffsetOnSrfOutcome {
   too_far_round,  // a walk went a quarter period round a periodic direction and then headed back
                   // towards its start by more than half the tolerance: past halfway round, where
                   // the rest of the way round is the shorter, so the distance cannot be held
+  at_pole,        // a walk reaches a pole of the surface (a point where a side of its parameters
+                  // collapses: a sphere's pole, a cone's apex, a B-spline's collapsed side) short of
+                  // the distance: past it the walk would come back nearer the curve
 };
 
 // As RhinoOffsetCurveOnSrf, telling why nothing was appended; `why` (when

@@ -202,7 +202,10 @@ bool CurveLiesOnFace(const ON_Curve& curve, const TopoDS_Face& face, double tol)
 
 namespace {
 
-// CPU time of one guarded projection.
+// CPU time of one guarded projection, counted in the child's own time: a
+// safety net for damaged or hostile input, about a hundred times what the
+// benchmarks' pulls use (limits_bench: at most 0.22 s), so the load of the
+// machine never decides a sound pull.
 constexpr double kPullCpuSeconds = 20.0;
 
 // The engine's normal projection of the edge onto the face: its edges as a

@@ -12,12 +12,17 @@
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_Surface.hxx>
 #include <IntRes2d_IntersectionPoint.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <Standard_Failure.hxx>
+#include <Precision.hxx>
 #include <TColgp_HArray1OfPnt2d.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <TopoDS.hxx>
 #include <algorithm>
 #include <cmath>
@@ -46,6 +51,11 @@ constexpr int kTrimSamples = 200;
 // A curve farther than this many tolerances from the face's surface is not
 // on the face.
 constexpr double kOffFaceTolerances = 10.0;
+// A walk that passes within this many tolerances of a pole of the surface
+// reaches it.
+constexpr double kPoleTolerances = 10.0;
+// Points of an iso-line at a bound of the surface tested for a collapsed side.
+constexpr int kPoleSamples = 16;
 
 struct FaceData {
   TopoDS_Face face;
@@ -130,6 +140,72 @@ double Walked(const FaceData& fd, const gp_Pnt2d& a, const gp_Pnt2d& b, const ON
 bool AtBound(const brepops::FaceUV& fuv, const gp_Pnt2d& uv) {
   return (fuv.u_period <= 0 && (uv.X() <= fuv.su0 || uv.X() >= fuv.su1)) ||
          (fuv.v_period <= 0 && (uv.Y() <= fuv.sv0 || uv.Y() >= fuv.sv1));
+}
+
+// The poles of the face's surface: where a side of its parameters collapses
+// to a point (within tol): the face's degenerate edges, an iso-line at a
+// bound of the surface along a direction that is not periodic (a sphere's
+// poles, a revolved profile's end on its axis, a B-spline's collapsed side)
+// and a cone's apex (its surface runs on past it).
+std::vector<ON_3dPoint> Poles(const FaceData& fd, const brepops::FaceUV& fuv, double tol) {
+  std::vector<ON_3dPoint> poles;
+  auto add = [&](const ON_3dPoint& p) {
+    for (const ON_3dPoint& q : poles)
+      if (q.DistanceTo(p) <= tol) return;
+    poles.push_back(p);
+  };
+  for (TopExp_Explorer ex(fd.face, TopAbs_EDGE); ex.More(); ex.Next()) {
+    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+    if (!BRep_Tool::Degenerated(e)) continue;
+    TopoDS_Vertex a, b;
+    TopExp::Vertices(e, a, b);
+    if (!a.IsNull()) add(FromPnt(BRep_Tool::Pnt(a)));
+  }
+  // Along u (k = 0) the iso-lines at the u bounds run over v, and the other way.
+  const double lo[2] = {fuv.su0, fuv.sv0}, hi[2] = {fuv.su1, fuv.sv1}, period[2] = {fuv.u_period, fuv.v_period};
+  const double box_lo[2] = {fuv.u0, fuv.v0}, box_hi[2] = {fuv.u1, fuv.v1};
+  for (int k = 0; k < 2; k++) {
+    if (period[k] > 0) continue;
+    const int o = 1 - k;
+    const double a = Precision::IsInfinite(lo[o]) ? box_lo[o] : lo[o];
+    const double b = Precision::IsInfinite(hi[o]) ? box_hi[o] : hi[o];
+    for (const double at : {lo[k], hi[k]}) {
+      if (Precision::IsInfinite(at)) continue;
+      auto point = [&](int i) {
+        const double t = a + (b - a) * i / kPoleSamples;
+        return FromPnt(k == 0 ? fd.surface->Value(at, t) : fd.surface->Value(t, at));
+      };
+      const ON_3dPoint first = point(0);
+      bool collapsed = true;
+      for (int i = 1; i <= kPoleSamples && collapsed; i++) collapsed = point(i).DistanceTo(first) <= tol;
+      if (collapsed) add(first);
+    }
+  }
+  Handle(Geom_Surface) basis = fd.surface;
+  if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(basis)) basis = t->BasisSurface();
+  if (auto cone = Handle(Geom_ConicalSurface)::DownCast(basis)) add(FromPnt(cone->Apex()));
+  return poles;
+}
+
+// The step of a walk from X (normal N there, the face's normal) along the
+// unit direction D for `go` reaches a pole: one within `near` of X when the
+// walk has left its start, or one ahead within the step (and `near` more)
+// whose place in the tangent plane lies within `near` of the walk's line.
+bool ReachesPole(const std::vector<ON_3dPoint>& poles, const ON_3dPoint& X, const ON_3dVector& N,
+                 const ON_3dVector& D, double go, double near, bool started) {
+  for (const ON_3dPoint& P : poles) {
+    const ON_3dVector w = P - X;
+    const double r = w.Length();
+    if (r <= near) {
+      if (started) return true;
+      continue;  // the curve itself touches the pole: its walk there stops at once
+    }
+    if (r > go + near) continue;
+    const ON_3dVector flat = w - N * (w * N);
+    const double along = flat * D;
+    if (along > 0 && along <= go + near && (flat - D * along).Length() <= near) return true;
+  }
+  return false;
 }
 
 // A walk round a periodic direction of the face that heads back towards its
@@ -235,6 +311,7 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
         case RhinoOffsetOnSrfOutcome::too_far_round:
           *why = "the distance goes more than halfway round the surface";
           break;
+        case RhinoOffsetOnSrfOutcome::at_pole: *why = "the distance reaches a pole of the surface"; break;
       }
     }
     return o;
@@ -249,6 +326,7 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
     if (!Load(*brep, face_index, &fd)) return outcome(RhinoOffsetOnSrfOutcome::bad_input);
     const brepops::FaceUV fuv(fd.face);
     ShapeAnalysis_Surface sas(fd.surface);
+    const std::vector<ON_3dPoint> poles = Poles(fd, fuv, tol);
     const ON_Interval dom = curve->Domain();
     const bool closed = curve->IsClosed();
     const int samples = std::clamp(8 * brepops::Spans(*curve), kOffsetSamplesMin, kOffsetSamplesMax);
@@ -283,6 +361,9 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
         ON_3dVector D = ON_CrossProduct(N, T - N * (T * N));
         if (!D.Unitize()) break;
         const double go = std::min(step, left);
+        // Past a pole the walk comes back nearer the curve: the distance cannot be held.
+        if (ReachesPole(poles, X, N, distance < 0 ? D * -1.0 : D, go, kPoleTolerances * tol, s > 0))
+          return outcome(RhinoOffsetOnSrfOutcome::at_pole);
         const gp_Pnt2d was = uv;
         uv = Unwrap(fuv, fuv.Closest(sas, uv, ToPnt(X + D * (distance < 0 ? -go : go)), tol * 0.01, nullptr), uv);
         ON_3dPoint Y;

@@ -736,7 +736,9 @@ double Deflection(const ON_Brep& b) {
   return std::min(0.01, std::max(1e-4, bb.Diagonal().Length() * 1e-3));
 }
 
-// CPU time of meshing one object, a bound the budget keeps far off.
+// CPU time of meshing one object, counted in the child's own time: a safety
+// net the budget keeps far off (limits_bench: at most 0.8 s for the example
+// ring's band), so the load of the machine never decides an export.
 constexpr double kMeshSeconds = 60;
 // Progress lines of a long export, this often.
 constexpr double kProgressSeconds = 2;

@@ -25,7 +25,8 @@ constexpr double kFaceOffsetTolerance = 0.001;
 enum class FaceOffsetOutcome {
   added,    // at least one offset was handed to `take`
   failed,   // nothing was handed over: the curve is off the face, no offset lands on it, or the
-            // distance goes more than halfway round a face that closes round (either side)
+            // distance goes more than halfway round a face that closes round or reaches a pole of
+            // its surface (either side)
   stopped,  // Escape stopped the engine's pull; nothing was handed over
 };
 
