@@ -12,6 +12,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 #include "gui/gui.h"
@@ -198,6 +199,44 @@ struct JHost::Impl {
   }
   bool AppScript(const std::wstring& text);
   std::string Where(size_t lineno) const { return lineno ? "Line " + std::to_string(lineno) + ": " : std::string(); }
+
+  // The command that opened each open dialog, by its English name.
+  std::map<HWND, std::string> dialog_owners;
+  // Dialogs opened since the last call are owned by `owner`; closed ones
+  // are forgotten.
+  void NoteDialogs(const std::string& owner) {
+    const std::vector<HWND> open = rhdlg::OpenDialogs();
+    for (auto it = dialog_owners.begin(); it != dialog_owners.end();)
+      it = std::find(open.begin(), open.end(), it->first) == open.end() ? dialog_owners.erase(it) : std::next(it);
+    for (HWND d : open) dialog_owners.emplace(d, owner);
+  }
+  // The command whose dialog a "dialog" line (the words after "dialog")
+  // acts on; "dialog" when no command's dialog is found.
+  std::string DialogLineOwner(const std::string& rest) {
+    std::vector<std::string> args = rhget::SplitArgs(rest);
+    HWND d = rhdlg::CurrentDialog();
+    if (!args.empty() && args[0].size() > 1 && args[0][0] == '@')
+      d = rhdlg::FindDialog((UINT)std::strtoul(args[0].c_str() + 1, nullptr, 10));
+    auto it = d ? dialog_owners.find(d) : dialog_owners.end();
+    return it == dialog_owners.end() ? std::string("dialog") : it->second;
+  }
+  // A script's end with a command's dialog still shown: one line for each
+  // such dialog (naming the command and the dialog's title); false when
+  // there was one.
+  bool EndedWithNoDialogOpen(size_t lineno) {
+    NoteDialogs(std::string());
+    bool none = true;
+    for (HWND d : rhdlg::OpenDialogs()) {
+      const rhdlg::DialogState state = rhdlg::Describe(d);
+      if (!state.visible) continue;
+      const std::string& owner = dialog_owners[d];
+      const std::string title = "\"" + U(state.caption) + "\"";
+      Say(Where(lineno) + "the script ended while " +
+          (owner.empty() ? "the dialog " + title + " was open." : owner + " was asking in its dialog " + title + "."));
+      none = false;
+    }
+    return none;
+  }
 };
 
 JHost::JHost() : m_impl(new Impl(*this)), m_doc(new CRhinoDoc()) {
@@ -295,7 +334,9 @@ int JHost::RunScriptFile(const std::string& path) {
     Say(why);
     return 1;
   }
-  return RunScript(lines, true);
+  int rc = RunScript(lines, true);
+  if (rc == 0 && !m_impl->EndedWithNoDialogOpen(lines.size())) rc = 1;
+  return rc;
 }
 
 int JHost::RunInteractive(std::istream& is, std::ostream& os) {
@@ -352,13 +393,15 @@ bool JHost::Impl::RunTopLine(const std::string& line, CRhinoInput& in, size_t li
   // the expected result is checked.
   const bool scripted = &in == &script;
   if (scripted) script.m_ended = false;
-  auto checked = [&](const std::string& name, const char* got, bool passed) {
+  // asker: the command named when the script ended (a dialog line's box is
+  // its dialog's command's).
+  auto checked = [&](const std::string& name, const char* got, bool passed, const std::string& asker) {
     if (!expect.empty() && expect != "any" && expect != got) {
       Say(Where(lineno) + name + " ended with " + got + ", the script expected " + expect + ".");
       passed = false;
     }
     if (scripted && script.m_ended) {
-      Say(Where(script.m_lines.size()) + "the script ended while " + name + " was asking \"" +
+      Say(Where(script.m_lines.size()) + "the script ended while " + asker + " was asking \"" +
           PromptName(script.m_ended_prompt) + "\".");
       passed = false;
     }
@@ -366,8 +409,13 @@ bool JHost::Impl::RunTopLine(const std::string& line, CRhinoInput& in, size_t li
   };
 
   bool known = false, cancelled = false;
+  // A box that a dialog's button left asking is named by the dialog's command.
+  const std::string owner = IEquals(word, "dialog") ? DialogLineOwner(rest) : word;
   bool ok = HostCommand(word, rest, &known, &cancelled);
-  if (known) return checked(word, ok ? (cancelled ? "cancel" : "success") : "failure", ok || !expect.empty());
+  if (known) {
+    NoteDialogs(owner);
+    return checked(word, ok ? (cancelled ? "cancel" : "success") : "failure", ok || !expect.empty(), owner);
+  }
 
   CRhinoCommand* cmd = rest.empty() ? RhinoApp().FindCommand(W(word)) : nullptr;
   if (!cmd) {
@@ -377,6 +425,7 @@ bool JHost::Impl::RunTopLine(const std::string& line, CRhinoInput& in, size_t li
   CRhinoCommand::result r = RhinoApp().RunCommand(cmd);
   host.m_results.push_back(r);
   std::string name = U(cmd->EnglishCommandName());
+  NoteDialogs(name);
   if (in.m_aborted) {
     Say(Where(lineno) + name + " was stopped by malformed input; its changes were undone.");
     return false;
@@ -385,7 +434,7 @@ bool JHost::Impl::RunTopLine(const std::string& line, CRhinoInput& in, size_t li
     Say(Where(lineno) + name + " ended with failure.");
     return false;
   }
-  return checked(name, ResultName(r), true);
+  return checked(name, ResultName(r), true, name);
 }
 
 // Scripts that commands hand to the application ("'_SelNone", "'_CPlane _View").
@@ -430,8 +479,12 @@ bool JHost::Open(const std::string& path, std::string* err) {
     if (err) *err = e.empty() ? "\"" + path + "\" cannot be read." : e;
     return false;
   }
-  // A document opened without some of its objects stays modified.
-  if (!exchange) fresh->m_path = path.c_str();
+  // A document opened without some of its objects stays modified (the
+  // reader said which were left out).
+  if (!exchange) {
+    fresh->m_path = path.c_str();
+    if (fresh->IsModified()) m_left_objects_out = true;
+  }
   else fresh->SetModified(false);
   bool active = RhinoApp().ActiveDoc() == m_doc.get();
   m_doc.swap(fresh);

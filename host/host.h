@@ -33,8 +33,11 @@ class JHost {
   static void* LibraryOf(const PlugInInfo& plugin);
 
   // Runs script lines (the README's input language). Returns 0 when every
-  // line ran as expected, 1 otherwise (a message says why).
+  // line ran as expected, 1 otherwise (a message says why). The dialogs a
+  // command left open stay open for the next lines.
   int RunScript(const std::vector<std::string>& lines, bool stop_on_error = true);
+  // A whole script: as RunScript, and a script that ends while a command's
+  // dialog is still open fails too (a line names the command and the dialog).
   int RunScriptFile(const std::string& path);
   // The lines of a script file (a leading byte-order mark dropped). Only a
   // regular file of at most kMaxScriptBytes is read; otherwise *why says
@@ -63,6 +66,8 @@ class JHost {
   CRhinoLauncher& Launcher() { return m_launcher; }
 
   bool Open(const std::string& path, std::string* err);  // the open document is kept on failure
+  // True once an Open of this host read a document with objects left out.
+  bool LeftObjectsOut() const { return m_left_objects_out; }
   void New();  // an empty document in place of the open one
   bool Save(const std::string& path, std::string* err);
   bool Import(const std::string& path, std::string* err);
@@ -78,4 +83,5 @@ class JHost {
   std::vector<PlugInInfo> m_plugins;
   std::vector<CRhinoCommand::result> m_results;
   CRhinoLauncher m_launcher;
+  bool m_left_objects_out = false;
 };

@@ -18,6 +18,9 @@
 
 namespace {
 
+// The exit code of a run whose steps all ran while an Open left objects out.
+constexpr int kExitObjectsLeftOut = 3;
+
 void Usage(FILE* f) {
   fprintf(f,
           "usage: jcad [--plugins DIR] [--lang ID] [--open FILE] [--script FILE]\n"
@@ -25,7 +28,10 @@ void Usage(FILE* f) {
           "            [--list-plugins] [--show-dialogs]\n"
           "            [--window [--view top|front|right|perspective] [--screenshot FILE.png]]\n"
           "Runs the script, or a command prompt when there is neither a script nor\n"
-          "anything to write. The exit code is 1 when the script or a file step failed.\n"
+          "anything to write. Exit codes: 0 success; 1 the script or a file step\n"
+          "failed (nothing is saved, exported or drawn then); 2 a wrong command line;\n"
+          "3 every step ran, but an Open (--open or a script's) left objects out of\n"
+          "a damaged document (what was asked for is still saved and exported).\n"
           "Dialogs show on screen at a terminal with a display; a script draws them off\n"
           "screen unless --show-dialogs is given.\n"
           "--window opens the modelling window (the script is typed into its command\n"
@@ -176,13 +182,13 @@ int main(int argc, char** argv) {
     fprintf(stderr, "jcad: %s\n", err.c_str());
     rc = 1;
   }
+  if (rc != 0 && (!save.empty() || !exportf.empty() || !image.empty())) {
+    fprintf(stderr, "jcad: the script failed; nothing was saved or exported\n");
+    return rc;
+  }
   if (!image.empty() && !host.WriteViewImage(image, "top", &err)) {
     fprintf(stderr, "jcad: %s\n", err.c_str());
     rc = 1;
-  }
-  if (rc != 0 && (!save.empty() || !exportf.empty())) {
-    fprintf(stderr, "jcad: the script failed; nothing was saved or exported\n");
-    return rc;
   }
   if (!save.empty() && !host.Save(save, &err)) {
     fprintf(stderr, "jcad: %s\n", err.c_str());
@@ -191,6 +197,11 @@ int main(int argc, char** argv) {
   if (!exportf.empty() && !host.Export(exportf, false, &err)) {
     fprintf(stderr, "jcad: %s\n", err.c_str());
     rc = 1;
+  }
+  // A run that lost objects of a document it opened never reports plain success.
+  if (rc == 0 && host.LeftObjectsOut()) {
+    fprintf(stderr, "jcad: objects of an opened document were left out (exit code %d)\n", kExitObjectsLeftOut);
+    rc = kExitObjectsLeftOut;
   }
   return rc;
 }

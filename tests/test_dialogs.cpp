@@ -242,7 +242,9 @@ TEST_F(DialogTest, MessageBoxesTakeTheirButtonFromTheNextLine) {
       << Output();
   EXPECT_EQ(CountOf(Output(), "[message] 断面線を先に選択してください。"), 3);
   EXPECT_EQ(CountOf(Output(), "probe: message 1"), 3) << "OK, Esc and the end of the input all give OK";
-  EXPECT_EQ(CountOf(Output(), "Line 6: the script ended while dialog was asking \"Message box <OK> ( OK )\".\n"), 1)
+  // The box is named by the command whose dialog's button opened it.
+  EXPECT_EQ(CountOf(Output(), "Line 6: the script ended while DialogProbe was asking \"Message box <OK> ( OK )\".\n"),
+            1)
       << Output();
   EXPECT_NE(Run({"dialog click 1014", "Yes"}), 0) << "an OK box has no Yes";
   EXPECT_NE(Output().find("The message box takes OK"), std::string::npos) << Output();

@@ -454,6 +454,8 @@ TEST_F(Exchange, DamagedFilesAreRefusedAndAddNothing) {
        "the OBJ file has a damaged face line (line " + joined_line + ": \"f 1 2 3x\")"},
       {"OBJ face corner with junk after a slash", "slash.obj", obj + "f 1//1 2//1 3//x\n",
        "the OBJ file has a damaged face line (line " + joined_line + ": \"f 1//1 2//1 3//x\")"},
+      {"OBJ face corner with junk in its middle index", "middle.obj", obj + "f 1/x/1 2/x/1 3/x/1\n",
+       "the OBJ file has a damaged face line (line " + joined_line + ": \"f 1/x/1 2/x/1 3/x/1\")"},
       {"OBJ face of 5000 corners", "wide.obj", wide_face,
        "the OBJ file has a face of 5000 corners; faces of at most 1024 corners are read"},
   };

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "kit/sweeps/centroid_revolve.h"
+#include "rhino_fileio.h"
 #include "rhino_win32.h"
 #include "support.h"
 
@@ -135,6 +137,9 @@ TEST_F(HostRun, AScriptThatEndsWhileACommandAsksFails) {
       // comments after the last answer are still the script's end.
       {{"AddPick => cancel", "pick Plane", "; no point"},
        {"Line 3: the script ended while AddPick was asking \"Point\".\n"}},
+      // Without an expected result, a command that ends with failure because
+      // the script ended gets the end-of-script line alone.
+      {{"SelNone", "AddPick"}, {"Line 2: the script ended while AddPick was asking \"Select\".\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines[0]);
@@ -142,14 +147,15 @@ TEST_F(HostRun, AScriptThatEndsWhileACommandAsksFails) {
     EXPECT_EQ(Run(c.lines), 1);
     for (const std::string& m : c.messages) EXPECT_EQ(jtest::CountOf(Output(), m), 1) << m << Output();
     EXPECT_EQ(jtest::CountOf(Output(), "the script ended"), 1) << Output();
+    EXPECT_FALSE(Contains(Output(), "ended with failure")) << Output();
     EXPECT_FALSE(std::ifstream(saved).good());
   }
-  EXPECT_EQ(Live().size(), 2u);  // the plane and AddPick's first point (kept on cancel)
+  EXPECT_EQ(Live().size(), 3u);  // the plane and AddPick's first points (kept on cancel and on failure)
   // A drawing command cancelled by Escape is a cancel, and one answered to the
   // end a success.
   Host().ClearOutput();
   EXPECT_EQ(Run({"Line => cancel", "0,0,0", "Esc", "Circle => success", "0,0,0", "2"}), 0) << Output();
-  EXPECT_EQ(Live().size(), 3u);
+  EXPECT_EQ(Live().size(), 4u);
   // At the terminal the end of the input is Escape, as before: no failure.
   for (bool script : {false, true}) {
     SCOPED_TRACE(script ? "script" : "terminal");
@@ -159,7 +165,7 @@ TEST_F(HostRun, AScriptThatEndsWhileACommandAsksFails) {
     EXPECT_EQ(script ? Run({"Circle", "0,0,0"}) : Host().RunInteractive(in, out), script ? 1 : 0);
     EXPECT_EQ(Contains(Output(), "the script ended while Circle was asking \"Radius"), script) << Output();
   }
-  EXPECT_EQ(Live().size(), 3u);
+  EXPECT_EQ(Live().size(), 4u);
 }
 
 TEST_F(HostRun, SelectionDeleteListAndLanguage) {
@@ -343,6 +349,53 @@ TEST_F(HostRun, RedoReplaysUndoneCommandsUntilANewChange) {
   AddPoint("p", {1, 1, 1});
   EXPECT_EQ(Run({"Redo"}), 1);
   EXPECT_EQ(lengths(), (std::vector<double>{10.0}));
+}
+
+// After Undo back to the saved state the document stayed modified (the
+// window's '*', and New and Close asked to save a file that would come out
+// byte for byte the same). Modified means: differs from what was saved.
+TEST_F(HostRun, TheModifiedMarkFollowsWhetherTheDocumentDiffersFromWhatWasSaved) {
+  AddPlane("Plane");
+  const std::string path = PublicDir() + "/saved.jcd";
+  const std::string save = "Save " + path;
+  struct Step {
+    std::vector<std::string> lines;
+    bool modified;
+    bool outside = false;  // a point added first, outside any command
+    int rc = 0;
+  } steps[] = {
+      {{save}, false},
+      {{"Line", "0,0,0", "10,0,0"}, true},
+      {{"Undo"}, false},
+      {{"Redo"}, true},
+      {{save, "Undo", "Circle", "0,0,0", "3"}, true},
+      // The saved state went with the Line undone: neither the Circle nor
+      // the state before the Line is it.
+      {{"Undo"}, true},
+      {{"Redo"}, true},
+      {{save, "Undo"}, true},
+      {{"Redo"}, false},
+      // A line refused midway leaves the document as it was.
+      {{"AddPick", "pick Plane", "1,2,x"}, false, false, 1},
+      {{"Layer Stones"}, true},
+      {{"Undo"}, false},
+      // A change no record holds keeps the document modified until saved.
+      {{"Line", "0,0,0", "0,5,0"}, true, true},
+      {{"Undo"}, true},
+      {{save}, false},
+      {{"Open " + path, "Circle", "0,0,0", "2", "Undo"}, false},
+      {{"New", "Line", "0,0,0", "1,0,0"}, true},
+      {{"Undo"}, false},
+  };
+  for (const Step& s : steps) {
+    std::string trace = "step " + std::to_string(&s - steps) + ":";
+    for (const std::string& l : s.lines) trace += " " + l;
+    SCOPED_TRACE(trace);
+    if (s.outside) AddPoint("p", {1, 1, 1});
+    Host().ClearOutput();
+    EXPECT_EQ(Run(s.lines), s.rc) << Output();
+    EXPECT_EQ(Doc().IsModified(), s.modified) << Output();
+  }
 }
 
 TEST_F(HostRun, OpenKeepsTheDocumentOnFailureAndSaveRoundTrips) {
@@ -557,6 +610,138 @@ TEST(Program, AScriptThatEndsInsideACommandExitsWithOne) {
     EXPECT_FALSE(std::ifstream(saved).good());
   }
   std::remove(script.c_str());
+  rmdir(dir);
+}
+
+// A document of a box, a brep that fails the shape check (attached past the
+// checks of adding, as a document of an older build may hold it) and a
+// circle: opened, the faulty brep is left out and the other two are read.
+void WriteDocumentWithAFaultyBrep(const std::string& path) {
+  CRhinoDoc doc;
+  const ON_Circle circle(ON_Plane(ON_3dPoint(0, 0, 30), ON_3dVector(0, 0, 1)), 4);
+  const ON_ArcCurve rail(circle);
+  const ON_3dPoint c(0, 0, 30), s(4, 0, 30), t(0, 0, 30 + 1e-9);
+  std::unique_ptr<ON_NurbsSurface> dome = kit::CentroidRailRevolve(
+      rail, kit::DomeProfileKind::arc, s, c, ON_3dVector(0, 0, 1), t, 4, kit::DomeAxis::centre_to_top);
+  ASSERT_TRUE(dome);
+  ON_Surface* srf = dome.release();
+  std::unique_ptr<ON_Brep> bad(ON_Brep::Create(srf));
+  delete srf;
+  ASSERT_TRUE(bad && !bad->IsValid());
+  std::unique_ptr<ON_Brep> box(jtest::MakeBoxBrep(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 2, 3)));
+  ASSERT_NE(doc.AddBrepObject(*box), nullptr);
+  auto* dome_object = new CRhinoBrepObject();
+  dome_object->SetBrep(bad.release());
+  ASSERT_TRUE(doc.AttachObject(dome_object));
+  ASSERT_NE(doc.AddCurveObject(rail), nullptr);
+  std::string err;
+  ASSERT_TRUE(RhinoWriteDocument(doc, path, &err)) << err;
+}
+
+// Live objects of a document file; -1 when it cannot be read.
+int ObjectsIn(const std::string& path) {
+  CRhinoDoc doc;
+  std::string err;
+  return RhinoReadDocument(doc, path, &err) ? doc.ObjectCount() : -1;
+}
+
+// A run whose --open or Open left objects out of a damaged document exited
+// 0 as a clean run does: a batch job could not tell that the document it
+// saved lacked them. Such a run exits 3 and still writes what it was told
+// to; a failed script exits 1 and writes nothing, as before.
+TEST(Program, ARunWhoseOpenLeftObjectsOutExitsWithThree) {
+  char dir[] = "/tmp/jcad-prog-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string d = dir, damaged = d + "/damaged.jcd", sound = d + "/sound.jcd", script = d + "/s.jcs",
+                    saved = d + "/out.jcd", image = d + "/out.svg";
+  ASSERT_NO_FATAL_FAILURE(WriteDocumentWithAFaultyBrep(damaged));
+  {
+    CRhinoDoc doc;
+    std::unique_ptr<ON_Brep> box(jtest::MakeBoxBrep(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 1, 1)));
+    ASSERT_NE(doc.AddBrepObject(*box), nullptr);
+    std::string err;
+    ASSERT_TRUE(RhinoWriteDocument(doc, sound, &err)) << err;
+  }
+  const struct {
+    std::string open, text;
+    int rc;
+    int objects;  // in the saved document; -1: nothing saved
+  } cases[] = {
+      {damaged, "SelAll\nList\n", 3, 2},
+      {"", "Open " + damaged + "\nList\n", 3, 2},
+      // Lost once is enough, whatever is open at the end.
+      {sound, "Open " + damaged + "\nOpen " + sound + "\n", 3, 1},
+      {damaged, "Beipot\n", 1, -1},
+      {sound, "SelAll\nList\n", 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.open + " / " + c.text);
+    std::remove(saved.c_str());
+    std::remove(image.c_str());
+    std::ofstream(script) << c.text;
+    std::string out;
+    EXPECT_EQ(RunJcad((c.open.empty() ? "" : "--open " + c.open) + " --script " + script + " --save " + saved +
+                          " --image " + image,
+                      &out),
+              c.rc)
+        << out;
+    EXPECT_EQ(ObjectsIn(saved), c.objects) << out;
+    EXPECT_EQ(std::ifstream(image).good(), c.objects >= 0) << out;
+    EXPECT_EQ(Contains(out, damaged + ": 1 object is left out"), c.open == damaged || c.rc == 3) << out;
+  }
+  for (const std::string& f : {damaged, sound, script, saved, image}) std::remove(f.c_str());
+  rmdir(dir);
+}
+
+// "jcad --open ring_stones.jcd --script s --save out.jcd" with the one line
+// Raikinax exited 0 and saved with the dialog still open, and so did every
+// dialog command; a box left open by a dialog's button was said to be
+// "dialog"'s; --image was drawn for a failed script. A script that ends with
+// a command's dialog open fails with a line naming the command and the
+// dialog, and a failed run writes nothing.
+TEST(Program, AScriptThatEndsWithADialogOpenExitsWithOneAndWritesNothing) {
+  char dir[] = "/tmp/jcad-prog-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string d = dir, script = d + "/s.jcs", saved = d + "/out.jcd", image = d + "/out.svg";
+  const std::string ring = std::string(JCAD_SOURCE_DIR) + "/examples/ring_stones.jcd";
+  const struct {
+    std::string text, line;
+    int rc;
+  } cases[] = {
+      {"Bratheikoul\n", "Line 1: the script ended while Bratheikoul was asking in its dialog \"", 1},
+      {"Dritiam\n", "Line 1: the script ended while Dritiam was asking in its dialog \"", 1},
+      {"Kegronith\n", "Line 1: the script ended while Kegronith was asking in its dialog \"", 1},
+      {"Litoudrex\n", "Line 1: the script ended while Litoudrex was asking in its dialog \"", 1},
+      {"Raikinax\n; the dialog stays\n",
+       "Line 2: the script ended while Raikinax was asking in its dialog \"RAIKINAX\".\n", 1},
+      {"Taifeikirk\n", "Line 1: the script ended while Taifeikirk was asking in its dialog \"", 1},
+      {"Thozabax\n", "Line 1: the script ended while Thozabax was asking in its dialog \"", 1},
+      {"Tiatoult\n", "Line 1: the script ended while Tiatoult was asking in its dialog \"", 1},
+      // RING MAKE with no section selected: the box asks for one.
+      {"SelNone\nRaikinax\ndialog click 9002\n",
+       "Line 3: the script ended while Raikinax was asking \"Message box <OK> ( OK )\".\n", 1},
+      {"Raikinax\ndialog close\n", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::remove(saved.c_str());
+    std::remove(image.c_str());
+    std::ofstream(script) << c.text;
+    std::string out;
+    EXPECT_EQ(RunJcad("--plugins " JCAD_PLUGIN_DIR " --open " + ring + " --script " + script + " --save " + saved +
+                          " --image " + image,
+                      &out),
+              c.rc)
+        << out;
+    if (c.rc != 0) {
+      EXPECT_EQ(jtest::CountOf(out, c.line), 1) << out;
+      EXPECT_EQ(jtest::CountOf(out, "the script ended"), 1) << out;
+      EXPECT_TRUE(Contains(out, "nothing was saved or exported")) << out;
+    }
+    EXPECT_EQ(std::ifstream(saved).good(), c.rc == 0) << out;
+    EXPECT_EQ(std::ifstream(image).good(), c.rc == 0) << out;
+  }
+  for (const std::string& f : {script, saved, image}) std::remove(f.c_str());
   rmdir(dir);
 }
 

@@ -2593,24 +2593,44 @@ TEST_F(WindowTest, TheFileAndViewKeysWorkUnderAPlainWindowManager) {
 
 // After Save As the title showed the whole path and never a mark of unsaved
 // changes. It shows the file's name, with '*' while changes are unsaved.
+// Undo back to the saved state kept the '*' (and New asked to save a file
+// that would come out the same): the mark follows whether the document
+// differs from what was saved. A window with no file is "Untitled".
 TEST_F(WindowTest, TheTitleShowsTheFileNameAndAStarWhileChangesAreUnsaved) {
   auto w = OpenWindow(ExampleRing());
   ASSERT_TRUE(w);
   const std::string copy = PublicDir() + "/copy.jcd";
   w->m_ask_path = [&](const std::string&, const std::string&, const std::string&, std::string*) { return copy; };
+  int asked = 0;
+  w->m_ask_unsaved = [&] {
+    asked++;
+    return 1;
+  };
   std::vector<std::string> titles;
-  w->Run({[&](Window& win) {
-            titles.push_back(win.Title());
-            win.Type("Line");
-          },
-          [&](Window& win) { win.Type("0,0,0"); }, [&](Window& win) { win.Type("5,0,0"); },
+  auto title_then = [&](const std::string& typed) {
+    return [&titles, typed](Window& win) {
+      titles.push_back(win.Title());
+      win.Type(typed);
+    };
+  };
+  w->Run({title_then("Line"), [&](Window& win) { win.Type("0,0,0"); }, [&](Window& win) { win.Type("5,0,0"); },
+          title_then("Undo"), title_then("Redo"),
           [&](Window& win) {
             titles.push_back(win.Title());
             EXPECT_TRUE(win.TriggerMenu("Save As..."));
           },
+          title_then("Undo"), title_then("Redo"),
+          [&](Window& win) {
+            titles.push_back(win.Title());
+            EXPECT_TRUE(win.TriggerMenu("New"));
+          },
           [&](Window& win) { titles.push_back(win.Title()); }},
          true);
-  EXPECT_EQ(titles, (std::vector<std::string>{"ring.jcd - jcad", "ring.jcd* - jcad", "copy.jcd - jcad"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"ring.jcd - jcad", "ring.jcd* - jcad", "ring.jcd - jcad",
+                                               "ring.jcd* - jcad", "copy.jcd - jcad", "copy.jcd* - jcad",
+                                               "copy.jcd - jcad", "Untitled - jcad"}))
+      << w->HistoryText();
+  EXPECT_EQ(asked, 0) << "New after Redo back to the saved state asks nothing";
 }
 
 // A new layer started black, drawn the same grey as Default. Layers made

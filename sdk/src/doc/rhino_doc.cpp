@@ -126,6 +126,25 @@ bool Admits(const CRhinoDoc& doc, const ON_Geometry* g) {
   return false;
 }
 
+// Before a change that Undo and Redo walk: a document that is not modified
+// stands at its saved state, so the number of records then is that state's;
+// one marked modified where the saved state stood has left it for good.
+void NoteSavedState(const CRhinoDoc& doc, bool modified, size_t records) {
+  rhsdk::DocTallies& t = rhsdk::Tallies(doc);
+  if (!modified) {
+    t.saved_records = records;
+    t.saved_known = true;
+  } else if (t.saved_known && t.saved_records == records) {
+    t.saved_known = false;
+  }
+}
+
+// Whether `records` undo records leave the document as it was saved.
+bool AtSavedState(const CRhinoDoc& doc, size_t records) {
+  const rhsdk::DocTallies& t = rhsdk::Tallies(doc);
+  return t.saved_known && t.saved_records == records;
+}
+
 }  // namespace
 
 namespace rhsdk {
@@ -209,6 +228,7 @@ void CRhinoDoc::NoteCapturesChange() {
 void CRhinoDoc::BeginUndoRecord(const wchar_t* description) {
   if (m_undo_depth++ > 0) return;
   rhsdk::Tallies(*this).modified_before_record = m_modified;
+  NoteSavedState(*this, m_modified, m_undo.size());
   m_open = UndoRecord();
   m_open.name = description ? description : L"";
 }
@@ -217,6 +237,9 @@ void CRhinoDoc::EndUndoRecord() {
   if (m_undo_depth == 0) return;
   if (--m_undo_depth > 0) return;
   if (!m_open.Empty()) {
+    // A saved state among the records undone goes with them.
+    rhsdk::DocTallies& t = rhsdk::Tallies(*this);
+    if (t.saved_records > m_undo.size()) t.saved_known = false;
     m_undo.push_back(std::move(m_open));
     m_redo.clear();  // a new change: what was undone cannot come back
   }
@@ -233,6 +256,7 @@ void CRhinoDoc::RollbackUndoRecord() {
 
 bool CRhinoDoc::Undo() {
   if (m_undo.empty()) return false;
+  NoteSavedState(*this, m_modified, m_undo.size());
   UndoRecord r = std::move(m_undo.back());
   m_undo.pop_back();
   UndoRecord after = StateLeftBy(r);
@@ -243,12 +267,13 @@ bool CRhinoDoc::Undo() {
 
 bool CRhinoDoc::Redo() {
   if (m_redo.empty()) return false;
+  NoteSavedState(*this, m_modified, m_undo.size());
   std::pair<UndoRecord, UndoRecord> r = std::move(m_redo.back());
   m_redo.pop_back();
   // The state left is written as a record of "before" states: reverting to
   // it replays the change; the record itself can be undone again.
-  Revert(r.second);
   m_undo.push_back(std::move(r.first));
+  Revert(r.second);
   return true;
 }
 
@@ -276,7 +301,9 @@ CRhinoDoc::UndoRecord CRhinoDoc::StateLeftBy(const UndoRecord& r) const {
 }
 
 void CRhinoDoc::NoteChangeOutsideRecords() {
-  if (m_undo_depth == 0 && !m_undoing) m_redo.clear();
+  if (m_undo_depth > 0 || m_undoing) return;
+  m_redo.clear();
+  rhsdk::Tallies(*this).saved_known = false;  // no record takes this change back
 }
 
 void CRhinoDoc::Revert(UndoRecord& r) {
@@ -315,7 +342,8 @@ void CRhinoDoc::Revert(UndoRecord& r) {
     m_group_table.m_groups = r.groups;
   }
   RebuildIdIndex();
-  m_modified = true;
+  // Undo and Redo have set the records: modified unless back where it was saved.
+  m_modified = !AtSavedState(*this, m_undo.size());
   m_undoing = false;
   for (Told& t : told) {
     if (t.attributes)
