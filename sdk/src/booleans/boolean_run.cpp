@@ -22,6 +22,7 @@
 
 #include "booleans/boolean_seam.h"
 #include "brep/occt_bridge.h"
+#include "dialogs/window_tree.h"
 #include "win/escape_poll.h"
 
 using namespace occt_bridge;
@@ -75,6 +76,12 @@ void BeginCall() { t_stopped = false; }
 bool BuildUnlessEscaped(BRepAlgoAPI_BooleanOperation& op) {
   Handle(StopSignal) signal = new StopSignal();
   const Message_ProgressRange range = signal->Start();
+  // A dialog's handler runs as before: taking input there would run the
+  // dialog's other events inside this one.
+  if (rhdlg::detail::InEvent()) {
+    op.Build(range);
+    return true;
+  }
   rhwin::EscapePoll escape;
   if (!escape.Watching()) {
     op.Build(range);

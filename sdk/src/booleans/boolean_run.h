@@ -23,7 +23,8 @@ void BeginCall();
 // Runs op.Build() with a progress range that Escape stops. On the
 // user-interface thread the engine works on a thread of its own while this
 // one takes input (rhwin::EscapePoll) and, at the first Escape, tells the
-// engine to stop; elsewhere it runs here and is never stopped. Returns false
+// engine to stop; elsewhere, and inside a dialog's handler, it runs here and
+// is never stopped. Returns false
 // when Escape came (rhsdk::BooleanStopped is then true and the operation's
 // result must not be used); true when it ran to its end, done or not. An
 // engine exception is passed on to the caller.
