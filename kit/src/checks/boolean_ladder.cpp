@@ -188,7 +188,8 @@ StepsRun SubtractCutters(const ON_Brep& base, const std::vector<const ON_Brep*>&
     RhinoApp().Print(L"\nObject%d ", step);
     const std::vector<const ON_Brep*> first = running.empty() ? std::vector<const ON_Brep*>{&base} : Views(running);
     std::vector<std::unique_ptr<ON_Brep>> pieces;
-    const LadderOutcome ladder = BooleanRetryLadder(step, *cutters[i], settings, tolerance, DifferenceCall(first), pieces);
+    const LadderOutcome ladder =
+        BooleanRetryLadder(step, *cutters[i], settings, tolerance, DifferenceCall(first), pieces);
     if (ladder != LadderOutcome::accepted) {
       run.outcome = ladder == LadderOutcome::stopped ? StepsOutcome::cancelled : StepsOutcome::step_failed;
       run.failed_step = step;

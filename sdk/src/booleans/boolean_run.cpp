@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -91,16 +92,22 @@ bool BuildUnlessEscaped(BRepAlgoAPI_BooleanOperation& op) {
   std::condition_variable ended;
   bool done = false;
   std::exception_ptr error;
-  std::thread engine([&] {
-    try {
-      op.Build(range);
-    } catch (...) {
-      error = std::current_exception();
-    }
-    std::lock_guard<std::mutex> hold(lock);
-    done = true;
-    ended.notify_one();
-  });
+  std::thread engine;
+  try {
+    engine = std::thread([&] {
+      try {
+        op.Build(range);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      std::lock_guard<std::mutex> hold(lock);
+      done = true;
+      ended.notify_one();
+    });
+  } catch (const std::system_error&) {  // no thread to be had: unwatched, as elsewhere
+    op.Build(range);
+    return true;
+  }
   for (;;) {
     if (!signal->Stopping() && escape.Pressed()) signal->Stop();
     std::unique_lock<std::mutex> hold(lock);
