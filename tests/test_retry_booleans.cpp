@@ -3,15 +3,21 @@
 // (several cutters, all or nothing), Braseitias (one cutter, every piece)
 // and Rouraith (union in pick order). Volumes are those of the boxes: the
 // base [0,10]³ holds 1000, the bar [4,6]×[4,6]×[-5,15] takes 2×2×10 = 40 of it.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "booleans/boolean_seam.h"
 #include "kit/checks/boolean_ladder.h"
 #include "kit/checks/boolean_picks.h"
+#include "rhino_win32.h"
 #include "support.h"
 
 namespace {
@@ -47,17 +53,16 @@ std::string G(const char* format, double a, double b, double c, double d) {
   return buf;
 }
 
-// The fault list is the environment's setting in scripts; every test starts
-// and ends without one.
+// Every test starts and ends with no forced faults.
 class FaultsOff {
  public:
   FaultsOff() { Clear(); }
   ~FaultsOff() { Clear(); }
-  static void Clear() {
-    rhsdk::SetBooleanFaults(nullptr);
-    unsetenv("JCAD_BOOLEAN_FAULTS");
-  }
+  static void Clear() { rhsdk::SetBooleanFaults(nullptr); }
 };
+
+// Forces the faults of the list (the test seam); the list must be well formed.
+void Force(const char* list) { ASSERT_TRUE(rhsdk::SetBooleanFaults(list)) << list; }
 
 // ---------------------------------------------------------------- the layer
 
@@ -176,12 +181,7 @@ TEST(RetryLayer, FaultListNamesStepsAndAttempts) {
     for (int i = 0; i < out.Count(); i++) delete out[i];
   }
   rhsdk::SetBooleanAttempt(0, 0);
-
-  // The environment's setting, read at each call.
   ASSERT_TRUE(rhsdk::SetBooleanFaults(nullptr));
-  setenv("JCAD_BOOLEAN_FAULTS", "3.2", 1);
-  EXPECT_EQ(rhsdk::BooleanFaultAt(3, 2), rhsdk::BooleanFault::fail);
-  unsetenv("JCAD_BOOLEAN_FAULTS");
   EXPECT_FALSE(rhsdk::BooleanFaultsActive());
 }
 
@@ -260,7 +260,7 @@ TEST_F(RetryTest, AFailedAttemptIsRetriedWithTheCutterNudgedByTheSeededGenerator
   const double s = a % 2 == 0 ? 1 : -1;
   ON_3dVector v(s * b, s * c, s * a);
   const ON_3dVector t = v * (0.01 / v.Length());
-  setenv("JCAD_BOOLEAN_FAULTS", "1.1", 1);
+  Force("1.1");
   ASSERT_EQ(Run({"Time 1700000000", "Trethind", "pick base", "pick bar", "Enter"}), 0) << Output();
   EXPECT_EQ(LastResult(), CRhinoCommand::success);
   const std::string trace = "\nObject1 rand[1]=" + std::to_string(a) + ",rand[2]=" + std::to_string(b) +
@@ -281,7 +281,7 @@ TEST_F(RetryTest, AFailedAttemptIsRetriedWithTheCutterNudgedByTheSeededGenerator
   Run({"Undo"});
   ASSERT_NE(Named("base"), nullptr);
   Host().ClearOutput();
-  setenv("JCAD_BOOLEAN_FAULTS", "1.1,1.2", 1);
+  Force("1.1,1.2");
   ASSERT_EQ(Run({"Trethind", "pick base", "pick bar", "Enter"}), 0) << Output();
   EXPECT_EQ(LastResult(), CRhinoCommand::success);
   EXPECT_EQ(jtest::CountOf(Output(), "Movefactor"), 2) << Output();
@@ -291,7 +291,7 @@ TEST_F(RetryTest, AFailedAttemptIsRetriedWithTheCutterNudgedByTheSeededGenerator
   // and grows by 1 + 0.01: the hole is 2.02 wide, 1000 - 2.02² · 10 = 959.196.
   Run({"Undo"});
   Host().ClearOutput();
-  setenv("JCAD_BOOLEAN_FAULTS", "1.1,1.2,1.3", 1);
+  Force("1.1,1.2,1.3");
   ASSERT_EQ(Run({"Time 1700000000", "Trethind", "pick base", "pick bar", "Enter"}), 0) << Output();
   EXPECT_EQ(LastResult(), CRhinoCommand::success);
   EXPECT_EQ(jtest::CountOf(Output(), "Movefactor"), 3) << Output();
@@ -313,7 +313,7 @@ TEST_F(RetryTest, AStepThatFailsFourTimesChangesNothingAndSelectsItsCutter) {
   AddBox("c2", {4, 4, -1}, {5, 5, 11});
   AddBox("c3", {7, 7, -1}, {8, 8, 11});
   const size_t before = Live().size();
-  setenv("JCAD_BOOLEAN_FAULTS", "2.1,2.2,2.3,2.4", 1);
+  Force("2.1,2.2,2.3,2.4");
   ASSERT_EQ(Run({"SelNone", "Trethind => nothing", "pick base", "pick c1 c2 c3", "Enter"}), 0) << Output();
   EXPECT_TRUE(Out("\nObject1 \nObject2 ")) << Output();
   EXPECT_TRUE(Out("\nfailed to Boolean at Object2\n")) << Output();
@@ -325,7 +325,7 @@ TEST_F(RetryTest, AStepThatFailsFourTimesChangesNothingAndSelectsItsCutter) {
 
   // A broken first piece is rejected like a failure: attempt 2 takes over.
   Host().ClearOutput();
-  setenv("JCAD_BOOLEAN_FAULTS", "1.1:broken", 1);
+  Force("1.1:broken");
   ASSERT_EQ(Run({"SelNone", "Trethind", "pick base", "pick c1 c2 c3", "Enter"}), 0) << Output();
   EXPECT_EQ(LastResult(), CRhinoCommand::success);
   EXPECT_EQ(jtest::CountOf(Output(), "Movefactor"), 1) << Output();
@@ -357,7 +357,7 @@ TEST_F(RetryTest, EveryPieceOfASplitBaseIsCarriedToTheEnd) {
     AddBox("base");
     AddBox("slab", {-5, -5, 4}, {15, 15, 6});
     AddBox("bar", {4, 4, 7}, {6, 6, 15});
-    setenv("JCAD_BOOLEAN_FAULTS", c.faults, 1);
+    Force(c.faults);
     Host().ClearOutput();
     ASSERT_EQ(Run({"SelNone", "Trethind", "pick base", "pick slab bar", "Enter"}), 0) << Output();
     EXPECT_EQ(LastResult(), CRhinoCommand::success);
@@ -424,6 +424,104 @@ TEST_F(RetryTest, JapaneseTextsHelpKeyAndBadInput) {
   EXPECT_NE(Run({"Trethind", "pick base", "pick nothing_here", "Enter"}), 0);
   EXPECT_EQ(Live().size(), before);
   EXPECT_NE(Named("base"), nullptr);
+}
+
+// Escape during a boolean: the engine is told to stop, the attempt is not
+// retried, the command prints its cancel line and ends as cancelled, and the
+// document is as it was. The `key Esc` line after the last answer is the key
+// pressed while the command works.
+TEST_F(RetryTest, EscapeDuringTheBooleanCancelsTheCommandAndChangesNothing) {
+  struct Case {
+    const char* name;
+    const char* faults;  // "9.9" is harmless and makes Trethind run step by step
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"Trethind, all cutters at once", "", {"Trethind", "pick base", "pick c1 c2", "Enter", "key Esc"}},
+      {"Trethind, step by step", "9.9", {"Trethind", "pick base", "pick c1 c2", "Enter", "key Esc"}},
+      {"Braseitias", "", {"Braseitias", "pick base", "pick c1", "key Esc"}},
+      {"Rouraith", "", {"Rouraith", "pick base c1 c2", "Enter", "key Esc"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (CRhinoObject* o : Live()) Doc().DeleteObject(o);
+    AddBox("base");
+    AddBox("c1", {1, 1, -1}, {2, 2, 11});
+    AddBox("c2", {4, 4, 4}, {12, 12, 12});
+    std::vector<unsigned int> before;
+    for (const CRhinoObject* o : Live()) before.push_back(o->RuntimeSerialNumber());
+    Force(c.faults);
+    Host().ClearOutput();
+    std::vector<std::string> lines = {"SelNone"};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    ASSERT_EQ(Run(lines), 0) << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::cancel) << Output();
+    EXPECT_TRUE(rhsdk::BooleanStopped());
+    EXPECT_TRUE(Out("Command canceled.\n")) << Output();
+    EXPECT_EQ(jtest::CountOf(Output(), "Movefactor"), 0) << Output();  // not retried
+    EXPECT_FALSE(Out("Object2")) << Output();                          // nor gone on
+    std::vector<unsigned int> after;
+    for (const CRhinoObject* o : Live()) after.push_back(o->RuntimeSerialNumber());
+    EXPECT_EQ(after, before);
+    EXPECT_NEAR(Volume(*ON_Brep::Cast(Named("base")->Geometry())), 1000, 1e-6);
+  }
+
+  // The layer's call: false, nothing appended, nothing performed; the next
+  // call, with no Escape, runs as usual.
+  FaultsOff::Clear();
+  BrepPtr base(jtest::MakeBoxBrep({0, 0, 0}, {10, 10, 10})), bar(jtest::MakeBoxBrep({4, 4, -5}, {6, 6, 15}));
+  ON_SimpleArray<const ON_Brep*> first, second;
+  first.Append(base.get());
+  second.Append(bar.get());
+  for (bool escape : {true, false}) {
+    SCOPED_TRACE(escape);
+    if (escape) rhwin::QueueKey(VK_ESCAPE, false);
+    ON_SimpleArray<ON_Brep*> out;
+    bool performed = escape;
+    EXPECT_EQ(RhinoBooleanDifference(first, second, 0.001, &performed, out), !escape);
+    EXPECT_EQ(rhsdk::BooleanStopped(), escape);
+    EXPECT_EQ(performed, !escape);
+    EXPECT_EQ(out.Count(), escape ? 0 : 1);
+    for (int i = 0; i < out.Count(); i++) delete out[i];
+  }
+}
+
+// The program read JCAD_BOOLEAN_FAULTS from the environment and made its
+// booleans fail on purpose. The variable set, the cut runs once and
+// succeeds, here and in the program `jcad` as a user runs it.
+TEST_F(RetryTest, TheProgramIgnoresAFaultListInTheEnvironment) {
+  BaseAndBar();
+  const std::string doc = PublicDir() + "/faults.jcd", out = PublicDir() + "/cut.jcd",
+                    script = PublicDir() + "/cut.jcs";
+  std::string err;
+  ASSERT_TRUE(Host().Save(doc, &err)) << err;
+  setenv("JCAD_BOOLEAN_FAULTS", "1.1,1.2,1.3,1.4", 1);
+  ASSERT_EQ(Run({"Trethind", "pick base", "pick bar", "Enter"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success) << Output();
+  EXPECT_EQ(jtest::CountOf(Output(), "Movefactor"), 0) << Output();
+
+  std::ofstream(script) << "Trethind\npick base\npick bar\nEnter\n";
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GT(n, 0);
+  exe[n] = '\0';
+  const std::string program = std::string(exe).substr(0, std::string(exe).rfind('/')) + "/jcad";
+  const std::string command = program + " --plugins " JCAD_PLUGIN_DIR " --open " + doc + " --script " + script +
+                              " --save " + out + " 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string printed;
+  char buf[4096];
+  for (size_t got; (got = fread(buf, 1, sizeof buf, p)) > 0;) printed.append(buf, got);
+  const int status = pclose(p);
+  unsetenv("JCAD_BOOLEAN_FAULTS");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << printed;
+  EXPECT_TRUE(Has(printed, "Object1")) << printed;
+  EXPECT_FALSE(Has(printed, "Movefactor")) << printed;
+  EXPECT_FALSE(Has(printed, "failed to Boolean")) << printed;
+  ASSERT_TRUE(Host().Open(out, &err)) << err;
+  const std::vector<const CRhinoObject*> breps = LiveBreps();
+  ASSERT_EQ(breps.size(), 1u);
+  EXPECT_NEAR(Volume(*ON_Brep::Cast(breps[0]->Geometry())), 960, 960e-6);  // 1000 - 2·2·10
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -17,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include <QTimer>
+
+#include "booleans/boolean_seam.h"
 #include "gui/gui.h"
 #include "rhino_dialog_host.h"
 #include "check_fixtures.h"
@@ -2777,6 +2781,62 @@ TEST_F(WindowTest, AWorkingCommandShowsTheBusyCursorAndEachHistoryLineAsItComes)
   }
   EXPECT_TRUE(object2) << w->HistoryText();
   EXPECT_EQ(Live().size(), 1u);  // the cut base alone
+}
+
+// Escape pressed 3.6 s into Trethind's cut of 48 seat cutters was handled
+// only when the cut ended (18.9 s). Pressed while the engine works, it
+// stops the engine before its end: the command is cancelled and the
+// document is as it was.
+TEST_F(WindowTest, EscapeStopsALongCutBeforeItsEndAndLeavesTheDocumentAsItWas) {
+  std::string err;
+  ASSERT_TRUE(Host().Open(ExampleRing(), &err)) << err;
+  // 48 stones round the top of the band (radius 9.5), each 80 % of its
+  // step (2π·9.5/48 = 1.24, so 0.995), and their seat cutters.
+  const int kStones = 48;
+  const double kRadius = 9.5, kDiameter = 0.8 * 2 * M_PI * kRadius / kStones;
+  std::vector<std::string> lay = {"SelNone", "Gifiamerk => nothing", "pick ring", std::to_string(kDiameter)};
+  for (int i = 0; i < kStones; i++) {
+    const double a = 2 * M_PI * (i + 0.5) / kStones;
+    char point[96];
+    std::snprintf(point, sizeof point, "%.9g,%.9g,1.4", kRadius * std::cos(a), kRadius * std::sin(a));
+    lay.push_back(point);
+  }
+  lay.insert(lay.end(), {"Esc", "Esc", "SelAll", "Thogialuth", "pick ring", "Enter", "SelNone"});
+  ASSERT_EQ(Run(lay), 0) << Output();
+  std::string picks = "pick";
+  int cutters = 0;
+  for (const CRhinoObject* o : LiveBreps())
+    if (ON_wString(o->Attributes().Name()).IsEmpty()) {
+      picks += " #" + std::to_string(o->RuntimeSerialNumber());
+      cutters++;
+    }
+  ASSERT_EQ(cutters, kStones);
+  std::vector<unsigned int> before;
+  for (const CRhinoObject* o : Live()) before.push_back(o->RuntimeSerialNumber());
+
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  // The key comes as the user's would: through the window's event queue,
+  // half a second after the Enter that starts the cut.
+  const int kEscapeAfterMs = 500;
+  w->Run({[&](Window& win) { win.Type("Trethind"); }, [&](Window& win) { win.Type("pick ring"); },
+          [&](Window& win) { win.Type(picks); },
+          [&](Window& win) {
+            QTimer::singleShot(kEscapeAfterMs, [&win] { win.PressEscape(); });
+            win.PressEnter();
+          },
+          [&](Window&) {}},
+         true);
+  ASSERT_FALSE(Host().Results().empty());
+  EXPECT_EQ(Host().Results().back(), CRhinoCommand::cancel) << w->HistoryText();
+  EXPECT_NE(w->HistoryText().find("Command canceled."), std::string::npos) << w->HistoryText();
+  // The engine saw the stop on its way (its progress short of the end).
+  const double stopped_at = rhsdk::BooleanStopProgress();
+  EXPECT_GE(stopped_at, 0.0);
+  EXPECT_LT(stopped_at, 1.0);
+  std::vector<unsigned int> after;
+  for (const CRhinoObject* o : Live()) after.push_back(o->RuntimeSerialNumber());
+  EXPECT_EQ(after, before);
 }
 
 }  // namespace

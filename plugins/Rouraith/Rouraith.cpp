@@ -2,6 +2,7 @@
 // with the object being added nudged (the first pick never moves). All or
 // nothing: the picks are replaced only when every step succeeded.
 #include "kit/checks/boolean_picks.h"
+#include "kit/shell/run_bounds.h"
 #include "kit/shell/shell.h"
 
 class CCommandRouraith : public kit::ShellCommand {
@@ -45,6 +46,7 @@ CRhinoCommand::result CCommandRouraith::RunCommand(const CRhinoCommandContext& c
   }
 
   kit::StepsRun run = kit::UniteInOrder(breps, nudge, doc->AbsoluteTolerance());
+  if (run.outcome == kit::StepsOutcome::cancelled) return kit::EscapeCheck::Cancelled();
   if (run.outcome == kit::StepsOutcome::step_failed) {
     RhinoApp().Print(L"\nfailed to Boolean at Object%d\n", run.failed_step);
     kit::SelectFailedOperand(refs[run.failed_step].Object());

@@ -20,7 +20,8 @@
 // back as copies. The tolerance must be a finite number. Returns true when
 // at least one piece came out; false, with nothing appended, when none did
 // (*performed is then true: the cutters swallowed everything), and false with
-// *performed false when the engine failed on any first brep, or for empty
+// *performed false when the engine failed on any first brep or Escape
+// stopped it (see below), or for empty
 // sets, a null brep or a tolerance that is not a finite number.
 bool RhinoBooleanDifference(const ON_SimpleArray<const ON_Brep*>& breps0, const ON_SimpleArray<const ON_Brep*>& breps1,
                             double tolerance, bool* performed, ON_SimpleArray<ON_Brep*>& out_breps,
@@ -47,33 +48,29 @@ bool RhinoBooleanDifferenceByCutter(const ON_SimpleArray<const ON_Brep*>& breps0
 // was cut, merged or removed; disjoint breps leave it false and come back as
 // copies. The operands are never changed. Returns true when at least one
 // piece came out; false, with nothing appended and *performed false, when
-// none did, when the engine failed, or for fewer than two breps, a null brep
-// or a tolerance that is not a finite number.
+// none did, when the engine failed or Escape stopped it, or for fewer than
+// two breps, a null brep or a tolerance that is not a finite number.
 bool RhinoBooleanUnion(const ON_SimpleArray<const ON_Brep*>& breps, double tolerance, bool* performed,
                        ON_SimpleArray<ON_Brep*>& out_breps, bool manifold_only = true);
 
-// Faults forced on the boolean calls of the commands that retry failed
-// steps, so that every rung of their retries can be reached on purpose.
-// The list names step.attempt items, 1-based, each optionally ":broken":
-// "1.1,2.4:broken" makes attempt 1 of step 1 fail (false, nothing performed,
-// no piece) and attempt 4 of step 2 return a first piece that fails
-// ON_Brep::IsValid. The list in force is the one set here, else the setting
-// JCAD_BOOLEAN_FAULTS of the environment (read at every call).
+// Escape stops a boolean call made on the user-interface thread while the
+// engine works (within a fraction of a second): the call returns false with
+// nothing appended and *performed false, and BooleanStopped() tells why.
+//
+// The commands that retry failed steps mark each attempt, so that faults
+// forced by the tests (on the layer's test seam; the program never forces
+// any) reach every rung of their retries.
 namespace rhsdk {
 enum class BooleanFault {
   none,    // the call runs as usual
   fail,    // the call fails
   broken,  // the call runs, and its first piece is reported invalid
 };
-// Sets the list; null (or the call never made) returns to the setting. An
-// empty text sets an empty list. False, with nothing changed, when the text
-// is malformed.
-bool SetBooleanFaults(const char* list);
-// True while a non-empty list is in force.
+// True when the last boolean call on this thread was stopped by Escape.
+bool BooleanStopped();
+// True while faults are forced.
 bool BooleanFaultsActive();
 // Marks the boolean calls that follow as attempt `attempt` of step `step`
 // (0, 0: no step, no fault applies). Returns the fault of that attempt.
 BooleanFault SetBooleanAttempt(int step, int attempt);
-// The fault of a step's attempt in the list in force.
-BooleanFault BooleanFaultAt(int step, int attempt);
 }  // namespace rhsdk

@@ -101,8 +101,8 @@ bool FirstPieceSound(const ON_SimpleArray<ON_Brep*>& pieces) {
   return pieces.Count() > 0 && pieces[0] && pieces[0]->IsValid() && pieces[0]->IsManifold();
 }
 
-bool BooleanRetryLadder(int step, const ON_Brep& moving, const NudgeSettings& settings, double tolerance,
-                        const LadderCall& call, std::vector<std::unique_ptr<ON_Brep>>& pieces) {
+LadderOutcome BooleanRetryLadder(int step, const ON_Brep& moving, const NudgeSettings& settings, double tolerance,
+                                 const LadderCall& call, std::vector<std::unique_ptr<ON_Brep>>& pieces) {
   pieces.clear();
   for (int attempt = 1; attempt <= kLadderAttempts; attempt++) {
     std::unique_ptr<ON_Brep> copy;
@@ -118,13 +118,17 @@ bool BooleanRetryLadder(int step, const ON_Brep& moving, const NudgeSettings& se
     rhsdk::SetBooleanAttempt(step, attempt);
     const bool ok = call(copy ? *copy : moving, tolerance, &performed, out);
     rhsdk::SetBooleanAttempt(0, 0);
+    if (!ok && rhsdk::BooleanStopped()) {
+      FreeAll(out);
+      return LadderOutcome::stopped;
+    }
     if (ok && performed && FirstPieceSound(out)) {
       pieces = TakeAll(out);
-      return true;
+      return LadderOutcome::accepted;
     }
     FreeAll(out);
   }
-  return false;
+  return LadderOutcome::rejected;
 }
 
 namespace {
@@ -168,6 +172,10 @@ StepsRun SubtractCutters(const ON_Brep& base, const std::vector<const ON_Brep*>&
   StepsRun run;
   if (cutters.size() >= 2 && !rhsdk::BooleanFaultsActive()) {
     run.pieces = CutByAll(base, cutters, tolerance);
+    if (run.pieces.empty() && rhsdk::BooleanStopped()) {
+      run.outcome = StepsOutcome::cancelled;
+      return run;
+    }
     if (!run.pieces.empty()) {
       for (size_t i = 1; i <= cutters.size(); i++) RhinoApp().Print(L"\nObject%d ", (int)i);
       run.outcome = StepsOutcome::done;
@@ -180,8 +188,10 @@ StepsRun SubtractCutters(const ON_Brep& base, const std::vector<const ON_Brep*>&
     RhinoApp().Print(L"\nObject%d ", step);
     const std::vector<const ON_Brep*> first = running.empty() ? std::vector<const ON_Brep*>{&base} : Views(running);
     std::vector<std::unique_ptr<ON_Brep>> pieces;
-    if (!BooleanRetryLadder(step, *cutters[i], settings, tolerance, DifferenceCall(first), pieces)) {
-      run.outcome = StepsOutcome::step_failed;
+    const LadderOutcome ladder =
+        BooleanRetryLadder(step, *cutters[i], settings, tolerance, DifferenceCall(first), pieces);
+    if (ladder != LadderOutcome::accepted) {
+      run.outcome = ladder == LadderOutcome::stopped ? StepsOutcome::cancelled : StepsOutcome::step_failed;
       run.failed_step = step;
       return run;
     }
@@ -200,8 +210,9 @@ StepsRun UniteInOrder(const std::vector<const ON_Brep*>& breps, const NudgeSetti
     RhinoApp().Print(L"\nObject%d ", (int)k);
     const std::vector<const ON_Brep*> first = {running ? running.get() : breps[0]};
     std::vector<std::unique_ptr<ON_Brep>> pieces;
-    if (!BooleanRetryLadder((int)k, *breps[k], settings, tolerance, UnionCall(first), pieces)) {
-      run.outcome = StepsOutcome::step_failed;
+    const LadderOutcome ladder = BooleanRetryLadder((int)k, *breps[k], settings, tolerance, UnionCall(first), pieces);
+    if (ladder != LadderOutcome::accepted) {
+      run.outcome = ladder == LadderOutcome::stopped ? StepsOutcome::cancelled : StepsOutcome::step_failed;
       run.failed_step = (int)k;
       return run;
     }

@@ -1,6 +1,7 @@
 // Prompts, pick checks and the document change of the retrying booleans.
 #include "kit/checks/boolean_picks.h"
 
+#include "kit/shell/run_bounds.h"
 #include "kit/stones/circles.h"
 
 namespace kit {
@@ -95,6 +96,7 @@ bool AskDifferenceOperands(const ShellCommand& command, const PromptTexts& cutte
 }
 
 CRhinoCommand::result FinishDifference(CRhinoDoc& doc, const DifferenceOperands& picked, const StepsRun& run) {
+  if (run.outcome == StepsOutcome::cancelled) return EscapeCheck::Cancelled();
   if (run.outcome == StepsOutcome::step_failed) {
     RhinoApp().Print(L"\nfailed to Boolean at Object%d\n", run.failed_step);
     SelectFailedOperand(picked.cutter_refs[run.failed_step - 1].Object());

@@ -2,7 +2,8 @@
 // of the second set (arguments and tools), non-destructive so the operands'
 // shapes keep their tolerances; each solid of the result is copied into a
 // brep of its own (open operands give their shells instead). Whether the cut
-// changed anything, and which cutters did, is read from its history.
+// changed anything, and which cutters did, is read from its history. Escape
+// stops the engine's run (boolean_run::BuildUnlessEscaped).
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -25,6 +26,7 @@ bool Difference(const ON_SimpleArray<const ON_Brep*>& breps0, const ON_SimpleArr
                 ON_SimpleArray<int>* cutter_changed) {
   if (performed) *performed = false;
   if (non_manifold) *non_manifold = false;
+  boolean_run::BeginCall();
   if (cutter_changed) {
     cutter_changed->SetCount(0);
     for (int k = 0; k < breps1.Count(); k++) cutter_changed->Append(0);
@@ -52,8 +54,7 @@ bool Difference(const ON_SimpleArray<const ON_Brep*>& breps0, const ON_SimpleArr
       cut.SetArguments(args);
       cut.SetTools(tools);
       boolean_run::Configure(cut, tolerance);
-      cut.Build();
-      if (!cut.IsDone() || cut.HasErrors()) return false;
+      if (!boolean_run::BuildUnlessEscaped(cut) || !cut.IsDone() || cut.HasErrors()) return false;
       result = cut.Shape();
       if (boolean_run::FacesCutOrRemoved(cut, base)) changed = true;
       for (int k = 0; k < breps1.Count(); k++)

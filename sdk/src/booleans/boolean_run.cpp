@@ -1,19 +1,30 @@
-// The boolean calls' shared steps and the retry seam's fault list.
+// The boolean calls' shared steps, the engine run that Escape stops, and
+// the retry seam's fault list.
 #include "booleans/boolean_run.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <BRepBuilderAPI_Copy.hxx>
+#include <Message_ProgressIndicator.hxx>
+#include <Message_ProgressRange.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
 
+#include "booleans/boolean_seam.h"
 #include "brep/occt_bridge.h"
+#include "dialogs/window_tree.h"
+#include "win/escape_poll.h"
 
 using namespace occt_bridge;
 
@@ -23,6 +34,91 @@ void Configure(BRepAlgoAPI_BooleanOperation& op, double tolerance) {
   op.SetNonDestructive(Standard_True);
   op.SetFuzzyValue(tolerance);
   op.SetRunParallel(Standard_True);
+}
+
+namespace {
+
+// The stop of the engine's run: its progress scopes ask UserBreak at each
+// step, from any of its threads.
+class StopSignal : public Message_ProgressIndicator {
+ public:
+  void Stop() { m_stop = true; }
+  bool Stopping() const { return m_stop; }
+  // The progress (0 to 1) when the engine first saw the stop; -1 while it
+  // has not.
+  double SeenAt() const { return m_seen_at; }
+  Standard_Boolean UserBreak() override {
+    if (!m_stop) return Standard_False;
+    double unseen = -1;
+    m_seen_at.compare_exchange_strong(unseen, m_position.load());
+    return Standard_True;
+  }
+  // Called under the indicator's lock at each advance.
+  void Show(const Message_ProgressScope&, const Standard_Boolean) override { m_position = GetPosition(); }
+
+ private:
+  std::atomic<bool> m_stop{false};
+  std::atomic<double> m_position{0};
+  std::atomic<double> m_seen_at{-1};
+};
+
+// The outcome of the last call on this thread.
+thread_local bool t_stopped = false;
+std::atomic<double> g_stop_progress{-1};
+
+// How often the waiting thread looks for Escape (the poll paces the input
+// it takes on its own).
+constexpr auto kWaitSlice = std::chrono::milliseconds(20);
+
+}  // namespace
+
+void BeginCall() { t_stopped = false; }
+
+bool BuildUnlessEscaped(BRepAlgoAPI_BooleanOperation& op) {
+  Handle(StopSignal) signal = new StopSignal();
+  const Message_ProgressRange range = signal->Start();
+  // A dialog's handler runs as before: taking input there would run the
+  // dialog's other events inside this one.
+  if (rhdlg::detail::InEvent()) {
+    op.Build(range);
+    return true;
+  }
+  rhwin::EscapePoll escape;
+  if (!escape.Watching()) {
+    op.Build(range);
+    return true;
+  }
+  std::mutex lock;
+  std::condition_variable ended;
+  bool done = false;
+  std::exception_ptr error;
+  std::thread engine;
+  try {
+    engine = std::thread([&] {
+      try {
+        op.Build(range);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      std::lock_guard<std::mutex> hold(lock);
+      done = true;
+      ended.notify_one();
+    });
+  } catch (const std::system_error&) {  // no thread to be had: unwatched, as elsewhere
+    op.Build(range);
+    return true;
+  }
+  for (;;) {
+    if (!signal->Stopping() && escape.Pressed()) signal->Stop();
+    std::unique_lock<std::mutex> hold(lock);
+    if (ended.wait_for(hold, kWaitSlice, [&] { return done; })) break;
+  }
+  engine.join();
+  g_stop_progress = signal->SeenAt();
+  if (error) std::rethrow_exception(error);
+  if (!signal->Stopping()) return true;
+  t_stopped = true;
+  return false;
 }
 
 bool CollectPieces(const TopoDS_Shape& result, bool manifold_only, std::vector<std::unique_ptr<ON_Brep>>& out,
@@ -69,7 +165,7 @@ using FaultList = std::map<std::pair<int, int>, rhsdk::BooleanFault>;
 
 struct SeamState {
   std::mutex lock;
-  std::optional<FaultList> set;  // set by SetBooleanFaults; empty: the setting
+  FaultList set;  // set by SetBooleanFaults (tests only)
   int step = 0, attempt = 0;
 };
 SeamState& Seam() {
@@ -118,15 +214,7 @@ bool Parse(const std::string& text, FaultList* out) {
   return true;
 }
 
-// The list in force (the setting is read again at every call; a malformed
-// setting counts as empty).
-FaultList InForce(SeamState& s) {
-  if (s.set) return *s.set;
-  FaultList list;
-  const char* env = std::getenv("JCAD_BOOLEAN_FAULTS");
-  if (env && !Parse(env, &list)) list.clear();
-  return list;
-}
+const FaultList& InForce(SeamState& s) { return s.set; }
 
 rhsdk::BooleanFault Lookup(const FaultList& list, int step, int attempt) {
   const auto it = list.find({step, attempt});
@@ -154,7 +242,7 @@ bool SetBooleanFaults(const char* list) {
   boolean_run::SeamState& s = boolean_run::Seam();
   std::lock_guard<std::mutex> hold(s.lock);
   if (!list) {
-    s.set.reset();
+    s.set.clear();
     return true;
   }
   boolean_run::FaultList parsed;
@@ -177,6 +265,10 @@ BooleanFault SetBooleanAttempt(int step, int attempt) {
   if (step <= 0 || attempt <= 0) return BooleanFault::none;
   return boolean_run::Lookup(boolean_run::InForce(s), step, attempt);
 }
+
+bool BooleanStopped() { return boolean_run::t_stopped; }
+
+double BooleanStopProgress() { return boolean_run::g_stop_progress; }
 
 BooleanFault BooleanFaultAt(int step, int attempt) {
   boolean_run::SeamState& s = boolean_run::Seam();

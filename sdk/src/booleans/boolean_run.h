@@ -1,6 +1,6 @@
-// What the boolean calls share: the pieces of an engine result, the
-// history test that tells whether an operation changed anything, and the
-// forced faults of the retry seam.
+// What the boolean calls share: the engine run that Escape stops, the
+// pieces of an engine result, the history test that tells whether an
+// operation changed anything, and the forced faults of the retry seam.
 #pragma once
 
 #include <memory>
@@ -16,6 +16,19 @@ namespace boolean_run {
 // The engine's settings of every boolean call: the tolerance as the fuzzy
 // value, parallel mode, operands left untouched.
 void Configure(BRepAlgoAPI_BooleanOperation& op, double tolerance);
+
+// Marks the start of a boolean call on this thread (rhsdk::BooleanStopped
+// turns false).
+void BeginCall();
+// Runs op.Build() with a progress range that Escape stops. On the
+// user-interface thread the engine works on a thread of its own while this
+// one takes input (rhwin::EscapePoll) and, at the first Escape, tells the
+// engine to stop; elsewhere, and inside a dialog's handler, it runs here and
+// is never stopped. Returns false
+// when Escape came (rhsdk::BooleanStopped is then true and the operation's
+// result must not be used); true when it ran to its end, done or not. An
+// engine exception is passed on to the caller.
+bool BuildUnlessEscaped(BRepAlgoAPI_BooleanOperation& op);
 
 // Copies of the result's solids (its shells when it has none, its faces when
 // it has neither) as new breps appended to `out`. With manifold_only the

@@ -1,7 +1,8 @@
 // Boolean union: one BRepAlgoAPI_Fuse of the first brep (argument) with the
 // others (tools), non-destructive; each solid of the result is copied into a
 // brep of its own. Whether the union changed anything is read from its
-// history (disjoint operands come back unchanged).
+// history (disjoint operands come back unchanged). Escape stops the
+// engine's run (boolean_run::BuildUnlessEscaped).
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -18,6 +19,7 @@ using namespace occt_bridge;
 
 bool RhinoBooleanUnion(const ON_SimpleArray<const ON_Brep*>& breps, double tolerance, bool* performed,
                        ON_SimpleArray<ON_Brep*>& out_breps, bool manifold_only) {
+  boolean_run::BeginCall();
   if (performed) *performed = false;
   if (breps.Count() < 2 || !std::isfinite(tolerance)) return false;
   for (int i = 0; i < breps.Count(); i++)
@@ -34,8 +36,7 @@ bool RhinoBooleanUnion(const ON_SimpleArray<const ON_Brep*>& breps, double toler
     fuse.SetArguments(args);
     fuse.SetTools(tools);
     boolean_run::Configure(fuse, tolerance);
-    fuse.Build();
-    if (!fuse.IsDone() || fuse.HasErrors()) return false;
+    if (!boolean_run::BuildUnlessEscaped(fuse) || !fuse.IsDone() || fuse.HasErrors()) return false;
     for (int i = 0; i < breps.Count() && !changed; i++)
       changed = boolean_run::FacesCutOrRemoved(fuse, Shape(*breps[i]));
     if (!boolean_run::CollectPieces(fuse.Shape(), manifold_only, pieces, nullptr)) return false;

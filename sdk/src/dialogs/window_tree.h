@@ -90,6 +90,8 @@ bool TakeCreateFailure();  // the "next Create fails" test hook
 // Runs an input event: one undo record, errors and malformed script
 // answers roll the event back. Nested events join the outer one.
 void RunEvent(const std::function<void()>& body);
+// True while an input event (a dialog's handler) runs.
+bool InEvent();
 
 }  // namespace detail
 }  // namespace rhdlg

@@ -586,8 +586,14 @@ FrontEnd* EnsureFrontEnd() {
   return g_front_end;
 }
 
+namespace {
+int g_event_depth = 0;  // input events being run (nested ones join the outer)
+}  // namespace
+
+bool InEvent() { return g_event_depth > 0; }
+
 void RunEvent(const std::function<void()>& body) {
-  static int depth = 0;
+  int& depth = g_event_depth;
   if (depth > 0) {
     body();
     return;

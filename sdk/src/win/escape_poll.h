@@ -1,5 +1,5 @@
 // Private: Escape during the layer's own long work (the guarded reader's
-// wait). While an EscapePoll lives on the user-interface thread, a keyboard
+// wait, the booleans). While an EscapePoll lives on the user-interface thread, a keyboard
 // hook notes the first Escape key-down (the key still goes on); Pressed()
 // lets the application take pending input (CRhinoApp::Wait(0)) at most
 // every 100 ms and says whether Escape came. On another thread it never
@@ -17,6 +17,8 @@ class EscapePoll {
   EscapePoll(const EscapePoll&) = delete;
   EscapePoll& operator=(const EscapePoll&) = delete;
   bool Pressed();
+  // False when no hook could be set: Pressed() then never reports Escape.
+  bool Watching() const { return m_hook != nullptr; }
 
  private:
   HHOOK m_hook = nullptr;

@@ -66,21 +66,29 @@ LadderCall UnionCall(const std::vector<const ON_Brep*>& first);
 // manifold.
 bool FirstPieceSound(const ON_SimpleArray<ON_Brep*>& pieces);
 
+// How a step's ladder ends.
+enum class LadderOutcome {
+  accepted,  // an attempt was accepted; `pieces` hold its pieces
+  rejected,  // four attempts were rejected
+  stopped,   // Escape stopped an attempt's boolean; no more attempts were made
+};
 // One step (1-based `step`, for the fault seam of rhino_booleans.h): attempt
 // 1 with `moving` as it is, attempts 2 to 4 with fresh copies nudged by
 // RandomNudge (type 1), then RandomNudgeScale (type 2, 1 - s) and (type 3,
 // 1 + s). An attempt is accepted when the call returns true, performed is
-// true and FirstPieceSound holds. Returns true with every piece of the
-// accepted attempt in `pieces` (owned, replaced); false, with `pieces`
-// empty, after four rejected attempts. `moving` is never changed.
-bool BooleanRetryLadder(int step, const ON_Brep& moving, const NudgeSettings& settings, double tolerance,
-                        const LadderCall& call, std::vector<std::unique_ptr<ON_Brep>>& pieces);
+// true and FirstPieceSound holds. Every piece of the accepted attempt goes
+// into `pieces` (owned, replaced); it is left empty otherwise. A boolean
+// stopped by Escape (rhsdk::BooleanStopped) ends the ladder at once, not
+// retried. `moving` is never changed.
+LadderOutcome BooleanRetryLadder(int step, const ON_Brep& moving, const NudgeSettings& settings, double tolerance,
+                                 const LadderCall& call, std::vector<std::unique_ptr<ON_Brep>>& pieces);
 
 // What a run of steps ends with.
 enum class StepsOutcome {
   done,         // every step accepted; `pieces` hold the result
   step_failed,  // a step was rejected four times; `failed_step` names it (1-based)
   broken,       // a final piece is not valid or not manifold
+  cancelled,    // Escape stopped a boolean; nothing came out
 };
 struct StepsRun {
   StepsOutcome outcome = StepsOutcome::step_failed;
@@ -93,13 +101,14 @@ struct StepsRun {
 // result. With no forced faults and two or more cutters, one cut by all the
 // cutters at once is tried first and taken when every cutter changed the
 // base and every piece is sound (the transcript is then that of a run whose
-// first attempts all succeeded); otherwise the steps run one by one. Nothing
-// given is changed.
+// first attempts all succeeded); otherwise the steps run one by one. Escape
+// during a boolean ends the run as cancelled. Nothing given is changed.
 StepsRun SubtractCutters(const ON_Brep& base, const std::vector<const ON_Brep*>& cutters,
                          const NudgeSettings& settings, double tolerance);
 // Unites the breps (two or more) in order: step k (1-based) unites the result
 // so far with breps[k], printing "\nObject%d " with k; only breps[k] is ever
-// nudged. The result is the first piece of the last step.
+// nudged. The result is the first piece of the last step. Escape during a
+// boolean ends the run as cancelled.
 StepsRun UniteInOrder(const std::vector<const ON_Brep*>& breps, const NudgeSettings& settings, double tolerance);
 
 }  // namespace kit

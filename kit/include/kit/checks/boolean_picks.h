@@ -61,7 +61,8 @@ struct DifferenceOperands {
 bool AskDifferenceOperands(const ShellCommand& command, const PromptTexts& cutter_prompt, bool only_one,
                            NudgeSettings& settings, DifferenceOperands& picked);
 
-// Ends a difference run: a failed step prints "\nfailed to Boolean at
+// Ends a difference run: a run stopped by Escape prints the cancel line and
+// gives cancel, the document unchanged; a failed step prints "\nfailed to Boolean at
 // Object%d\n", selects its cutter and gives nothing; a broken result prints
 // the broken-result message and gives nothing; otherwise the pieces replace
 // the cutters and the base (ReplaceOperands) and the result is success.
