@@ -329,6 +329,10 @@ struct Progress {
   // False when stuck; `halted` then says whether it was stopped.
   bool Check(pid_t pid, double now, bool& halted) {
     const ProcState p = Look(pid);
+    if (p.state == 0 || p.cpu < 0) {  // /proc does not tell: nothing is judged
+      Moved(now);
+      return true;
+    }
     if (p.state == 'T') {
       if (stopped == 0) stopped = now;
       halted = now - stopped >= kStoppedSeconds;
