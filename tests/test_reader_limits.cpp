@@ -208,6 +208,42 @@ TEST_F(ReaderLimits, AReaderStoppedKilledOrCrashedInAnOpenLosesNoObject) {
   }
 }
 
+// A child that stalls in the middle of a run (asleep, no CPU time gained:
+// here job 1, on its first try only) was let run to a wall-clock deadline
+// and its job refused as too long. It is replaced, and its job done again:
+// every job comes back done.
+TEST(GuardedRuns, AChildThatStallsIsReplacedAndItsJobDoneAgain) {
+  char dir[] = "/tmp/jcad-stall-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string mark = std::string(dir) + "/stalled";
+  guarded::Plan plan;
+  plan.children = 1;
+  std::vector<int> done(3, -1);
+  std::vector<std::string> data(3);
+  guarded::Run(
+      3, plan,
+      [&](size_t i, std::string& out) {
+        if (i == 1 && access(mark.c_str(), F_OK) != 0) {
+          close(open(mark.c_str(), O_CREAT | O_WRONLY, 0644));
+          pause();
+        }
+        out = "job " + std::to_string(i);
+        return true;
+      },
+      [&](size_t i, bool ok, std::string& bytes) {
+        done[i] = ok;
+        data[i] = bytes;
+        return true;
+      },
+      false);
+  for (size_t i = 0; i < 3; i++) {
+    EXPECT_EQ(done[i], 1) << data[i];
+    EXPECT_EQ(data[i], "job " + std::to_string(i));
+  }
+  std::remove(mark.c_str());
+  rmdir(dir);
+}
+
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
