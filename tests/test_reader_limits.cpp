@@ -345,7 +345,8 @@ std::string JcadPath() {
 // each ends with it. (This process takes them in when jcad goes, and
 // waits for them.)
 TEST_F(ReaderLimits, NoReaderOutlivesItsProgram) {
-  for (int i = 0; i < 24; i++) AddBox(("plate" + std::to_string(i)).c_str(), ON_3dPoint(i, 0, 0), ON_3dPoint(i + 1, 1, 1));
+  for (int i = 0; i < 24; i++)
+    AddBox(("plate" + std::to_string(i)).c_str(), ON_3dPoint(i, 0, 0), ON_3dPoint(i + 1, 1, 1));
   ASSERT_EQ(Run({("Save " + File("plates.jcd")).c_str()}), 0) << Output();
   WriteAll(File("spin.brep"), kSpinningBrep);
   std::string script = "Open " + File("plates.jcd") + "\n";

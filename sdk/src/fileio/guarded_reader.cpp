@@ -595,7 +595,8 @@ void NoteBroken(const std::string& why) {
     ReaderProgram().broken = true;
     path = ReaderProgram().path;
   }
-  RhinoApp().Print("The reader program %s does not serve (%s): files are read in children of this program.\n",
+  RhinoApp().Print("The reader program %s does not serve: %s; files are read in children of this program "
+                   "from now on.\n",
                    path.c_str(), why.c_str());
 }
 
