@@ -178,13 +178,23 @@ TEST_F(ReaderLimits, AReaderThatCrashesIsReportedAndTheNextReadWorks) {
 // Sound objects were left out when a reader was stopped from outside
 // (SIGSTOP: the Open waited 52 s, then "takes longer than the limit of
 // 23 s") or killed (SIGKILL, as the out-of-memory killer does: "crashed on
-// it"). A reader stopped, killed or crashed once in the middle of an Open
-// of a sound document costs nothing: every object is read. (The signal is
-// sent to a reader seen running; each case is tried until one lands.)
+// it"), and a reader stopped while it waited for the next Open cost an
+// object there. A reader stopped while it waits, or stopped, killed or
+// crashed once in the middle of an Open of a sound document, costs
+// nothing: every object is read. (The signal is sent to a reader seen
+// running; each case is tried until one lands.)
 TEST_F(ReaderLimits, AReaderStoppedKilledOrCrashedInAnOpenLosesNoObject) {
   const size_t kSpheres = 160;
   for (size_t i = 0; i < kSpheres; i++) AddSphere(("s" + std::to_string(i)).c_str(), ON_3dPoint(12.0 * i, 0, 0), 5);
   ASSERT_EQ(Run({("Save " + File("spheres.jcd")).c_str()}), 0) << Output();
+  // The readers kept from one Open, stopped while they wait, and the next Open.
+  ASSERT_EQ(Run({"New", ("Open " + File("spheres.jcd")).c_str()}), 0) << Output();
+  ASSERT_FALSE(Readers().empty());
+  for (const Reader& r : Readers()) kill(r.pid, SIGSTOP);
+  Host().ClearOutput();
+  EXPECT_EQ(Run({"New", ("Open " + File("spheres.jcd")).c_str()}), 0) << Output();
+  EXPECT_EQ(Live().size(), kSpheres) << Output();
+  EXPECT_FALSE(Contains(Output(), "left out")) << Output();
   for (const int sig : {SIGSTOP, SIGKILL, SIGSEGV}) {
     SCOPED_TRACE(strsignal(sig));
     bool landed = false;
