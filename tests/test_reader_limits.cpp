@@ -1,14 +1,23 @@
 // The guarded reader's limits as a user meets them: the time a read may take
-// follows the work in the file (blanks add none), Escape stops the wait, and
-// the memory of all the reader's children is one budget.
+// follows the work in the file (blanks add none) and counts only the read's
+// own CPU time, Escape stops the wait, the memory of all the reader's
+// children is one budget, and a reader that fails for any cause but the
+// file (stopped, killed, a broken install) costs no object. No reader
+// outlives its program.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -17,10 +26,14 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "damaged_exchange.h"
+#include "fileio/guarded_reader.h"
 #include "rhino_guarded_read.h"
 #include "support.h"
+
+extern char** environ;
 
 namespace {
 
@@ -48,6 +61,7 @@ class ReaderLimits : public HostTest {
   }
   void TearDown() override {
     RhinoGuardedReaderLimits() = m_saved;
+    guarded::UseReaderProgram("");
     rhwin::ClearQueuedKeys();
     HostTest::TearDown();
   }
@@ -89,38 +103,68 @@ TEST_F(ReaderLimits, TheTimeLimitFollowsTheWorkAndEscapeStopsTheWait) {
   EXPECT_EQ(Live().size(), count);
 }
 
-// Sends `sig` to this process's reader programs that are running (state R);
-// true when there was one.
-bool SignalRunningReaders(int sig) {
-  bool sent = false;
+// A reader program as /proc shows it: its pid, state and CPU seconds.
+struct Reader {
+  int pid;
+  char state;
+  double cpu;
+};
+
+// The reader programs whose parent is `parent` (this process by default).
+std::vector<Reader> Readers(int parent = getpid()) {
+  std::vector<Reader> found;
   DIR* proc = opendir("/proc");
-  if (!proc) return false;
+  if (!proc) return found;
   while (dirent* e = readdir(proc)) {
     const int pid = atoi(e->d_name);
     if (pid <= 0) continue;
-    std::ifstream in("/proc/" + std::string(e->d_name) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read at once: the process may end while it is read.
+    char buf[1024];
+    const int fd = open(("/proc/" + std::string(e->d_name) + "/stat").c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    const ssize_t n = read(fd, buf, sizeof buf - 1);
+    close(fd);
+    if (n <= 0) continue;
+    const std::string stat(buf, (size_t)n);
     const size_t open = stat.find('('), close = stat.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close + 4 >= stat.size()) continue;
-    const char state = stat[close + 2];
-    const int parent = atoi(stat.c_str() + close + 4);
-    if (stat.substr(open + 1, close - open - 1) == "jcad-reader" && parent == getpid() && state == 'R')
-      sent = kill(pid, sig) == 0 || sent;
+    if (stat.substr(open + 1, close - open - 1) != "jcad-reader") continue;
+    int ppid = 0;
+    unsigned long long user = 0, system = 0;
+    if (sscanf(stat.c_str() + close + 4, "%d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &ppid, &user,
+               &system) != 3 || ppid != parent)
+      continue;
+    found.push_back({pid, stat[close + 2], (double)(user + system) / (double)sysconf(_SC_CLK_TCK)});
   }
   closedir(proc);
-  return sent;
+  return found;
+}
+
+// Sends `sig` to a reader program of this process that is running (state
+// R) and not in `done`; true (and the pid added to `done`) when there was
+// one.
+bool SignalARunningReader(int sig, std::vector<int>& done) {
+  for (const Reader& r : Readers())
+    if (r.state == 'R' && std::find(done.begin(), done.end(), r.pid) == done.end() && kill(r.pid, sig) == 0) {
+      done.push_back(r.pid);
+      return true;
+    }
+  return false;
 }
 
 // A reader that crashes in the middle of a read (the spinning BREP, with a
-// SIGSEGV sent while it spins) refuses the file with the engine's crash
-// message and loses nothing; the next read is served by a fresh reader.
+// SIGSEGV sent while it spins) and the fresh reader that reads it again
+// (a SIGSEGV to it too): the file is refused with the engine's crash
+// message and nothing is lost; the next read is served by a fresh reader.
 TEST_F(ReaderLimits, AReaderThatCrashesIsReportedAndTheNextReadWorks) {
   RhinoGuardedReaderLimits().cpu_seconds = 60;
   WriteAll(File("spin.brep"), kSpinningBrep);
   AddBox("plate");
   ASSERT_EQ(Run({("Save " + File("plate.jcd")).c_str()}), 0) << Output();
   std::thread crash([] {
-    for (int i = 0; i < 500 && !SignalRunningReaders(SIGSEGV); i++) usleep(20000);
+    std::vector<int> crashed;
+    for (int i = 0; i < 3000 && crashed.size() < 2; i++)
+      if (!SignalARunningReader(SIGSEGV, crashed)) usleep(5000);
   });
   Host().ClearOutput();
   EXPECT_EQ(Run({("Import " + File("spin.brep")).c_str()}), 1);
@@ -130,6 +174,235 @@ TEST_F(ReaderLimits, AReaderThatCrashesIsReportedAndTheNextReadWorks) {
   EXPECT_EQ(Live().size(), 1u);
   ASSERT_EQ(Run({"New", ("Open " + File("plate.jcd")).c_str()}), 0) << Output();
   EXPECT_EQ(Live().size(), 1u);
+}
+
+// Sound objects were left out when a reader was stopped from outside
+// (SIGSTOP: the Open waited 52 s, then "takes longer than the limit of
+// 23 s") or killed (SIGKILL, as the out-of-memory killer does: "crashed on
+// it"), and a reader stopped while it waited for the next Open cost an
+// object there. A reader stopped while it waits, or stopped, killed or
+// crashed once in the middle of an Open of a sound document, costs
+// nothing: every object is read. (The signal is sent to a reader seen
+// running; each case is tried until one lands.)
+TEST_F(ReaderLimits, AReaderStoppedKilledOrCrashedInAnOpenLosesNoObject) {
+  const size_t kSpheres = 160;
+  for (size_t i = 0; i < kSpheres; i++) AddSphere(("s" + std::to_string(i)).c_str(), ON_3dPoint(12.0 * i, 0, 0), 5);
+  ASSERT_EQ(Run({("Save " + File("spheres.jcd")).c_str()}), 0) << Output();
+  // The readers kept from one Open, stopped while they wait, and the next Open.
+  ASSERT_EQ(Run({"New", ("Open " + File("spheres.jcd")).c_str()}), 0) << Output();
+  ASSERT_FALSE(Readers().empty());
+  for (const Reader& r : Readers()) kill(r.pid, SIGSTOP);
+  Host().ClearOutput();
+  EXPECT_EQ(Run({"New", ("Open " + File("spheres.jcd")).c_str()}), 0) << Output();
+  EXPECT_EQ(Live().size(), kSpheres) << Output();
+  EXPECT_FALSE(Contains(Output(), "left out")) << Output();
+  for (const int sig : {SIGSTOP, SIGKILL, SIGSEGV}) {
+    SCOPED_TRACE(strsignal(sig));
+    bool landed = false;
+    for (int attempt = 0; attempt < 20 && !landed; attempt++) {
+      std::atomic<bool> open{true};
+      std::vector<int> hit;
+      std::thread signal([&] {
+        while (open && hit.empty())
+          if (!SignalARunningReader(sig, hit)) usleep(1000);
+      });
+      Host().ClearOutput();
+      const int rc = Run({"New", ("Open " + File("spheres.jcd")).c_str()});
+      open = false;
+      signal.join();
+      landed = !hit.empty();
+      EXPECT_EQ(rc, 0) << Output();
+      EXPECT_EQ(Live().size(), kSpheres) << Output();
+      EXPECT_FALSE(Contains(Output(), "left out")) << Output();
+    }
+    EXPECT_TRUE(landed);
+  }
+}
+
+// A child that stalls in the middle of a run (asleep, no CPU time gained:
+// here job 1, on its first try only) was let run to a wall-clock deadline
+// and its job refused as too long. It is replaced, and its job done again:
+// every job comes back done.
+TEST(GuardedRuns, AChildThatStallsIsReplacedAndItsJobDoneAgain) {
+  char dir[] = "/tmp/jcad-stall-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string mark = std::string(dir) + "/stalled";
+  guarded::Plan plan;
+  plan.children = 1;
+  std::vector<int> done(3, -1);
+  std::vector<std::string> data(3);
+  guarded::Run(
+      3, plan,
+      [&](size_t i, std::string& out) {
+        if (i == 1 && access(mark.c_str(), F_OK) != 0) {
+          close(open(mark.c_str(), O_CREAT | O_WRONLY, 0644));
+          pause();
+        }
+        out = "job " + std::to_string(i);
+        return true;
+      },
+      [&](size_t i, bool ok, std::string& bytes) {
+        done[i] = ok;
+        data[i] = bytes;
+        return true;
+      },
+      false);
+  for (size_t i = 0; i < 3; i++) {
+    EXPECT_EQ(done[i], 1) << data[i];
+    EXPECT_EQ(data[i], "job " + std::to_string(i));
+  }
+  std::remove(mark.c_str());
+  rmdir(dir);
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+  return n;
+}
+
+// With a jcad-reader that starts but does not serve (it exits 0 at once,
+// or 127 as when its libraries fail to load), an Open left out all its
+// surfaces ("the guarded reader stopped early") and a sound STEP file was
+// refused. Such a program (and one that starts and does nothing) is a
+// broken install: the session says so once, reads in children of its own,
+// and loses nothing.
+TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
+  const size_t kSpheres = 12;
+  for (size_t i = 0; i < kSpheres; i++) AddSphere(("s" + std::to_string(i)).c_str(), ON_3dPoint(12.0 * i, 0, 0), 5);
+  ASSERT_EQ(Run({("Save " + File("spheres.jcd")).c_str(), ("Export " + File("spheres.step")).c_str()}), 0)
+      << Output();
+  const struct {
+    const char* name;
+    const char* body;
+  } cases[] = {{"exits0", "exit 0"}, {"exits127", "exit 127"}, {"sleeps", "exec sleep 600"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string program = File(std::string("reader-") + c.name);
+    WriteAll(program, std::string("#!/bin/sh\n") + c.body + "\n");
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    guarded::UseReaderProgram(program);
+    Host().ClearOutput();
+    EXPECT_EQ(Run({"New", ("Open " + File("spheres.jcd")).c_str()}), 0) << Output();
+    EXPECT_EQ(Live().size(), kSpheres) << Output();
+    EXPECT_FALSE(Contains(Output(), "left out")) << Output();
+    // Each sphere of the STEP file is one object.
+    EXPECT_EQ(Run({("Import " + File("spheres.step")).c_str()}), 0) << Output();
+    EXPECT_EQ(Live().size(), 2 * kSpheres) << Output();
+    EXPECT_EQ(Count(Output(), "The reader program " + program + " does not serve"), 1u) << Output();
+  }
+}
+
+// A grid of n x n points as an OBJ mesh of triangles.
+std::string GridObj(int n) {
+  std::string obj;
+  char line[96];
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++) {
+      snprintf(line, sizeof line, "v %d %d %d\n", i, j, (i * j) % 7);
+      obj += line;
+    }
+  for (int i = 0; i + 1 < n; i++)
+    for (int j = 0; j + 1 < n; j++) {
+      const int a = i * n + j + 1, b = a + 1, c = a + n, d = c + 1;
+      snprintf(line, sizeof line, "f %d %d %d\nf %d %d %d\n", a, b, d, a, d, c);
+      obj += line;
+    }
+  return obj;
+}
+
+// The CPU limit of a reader kept for the session counts from what it has
+// used so far: counted from zero, a long session refuses sound objects
+// once its reader has used the limit. A reader that has used more than a
+// limit of 1 s still reads a sound object itself (it is not replaced).
+TEST_F(ReaderLimits, AKeptReaderCountsItsLimitFromItsOwnUseSoFar) {
+  guarded::UseReaderProgram("");  // one fresh reader serves what follows
+  AddBox("plate");
+  ASSERT_EQ(Run({("Save " + File("plate.jcd")).c_str(), "New", ("Open " + File("plate.jcd")).c_str()}), 0)
+      << Output();
+  std::vector<Reader> readers = Readers();
+  ASSERT_EQ(readers.size(), 1u);
+  const int pid = readers[0].pid;
+  WriteAll(File("grid.obj"), GridObj(300));
+  double used = readers[0].cpu;
+  for (int i = 0; i < 100 && used < 1.5; i++) {
+    ASSERT_EQ(Run({"New", ("Import " + File("grid.obj")).c_str()}), 0) << Output();
+    readers = Readers();
+    ASSERT_EQ(readers.size(), 1u);
+    ASSERT_EQ(readers[0].pid, pid);
+    used = readers[0].cpu;
+  }
+  ASSERT_GE(used, 1.5);
+  RhinoGuardedReaderLimits().cpu_seconds = 1;
+  RhinoGuardedReaderLimits().cpu_seconds_per_mib = 0;
+  Host().ClearOutput();
+  EXPECT_EQ(Run({"New", ("Open " + File("plate.jcd")).c_str()}), 0) << Output();
+  EXPECT_EQ(Live().size(), 1u) << Output();
+  readers = Readers();
+  ASSERT_EQ(readers.size(), 1u);
+  EXPECT_EQ(readers[0].pid, pid);
+}
+
+std::string JcadPath() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "jcad";
+  const std::string exe(buf, (size_t)n);
+  return exe.substr(0, exe.rfind('/')) + "/jcad";
+}
+
+// Readers that were stopped when jcad was killed stayed forever. jcad
+// killed while it waits for a reader, its readers all stopped, leaves none:
+// each ends with it. (This process takes them in when jcad goes, and
+// waits for them.)
+TEST_F(ReaderLimits, NoReaderOutlivesItsProgram) {
+  for (int i = 0; i < 24; i++)
+    AddBox(("plate" + std::to_string(i)).c_str(), ON_3dPoint(i, 0, 0), ON_3dPoint(i + 1, 1, 1));
+  ASSERT_EQ(Run({("Save " + File("plates.jcd")).c_str()}), 0) << Output();
+  WriteAll(File("spin.brep"), kSpinningBrep);
+  std::string script = "Open " + File("plates.jcd") + "\n";
+  for (int i = 0; i < 4; i++) script += "Import " + File("spin.brep") + "\n";
+  WriteAll(File("s.jcs"), script);
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const std::string program = JcadPath(), plugins = File("none"), path = File("s.jcs");
+  mkdir(plugins.c_str(), 0755);
+  const char* argv[] = {program.c_str(), "--plugins", plugins.c_str(), "--script", path.c_str(), nullptr};
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  pid_t jcad = -1;
+  ASSERT_EQ(posix_spawn(&jcad, program.c_str(), &files, nullptr, const_cast<char**>(argv), environ), 0);
+  posix_spawn_file_actions_destroy(&files);
+  // Once a reader has spun for a while on the file (the Open's readers
+  // kept beside it), every reader is stopped and jcad is killed.
+  std::vector<Reader> readers;
+  for (int i = 0; i < 12000; i++) {
+    readers = Readers(jcad);
+    if (readers.size() >= 2 &&
+        std::any_of(readers.begin(), readers.end(), [](const Reader& r) { return r.state == 'R' && r.cpu >= 1; }))
+      break;
+    usleep(5000);
+  }
+  for (const Reader& r : readers) kill(r.pid, SIGSTOP);
+  kill(jcad, SIGKILL);
+  while (waitpid(jcad, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  EXPECT_GE(readers.size(), 2u);
+  for (const Reader& r : readers) {
+    bool gone = false;
+    for (int i = 0; i < 2000 && !gone; i++) {
+      gone = waitpid(r.pid, nullptr, WNOHANG) == r.pid || kill(r.pid, 0) != 0;
+      if (!gone) usleep(10000);
+    }
+    EXPECT_TRUE(gone) << "reader " << r.pid << " is left";
+    if (!gone) {
+      kill(r.pid, SIGKILL);
+      waitpid(r.pid, nullptr, 0);
+    }
+  }
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 // The default budget: half the machine's memory or 2 GiB, whichever is

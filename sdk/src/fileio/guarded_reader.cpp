@@ -1,8 +1,9 @@
 // The guarded reader: jobs run in child processes, with limits on CPU time
-// (RLIMIT_CPU, and a wall-clock deadline for a child that waits) and on
-// memory (RLIMIT_AS above what the process that forked it held: each child
-// its share of the one budget). Each job's result comes back as a frame:
-// one status byte (0 done, 1 refused), an 8-byte length, the bytes.
+// (RLIMIT_CPU) and on memory (RLIMIT_AS above what the process that forked
+// it held: each child its share of the one budget). Each job's result comes
+// back as a frame: one status byte (0 done, 1 refused), an 8-byte length,
+// the child's CPU seconds so far (a double: where the next job's own time
+// starts), the bytes.
 //
 // Jobs of a known kind (reading a brep, an import) go to reader programs
 // (jcad-reader) started once and kept for the session, so that nothing of
@@ -13,14 +14,22 @@
 // 2 saying whether it stays for more. A crash or a limit ends it; the
 // program reads its wait status as a child's. Other jobs are closures, run
 // in children forked from the program.
+//
+// A job is refused only for what it does itself: it ran past the CPU limit
+// in its own CPU time, or it crashed two children. A child that ends for
+// any other cause (stopped or killed from outside, no progress, a reader
+// program that does not serve) costs nothing: its job runs again in a
+// fresh reader, then in a child forked from the program. The clock only
+// finds a child that makes no progress; the wait for a core never counts.
 #include "fileio/guarded_reader.h"
 
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -46,6 +55,7 @@
 
 #include "brep/occt_bridge.h"
 #include "brep/shape_checks.h"
+#include "rhino_app.h"
 #include "rhino_guarded_read.h"
 #include "win/escape_poll.h"
 
@@ -151,6 +161,18 @@ void LimitNextJob(double cpu) {
   setrlimit(RLIMIT_CPU, &r);
 }
 
+// A frame's head: its status, the length of its bytes, and the CPU seconds
+// this process has used so far.
+constexpr size_t kFrameHead = 17;
+std::string FrameHead(unsigned char status, uint64_t length) {
+  const double cpu = CpuUsed();
+  std::string head(kFrameHead, '\0');
+  head[0] = (char)status;
+  memcpy(&head[1], &length, 8);
+  memcpy(&head[9], &cpu, 8);
+  return head;
+}
+
 // Runs `jobs`, each one's frame written to wfd as it is done. False when a
 // job threw: what the engine left behind is not to be trusted with more.
 bool RunShare(int wfd, const std::vector<size_t>& jobs, const Work& work, const Plan& plan,
@@ -180,11 +202,8 @@ bool RunShare(int wfd, const std::vector<size_t>& jobs, const Work& work, const 
       clean = false;
     }
     if (!ok && out.empty()) out = "it could not be read";
-    unsigned char head[9];
-    head[0] = ok ? 0 : 1;
-    const uint64_t n = out.size();
-    memcpy(head + 1, &n, 8);
-    if (!WriteAll(wfd, (const char*)head, 9) || !WriteAll(wfd, out.data(), out.size())) _exit(5);
+    const std::string head = FrameHead(ok ? 0 : 1, out.size());
+    if (!WriteAll(wfd, head.data(), head.size()) || !WriteAll(wfd, out.data(), out.size())) _exit(5);
   }
   return clean;
 }
@@ -201,8 +220,16 @@ void LimitMemory(unsigned long long memory, bool hard) {
   setrlimit(RLIMIT_AS, &r);
 }
 
-[[noreturn]] void Child(int wfd, const std::vector<size_t>& jobs, const Work& work, const Plan& plan,
+// A child or reader program ends with the program that started it (pid
+// `parent`), however that ends; false when it has ended already.
+bool EndWithParent(pid_t parent) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  return parent <= 0 || getppid() == parent;
+}
+
+[[noreturn]] void Child(pid_t parent, int wfd, const std::vector<size_t>& jobs, const Work& work, const Plan& plan,
                         unsigned long long memory, unsigned long long budget) {
+  if (!EndWithParent(parent)) _exit(0);
   const double cpu = plan.cpu_seconds;
   // Nothing of the engine's chatter reaches the program's terminal.
   const int null_fd = open("/dev/null", O_RDWR);
@@ -235,40 +262,180 @@ const char* SignalName(int sig) {
     case SIGFPE: return "SIGFPE";
     case SIGILL: return "SIGILL";
     case SIGKILL: return "SIGKILL";
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
     default: return "a signal";
   }
 }
 
+// The signals by which the engine's own code ends a process.
+bool CrashSignal(int sig) {
+  return sig == SIGSEGV || sig == SIGBUS || sig == SIGABRT || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP ||
+         sig == SIGSYS;
+}
+
+// A child without CPU progress is judged after this long asleep (it never
+// sleeps with a job in hand), or after this long stopped (SIGSTOP).
+constexpr double kStallSeconds = 10.0, kStoppedSeconds = 1.0;
+// CPU times are counted in clock ticks of 10 ms.
+constexpr double kCpuTickSeconds = 0.01;
+// A job that does not end for a cause of its own is tried this many times
+// (a reader program, a fresh one, a child forked from the program); one
+// that crashes its child is refused at the second crash.
+constexpr int kTries = 3, kCrashes = 2;
+
+// What /proc tells of a process: its state (R running or waiting for a
+// core, S asleep, D waiting for the disk, T stopped, Z ended) and its CPU
+// seconds so far (negative when unknown).
+struct ProcState {
+  char state = 0;
+  double cpu = -1;
+};
+
+ProcState Look(pid_t pid) {
+  ProcState p;
+  char path[64];
+  snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return p;
+  char buf[1024];
+  const ssize_t n = read(fd, buf, sizeof buf - 1);
+  close(fd);
+  if (n <= 0) return p;
+  buf[n] = '\0';
+  const char* end = strrchr(buf, ')');  // the name may hold anything
+  if (!end || end[1] != ' ' || !end[2]) return p;
+  p.state = end[2];
+  // After the state: ppid pgrp session tty tpgid flags minflt cminflt
+  // majflt cmajflt, then utime and stime in clock ticks.
+  unsigned long long user = 0, system = 0;
+  if (sscanf(end + 3, " %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) == 2)
+    p.cpu = (double)(user + system) / (double)sysconf(_SC_CLK_TCK);
+  return p;
+}
+
+// Watches a child for progress: CPU time gained, or a state in which it
+// computes or waits for the machine (a core, the disk). Asleep with no CPU
+// gained for kStallSeconds, or stopped for kStoppedSeconds, it is stuck.
+struct Progress {
+  double cpu = -1;
+  double since = 0;    // when it last made progress
+  double stopped = 0;  // since when it has been seen stopped (0: not)
+  void Moved(double now) {
+    since = now;
+    stopped = 0;
+  }
+  // False when stuck; `halted` then says whether it was stopped.
+  bool Check(pid_t pid, double now, bool& halted) {
+    const ProcState p = Look(pid);
+    if (p.state == 0 || p.cpu < 0) {  // /proc does not tell: nothing is judged
+      Moved(now);
+      return true;
+    }
+    if (p.state == 'T') {
+      if (stopped == 0) stopped = now;
+      halted = now - stopped >= kStoppedSeconds;
+      return !halted;
+    }
+    stopped = 0;
+    if (p.state == 'R' || p.state == 'D' || p.state == 'Z' || p.state == 't' || p.cpu > cpu) {
+      cpu = std::max(cpu, p.cpu);
+      since = now;
+      return true;
+    }
+    halted = false;
+    return now - since < kStallSeconds;
+  }
+};
 
 // One child process and the jobs it runs (its share, in order).
 struct Worker {
   pid_t pid = -1;  // the child, or the reader program
   int fd = -1;
   bool served = false;  // by a reader program: fd is its socket
+  bool fresh = false;   // served: the reader program's first request
   std::vector<size_t> jobs;
   size_t got = 0;  // results received
   std::string buf;
   size_t pos = 0;
-  double deadline = 0;
-  bool late = false, garbled = false;
+  double mark = 0;  // its CPU seconds when the job at `got` began
+  Progress progress;
+  bool stalled = false, halted = false, garbled = false;  // what ended it here
+  bool killed = false;                                    // by this program
   std::string request;  // served: the request, sent up to `sent`
   size_t sent = 0;
   bool done = false;  // served: the request's end came back
   int clean = 0;      // and the reader program stays for more
 };
 
-// Why a child ended before handing back all its results (its wait status
-// when known).
-std::string DeathReason(const Worker& w, bool known, int status, const Plan& plan) {
-  const std::string engine = std::string("the engine's ") + plan.tool;
-  if (w.late || (known && WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU))
-    return std::string(plan.doing) + " it takes longer than the limit of " + Seconds(std::ceil(plan.cpu_seconds));
-  if (w.garbled) return std::string("the guarded ") + plan.tool + " handed back garbled data";
-  if (known && WIFSIGNALED(status))
-    return engine + " crashed on it (" + SignalName(WTERMSIG(status)) + ")";
-  if (known && WIFEXITED(status) && WEXITSTATUS(status) != 0)
-    return engine + " stopped on it (exit code " + std::to_string(WEXITSTATUS(status)) + ")";
-  return std::string("the guarded ") + plan.tool + " stopped early";
+// How a child ended before handing back all its results, and what it tells
+// of the job it was on.
+struct Ending {
+  enum Cause { limit, crash, other } cause = other;  // the job's own CPU time, a crash, anything else
+  bool broken = false;  // a reader program that never served its first request
+  std::string why;
+};
+
+// Why a child ended before handing back all its results: its wait status
+// when known, and `own`, the CPU seconds of the job it was on.
+Ending DeathReason(const Worker& w, bool known, int status, double own, const Plan& plan) {
+  const std::string guarded = std::string("the guarded ") + plan.tool;
+  const bool first = w.served && w.fresh && w.got == 0;
+  Ending e;
+  if (w.garbled) {
+    e.why = guarded + " handed back garbled data";
+  } else if (w.halted) {
+    e.why = guarded + " was stopped from outside";
+  } else if (w.stalled) {
+    e.why = guarded + " made no progress for " + Seconds(kStallSeconds);
+    e.broken = first;
+  } else if (known && WIFSIGNALED(status)) {
+    const int sig = WTERMSIG(status);
+    // A limit: SIGXCPU at the soft one, SIGKILL at a forked child's hard one.
+    if ((sig == SIGXCPU || (sig == SIGKILL && !w.killed)) && own + kCpuTickSeconds >= plan.cpu_seconds) {
+      e.cause = Ending::limit;
+      e.why = std::string(plan.doing) + " it takes longer than the limit of " + Seconds(std::ceil(plan.cpu_seconds));
+    } else if (sig == SIGXCPU) {
+      e.why = guarded + " reached its limit on the jobs before it";
+    } else if (CrashSignal(sig)) {
+      e.cause = Ending::crash;
+      e.why = std::string("the engine's ") + plan.tool + " crashed on it (" + SignalName(sig) + ")";
+    } else {
+      e.why = guarded + " was ended from outside (" + SignalName(sig) + ")";
+    }
+  } else if (known && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+    e.why = guarded + " stopped (exit code " + std::to_string(WEXITSTATUS(status)) + ")";
+    e.broken = first;
+  } else {
+    e.why = guarded + " stopped early";
+    e.broken = first && known;
+  }
+  return e;
+}
+
+// Waits for a child that has closed its end (or been killed): its wait
+// status and CPU seconds. One that stays, stuck, is killed. False when it
+// cannot be waited for.
+bool Reap(Worker& w, int& status, double& cpu) {
+  Progress watch;
+  watch.Moved(Now());
+  for (;;) {
+    rusage u;
+    const pid_t r = wait4(w.pid, &status, WNOHANG, &u);
+    if (r == w.pid) {
+      cpu = (double)u.ru_utime.tv_sec + 1e-6 * (double)u.ru_utime.tv_usec + (double)u.ru_stime.tv_sec +
+            1e-6 * (double)u.ru_stime.tv_usec;
+      return true;
+    }
+    if (r < 0 && errno != EINTR) return false;
+    bool halted = false;
+    if (r == 0 && !w.killed && !watch.Check(w.pid, Now(), halted)) {
+      kill(w.pid, SIGKILL);
+      w.killed = true;
+    }
+    if (r == 0) usleep(1000);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -277,6 +444,7 @@ std::string DeathReason(const Worker& w, bool known, int status, const Plan& pla
 struct Server {
   pid_t pid = -1;
   int fd = -1;
+  double cpu = -1;     // its CPU seconds when it ended its last request (-1: none yet)
 };
 
 constexpr size_t kKeptServers = 4;
@@ -295,25 +463,37 @@ std::vector<Server>& Idle() {
 }
 
 // jcad-reader beside the running program, else in the build's bin folder.
-const std::string& ReaderProgram() {
-  static const std::string path = [] {
-    char buf[4096];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n > 0) {
-      const std::string exe(buf, (size_t)n);
-      const std::string beside = exe.substr(0, exe.rfind('/') + 1) + "jcad-reader";
-      if (access(beside.c_str(), X_OK) == 0) return beside;
-    }
+std::string DefaultReaderProgram() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n > 0) {
+    const std::string exe(buf, (size_t)n);
+    const std::string beside = exe.substr(0, exe.rfind('/') + 1) + "jcad-reader";
+    if (access(beside.c_str(), X_OK) == 0) return beside;
+  }
 #ifdef JCAD_READER_PROGRAM
-    if (access(JCAD_READER_PROGRAM, X_OK) == 0) return std::string(JCAD_READER_PROGRAM);
+  if (access(JCAD_READER_PROGRAM, X_OK) == 0) return std::string(JCAD_READER_PROGRAM);
 #endif
-    return std::string();
-  }();
-  return path;
+  return std::string();
+}
+
+// The reader program in use (under PoolMutex), and whether it was found
+// not to serve: then jobs of a kind run in children forked from here.
+struct Program {
+  std::string path = DefaultReaderProgram();
+  bool broken = false;
+};
+Program& ReaderProgram() {
+  static Program* program = new Program;
+  return *program;
 }
 
 bool Spawn(Server& s) {
-  const std::string& program = ReaderProgram();
+  std::string program;
+  {
+    std::lock_guard<std::mutex> lock(PoolMutex());
+    if (!ReaderProgram().broken) program = ReaderProgram().path;
+  }
   if (program.empty()) return false;
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
@@ -325,32 +505,47 @@ bool Spawn(Server& s) {
     close(sv[0]);
     return false;
   }
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  for (int fd = 0; fd < 3; fd++) posix_spawn_file_actions_addopen(&files, fd, "/dev/null", O_RDWR, 0);
-  posix_spawn_file_actions_adddup2(&files, theirs, 3);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, reset;
-  sigemptyset(&none);
-  sigemptyset(&reset);
-  sigaddset(&reset, SIGXCPU);
-  sigaddset(&reset, SIGPIPE);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &reset);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, program.c_str(), &files, &attr, argv, environ);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&files);
+  // Started by hand (vfork, then exec) rather than by posix_spawn, so that
+  // it ends with this program from before its libraries load: the
+  // parent-death signal outlives the exec. Until the exec the child shares
+  // this program's memory, so it makes system calls only, with every signal
+  // blocked and every handler reset before they are let through.
+  std::string parent = std::to_string((long)getpid());  // its one argument
+  char* argv[] = {const_cast<char*>(program.c_str()), &parent[0], nullptr};
+  const pid_t self = getpid();
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  const pid_t pid = vfork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != self) _exit(127);
+    const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null_fd < 0) _exit(127);
+    for (int fd = 0; fd < 3; fd++) dup2(null_fd, fd);
+    dup2(theirs, 3);
+    struct sigaction dfl, was;
+    memset(&dfl, 0, sizeof dfl);
+    dfl.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; sig++)
+      if (sig == SIGXCPU || sig == SIGPIPE ||
+          (sigaction(sig, nullptr, &was) == 0 && was.sa_handler != SIG_IGN && was.sa_handler != SIG_DFL))
+        sigaction(sig, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(program.c_str(), argv, environ);
+    _exit(127);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
   close(theirs);
-  if (rc != 0) {
+  if (pid < 0) {
     close(sv[0]);
     return false;
   }
   s.pid = pid;
   s.fd = sv[0];
+  s.cpu = -1;
   return true;
 }
 
@@ -361,15 +556,19 @@ void Retire(const Server& s) {
   }
 }
 
-// An idle reader program that is still there, or a new one.
+// An idle reader program that is still there and not stopped, or a new one.
 bool TakeServer(Server& s) {
   {
     std::lock_guard<std::mutex> lock(PoolMutex());
     while (!Idle().empty()) {
       s = Idle().back();
       Idle().pop_back();
-      if (waitpid(s.pid, nullptr, WNOHANG) == 0) return true;
-      close(s.fd);
+      if (waitpid(s.pid, nullptr, WNOHANG) != 0) {
+        close(s.fd);  // ended (and now reaped)
+        continue;
+      }
+      if (Look(s.pid).state != 'T') return true;
+      Retire(s);
     }
   }
   return Spawn(s);
@@ -384,6 +583,21 @@ void GiveBack(const Server& s) {
     }
   }
   Retire(s);
+}
+
+// A reader program did not serve its first request: jobs of a kind run in
+// children forked from here for the rest of the session, said once.
+void NoteBroken(const std::string& why) {
+  std::string path;
+  {
+    std::lock_guard<std::mutex> lock(PoolMutex());
+    if (ReaderProgram().broken) return;
+    ReaderProgram().broken = true;
+    path = ReaderProgram().path;
+  }
+  RhinoApp().Print("The reader program %s does not serve: %s; files are read in children of this program "
+                   "from now on.\n",
+                   path.c_str(), why.c_str());
 }
 
 bool ReadAll(int fd, char* p, size_t n) {
@@ -491,6 +705,17 @@ size_t WorkBytes(const std::string& input) {
   return n;
 }
 
+void UseReaderProgram(const std::string& path) {
+  std::vector<Server> idle;
+  {
+    std::lock_guard<std::mutex> lock(PoolMutex());
+    ReaderProgram().path = path.empty() ? DefaultReaderProgram() : path;
+    ReaderProgram().broken = false;
+    idle.swap(Idle());
+  }
+  for (const Server& s : idle) Retire(s);
+}
+
 Plan ReaderPlan(size_t work_bytes) {
   const RhinoReaderLimits limits = RhinoGuardedReaderLimits();
   Plan plan;
@@ -513,8 +738,6 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
              const Take& take, bool keep_going) {
   if (count == 0) return;
   const RhinoReaderLimits limits = RhinoGuardedReaderLimits();
-  // A child that waits instead of computing is stopped by the clock.
-  const double wall = 2.0 * plan.cpu_seconds + 5.0;
 
   // Results are handed to take() in job order, as soon as they are there.
   std::vector<char> have(count, 0);
@@ -531,6 +754,8 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       delivered++;
     }
   };
+  // Each job's tries that ended for a cause not its own, and its crashes.
+  std::vector<int> tries(count, 0), crashes(count, 0);
 
   // Several children share a long list, each taking every n-th job, and
   // each its share of the memory budget.
@@ -539,25 +764,25 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
   const size_t n = std::max<size_t>(1, std::min<size_t>({by_count, cpus > 0 ? (size_t)cpus : 1, 4}));
   const unsigned long long share = limits.memory_bytes / n;
 
-  // Where no reader program can be started, jobs of a kind run in children
-  // forked from here.
+  // Where no reader program serves, and for a job's last try, jobs of a
+  // kind run in children forked from here.
   const Work local = [&](size_t i, std::string& out) { return RunKind(kind, (*inputs)[i], out); };
   bool forked = false;
   std::vector<Worker> workers;
-  auto start = [&](std::vector<size_t> jobs) {
+  auto start = [&](std::vector<size_t> jobs, bool fork_it) {
     Worker w;
     w.jobs = std::move(jobs);
-    if (!work) {
+    w.progress.Moved(Now());
+    if (!work && !fork_it) {
       Server s;
       if (TakeServer(s)) {
         // Sent as the program can take it, while the wait goes on.
         w.request = RequestOf(kind, plan, share, limits.memory_bytes, *inputs, w.jobs);
         w.served = true;
+        w.fresh = s.cpu < 0;
         w.pid = s.pid;
         w.fd = s.fd;
-      }
-      if (w.served) {
-        w.deadline = Now() + wall;
+        w.mark = s.cpu >= 0 ? s.cpu : std::max(0.0, Look(s.pid).cpu);
         workers.push_back(std::move(w));
         return;
       }
@@ -566,12 +791,13 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
     if (pipe2(fds, O_CLOEXEC) == 0) {
       fflush(nullptr);
       forked = true;
+      const pid_t parent = getpid();
       w.pid = fork();
       if (w.pid == 0) {
         close(fds[0]);
         for (const Worker& other : workers)
           if (other.fd >= 0) close(other.fd);
-        Child(fds[1], w.jobs, work ? *work : local, plan, share, limits.memory_bytes);
+        Child(parent, fds[1], w.jobs, work ? *work : local, plan, share, limits.memory_bytes);
       }
       close(fds[1]);
       if (w.pid < 0) close(fds[0]);
@@ -582,14 +808,13 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       for (size_t job : w.jobs) put(job, false, std::string(why));
       return;
     }
-    w.deadline = Now() + wall;
     workers.push_back(std::move(w));
   };
 
   for (size_t k = 0; k < n && !stop; k++) {
     std::vector<size_t> jobs;
     for (size_t j = k; j < count; j += n) jobs.push_back(j);
-    start(std::move(jobs));
+    start(std::move(jobs), false);
   }
 
   char chunk[1 << 16];
@@ -612,46 +837,45 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
     }
     std::vector<pollfd> polls;
     std::vector<size_t> which;
-    double next_deadline = 1e300;
     for (size_t i = 0; i < workers.size(); i++)
       if (workers[i].fd >= 0) {
         const bool sending = workers[i].sent < workers[i].request.size();
         polls.push_back({workers[i].fd, (short)(POLLIN | (sending ? POLLOUT : 0)), 0});
         which.push_back(i);
-        next_deadline = std::min(next_deadline, workers[i].deadline);
       }
     if (polls.empty()) break;
-    // Short waits, so that Escape is seen.
-    const double left = std::min(next_deadline - Now(), kEscapePollSeconds);
-    int r = 0;
-    if (left > 0) r = poll(polls.data(), polls.size(), (int)(left * 1000.0 + 1.0));
+    // Short waits, so that Escape is seen and each child is watched.
+    const int r = poll(polls.data(), polls.size(), (int)(kEscapePollSeconds * 1000.0));
     if (r < 0 && errno != EINTR) break;
     std::vector<size_t> ended;
     for (size_t p = 0; p < polls.size(); p++) {
       Worker& w = workers[which[p]];
-      bool end = false;
-      if (polls[p].revents & POLLOUT) {
+      bool end = false, moved = false;
+      if (r > 0 && (polls[p].revents & POLLOUT)) {
         const ssize_t n = send(w.fd, w.request.data() + w.sent, w.request.size() - w.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) w.sent += (size_t)n;
+        if (n > 0) w.sent += (size_t)n, moved = true;
         else if (errno != EINTR && errno != EAGAIN) end = true;  // gone: its status tells
         if (w.sent == w.request.size()) std::string().swap(w.request), w.sent = 0;
       }
-      if (!end && (polls[p].revents & (POLLIN | POLLHUP | POLLERR))) {
+      if (r > 0 && !end && (polls[p].revents & (POLLIN | POLLHUP | POLLERR))) {
         const ssize_t got = read(w.fd, chunk, sizeof chunk);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got <= 0) end = true;  // finished or died
-        else w.buf.append(chunk, (size_t)got);
-        while (!end && w.buf.size() - w.pos >= 9) {
+        else w.buf.append(chunk, (size_t)got), moved = true;
+        while (!end && w.buf.size() - w.pos >= kFrameHead) {
           uint64_t len = 0;
           memcpy(&len, w.buf.data() + w.pos + 1, 8);
+          double cpu = 0;
+          memcpy(&cpu, w.buf.data() + w.pos + 9, 8);
           if (w.served && (unsigned char)w.buf[w.pos] == kRequestDone) {
             if (len != sizeof w.clean) {
               w.garbled = end = true;
               break;
             }
-            if (w.buf.size() - w.pos - 9 < len) break;
-            memcpy(&w.clean, w.buf.data() + w.pos + 9, sizeof w.clean);
-            w.pos += 9 + (size_t)len;
+            if (w.buf.size() - w.pos - kFrameHead < len) break;
+            memcpy(&w.clean, w.buf.data() + w.pos + kFrameHead, sizeof w.clean);
+            w.pos += kFrameHead + (size_t)len;
+            w.mark = cpu;
             w.done = end = true;
             break;
           }
@@ -659,47 +883,63 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
             w.garbled = end = true;
             break;
           }
-          if (w.buf.size() - w.pos - 9 < len) break;
+          if (w.buf.size() - w.pos - kFrameHead < len) break;
           const bool ok = w.buf[w.pos] == 0;
-          std::string data = w.buf.substr(w.pos + 9, (size_t)len);
-          w.pos += 9 + (size_t)len;
+          std::string data = w.buf.substr(w.pos + kFrameHead, (size_t)len);
+          w.pos += kFrameHead + (size_t)len;
+          w.mark = cpu;
           put(w.jobs[w.got++], ok, std::move(data));
-          if (plan.per_job) w.deadline = Now() + wall;
         }
         if (w.pos > (1u << 20)) {
           w.buf.erase(0, w.pos);
           w.pos = 0;
         }
       }
-      if (!end && Now() >= w.deadline) w.late = end = true;
+      // Bytes that came or went are progress; so is what /proc shows. (What
+      // is to be sent goes as soon as the socket takes it: a request that
+      // stays unsent is one the reader program does not take.)
+      const double now = Now();
+      if (moved) w.progress.Moved(now);
+      else if (!end && !w.progress.Check(w.pid, now, w.halted)) w.stalled = end = true;
       if (end) ended.push_back(which[p]);
     }
     for (size_t i : ended) {
       Worker& w = workers[i];
-      if (w.done && w.clean && !w.late && !w.garbled) {
+      if (w.done && w.clean && !w.stalled && !w.garbled) {
         // The reader program is ready for the next request.
-        GiveBack({w.pid, w.fd});
+        GiveBack({w.pid, w.fd, w.mark});
         w.fd = -1;
         continue;
       }
-      // A child running late or garbling its frames goes (a reader program
+      // A child that is stuck or garbles its frames goes (a reader program
       // that ended its request unclean goes by itself).
-      if (w.late || w.garbled) kill(w.pid, SIGKILL);
+      if (w.stalled || w.garbled) {
+        kill(w.pid, SIGKILL);
+        w.killed = true;
+      }
       close(w.fd);
-      int status = 0;
-      pid_t reaped;
-      do {
-        reaped = waitpid(w.pid, &status, 0);
-      } while (reaped < 0 && errno == EINTR);
-      const bool known = reaped == w.pid;
       w.fd = -1;
+      int status = 0;
+      double cpu = 0;
+      const bool known = Reap(w, status, cpu);
       if (w.got >= w.jobs.size() || stop) continue;
-      // The job it was on killed it; the rest of its share goes to a fresh child.
-      const size_t dead = w.jobs[w.got++];
+      const size_t job = w.jobs[w.got];
+      const Ending e = DeathReason(w, known, status, cpu - w.mark, plan);
+      if (e.broken) {
+        NoteBroken(e.why);
+      } else {
+        tries[job]++;
+        if (e.cause == Ending::crash) crashes[job]++;
+      }
+      // Refused for what it did itself, or after its last try; else it
+      // starts again with the rest of the share, its last try forked.
+      if (e.cause == Ending::limit || crashes[job] >= kCrashes || tries[job] >= kTries) {
+        w.got++;
+        put(job, false, std::string(e.why));
+        if (!keep_going) stop = true;
+      }
       std::vector<size_t> rest(w.jobs.begin() + (long)w.got, w.jobs.end());
-      put(dead, false, DeathReason(w, known, status, plan));
-      if (!keep_going) stop = true;
-      else if (!rest.empty() && !stop) start(std::move(rest));
+      if (!rest.empty() && !stop) start(std::move(rest), tries[rest[0]] >= kTries - 1);
     }
   }
   for (Worker& w : workers)
@@ -737,7 +977,8 @@ void WarmUp() {
 // the program has used, memory above what it holds). A crash or a limit
 // ends the program; after a job that threw it ends too, once its results
 // are sent.
-int Serve(int fd) {
+int Serve(int fd, long parent) {
+  if (!EndWithParent((pid_t)parent)) return 0;
   signal(SIGPIPE, SIG_IGN);
   struct rlimit r = {0, 0};
   setrlimit(RLIMIT_CORE, &r);
@@ -782,9 +1023,7 @@ int Serve(int fd) {
       r.rlim_cur = r.rlim_max;
       setrlimit(limit, &r);
     }
-    std::string end;
-    Put(end, kRequestDone);
-    Put(end, (uint64_t)sizeof clean);
+    std::string end = FrameHead(kRequestDone, sizeof clean);
     Put(end, clean);
     if (!WriteAll(fd, end.data(), end.size()) || !clean) return 0;
   }

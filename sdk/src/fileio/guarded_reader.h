@@ -31,8 +31,11 @@ struct Plan {
 };
 
 // Runs jobs 0 .. count-1 in child processes forked from this one, within
-// the plan's CPU time and the memory budget in force. After a job that
-// killed its child, a fresh child carries on with the next one when
+// the plan's CPU time and the memory budget in force. A job is refused when
+// it runs past the CPU time in its own CPU time or crashes two children;
+// one whose child ended for any other cause (stopped or killed from
+// outside, no progress) is tried again, up to three times. After a job that
+// is refused so, a fresh child carries on with the next one when
 // keep_going, else the run ends there. Escape ends the run: the jobs not
 // done yet come back refused with plan.stopped.
 void Run(size_t count, const Plan& plan, const Work& work, const Take& take, bool keep_going);
@@ -49,12 +52,20 @@ void PrepareImports();
 
 // As Run above, job i being `kind` on inputs[i], in reader programs kept
 // for the session (each takes a run's share of the jobs), so the cost does
-// not grow with this program's memory. Limits, time-outs and messages are
-// Run's. Where no reader program can be started, children are forked here.
+// not grow with this program's memory. Limits, tries and messages are
+// Run's; a job's last try is in a child forked here. Where no reader
+// program can be started, or the one found does not serve its first
+// request (said once), children are forked here.
 void Run(Kind kind, const std::vector<std::string>& inputs, const Plan& plan, const Take& take, bool keep_going);
 // The reader program's loop on the socket `fd`: runs requests until the
-// program that started it hangs up.
-int Serve(int fd);
+// program that started it (pid `parent`; 0: not checked) hangs up. The
+// reader program ends with that program, however it ends.
+int Serve(int fd, long parent);
+
+// Tests point the session at another reader program (empty: the one beside
+// the program again). The idle reader programs go, and a program found not
+// to serve is tried again.
+void UseReaderProgram(const std::string& path);
 
 // The bytes of `input` that are not blanks (spaces, tabs, line ends):
 // padding adds no time.
