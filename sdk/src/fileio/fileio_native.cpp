@@ -440,8 +440,7 @@ class Reader {
     line++;
     if (n > m_end - m_pos) return Fail("a data block runs past the end of the file");
     out.assign(m_s, m_pos, n);
-    for (char c : out)
-      if (c == '\n') line++;
+    line += (int)std::count(out.begin(), out.end(), '\n');
     m_pos += n;
     return true;
   }
