@@ -994,10 +994,10 @@ bool BrepKnownSound(const ON_Brep& b) {
   return b.m_impl && !b.m_impl->shape.IsNull() && b.m_impl->cache && b.m_impl->cache->sound == 1;
 }
 
-void KeepStoredText(const ON_Brep& b, const std::string& text, const std::string& written) {
+void KeepStoredText(const ON_Brep& b, std::string text, const std::string& written) {
   if (!b.m_impl || b.m_impl->shape.IsNull() || text.empty() || written.empty()) return;
   ON_BrepQueryCache& c = b.m_impl->Cache(b);
-  c.stored_text = text;
+  c.stored_text = std::move(text);
   c.stored_hash = std::hash<std::string>()(written);
   c.stored_size = written.size();
 }

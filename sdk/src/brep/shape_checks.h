@@ -49,6 +49,6 @@ bool IsShapeText(const std::string& text, const std::string& bytes);
 // it read): it is saved as that text for as long as its shape writes
 // `written`, what it writes now (ShapeBytes of its shape, or of the same
 // shape read from the same bytes elsewhere).
-void KeepStoredText(const ON_Brep& b, const std::string& text, const std::string& written);
+void KeepStoredText(const ON_Brep& b, std::string text, const std::string& written);
 
 }  // namespace occt_bridge

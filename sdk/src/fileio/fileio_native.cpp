@@ -54,6 +54,7 @@
 #include <sstream>
 
 #include "doc/finite_extent.h"
+#include "fileio/guarded_breps.h"
 #include "fileio/guarded_reader.h"
 #include "rhino_app.h"
 #include "rhino_fileio.h"
@@ -924,7 +925,7 @@ bool ReadBody(Reader& r, Loaded& doc) {
 // one it refuses is left out. False only when the read was stopped.
 bool ReadShapes(Loaded& doc, std::string& why) {
   if (doc.brep_texts.empty()) return true;
-  std::vector<RhinoCheckedBrep> shapes = RhinoReadBrepsGuarded(doc.brep_texts, true);
+  std::vector<RhinoCheckedBrep> shapes = ReadBrepsTakingTexts(doc.brep_texts, true);
   for (size_t k = 0; k < shapes.size(); k++) {
     const size_t i = doc.brep_objects[k];
     if (!shapes[k].brep && shapes[k].why == guarded::Plan().stopped) {

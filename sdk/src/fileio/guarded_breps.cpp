@@ -2,14 +2,21 @@
 // (guarded_reader.h) reads and checks each shape in a reader program, and
 // the program takes the checked shapes over into the layer's breps.
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "fileio/guarded_breps.h"
 
 #include "brep/occt_bridge.h"
 #include "brep/shape_checks.h"
 #include "fileio/guarded_reader.h"
-#include "rhino_guarded_read.h"
 
 std::vector<RhinoCheckedBrep> RhinoReadBrepsGuarded(const std::vector<std::string>& texts, bool keep_going) {
+  std::vector<std::string> own = texts;
+  return ReadBrepsTakingTexts(own, keep_going);
+}
+
+std::vector<RhinoCheckedBrep> ReadBrepsTakingTexts(std::vector<std::string>& texts, bool keep_going) {
   using namespace occt_bridge;
   std::vector<RhinoCheckedBrep> out(texts.size());
   size_t total = 0;
@@ -30,7 +37,8 @@ std::vector<RhinoCheckedBrep> RhinoReadBrepsGuarded(const std::vector<std::strin
           return keep_going && !(!ok && data == guarded::Plan().stopped);
         }
         NoteSound(*out[i].brep);
-        KeepStoredText(*out[i].brep, IsShapeText(texts[i], stored) ? texts[i] : ShapeText(stored), data);
+        // The run reads no job's input again once it has handed its result over.
+        KeepStoredText(*out[i].brep, IsShapeText(texts[i], stored) ? std::move(texts[i]) : ShapeText(stored), data);
         return true;
       },
       keep_going);
