@@ -945,62 +945,7 @@ std::vector<std::shared_ptr<const ON_Mesh>> ON_Brep::DisplayMeshes(double deflec
 }
 
 // ---------------------------------------------------------------------------
-// Text form: the engine's binary shape format (doubles stored bit for bit;
-// its text format keeps only 15 digits) in base64 behind a header line.
-
-namespace {
-
-const char kSerialHeader[] = "OCCT-BIN-BREP 1\n";
-const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string Base64(const std::string& in) {
-  std::string out;
-  out.reserve((in.size() + 2) / 3 * 4 + in.size() / 57 + 1);
-  size_t line = 0;
-  for (size_t i = 0; i < in.size(); i += 3) {
-    const unsigned a = (unsigned char)in[i];
-    const unsigned b = i + 1 < in.size() ? (unsigned char)in[i + 1] : 0;
-    const unsigned c = i + 2 < in.size() ? (unsigned char)in[i + 2] : 0;
-    const unsigned v = (a << 16) | (b << 8) | c;
-    out += kB64[(v >> 18) & 63];
-    out += kB64[(v >> 12) & 63];
-    out += i + 1 < in.size() ? kB64[(v >> 6) & 63] : '=';
-    out += i + 2 < in.size() ? kB64[v & 63] : '=';
-    if (++line == 19) {  // 76 characters a line
-      out += '\n';
-      line = 0;
-    }
-  }
-  if (line) out += '\n';
-  return out;
-}
-
-bool Unbase64(const std::string& in, size_t start, std::string& out) {
-  int val[256];
-  for (int& v : val) v = -1;
-  for (int i = 0; i < 64; i++) val[(unsigned char)kB64[i]] = i;
-  out.clear();
-  unsigned acc = 0;
-  int bits = 0, pad = 0;
-  for (size_t i = start; i < in.size(); i++) {
-    const unsigned char ch = in[i];
-    if (ch == '\n' || ch == '\r' || ch == ' ' || ch == '\t') continue;
-    if (ch == '=') {
-      pad++;
-      continue;
-    }
-    if (pad || val[ch] < 0) return false;
-    acc = (acc << 6) | (unsigned)val[ch];
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += (char)((acc >> bits) & 0xFF);
-    }
-  }
-  return pad <= 2;
-}
-
-}  // namespace
+// Text form (shape_text.cpp)
 
 // Reading rebuilds every frame of the shape's surfaces and curves from its
 // stored directions (the X direction made square to the normal again and
@@ -1017,7 +962,7 @@ std::string ON_Brep::Serialize() const {
   ON_BrepQueryCache& c = m_impl->Cache(*this);
   const size_t hash = std::hash<std::string>()(bytes);
   if (c.stored_text.empty() || c.stored_hash != hash || c.stored_size != bytes.size()) {
-    c.stored_text = kSerialHeader + Base64(bytes);
+    c.stored_text = ShapeText(bytes);
     c.stored_hash = hash;
     c.stored_size = bytes.size();
   }
@@ -1026,20 +971,35 @@ std::string ON_Brep::Serialize() const {
 
 namespace occt_bridge {
 
-bool DecodeShapeText(const std::string& text, std::string& bytes) {
-  const size_t hl = sizeof(kSerialHeader) - 1;
-  if (text.compare(0, hl, kSerialHeader) != 0) return false;
-  return Unbase64(text, hl, bytes) && !bytes.empty();
+bool BrepIsSound(const ON_Brep& b, std::string* why) {
+  if (!b.m_impl) {
+    if (why) *why = "the shape is empty";
+    return false;
+  }
+  ON_BrepQueryCache& c = b.m_impl->Cache(b);
+  if (c.sound < 0) {
+    std::string w;
+    c.sound = ShapeIsSound(b.m_impl->shape, true, &w) ? 1 : 0;
+    c.unsound_why = w;
+  }
+  if (c.sound == 0 && why) *why = c.unsound_why;
+  return c.sound == 1;
 }
 
-void KeepStoredBytes(const ON_Brep& b, const std::string& bytes) {
-  if (!b.m_impl || b.m_impl->shape.IsNull() || bytes.empty()) return;
-  const std::string now = ShapeBytes(b.m_impl->shape);
-  if (now.empty()) return;
+void NoteSound(const ON_Brep& b) {
+  if (b.m_impl && !b.m_impl->shape.IsNull()) b.m_impl->Cache(b).sound = 1;
+}
+
+bool BrepKnownSound(const ON_Brep& b) {
+  return b.m_impl && !b.m_impl->shape.IsNull() && b.m_impl->cache && b.m_impl->cache->sound == 1;
+}
+
+void KeepStoredText(const ON_Brep& b, std::string text, const std::string& written) {
+  if (!b.m_impl || b.m_impl->shape.IsNull() || text.empty() || written.empty()) return;
   ON_BrepQueryCache& c = b.m_impl->Cache(b);
-  c.stored_text = kSerialHeader + Base64(bytes);
-  c.stored_hash = std::hash<std::string>()(now);
-  c.stored_size = now.size();
+  c.stored_text = std::move(text);
+  c.stored_hash = std::hash<std::string>()(written);
+  c.stored_size = written.size();
 }
 
 }  // namespace occt_bridge

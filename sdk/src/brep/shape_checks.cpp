@@ -374,25 +374,6 @@ bool ShapeIsSound(const TopoDS_Shape& s, bool needs_faces, std::string* why) {
   return false;
 }
 
-bool BrepIsSound(const ON_Brep& b, std::string* why) {
-  if (!b.m_impl) {
-    if (why) *why = "the shape is empty";
-    return false;
-  }
-  ON_BrepQueryCache& c = b.m_impl->Cache(b);
-  if (c.sound < 0) {
-    std::string w;
-    c.sound = ShapeIsSound(b.m_impl->shape, true, &w) ? 1 : 0;
-    c.unsound_why = w;
-  }
-  if (c.sound == 0 && why) *why = c.unsound_why;
-  return c.sound == 1;
-}
-
-void NoteSound(const ON_Brep& b) {
-  if (b.m_impl && !b.m_impl->shape.IsNull()) b.m_impl->Cache(b).sound = 1;
-}
-
 std::string ShapeBytes(const TopoDS_Shape& s) {
   std::ostringstream os(std::ios::out | std::ios::binary);
   try {

@@ -20,9 +20,12 @@ bool ShapeIsSound(const TopoDS_Shape& s, bool needs_faces, std::string* why);
 // ShapeIsSound of a brep's shape (with faces), kept with the brep until its
 // shape changes (a copy keeps it). NoteSound records a pass for a shape
 // checked elsewhere (the guarded reader's child) or sound as built (a merged
-// surface's face).
+// surface's face). Both are the brep's (on_brep.cpp).
 bool BrepIsSound(const ON_Brep& b, std::string* why);
 void NoteSound(const ON_Brep& b);
+// Whether the brep's shape is known to pass ShapeIsSound (and so the
+// finiteness rule), without checking it now.
+bool BrepKnownSound(const ON_Brep& b);
 
 // True when the face is bounded by its surface's own parameter rectangle:
 // one wire whose curves on the surface (lines, or splines with every control
@@ -45,10 +48,16 @@ bool ReadShapeBytes(const std::string& bytes, TopoDS_Shape& s);
 // parameter) is NaN or infinite. Where the walk meets bytes it does not
 // follow, it leaves the verdict to the engine's reader (true).
 bool ScanShapeBytes(const std::string& bytes, std::string* why);
-// The binary form inside a brep's document text (ON_Brep::Serialize).
+// The document text of binary shape bytes (ON_Brep::Serialize), and the
+// bytes inside such a text (false when it is not one) (shape_text.cpp).
+std::string ShapeText(const std::string& bytes);
 bool DecodeShapeText(const std::string& text, std::string& bytes);
-// The brep was read from these bytes: it is saved as them for as long as
-// its shape writes what it writes now.
-void KeepStoredBytes(const ON_Brep& b, const std::string& bytes);
+// Whether `text` is ShapeText(bytes), to the byte (made as it is compared).
+bool IsShapeText(const std::string& text, const std::string& bytes);
+// The brep was read from the document text `text` (ShapeText of the bytes
+// it read): it is saved as that text for as long as its shape writes
+// `written`, what it writes now (ShapeBytes of its shape, or of the same
+// shape read from the same bytes elsewhere).
+void KeepStoredText(const ON_Brep& b, std::string text, const std::string& written);
 
 }  // namespace occt_bridge

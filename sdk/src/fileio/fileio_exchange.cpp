@@ -625,7 +625,10 @@ bool guarded::ImportJob(const std::string& input, std::string& out) {
   return EngineRead(fmt, input.substr(10, (size_t)n), input.substr(10 + (size_t)n), input[1] != 0, out);
 }
 
-void guarded::PrepareImports() { SetUpExchangeControllers(); }
+// The import's job for the reader program, which loads it from this library.
+extern "C" bool jcad_guarded_import_job(const std::string& input, std::string& out) {
+  return guarded::ImportJob(input, out);
+}
 
 namespace {
 

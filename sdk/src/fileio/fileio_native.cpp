@@ -55,6 +55,7 @@
 
 #include "brep/shape_checks.h"
 #include "doc/finite_extent.h"
+#include "fileio/guarded_breps.h"
 #include "fileio/guarded_reader.h"
 #include "rhino_app.h"
 #include "rhino_fileio.h"
@@ -441,8 +442,7 @@ class Reader {
     line++;
     if (n > m_end - m_pos) return Fail("a data block runs past the end of the file");
     out.assign(m_s, m_pos, n);
-    for (char c : out)
-      if (c == '\n') line++;
+    line += (int)std::count(out.begin(), out.end(), '\n');
     m_pos += n;
     return true;
   }
@@ -942,7 +942,7 @@ bool ReadShapes(Loaded& doc, std::string& why) {
   }
   doc.brep_texts.clear();
   if (texts.empty()) return true;
-  std::vector<RhinoCheckedBrep> shapes = RhinoReadBrepsGuarded(texts, true);
+  std::vector<RhinoCheckedBrep> shapes = ReadBrepsTakingTexts(texts, true);
   for (size_t k = 0; k < shapes.size(); k++) {
     const size_t i = objects[k];
     if (!shapes[k].brep && shapes[k].why == guarded::Plan().stopped) {

@@ -954,7 +954,8 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
 
 // Once in the reader program, before any child: the engine's first read,
 // check and write set up its tables and bind its functions, which each
-// child would otherwise do again.
+// child would otherwise do again. (The imports' readers are loaded and set
+// up at the first import: sdk/reader/imports.cpp.)
 void WarmUp() {
   using namespace occt_bridge;
   try {
@@ -967,7 +968,6 @@ void WarmUp() {
     }
   } catch (...) {
   }
-  PrepareImports();
 }
 
 }  // namespace
@@ -1068,30 +1068,3 @@ bool RunKind(Kind kind, const std::string& input, std::string& out) {
 }
 
 }  // namespace guarded
-
-
-std::vector<RhinoCheckedBrep> RhinoReadBrepsGuarded(const std::vector<std::string>& texts, bool keep_going) {
-  using namespace occt_bridge;
-  std::vector<RhinoCheckedBrep> out(texts.size());
-  size_t total = 0;
-  for (const std::string& t : texts) total += t.size();
-  guarded::Run(
-      guarded::Kind::check_brep, texts, guarded::ReaderPlan(total),
-      [&](size_t i, bool ok, std::string& data) {
-        TopoDS_Shape s;
-        if (ok && ReadShapeBytes(data, s)) out[i].brep.reset(NewBrep(s));
-        if (!out[i].brep) {
-          out[i].why = ok ? "its checked shape could not be taken over" : data;
-          return keep_going && !(!ok && data == guarded::Plan().stopped);
-        }
-        NoteSound(*out[i].brep);
-        // Read back from the checked shape's bytes, the shape may write
-        // other bytes than the text held (ON_Brep::Serialize): it keeps the
-        // text's own, which the check read.
-        std::string stored;
-        if (DecodeShapeText(texts[i], stored)) KeepStoredBytes(*out[i].brep, stored);
-        return true;
-      },
-      keep_going);
-  return out;
-}

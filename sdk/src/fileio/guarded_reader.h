@@ -44,11 +44,16 @@ Plan ReaderPlan(size_t work_bytes);
 
 // The jobs the reader program (jcad-reader) knows: each maps one input to
 // the bytes to hand back, or to the reason of a refusal (returns false).
+// check_brep hands back what the shape its text's bytes read as writes,
+// after the check (which changes nothing in it): the program reads the same
+// bytes itself and knows from these what its shape writes.
 enum class Kind : uint8_t { check_brep = 1, import_file = 2 };
 bool RunKind(Kind kind, const std::string& input, std::string& out);
-// The import's job, and the set-up its readers share (fileio_exchange.cpp).
+// The import's job (fileio_exchange.cpp). The reader program loads it from
+// the layer's library at its first import, as the C function named
+// kImportJobEntry (of type bool (const std::string&, std::string&)).
 bool ImportJob(const std::string& input, std::string& out);
-void PrepareImports();
+constexpr const char* kImportJobEntry = "jcad_guarded_import_job";
 
 // As Run above, job i being `kind` on inputs[i], in reader programs kept
 // for the session (each takes a run's share of the jobs), so the cost does

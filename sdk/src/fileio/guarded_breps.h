@@ -1,0 +1,13 @@
+// Private: reading a document's breps through the guarded reader
+// (rhino_guarded_read.h) when the caller gives up their texts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "rhino_guarded_read.h"
+
+// RhinoReadBrepsGuarded, taking the texts over: a brep keeps its text as
+// the bytes it saves (ON_Brep::Serialize) instead of a copy. A text taken
+// is left empty; the others stay.
+std::vector<RhinoCheckedBrep> ReadBrepsTakingTexts(std::vector<std::string>& texts, bool keep_going);
