@@ -725,7 +725,8 @@ class ChunkedWriter {
 // every later write fails.
 class AtomicFileBuf : public std::streambuf {
  public:
-  explicit AtomicFileBuf(RhinoAtomicFile& file) : m_file(file), m_buf(kChunk) { Reset(); }
+  // The buffer is left uninitialised: a small file touches only its own pages.
+  explicit AtomicFileBuf(RhinoAtomicFile& file) : m_file(file), m_buf(new char[kChunk]) { Reset(); }
   // Hands on what is left; false with *why when any write failed.
   bool Finish(std::string* why) {
     const bool ok = Flush();
@@ -745,7 +746,7 @@ class AtomicFileBuf : public std::streambuf {
 
  private:
   static constexpr size_t kChunk = 1 << 20;
-  void Reset() { setp(m_buf.data(), m_buf.data() + m_buf.size()); }
+  void Reset() { setp(m_buf.get(), m_buf.get() + kChunk); }
   bool Flush() {
     const size_t n = (size_t)(pptr() - pbase());
     if (m_ok && n > 0) m_ok = m_file.Write(pbase(), n, &m_why);
@@ -753,7 +754,7 @@ class AtomicFileBuf : public std::streambuf {
     return m_ok;
   }
   RhinoAtomicFile& m_file;
-  std::vector<char> m_buf;
+  std::unique_ptr<char[]> m_buf;
   std::string m_why;
   bool m_ok = true;
 };
