@@ -5,11 +5,14 @@
 // (the same ring, clicks, re-seating rule with one intersector per face,
 // cutter dimensions and mesh rule). Each pair is repeated and the medians
 // are printed with their ratio; peak memory of a whole job is measured in
-// child processes.
+// child processes. The STEP and BREP exports are also timed beside the
+// engine's own write of the very shapes they export (the document's, one
+// STEP product per object, one BREP compound), target at most 1.5.
 //
 //   main_road_bench [--ring FILE] [--counts 12,48,192] [--repeats N] [--memory N]
 //             [--work DIR] [--no-volumes] [--skip PHASE,PHASE]
 //   main_road_bench --job N ours|floor --ring FILE --work DIR   (one job, for --memory)
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -35,6 +38,7 @@
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepGProp.hxx>
@@ -64,6 +68,7 @@
 #include <gp_Circ.hxx>
 #include <gp_Lin.hxx>
 
+#include "brep/occt_bridge.h"
 #include "host.h"
 #include "main_road_setup.h"
 
@@ -97,6 +102,14 @@ long FileSize(const std::string& path) {
 [[noreturn]] void Die(const std::string& what) {
   std::fprintf(stderr, "main_road: %s\n", what.c_str());
   std::exit(1);
+}
+
+// A written file's bytes synced to the disk, as a safe replace syncs its
+// temporary file before the rename.
+void SyncFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || fsync(fd) != 0) Die("cannot sync " + path);
+  close(fd);
 }
 
 using namespace bench::road;
@@ -151,6 +164,26 @@ struct Ours {
     for (const CRhinoObject* o : host.Doc().Objects())
       if (!o->IsDeleted() && ON_Brep::Cast(o->Geometry()) && o->Attributes().m_name.IsEmpty()) n++;
     return n;
+  }
+  // The shapes an export of the visible objects writes, in its order.
+  std::vector<TopoDS_Shape> ExportedShapes() {
+    std::vector<TopoDS_Shape> out;
+    for (const CRhinoObject* o : host.Doc().Objects()) {
+      if (!o || o->IsDeleted() || !o->Geometry() || !o->IsVisible()) continue;
+      const ON_Geometry* g = o->Geometry();
+      if (const ON_Brep* b = ON_Brep::Cast(g)) {
+        if (!occt_bridge::Shape(*b).IsNull()) out.push_back(occt_bridge::Shape(*b));
+      } else if (const ON_Surface* s = ON_Surface::Cast(g)) {
+        std::unique_ptr<ON_Brep> b(s->BrepForm());
+        if (!b) Die("a surface has no brep form");
+        out.push_back(occt_bridge::Shape(*b));
+      } else if (const ON_Curve* c = ON_Curve::Cast(g)) {
+        out.push_back(occt_bridge::MakeEdge(*c));
+      } else if (const ON_Point* p = ON_Point::Cast(g)) {
+        out.push_back(BRepBuilderAPI_MakeVertex(occt_bridge::ToPnt(p->point)).Vertex());
+      }
+    }
+    return out;
   }
   const ON_Brep* FirstCutter() {
     for (const CRhinoObject* o : host.Doc().Objects())
@@ -312,6 +345,22 @@ struct Engine {
     w.Write(f.c_str());
   }
   void Brep(const std::string& f) { BRepTools::Write(Compound(), f.c_str()); }
+  // The engine's own writes of given shapes: one STEP product per shape (the
+  // entity graph worked out after the last), one BREP compound.
+  static void StepOf(const std::vector<TopoDS_Shape>& shapes, const std::string& f) {
+    STEPControl_Writer w;
+    for (size_t i = 0; i < shapes.size(); i++)
+      if (w.Transfer(shapes[i], STEPControl_AsIs, i + 1 == shapes.size()) != IFSelect_RetDone)
+        Die("the engine could not transfer a shape to STEP");
+    if (w.Write(f.c_str()) != IFSelect_RetDone) Die("the engine could not write " + f);
+  }
+  static void BrepOf(const std::vector<TopoDS_Shape>& shapes, const std::string& f) {
+    BRep_Builder bb;
+    TopoDS_Compound c;
+    bb.MakeCompound(c);
+    for (const TopoDS_Shape& s : shapes) bb.Add(c, s);
+    if (!BRepTools::Write(c, f.c_str())) Die("the engine could not write " + f);
+  }
   // Meshes of copies, at the exporter's deflection; returns the triangles.
   static long MeshTriangles(const TopoDS_Shape& s, double deflection, std::vector<float>* out) {
     TopoDS_Shape copy = BRepBuilderAPI_Copy(s, false, false).Shape();
@@ -369,6 +418,9 @@ const int kPhaseCount = sizeof kPhases / sizeof kPhases[0];
 
 struct Figures {
   std::map<std::string, std::vector<double>> ours, engine;
+  // The engine's own write of the shapes the export wrote ("STEP", "BREP"),
+  // and the sync of its file afterwards.
+  std::map<std::string, std::vector<double>> same, same_sync;
   double second_image = 0;  // median, ms
   std::vector<double> second_images;
   std::vector<double> one_core_ours, one_core_floor;  // the image and its floor on one core
@@ -400,8 +452,24 @@ void RunOnce(Ours& ours, Engine& eng, int n, int rep, const std::string& work, F
   both("cutters", [&] { ours.Cutters(); }, [&] { eng.Cutters(); });
   both("save", [&] { ours.Save(d + "/ours.jcd"); }, [&] { eng.Save(d + "/eng.bin"); });
   both("open", [&] { ours.Open(d + "/ours.jcd"); }, [&] { eng.Open(d + "/eng.bin"); });
+  // The shapes the exports write, gathered untimed: the engine's side is
+  // its write alone, then (apart) the sync the program's safe replace adds.
+  // Every other run writes the engine's file first, so neither side
+  // always finds the memory the other freed.
+  const std::vector<TopoDS_Shape> exported = ours.ExportedShapes();
+  auto same = [&](const char* phase, const std::string& file,
+                  const std::function<void(const std::vector<TopoDS_Shape>&, const std::string&)>& write) {
+    if (fig.skip.find(std::string(",") + phase + ",") != std::string::npos) return;
+    fig.same[phase].push_back(Time([&] { write(exported, file); }));
+    fig.same_sync[phase].push_back(Time([&] { SyncFile(file); }));
+  };
+  const bool engine_first = rep % 2 == 1;
+  if (engine_first) same("STEP", d + "/same.step", Engine::StepOf);
   both("STEP", [&] { ours.Export(d + "/ours.step"); }, [&] { eng.Step(d + "/eng.step"); });
+  if (!engine_first) same("STEP", d + "/same.step", Engine::StepOf);
+  if (engine_first) same("BREP", d + "/same.brep", Engine::BrepOf);
   both("BREP", [&] { ours.Export(d + "/ours.brep"); }, [&] { eng.Brep(d + "/eng.brep"); });
+  if (!engine_first) same("BREP", d + "/same.brep", Engine::BrepOf);
   both("STL", [&] { ours.Export(d + "/ours.stl"); }, [&] { eng.Stl(d + "/eng.stl"); });
   both("view image", [&] { ours.Image(d + "/ours.svg"); }, [&] { eng.ImageMeshes(); });
   if (fig.skip.find(",view image,") == std::string::npos) {
@@ -448,6 +516,14 @@ void Print(int n, int repeats, const Figures& f) {
   const double one_ours = Median(f.one_core_ours), one_floor = Median(f.one_core_floor);
   std::printf("  %-12s %10.1f %10.1f %8.2f  (one core; target: at most 1.5)\n", "image 1 core", one_ours, one_floor,
               one_floor > 0 ? one_ours / one_floor : 0.0);
+  for (const char* p : {"STEP", "BREP"}) {
+    if (!f.same.count(p)) continue;
+    const double a = Median(f.ours.at(p)), b = Median(f.same.at(p)), s = Median(f.same_sync.at(p));
+    std::printf("  %-12s %10.1f %10.1f %8.2f  (export / the engine's write of the same shapes; target: at most 1.5)\n",
+                (std::string(p) + " write").c_str(), a, b, b > 0 ? a / b : 0.0);
+    std::printf("  %-12s %10s %10.1f %8.2f  (the engine's write and a sync of its file, as a safe replace syncs)\n",
+                (std::string(p) + " synced").c_str(), "", b + s, b + s > 0 ? a / (b + s) : 0.0);
+  }
   std::printf("  per cutter: ours %.2f ms, eng %.2f ms (cutters target: at most 1.5); STEP per object %.3f ms\n",
               Median(f.ours.at("cutters")) / std::max(1, f.cutters), Median(f.engine.at("cutters")) / std::max(1, f.cutters),
               Median(f.ours.at("STEP")) / std::max(1, f.objects));

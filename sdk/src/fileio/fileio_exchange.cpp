@@ -722,6 +722,46 @@ class ChunkedWriter {
   bool m_ok = true;
 };
 
+// An output stream's buffer over a temporary file, for the engine's writers
+// that take a stream: the text goes to the file in pieces of a mebibyte as
+// it is formatted, never held whole. A failed write keeps its reason, and
+// every later write fails.
+class AtomicFileBuf : public std::streambuf {
+ public:
+  // The buffer is left uninitialised: a small file touches only its own pages.
+  explicit AtomicFileBuf(RhinoAtomicFile& file) : m_file(file), m_buf(new char[kChunk]) { Reset(); }
+  // Hands on what is left; false with *why when any write failed.
+  bool Finish(std::string* why) {
+    const bool ok = Flush();
+    if (!ok && why) *why = m_why;
+    return ok;
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!Flush()) return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+  }
+  int sync() override { return Flush() ? 0 : -1; }
+
+ private:
+  static constexpr size_t kChunk = 1 << 20;
+  void Reset() { setp(m_buf.get(), m_buf.get() + kChunk); }
+  bool Flush() {
+    const size_t n = (size_t)(pptr() - pbase());
+    if (m_ok && n > 0) m_ok = m_file.Write(pbase(), n, &m_why);
+    Reset();
+    return m_ok;
+  }
+  RhinoAtomicFile& m_file;
+  std::unique_ptr<char[]> m_buf;
+  std::string m_why;
+  bool m_ok = true;
+};
+
 std::vector<const CRhinoObject*> ObjectsToWrite(const CRhinoDoc& doc, bool selected_only) {
   std::vector<const CRhinoObject*> out;
   for (const CRhinoObject* o : doc.Objects()) {
@@ -779,7 +819,9 @@ bool WriteShapes(Format fmt, const std::vector<TopoDS_Shape>& shapes, const std:
       // The engine writes STEP files only by name: into the temporary file.
       ok = w.Write(file.TempPath().c_str()) == IFSelect_RetDone;
     } else {
-      std::ostringstream os(std::ios::out | std::ios::binary);
+      // Straight into the temporary file as the writer formats it.
+      AtomicFileBuf buf(file);
+      std::ostream os(&buf);
       if (fmt == Format::iges) {
         IGESControl_Writer w("MM", 1);  // faces as B-rep entities
         for (const TopoDS_Shape& s : shapes) w.AddShape(s);
@@ -793,7 +835,8 @@ bool WriteShapes(Format fmt, const std::vector<TopoDS_Shape>& shapes, const std:
         BRepTools::Write(c, os);
         ok = true;
       }
-      ok = ok && os && file.Write(os.str(), &why);
+      // A failed write shows in the buffer (with its reason) and the stream.
+      ok = buf.Finish(&why) && ok && os;
     }
   } catch (Standard_Failure& e) {
     return Fail(err, std::string("engine error: ") + e.GetMessageString());
