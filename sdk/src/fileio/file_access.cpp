@@ -14,8 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "rhino_files.h"
@@ -105,24 +103,6 @@ void RemoveStaleTemporaries(const std::string& target) {
     close(fd);
   }
   closedir(d);
-}
-
-// The folder's entry for a renamed file, synced off the writer's path: the
-// result was never reported, and the file's own sync before the rename
-// already leaves the old file or the new one whole. Inline when no thread
-// can be started.
-void SyncFolderLater(const std::string& dir) {
-  auto sync = [dir] {
-    const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) return;
-    (void)fsync(dfd);
-    close(dfd);
-  };
-  try {
-    std::thread(sync).detach();
-  } catch (const std::system_error&) {
-    sync();
-  }
 }
 
 unsigned DefaultMode() {
@@ -293,8 +273,12 @@ bool RhinoAtomicFile::Commit(std::string* why) {
     Set(why, strerror(errno));
     return false;
   }
-  // The new name itself on disk, soon.
-  SyncFolderLater(Folder(m_target));
+  // The new name itself on disk.
+  const int dfd = open(Folder(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    (void)fsync(dfd);
+    close(dfd);
+  }
   return true;
 }
 
