@@ -712,6 +712,75 @@ TEST(BrepBoxes, TightBoxIsTheExactExtent) {
   EXPECT_NEAR(bb.m_min.z, 9, 1e-7);
 }
 
+// The box of every face's points on an n x n grid of its domain: inside the
+// extent, and short of it by at most the grid's sag.
+ON_BoundingBox DenseBox(const ON_Brep& b, int n) {
+  ON_BoundingBox box;
+  for (int f = 0; f < b.FaceCount(); f++) {
+    const ON_BrepFace* face = b.Face(f);
+    const ON_Interval d0 = face->Domain(0), d1 = face->Domain(1);
+    for (int i = 0; i <= n; i++)
+      for (int j = 0; j <= n; j++)
+        box.Set(face->PointAt(d0.ParameterAt((double)i / n), d1.ParameterAt((double)j / n)), box.IsValid());
+  }
+  return box;
+}
+
+// Seen: with the sign of the box's Newton step flipped by hand every box
+// test still passed, as the sphere's and the torus's extremes lay on the
+// sample grid. Here they fall between its lines: a torus turned off its
+// axes and a bumpy B-spline face.
+TEST(BrepBoxes, TightBoxFindsExtremesBetweenTheSampleGrid) {
+  const ON_3dVector turn_axis(1, 2, 0.5);
+  const double turn = 0.7;
+  BrepPtr torus = Torus(5, 1);
+  ASSERT_TRUE(torus->Transform(ON_Xform::RotationTransformation(turn, turn_axis, ON_3dPoint(0, 0, 0))));
+  // Bicubic, 6 x 6 points a unit apart with heights between -1 and 1.2:
+  // bumps whose tops lie inside the spans.
+  ON_NurbsSurface* bumps = new ON_NurbsSurface(3, false, 4, 4, 6, 6);
+  bumps->m_knot[0] = bumps->m_knot[1] = {0, 0, 0, 1, 2, 3, 3, 3};
+  const double heights[6][6] = {{0, 0.2, 0.1, -0.3, 0, 0.1},   {0.1, 1.2, -0.4, 0.9, -0.2, 0},
+                                {0, -0.6, 0.7, -1.0, 0.8, 0.2}, {-0.1, 0.9, -0.5, 1.1, -0.7, 0},
+                                {0.2, -0.3, 0.6, -0.8, 0.4, -0.1}, {0, 0.1, -0.2, 0.3, 0, 0.1}};
+  for (int i = 0; i < 6; i++)
+    for (int j = 0; j < 6; j++) bumps->SetCV(i, j, ON_3dPoint(i, j * 1.3, heights[i][j]));
+  BrepPtr face(ON_Brep::Create(bumps));
+  delete bumps;  // null when taken over
+  ASSERT_TRUE(face);
+  const struct {
+    const char* what;
+    const ON_Brep* brep;
+    double sag;  // the dense grid's shortfall: radius x (half step)² / 2
+  } rows[] = {
+      {"turned torus", torus.get(), 6 * 0.5 * std::pow(ON_PI / 600, 2)},  // 2 pi over 600 steps, radius 6
+      // second derivatives below 60 per unit parameter², half steps of 3 / 1200
+      {"bumpy B-spline face", face.get(), 60 * 0.5 * std::pow(3.0 / 1200, 2)},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    ON_BoundingBox bb;
+    ASSERT_TRUE(r.brep->GetTightBoundingBox(bb));
+    const ON_BoundingBox dense = DenseBox(*r.brep, 600);
+    for (int k = 0; k < 3; k++) {
+      EXPECT_LE(bb.m_min[k], dense.m_min[k] + 1e-12) << k;
+      EXPECT_GE(bb.m_max[k], dense.m_max[k] - 1e-12) << k;
+      EXPECT_NEAR(bb.m_min[k], dense.m_min[k], r.sag) << k;
+      EXPECT_NEAR(bb.m_max[k], dense.m_max[k], r.sag) << k;
+    }
+  }
+  // The torus's closed form: about the axis n the extent along k is
+  // R sqrt(1 - n_k²) + r either side of the centre.
+  ON_3dVector n(0, 0, 1);
+  n.Transform(ON_Xform::RotationTransformation(turn, turn_axis, ON_3dPoint(0, 0, 0)));
+  ON_BoundingBox bb;
+  ASSERT_TRUE(torus->GetTightBoundingBox(bb));
+  for (int k = 0; k < 3; k++) {
+    const double half = 5 * std::sqrt(1 - n[k] * n[k]) + 1;
+    EXPECT_NEAR(bb.m_min[k], -half, 1e-7) << k;
+    EXPECT_NEAR(bb.m_max[k], half, 1e-7) << k;
+  }
+}
+
 TEST(BrepText, SerializeRoundTripsExactly) {
   for (auto& b : {Box({0.1, 0.2, 0.3}, {1.0 / 3, 2.0 / 7, 0.7}), Torus(5.1, 0.7)}) {
     const std::string text = b->Serialize();

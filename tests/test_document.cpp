@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -136,6 +137,93 @@ TEST_F(DocTest, AddHelpersCopyAndUseTheCurrentLayer) {
   ASSERT_TRUE(doc.AddObject(p));
   EXPECT_EQ(p->Attributes().m_layer_index, li);
   EXPECT_FALSE(doc.AddObject(p));  // already in the document
+}
+
+// Seen: the weight dots of Thoutrult (a CRhinoTextDot made without
+// attributes, then AddObject) landed on layer 0 while the Add*Object calls
+// took the current layer. Every add path gives an object without attributes
+// of its own the current layer; attributes given are kept, layer 0 included
+// (a prepared object's count as given once anything in them is set).
+TEST_F(DocTest, EveryAddPathPutsObjectsWithoutAttributesOnTheCurrentLayer) {
+  ON_Layer l;
+  l.m_name = L"Weights";
+  const int current = doc.m_layer_table.AddLayer(l);
+  l.m_name = L"Other";
+  const int other = doc.m_layer_table.AddLayer(l);
+  ASSERT_GT(other, current);
+  ASSERT_GT(current, 0);
+  ASSERT_TRUE(doc.m_layer_table.SetCurrentLayerIndex(current));
+  std::unique_ptr<ON_Brep> square(SquareBrep()), two(TwoFaceBrep());
+  ON_NurbsSurface ns;
+  ASSERT_TRUE(square->Face(0)->GetNurbForm(ns));
+  ON_Mesh mesh;
+  mesh.m_V.Append(ON_3dPoint(0, 0, 0));
+  mesh.m_V.Append(ON_3dPoint(1, 0, 0));
+  mesh.m_V.Append(ON_3dPoint(0, 1, 0));
+  mesh.m_F.AppendNew();
+  mesh.SetTriangle(0, 0, 1, 2);
+  const ON_LineCurve line(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0));
+  const CRhinoObjectAttributes on_zero = Named(L"zero", 0), on_other = Named(L"other", other), plain;
+  // An object made without attributes, added as a command adds it.
+  auto added = [&](CRhinoObject* o) -> CRhinoObject* {
+    if (doc.AddObject(o)) return o;
+    delete o;
+    return nullptr;
+  };
+  auto dot = [&](CRhinoTextDot* d) {
+    d->SetTextString(L"1.5 g");
+    d->SetPoint(ON_3dPoint(1, 2, 3));
+    return added(d);
+  };
+  auto curve = [&](CRhinoCurveObject* c) {
+    c->SetCurve(line);
+    return added(c);
+  };
+  CRhinoObject* picked = doc.AddCurveObject(line, &on_zero);  // a picked object on layer 0
+  ASSERT_NE(picked, nullptr);
+  const struct {
+    const char* what;
+    CRhinoObject* made;
+    int layer;
+  } rows[] = {
+      {"AddCurveObject (curve)", doc.AddCurveObject(line), current},
+      {"AddCurveObject (circle)", doc.AddCurveObject(ON_Circle(ON_3dPoint(0, 0, 0), 2.0)), current},
+      {"AddCurveObject (line)", doc.AddCurveObject(ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 1, 1))), current},
+      {"AddSurfaceObject", doc.AddSurfaceObject(ns), current},
+      {"AddBrepObject", doc.AddBrepObject(*two), current},
+      {"AddPointObject", doc.AddPointObject(ON_3dPoint(1, 2, 3)), current},
+      {"AddMeshObject", doc.AddMeshObject(mesh), current},
+      {"AddTextDot", doc.AddTextDot(ON_TextDot(ON_3dPoint(0, 0, 0), L"1.25")), current},
+      {"AddExtrusionObject", doc.AddExtrusionObject(*two), current},
+      {"AddGeometry", doc.AddGeometry(ns), current},
+      {"AddObject: text dot", dot(new CRhinoTextDot()), current},
+      {"AddObject: curve", curve(new CRhinoCurveObject()), current},
+      {"AddObject: point",
+       [&] { auto* p = new CRhinoPointObject(); p->SetPoint(ON_3dPoint(4, 5, 6)); return added(p); }(), current},
+      {"AddObject: brep", [&] { auto* b = new CRhinoBrepObject(); b->SetBrep(two->Duplicate()); return added(b); }(),
+       current},
+      {"AddObject: bare surface",
+       [&] { auto* b = new CRhinoBrepObject(); b->SetSurface(ns.Duplicate()); return added(b); }(), current},
+      {"AddObject: mesh", [&] { auto* m = new CRhinoMeshObject(); m->SetMesh(mesh.Duplicate()); return added(m); }(),
+       current},
+      {"AddObject: extrusion",
+       [&] { auto* e = new CRhinoExtrusionObject(); e->SetBrep(two->Duplicate()); return added(e); }(), current},
+      // Attributes given are kept.
+      {"Add*Object given layer 0", doc.AddCurveObject(line, &on_zero), 0},
+      {"Add*Object given plain attributes (layer 0)", doc.AddBrepObject(*two, &plain), 0},
+      {"Add*Object given another layer", doc.AddPointObject(ON_3dPoint(0, 0, 1), &on_other), other},
+      {"AddObject: text dot given layer 0", dot(new CRhinoTextDot(on_zero)), 0},
+      {"AddObject: text dot given another layer", dot(new CRhinoTextDot(on_other)), other},
+      {"AddObject: a copy of a picked object on layer 0", added(picked->Duplicate()), 0},
+      {"AddObject: a new object with a picked object's attributes",
+       curve(new CRhinoCurveObject(picked->Attributes())), 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    ASSERT_NE(r.made, nullptr);
+    EXPECT_EQ(r.made->Document(), &doc);
+    EXPECT_EQ(r.made->Attributes().m_layer_index, r.layer);
+  }
 }
 
 TEST_F(DocTest, IdsAreFreshWhenNilOrUsed) {

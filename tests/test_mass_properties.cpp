@@ -210,6 +210,20 @@ ON_Brep* Revolved(ON_Curve* profile) {
   return rev.BrepForm();
 }
 
+// The same turn stored as a rational B-spline surface (as files and the
+// example ring's band hold it), as a brep (owned).
+ON_Brep* RevolvedRational(ON_Curve* profile) {
+  ON_RevSurface rev;
+  rev.m_curve = profile;
+  rev.m_axis = ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1));
+  ON_NurbsSurface* ns = rev.NurbsSurface();
+  if (ns) ns->Reverse(0);  // faces out, as Revolved's
+  if (!ns) return nullptr;
+  ON_Brep* b = ON_Brep::Create(ns);
+  delete ns;  // null when taken over
+  return b;
+}
+
 }  // namespace
 
 // Seen: a revolved pipe ring read 2.6e-5 too large, and the gram figure of
@@ -231,6 +245,11 @@ TEST(MassProperties, VolumesOfRoundSolidsMatchTheirClosedForms) {
       {"pipe ring 2.1 / 0.25",
        Revolved(new ON_ArcCurve(ON_Circle(ON_Plane(ON_3dPoint(2.1, 0, 0), ON_3dVector(0, 1, 0)), 0.25))),
        2 * pi * pi * 2.1 * 0.25 * 0.25},
+      // Seen: the example ring's band as a rational B-spline weighed 3.447177 ct for
+      // the closed form's 3.447176 (1.48e-7 heavy). 2 pi^2 R r^2 = 195.862 mm³.
+      {"rational B-spline torus 9 / 1.05",
+       RevolvedRational(new ON_ArcCurve(ON_Circle(ON_Plane(ON_3dPoint(9, 0, 0), ON_3dVector(0, 1, 0)), 1.05))),
+       2 * pi * pi * 9 * 1.05 * 1.05},
       // Pappus: area 2, centroid at x = (3 + 5 + 3) / 3 = 11/3: 2 pi (11/3) 2
       {"revolved triangle", Revolved(new ON_PolylineCurve(triangle)), 2 * pi * 11.0 / 3.0 * 2},
       // pi r^2 h

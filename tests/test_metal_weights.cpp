@@ -2,6 +2,7 @@
 // (all bodies) and Seiroutound (problem bodies selected and counted). The
 // box [0,10]³ holds 1000 mm³: 10, 15.7, 12.19 and 19.8 grams at densities
 // 0.01, 0.0157, 0.01219 and 0.0198 g/mm³.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +113,32 @@ TEST_F(WeightTest, ThoutrultWeighsOnlyTheSelectionAndSaysWhenThereIsNone) {
   ASSERT_EQ(dots.size(), 4u);
   EXPECT_EQ(dots[0].text, "<Silver925> 0.01grams ");  // 1 mm³ · 0.01
   EXPECT_LT(dots[0].at.DistanceTo(ON_3dPoint(20, 0, 0)), 1e-9);
+}
+
+// Seen: with a layer Weights made current, Thoutrult's four weight dots
+// were on layer 0 (Default). The dots of both weighings, the not-solid
+// mark included, go on the current layer.
+TEST_F(WeightTest, DotsGoOnTheCurrentLayer) {
+  AddBox("box");
+  AddPlane("open", ON_Plane::World_xy, {30, 31}, {0, 1});
+  auto new_dot_layers = [&](const std::vector<std::string>& lines) {
+    std::vector<const CRhinoObject*> before;
+    for (const CRhinoObject* o : Live()) before.push_back(o);
+    EXPECT_EQ(Run(lines), 0) << Output();
+    std::vector<int> layers;
+    for (const CRhinoObject* o : Live())
+      if (ON_TextDot::Cast(o->Geometry()) && std::find(before.begin(), before.end(), o) == before.end())
+        layers.push_back(o->Attributes().m_layer_index);
+    return layers;
+  };
+  const std::vector<int> thoutrult = new_dot_layers({"Layer Weights", "SelNone", "Select box", "Thoutrult"});
+  const int weights = Doc().LayerTable().FindLayer(L"Weights");
+  ASSERT_GT(weights, 0);
+  EXPECT_EQ(thoutrult, std::vector<int>(4, weights));
+  const std::vector<int> nibeizun = new_dot_layers({"Layer Marks", "SelNone", "Nibeizun"});
+  const int marks = Doc().LayerTable().FindLayer(L"Marks");
+  ASSERT_GT(marks, weights);
+  EXPECT_EQ(nibeizun, std::vector<int>(5, marks));  // four weights and the open body's mark
 }
 
 TEST_F(WeightTest, LockedAndHiddenBodiesAreNotVisited) {

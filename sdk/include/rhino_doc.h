@@ -355,10 +355,10 @@ class CRhinoDoc {
   int ObjectCount(bool include_deleted = false) const;
 
   // Adds a prepared object; the document owns it on success (on failure the
-  // caller still does). Refused: null, already in a document, no geometry or
-  // geometry without a finite box. A nil id or an id already in use gets a
-  // fresh one; a layer index that is not a live layer becomes the current
-  // layer. A surface given to a brep object is stored as its brep form.
+  // caller still does). Refused: null, no geometry or no finite box, already
+  // in a document. Attributes no one set (a default object's) become the
+  // document's defaults (current layer); a nil or used id gets a fresh one; a
+  // dead layer index becomes the current layer. Surfaces become brep forms.
   bool AddObject(CRhinoObject* obj, bool reference = false, bool in_history = false);
   // The Add*Object helpers copy the geometry; attributes default to the
   // current layer's defaults.

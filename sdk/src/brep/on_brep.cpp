@@ -354,47 +354,86 @@ std::vector<double> SampleParams(const BRepAdaptor_Surface& s, bool u, double a,
 }
 
 // The surface's extent over its parameter box: a grid of points through
-// every interval, then from the grid's extreme point in each coordinate
-// Newton steps (kept in the box) to the surface's extreme there. Extremes
-// on the box's sides are its edges', added by the caller.
+// every interval, then from the grid's best local extremes in each
+// coordinate a descent (Newton steps where the surface curves towards the
+// extreme, else steps down the slope, halved until they gain; kept in the
+// box) to the surface's extremes there. Extremes on the box's sides are its
+// edges', added by the caller. Across a closed side a step goes on from the
+// other side: an extreme just past the seam from a grid point lies inside
+// the box there. Every point added lies on the surface.
 void AddSurfaceExtent(const BRepAdaptor_Surface& s, Bnd_Box& box) {
   const double u0 = s.FirstUParameter(), u1 = s.LastUParameter(), v0 = s.FirstVParameter(),
                v1 = s.LastVParameter();
+  const bool closed_u = s.IsUClosed(), closed_v = s.IsVClosed();
+  auto keep = [](double t, double a, double b, bool closed) {
+    if (closed && t < a) t += b - a;
+    else if (closed && t > b) t -= b - a;
+    return std::min(std::max(t, a), b);
+  };
   constexpr int kParts = 4;
+  constexpr size_t kStarts = 4;  // local extremes of the grid searched from, per coordinate and side
+  constexpr int kSteps = 40;     // Newton ends in a few; descents across a cell in a few more
   const std::vector<double> us = SampleParams(s, true, u0, u1, kParts), vs = SampleParams(s, false, v0, v1, kParts);
-  // Per coordinate and side (min, max): the best grid point's parameters.
-  double best[6];
-  gp_Pnt2d at[6];
-  for (double& b : best) b = std::numeric_limits<double>::infinity();
-  for (double u : us)
-    for (double v : vs) {
-      const gp_Pnt p = s.Value(u, v);
-      box.Add(p);
-      for (int c = 0; c < 3; c++)
-        for (int side = 0; side < 2; side++) {
-          const double f = side ? -p.Coord(c + 1) : p.Coord(c + 1);
-          if (f < best[2 * c + side]) best[2 * c + side] = f, at[2 * c + side] = gp_Pnt2d(u, v);
-        }
-    }
+  const size_t nu = us.size(), nv = vs.size();
+  std::vector<gp_Pnt> pts(nu * nv);
+  for (size_t i = 0; i < nu; i++)
+    for (size_t j = 0; j < nv; j++) box.Add(pts[i * nv + j] = s.Value(us[i], vs[j]));
+  // A descent step's reach: a grid cell on average.
+  const double cell_u = (u1 - u0) / std::max<size_t>(nu - 1, 1), cell_v = (v1 - v0) / std::max<size_t>(nv - 1, 1);
   for (int k = 0; k < 6; k++) {
     const int c = k / 2 + 1;
-    const double sign = (k % 2) ? -1.0 : 1.0;
-    double u = at[k].X(), v = at[k].Y();
-    for (int step = 0; step < 30; step++) {
-      gp_Pnt p;
-      gp_Vec du, dv, duu, dvv, duv;
-      s.D2(u, v, p, du, dv, duu, dvv, duv);
-      const double gu = sign * du.Coord(c), gv = sign * dv.Coord(c);
-      const double huu = sign * duu.Coord(c), hvv = sign * dvv.Coord(c), huv = sign * duv.Coord(c);
-      const double det = huu * hvv - huv * huv;
-      if (!(huu > 0) || !(det > 0)) break;  // not near a minimum: the grid's point stands
-      double nu = u - (hvv * gu - huv * gv) / det, nv = v - (huu * gv - huv * gu) / det;
-      nu = std::min(std::max(nu, u0), u1);
-      nv = std::min(std::max(nv, v0), v1);
-      const bool still = std::abs(nu - u) <= 1e-15 * (1 + std::abs(u)) && std::abs(nv - v) <= 1e-15 * (1 + std::abs(v));
-      u = nu, v = nv;
-      box.Add(s.Value(u, v));
-      if (still) break;
+    const double sign = (k % 2) ? -1.0 : 1.0;  // minimise sign x coordinate
+    // The grid's local minima (no neighbour lower), lowest first.
+    std::vector<std::pair<double, size_t>> starts;
+    for (size_t i = 0; i < nu; i++)
+      for (size_t j = 0; j < nv; j++) {
+        const double f = sign * pts[i * nv + j].Coord(c);
+        bool lowest = true;
+        for (int a = -1; a <= 1 && lowest; a++)
+          for (int b = -1; b <= 1 && lowest; b++) {
+            const long ii = (long)i + a, jj = (long)j + b;
+            const bool inside = ii >= 0 && jj >= 0 && ii < (long)nu && jj < (long)nv;
+            if ((a || b) && inside && sign * pts[ii * nv + jj].Coord(c) < f) lowest = false;
+          }
+        if (lowest) starts.push_back({f, i * nv + j});
+      }
+    const size_t n = std::min(starts.size(), kStarts);
+    std::partial_sort(starts.begin(), starts.begin() + n, starts.end());
+    for (size_t q = 0; q < n; q++) {
+      double u = us[starts[q].second / nv], v = vs[starts[q].second % nv], f = starts[q].first;
+      for (int step = 0; step < kSteps; step++) {
+        gp_Pnt p;
+        gp_Vec du, dv, duu, dvv, duv;
+        s.D2(u, v, p, du, dv, duu, dvv, duv);
+        const double gu = sign * du.Coord(c), gv = sign * dv.Coord(c);
+        const double huu = sign * duu.Coord(c), hvv = sign * dvv.Coord(c), huv = sign * duv.Coord(c);
+        const double det = huu * hvv - huv * huv;
+        double su, sv;
+        if (huu > 0 && det > 0) {
+          su = -(hvv * gu - huv * gv) / det, sv = -(huu * gv - huv * gu) / det;
+        } else {
+          const double g = std::hypot(gu * cell_u, gv * cell_v);
+          if (!(g > 0)) break;
+          su = -gu * cell_u * cell_u / g, sv = -gv * cell_v * cell_v / g;
+        }
+        bool gained = false;
+        double nu_ = u, nv_ = v;
+        for (int half = 0; half < 40 && !gained; half++, su *= 0.5, sv *= 0.5) {
+          nu_ = keep(u + su, u0, u1, closed_u), nv_ = keep(v + sv, v0, v1, closed_v);
+          const gp_Pnt np = s.Value(nu_, nv_);
+          const double fn = sign * np.Coord(c);
+          if (fn < f) {
+            gained = true;
+            f = fn;
+            box.Add(np);
+          }
+        }
+        if (!gained) break;  // no lower point near: an extreme, to rounding
+        const bool still =
+            std::abs(nu_ - u) <= 1e-15 * (1 + std::abs(u)) && std::abs(nv_ - v) <= 1e-15 * (1 + std::abs(v));
+        u = nu_, v = nv_;
+        if (still) break;
+      }
     }
   }
 }

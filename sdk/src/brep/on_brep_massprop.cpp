@@ -7,7 +7,10 @@
 // tolerance is kept in the brep's query cache, so the orientation test and
 // the volume that follows integrate once. Shapes of planes, quadrics, tori
 // and revolutions or extrusions of conics take the engine's fixed Gauss
-// rule, exact there; other faces its adaptive rule at the tolerance.
+// rule, exact there; other faces its adaptive rule at the tolerance, and
+// shapes with rational B-spline faces its Gauss-Kronrod rule span by span
+// where the two agree.
+#include <algorithm>
 #include <cmath>
 
 #include <BRepAdaptor_Surface.hxx>
@@ -69,6 +72,31 @@ bool AllFacesElementary(const TopoDS_Shape& shape) {
   return any;
 }
 
+// A face on a rational B-spline or Bezier surface (a revolved circle stored
+// as NURBS): the adaptive rule stops early there (a torus read 1.5e-7 heavy
+// at 1e-6, the NURBS forms of a sphere, a cone and a holed box up to 3e-6).
+bool AnyFaceRational(const TopoDS_Shape& shape) {
+  for (TopExp_Explorer x(shape, TopAbs_FACE); x.More(); x.Next()) {
+    const BRepAdaptor_Surface s(TopoDS::Face(x.Current()), false);
+    const GeomAbs_SurfaceType t = s.GetType();
+    if ((t == GeomAbs_BSplineSurface || t == GeomAbs_BezierSurface) && (s.IsURational() || s.IsVRational()))
+      return true;
+  }
+  return false;
+}
+
+// The Gauss-Kronrod rule over each knot span, for rational faces: smooth on
+// a span, it converges fast, and its own estimate runs far above its error.
+// Asked for 1e-4 it came within 4e-9 on the shapes above, at about the
+// adaptive rule's cost. It is asked for the caller's precision times
+// kKronrodEstimateFactor, at most kKronrodLoosest. On a face whose caps were
+// merged into its wall it read 3.7e-4 off where the adaptive rule was right,
+// so it is taken only where the two agree to kRulesAgree times the caller's
+// precision: there it is the finer of the two.
+constexpr double kKronrodLoosest = 1.0e-4;
+constexpr double kKronrodEstimateFactor = 1.0e2;
+constexpr double kRulesAgree = 10.0;
+
 // Full volume properties of the shape; false when the engine fails or the
 // numbers are not finite.
 bool Integrate(const TopoDS_Shape& shape, double rel_tol, ON_MassProperties& mp) {
@@ -76,10 +104,17 @@ bool Integrate(const TopoDS_Shape& shape, double rel_tol, ON_MassProperties& mp)
   GProp_GProps p;
   double err = 0.0;
   try {
-    if (AllFacesElementary(shape))
+    if (AllFacesElementary(shape)) {
       BRepGProp::VolumeProperties(shape, p);
-    else
+    } else {
       err = BRepGProp::VolumeProperties(shape, p, rel_tol);
+      if (AnyFaceRational(shape)) {
+        GProp_GProps k;
+        BRepGProp::VolumePropertiesGK(shape, k, std::min(kKronrodLoosest, rel_tol * kKronrodEstimateFactor), false,
+                                      /*IsUseSpan=*/true);
+        if (std::fabs(k.Mass() - p.Mass()) <= kRulesAgree * rel_tol * std::fabs(p.Mass())) p = k;
+      }
+    }
   } catch (Standard_Failure&) {
     return false;
   }

@@ -385,6 +385,22 @@ bool CRhinoDoc::AttachObject(CRhinoObject* obj) {
   return true;
 }
 
+namespace {
+
+// Attributes no one set: those of an object made without any (a default
+// CRhinoTextDot, CRhinoCurveObject ...). A copy of another object's carries
+// its id, a file's object its own, and the Add*Object helpers give theirs
+// an id first, so none of those match.
+bool NeverSet(const CRhinoObjectAttributes& a) {
+  static const CRhinoObjectAttributes fresh;
+  return ON_UuidIsNil(a.m_uuid) && a.m_layer_index == fresh.m_layer_index && a.m_name.IsEmpty() &&
+         a.m_color == fresh.m_color && a.m_color_source == fresh.m_color_source && a.m_mode == fresh.m_mode &&
+         a.m_dmref.empty() && a.m_group.empty() && a.m_analysis_modes.empty() && a.m_visible == fresh.m_visible &&
+         a.m_url.IsEmpty() && a.m_object_decoration == fresh.m_object_decoration;
+}
+
+}  // namespace
+
 bool CRhinoDoc::AddObject(CRhinoObject* obj, bool reference, bool in_history) {
   (void)in_history;
   if (!obj || obj->m_doc) return false;
@@ -398,6 +414,9 @@ bool CRhinoDoc::AddObject(CRhinoObject* obj, bool reference, bool in_history) {
     }
   }
   if (!Admits(*this, obj->Geometry())) return false;
+  // An object made without attributes of its own takes the document's
+  // defaults: the current layer.
+  if (NeverSet(obj->m_attributes)) obj->m_attributes = DefaultAttributes();
   if (m_add_filter && !m_add_filter(*obj)) {
     rhsdk::Tallies(*this).refused++;
     return false;
@@ -410,6 +429,9 @@ template <class T>
 static T* AddCopy(CRhinoDoc& doc, T* obj, const CRhinoObjectAttributes* a, bool reference) {
   if (!obj) return nullptr;
   obj->m_attributes = a ? *a : doc.DefaultAttributes();
+  // Given attributes stay as they are, layer 0 included (AddObject tells
+  // them from none by the id; a used one is replaced there).
+  if (ON_UuidIsNil(obj->m_attributes.m_uuid)) obj->m_attributes.m_uuid = ON_CreateUuid();
   if (!doc.AddObject(obj, reference)) {
     delete obj;
     return nullptr;
