@@ -10,6 +10,7 @@
 #include "brep/occt_bridge.h"
 #include "brep/shape_checks.h"
 #include "fileio/guarded_reader.h"
+#include "rhino_app.h"
 
 std::vector<RhinoCheckedBrep> RhinoReadBrepsGuarded(const std::vector<std::string>& texts, bool keep_going) {
   std::vector<std::string> own = texts;
@@ -44,3 +45,5 @@ std::vector<RhinoCheckedBrep> ReadBrepsTakingTexts(std::vector<std::string>& tex
       keep_going);
   return out;
 }
+
+void guarded::Announce(const std::string& line) { RhinoApp().Print("%s\n", line.c_str()); }

@@ -72,6 +72,10 @@ int Serve(int fd, long parent);
 // to serve is tried again.
 void UseReaderProgram(const std::string& path);
 
+// A line for the program's command line (guarded_breps.cpp; the reader
+// program has none and drops it).
+void Announce(const std::string& line);
+
 // The bytes of `input` that are not blanks (spaces, tabs, line ends):
 // padding adds no time.
 size_t WorkBytes(const std::string& input);
