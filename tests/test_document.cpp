@@ -35,6 +35,17 @@ ON_Brep* TwoFaceBrep() {
   return a;
 }
 
+// One triangle in the plane z = 0.
+ON_Mesh OneTriangle() {
+  ON_Mesh mesh;
+  mesh.m_V.Append(ON_3dPoint(0, 0, 0));
+  mesh.m_V.Append(ON_3dPoint(1, 0, 0));
+  mesh.m_V.Append(ON_3dPoint(0, 1, 0));
+  mesh.m_F.AppendNew();
+  mesh.SetTriangle(0, 0, 1, 2);
+  return mesh;
+}
+
 CRhinoObjectAttributes Named(const wchar_t* name, int layer = 0) {
   CRhinoObjectAttributes a;
   a.m_name = name;
@@ -70,12 +81,7 @@ TEST_F(DocTest, ObjectTypesOfEveryKind) {
   std::unique_ptr<ON_Brep> square(SquareBrep());
   std::unique_ptr<ON_Brep> two(TwoFaceBrep());
   ASSERT_EQ(two->FaceCount(), 2);
-  ON_Mesh mesh;
-  mesh.m_V.Append(ON_3dPoint(0, 0, 0));
-  mesh.m_V.Append(ON_3dPoint(1, 0, 0));
-  mesh.m_V.Append(ON_3dPoint(0, 1, 0));
-  mesh.m_F.AppendNew();
-  mesh.SetTriangle(0, 0, 1, 2);
+  const ON_Mesh mesh = OneTriangle();
   ON_NurbsSurface ns;
   ASSERT_TRUE(square->Face(0)->GetNurbForm(ns));
 
@@ -156,12 +162,7 @@ TEST_F(DocTest, EveryAddPathPutsObjectsWithoutAttributesOnTheCurrentLayer) {
   std::unique_ptr<ON_Brep> square(SquareBrep()), two(TwoFaceBrep());
   ON_NurbsSurface ns;
   ASSERT_TRUE(square->Face(0)->GetNurbForm(ns));
-  ON_Mesh mesh;
-  mesh.m_V.Append(ON_3dPoint(0, 0, 0));
-  mesh.m_V.Append(ON_3dPoint(1, 0, 0));
-  mesh.m_V.Append(ON_3dPoint(0, 1, 0));
-  mesh.m_F.AppendNew();
-  mesh.SetTriangle(0, 0, 1, 2);
+  const ON_Mesh mesh = OneTriangle();
   const ON_LineCurve line(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0));
   const CRhinoObjectAttributes on_zero = Named(L"zero", 0), on_other = Named(L"other", other), plain;
   // An object made without attributes, added as a command adds it.
