@@ -10,6 +10,9 @@
 #include "brep/occt_bridge.h"
 #include "brep/shape_checks.h"
 #include "fileio/guarded_reader.h"
+#include "rhino_app.h"
+
+void guarded::Say(const std::string& line) { RhinoApp().Print("%s", line.c_str()); }
 
 std::vector<RhinoCheckedBrep> RhinoReadBrepsGuarded(const std::vector<std::string>& texts, bool keep_going) {
   std::vector<std::string> own = texts;

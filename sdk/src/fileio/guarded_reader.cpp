@@ -55,7 +55,6 @@
 
 #include "brep/occt_bridge.h"
 #include "brep/shape_checks.h"
-#include "rhino_app.h"
 #include "rhino_guarded_read.h"
 #include "win/escape_poll.h"
 
@@ -595,9 +594,8 @@ void NoteBroken(const std::string& why) {
     ReaderProgram().broken = true;
     path = ReaderProgram().path;
   }
-  RhinoApp().Print("The reader program %s does not serve: %s; files are read in children of this program "
-                   "from now on.\n",
-                   path.c_str(), why.c_str());
+  Say("The reader program " + path + " does not serve: " + why +
+      "; files are read in children of this program from now on.\n");
 }
 
 bool ReadAll(int fd, char* p, size_t n) {

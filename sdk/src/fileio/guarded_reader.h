@@ -54,6 +54,9 @@ bool RunKind(Kind kind, const std::string& input, std::string& out);
 // kImportJobEntry (of type bool (const std::string&, std::string&)).
 bool ImportJob(const std::string& input, std::string& out);
 constexpr const char* kImportJobEntry = "jcad_guarded_import_job";
+// A line for the user in the program's command history (guarded_breps.cpp);
+// the reader program has none and says nothing (sdk/reader/main.cpp).
+void Say(const std::string& line);
 
 // As Run above, job i being `kind` on inputs[i], in reader programs kept
 // for the session (each takes a run's share of the jobs), so the cost does
