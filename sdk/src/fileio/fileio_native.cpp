@@ -930,19 +930,23 @@ bool ReadBody(Reader& r, Loaded& doc) {
 // stopped.
 bool ReadShapes(Loaded& doc, std::string& why) {
   std::vector<size_t> objects;
-  std::vector<std::string> texts;
+  std::vector<std::string> texts, decoded;
   for (size_t k = 0; k < doc.brep_texts.size(); k++) {
     std::string bytes, fault;
-    if (occt_bridge::DecodeShapeText(doc.brep_texts[k], bytes) && !occt_bridge::ScanShapeBytes(bytes, &fault)) {
+    if (!occt_bridge::DecodeShapeText(doc.brep_texts[k], bytes)) {
+      // The reader refuses it in its own words.
+      bytes.clear();
+    } else if (!occt_bridge::ScanShapeBytes(bytes, &fault)) {
       doc.left_out[doc.brep_objects[k]] = fault;
       continue;
     }
     objects.push_back(doc.brep_objects[k]);
     texts.push_back(std::move(doc.brep_texts[k]));
+    decoded.push_back(std::move(bytes));
   }
   doc.brep_texts.clear();
   if (texts.empty()) return true;
-  std::vector<RhinoCheckedBrep> shapes = ReadBrepsTakingTexts(texts, true);
+  std::vector<RhinoCheckedBrep> shapes = ReadBrepsTakingTexts(texts, true, &decoded);
   for (size_t k = 0; k < shapes.size(); k++) {
     const size_t i = objects[k];
     if (!shapes[k].brep && shapes[k].why == guarded::Plan().stopped) {

@@ -1029,7 +1029,7 @@ int Serve(int fd, long parent) {
 
 namespace {
 
-// Reads, checks and hands back one brep block of a document.
+// Reads and checks one brep block of a document: nothing to hand back.
 bool CheckBrep(const std::string& text, std::string& o) {
   using namespace occt_bridge;
   std::string bytes;
@@ -1045,13 +1045,7 @@ bool CheckBrep(const std::string& text, std::string& o) {
     o = "the engine cannot read its shape data";
     return false;
   }
-  if (!ShapeIsSound(s, true, &o)) return false;
-  o = ShapeBytes(s);
-  if (o.empty()) {
-    o = "its shape cannot be handed back";
-    return false;
-  }
-  return true;
+  return ShapeIsSound(s, true, &o);
 }
 
 }  // namespace

@@ -44,9 +44,8 @@ Plan ReaderPlan(size_t work_bytes);
 
 // The jobs the reader program (jcad-reader) knows: each maps one input to
 // the bytes to hand back, or to the reason of a refusal (returns false).
-// check_brep hands back what the shape its text's bytes read as writes,
-// after the check (which changes nothing in it): the program reads the same
-// bytes itself and knows from these what its shape writes.
+// check_brep reads and checks the shape of a brep text and hands back
+// nothing: the program reads the same bytes itself.
 enum class Kind : uint8_t { check_brep = 1, import_file = 2 };
 bool RunKind(Kind kind, const std::string& input, std::string& out);
 // The import's job (fileio_exchange.cpp). The reader program loads it from
