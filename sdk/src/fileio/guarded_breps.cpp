@@ -26,7 +26,8 @@ std::vector<RhinoCheckedBrep> ReadBrepsTakingTexts(std::vector<std::string>& tex
   size_t total = 0;
   for (const std::string& t : texts) total += t.size();
   guarded::Run(
-      guarded::Kind::check_brep, texts, guarded::ReaderPlan(total),
+      bytes ? guarded::Kind::check_shape_bytes : guarded::Kind::check_brep, bytes ? *bytes : texts,
+      guarded::ReaderPlan(total),
       [&](size_t i, bool ok, std::string& data) {
         // The reader read the text's bytes and checked the shape they make;
         // the same bytes read here make the same shape. It keeps the text

@@ -10,6 +10,7 @@
 // RhinoReadBrepsGuarded, taking the texts over: a brep keeps its text as
 // the bytes it saves (ON_Brep::Serialize) instead of a copy. A text taken
 // is left empty; the others stay. `bytes`, when given, holds the bytes of
-// each text the caller decoded already (DecodeShapeText), taken over too.
+// each text, decoded (DecodeShapeText) and walked over (ScanShapeBytes) by
+// the caller already: the readers take those, and they are taken over too.
 std::vector<RhinoCheckedBrep> ReadBrepsTakingTexts(std::vector<std::string>& texts, bool keep_going,
                                                    std::vector<std::string>* bytes = nullptr);

@@ -1086,7 +1086,18 @@ int Serve(int fd, long parent) {
 
 namespace {
 
-// Reads and checks one brep block of a document: nothing to hand back.
+// Reads and checks the shape of brep bytes: nothing to hand back.
+bool CheckShapeBytes(const std::string& bytes, std::string& o) {
+  using namespace occt_bridge;
+  TopoDS_Shape s;
+  if (!ReadShapeBytes(bytes, s)) {
+    o = "the engine cannot read its shape data";
+    return false;
+  }
+  return ShapeIsSound(s, true, &o);
+}
+
+// The same for one brep block of a document.
 bool CheckBrep(const std::string& text, std::string& o) {
   using namespace occt_bridge;
   std::string bytes;
@@ -1097,12 +1108,7 @@ bool CheckBrep(const std::string& text, std::string& o) {
   // Declared sizes the bytes cannot hold and numbers that are not finite
   // are refused before the engine makes anything of them.
   if (!ScanShapeBytes(bytes, &o)) return false;
-  TopoDS_Shape s;
-  if (!ReadShapeBytes(bytes, s)) {
-    o = "the engine cannot read its shape data";
-    return false;
-  }
-  return ShapeIsSound(s, true, &o);
+  return CheckShapeBytes(bytes, o);
 }
 
 }  // namespace
@@ -1110,6 +1116,7 @@ bool CheckBrep(const std::string& text, std::string& o) {
 bool RunKind(Kind kind, const std::string& input, std::string& out) {
   switch (kind) {
     case Kind::check_brep: return CheckBrep(input, out);
+    case Kind::check_shape_bytes: return CheckShapeBytes(input, out);
     case Kind::import_file: return ImportJob(input, out);
   }
   out = "no such job";

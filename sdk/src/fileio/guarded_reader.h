@@ -45,8 +45,10 @@ Plan ReaderPlan(size_t work_bytes);
 // The jobs the reader program (jcad-reader) knows: each maps one input to
 // the bytes to hand back, or to the reason of a refusal (returns false).
 // check_brep reads and checks the shape of a brep text and hands back
-// nothing: the program reads the same bytes itself.
-enum class Kind : uint8_t { check_brep = 1, import_file = 2 };
+// nothing: the program reads the same bytes itself. check_shape_bytes does
+// the same for the bytes of such a text, decoded and walked over
+// (occt_bridge::ScanShapeBytes) in the program already.
+enum class Kind : uint8_t { check_brep = 1, import_file = 2, check_shape_bytes = 3 };
 bool RunKind(Kind kind, const std::string& input, std::string& out);
 // The import's job (fileio_exchange.cpp). The reader program loads it from
 // the layer's library at its first import, as the C function named
