@@ -132,7 +132,8 @@ struct ON_BrepQueryCache {
   std::string unsound_why;
   // The document form (ON_Brep::Serialize) of the bytes the shape was read
   // from or first written as, with the hash and size of the bytes the shape
-  // itself wrote then: kept while the shape still writes those.
+  // itself wrote then: kept while the shape still writes those. Size 0: a
+  // shape read from a document, whose write is learnt at its first save.
   std::string stored_text;
   size_t stored_hash = 0, stored_size = 0;
   int solid = -1;

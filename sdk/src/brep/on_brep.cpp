@@ -994,12 +994,37 @@ std::vector<std::shared_ptr<const ON_Mesh>> ON_Brep::DisplayMeshes(double deflec
 // bytes it was read from or first written as instead, and writes them again
 // for as long as it writes what it wrote then, so a file reopens and saves
 // byte for byte whatever made its shapes.
+//
+// A shape read from a document learns what it wrote then at its first
+// save: the same bytes read again make the same shape, which writes the
+// same. When it writes its bytes themselves, they are its text already.
 std::string ON_Brep::Serialize() const {
   if (!m_impl || m_impl->shape.IsNull()) return std::string();
   const std::string bytes = occt_bridge::ShapeBytes(m_impl->shape);
   if (bytes.empty()) return std::string();
   ON_BrepQueryCache& c = m_impl->Cache(*this);
   const size_t hash = std::hash<std::string>()(bytes);
+  if (!c.stored_text.empty() && c.stored_size == 0) {
+    std::string read, then;
+    if (DecodeShapeText(c.stored_text, read)) {
+      if (read == bytes) {
+        then = bytes;
+      } else {
+        TopoDS_Shape again;
+        try {
+          if (ReadShapeBytes(read, again)) then = ShapeBytes(again);
+        } catch (std::bad_alloc&) {
+        }
+      }
+      if (!then.empty() && !IsShapeText(c.stored_text, read)) c.stored_text = ShapeText(read);
+    }
+    if (then.empty()) {
+      c.stored_text.clear();
+    } else {
+      c.stored_hash = std::hash<std::string>()(then);
+      c.stored_size = then.size();
+    }
+  }
   if (c.stored_text.empty() || c.stored_hash != hash || c.stored_size != bytes.size()) {
     c.stored_text = ShapeText(bytes);
     c.stored_hash = hash;
@@ -1033,12 +1058,12 @@ bool BrepKnownSound(const ON_Brep& b) {
   return b.m_impl && !b.m_impl->shape.IsNull() && b.m_impl->cache && b.m_impl->cache->sound == 1;
 }
 
-void KeepStoredText(const ON_Brep& b, std::string text, const std::string& written) {
-  if (!b.m_impl || b.m_impl->shape.IsNull() || text.empty() || written.empty()) return;
+void KeepStoredText(const ON_Brep& b, std::string text) {
+  if (!b.m_impl || b.m_impl->shape.IsNull() || text.empty()) return;
   ON_BrepQueryCache& c = b.m_impl->Cache(b);
   c.stored_text = std::move(text);
-  c.stored_hash = std::hash<std::string>()(written);
-  c.stored_size = written.size();
+  c.stored_hash = 0;
+  c.stored_size = 0;
 }
 
 }  // namespace occt_bridge

@@ -54,10 +54,10 @@ std::string ShapeText(const std::string& bytes);
 bool DecodeShapeText(const std::string& text, std::string& bytes);
 // Whether `text` is ShapeText(bytes), to the byte (made as it is compared).
 bool IsShapeText(const std::string& text, const std::string& bytes);
-// The brep was read from the document text `text` (ShapeText of the bytes
-// it read): it is saved as that text for as long as its shape writes
-// `written`, what it writes now (ShapeBytes of its shape, or of the same
-// shape read from the same bytes elsewhere).
-void KeepStoredText(const ON_Brep& b, std::string text, const std::string& written);
+// The brep was read from the document text `text` (a text of the bytes it
+// read, the shape check passed): it is saved as that text (made ShapeText
+// of its bytes) for as long as its shape writes what it wrote after the
+// read, found at its first save (ON_Brep::Serialize).
+void KeepStoredText(const ON_Brep& b, std::string text);
 
 }  // namespace occt_bridge

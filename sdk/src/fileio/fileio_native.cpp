@@ -923,26 +923,32 @@ bool ReadBody(Reader& r, Loaded& doc) {
 }
 
 // The shapes of the brep objects, read and checked in the guarded reader;
-// one it refuses is left out. A block whose declared sizes its bytes cannot
-// hold, or that holds a number that is not finite, is left out from a walk
-// over its bytes, before any reader makes anything of it (a document of
-// such blocks alone costs no reader at all). False only when the read was
+// one it refuses is left out. A block that is not a brep text, whose
+// declared sizes its bytes cannot hold, or that holds a number that is not
+// finite, is left out from a walk over its bytes, before any reader makes
+// anything of it (a document of such blocks alone costs no reader at all);
+// the readers take the bytes walked over. False only when the read was
 // stopped.
 bool ReadShapes(Loaded& doc, std::string& why) {
   std::vector<size_t> objects;
-  std::vector<std::string> texts;
+  std::vector<std::string> texts, decoded;
   for (size_t k = 0; k < doc.brep_texts.size(); k++) {
     std::string bytes, fault;
-    if (occt_bridge::DecodeShapeText(doc.brep_texts[k], bytes) && !occt_bridge::ScanShapeBytes(bytes, &fault)) {
+    if (!occt_bridge::DecodeShapeText(doc.brep_texts[k], bytes)) {
+      doc.left_out[doc.brep_objects[k]] = "its shape data is not in the engine's form";
+      continue;
+    }
+    if (!occt_bridge::ScanShapeBytes(bytes, &fault)) {
       doc.left_out[doc.brep_objects[k]] = fault;
       continue;
     }
     objects.push_back(doc.brep_objects[k]);
     texts.push_back(std::move(doc.brep_texts[k]));
+    decoded.push_back(std::move(bytes));
   }
   doc.brep_texts.clear();
   if (texts.empty()) return true;
-  std::vector<RhinoCheckedBrep> shapes = ReadBrepsTakingTexts(texts, true);
+  std::vector<RhinoCheckedBrep> shapes = ReadBrepsTakingTexts(texts, true, &decoded);
   for (size_t k = 0; k < shapes.size(); k++) {
     const size_t i = objects[k];
     if (!shapes[k].brep && shapes[k].why == guarded::Plan().stopped) {

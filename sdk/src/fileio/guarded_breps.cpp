@@ -12,38 +12,40 @@
 #include "fileio/guarded_reader.h"
 #include "rhino_app.h"
 
+void guarded::Say(const std::string& line) { RhinoApp().Print("%s", line.c_str()); }
+
 std::vector<RhinoCheckedBrep> RhinoReadBrepsGuarded(const std::vector<std::string>& texts, bool keep_going) {
   std::vector<std::string> own = texts;
   return ReadBrepsTakingTexts(own, keep_going);
 }
 
-std::vector<RhinoCheckedBrep> ReadBrepsTakingTexts(std::vector<std::string>& texts, bool keep_going) {
+std::vector<RhinoCheckedBrep> ReadBrepsTakingTexts(std::vector<std::string>& texts, bool keep_going,
+                                                   std::vector<std::string>* bytes) {
   using namespace occt_bridge;
   std::vector<RhinoCheckedBrep> out(texts.size());
   size_t total = 0;
   for (const std::string& t : texts) total += t.size();
   guarded::Run(
-      guarded::Kind::check_brep, texts, guarded::ReaderPlan(total),
+      bytes ? guarded::Kind::check_shape_bytes : guarded::Kind::check_brep, bytes ? *bytes : texts,
+      guarded::ReaderPlan(total),
       [&](size_t i, bool ok, std::string& data) {
-        // The reader read the text's bytes, checked the shape they make and
-        // handed back what that shape writes. The same bytes read here make
-        // the same shape, which writes the same: it keeps the text of the
-        // bytes it was read from (ON_Brep::Serialize saves it while the
-        // shape writes those), so nothing is written again here.
+        // The reader read the text's bytes and checked the shape they make;
+        // the same bytes read here make the same shape. It keeps the text
+        // it was read from, and learns what it writes at its first save.
         TopoDS_Shape s;
         std::string stored;
-        if (ok && DecodeShapeText(texts[i], stored) && ReadShapeBytes(stored, s)) out[i].brep.reset(NewBrep(s));
+        if (bytes) stored.swap((*bytes)[i]);
+        if (ok && (bytes || DecodeShapeText(texts[i], stored)) && ReadShapeBytes(stored, s))
+          out[i].brep.reset(NewBrep(s));
         if (!out[i].brep) {
           out[i].why = ok ? "its checked shape could not be taken over" : data;
           return keep_going && !(!ok && data == guarded::Plan().stopped);
         }
         NoteSound(*out[i].brep);
         // The run reads no job's input again once it has handed its result over.
-        KeepStoredText(*out[i].brep, IsShapeText(texts[i], stored) ? std::move(texts[i]) : ShapeText(stored), data);
+        KeepStoredText(*out[i].brep, std::move(texts[i]));
         return true;
       },
       keep_going);
   return out;
 }
-
-void guarded::Announce(const std::string& line) { RhinoApp().Print("%s\n", line.c_str()); }

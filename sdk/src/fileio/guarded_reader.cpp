@@ -32,6 +32,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -348,6 +349,54 @@ struct Progress {
   }
 };
 
+// A request on its way to a reader program: its head, then each input's
+// length and bytes, sent from where the inputs lie (none is handed over
+// before its request has gone), and how much of it has gone.
+struct Request {
+  std::string head;
+  const std::vector<std::string>* inputs = nullptr;
+  std::vector<size_t> jobs;
+  std::vector<uint64_t> lengths;
+  size_t part = 0, offset = 0;  // the next byte to send: part 0 the head, 2k+1 job k's length, 2k+2 its input
+  size_t Parts() const { return head.empty() ? 0 : 1 + 2 * jobs.size(); }
+  iovec Part(size_t p) const {
+    if (p == 0) return {const_cast<char*>(head.data()), head.size()};
+    const size_t k = (p - 1) / 2;
+    if (p % 2 == 1) return {const_cast<uint64_t*>(&lengths[k]), 8};
+    const std::string& in = (*inputs)[jobs[k]];
+    return {const_cast<char*>(in.data()), in.size()};
+  }
+  bool Pending() const { return part < Parts(); }
+  // Sends what the socket takes now: the bytes sent (0: nothing was left),
+  // or -1 with errno as send sets it.
+  ssize_t Send(int fd) {
+    while (part < Parts() && Part(part).iov_len == offset) part++, offset = 0;
+    iovec some[64];
+    size_t k = 0;
+    for (size_t p = part; p < Parts() && k < 64; p++) some[k++] = Part(p);
+    if (k == 0) {
+      *this = Request();
+      return 0;
+    }
+    some[0].iov_base = (char*)some[0].iov_base + offset;
+    some[0].iov_len -= offset;
+    msghdr m;
+    memset(&m, 0, sizeof m);
+    m.msg_iov = some;
+    m.msg_iovlen = k;
+    const ssize_t n = sendmsg(fd, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
+    for (size_t left = n > 0 ? (size_t)n : 0; left > 0;) {
+      const size_t here = std::min(left, Part(part).iov_len - offset);
+      offset += here;
+      left -= here;
+      if (offset == Part(part).iov_len) part++, offset = 0;
+    }
+    while (part < Parts() && Part(part).iov_len == offset) part++, offset = 0;
+    if (!Pending()) *this = Request();
+    return n;
+  }
+};
+
 // One child process and the jobs it runs (its share, in order).
 struct Worker {
   pid_t pid = -1;  // the child, or the reader program
@@ -360,10 +409,10 @@ struct Worker {
   size_t pos = 0;
   double mark = 0;  // its CPU seconds when the job at `got` began
   Progress progress;
+  double looked = 0;  // when /proc was last read for it
   bool stalled = false, halted = false, garbled = false;  // what ended it here
   bool killed = false;                                    // by this program
-  std::string request;  // served: the request, sent up to `sent`
-  size_t sent = 0;
+  Request request;      // served: the request, sent up to its `sent`
   bool done = false;  // served: the request's end came back
   int clean = 0;      // and the reader program stays for more
 };
@@ -594,8 +643,8 @@ void NoteBroken(const std::string& why) {
     ReaderProgram().broken = true;
     path = ReaderProgram().path;
   }
-  Announce("The reader program " + path + " does not serve: " + why +
-           "; files are read in children of this program from now on.");
+  Say("The reader program " + path + " does not serve: " + why +
+      "; files are read in children of this program from now on.\n");
 }
 
 bool ReadAll(int fd, char* p, size_t n) {
@@ -621,12 +670,10 @@ void PutText(std::string& s, const std::string& t) {
 // The request for `jobs` of `inputs`: its length, then the mark, the kind,
 // the plan (CPU seconds, per job, the memory share and budget, its two
 // words), the count and each input with its length.
-std::string RequestOf(Kind kind, const Plan& plan, unsigned long long share, unsigned long long budget,
-                      const std::vector<std::string>& inputs, const std::vector<size_t>& jobs) {
-  size_t size = 128 + std::strlen(plan.doing) + std::strlen(plan.tool);
-  for (size_t j : jobs) size += 8 + inputs[j].size();
-  std::string r;
-  r.reserve(size);
+Request RequestOf(Kind kind, const Plan& plan, unsigned long long share, unsigned long long budget,
+                  const std::vector<std::string>& inputs, const std::vector<size_t>& jobs) {
+  Request q;
+  std::string& r = q.head;
   Put(r, (uint64_t)0);
   Put(r, kRequestMark);
   Put(r, (uint8_t)kind);
@@ -637,10 +684,15 @@ std::string RequestOf(Kind kind, const Plan& plan, unsigned long long share, uns
   PutText(r, plan.doing);
   PutText(r, plan.tool);
   Put(r, (uint64_t)jobs.size());
-  for (size_t j : jobs) PutText(r, inputs[j]);
-  const uint64_t body = r.size() - 8;
+  uint64_t body = r.size() - 8;
+  for (size_t j : jobs) {
+    q.lengths.push_back(inputs[j].size());
+    body += 8 + inputs[j].size();
+  }
   memcpy(&r[0], &body, 8);
-  return r;
+  q.inputs = &inputs;
+  q.jobs = jobs;
+  return q;
 }
 
 // Reads a request's parts in the reader program.
@@ -837,7 +889,7 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
     std::vector<size_t> which;
     for (size_t i = 0; i < workers.size(); i++)
       if (workers[i].fd >= 0) {
-        const bool sending = workers[i].sent < workers[i].request.size();
+        const bool sending = workers[i].request.Pending();
         polls.push_back({workers[i].fd, (short)(POLLIN | (sending ? POLLOUT : 0)), 0});
         which.push_back(i);
       }
@@ -850,10 +902,9 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       Worker& w = workers[which[p]];
       bool end = false, moved = false;
       if (r > 0 && (polls[p].revents & POLLOUT)) {
-        const ssize_t n = send(w.fd, w.request.data() + w.sent, w.request.size() - w.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) w.sent += (size_t)n, moved = true;
-        else if (errno != EINTR && errno != EAGAIN) end = true;  // gone: its status tells
-        if (w.sent == w.request.size()) std::string().swap(w.request), w.sent = 0;
+        const ssize_t n = w.request.Send(w.fd);
+        if (n > 0) moved = true;
+        else if (n < 0 && errno != EINTR && errno != EAGAIN) end = true;  // gone: its status tells
       }
       if (r > 0 && !end && (polls[p].revents & (POLLIN | POLLHUP | POLLERR))) {
         const ssize_t got = read(w.fd, chunk, sizeof chunk);
@@ -896,9 +947,15 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       // Bytes that came or went are progress; so is what /proc shows. (What
       // is to be sent goes as soon as the socket takes it: a request that
       // stays unsent is one the reader program does not take.)
+      // /proc is read at most once a poll interval: results of the others
+      // wake the loop far more often.
       const double now = Now();
-      if (moved) w.progress.Moved(now);
-      else if (!end && !w.progress.Check(w.pid, now, w.halted)) w.stalled = end = true;
+      if (moved) {
+        w.progress.Moved(now);
+      } else if (!end && now - w.looked >= kEscapePollSeconds) {
+        w.looked = now;
+        if (!w.progress.Check(w.pid, now, w.halted)) w.stalled = end = true;
+      }
       if (end) ended.push_back(which[p]);
     }
     for (size_t i : ended) {
@@ -1029,7 +1086,18 @@ int Serve(int fd, long parent) {
 
 namespace {
 
-// Reads, checks and hands back one brep block of a document.
+// Reads and checks the shape of brep bytes: nothing to hand back.
+bool CheckShapeBytes(const std::string& bytes, std::string& o) {
+  using namespace occt_bridge;
+  TopoDS_Shape s;
+  if (!ReadShapeBytes(bytes, s)) {
+    o = "the engine cannot read its shape data";
+    return false;
+  }
+  return ShapeIsSound(s, true, &o);
+}
+
+// The same for one brep block of a document.
 bool CheckBrep(const std::string& text, std::string& o) {
   using namespace occt_bridge;
   std::string bytes;
@@ -1040,18 +1108,7 @@ bool CheckBrep(const std::string& text, std::string& o) {
   // Declared sizes the bytes cannot hold and numbers that are not finite
   // are refused before the engine makes anything of them.
   if (!ScanShapeBytes(bytes, &o)) return false;
-  TopoDS_Shape s;
-  if (!ReadShapeBytes(bytes, s)) {
-    o = "the engine cannot read its shape data";
-    return false;
-  }
-  if (!ShapeIsSound(s, true, &o)) return false;
-  o = ShapeBytes(s);
-  if (o.empty()) {
-    o = "its shape cannot be handed back";
-    return false;
-  }
-  return true;
+  return CheckShapeBytes(bytes, o);
 }
 
 }  // namespace
@@ -1059,6 +1116,7 @@ bool CheckBrep(const std::string& text, std::string& o) {
 bool RunKind(Kind kind, const std::string& input, std::string& out) {
   switch (kind) {
     case Kind::check_brep: return CheckBrep(input, out);
+    case Kind::check_shape_bytes: return CheckShapeBytes(input, out);
     case Kind::import_file: return ImportJob(input, out);
   }
   out = "no such job";

@@ -44,16 +44,20 @@ Plan ReaderPlan(size_t work_bytes);
 
 // The jobs the reader program (jcad-reader) knows: each maps one input to
 // the bytes to hand back, or to the reason of a refusal (returns false).
-// check_brep hands back what the shape its text's bytes read as writes,
-// after the check (which changes nothing in it): the program reads the same
-// bytes itself and knows from these what its shape writes.
-enum class Kind : uint8_t { check_brep = 1, import_file = 2 };
+// check_brep reads and checks the shape of a brep text and hands back
+// nothing: the program reads the same bytes itself. check_shape_bytes does
+// the same for the bytes of such a text, decoded and walked over
+// (occt_bridge::ScanShapeBytes) in the program already.
+enum class Kind : uint8_t { check_brep = 1, import_file = 2, check_shape_bytes = 3 };
 bool RunKind(Kind kind, const std::string& input, std::string& out);
 // The import's job (fileio_exchange.cpp). The reader program loads it from
 // the layer's library at its first import, as the C function named
 // kImportJobEntry (of type bool (const std::string&, std::string&)).
 bool ImportJob(const std::string& input, std::string& out);
 constexpr const char* kImportJobEntry = "jcad_guarded_import_job";
+// A line for the user in the program's command history (guarded_breps.cpp);
+// the reader program has none and says nothing (sdk/reader/main.cpp).
+void Say(const std::string& line);
 
 // As Run above, job i being `kind` on inputs[i], in reader programs kept
 // for the session (each takes a run's share of the jobs), so the cost does
@@ -71,10 +75,6 @@ int Serve(int fd, long parent);
 // the program again). The idle reader programs go, and a program found not
 // to serve is tried again.
 void UseReaderProgram(const std::string& path);
-
-// A line for the program's command line (guarded_breps.cpp; the reader
-// program has none and drops it).
-void Announce(const std::string& line);
 
 // The bytes of `input` that are not blanks (spaces, tabs, line ends):
 // padding adds no time.
