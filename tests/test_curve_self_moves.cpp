@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -237,19 +238,106 @@ TEST_F(DiafiakimTest, FitsTheProfileInXOrUniformly) {
   }
 }
 
+// Seen: a tilted rational ellipse landed at x 9.966 to 23.966 on a base line
+// from x 3 to 17 (moved by its control points' box, not its own extent), and
+// a circle or an arc with type 1 ended with failure without a word.
+TEST_F(DiafiakimTest, FitsRationalCurvesCirclesAndArcsByTheirOwnExtent) {
+  AddLine("line", {3, 20, 1}, {17, 20, 1});
+  // Ellipse about C = (3, -2, 5), semi-axes 5 along u = (cos 30, 0, sin 30)
+  // and 2 along v = (-sin 30 sin 45, cos 45, cos 30 sin 45) (u.v = 0): the
+  // rational unit circle mapped by [5u 2v n | C].
+  const ON_3dPoint C(3, -2, 5);
+  const double r2 = std::sqrt(0.5);
+  const ON_3dVector u(std::sqrt(0.75), 0, 0.5), v(-0.5 * r2, r2, std::sqrt(0.75) * r2);
+  const ON_3dVector n = ON_CrossProduct(u, v);
+  ON_NurbsCurve ellipse;
+  ASSERT_GT(ON_Circle(ON_Plane::World_xy, 1.0).GetNurbForm(ellipse), 0);
+  ON_Xform map(1.0);
+  for (int i = 0; i < 3; i++) {
+    map.m_xform[i][0] = 5 * u[i];
+    map.m_xform[i][1] = 2 * v[i];
+    map.m_xform[i][2] = n[i];
+    map.m_xform[i][3] = C[i];
+  }
+  ASSERT_TRUE(ellipse.Transform(map));
+  AddNamed("ellipse", ellipse);
+  // Half extents sqrt(a^2 w.x^2 + b^2 v'.x^2) per axis: x sqrt(25 x 0.75 +
+  // 4 x 0.125) = sqrt(19.25), y sqrt(4 x 0.5) = sqrt(2), z sqrt(25 x 0.25 +
+  // 4 x 0.375) = sqrt(7.75).
+  const ON_3dVector half(std::sqrt(19.25), std::sqrt(2.0), std::sqrt(7.75));
+  const std::vector<ON_3dPoint> vertices = {C + 5 * u, C - 5 * u, C + 2 * v, C - 2 * v};
+  // Circle of radius 4 about C, normal (sin 30, 0, cos 30): half extents
+  // 4 sqrt(1 - n.x^2) = 4 sqrt(0.75), 4 and 4 sqrt(1 - 0.75) = 2. The
+  // points at y -6 and 2 lie on x = 3, the centre of the x range; the x
+  // extremes are C -+ 4 (cos 30, 0, -sin 30) = (-0.4641, -2, 7), (6.4641, -2, 3).
+  AddNamed("circle", ON_ArcCurve(ON_Circle(ON_Plane(C, ON_3dVector(0.5, 0, std::sqrt(0.75))), 4.0)));
+  // Arc about (2, 3, 1), radius 4, from 30 to 150 degrees: x from
+  // 2 - 2 sqrt(3) to 2 + 2 sqrt(3), width 4 sqrt(3); y from 5 to 7.
+  ON_Circle arc_circle(ON_Plane(ON_3dPoint(2, 3, 1), ON_3dVector(0, 0, 1)), 4.0);
+  AddNamed("arc", ON_ArcCurve(ON_Arc(arc_circle, ON_Interval(ON_PI / 6, 5 * ON_PI / 6))));
+
+  const double s1 = 14 / (2 * half.x);  // the ellipse's uniform factor with type 2
+  const double k = 14 / (4 * std::sqrt(3.0));
+  struct Case {
+    const char* profile;
+    const char* type;
+    ON_3dPoint min, max;
+    std::vector<ON_3dPoint> on;  // points the fitted curve passes through
+  } cases[] = {
+      // x: (p.x - (3 - half.x)) 14 / (2 half.x) + 3; y and z kept.
+      {"ellipse", "1", {3, C.y - half.y, C.z - half.z}, {17, C.y + half.y, C.z + half.z}, {}},
+      // Uniform about the box centre C, then its left edge to x 3.
+      {"ellipse", "2", {3, C.y - s1 * half.y, C.z - s1 * half.z}, {17, C.y + s1 * half.y, C.z + s1 * half.z}, {}},
+      {"circle", "1", {3, -6, 3}, {17, 2, 7}, {{10, 2, 5}, {10, -6, 5}, {3, -2, 7}, {17, -2, 3}}},
+      // The top (2, 7, 1) and the ends (2 +- 2 sqrt(3), 5, 1): x 3 + k (x + 2 sqrt(3) - 2).
+      {"arc", "1", {3, 5, 1}, {17, 7, 1}, {{3 + k * 2 * std::sqrt(3.0), 7, 1}, {3, 5, 1}, {17, 5, 1}}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(std::string(c.profile) + " type " + c.type);
+    if (std::string(c.profile) == "ellipse")
+      for (const ON_3dPoint& p : vertices)
+        c.on.push_back(std::string(c.type) == "1"
+                           ? ON_3dPoint(3 + (p.x - C.x + half.x) * s1, p.y, p.z)
+                           : ON_3dPoint(3 + s1 * (p.x - C.x + half.x), C.y + s1 * (p.y - C.y), C.z + s1 * (p.z - C.z)));
+    const ON_Curve* before = CurveOf(Named(c.profile));
+    std::unique_ptr<ON_Curve> kept(before->DuplicateCurve());
+    Host().ClearOutput();
+    ASSERT_EQ(Run({"SelNone", "Diafiakim => success", std::string("pick ") + c.profile, "pick line", c.type}), 0)
+        << Output();
+    const ON_Curve* fitted = CurveOf(Named(c.profile));
+    ASSERT_NE(fitted, nullptr);
+    EXPECT_TRUE(fitted->IsValid());
+    EXPECT_EQ(fitted->IsClosed(), kept->IsClosed());
+    const ON_BoundingBox box = BoxOf(Named(c.profile));
+    ExpectNear(box.m_min, c.min);
+    ExpectNear(box.m_max, c.max);
+    for (const ON_3dPoint& p : c.on) {
+      double t = 0;
+      ASSERT_TRUE(fitted->GetClosestPoint(p, &t));
+      EXPECT_NEAR(fitted->PointAt(t).DistanceTo(p), 0.0, 1e-6) << p.x << " " << p.y << " " << p.z;
+    }
+    // Put the profile back for the next row.
+    Doc().DeleteObject(Named(c.profile));
+    AddNamed(c.profile, *kept);
+  }
+}
+
 TEST_F(DiafiakimTest, ABentBaseOrAFlatProfileIsRefusedUnchanged) {
   ON_Polyline bent;
   for (ON_3dPoint p : {ON_3dPoint(0, 5, 0), ON_3dPoint(5, 5, 0), ON_3dPoint(5, 10, 0)}) bent.Append(p);
   AddNamed("bent", ON_PolylineCurve(bent));
   // Along Y: no X extent to stretch (the fit would divide by zero).
   AddLine("upright", {1, 0, 0}, {1, 3, 0});
+  // Scaled uniformly by 1e-6 / 4 the profile falls below the tolerance.
+  AddLine("speck", {0, 0, 0}, {1e-6, 0, 0});
   struct Case {
     const char* profile;
     const char* base;
     const char* message;
     const char* type;  // the bent base ends the command before the type prompt
   } cases[] = {{"profile", "bent", "Error!!! Base line in not in a straight line.", nullptr},
-               {"upright", "base", "Error!!! The curve to edit has no width along X.", "1"}};
+               {"upright", "base", "Error!!! The curve to edit has no width along X.", "1"},
+               {"profile", "speck", "Error!!! The curve to edit could not be fitted to the base line.", "2"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base);
     CRhinoObject* before = Named(c.profile);

@@ -59,7 +59,11 @@ CRhinoCommand::result CCommandDiafiakim::RunCommand(const CRhinoCommandContext& 
 
   double base_length = 0.0;
   ON_BoundingBox box;
-  if (!base->GetLength(&base_length, 1e-8) || !profile->GetTightBoundingBox(box)) return CRhinoCommand::failure;
+  if (!base->GetLength(&base_length, 1e-8) || !profile->GetTightBoundingBox(box)) {
+    RhinoApp().Print(L"%ls\n", kit::Text(L"Error!!! The curve to edit or the base line could not be measured.",
+                                         L"Error!!!編集する曲線または整列先の直線を計測できません。"));
+    return CRhinoCommand::failure;
+  }
   ON_Xform scale;
   // A profile without X extent cannot be stretched to a length.
   if (!kit::ProfileFitScale(fit, box, base_length, doc->AbsoluteTolerance(), &scale)) {
@@ -67,15 +71,19 @@ CRhinoCommand::result CCommandDiafiakim::RunCommand(const CRhinoCommandContext& 
                                          L"Error!!!編集する曲線にX方向の幅がありません。"));
     return CRhinoCommand::failure;
   }
-  const ON_3dPoint left = kit::BaseLineLeftEnd(*base);
-
-  CRhinoObject* scaled = doc->TransformObject(profile_ref, scale, true, true, true);
-  if (!scaled) return CRhinoCommand::failure;
-  ON_BoundingBox scaled_box;
-  if (scaled->Geometry()->BoundingBox().IsValid()) scaled_box = scaled->Geometry()->BoundingBox();
-  if (scaled_box.IsValid())
-    doc->TransformObject(scaled, ON_Xform::TranslationTransformation(left.x - scaled_box.m_min.x, 0.0, 0.0), true,
-                         true, true);
+  // The scale and the move to the left end are one transform, measured on the
+  // scaled curve before the document changes, so the profile is replaced once
+  // or not at all.
+  ON_Xform fit_xf;
+  CRhinoObject* fitted = nullptr;
+  if (kit::ProfileFitTransform(*profile, scale, kit::BaseLineLeftEnd(*base).x, &fit_xf))
+    fitted = doc->TransformObject(profile_ref, fit_xf, true, true, true);
+  if (!fitted) {
+    RhinoApp().Print(L"%ls\n", kit::Text(L"Error!!! The curve to edit could not be fitted to the base line.",
+                                         L"Error!!!編集する曲線を整列先の直線に合わせられません。"));
+    doc->Redraw();
+    return CRhinoCommand::failure;
+  }
   doc->Redraw();
   return CRhinoCommand::success;
 }

@@ -58,4 +58,13 @@ ON_3dPoint BaseLineLeftEnd(const ON_Curve& base) {
   return a.x > b.x ? b : a;
 }
 
+bool ProfileFitTransform(const ON_Curve& profile, const ON_Xform& scale, double left_x, ON_Xform* xf) {
+  ON_BoundingBox box;
+  if (!profile.GetTightBoundingBox(box, false, &scale) || !box.IsValid()) return false;
+  const double dx = left_x - box.m_min.x;
+  if (!std::isfinite(dx)) return false;
+  *xf = ON_Xform::TranslationTransformation(dx, 0.0, 0.0) * scale;
+  return true;
+}
+
 }  // namespace kit

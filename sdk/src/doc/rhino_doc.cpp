@@ -610,7 +610,15 @@ CRhinoObject* CRhinoDoc::TransformObject(const CRhinoObject* obj, const ON_Xform
   if (!FiniteXform(xf) || !obj->Geometry()) return nullptr;
   std::unique_ptr<ON_Geometry> g(obj->Geometry()->DuplicateGeometry());
   if (!g) return nullptr;
-  if (!g->Transform(xf)) {
+  bool moved = g->Transform(xf);
+  // A curve kind that cannot take the map (an arc under a non-uniform scale
+  // is no arc) takes it in its NURBS form.
+  if (!moved)
+    if (const ON_Curve* curve = ON_Curve::Cast(obj->Geometry())) {
+      g.reset(curve->NurbsCurve());
+      moved = g && g->Transform(xf);
+    }
+  if (!moved) {
     NoteTransformBeyondLimit(*obj->Geometry(), xf);
     rhsdk::Tallies(*this).refused++;
     return nullptr;

@@ -51,6 +51,11 @@ bool ProfileFitScale(ProfileFit fit, const ON_BoundingBox& box, double base_leng
 // The base line's left end: the end with the smaller world x (the start on
 // equal x).
 ON_3dPoint BaseLineLeftEnd(const ON_Curve& base);
+// The whole fit of `profile`: `scale`, then the move along X that puts the
+// left edge of the scaled curve's own extent (not its control points') at
+// `left_x`. The profile is read only. False, with *xf unchanged, when the
+// scaled curve cannot be measured.
+bool ProfileFitTransform(const ON_Curve& profile, const ON_Xform& scale, double left_x, ON_Xform* xf);
 
 }  // namespace kit
 
