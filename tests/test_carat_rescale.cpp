@@ -52,6 +52,44 @@ TEST_F(RescaleTest, KiadoustiltWeighsAndScalesTheStoneByTheRatioOfBrilliantDiame
   EXPECT_TRUE(Dots().empty());
 }
 
+// Seen: a 0.83 mm^3 stone (0.016504 ct) asked for 0.05 ct weighed 0.044248 ct
+// in Naboper, and asked back down to 0.025 ct, 0.028250 ct: the factor
+// followed the weights, which the small-stone rule raises by 1.13 below
+// 1.8 mm^3 only. Each step on a tilted box off the axes, weighed again.
+TEST_F(RescaleTest, KiadoustiltMakesTheStoneWeighTheAskedCaratsAcrossTheSmallStoneLimit) {
+  AddBox("stone", {3, -2, 5}, {4, -1, 5.8});  // 0.8 mm^3: 0.8 x 1.13 x 0.0176 = 0.015910 ct
+  ON_Xform tilt;
+  tilt.Rotation(0.6, ON_3dVector(1, 2, 3), ON_3dPoint(1, -4, 2));
+  ASSERT_NE(Doc().TransformObject(Named("stone"), tilt, true, true, true), nullptr);
+  struct Step {
+    const char *asked, *before;
+    double volume;  // mm^3
+  } steps[] = {
+      {"0.05", "0.015910", 0.05 / 0.0176},            // 2.840909, not raised
+      {"0.025", "0.050000", 0.025 / 0.0176 / 1.13},   // 1.257040, raised
+      {"0.033", "0.025000", 0.033 / 0.0176 / 1.13},   // 1.659292: stays under 1.8
+      {"0.06", "0.033000", 0.06 / 0.0176},            // 3.409091
+      {"0.033", "0.060000", 0.033 / 0.0176},          // 1.875: stays over 1.8
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.before) + " to " + s.asked);
+    Host().ClearOutput();
+    ASSERT_EQ(Run({"SelNone", "Kiadoustilt", "pick stone", "Enter", s.asked}), 0) << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    EXPECT_TRUE(Has(std::string("Total weight is ") + s.before + " carats with 1 diamonds\n")) << Output();
+    ON_MassProperties mp;
+    const ON_Brep* brep = ON_Brep::Cast(Named("stone")->Geometry());
+    ASSERT_NE(brep, nullptr);
+    ASSERT_TRUE(brep->VolumeMassProperties(mp, true, false, false, false, ON_3dPoint::UnsetPoint, 1e-9, 1e-9));
+    EXPECT_NEAR(mp.Volume(), s.volume, 1e-6);
+    Host().ClearOutput();
+    ASSERT_EQ(Run({"SelNone", "Naboper", "pick stone", "Enter"}), 0) << Output();
+    // std::to_string prints "%f", as the summary does.
+    EXPECT_TRUE(Has("Total weight: " + std::to_string(std::stod(s.asked)) + " carats Number of diamonds: 1 diamonds"))
+        << Output();
+  }
+}
+
 // Seen: a target of 1e-300 ct scaled the stone by about 1e-100 and left six
 // unbounded planes with no vertex. A scale that collapses the stone is
 // refused with a message; the stone and its collet stay as they were.

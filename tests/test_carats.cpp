@@ -54,6 +54,33 @@ TEST(CaratRules, SmallStonesCountMoreAndWeightsSumOnce) {
   EXPECT_DOUBLE_EQ(kit::CaratCountedVolume(1.7999), 1.13 * 1.7999);
 }
 
+// Seen: a rescale that crossed 1.8 mm^3 missed the asked weight by 11 to 13 %.
+// The volume that weighs the asked carats, on the side of the limit where the
+// stone lies when both sides can weigh it.
+TEST(CaratRules, TheVolumeThatWeighsAWeightInvertsTheRule) {
+  struct Case {
+    double carats, current, volume;
+  } cases[] = {
+      {0.05, 0.8, 0.05 / 0.0176},              // 2.840909: 2.840909 / 1.13 = 2.514 is not below 1.8
+      {0.025, 2.84, 0.025 / 0.0176 / 1.13},    // 1.420455 below 1.8 is only reached raised: 1.257040
+      {0.033, 1.2, 0.033 / 0.0176 / 1.13},     // 1.875 from both 1.875 and 1.659292: the small side
+      {0.033, 3.4, 0.033 / 0.0176},            // ... and the large side
+      {0.031680, 1.0, 1.8 / 1.13},             // 0.0176 x 1.8 from a small stone: 1.592920
+      {0.031680, 2.0, 1.8},                    // ... and from a large one, the limit itself
+      {0.176, 10.0, 10.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.carats);
+    SCOPED_TRACE(c.current);
+    const double v = kit::VolumeFromCarats(c.carats, c.current);
+    EXPECT_NEAR(v, c.volume, 1e-12);
+    kit::CaratSum sum;
+    sum.Add(v);
+    EXPECT_NEAR(sum.Carats(), c.carats, 1e-15);
+  }
+  for (double bad : {0.0, -0.1, double(NAN), double(INFINITY)}) EXPECT_EQ(kit::VolumeFromCarats(bad, 1.0), 0.0);
+}
+
 TEST(CaratRules, BrilliantCaratsAndDiametersConvertBothWays) {
   EXPECT_NEAR(kit::DiameterFromCarat(0.3), 4.38181, 1e-5);
   EXPECT_NEAR(kit::DiameterFromCarat(1.0), 6.5456, 1e-4);

@@ -56,9 +56,14 @@ bool StoneBox(const CRhinoObject* obj, ON_BoundingBox& box) {
   return false;
 }
 
-// The ratio of the round-brilliant diameters of the new and the old weight.
-double CaratScaleFactor(double new_carats, double old_carats) {
-  return kit::DiameterFromCarat(new_carats) / kit::DiameterFromCarat(old_carats);
+// The uniform factor that makes a stone of `volume` weigh `new_carats` by
+// the weighing's own rule: the ratio of the cube roots of the volume that
+// weighs that much and the stone's volume (not of the two weights, which
+// differ by 1.13 more than the volumes when they lie on both sides of the
+// small-stone limit).
+double CaratScaleFactor(double new_carats, double volume) {
+  const double new_volume = kit::VolumeFromCarats(new_carats, volume, kit::kDiamondCaratFactor);
+  return std::pow(new_volume, 1.0 / 3.0) / std::pow(volume, 1.0 / 3.0);
 }
 
 }  // namespace
@@ -94,9 +99,9 @@ CRhinoCommand::result CCommandKiadoustilt::RunCommand(const CRhinoCommandContext
   if (watch.IsCancelled()) return cancelled();
   kit::CaratSum sum;
   ON_BoundingBox box;
+  double volume = 0;
   if (StoneBox(stone.Object(), box)) {
     pivot = ON_3dPoint(box.Center().x, box.Center().y, box.m_min.z);
-    double volume = 0;
     if (kit::VolumeCheckDots(*doc, stone.Object(), StoneRule(), &volume) == kit::VolumeOutcome::measured)
       sum.Add(volume);
   }
@@ -141,7 +146,7 @@ CRhinoCommand::result CCommandKiadoustilt::RunCommand(const CRhinoCommandContext
     kit::VolumeCheckDots(*doc, obj, PartRule(), nullptr);
   }
 
-  const ON_Xform scale = ON_Xform::ScaleTransformation(pivot, CaratScaleFactor(wanted, weight));
+  const ON_Xform scale = ON_Xform::ScaleTransformation(pivot, CaratScaleFactor(wanted, volume));
   // A scale the document refuses (the stone collapses or leaves the model's
   // range) has said why; the parts then stay as they are too.
   if (!doc->TransformObject(stone, scale, true, true, true)) {

@@ -17,6 +17,16 @@ double CaratCountedVolume(double volume) {
   return volume < kSmallStoneVolume * (1.0 - kVolumeRoundOff) ? kSmallStoneAllowance * volume : volume;
 }
 
+double VolumeFromCarats(double carats, double current_volume, double factor) {
+  const double counted = carats / factor;
+  if (!(carats > 0.0) || !(factor > 0.0) || !std::isfinite(counted) || !(counted > 0.0)) return 0.0;
+  const double small = counted / kSmallStoneAllowance;
+  const bool small_counts = CaratCountedVolume(small) != small;  // below the limit: raised
+  const bool large_counts = CaratCountedVolume(counted) == counted;
+  if (small_counts && (!large_counts || CaratCountedVolume(current_volume) != current_volume)) return small;
+  return counted;
+}
+
 double CaratFromDiameter(double diameter) { return kBrilliantCaratPerCubicMm * diameter * diameter * diameter; }
 
 double DiameterFromCarat(double carats) {

@@ -29,6 +29,12 @@ double CaratCountedVolume(double volume);
 inline double CaratFromVolume(double counted_sum, double factor = kDiamondCaratFactor) {
   return factor * counted_sum;
 }
+// The inverse of the two rules above: the measured volume that weighs
+// `carats`. Counted volumes from 1.8 to 2.034 mm^3 (1.13 x 1.8) come from
+// two volumes, V itself and V / 1.13 under 1.8 mm^3: the one on the side of
+// 1.8 mm^3 where `current_volume` lies is taken. 0 when carats or factor are
+// 0 or below (or not finite).
+double VolumeFromCarats(double carats, double current_volume, double factor = kDiamondCaratFactor);
 // Running sum of one weighing: only positive volumes are added.
 struct CaratSum {
   double counted = 0.0;  // sum of counted volumes
