@@ -2896,6 +2896,32 @@ TEST_F(WindowTest, EscapeWhileACutsResultsAreWrittenCancelsItAndLeavesTheDocumen
   }
 }
 
+// An Escape that comes while a command works, with no loop watching for
+// it, is not lost when the command asks again: its next prompt reads it,
+// and the command ends cancelled with its changes undone, even where it
+// treats a cancelled prompt as the end of its input.
+TEST_F(WindowTest, AnEscapeAheadOfAPromptCancelsThePromptAndTheCommand) {
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  CRhinoGet::result got = CRhinoGet::point;
+  jtest::TestCommand add_then_ask(L"AddThenAsk", [&](const CRhinoCommandContext& context) {
+    CRhinoDoc* doc = context.Document();
+    ON_LineCurve line(ON_3dPoint(0, 0, 0), ON_3dPoint(5, 0, 0));
+    if (!doc || !doc->AddCurveObject(line)) return CRhinoCommand::failure;
+    w->PressEscape();  // while the command works: no prompt waits, no hook watches
+    CRhinoGetPoint gp;
+    gp.SetCommandPrompt(L"Next point");
+    got = gp.GetPoint();
+    return CRhinoCommand::success;  // keeps the line, whatever the prompt gave
+  });
+  w->Run({[&](Window& win) { win.Type("AddThenAsk"); }}, true);
+  EXPECT_EQ(got, CRhinoGet::cancel) << w->HistoryText();
+  ASSERT_FALSE(Host().Results().empty());
+  EXPECT_EQ(Host().Results().back(), CRhinoCommand::cancel) << w->HistoryText();
+  EXPECT_TRUE(Live().empty());
+  EXPECT_EQ(jtest::CountOf(w->HistoryText(), "Command canceled.\n"), 1) << w->HistoryText();
+}
+
 // A dialog's button that changed the model at the command prompt left the
 // title without its '*' (Litoudrex's collet, Taifeikirk's RING MAKE on a
 // saved file), though closing asked to save. The mark follows every
