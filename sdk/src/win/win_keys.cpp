@@ -187,10 +187,12 @@ int HookCount() {
   return n;
 }
 
+namespace {
 std::function<bool()>& EscapeAheadSource() {
   static auto* f = new std::function<bool()>();
   return *f;
 }
+}  // namespace
 
 void SetEscapeAheadSource(std::function<bool()> take) { EscapeAheadSource() = std::move(take); }
 
