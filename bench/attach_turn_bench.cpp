@@ -112,7 +112,11 @@ double Floor(const ON_NurbsSurface& work, const ON_NurbsSurface& reference, doub
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: attach_turn_bench [--repeats N] [--size N]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   int repeats = 7, size = 50;
   for (int a = 1; a + 1 < argc; a += 2) {
     if (!std::strcmp(argv[a], "--repeats")) repeats = std::max(1, std::atoi(argv[a + 1]));

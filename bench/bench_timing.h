@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,17 @@ inline double Seconds(Clock::time_point a, Clock::time_point b) {
 inline double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// With --help (or -h) among the arguments: prints `usage` (starting
+// "usage: NAME", no final newline) on standard output and ends the program
+// with 0 before any work.
+inline void UsageOnHelp(int argc, char** argv, const char* usage) {
+  for (int a = 1; a < argc; a++)
+    if (!std::strcmp(argv[a], "--help") || !std::strcmp(argv[a], "-h")) {
+      std::printf("%s\n", usage);
+      std::exit(0);
+    }
 }
 
 // Makes a benchmark's scratch folder and its parents, without a shell;

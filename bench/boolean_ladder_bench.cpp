@@ -60,17 +60,21 @@ Operands Find(CRhinoDoc& doc) {
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: boolean_ladder_bench [--repeats N] [--work DIR] [--stones N]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   int repeats = 5, stones = 48;
   std::string work = "/tmp/boolean_ladder_bench";
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--repeats") == 0) repeats = std::max(1, std::atoi(argv[i + 1]));
     else if (std::strcmp(argv[i], "--work") == 0) work = argv[i + 1];
     else if (std::strcmp(argv[i], "--stones") == 0) stones = std::max(2, std::atoi(argv[i + 1]));
-    else Die(std::string("unknown argument ") + argv[i] + " (usage: boolean_ladder_bench [--repeats N] [--work DIR] [--stones N])");
+    else Die(std::string("unknown argument ") + argv[i] + "; " + kUsage);
   }
   Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
-  mkdir(work.c_str(), 0755);
+  if (!bench::MakeWorkFolder(work)) Die("cannot make " + work);
   const std::string laid = work + "/ring_cutters.jcd";
 
   JHost host;

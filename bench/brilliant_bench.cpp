@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_timing.h"
 #include "kit/stones/stone_models.h"
 
 namespace {
@@ -93,7 +94,11 @@ bool EngineSolid(const std::vector<TopoDS_Face>& faces) {
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: brilliant_bench [RUNS]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
   const auto corners = Facets();
   double model = 1e300, engine = 1e300, engine_with_faces = 1e300;

@@ -89,7 +89,11 @@ Figures Time(const ON_Curve& curve, bool closed, int count, int repeats) {
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: curve_rebuild_bench [--repeats N] [--counts 250,1000,4000] [--work DIR]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
   int repeats = 5;

@@ -84,11 +84,15 @@ double CpuOfAll() {
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: damaged_files_bench [--repeats N] [--work DIR]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   const bench::RunOptions options = bench::ParseRunOptions(argc, argv, 5, "/tmp/damaged_files_bench");
   const int repeats = options.repeats;
   const std::string& work = options.work;
-  std::filesystem::create_directories(work);
+  if (!bench::MakeWorkFolder(work)) Die("cannot make " + work);
   const RhinoReaderLimits limits = RhinoGuardedReaderLimits();
   RhinoGuardedReaderLimits().cpu_seconds = 2.0;
   RhinoGuardedReaderLimits().memory_bytes = 512ull << 20;

@@ -160,7 +160,11 @@ double ProjectionFloor(const Handle(Geom_BSplineSurface)& top, const Handle(Geom
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: deviation_map_bench [--repeats N] [--work DIR] [--counts 100,316,1000]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   int repeats = 3;
   std::vector<int> counts{100, 316, 1000};
   std::string work = "/tmp/deviation_map_bench";

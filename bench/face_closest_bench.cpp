@@ -104,7 +104,11 @@ Sizes Run(int n, int repeats) {
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: face_closest_bench [--repeats N] [--sizes 20,35,50,65,80]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   int repeats = 5;
   std::vector<int> sizes{20, 35, 50, 65, 80};
   for (int a = 1; a + 1 < argc; a += 2) {

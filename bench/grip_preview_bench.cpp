@@ -86,7 +86,11 @@ double FloorFrame(int n, const std::vector<double>& greville) {
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: grip_preview_bench [--size N] [--frames N] [--repeats N]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   int n = 60, frames = 20, repeats = 5;
   for (int a = 1; a + 1 < argc; a += 2) {
     if (!std::strcmp(argv[a], "--size")) n = std::max(4, std::atoi(argv[a + 1]));

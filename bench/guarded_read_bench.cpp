@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "brep/occt_bridge.h"
 #include "brep/shape_checks.h"
 #include "fileio/guarded_reader.h"
@@ -234,7 +235,11 @@ void Measure(int stones, const std::string& path, int repeats) {
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: guarded_read_bench [--stones 48,192,768] [--repeats R] [--plugins DIR]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   std::vector<int> sizes;
   int repeats = 7;
   std::string plugins = JCAD_BUILD_DIR "/plugins";

@@ -19,6 +19,7 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <TopTools_ListOfShape.hxx>
 
+#include "bench_timing.h"
 #include "brep/occt_bridge.h"
 #include "host.h"
 #include "kit/rings/ring_size.h"
@@ -43,7 +44,11 @@ std::vector<CRhinoObject*> LiveBreps(CRhinoDoc& doc) {
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: head_boolean_bench [--repeats N]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   int repeats = 15;
   for (int i = 1; i + 1 < argc; i++)
     if (std::strcmp(argv[i], "--repeats") == 0) repeats = std::max(1, std::atoi(argv[i + 1]));

@@ -109,7 +109,11 @@ void Row(const char* limit, const char* counts, double value, const char* input,
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: limits_bench [--stones N] [--repeats R] [--work DIR]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   const bench::RunOptions options = bench::ParseRunOptions(argc, argv, 3, "/tmp/limits_bench");
   int stones = 768;
   for (int a = 1; a + 1 < argc; a += 2)

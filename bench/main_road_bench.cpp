@@ -68,6 +68,7 @@
 #include <gp_Circ.hxx>
 #include <gp_Lin.hxx>
 
+#include "bench_timing.h"
 #include "brep/occt_bridge.h"
 #include "host.h"
 #include "main_road_setup.h"
@@ -662,7 +663,12 @@ void Volumes(const std::string& plugins, const std::string& work) {
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: main_road_bench [--ring FILE] [--counts 12,48,192] [--repeats N] [--memory N]\n"
+    "                       [--work DIR] [--no-volumes] [--skip PHASE,PHASE]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   std::string ring = JCAD_SOURCE_DIR "/examples/ring.jcd";
   std::string work = "/tmp/main_road_bench";
   std::string plugins = JCAD_PLUGIN_DIR;
@@ -694,14 +700,12 @@ int main(int argc, char** argv) {
       job_n = std::atoi(value().c_str());
       job_who = value();
     } else {
-      Die("unknown argument " + a +
-          " (usage: main_road [--ring FILE] [--counts 12,48,192] [--repeats N] [--memory N] [--work DIR] "
-          "[--no-volumes] [--skip PHASE,PHASE])");
+      Die("unknown argument " + a + "; " + kUsage);
     }
   }
   // The engine's progress messages stay off the figures.
   Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
-  mkdir(work.c_str(), 0755);
+  if (!bench::MakeWorkFolder(work)) Die("cannot make " + work);
   if (job_n > 0) return Job(job_n, job_who, plugins, ring, work);
 
   // The floor's ring: the host's own BREP export of the example document.

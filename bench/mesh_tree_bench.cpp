@@ -165,7 +165,11 @@ double QueryRow(int triangles, int repeats) {
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: mesh_tree_bench [--repeats N] [--triangles N]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   int repeats = 5, triangles = 0;
   for (int a = 1; a + 1 < argc; a += 2) {
     if (!std::strcmp(argv[a], "--repeats")) repeats = std::max(1, std::atoi(argv[a + 1]));

@@ -54,12 +54,16 @@ std::vector<const ON_Brep*> Solids(CRhinoDoc& doc) {
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: metal_weights_bench [--cutters N (48)] [--repeats N (5)] [--work DIR]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   const bench::RunOptions run = bench::ParseRunOptions(argc, argv, 5, "/tmp");
   int cutters = 48;
   for (int i = 1; i + 1 < argc; i += 2)
     if (!std::strcmp(argv[i], "--cutters")) cutters = std::atoi(argv[i + 1]);
-  if (cutters < 1) Die("usage: metal_weights_bench [--cutters N] [--repeats N] [--work DIR]");
+  if (cutters < 1) Die(kUsage);
   if (!bench::MakeWorkFolder(run.work)) Die("no folder " + run.work);
   const std::string file = run.work + "/metal_weights_" + std::to_string(getpid()) + ".jcd";
   {

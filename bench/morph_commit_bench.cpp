@@ -73,7 +73,11 @@ double Floor(const TopoDS_Shape& ring) {
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: morph_commit_bench [--repeats N] [--commits N] [--ring FILE] [--work DIR]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   int repeats = 5, commits = 6;
   std::string ring_file = std::string(JCAD_SOURCE_DIR) + "/examples/ring.jcd", work = "/tmp/morph_commit_bench";
   for (int a = 1; a + 1 < argc; a += 2) {

@@ -39,7 +39,11 @@ constexpr int kCount = 80;  // angles and levels, the command's defaults
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: outline_bench [--repeats N] [--work DIR]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   const bench::RunOptions options = bench::ParseRunOptions(argc, argv, 3, "/tmp/outline_bench");
   const int repeats = options.repeats;
   const std::string& work = options.work;

@@ -126,7 +126,11 @@ double Start(const std::string& jcad, const std::string& dir, const std::string&
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: plugin_start_bench [--repeats N] [--work DIR] [--count N]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   int repeats = 9, finished = 219;
   std::string work = "/tmp/plugin_start_bench";
   for (int a = 1; a + 1 < argc; a += 2) {
@@ -135,7 +139,10 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[a], "--count")) finished = std::max(1, std::atoi(argv[a + 1]));
   }
   const std::string build = JCAD_BUILD_DIR, jcad = build + "/bin/jcad", plugins = build + "/plugins";
-  mkdir(work.c_str(), 0755);
+  if (!bench::MakeWorkFolder(work)) {
+    std::fprintf(stderr, "plugin_start_bench: cannot make %s\n", work.c_str());
+    return 1;
+  }
   const std::string empty = work + "/empty", script = work + "/empty.jcs";
   mkdir(empty.c_str(), 0755);
   std::ofstream(script) << "\n";

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "host.h"
 
 namespace {
@@ -69,7 +70,11 @@ bool EngineProng(bool mesh) {
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: prong_preview_bench [FRAMES] [RUNS]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 

@@ -113,7 +113,11 @@ bool PipeShell(const ON_NurbsCurve& rail, const kit::RingShapes& shapes, TopoDS_
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: ring_build_bench [--repeats N]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   int repeats = 21;
   for (int a = 1; a + 1 < argc; a += 2)
     if (!std::strcmp(argv[a], "--repeats")) repeats = std::max(1, std::atoi(argv[a + 1]));

@@ -79,7 +79,11 @@ void EngineFlowFloor(const TopoDS_Shape& ring) {
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: ring_resize_bench [--repeats N] [--work DIR]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   const bench::RunOptions options = bench::ParseRunOptions(argc, argv, 5, "/tmp/ring_resize_bench");
   const int repeats = options.repeats;
   const std::string& work = options.work;

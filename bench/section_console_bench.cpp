@@ -98,7 +98,11 @@ double FloorStep(JHost& host) {
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: section_console_bench [--sections N] [--steps N] [--repeats N]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   int sections = 100, steps = 20, repeats = 5;
   for (int a = 1; a + 1 < argc; a += 2) {
     if (!std::strcmp(argv[a], "--sections")) sections = std::max(4, std::atoi(argv[a + 1]));

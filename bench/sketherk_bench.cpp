@@ -84,7 +84,11 @@ std::string Pick(const CRhinoObject* o) { return "pick #" + std::to_string(o->Ru
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: sketherk_bench [--repeats N] [--work DIR]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   const bench::RunOptions options = bench::ParseRunOptions(argc, argv, 5, "/tmp/sketherk_bench");
   const int repeats = options.repeats;
   const std::string& work = options.work;

@@ -82,7 +82,11 @@ Figures Time(const ON_NurbsSurface& wall, int n, int repeats) {
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: surface_rebuild_bench [--repeats N] [--counts 50,200,500]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   int repeats = 3;
   std::vector<int> counts{50, 200, 500};
   for (int a = 1; a + 1 < argc; a += 2) {

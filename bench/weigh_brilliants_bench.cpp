@@ -23,6 +23,7 @@
 #include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
 
+#include "bench_timing.h"
 #include "host.h"
 #include "kit/stones/stone_models.h"
 
@@ -44,7 +45,11 @@ double Median(std::vector<double> v) {
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: weigh_brilliants_bench [--count N (48)] [--repeats N (5)] [--work DIR]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   int count = 48, repeats = 5;
   std::string work = "/tmp";
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -53,8 +58,12 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--work")) work = argv[i + 1];
   }
   if (count < 1 || repeats < 1) {
-    std::fprintf(stderr, "usage: weigh_brilliants [--count N] [--repeats N] [--work DIR]\n");
+    std::fprintf(stderr, "%s\n", kUsage);
     return 2;
+  }
+  if (!bench::MakeWorkFolder(work)) {
+    std::fprintf(stderr, "weigh_brilliants_bench: cannot make %s\n", work.c_str());
+    return 1;
   }
 
   // The stones (the suite's brilliant model, 1 to 1.95 mm), written once as

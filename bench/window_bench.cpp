@@ -159,7 +159,11 @@ struct Bare {
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: window_bench [--stones N (48)] [--repeats R (7)] [--work DIR]";
+
 int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
   int n = 48, repeats = 7;
   std::string work = "/tmp";
   for (int a = 1; a + 1 < argc; a += 2) {
@@ -167,7 +171,8 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[a], "--repeats")) repeats = std::atoi(argv[a + 1]);
     else if (!std::strcmp(argv[a], "--work")) work = argv[a + 1];
   }
-  if (n < 1 || repeats < 1) Die("usage: window_bench [--stones N (48)] [--repeats R (7)] [--work DIR]");
+  if (n < 1 || repeats < 1) Die(kUsage);
+  if (!bench::MakeWorkFolder(work)) Die("cannot make " + work);
   const std::string doc_path = work + "/jcad-bench-window-" + std::to_string(getpid()) + ".jcd";
 
   JHost host;

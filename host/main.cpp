@@ -2,6 +2,7 @@
 // and saves, exports or draws the result.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "gui/gui.h"
 #include "host.h"
@@ -29,9 +31,11 @@ void Usage(FILE* f) {
           "            [--window [--view top|front|right|perspective] [--screenshot FILE.png]]\n"
           "Runs the script, or a command prompt when there is neither a script nor\n"
           "anything to write. Exit codes: 0 success; 1 the script or a file step\n"
-          "failed (nothing is saved, exported or drawn then); 2 a wrong command line;\n"
-          "3 every step ran, but an Open (--open or a script's) left objects out of\n"
-          "a damaged document (what was asked for is still saved and exported).\n"
+          "failed (nothing is saved, exported or drawn then); 2 a wrong command line\n"
+          "(an unknown or repeated option, a missing value, --view or --screenshot\n"
+          "without --window); 3 every step ran, but an Open (--open or a script's)\n"
+          "left objects out of a damaged document (what was asked for is still\n"
+          "saved and exported).\n"
           "Dialogs show on screen at a terminal with a display; a script draws them off\n"
           "screen unless --show-dialogs is given.\n"
           "--window opens the modelling window (the script is typed into its command\n"
@@ -60,16 +64,23 @@ std::string PluginFolder(const std::string& given) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string plugins, open, script, save, exportf, image, history, screenshot, view = "top";
+  std::string plugins, open, script, save, exportf, image, history, screenshot, view;
   long lang = -1;
   bool list = false, show_dialogs = false, window = false;
+  std::vector<std::string> given;  // the options with a value seen so far
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
+    // An option with a value takes one: a second one would silently replace it.
     auto value = [&](std::string& out) {
       if (i + 1 >= argc) {
         fprintf(stderr, "jcad: %s needs a value\n", a.c_str());
         exit(2);
       }
+      if (std::find(given.begin(), given.end(), a) != given.end()) {
+        fprintf(stderr, "jcad: %s is given twice; give it once\n", a.c_str());
+        exit(2);
+      }
+      given.push_back(a);
       out = argv[++i];
     };
     if (a == "--plugins") value(plugins);
@@ -104,13 +115,14 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (!window && (!screenshot.empty() || view != "top")) {
+  auto is_given = [&](const char* option) { return std::find(given.begin(), given.end(), option) != given.end(); };
+  if (!window && (is_given("--screenshot") || is_given("--view"))) {
     fprintf(stderr, "jcad: --screenshot and --view need --window\n");
     return 2;
   }
 #ifdef JCAD_WINDOW
   jwin::WindowOptions wopt;
-  if (view == "top") wopt.view = jwin::StandardView::top;
+  if (!is_given("--view") || view == "top") wopt.view = jwin::StandardView::top;
   else if (view == "front") wopt.view = jwin::StandardView::front;
   else if (view == "right") wopt.view = jwin::StandardView::right;
   else if (view == "perspective") wopt.view = jwin::StandardView::perspective;

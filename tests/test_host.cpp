@@ -613,6 +613,38 @@ TEST(Program, AScriptThatEndsInsideACommandExitsWithOne) {
   rmdir(dir);
 }
 
+// "jcad --view top" without --window exited 0 where "--view bogus" exited
+// 2, and a second --save or --export silently replaced the first. A wrong
+// command line exits 2 with a line naming what is wrong, before any work.
+TEST(Program, AWrongCommandLineExitsWithTwoNamingTheFault) {
+  char dir[] = "/tmp/jcad-prog-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string a = std::string(dir) + "/a", b = std::string(dir) + "/b";
+  const struct {
+    std::string args, line;
+  } cases[] = {
+      {"--view top", "jcad: --screenshot and --view need --window\n"},
+      {"--view bogus", "jcad: --screenshot and --view need --window\n"},
+      {"--save " + a + ".jcd --save " + b + ".jcd", "jcad: --save is given twice; give it once\n"},
+      {"--export " + a + ".stl --save " + b + ".jcd --export " + b + ".stl",
+       "jcad: --export is given twice; give it once\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::string out;
+    EXPECT_EQ(RunJcad(c.args + " </dev/null", &out), 2) << out;
+    EXPECT_EQ(jtest::CountOf(out, c.line), 1) << out;
+    for (const char* ext : {".jcd", ".stl"}) {
+      EXPECT_FALSE(std::ifstream(a + ext).good());
+      EXPECT_FALSE(std::ifstream(b + ext).good());
+    }
+  }
+  std::string help;
+  EXPECT_EQ(RunJcad("--help", &help), 0);
+  EXPECT_TRUE(Contains(help, "2 a wrong command line\n(an unknown or repeated option")) << help;
+  rmdir(dir);
+}
+
 // A document of a box, a brep that fails the shape check (attached past the
 // checks of adding, as a document of an older build may hold it) and a
 // circle: opened, the faulty brep is left out and the other two are read.
@@ -705,22 +737,28 @@ TEST(Program, AScriptThatEndsWithADialogOpenExitsWithOneAndWritesNothing) {
   const std::string d = dir, script = d + "/s.jcs", saved = d + "/out.jcd", image = d + "/out.svg";
   const std::string ring = std::string(JCAD_SOURCE_DIR) + "/examples/ring_stones.jcd";
   const struct {
-    std::string text, line;
+    std::string text;
+    std::vector<std::string> lines;  // one for each dialog left open
     int rc;
   } cases[] = {
-      {"Bratheikoul\n", "Line 1: the script ended while Bratheikoul was asking in its dialog \"", 1},
-      {"Dritiam\n", "Line 1: the script ended while Dritiam was asking in its dialog \"", 1},
-      {"Kegronith\n", "Line 1: the script ended while Kegronith was asking in its dialog \"", 1},
-      {"Litoudrex\n", "Line 1: the script ended while Litoudrex was asking in its dialog \"", 1},
+      {"Bratheikoul\n", {"Line 1: the script ended while Bratheikoul was asking in its dialog \""}, 1},
+      {"Dritiam\n", {"Line 1: the script ended while Dritiam was asking in its dialog \""}, 1},
+      {"Kegronith\n", {"Line 1: the script ended while Kegronith was asking in its dialog \""}, 1},
+      {"Litoudrex\n", {"Line 1: the script ended while Litoudrex was asking in its dialog \""}, 1},
       {"Raikinax\n; the dialog stays\n",
-       "Line 2: the script ended while Raikinax was asking in its dialog \"RAIKINAX\".\n", 1},
-      {"Taifeikirk\n", "Line 1: the script ended while Taifeikirk was asking in its dialog \"", 1},
-      {"Thozabax\n", "Line 1: the script ended while Thozabax was asking in its dialog \"", 1},
-      {"Tiatoult\n", "Line 1: the script ended while Tiatoult was asking in its dialog \"", 1},
+       {"Line 2: the script ended while Raikinax was asking in its dialog \"RAIKINAX\".\n"}, 1},
+      {"Taifeikirk\n", {"Line 1: the script ended while Taifeikirk was asking in its dialog \""}, 1},
+      {"Thozabax\n", {"Line 1: the script ended while Thozabax was asking in its dialog \""}, 1},
+      {"Tiatoult\n", {"Line 1: the script ended while Tiatoult was asking in its dialog \""}, 1},
+      // Two commands' dialogs: each named with its own command.
+      {"Raikinax\nTaifeikirk\n",
+       {"Line 2: the script ended while Raikinax was asking in its dialog \"RAIKINAX\".\n",
+        "Line 2: the script ended while Taifeikirk was asking in its dialog \"TAIFEIKIRK\".\n"},
+       1},
       // RING MAKE with no section selected: the box asks for one.
       {"SelNone\nRaikinax\ndialog click 9002\n",
-       "Line 3: the script ended while Raikinax was asking \"Message box <OK> ( OK )\".\n", 1},
-      {"Raikinax\ndialog close\n", "", 0},
+       {"Line 3: the script ended while Raikinax was asking \"Message box <OK> ( OK )\".\n"}, 1},
+      {"Raikinax\ndialog close\n", {}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -734,8 +772,8 @@ TEST(Program, AScriptThatEndsWithADialogOpenExitsWithOneAndWritesNothing) {
               c.rc)
         << out;
     if (c.rc != 0) {
-      EXPECT_EQ(jtest::CountOf(out, c.line), 1) << out;
-      EXPECT_EQ(jtest::CountOf(out, "the script ended"), 1) << out;
+      for (const std::string& line : c.lines) EXPECT_EQ(jtest::CountOf(out, line), 1) << out;
+      EXPECT_EQ(jtest::CountOf(out, "the script ended"), (int)c.lines.size()) << out;
       EXPECT_TRUE(Contains(out, "nothing was saved or exported")) << out;
     }
     EXPECT_EQ(std::ifstream(saved).good(), c.rc == 0) << out;

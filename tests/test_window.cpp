@@ -2839,4 +2839,174 @@ TEST_F(WindowTest, EscapeStopsALongCutBeforeItsEndAndLeavesTheDocumentAsItWas) {
   EXPECT_EQ(after, before);
 }
 
+// Escape pressed 6.7 s into Trethind's 8.9 s cut of 48 cutters, while
+// Object1 ... Object48 were being written, was ignored: the cut was kept,
+// then "Command: Esc" was written. An Escape at any moment before the
+// command ends cancels it and leaves the document as it was: pressed
+// while the results are written (the cut done), whether the window takes
+// it at once or only as the command ends.
+TEST_F(WindowTest, EscapeWhileACutsResultsAreWrittenCancelsItAndLeavesTheDocumentAsItWas) {
+  AddBox("base", {0, 0, 0}, {10, 10, 4});
+  AddBox("c1", {2, 2, -1}, {4, 4, 5});
+  AddBox("c2", {6, 6, -1}, {8, 8, 5});
+  const struct {
+    const char* how;
+    bool queued;  // the key waits in the window's queue; else the window handles it at once
+  } cases[] = {{"queued", true}, {"at once", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    Host().ClearOutput();
+    std::vector<unsigned int> before;
+    for (const CRhinoObject* o : Live()) before.push_back(o->RuntimeSerialNumber());
+    auto w = OpenWindow();
+    ASSERT_TRUE(w);
+    bool armed = false, pressed = false;
+    Window* win_ptr = w.get();
+    auto window_listener = RhinoApp().m_history_listener;
+    RhinoApp().m_history_listener = [&, window_listener](const std::string& text) {
+      window_listener(text);
+      // "Object1" comes once the cut is done, before its results are added.
+      if (!armed || pressed || text.find("Object1") == std::string::npos) return;
+      pressed = true;
+      if (c.queued)
+        win_ptr->QueueEscape();
+      else
+        win_ptr->PressEscape();
+    };
+    w->Run({[&](Window& win) { win.Type("Trethind"); }, [&](Window& win) { win.Type("pick base"); },
+            [&](Window& win) { win.Type("pick c1 c2"); },
+            [&](Window& win) {
+              armed = true;
+              win.PressEnter();
+            },
+            [&](Window&) { armed = false; }},
+           true);
+    const std::string h = w->HistoryText();
+    EXPECT_TRUE(pressed) << h;
+    ASSERT_FALSE(Host().Results().empty());
+    EXPECT_EQ(Host().Results().back(), CRhinoCommand::cancel) << h;
+    EXPECT_EQ(jtest::CountOf(h, "Object2 \nCommand canceled.\n"), 1) << h;
+    EXPECT_EQ(jtest::CountOf(h, "Command: Esc"), 0) << h;  // used up by the cancel
+    std::vector<unsigned int> after;
+    for (const CRhinoObject* o : Live()) after.push_back(o->RuntimeSerialNumber());
+    EXPECT_EQ(after, before);
+    const ON_Brep* base = ON_Brep::Cast(Named("base")->Geometry());
+    ASSERT_TRUE(base);
+    EXPECT_EQ(base->m_F.Count(), 6);  // uncut
+  }
+}
+
+// An Escape that comes while a command works, with no loop watching for
+// it, is not lost when the command asks again: its next prompt reads it,
+// and the command ends cancelled with its changes undone, even where it
+// treats a cancelled prompt as the end of its input.
+TEST_F(WindowTest, AnEscapeAheadOfAPromptCancelsThePromptAndTheCommand) {
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  CRhinoGet::result got = CRhinoGet::point;
+  jtest::TestCommand add_then_ask(L"AddThenAsk", [&](const CRhinoCommandContext& context) {
+    CRhinoDoc* doc = context.Document();
+    ON_LineCurve line(ON_3dPoint(0, 0, 0), ON_3dPoint(5, 0, 0));
+    if (!doc || !doc->AddCurveObject(line)) return CRhinoCommand::failure;
+    w->PressEscape();  // while the command works: no prompt waits, no hook watches
+    CRhinoGetPoint gp;
+    gp.SetCommandPrompt(L"Next point");
+    got = gp.GetPoint();
+    return CRhinoCommand::success;  // keeps the line, whatever the prompt gave
+  });
+  w->Run({[&](Window& win) { win.Type("AddThenAsk"); }}, true);
+  EXPECT_EQ(got, CRhinoGet::cancel) << w->HistoryText();
+  ASSERT_FALSE(Host().Results().empty());
+  EXPECT_EQ(Host().Results().back(), CRhinoCommand::cancel) << w->HistoryText();
+  EXPECT_TRUE(Live().empty());
+  EXPECT_EQ(jtest::CountOf(w->HistoryText(), "Command canceled.\n"), 1) << w->HistoryText();
+}
+
+// A dialog's button that changed the model at the command prompt left the
+// title without its '*' (Litoudrex's collet, Taifeikirk's RING MAKE on a
+// saved file), though closing asked to save. The mark follows every
+// change, whoever makes it.
+TEST_F(WindowTest, TheTitleMarksAChangeADialogsButtonMakes) {
+  ON_NurbsCurve nc;  // Taifeikirk's section: an ellipse 1.6 x 1.0
+  ON_Circle(ON_3dPoint(0, 0, 0), 1.0).GetNurbForm(nc);
+  nc.Transform(ON_Xform::ScaleTransformation(ON_3dPoint(0, 0, 0), 0.8, 0.5, 1.0));
+  nc.Translate(ON_3dVector(20, 5, 0));
+  AddNamed("section", nc);
+  const std::string saved = PublicDir() + "/section.jcd";
+  std::string err;
+  ASSERT_TRUE(Host().Save(saved, &err)) << err;
+  const struct {
+    const char* command;
+    UINT dialog;
+    int button;
+  } cases[] = {{"Taifeikirk", 10002, 10002},  // RING MAKE
+               {"Litoudrex", 11002, 11023}};  // the collet
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    auto w = OpenWindow(saved);
+    ASSERT_TRUE(w);
+    std::string opened, dialog_open, changed;
+    size_t objects = 0;
+    w->Run({[&](Window& win) { win.Type("Select section"); }, [&](Window& win) { win.Type(c.command); },
+            [&](Window& win) {
+              dialog_open = win.Title();
+              objects = Live().size();
+              HWND d = rhdlg::FindDialog(c.dialog);
+              ASSERT_TRUE(d);
+              EXPECT_TRUE(jgui::testing::Click(rhdlg::FindControl(d, c.button)));
+            },
+            [&](Window& win) { changed = win.Title(); }},
+           true);
+    EXPECT_EQ(dialog_open, "section.jcd - jcad");
+    EXPECT_GT(Live().size(), objects) << w->HistoryText();  // the button added to the model
+    EXPECT_EQ(changed, "section.jcd* - jcad") << w->HistoryText();
+    w.reset();
+    rhdlg::DestroyAllDialogs();
+  }
+}
+
+// A typed Open asked whether to drop the changes, then said "Open needs a
+// file name." and opened nothing. Without a name it shows the file dialog
+// as Ctrl+O does, and asks about the changes only once a file is chosen.
+TEST_F(WindowTest, ATypedOpenWithoutANameShowsTheFileDialogAndAsksOnlyForAFileChosen) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  std::vector<std::string> paths = {"", ExampleRing(), ExampleRing()};  // Cancel, then the ring twice
+  std::vector<std::string> titles, filters;
+  size_t dialogs = 0;
+  w->m_ask_path = [&](const std::string& title, const std::string& filter, const std::string&, std::string*) {
+    titles.push_back(title);
+    filters.push_back(filter);
+    return dialogs < paths.size() ? paths[dialogs++] : std::string();
+  };
+  std::vector<int> answers = {2, 1};  // keep the changes, then drop them
+  size_t asked = 0;
+  w->m_ask_unsaved = [&] { return asked < answers.size() ? answers[asked++] : 2; };
+  std::vector<size_t> live;
+  std::vector<size_t> asked_after;
+  auto open_then_count = [&](Window& win) {
+    live.push_back(Live().size());
+    asked_after.push_back(asked);
+    win.Type("Open");
+  };
+  w->Run({[&](Window& win) { win.Type("Select ring"); }, [&](Window& win) { win.Type("Delete"); }, open_then_count,
+          open_then_count, open_then_count, [&](Window&) {
+            live.push_back(Live().size());
+            asked_after.push_back(asked);
+          }},
+         true);
+  const std::string h = w->HistoryText();
+  // Ring and plate, the ring deleted: 1 object until the third Open reads both.
+  EXPECT_EQ(live, (std::vector<size_t>{1, 1, 1, 2})) << h;
+  EXPECT_EQ(asked_after, (std::vector<size_t>{0, 0, 1, 2})) << "asked only after a file was chosen";
+  ASSERT_EQ(titles.size(), 3u);
+  for (size_t i = 0; i < titles.size(); i++) {
+    EXPECT_EQ(titles[i], "Open");
+    EXPECT_NE(filters[i].find("Documents (*.jcd)"), std::string::npos) << filters[i];
+  }
+  EXPECT_EQ(jtest::CountOf(h, "Open needs a file name."), 0) << h;
+  EXPECT_EQ(jtest::CountOf(h, "Open: cancelled; the document and its changes are kept.\n"), 1) << h;
+  EXPECT_FALSE(Doc().IsModified());
+}
+
 }  // namespace

@@ -40,6 +40,7 @@
 
 #include "application.h"
 #include "dialogs/window_tree.h"
+#include "win/escape_ahead.h"
 #include "gui/gui.h"
 
 namespace jwin {
@@ -208,29 +209,40 @@ std::string RefText(const std::string& object, ON_COMPONENT_INDEX ci) {
 
 // ---------------------------------------------------------------- document events
 
+// Tells the view about the shown document's objects; `edited` is called
+// after each change of its content (objects, attributes, layers).
 class DocWatcher : public CRhinoEventWatcher {
  public:
-  DocWatcher(ViewEngine& e, std::function<void(CRhinoDoc*)> doc_changed)
-      : m_engine(e), m_doc_changed(std::move(doc_changed)) {
+  DocWatcher(ViewEngine& e, std::function<void(CRhinoDoc*)> doc_changed, std::function<void()> edited)
+      : m_engine(e), m_doc_changed(std::move(doc_changed)), m_edited(std::move(edited)) {
     Register();
     Enable(true);
   }
   void OnAddObject(CRhinoDoc& d, CRhinoObject& o) override {
-    if (Mine(d)) m_engine.ObjectAdded(o);
+    if (!Mine(d)) return;
+    m_engine.ObjectAdded(o);
+    m_edited();
   }
   void OnDeleteObject(CRhinoDoc& d, CRhinoObject& o) override {
-    if (Mine(d)) m_engine.ObjectRemoved(o);
+    if (!Mine(d)) return;
+    m_engine.ObjectRemoved(o);
+    m_edited();
   }
   void OnUnDeleteObject(CRhinoDoc& d, CRhinoObject& o) override {
-    if (Mine(d)) m_engine.ObjectAdded(o);
+    if (!Mine(d)) return;
+    m_engine.ObjectAdded(o);
+    m_edited();
   }
   void OnReplaceObject(CRhinoDoc& d, CRhinoObject& old_object, CRhinoObject& new_object) override {
     if (!Mine(d)) return;
     m_engine.ObjectRemoved(old_object);
     m_engine.ObjectAdded(new_object);
+    m_edited();
   }
   void OnModifyObjectAttributes(CRhinoDoc& d, CRhinoObject& o, const CRhinoObjectAttributes&) override {
-    if (Mine(d)) m_engine.ObjectChanged(o);
+    if (!Mine(d)) return;
+    m_engine.ObjectChanged(o);
+    m_edited();
   }
   void OnSelectObject(CRhinoDoc& d, CRhinoObject& o) override {
     if (Mine(d)) m_engine.ObjectChanged(o);
@@ -239,7 +251,9 @@ class DocWatcher : public CRhinoEventWatcher {
     if (Mine(d)) m_engine.ObjectChanged(o);
   }
   void OnLayerTableEvent(CRhinoDoc& d) override {
-    if (Mine(d)) m_engine.AllChanged();
+    if (!Mine(d)) return;
+    m_engine.AllChanged();
+    m_edited();
   }
   void OnActiveDocumentChanged(CRhinoDoc* d) override { m_doc_changed(d); }
 
@@ -247,6 +261,7 @@ class DocWatcher : public CRhinoEventWatcher {
   bool Mine(const CRhinoDoc& d) const { return &d == m_engine.Document(); }
   ViewEngine& m_engine;
   std::function<void(CRhinoDoc*)> m_doc_changed;
+  std::function<void()> m_edited;
 };
 
 // ---------------------------------------------------------------- input
@@ -447,7 +462,8 @@ MainWindow::MainWindow(JHost& host, const WindowOptions& options)
   BuildMenus();
 
   m_engine->m_request_paint = [this] { m_view->update(); };
-  m_watcher.reset(new DocWatcher(*m_engine, [this](CRhinoDoc* d) { DocumentChanged(d); }));
+  m_watcher.reset(new DocWatcher(
+      *m_engine, [this](CRhinoDoc* d) { DocumentChanged(d); }, [this] { UpdateTitleLater(); }));
   RhinoApp().m_history_listener = [this](const std::string& t) { OnHistory(t); };
   OnHistory(RhinoApp().History());
   DocumentChanged(RhinoApp().ActiveDoc());
@@ -496,6 +512,7 @@ void MainWindow::DocumentChanged(CRhinoDoc* doc) {
     ShowConstructionPlane();
     m_engine->UpdateGrips();
     m_view->update();
+    UpdateTitleLater();
   });
   m_engine->UpdateGrips();
   UpdateTitle();
@@ -536,10 +553,7 @@ void MainWindow::BuildMenus() {
       return;
     }
     m_unsaved_answered = true;
-    // An exchange file opens as a new document of what it holds.
-    if (!AskPath(Tx("Open"), tr("Documents (*.jcd);;Exchange files (*.step *.stp *.iges *.igs *.brep *.stl)"), false,
-                 "Open"))
-      m_unsaved_answered = false;
+    if (!AskPath(Tx("Open"), OpenFilters(), false, "Open")) m_unsaved_answered = false;
   });
   host(file, "&Save", QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
     CRhinoDoc* d = RhinoApp().ActiveDoc();
@@ -714,6 +728,17 @@ void MainWindow::HostAction(const std::string& line) {
 bool MainWindow::AskPath(const QString& title, const QString& filter, bool save, const std::string& command,
                          const std::string& suffix) {
   if (!m_at_top || !m_waiting) return false;
+  const std::string p = ChoosePath(title, filter, save).toStdString();
+  if (p.empty()) return false;
+  if (p.find('"') != std::string::npos) {
+    Say("A file name with a double quote cannot be given to " + command + ".");
+    return false;
+  }
+  HostAction(command + " \"" + p + "\"" + suffix);
+  return true;
+}
+
+QString MainWindow::ChoosePath(const QString& title, const QString& filter, bool save) {
   QString chosen_filter;
   QString path;
   if (m_ask_path) {
@@ -723,7 +748,7 @@ bool MainWindow::AskPath(const QString& title, const QString& filter, bool save,
   } else
     path = save ? QFileDialog::getSaveFileName(this, title, StartFolder(), filter, &chosen_filter)
                 : QFileDialog::getOpenFileName(this, title, StartFolder(), filter, &chosen_filter);
-  if (path.isEmpty()) return false;
+  if (path.isEmpty()) return QString();
   // A name without an extension takes the one of the filter chosen.
   if (save && QFileInfo(path).suffix().isEmpty()) {
     QString f = chosen_filter.isEmpty() ? filter.section(";;", 0, 0) : chosen_filter;
@@ -735,12 +760,21 @@ bool MainWindow::AskPath(const QString& title, const QString& filter, bool save,
       if (end > 0) path += "." + ext.left(end);
     }
   }
-  std::string p = path.toStdString();
-  if (p.find('"') != std::string::npos) {
-    Say("A file name with a double quote cannot be given to " + command + ".");
+  return path;
+}
+
+bool MainWindow::ChooseFileToOpen(std::string* line) {
+  const std::string path = ChoosePath(Tx("Open"), OpenFilters(), false).toStdString();
+  if (path.empty()) return false;
+  if (path.find('"') != std::string::npos) {
+    Say("A file name with a double quote cannot be given to Open.");
     return false;
   }
-  HostAction(command + " \"" + p + "\"" + suffix);
+  if (!ConfirmUnsaved()) {
+    Say("Open: cancelled; the document and its changes are kept.");
+    return false;
+  }
+  *line = "Open \"" + path + "\"";
   return true;
 }
 
@@ -749,6 +783,11 @@ QString MainWindow::StartFolder() const {
   CRhinoDoc* d = RhinoApp().ActiveDoc();
   if (!d || d->m_path.IsEmpty()) return QString();
   return QFileInfo(Q(d->m_path.Str())).absolutePath();
+}
+
+// An exchange file opens as a new document of what it holds.
+QString MainWindow::OpenFilters() const {
+  return tr("Documents (*.jcd);;Exchange files (*.step *.stp *.iges *.igs *.brep *.stl)");
 }
 
 QString MainWindow::ExportFilters() const {
@@ -765,6 +804,16 @@ void MainWindow::UpdateTitle() {
   }
   const QString name = doc->m_path.IsEmpty() ? Tx("Untitled") : QFileInfo(Q(doc->m_path.Str())).fileName();
   setWindowTitle(name + (doc->IsModified() ? "*" : "") + " - jcad");
+}
+
+// After the change is whole: a record rolled back restores the mark too.
+void MainWindow::UpdateTitleLater() {
+  if (m_title_pending) return;
+  m_title_pending = true;
+  QTimer::singleShot(0, this, [this] {
+    m_title_pending = false;
+    UpdateTitle();
+  });
 }
 
 void MainWindow::Say(const std::string& text) { RhinoApp().PrintText(text + "\n"); }
@@ -1003,16 +1052,34 @@ void MainWindow::Post(const std::string& line, bool quiet) {
 
 // Escape answers the prompt waiting; while a command works without one (a
 // long loop serving the window through CRhinoApp::Wait) it goes to the
-// keyboard hooks, where an Escape watcher takes it.
+// keyboard hooks, where an Escape watcher takes it. With no watcher it
+// waits: the command's next prompt reads it, and the command ends
+// cancelled (TakeEscapeAhead).
 void MainWindow::EscapePressed() {
   CRhinoDoc* doc = m_engine->Document();
   // At the command prompt Escape clears the selection.
-  if (m_waiting && m_at_top && doc && (!doc->SelectedObjects().empty() || !RhinoSelectedGrips(*doc).empty()))
+  if (m_waiting && m_at_top && doc && (!doc->SelectedObjects().empty() || !RhinoSelectedGrips(*doc).empty())) {
     Post("SelNone");
-  else if (m_waiting || !m_command_running)
+  } else if (m_waiting || !m_command_running) {
     Post("Esc");
-  else
+  } else if (rhwin::KeyboardWatched()) {
     rhwin::PressKey(VK_ESCAPE);
+  } else {
+    m_escape_ahead = true;
+    m_lines.push_back({"Esc", false, true});
+  }
+}
+
+bool MainWindow::TakeEscapeAhead() {
+  // Not inside a dialog's handler: its other events would run inside it.
+  if (!m_command_running || rhdlg::detail::InEvent()) return false;
+  // A key pressed while the command's last part worked is still queued.
+  QCoreApplication::processEvents();
+  const bool escaped = m_escape_ahead;
+  m_escape_ahead = false;
+  m_lines.erase(std::remove_if(m_lines.begin(), m_lines.end(), [](const Line& l) { return l.escape_ahead; }),
+                m_lines.end());
+  return escaped;
 }
 
 void MainWindow::QuitLoops() {
@@ -1363,6 +1430,7 @@ int MainWindow::Run(std::vector<Window::Step> steps, bool end_after_steps, Windo
   m_api = api;
   CRhinoInput* previous = RhinoApp().Input();
   RhinoApp().SetInput(&m_input);
+  rhwin::SetEscapeAheadSource([this] { return TakeEscapeAhead(); });
   CameraChanged();
   for (;;) {
     std::string line;
@@ -1387,6 +1455,10 @@ int MainWindow::Run(std::vector<Window::Step> steps, bool end_after_steps, Windo
     bool replaces = rhget::IEquals(word, "Open") || rhget::IEquals(word, "New");
     bool answered = m_unsaved_answered;
     m_unsaved_answered = false;
+    if (rhget::IEquals(word, "Open") && rhget::Trim(t.substr(word.size())).empty()) {
+      if (!ChooseFileToOpen(&line)) continue;
+      answered = true;
+    }
     if (replaces && !answered && !ConfirmUnsaved()) {
       Say(word + ": cancelled; the document and its changes are kept.");
       continue;
@@ -1394,6 +1466,7 @@ int MainWindow::Run(std::vector<Window::Step> steps, bool end_after_steps, Windo
     m_command_running = true;
     m_host.RunLine(line, m_input);
     m_command_running = false;
+    m_escape_ahead = false;  // a host command's own work: an Escape left is an answer at the command prompt
     UpdateTitle();
     Retranslate();
     m_input_closed = false;
@@ -1407,6 +1480,7 @@ int MainWindow::Run(std::vector<Window::Step> steps, bool end_after_steps, Windo
   }
   m_finished = true;
   SetBusy(false);
+  rhwin::SetEscapeAheadSource(nullptr);
   RhinoApp().SetInput(previous == &m_input ? nullptr : previous);
   hide();
   return 0;
@@ -1613,6 +1687,10 @@ void Window::PressEnter() {
 void Window::PressEscape() {
   QKeyEvent k(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(m_main->View(), &k);
+}
+
+void Window::QueueEscape() {
+  QCoreApplication::postEvent(m_main->View(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
 }
 
 bool Window::ClickChoice(const std::string& shown) { return m_main->ClickChoice(shown); }

@@ -81,6 +81,9 @@ class MainWindow : public QMainWindow {
   // Waits for the next answer line (the getters' ReadLine).
   bool WaitLine(const std::wstring& prompt, std::string& line);
   void ShowFrame(const CRhinoDrawFrame& frame);
+  // As the running command ends: takes the events waiting, then whether an
+  // Escape came while it worked that no watcher took (used up here).
+  bool TakeEscapeAhead();
 
   // Input from the widgets.
   void Post(const std::string& line, bool quiet = false);
@@ -128,6 +131,7 @@ class MainWindow : public QMainWindow {
   struct Line {
     std::string text;
     bool quiet = false;
+    bool escape_ahead = false;  // Escape pressed while the command worked: it ends cancelled
   };
   void BuildMenus();
   void Retranslate();
@@ -157,9 +161,19 @@ class MainWindow : public QMainWindow {
   void HostAction(const std::string& line);
   bool AskPath(const QString& title, const QString& filter, bool save, const std::string& command,
                const std::string& suffix = std::string());
+  // The path a file dialog gives (m_ask_path when set), a saved file's name
+  // completed with its filter's extension; empty for Cancel.
+  QString ChoosePath(const QString& title, const QString& filter, bool save);
+  // Open typed without a file name: the menu's file dialog, then the
+  // question about changes; the line that opens the file chosen, or false
+  // when nothing is to be opened.
+  bool ChooseFileToOpen(std::string* line);
   QString StartFolder() const;
+  QString OpenFilters() const;
   QString ExportFilters() const;
   void UpdateTitle();
+  // UpdateTitle once the event loop runs again (the document changed).
+  void UpdateTitleLater();
   // The busy cursor on (a command works) or off (input is awaited).
   void SetBusy(bool busy);
   // A clicked point's answer text, rounded to the document's tolerance.
@@ -199,6 +213,8 @@ class MainWindow : public QMainWindow {
   bool m_close_requested = false;
   bool m_unsaved_answered = false;
   bool m_busy = false;
+  bool m_escape_ahead = false;   // Escape came while the running command worked
+  bool m_title_pending = false;  // UpdateTitleLater waits for the event loop
   std::vector<std::pair<QPointer<QWidget>, QCursor>> m_own_cursors;  // restored when the work ends
   std::string m_history_shown;  // the history's last line with text, as last painted
   enum class Drag { none, grip, window };

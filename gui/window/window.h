@@ -22,10 +22,15 @@
 // - right click: Enter; right drag: rotates the perspective view, pans the
 //   parallel ones (Shift: pans); wheel: zooms about the cursor.
 // Keys: Enter and Escape answer any prompt (Escape at the command prompt
-// clears the selection); Ctrl+F1..F4 show the Top,
+// clears the selection); Escape while a command works goes to the loop or
+// boolean that watches for it, else the command's next prompt reads it and
+// the command ends cancelled, its changes undone; Ctrl+F1..F4 show the Top,
 // Front, Right and perspective views; Ctrl+Shift+E zooms to the extents.
 // From an answer until the next prompt (a command works) the window shows
-// the busy cursor and draws each history line as it comes.
+// the busy cursor and draws each history line as it comes. Open typed
+// without a file name shows the file dialog, as Ctrl+O does, and asks about
+// unsaved changes once a file is chosen. The title carries a '*' while the
+// document differs from what was saved, whoever changed it.
 #pragma once
 
 #include <cstdint>
@@ -89,6 +94,10 @@ class Window {
   void PressKey(int key, int modifiers = none);
   void PressEnter();
   void PressEscape();
+  // Escape as the window system delivers it: queued until the window next
+  // takes its events (a command that works takes none until it asks, waits
+  // or ends).
+  void QueueEscape();
   // Clicks the word of the prompt that shows `shown` (e.g. "Flip=No");
   // false when the prompt has no such word.
   bool ClickChoice(const std::string& shown);

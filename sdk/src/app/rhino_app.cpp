@@ -20,6 +20,7 @@
 #include "rhino_get.h"
 #include "rhino_events.h"
 #include "rhino_worker_lines.h"
+#include "win/escape_ahead.h"
 
 extern char** environ;
 
@@ -299,11 +300,22 @@ CRhinoCommand::result CRhinoApp::RunCommand(CRhinoCommand* cmd) {
     aborted = true;
   }
   if (m_input && m_input->m_aborted) aborted = true;
+  // Escape pressed while the command worked, that nothing took, cancels it
+  // however it ended (a nested command leaves it to the outermost one).
+  const bool escaped = !aborted && outermost && rhwin::TakeEscapeAhead();
   // A success whose every result the document refused (each refusal said
   // so) is a failure, and leaves the document as it was.
   const rhsdk::DocTallies& now = rhsdk::Tallies(doc);
   const bool all_refused = now.refused != before.refused && now.added == before.added;
-  if (!aborted && rc == CRhinoCommand::success && all_refused) {
+  if (escaped) {
+    doc.RollbackUndoRecord();
+    if (rc != CRhinoCommand::cancel) {
+      const bool line_open = !m_history.empty() && m_history.back() != '\n';
+      PrintText(std::string(line_open ? "\n" : "") +
+                (LanguageId() == 1041 ? "コマンドは、キャンセルされました。\n" : "Command canceled.\n"));
+    }
+    rc = CRhinoCommand::cancel;
+  } else if (!aborted && rc == CRhinoCommand::success && all_refused) {
     rc = CRhinoCommand::failure;
     if (outermost) doc.RollbackUndoRecord();
     else doc.EndUndoRecord();

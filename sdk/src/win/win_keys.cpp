@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <set>
 #include <thread>
 
 #include "dialogs/window_tree.h"
+#include "win/escape_ahead.h"
 #include "rhino_app.h"
 #include "rhino_get.h"
 
@@ -183,6 +185,26 @@ int HookCount() {
   for (HHOOK__* h : Hooks())
     if (!h->removed) n++;
   return n;
+}
+
+namespace {
+std::function<bool()>& EscapeAheadSource() {
+  static auto* f = new std::function<bool()>();
+  return *f;
+}
+}  // namespace
+
+void SetEscapeAheadSource(std::function<bool()> take) { EscapeAheadSource() = std::move(take); }
+
+bool TakeEscapeAhead() {
+  const std::function<bool()>& take = EscapeAheadSource();
+  return take && take();
+}
+
+bool KeyboardWatched() {
+  for (HHOOK__* h : Hooks())
+    if (!h->removed && h->id == WH_KEYBOARD) return true;
+  return false;
 }
 
 bool ParseKey(const std::string& name, UINT* vk, bool* shift) {
