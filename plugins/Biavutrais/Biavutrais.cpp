@@ -64,7 +64,8 @@ CRhinoCommand::result CCommandBiavutrais::RunCommand(const CRhinoCommandContext&
     ON_3dPoint plan, height;
     t.GetCV(i, plan);
     r.GetCV(i, height);
-    if (!kit::SetEuclideanCV(result, i, ON_3dPoint(plan.x, plan.y, height.z), t.Weight(i))) return CRhinoCommand::nothing;
+    if (!kit::SetEuclideanCV(result, i, ON_3dPoint(plan.x, plan.y, height.z), t.Weight(i)))
+      return CRhinoCommand::nothing;
   }
   if (!doc->ReplaceObject(target, result)) return CRhinoCommand::failure;
   return CRhinoCommand::success;
