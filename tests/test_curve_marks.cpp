@@ -2,12 +2,14 @@
 // of a surface and of several curves (Vichitroux, Stiskukux), measurement
 // dots (Kebicheim, Brezounound, Kleitrux) and heights copied from a
 // reference curve (Biavutrais), run as scripts on small fixtures.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "grip_fixtures.h"
+#include "rational_fixtures.h"
 #include "support.h"
 
 namespace {
@@ -22,6 +24,24 @@ ON_NurbsCurve Clamped(const std::vector<ON_3dPoint>& cvs, int degree) {
   for (int i = 0; i < n; i++) c.SetCV(i, cvs[i]);
   for (int k = 0; k < c.KnotCount(); k++) c.SetKnot(k, std::min(std::max(k - degree + 1, 0), n - degree));
   return c;
+}
+
+// How far a curve strays from the circle of radius r about the frame's
+// origin in its xy plane: over 360 samples, the largest |distance across
+// the axis - r| and the largest distance from the plane.
+struct Stray {
+  double radial = 0, off_plane = 0;
+};
+Stray StrayFromCircle(const ON_Curve& c, const ON_Plane& frame, double r) {
+  Stray out;
+  const ON_Interval d = c.Domain();
+  for (int k = 0; k < 360; k++) {
+    const ON_3dVector v = c.PointAt(d.ParameterAt(k / 360.0)) - frame.origin;
+    const double h = v * frame.zaxis;
+    out.radial = std::max(out.radial, std::fabs((v - h * frame.zaxis).Length() - r));
+    out.off_plane = std::max(out.off_plane, std::fabs(h));
+  }
+  return out;
 }
 
 class CurveMarksTest : public jtest::HostTest {
@@ -221,21 +241,18 @@ TEST_F(CurveMarksTest, FlattenedCopiesKeepKnotsAndLieInTheMeanPlane) {
     ASSERT_EQ(copy->CVCount(), original->CVCount());
     ASSERT_EQ(copy->KnotCount(), original->KnotCount());
     for (int i = 0; i < copy->KnotCount(); i++) EXPECT_EQ(copy->Knot(i), original->Knot(i));
-    // Every control point in one plane, weight 1.
+    // Every control point in one plane, with the original's weight.
     ON_3dPoint a, b, c;
     copy->GetCV(0, a), copy->GetCV(1, b), copy->GetCV(2, c);
     const ON_Plane plane(a, b, c);
     for (int i = 0; i < copy->CVCount(); i++) {
-      ON_4dPoint h;
-      copy->GetCV(i, h);
-      EXPECT_EQ(h.w, 1.0);
+      EXPECT_NEAR(copy->Weight(i), original->Weight(i), 1e-15) << i;
       ON_3dPoint p;
       copy->GetCV(i, p);
       EXPECT_LT(std::fabs(plane.DistanceTo(p)), 1e-9) << i;
     }
   }
-  // A flat curve comes back as it was; the circle keeps its places in z = 0
-  // (its weights become 1, so its shape changes).
+  // A flat curve comes back as it was, the circle too.
   for (int i = 0; i < 5; i++) {
     ON_3dPoint p, q;
     NurbsOf("FLAT")->GetCV(i, p);
@@ -380,6 +397,115 @@ TEST_F(CurveMarksTest, HeightsFromAReferenceReplaceTheCurveInItsPlace) {
   }
   EXPECT_LT(t5->PointAtStart().DistanceTo({0, 0, 0}), 1e-9);
   EXPECT_LT(t5->PointAtEnd().DistanceTo({4, 0, 2}), 1e-9);
+}
+
+// ---------------------------------------------------------------- rational curves
+
+TEST_F(CurveMarksTest, RationalCirclesComeBackAsThemselvesFlattenedOrGivenTheirOwnHeights) {
+  // Seen: a circle flattened onto its own plane, or given its own heights,
+  // came back 5.000 to 5.303 from its centre (a 120-degree-arc circle of
+  // radius 4: 4.000 to 5.000): the control points were written with weight 1.
+  const ON_Plane flat = wfx::Frame({1, 2, 0}, {0, 0, 1}), tilted = wfx::Frame({3, -2, 5}, {0.3, -0.5, 0.8});
+  const struct {
+    const char* name;
+    ON_Plane frame;
+    double r;
+    bool exact;  // the Circle command's curve, else the three-arc rational B-spline
+  } cases[] = {
+      {"exact circle", ON_Plane::World_xy, 5, true},
+      {"rational B-spline circle", flat, 5, false},
+      {"tilted rational B-spline circle", tilted, 4, false},
+      {"tilted exact circle", tilted, 4, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    if (c.exact) {
+      AddNamed("C", ON_ArcCurve(ON_Circle(c.frame, c.r)));
+    } else {
+      AddNamed("C", wfx::ThirdsCircle(c.frame, c.r));
+    }
+    ASSERT_EQ(Run({"Nufiabround", "pick C", "Enter"}), 0) << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    const auto copies = UnnamedCurves();
+    ASSERT_EQ(copies.size(), 1u);
+    Stray s = StrayFromCircle(*copies[0], c.frame, c.r);
+    EXPECT_LT(s.radial, 1e-9);
+    EXPECT_LT(s.off_plane, 1e-9);
+
+    // Its own reference: an unchanged copy replaces it.
+    ASSERT_EQ(Run({"SelNone", "Biavutrais", "pick C", "pick C"}), 0) << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    const auto* obj = dynamic_cast<const CRhinoCurveObject*>(Named("C"));
+    ASSERT_TRUE(obj && obj->Curve());
+    s = StrayFromCircle(*obj->Curve(), c.frame, c.r);
+    EXPECT_LT(s.radial, 1e-9);
+    EXPECT_LT(s.off_plane, 1e-9);
+  }
+}
+
+TEST_F(CurveMarksTest, AFlatRationalCircleTakesTheHeightsOfATiltedOneAndKeepsItsPlan) {
+  // Seen: the plan of a flat circle given the heights of a tilted circle of
+  // the same structure came back bent off the circle.
+  // T: radius 4 about (1, 2, 0) in z = 0. R: T turned 30 degrees about the
+  // x direction and lifted to (1, 2, 3); R's control point i lies at height
+  // 3 + (y_i - 2) sin 30. Both start at (5, 2, *): no reversal. The result
+  // has T's plan and weights, so every point of it satisfies
+  // (x - 1)^2 + (y - 2)^2 = 16 and z = 3 + (y - 2) / 2 (an affine rule of the
+  // control points holds on the curve when the weights are shared).
+  const double c30 = std::cos(ON_PI / 6), s30 = 0.5;
+  AddNamed("T", wfx::ThirdsCircle(wfx::Frame({1, 2, 0}, {0, 0, 1}), 4));
+  AddNamed("R", wfx::ThirdsCircle(ON_Plane(ON_3dPoint(1, 2, 3), ON_3dVector(1, 0, 0), ON_3dVector(0, c30, s30)), 4));
+  ASSERT_EQ(Run({"Biavutrais", "pick T", "pick R"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  const auto* obj = dynamic_cast<const CRhinoCurveObject*>(Named("T"));
+  ASSERT_TRUE(obj && obj->Curve());
+  const ON_Curve& t = *obj->Curve();
+  double plan = 0, height = 0;
+  for (int k = 0; k < 360; k++) {
+    const ON_3dPoint p = t.PointAt(t.Domain().ParameterAt(k / 360.0));
+    plan = std::max(plan, std::fabs(std::hypot(p.x - 1, p.y - 2) - 4));
+    height = std::max(height, std::fabs(p.z - (3 + (p.y - 2) * s30)));
+  }
+  EXPECT_LT(plan, 1e-9);
+  EXPECT_LT(height, 1e-9);
+}
+
+TEST_F(CurveMarksTest, IsoAverageOfARationalCylinderIsItsMiddleCircle) {
+  // Seen: in U on a cylinder of radius 3, the averaged circle lay 3.000 to
+  // 3.750 from the axis: the averaged points were written with weight 1.
+  // The circles round the axis at eleven stations of the height 0 .. 6
+  // average to the circle of radius 3 at height 3.
+  const ON_Plane tilted = wfx::Frame({2, -1, 4}, {0.2, -0.4, 0.9}), upright = wfx::Frame({1, 2, 0}, {0, 0, 1});
+  const struct {
+    const char* name;
+    ON_Plane frame;
+    bool exact;  // the engine's cylinder, else the three-arc rational B-spline tube
+  } cases[] = {
+      {"exact cylinder, tilted", tilted, true},
+      {"rational B-spline cylinder", upright, false},
+      {"tilted rational B-spline cylinder", tilted, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    if (c.exact) {
+      AddCylinder("CYL", c.frame, 3, 6);
+    } else {
+      gfx::AddSurface(Doc(), "CYL", wfx::ThirdsCylinder(c.frame, 3, 6));
+    }
+    ASSERT_EQ(Run({"Vichitroux", "pick CYL", "Direction", "Enter"}), 0) << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    const auto curves = UnnamedCurves();
+    ASSERT_EQ(curves.size(), 1u);
+    ON_Plane middle = c.frame;
+    middle.origin = c.frame.origin + 3.0 * c.frame.zaxis;
+    const Stray s = StrayFromCircle(*curves[0], middle, 3);
+    EXPECT_LT(s.radial, 1e-9);
+    EXPECT_LT(s.off_plane, 1e-9);
+  }
 }
 
 // ---------------------------------------------------------------- texts, help and bad input

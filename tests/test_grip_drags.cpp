@@ -9,6 +9,7 @@
 
 #include "grip_fixtures.h"
 #include "morph_fixtures.h"
+#include "rational_fixtures.h"
 #include "support.h"
 
 namespace {
@@ -488,6 +489,34 @@ TEST_F(GripDragTest, RowScaleRepeatsItsEditAndShowsTheRows) {
                            "CPlan上の適当なところをクリック、数値入力する場合はスケール係数を入力してEnterキーを押してください",
                            "マウスを移動してクリック、数値入力する場合はスケール係数を入力してEnterキーを押してください"})
     EXPECT_TRUE(Contains(text)) << text;
+}
+
+
+TEST_F(GripDragTest, RowScalePreviewOfARationalTubeDrawsItsMeanCircle) {
+  // Seen: the mean iso curve of a rational surface summed weighted points
+  // and drew them with weight 1: a bent curve pulled towards the origin.
+  // The tube of radius 3 about (2, -1, 4) along (0.2, -0.4, 0.9), height 8:
+  // its circles at v = 0, 2, 4 and 6 (the middle one is closed) average to
+  // the circle of radius 3 at height (0 + 2 + 4 + 6) / 4 = 3.
+  const ON_Plane frame = wfx::Frame({2, -1, 4}, {0.2, -0.4, 0.9});
+  gfx::AddSurface(Doc(), "TUBE", wfx::ThirdsCylinder(frame, 3, 8));
+  ASSERT_EQ(Run({"PointsOn TUBE", "Dounuth => cancel", "pick TUBE/cv:1,0", "Enter", "1", "cursor 10,0,0", "Esc",
+                 "Esc"}),
+            0)
+      << Output();
+  int curves = 0;
+  for (const CRhinoDrawFrame& f : Frames())
+    for (const CRhinoDrawRecord& r : f.records) {
+      if (r.kind != CRhinoDrawRecord::Curve) continue;
+      curves++;
+      for (const ON_3dPoint& p : r.points) {
+        const ON_3dVector v = p - frame.origin;
+        const double h = v * frame.zaxis;
+        EXPECT_NEAR(h, 3.0, 1e-9);
+        EXPECT_NEAR((v - h * frame.zaxis).Length(), 3.0, 1e-9);
+      }
+    }
+  EXPECT_GT(curves, 0);
 }
 
 }  // namespace

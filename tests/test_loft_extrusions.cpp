@@ -5,9 +5,11 @@
 // Fixtures: a circle r = 5 at the origin in the plane z = 0, counter-
 // clockwise seen from +Z, a line (0,0,0)-(10,0,0), the world Top
 // construction plane.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "rational_fixtures.h"
 #include "support.h"
 
 using jtest::HostTest;
@@ -104,27 +106,56 @@ TEST_F(LoftExtrusionTest, ZedrithDirectionFromLinesAndSeveralCurves) {
   ExpectBox(Box(*both[1]), ON_3dPoint(0, 0, 0), ON_3dPoint(10, 0, 2));
 }
 
-TEST_F(LoftExtrusionTest, ZedrithFlatTopIsTheFlattenedCircle) {
-  // The far section: the circle's control points pulled onto z = 2 with
-  // weight 1. Halfway between (5,0) and (0,5) it passes through
-  // 0.25 (5,0) + 0.5 (5,5) + 0.25 (0,5) = (3.75, 3.75), radius 5.3033 at 45
-  // degrees, not through the true circle's (3.5355, 3.5355).
-  ASSERT_EQ(Run({"Zedrith", "pick circle", "Enter", "FlatTop=Yes", "2"}), 0) << Output();
-  const ON_Brep* b = OneSurface();
-  ASSERT_NE(b, nullptr);
-  EXPECT_LT(Distance(*b, ON_3dPoint(3.75, 3.75, 2)), 1e-6);
-  EXPECT_LT(Distance(*b, ON_3dPoint(5, 0, 2)), 1e-6);
-  EXPECT_GT(Distance(*b, ON_3dPoint(5 * std::sqrt(0.5), 5 * std::sqrt(0.5), 2)), 0.1);
-  ON_NurbsSurface ns;
-  ASSERT_TRUE(b->Face(0)->GetNurbForm(ns));
-  int far_row = -1;
-  for (int i = 0; i < ns.CVCount(0); i++) {
-    ON_3dPoint p;
-    ns.GetCV(i, 0, p);
-    if (std::fabs(p.z - 2) < 1e-9) far_row = i;
+TEST_F(LoftExtrusionTest, ZedrithFlatTopOfAFlatCircleIsTheCircleItself) {
+  // Seen: with FlatTop the far section of a tilted circle of radius 4 lay
+  // 4.000 to 4.243 from the axis (area 51.236 for the cylinder's 50.265):
+  // the flattened control points were written with weight 1.
+  // One curve: the direction is its normal and the flat-top plane its own
+  // plane, so the surface is the cylinder of radius r and height 2: every
+  // point r from the axis, area 2 pi r 2.
+  const ON_Plane tilted = wfx::Frame({3, -2, 5}, {0.3, -0.5, 0.8});
+  const struct {
+    const char* name;
+    ON_Plane frame;
+    double r;
+    int kind;  // 0: the platform's 9-point NURBS circle, 1: an exact circle, 2: three rational arcs
+  } cases[] = {
+      {"NURBS circle", ON_Plane::World_xy, 5, 0},
+      {"tilted exact circle", tilted, 4, 1},
+      {"rational B-spline circle", wfx::Frame({1, 2, 0}, {0, 0, 1}), 5, 2},
+      {"tilted rational B-spline circle", tilted, 4, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    if (c.kind == 0) {
+      AddCircle("flat", c.frame.origin, c.r, c.frame.zaxis);
+    } else if (c.kind == 1) {
+      AddNamed("flat", ON_ArcCurve(ON_Circle(c.frame, c.r)));
+    } else {
+      AddNamed("flat", wfx::ThirdsCircle(c.frame, c.r));
+    }
+    ASSERT_EQ(Run({"SelNone", "Zedrith", "pick flat", "Enter", "FlatTop=Yes", "2"}), 0) << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    const ON_Brep* b = OneSurface();
+    ASSERT_NE(b, nullptr);
+    EXPECT_NEAR(b->Area(), kTwoPi * c.r * 2, 1e-3);
+    ON_NurbsSurface ns;
+    ASSERT_TRUE(b->Face(0)->GetNurbForm(ns));
+    double stray = 0, lo = 1e9, hi = -1e9;
+    for (int i = 0; i <= 40; i++)
+      for (int j = 0; j <= 4; j++) {
+        const ON_3dVector v = ns.PointAt(ns.Domain(0).ParameterAt(i / 40.0), ns.Domain(1).ParameterAt(j / 4.0)) -
+                              c.frame.origin;
+        const double h = v * c.frame.zaxis;
+        stray = std::max(stray, std::fabs((v - h * c.frame.zaxis).Length() - c.r));
+        lo = std::min(lo, std::fabs(h)), hi = std::max(hi, std::fabs(h));
+      }
+    EXPECT_LT(stray, 1e-9);
+    EXPECT_NEAR(lo, 0, 1e-9);
+    EXPECT_NEAR(hi, 2, 1e-9);
   }
-  ASSERT_GE(far_row, 0);
-  for (int j = 0; j < ns.CVCount(1); j++) EXPECT_NEAR(ns.Weight(far_row, j), 1.0, 1e-12) << j;
 }
 
 TEST_F(LoftExtrusionTest, ZedrithDrawnDirection) {

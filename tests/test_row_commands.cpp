@@ -2,6 +2,7 @@
 // turn in the row's plane (Fiavepoum), flatten onto cross planes
 // (Taveboum), close the end rows (Sikidreil) and the iso-average control
 // curve (Trounitrial), with their remembered values.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "grip_fixtures.h"
 #include "morph_fixtures.h"
+#include "rational_fixtures.h"
 #include "row_fixtures.h"
 #include "support.h"
 
@@ -300,6 +302,81 @@ TEST_F(RowCommandTest, CrossPlanesFlattenEachPickedRowOnce) {
     ASSERT_EQ(Run({"Taveboum => any", picks, "Enter", "Enter", "Esc"}), 0) << Output();
     for (int l = 0; l < 10; l++) ExpectAt("TUBE2", 2, l, Round(4, 5, 36.0 * l));
     ExpectTubeRowsKept("TUBE2", 2);
+  }
+}
+
+// ---------------------------------------------------------------- rational nets
+
+// The angle (radians) of the point at v in [0, 3] of the unit three-arc
+// circle: arc m = floor(v) has its middle at 60 + 120 m degrees, and a
+// rational quadratic arc of half angle 60 degrees (middle weight cos 60)
+// meets the angle psi from its middle where tan(psi / 2) = (2t - 1) tan 30
+// (t = v - m; t = 0.3 gives 33.99 degrees, not 36).
+double ThirdsAngle(double v) {
+  const int m = std::min((int)std::floor(v), 2);
+  return (60.0 + 120.0 * m) * ON_PI / 180.0 + 2.0 * std::atan((2.0 * (v - m) - 1.0) * std::tan(ON_PI / 6));
+}
+
+TEST_F(RowCommandTest, RowEditsOfARationalTorusDoNotDependOnWhereItLies) {
+  // Seen: on a rational torus (R 6, r 1.5, weights 1, 0.5, 0.25) moved by
+  // (3, -2, 5), Taveboum moved a row's control points by 0.045 to 0.559 and
+  // Toufeimund turned a point about an axis 3.765 from the torus axis: the
+  // mean curves summed the weighted points and wrote them with weight 1,
+  // which pulls them towards the world origin.
+  constexpr double R = 6, r = 1.5;
+  const double c30 = std::cos(ON_PI / 6), s30 = 0.5;
+  // Toufeimund's axis: the mean of the circles round the axis at the ten
+  // stations v = 0.3 k of the closed tube direction, radius R + r cos(angle)
+  // at height r sin(angle): radius R + r (sum of cos) / 10 = 5.99931, height
+  // 0 (the stations pair off as v and 3 - v).
+  double mean_cos = 0;
+  for (int k = 0; k < 10; k++) mean_cos += std::cos(ThirdsAngle(0.3 * k)) / 10;
+  const double axis_radius = R + r * mean_cos;
+  const ON_Plane frames[] = {ON_Plane::World_xy, ON_Plane(ON_3dPoint(3, -2, 5), ON_3dVector(0, 0, 1)),
+                             wfx::Frame({3, -2, 5}, {0.2, -0.4, 0.9})};
+  const char* names[] = {"at the origin", "moved by (3, -2, 5)", "moved and tilted"};
+  for (int f = 0; f < 3; f++) {
+    SCOPED_TRACE(names[f]);
+    const ON_Plane& frame = frames[f];
+    const ON_NurbsSurface torus = wfx::ThirdsTorus(frame, R, r);
+    auto cv = [&](int i, int j) {
+      ON_3dPoint p;
+      torus.GetCV(i, j, p);
+      return p;
+    };
+    auto expect_kept = [&](int skip_i, int skip_j) {
+      for (int i = 0; i < 7; i++)
+        for (int j = 0; j < 7; j++)
+          if (i != skip_i || j != skip_j) ExpectAt("TORUS", i, j, cv(i, j));
+    };
+
+    // Taveboum: the mean curve is a circle about the axis, so the plane
+    // across it at row 1 is the row's own meridian plane: nothing moves.
+    TearDown();
+    SetUp();
+    gfx::AddSurface(Doc(), "TORUS", torus);
+    ASSERT_EQ(Run({"PointsOn TORUS", "Taveboum => any", "pick TORUS/cv:1,0", "Enter", "Enter", "Esc"}), 0)
+        << Output();
+    expect_kept(-1, -1);
+
+    // Toufeimund, 30 degrees: point (1, 2) turns in the meridian plane of
+    // row 1 (direction a = (cos 60, sin 60) of the frame) about the axis
+    // point Q = axis_radius a, the tangent z x a its axis. In (s along a,
+    // h along z): the point is s = 2 (R - r / 2) = 10.5 (the middle point of
+    // an arc lies 2 out), h = r sin 120; relative to Q it turns to
+    // s' = ds cos 30 + h sin 30, h' = h cos 30 - ds sin 30.
+    TearDown();
+    SetUp();
+    gfx::AddSurface(Doc(), "TORUS", torus);
+    ASSERT_EQ(Run({"PointsOn TORUS"}), 0) << Output();
+    ExpectAt("TORUS", 1, 2, cv(1, 2));  // the indices as the fixture has them
+    ASSERT_EQ(Run({"Toufeimund => any", "pick TORUS/cv:1,2", "Enter", "Enter", "30", "Esc"}), 0) << Output();
+    const ON_3dVector a = 0.5 * frame.xaxis + c30 * frame.yaxis;
+    const double ds = 2 * (R - 0.5 * r) - axis_radius, h = r * c30;
+    const ON_3dPoint want =
+        frame.origin + (axis_radius + ds * c30 + h * s30) * a + (h * c30 - ds * s30) * frame.zaxis;
+    ExpectAt("TORUS", 1, 2, want);
+    expect_kept(1, 2);
   }
 }
 

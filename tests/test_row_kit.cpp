@@ -134,31 +134,33 @@ TEST(AverageIsoCurve, StationsFollowTheClosedDirection) {
   }
 }
 
-TEST(AverageIsoCurve, RationalPointsAreAveragedInWeightedFormWithWeightOne) {
-  ON_NurbsSurface s = gfx::P4();
-  s.MakeRational();
-  for (int i = 0; i < 4; i++) {
-    double* cv = s.CV(i, 1);  // the second column weighs 2
-    for (int k = 0; k < 3; k++) cv[k] *= 2.0;
-    cv[3] = 2.0;
+TEST(AverageIsoCurve, RationalIsoCurvesAverageTheirPointsAndKeepTheirWeights) {
+  // Seen: rational iso curves were summed as weighted points and written
+  // with weight 1, so the mean moved with the surface's distance from the
+  // world origin.
+  // P4 with its second column (j = 1) weighing 2: the iso curve along U at v
+  // has control point i at x = i (every point of column i has x = i) with
+  // weight W(v) = 1 + N1(v), N1(v) = 3 v (1 - v)^2. Over v = 0, 0.1, ..., 1
+  // the N1 values sum to 0.243 + 0.384 + 0.441 + 0.432 + 0.375 + 0.288 +
+  // 0.189 + 0.096 + 0.027 = 2.475, so the mean weight is 1 + 2.475 / 11 =
+  // 1.225 and control point 3 lies at x = 3 wherever the net is moved.
+  for (const ON_3dVector& move : {ON_3dVector(0, 0, 0), ON_3dVector(5, -7, 2)}) {
+    ON_NurbsSurface s = gfx::P4();
+    s.MakeRational();
+    for (int i = 0; i < 4; i++) {
+      ON_3dPoint p;
+      s.GetCV(i, 1, p);
+      s.SetCV(i, 1, ON_4dPoint(2 * p.x, 2 * p.y, 2 * p.z, 2.0));
+    }
+    s.Transform(ON_Xform::TranslationTransformation(move));
+    const kit::IsoAverage a = kit::AverageIsoCurve(s, true);
+    ASSERT_TRUE(a.curve);
+    ON_3dPoint p;
+    ASSERT_TRUE(a.curve->GetCV(3, p));
+    EXPECT_NEAR(a.curve->Weight(3), 1.225, 1e-12);
+    EXPECT_NEAR(p.x, 3.0 + move.x, 1e-12);
+    EXPECT_NEAR(p.z, move.z, 1e-12);
   }
-  const kit::IsoAverage a = kit::AverageIsoCurve(s, true);
-  ASSERT_TRUE(a.curve);
-  // Each iso curve's points (i, y, 0) carry the weight w(v); the averaged
-  // homogeneous x over 11 stations is i times the mean weight.
-  double wsum = 0;
-  for (int k = 0; k <= 10; k++) {
-    std::unique_ptr<ON_Curve> iso(s.IsoCurve(0, k / 10.0));
-    ON_NurbsCurve nc;
-    iso->GetNurbForm(nc);
-    ON_4dPoint h;
-    nc.GetCV(3, h);
-    wsum += h.w;
-  }
-  ON_4dPoint h;
-  a.curve->GetCV(3, h);
-  EXPECT_NEAR(h.w, 1.0, 1e-15);
-  EXPECT_NEAR(h.x, 3.0 * wsum / 11.0, 1e-12);
 }
 
 // ---------------------------------------------------------------- platform pieces

@@ -1,8 +1,10 @@
 // Biavutrais: a curve takes the world-Z heights of a reference curve's
 // control points, control point by control point, keeping its own plan.
-// The result has the reference's degree and knots and replaces the curve.
+// The result has the reference's degree and knots, the curve's weights, and
+// replaces the curve.
 #include <memory>
 
+#include "kit/curves/weighted_points.h"
 #include "kit/shell/shell.h"
 #include "kit/stones/circles.h"
 
@@ -55,13 +57,15 @@ CRhinoCommand::result CCommandBiavutrais::RunCommand(const CRhinoCommandContext&
     t = *rebuilt;
   }
 
-  // Plan from the curve, heights from the reference; set as 3-D points.
+  // Plan from the curve, heights from the reference, each point with the
+  // curve's weight, so that a rational curve keeps its plan.
   ON_NurbsCurve result = r;
   for (int i = 0; i < r.CVCount(); i++) {
     ON_3dPoint plan, height;
     t.GetCV(i, plan);
     r.GetCV(i, height);
-    result.SetCV(i, ON_4dPoint(plan.x, plan.y, height.z, 1.0));
+    if (!kit::SetEuclideanCV(result, i, ON_3dPoint(plan.x, plan.y, height.z), t.Weight(i)))
+      return CRhinoCommand::nothing;
   }
   if (!doc->ReplaceObject(target, result)) return CRhinoCommand::failure;
   return CRhinoCommand::success;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/curves/weighted_points.h"
 #include "kit/transforms/drag.h"
 #include "kit/grips/grip_frame.h"
 #include "kit/shell/shell.h"
@@ -47,7 +48,8 @@ void ScaleAlongY(CRhinoGripObject* grip, const ON_3dPoint& C, double f) {
 }
 
 // The control-point mean of four iso curves along u: at 0, 1/4, 1/2 and 3/4
-// of v when the middle one is closed, else at 0, 1/3, 2/3 and the end of v.
+// of v when the middle one is closed, else at 0, 1/3, 2/3 and the end of v:
+// Euclidean points summed and divided by 4, with their mean weight.
 // Empty when the surface gives no iso curve.
 ON_NurbsCurve MeanIsoCurve(const ON_Surface* s) {
   ON_NurbsCurve mean;
@@ -63,12 +65,9 @@ ON_NurbsCurve MeanIsoCurve(const ON_Surface* s) {
   }
   mean = iso[0];
   for (int i = 0; i < mean.CVCount(); i++) {
-    ON_4dPoint sum(0, 0, 0, 0);
-    for (const ON_NurbsCurve& c : iso) {
-      ON_4dPoint p;
-      if (i < c.CVCount() && c.GetCV(i, p)) sum = ON_4dPoint(sum.x + p.x, sum.y + p.y, sum.z + p.z, 0);
-    }
-    mean.SetCV(i, ON_4dPoint(sum.x / 4, sum.y / 4, sum.z / 4, 1.0));
+    kit::CVMean sum;
+    for (const ON_NurbsCurve& c : iso) sum.Add(c, i);
+    sum.WriteTo(mean, i, 4.0);
   }
   return mean;
 }

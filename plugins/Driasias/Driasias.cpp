@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/curves/weighted_points.h"
 #include "kit/grips/morph_controls.h"
 #include "kit/shell/shell.h"
 
@@ -132,14 +133,9 @@ CRhinoCommand::result CCommandDriasias::RunCommand(const CRhinoCommandContext& c
   // Their mean, point by point, rebuilt to the control's count.
   ON_NurbsCurve mean = *rebuilt[0];
   for (int k = 0; k < mean.CVCount(); k++) {
-    ON_3dVector sum(0, 0, 0);
-    for (const auto& c : rebuilt) {
-      ON_3dPoint p;
-      c->GetCV(k, p);
-      sum += ON_3dVector(p.x, p.y, p.z);
-    }
-    sum = sum / (double)rebuilt.size();
-    mean.SetCV(k, ON_3dPoint(sum.x, sum.y, sum.z));
+    kit::CVMean sum;
+    for (const auto& c : rebuilt) sum.Add(*c, k);
+    sum.WriteTo(mean, k, (double)rebuilt.size());
   }
   std::unique_ptr<ON_NurbsCurve> centre(RhinoRebuildCurve(&mean, options.degree, options.point_count));
   if (!centre) {

@@ -1,8 +1,9 @@
 // Nufiabround: adds a flattened copy of each picked curve: every control
 // point projected onto the curve's mean plane through its sample centre,
-// the knots kept. Control points are set from 3-D points (weight 1).
+// the knots and weights kept (a flat circle comes back as itself).
 #include <memory>
 
+#include "kit/curves/weighted_points.h"
 #include "kit/grips/curve_centres.h"
 #include "kit/shell/shell.h"
 #include "kit/stones/circles.h"
@@ -19,21 +20,20 @@ namespace {
 
 constexpr double kReach = 1000.0;  // half length of the projection line
 
-// The curve's control points projected along n onto the plane; null when
-// the curve has no NURBS form.
+// The curve's control points projected along n onto the plane, each with
+// its weight; null when the curve has no NURBS form.
 std::unique_ptr<ON_NurbsCurve> Flattened(const ON_Curve& c, const ON_Plane& plane, const ON_3dVector& n) {
   ON_NurbsCurve nurbs;
   if (!c.GetNurbForm(nurbs, 0.0)) return nullptr;
-  auto flat = std::make_unique<ON_NurbsCurve>(nurbs.Dimension(), nurbs.IsRational(), nurbs.Order(), nurbs.CVCount());
+  auto flat = std::make_unique<ON_NurbsCurve>(nurbs);
   for (int i = 0; i < nurbs.CVCount(); i++) {
     ON_3dPoint p;
     nurbs.GetCV(i, p);
     const ON_Line line(p - n * kReach, p + n * kReach);
     double t = 0.0;
     const ON_3dPoint q = ON_Intersect(line, plane, &t) ? line.PointAt(t) : p;
-    flat->SetCV(i, ON_4dPoint(q.x, q.y, q.z, 1.0));
+    if (!kit::MoveCV(*flat, i, q)) return nullptr;
   }
-  for (int k = 0; k < nurbs.KnotCount(); k++) flat->SetKnot(k, nurbs.Knot(k));
   return flat;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/curves/weighted_points.h"
 #include "kit/shell/shell.h"
 #include "kit/stones/circles.h"
 
@@ -115,12 +116,9 @@ CRhinoCommand::result CCommandStiskukux::RunCommand(const CRhinoCommandContext& 
   ON_NurbsCurve mean = *rebuilt[0];
   const double m = (double)rebuilt.size();
   for (int i = 0; i < mean.CVCount(); i++) {
-    ON_3dVector sum(0, 0, 0);
-    for (const auto& r : rebuilt) {
-      ON_3dPoint p;
-      if (i < r->CVCount() && r->GetCV(i, p)) sum = sum + ON_3dVector(p);
-    }
-    mean.SetCV(i, ON_4dPoint(sum.x / m, sum.y / m, sum.z / m, 1.0));
+    kit::CVMean sum;
+    for (const auto& r : rebuilt) sum.Add(*r, i);
+    sum.WriteTo(mean, i, m);
   }
   const std::unique_ptr<ON_NurbsCurve> result(RhinoRebuildCurve(&mean, degree, count));
   if (!result) return CRhinoCommand::failure;

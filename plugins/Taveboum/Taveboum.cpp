@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/curves/weighted_points.h"
 #include "kit/grips/row_edits.h"
 #include "kit/shell/shell.h"
 #include "kit/grips/uv_picker.h"
@@ -21,7 +22,8 @@ KIT_PLUGIN_SHELL(Taveboum)
 namespace {
 
 // The control-point average of four iso curves across the rows of D (V:
-// curves along U at stations of v). The stations split D's domain in four
+// curves along U at stations of v): their Euclidean points summed and
+// divided by 4, with their mean weight. The stations split D's domain in four
 // when those curves are closed, else they are 0, 1/3, 2/3 and the end. A
 // station without an iso curve adds nothing. Null when the first station
 // gives no curve.
@@ -40,12 +42,9 @@ std::unique_ptr<ON_NurbsCurve> MeanCurve(const ON_Surface& s, bool v) {
   if (curves[0].CVCount() < 1) return nullptr;
   auto mean = std::make_unique<ON_NurbsCurve>(curves[0]);
   for (int c = 0; c < mean->CVCount(); c++) {
-    ON_4dPoint sum(0, 0, 0, 0);
-    for (const ON_NurbsCurve& nc : curves) {
-      ON_4dPoint h;
-      if (c < nc.CVCount() && nc.GetCV(c, h)) sum = ON_4dPoint(sum.x + h.x, sum.y + h.y, sum.z + h.z, 0);
-    }
-    mean->SetCV(c, ON_4dPoint(sum.x * 0.25, sum.y * 0.25, sum.z * 0.25, 1.0));
+    kit::CVMean sum;
+    for (const ON_NurbsCurve& nc : curves) sum.Add(nc, c);
+    sum.WriteTo(*mean, c, 4.0);
   }
   return mean;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/curves/weighted_points.h"
 #include "kit/grips/morph_controls.h"
 #include "kit/shell/shell.h"
 #include "kit/grips/uv_picker.h"
@@ -45,12 +46,9 @@ std::unique_ptr<ON_NurbsCurve> AveragedCurve(const std::vector<std::unique_ptr<O
     if (!c) return nullptr;
   ON_NurbsCurve mean = *curves[0];
   for (int k = 0; k < mean.CVCount(); k++) {
-    ON_3dVector sum(0, 0, 0);
-    for (const auto& c : curves) {
-      ON_3dPoint p;
-      if (k < c->CVCount() && c->GetCV(k, p)) sum = sum + ON_3dVector(p);
-    }
-    mean.SetCV(k, ON_3dPoint(sum.x * 0.125, sum.y * 0.125, sum.z * 0.125));
+    kit::CVMean sum;
+    for (const auto& c : curves) sum.Add(*c, k);
+    sum.WriteTo(mean, k, 8.0);
   }
   return std::unique_ptr<ON_NurbsCurve>(RhinoRebuildCurve(&mean, degree, count));
 }

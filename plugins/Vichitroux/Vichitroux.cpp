@@ -33,10 +33,9 @@ CRhinoCommand::result CCommandVichitroux::RunCommand(const CRhinoCommandContext&
   bool v_direction = true;
   kit::PickDirection(kit::DirectionPicker(), surface, &v_direction);
 
-  // Euclidean sums, divided by the iso curves the surface gave.
+  // Divided by the iso curves the surface gave.
   const kit::IsoAverage average = kit::AverageIsoCurve(*surface, v_direction, kit::IsoFamily::AlongRows,
-                                                       kit::ProbePlace::Middle, kit::IsoSum::Euclidean,
-                                                       kit::IsoDivisor::Used);
+                                                       kit::ProbePlace::Middle, kit::IsoDivisor::Used);
   if (!average.curve) return CRhinoCommand::failure;
   doc->AddCurveObject(*average.curve);
   doc->Redraw();

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "kit/curves/weighted_points.h"
+
 namespace kit {
 
 double DomainFraction(const ON_Interval& domain, double f) { return domain[0] + f * (domain[1] - domain[0]); }
@@ -75,7 +77,7 @@ MeanNormal CurveMeanNormal(const ON_Curve& curve) {
 }
 
 IsoAverage AverageIsoCurve(const ON_Surface& surface, bool v_direction, IsoFamily family, ProbePlace probe,
-                           IsoSum sum, IsoDivisor divisor) {
+                           IsoDivisor divisor) {
   IsoAverage out;
   // The averaged curves run along iso_dir; their stations lie on the other
   // parameter.
@@ -103,19 +105,9 @@ IsoAverage AverageIsoCurve(const ON_Surface& surface, bool v_direction, IsoFamil
   out.curve = std::make_unique<ON_NurbsCurve>(curves[0]);
   const double m = divisor == IsoDivisor::Used ? out.used : out.stations;
   for (int j = 0; j < n; j++) {
-    double x = 0, y = 0, z = 0;
-    for (const ON_NurbsCurve& c : curves) {
-      if (sum == IsoSum::Euclidean) {
-        ON_3dPoint p;
-        c.GetCV(j, p);
-        x += p.x, y += p.y, z += p.z;
-        continue;
-      }
-      ON_4dPoint h;
-      c.GetCV(j, h);
-      x += h.x, y += h.y, z += h.z;
-    }
-    out.curve->SetCV(j, ON_4dPoint(x / m, y / m, z / m, 1.0));
+    CVMean mean;
+    for (const ON_NurbsCurve& c : curves) mean.Add(c, j);
+    mean.WriteTo(*out.curve, j, m);
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "kit/curves/weighted_points.h"
 #include "kit/transforms/drag.h"
 
 namespace kit {
@@ -109,8 +110,7 @@ HelixReshapeResult HelixReshape(const HelixMember& member, const ON_Curve& curve
     if (member.scale_x) p.x *= f;
     if (member.scale_y) p.y *= f;
     if (member.scale_z) p.z *= f;
-    const double w = N.Weight(i);  // the rational helix keeps its weights
-    N.SetCV(i, ON_4dPoint(p.x * w, p.y * w, p.z * w, w));
+    MoveCV(N, i, p);  // the rational helix keeps its weights
   }
   N.Translate(to_R);
   return HelixReshapeResult::Done;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/curves/weighted_points.h"
 #include "kit/rings/loft_preset.h"
 
 namespace kit {
@@ -9,7 +10,7 @@ namespace kit {
 std::unique_ptr<ON_NurbsCurve> FlattenedCurve(const ON_Curve& curve, const ON_Plane& plane) {
   ON_NurbsCurve form;
   if (!curve.GetNurbForm(form, 0.0)) return nullptr;
-  auto flat = std::make_unique<ON_NurbsCurve>(form.Dimension(), form.IsRational(), form.Order(), form.CVCount());
+  auto flat = std::make_unique<ON_NurbsCurve>(form);
   // The unit patch [0, 1] x [0, 1] scaled by 1000 about its middle (0.5, 0.5).
   const double lo = 0.5 - 0.5 * kFlatPatchSide, hi = 0.5 + 0.5 * kFlatPatchSide;
   for (int k = 0; k < form.CVCount(); k++) {
@@ -17,9 +18,8 @@ std::unique_ptr<ON_NurbsCurve> FlattenedCurve(const ON_Curve& curve, const ON_Pl
     if (!form.GetCV(k, p)) return nullptr;
     double s = 0, t = 0;
     if (!plane.ClosestPointTo(p, &s, &t)) return nullptr;
-    flat->SetCV(k, plane.PointAt(std::clamp(s, lo, hi), std::clamp(t, lo, hi)));  // weight 1
+    if (!MoveCV(*flat, k, plane.PointAt(std::clamp(s, lo, hi), std::clamp(t, lo, hi)))) return nullptr;
   }
-  for (int i = 0; i < form.KnotCount(); i++) flat->SetKnot(i, form.Knot(i));
   return flat;
 }
 

@@ -77,11 +77,7 @@ struct IsoAverage {
   int stations = 0;     // 10 or 11, also the divisor
   int used = 0;         // iso curves the surface gave
 };
-// How control point j of the iso curves is summed, and what divides it.
-enum class IsoSum {
-  Homogeneous,  // weighted x, y, z summed (a rational curve's w x, w y, w z)
-  Euclidean,    // the points themselves (x, y, z after dividing by the weight)
-};
+// What divides the sum of control points j of the iso curves.
 enum class IsoDivisor {
   Stations,  // the station count, 10 or 11, even when the surface gave fewer curves
   Used,      // the number of iso curves the surface gave
@@ -89,13 +85,12 @@ enum class IsoDivisor {
 
 // Iso curves at 10 stations (closed probe) or 11 (open, the domain's end
 // included), each in its NURBS form; control point j of the result is the
-// sum of control points j of all of them (as `sum` says) divided as
-// `divisor` says, weight 1. The first curve's knots and degree are kept;
-// every control point it has is averaged. On non-rational iso curves both
-// sums agree.
+// sum of the Euclidean control points j of all of them divided as `divisor`
+// says, with the mean of their weights (a rational surface's iso circles
+// average to a circle). The first curve's knots and degree are kept; every
+// control point it has is averaged.
 IsoAverage AverageIsoCurve(const ON_Surface& surface, bool v_direction, IsoFamily family = IsoFamily::AcrossRows,
-                           ProbePlace probe = ProbePlace::Start, IsoSum sum = IsoSum::Homogeneous,
-                           IsoDivisor divisor = IsoDivisor::Stations);
+                           ProbePlace probe = ProbePlace::Start, IsoDivisor divisor = IsoDivisor::Stations);
 
 }  // namespace kit
 

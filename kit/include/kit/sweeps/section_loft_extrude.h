@@ -30,8 +30,8 @@ constexpr double kFlatPatchSide = 1000.0;
 // The curve's NURBS form with every control point moved to its closest
 // point on the square patch of the plane (side 1000, centred half a unit
 // off the plane's origin along both axes, as a unit patch scaled about its
-// middle) and given weight 1, knots kept; so a flattened circle is not a
-// true circle. Null when the curve has no NURBS form.
+// middle), knots and weights kept; so a circle flattened onto its own plane
+// is itself. Null when the curve has no NURBS form.
 std::unique_ptr<ON_NurbsCurve> FlattenedCurve(const ON_Curve& curve, const ON_Plane& plane);
 
 // The two sections (owned by the caller): section 1 the curve, moved by -v
