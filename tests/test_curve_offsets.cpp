@@ -990,7 +990,10 @@ TEST_F(CurveOffsetsTest, SketherkPastAPoleRefusesTheCurveOrHoldsTheDistance) {
 // from its centre, its offsets at 1 circles of radius 1 and 3 (8 pi in all),
 // and at 3 the inner one would pass the centre; an ellipse 4 x 1 bends with
 // radius 1 / 4 (b^2 / a) at the ends of its long axis, so inwards by 0.5
-// its offset folds over there.
+// its offset folds over there; a circle of radius 1.5 whose centre lies 2
+// from the plane's edge has at 1 the inner circle (length pi) and the arc
+// of radius 2.5 inside the edge, cos t >= -0.8 (length 2.5 x 2 acos(-0.8)
+// = 12.490), one piece across the point where the circle starts.
 TEST_F(CurveOffsetsTest, SketherkOnGeneralFacesHoldsTheDistanceAtEveryPointOrRefuses) {
   const char* const files[] = {"sphere-face-and-tilted-circle", "sphere-face-and-meridian",
                                "two-cones-face-and-circle"};
@@ -1019,6 +1022,7 @@ TEST_F(CurveOffsetsTest, SketherkOnGeneralFacesHoldsTheDistanceAtEveryPointOrRef
   ASSERT_TRUE(ON_Circle(tilted_plane, 1).GetNurbForm(ellipse));
   ASSERT_TRUE(ellipse.Transform(ON_Xform::ScaleTransformation(tilted_plane, 4, 1, 1)));
   AddNamed("plane-ellipse-curve", ellipse);
+  AddCircle("plane-edge-circle-curve", tilted_plane.PointAt(-8, 0), 1.5, tilted_plane.zaxis);
   const ON_3dVector tilt(std::sin(ON_PI / 6), 0, std::cos(ON_PI / 6));
   // Distance along the face from the curve, and whether p lies on the face.
   struct Face {
@@ -1026,35 +1030,39 @@ TEST_F(CurveOffsetsTest, SketherkOnGeneralFacesHoldsTheDistanceAtEveryPointOrRef
     std::function<double(const ON_3dPoint&)> along;
     std::function<double(const ON_3dPoint&)> off;  // distance from the face's surface (or its part)
     std::function<double(double)> length;          // of all the offsets at distance d
-    bool closed;
+    size_t closed;                                 // offsets that are closed
   };
   const Face tilted{"sphere-face-and-tilted-circle", "sphere-face-and-tilted-circle",
                     [&](const ON_3dPoint& p) {
                       return 5 * std::asin(std::min(1.0, std::fabs(ON_3dVector(p) * tilt) / 5));
                     },
                     [](const ON_3dPoint& p) { return std::fabs(ON_3dVector(p).Length() - 5); },
-                    [](double d) { return 2 * 2 * ON_PI * 5 * std::cos(d / 5); }, true};
+                    [](double d) { return 2 * 2 * ON_PI * 5 * std::cos(d / 5); }, 2};
   const Face meridian{"sphere-face-and-meridian", "sphere-face-and-meridian",
                       [](const ON_3dPoint& p) { return 5 * std::asin(std::min(1.0, std::fabs(p.y) / 5)); },
                       [](const ON_3dPoint& p) {
                         return std::max(std::fabs(ON_3dVector(p).Length() - 5), -p.x);  // the half x >= 0
                       },
-                      [](double d) { return 2 * ON_PI * 5 * std::cos(d / 5); }, false};
+                      [](double d) { return 2 * ON_PI * 5 * std::cos(d / 5); }, 0};
   const Face cones{"two-cones-face-and-circle", "two-cones-face-and-circle",
                    [](const ON_3dPoint& p) { return p.z * std::sqrt(2.0); },
                    [](const ON_3dPoint& p) { return std::fabs(std::hypot(p.x, p.y) - (3 - p.z)); },
-                   [](double d) { return 2 * ON_PI * (3 - d / std::sqrt(2.0)); }, true};
+                   [](double d) { return 2 * ON_PI * (3 - d / std::sqrt(2.0)); }, 1};
   const Face spindle_torus{"spindle", "spindle",
                            [](const ON_3dPoint& p) { return 4 * std::atan2(std::fabs(p.y), std::hypot(p.x, p.z) - 3); },
                            [](const ON_3dPoint& p) {
                              return std::fabs(std::hypot(std::hypot(p.x, p.z) - 3, p.y) - 4);
                            },
-                           [](double d) { return 2 * 2 * ON_PI * (3 + 4 * std::cos(d / 4)); }, true};
+                           [](double d) { return 2 * 2 * ON_PI * (3 + 4 * std::cos(d / 4)); }, 2};
   auto plane_off = [&](const ON_3dPoint& p) { return std::fabs((p - tilted_plane.origin) * tilted_plane.zaxis); };
   const Face plane_circle{"plane", "plane-circle",
                           [&](const ON_3dPoint& p) { return std::fabs(p.DistanceTo(tilted_plane.origin) - 2); },
-                          plane_off, [](double) { return 2 * ON_PI * 4; }, true};
-  const Face plane_ellipse{"plane", "plane-ellipse", nullptr, plane_off, nullptr, true};
+                          plane_off, [](double) { return 2 * ON_PI * 4; }, 2};
+  const Face plane_ellipse{"plane", "plane-ellipse", nullptr, plane_off, nullptr, 0};
+  const ON_3dPoint edge_centre = tilted_plane.PointAt(-8, 0);
+  const Face plane_edge{"plane", "plane-edge-circle",
+                        [&](const ON_3dPoint& p) { return std::fabs(p.DistanceTo(edge_centre) - 1.5); }, plane_off,
+                        [](double) { return 2 * ON_PI * 0.5 + 2.5 * 2 * std::acos(-0.8); }, 1};
   const char* const pole = "the distance reaches a pole of the surface";
   const char* const farthest = "the distance goes past the farthest point of the surface";
   const char* const folds = "the offset folds over where the curve bends more tightly than the distance";
@@ -1069,7 +1077,7 @@ TEST_F(CurveOffsetsTest, SketherkOnGeneralFacesHoldsTheDistanceAtEveryPointOrRef
       {&meridian, 8, 0, farthest},      {&meridian, 10, 0, farthest},     {&cones, 3, 1, nullptr},
       {&cones, 4, 1, nullptr},          {&cones, 5, 0, pole},             {&cones, 6, 0, pole},
       {&spindle_torus, 9, 2, nullptr},  {&spindle_torus, 10, 0, pole},   {&plane_circle, 1, 2, nullptr},
-      {&plane_circle, 3, 0, farthest},  {&plane_ellipse, 0.5, 0, folds},
+      {&plane_circle, 3, 0, farthest},  {&plane_ellipse, 0.5, 0, folds},    {&plane_edge, 1, 2, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.face->curve) + " at " + std::to_string(c.d));
@@ -1090,8 +1098,9 @@ TEST_F(CurveOffsetsTest, SketherkOnGeneralFacesHoldsTheDistanceAtEveryPointOrRef
     }
     ASSERT_EQ(added.size(), c.made) << said;
     double total = 0;
+    size_t closed = 0;
     for (const ON_Curve* k : added) {
-      EXPECT_EQ(k->IsClosed(), c.face->closed);
+      closed += k->IsClosed() ? 1 : 0;
       total += LengthOf(*k);
       const ON_Interval dom = k->Domain();
       double worst = 0, off = 0;
@@ -1103,6 +1112,7 @@ TEST_F(CurveOffsetsTest, SketherkOnGeneralFacesHoldsTheDistanceAtEveryPointOrRef
       EXPECT_LE(worst, 0.001);
       EXPECT_LE(off, 0.001);
     }
+    EXPECT_EQ(closed, c.face->closed);
     EXPECT_NEAR(total, c.face->length(c.d), 0.01);
     DeleteAdded();
   }
