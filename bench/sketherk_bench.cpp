@@ -275,14 +275,16 @@ int main(int argc, char** argv) {
   for (const Fixture& f : fixtures) {
     const double o = Median(f.ours), no = Median(f.refusing);
     std::printf("Sketherk on %s (imported BREP), median of %d runs\n", f.title, repeats);
-    std::printf("  Sketherk at %.0f (ours):          %9.3f ms\n", f.good, 1e3 * o);
+    std::printf("  at %.0f (made)\n", f.good);
+    std::printf("    Sketherk, both sides (ours): %9.3f ms\n", 1e3 * o);
     if (f.pull) {
       const double fl = Median(f.floor);
-      std::printf("  one engine pull (OCCT):         %9.3f ms\n", 1e3 * fl);
-      std::printf("  ratio:                          %9.2f (target: at most 3)\n", fl > 0 ? o / fl : 0.0);
+      std::printf("    one engine pull (OCCT):      %9.3f ms\n", 1e3 * fl);
+      std::printf("    ratio:                       %9.2f (target: at most 3)\n", fl > 0 ? o / fl : 0.0);
     }
-    std::printf("  Sketherk refusing %.0f (ours):   %9.3f ms\n", f.refused, 1e3 * no);
-    std::printf("  ratio:                          %9.2f (target: at most 3)\n", o > 0 ? no / o : 0.0);
+    std::printf("  at %.0f (refused, nothing added)\n", f.refused);
+    std::printf("    Sketherk refusing (ours):    %9.3f ms\n", 1e3 * no);
+    std::printf("    ratio to the made offset:    %9.2f (target: at most 3)\n", o > 0 ? no / o : 0.0);
   }
   return 0;
 }
