@@ -443,12 +443,16 @@ struct Walker {
   }
 };
 
+// Neighbouring walks from either side of a kink of the curve, which
+// neither cross nor bound a smooth piece of the offset.
+bool AcrossKink(const Walk& a, const Walk& b) {
+  return a.tangent * b.tangent < kKinkCosine * a.tangent.Length() * b.tangent.Length();
+}
+
 // The neighbouring walks a and b (in the curve's order) cross on the way:
 // their order across the walks flips, so past the crossing (a focal point,
 // where walks from the curve meet) the offset comes back nearer the curve.
-// False too for neighbours across a kink of the curve, which cannot be told.
 bool Cross(const Walk& a, const Walk& b) {
-  if (a.tangent * b.tangent < kKinkCosine * a.tangent.Length() * b.tangent.Length()) return false;
   const size_t n = std::min(a.path.size(), b.path.size());
   if (n < 2) return false;
   auto order = [&](size_t k) { return (b.path[k] - a.path[k]) * (a.across[k] + b.across[k]); };
@@ -553,7 +557,7 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
     for (size_t i = 0; i + 1 < walks.size() + (closed ? 1 : 0); i++) {
       const Walk& a = walks[i];
       const Walk& b = walks[(i + 1) % walks.size()];
-      if (a.tangent * b.tangent < kKinkCosine * a.tangent.Length() * b.tangent.Length()) continue;
+      if (AcrossKink(a, b)) continue;
       told++;
       if (!Cross(a, b)) continue;
       crossed++;
@@ -631,7 +635,7 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
           const Walk& a = *ordered[k];
           const Walk& b = *ordered[(k + 1) % ordered.size()];
           const double tb = k + 1 == ordered.size() ? b.t + period : b.t;
-          if (a.tangent * b.tangent < kKinkCosine * a.tangent.Length() * b.tangent.Length()) continue;
+          if (AcrossKink(a, b)) continue;
           const double tm = 0.5 * (a.t + tb);
           auto it = between.find(tm);
           if (it == between.end()) {
