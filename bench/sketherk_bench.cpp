@@ -12,6 +12,13 @@
 // radius 5 (BRepPrimAPI_MakeSphere, imported from a BREP) with its equator:
 // at 10, past the pole (5 pi / 2 along the face), the curve is refused with
 // nothing added, timed beside the good offset at 2 (target: at most 3).
+// Then two faces where the curve is no equator, each a BREP of the face and
+// the curve (tests/support): a sphere of radius 5 with a great circle
+// tilted 30 degrees, offset by 5 (over the sphere's pole) beside one engine
+// pull of the circle onto the face (target: at most 3), and at 10, past the
+// farthest point (7.854), refused beside the good offset (target: at most
+// 3); two cones meeting at a point with the circle at their rim, at 5 past
+// that point refused beside the good offset at 3 (target: at most 3).
 //
 //   sketherk_bench [--repeats N] [--work DIR]
 #include <cmath>
@@ -192,6 +199,63 @@ int main(int argc, char** argv) {
       host.ClearOutput();
     }
   }
+  // Faces where the curve is no equator: imported with their curves.
+  struct Fixture {
+    const char* file;
+    const char* title;
+    double good, refused;
+    const char* reason;
+    bool pull;  // time the engine's pull of the curve beside the good offset
+    CRhinoObject *face = nullptr, *curve = nullptr;
+    std::vector<double> ours, floor, refusing;
+  } fixtures[] = {
+      {"sphere-face-and-tilted-circle", "a sphere of radius 5, a great circle tilted 30 degrees", 5, 10,
+       "the distance goes past the farthest point of the surface", true},
+      {"two-cones-face-and-circle", "two cones meeting at (0, 0, 3), the circle at their rim", 3, 5,
+       "the distance reaches a pole of the surface", false},
+  };
+  for (Fixture& f : fixtures) {
+    const std::string path = std::string(JCAD_SOURCE_DIR) + "/tests/support/" + f.file + ".brep";
+    const int before = doc.ObjectCount();
+    if (host.RunScript({"SelNone", "Import " + path, "SelNone"}) != 0 || doc.ObjectCount() != before + 2)
+      Die(std::string("cannot import ") + path + ":\n" + host.Output());
+    CRhinoObjectIterator all(doc);
+    int seen = 0;
+    for (CRhinoObject* o = all.First(); o; o = all.Next())
+      if (seen++ >= before) (o->ObjectType() == ON::brep_object ? f.face : f.curve) = o;
+    if (!f.face || !f.curve) Die(std::string("no face or no curve in ") + path);
+    TopoDS_Shape shape;
+    BRep_Builder bb;
+    if (!BRepTools::Read(shape, path.c_str(), bb)) Die("cannot read " + path);
+    TopExp_Explorer faces(shape, TopAbs_FACE), edges(shape, TopAbs_EDGE, TopAbs_FACE);
+    if (!faces.More() || !edges.More()) Die(path + " holds no face or no free edge");
+    for (int r = 0; r < repeats; r++) {
+      const int count = doc.ObjectCount();
+      Clock::time_point t0 = Clock::now();
+      host.RunScript({"Sketherk", Pick(f.curve), "", Pick(f.face), std::to_string(f.good)});
+      Clock::time_point t1 = Clock::now();
+      if (host.LastResult() != CRhinoCommand::success || doc.ObjectCount() == count)
+        Die(std::string("Sketherk on ") + f.file + " failed:\n" + host.Output());
+      f.ours.push_back(Seconds(t0, t1));
+      if (f.pull) {
+        t0 = Clock::now();
+        EnginePull(TopoDS::Face(faces.Current()), TopoDS::Edge(edges.Current()));
+        f.floor.push_back(Seconds(t0, Clock::now()));
+      }
+      host.RunScript({"Undo", "SelNone"});
+      host.ClearOutput();
+      t0 = Clock::now();
+      host.RunScript({"Sketherk", Pick(f.curve), "", Pick(f.face), std::to_string(f.refused)});
+      t1 = Clock::now();
+      if (host.LastResult() != CRhinoCommand::failure || doc.ObjectCount() != count ||
+          host.Output().find(f.reason) == std::string::npos)
+        Die(std::string("Sketherk on ") + f.file + " was not refused as it should:\n" + host.Output());
+      f.refusing.push_back(Seconds(t0, t1));
+      host.RunScript({"SelNone"});
+      host.ClearOutput();
+    }
+  }
+
   std::printf("Sketherk on a ring band (periodic, radius %.1f, %.0f wide), distance %.1f, median of %d runs\n",
               kBandRadius, 2 * kHalfWidth, kDistance, repeats);
   for (const Case& c : cases) {
@@ -212,5 +276,19 @@ int main(int argc, char** argv) {
   std::printf("    Sketherk refusing (ours):    %9.3f ms\n", 1e3 * sfar);
   std::printf("    Sketherk at %.0f (ours):        %9.3f ms\n", kSphereGood, 1e3 * sgood);
   std::printf("    ratio:                       %9.2f (target: at most 3)\n", sgood > 0 ? sfar / sgood : 0.0);
+  for (const Fixture& f : fixtures) {
+    const double o = Median(f.ours), no = Median(f.refusing);
+    std::printf("Sketherk on %s (imported BREP), median of %d runs\n", f.title, repeats);
+    std::printf("  at %.0f (made)\n", f.good);
+    std::printf("    Sketherk, both sides (ours): %9.3f ms\n", 1e3 * o);
+    if (f.pull) {
+      const double fl = Median(f.floor);
+      std::printf("    one engine pull (OCCT):      %9.3f ms\n", 1e3 * fl);
+      std::printf("    ratio:                       %9.2f (target: at most 3)\n", fl > 0 ? o / fl : 0.0);
+    }
+    std::printf("  at %.0f (refused, nothing added)\n", f.refused);
+    std::printf("    Sketherk refusing (ours):    %9.3f ms\n", 1e3 * no);
+    std::printf("    ratio to the made offset:    %9.2f (target: at most 3)\n", o > 0 ? no / o : 0.0);
+  }
   return 0;
 }

@@ -4,6 +4,7 @@
 // and control-point parameter points (Meipoult). Driven from scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -35,6 +36,9 @@ double CircleError(const ON_Curve& c, const ON_3dPoint& centre, double r) {
   }
   return worst;
 }
+
+// A file of the tests' shared fixtures.
+std::string SupportFile(const std::string& name) { return std::string(JCAD_SOURCE_DIR) + "/tests/support/" + name; }
 
 double LengthOf(const ON_Curve& c) {
   double l = 0;
@@ -833,7 +837,10 @@ ON_NurbsSurface Dome() {
 // changed. A walk that reaches a pole either holds the distance or the
 // curve is refused with the reason. Distances along the face: on the
 // sphere 5 times the latitude; on the cone (4 - z) x 5/4 from the apex,
-// the curve 2.5 from it; on the revolved line (3 - z) x 5/3 from its end on
+// the curve 2.5 from it; on the frustum (the same cone cut short of its
+// apex at z = 2, radius 1.5: the side face of BRepPrimAPI_MakeCone(3, 1.5,
+// 2), the apex no edge of it) the same, the curve (z = 1) 3.75 from the
+// apex and 1.25 from either edge; on the revolved line (3 - z) x 5/3 from its end on
 // the axis, the curve (radius 2 at z = 1.5) 2.5 from it; on the dome the profile's length from the curve's
 // circle (the profile at 0.5: radius 33/8, z = 29/8), about 4.2 down to the
 // rim and 4.4 up to the top.
@@ -844,14 +851,15 @@ TEST_F(CurveOffsetsTest, SketherkPastAPoleRefusesTheCurveOrHoldsTheDistance) {
     out << text;
   }
   ASSERT_EQ(Run({("Import " + PublicDir() + "/sphere.brep").c_str(), ("Import " + PublicDir() + "/cone.brep").c_str(),
-                 "SelNone"}),
+                 ("Import " + SupportFile("cone-face-cut-short-of-its-apex.brep")).c_str(), "SelNone"}),
             0)
       << Output();
   const std::vector<const CRhinoObject*> imported = LiveBreps();
-  ASSERT_EQ(imported.size(), 2u);
-  for (int i = 0; i < 2; i++) {  // named, so that they stay when the offsets go
+  ASSERT_EQ(imported.size(), 3u);
+  const wchar_t* const names[] = {L"SPHERE", L"CONE", L"FRUSTUM"};
+  for (int i = 0; i < 3; i++) {  // named, so that they stay when the offsets go
     CRhinoObjectAttributes a = imported[i]->Attributes();
-    a.m_name = i == 0 ? L"SPHERE" : L"CONE";
+    a.m_name = names[i];
     ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(imported[i]), a));
   }
   AddNamed("DOME", Dome());
@@ -865,6 +873,7 @@ TEST_F(CurveOffsetsTest, SketherkPastAPoleRefusesTheCurveOrHoldsTheDistance) {
   AddCircle("REVOLVED_CIRCLE", {0, 0, 1.5}, 2);
   AddCircle("EQUATOR", {0, 0, 0}, 5);
   AddCircle("CONE_CIRCLE", {0, 0, 2}, 1.5);
+  AddCircle("FRUSTUM_CIRCLE", {0, 0, 1}, 2.25);
   const ON_NurbsCurve profile = DomeProfile();
   ON_3dPoint mid;
   profile.EvPoint(0.5, mid);
@@ -881,6 +890,9 @@ TEST_F(CurveOffsetsTest, SketherkPastAPoleRefusesTheCurveOrHoldsTheDistance) {
   };
   const std::function<double(const ON_3dPoint&)> on_cone = [](const ON_3dPoint& p) {
     return 2.5 - (4 - p.z) * 1.25;
+  };
+  const std::function<double(const ON_3dPoint&)> on_frustum = [](const ON_3dPoint& p) {
+    return 3.75 - (4 - p.z) * 1.25;
   };
   const std::function<double(const ON_3dPoint&)> on_revolved = [](const ON_3dPoint& p) {
     return 2.5 - (3 - p.z) * 5 / 3;
@@ -908,6 +920,8 @@ TEST_F(CurveOffsetsTest, SketherkPastAPoleRefusesTheCurveOrHoldsTheDistance) {
       {"pick CONE", "pick CONE_CIRCLE", &on_cone, 1, true},
       {"pick CONE", "pick CONE_CIRCLE", &on_cone, 2.4, true},
       {"pick CONE", "pick CONE_CIRCLE", &on_cone, 3, false},
+      {"pick FRUSTUM", "pick FRUSTUM_CIRCLE", &on_frustum, 1, true},
+      {"pick FRUSTUM", "pick FRUSTUM_CIRCLE", &on_frustum, 4, false},
       {"pick DOME", "pick DOME_CIRCLE", &on_dome, 1, true},
       {"pick DOME", "pick DOME_CIRCLE", &on_dome, 3, true},
       {"pick DOME", "pick DOME_CIRCLE", &on_dome, 6, false},
@@ -946,6 +960,160 @@ TEST_F(CurveOffsetsTest, SketherkPastAPoleRefusesTheCurveOrHoldsTheDistance) {
       EXPECT_LE(worst, 0.001) << "offset " << i;
     }
     EXPECT_LT(side[0] * side[1], 0.0);  // one each side of the curve
+    DeleteAdded();
+  }
+}
+
+// Symptom: on faces where the curve is not the equator Sketherk reported
+// success for wrong curves: on a sphere of radius 5 round a great circle
+// tilted 30 degrees, at 3 two curves 0.0066 to 0.0078 off the distance
+// (one 26.017 long), at 7 one 106.8 long winding round, at 10 a curve
+// 913.7 long where no point lies 10 from the circle; round the half great
+// circle from pole to pole, at 3 curves 67.8 and 21.8 long; on two cones
+// meeting at (0, 0, 3), at 5 the circle 4.376 along the face; on a spindle
+// torus past its axis point "more than halfway round". Each offset is now
+// the asked distance along the face from the curve at every point, or the
+// curve is refused with the reason.
+// Closed forms, d the distance: the tilted circle (normal n = (sin 30, 0,
+// cos 30)) is 5 asin(|p.n| / 5) along the sphere from p, its offsets small
+// circles of length 2 pi 5 cos(d / 5) (25.929 at 3), and nothing lies past
+// 5 pi / 2 = 7.854; the meridian (x >= 0, y = 0) is 5 asin(|y| / 5) from p,
+// its offsets half circles of length pi 5 cos(d / 5) (12.964 at 3), with
+// the same limit; on the cones the circle (radius 3, z = 0, the face's
+// edge) is z sqrt 2 from a point of the lower cone, whose apex lies 3 sqrt
+// 2 = 4.243 along, the offset there the circle of radius 3 - d / sqrt 2,
+// the other side off the face; on the spindle torus (tube radius 4 round a
+// circle of radius 3 about Y) its outer equator is 4 atan2(|y|, rho - 3)
+// from p (rho from the Y axis), the tube meeting the axis at acos(-3/4)
+// = 2.41886, 9.6754 along, each offset a circle of length 2 pi (3 + 4 cos(d
+// / 4)); on a tilted plane a circle of radius 2 is |r - 2| from a point r
+// from its centre, its offsets at 1 circles of radius 1 and 3 (8 pi in all),
+// and at 3 the inner one would pass the centre; an ellipse 4 x 1 bends with
+// radius 1 / 4 (b^2 / a) at the ends of its long axis, so inwards by 0.5
+// its offset folds over there; a circle of radius 1.5 whose centre lies 2
+// from the plane's edge has at 1 the inner circle (length pi) and the arc
+// of radius 2.5 inside the edge, cos t >= -0.8 (length 2.5 x 2 acos(-0.8)
+// = 12.490), one piece across the point where the circle starts.
+TEST_F(CurveOffsetsTest, SketherkOnGeneralFacesHoldsTheDistanceAtEveryPointOrRefuses) {
+  const char* const files[] = {"sphere-face-and-tilted-circle", "sphere-face-and-meridian",
+                               "two-cones-face-and-circle"};
+  for (const char* file : files) {
+    const std::vector<CRhinoObject*> before = Live();
+    ASSERT_EQ(Run({("Import " + SupportFile(std::string(file) + ".brep")).c_str(), "SelNone"}), 0)
+        << Output();
+    for (CRhinoObject* o : Live()) {  // named, so that they stay when the offsets go
+      if (std::find(before.begin(), before.end(), o) != before.end()) continue;
+      CRhinoObjectAttributes a = o->Attributes();
+      a.m_name = ON_wString(file) + (o->ObjectType() == ON::brep_object ? L"-face" : L"-curve");
+      ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(o), a));
+    }
+  }
+  std::unique_ptr<ON_Brep> spindle(rfx::TorusY(3, 4));
+  ASSERT_TRUE(spindle);
+  AddNamed("spindle-face", *spindle);
+  AddNamed("spindle-curve",
+           ON_ArcCurve(ON_Circle(ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1)), 7)));
+  // A plane through (3, -2, 5) tilted 45 degrees about Y, with a circle of
+  // radius 2 and an ellipse 4 x 1 about that point in it.
+  const ON_Plane tilted_plane(ON_3dPoint(3, -2, 5), ON_3dVector(1, 0, 1), ON_3dVector(0, 1, 0));
+  AddPlane("plane-face", tilted_plane, {-10, 10}, {-10, 10});
+  AddCircle("plane-circle-curve", tilted_plane.origin, 2, tilted_plane.zaxis);
+  ON_NurbsCurve ellipse;
+  ASSERT_TRUE(ON_Circle(tilted_plane, 1).GetNurbForm(ellipse));
+  ASSERT_TRUE(ellipse.Transform(ON_Xform::ScaleTransformation(tilted_plane, 4, 1, 1)));
+  AddNamed("plane-ellipse-curve", ellipse);
+  AddCircle("plane-edge-circle-curve", tilted_plane.PointAt(-8, 0), 1.5, tilted_plane.zaxis);
+  const ON_3dVector tilt(std::sin(ON_PI / 6), 0, std::cos(ON_PI / 6));
+  // Distance along the face from the curve, and whether p lies on the face.
+  struct Face {
+    const char *face, *curve;
+    std::function<double(const ON_3dPoint&)> along;
+    std::function<double(const ON_3dPoint&)> off;  // distance from the face's surface (or its part)
+    std::function<double(double)> length;          // of all the offsets at distance d
+    size_t closed;                                 // offsets that are closed
+  };
+  const Face tilted{"sphere-face-and-tilted-circle", "sphere-face-and-tilted-circle",
+                    [&](const ON_3dPoint& p) {
+                      return 5 * std::asin(std::min(1.0, std::fabs(ON_3dVector(p) * tilt) / 5));
+                    },
+                    [](const ON_3dPoint& p) { return std::fabs(ON_3dVector(p).Length() - 5); },
+                    [](double d) { return 2 * 2 * ON_PI * 5 * std::cos(d / 5); }, 2};
+  const Face meridian{"sphere-face-and-meridian", "sphere-face-and-meridian",
+                      [](const ON_3dPoint& p) { return 5 * std::asin(std::min(1.0, std::fabs(p.y) / 5)); },
+                      [](const ON_3dPoint& p) {
+                        return std::max(std::fabs(ON_3dVector(p).Length() - 5), -p.x);  // the half x >= 0
+                      },
+                      [](double d) { return 2 * ON_PI * 5 * std::cos(d / 5); }, 0};
+  const Face cones{"two-cones-face-and-circle", "two-cones-face-and-circle",
+                   [](const ON_3dPoint& p) { return p.z * std::sqrt(2.0); },
+                   [](const ON_3dPoint& p) { return std::fabs(std::hypot(p.x, p.y) - (3 - p.z)); },
+                   [](double d) { return 2 * ON_PI * (3 - d / std::sqrt(2.0)); }, 1};
+  const Face spindle_torus{"spindle", "spindle",
+                           [](const ON_3dPoint& p) { return 4 * std::atan2(std::fabs(p.y), std::hypot(p.x, p.z) - 3); },
+                           [](const ON_3dPoint& p) {
+                             return std::fabs(std::hypot(std::hypot(p.x, p.z) - 3, p.y) - 4);
+                           },
+                           [](double d) { return 2 * 2 * ON_PI * (3 + 4 * std::cos(d / 4)); }, 2};
+  auto plane_off = [&](const ON_3dPoint& p) { return std::fabs((p - tilted_plane.origin) * tilted_plane.zaxis); };
+  const Face plane_circle{"plane", "plane-circle",
+                          [&](const ON_3dPoint& p) { return std::fabs(p.DistanceTo(tilted_plane.origin) - 2); },
+                          plane_off, [](double) { return 2 * ON_PI * 4; }, 2};
+  const Face plane_ellipse{"plane", "plane-ellipse", nullptr, plane_off, nullptr, 0};
+  const ON_3dPoint edge_centre = tilted_plane.PointAt(-8, 0);
+  const Face plane_edge{"plane", "plane-edge-circle",
+                        [&](const ON_3dPoint& p) { return std::fabs(p.DistanceTo(edge_centre) - 1.5); }, plane_off,
+                        [](double) { return 2 * ON_PI * 0.5 + 2.5 * 2 * std::acos(-0.8); }, 1};
+  const char* const pole = "the distance reaches a pole of the surface";
+  const char* const farthest = "the distance goes past the farthest point of the surface";
+  const char* const folds = "the offset folds over where the curve bends more tightly than the distance";
+  struct Case {
+    const Face* face;
+    double d;
+    size_t made;         // offsets, 0: refused
+    const char* reason;  // when refused
+  } cases[] = {
+      {&tilted, 3, 2, nullptr},         {&tilted, 5, 2, nullptr},         {&tilted, 7, 2, nullptr},
+      {&tilted, 10, 0, farthest},       {&meridian, 3, 2, nullptr},       {&meridian, 7, 2, nullptr},
+      {&meridian, 8, 0, farthest},      {&meridian, 10, 0, farthest},     {&cones, 3, 1, nullptr},
+      {&cones, 4, 1, nullptr},          {&cones, 5, 0, pole},             {&cones, 6, 0, pole},
+      {&spindle_torus, 9, 2, nullptr},  {&spindle_torus, 10, 0, pole},   {&plane_circle, 1, 2, nullptr},
+      {&plane_circle, 3, 0, farthest},  {&plane_ellipse, 0.5, 0, folds},    {&plane_edge, 1, 2, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.face->curve) + " at " + std::to_string(c.d));
+    const size_t from = Output().size();
+    ASSERT_EQ(Run({"SelNone", c.made ? "Sketherk => success" : "Sketherk => failure",
+                   ("pick " + std::string(c.face->curve) + "-curve").c_str(), "",
+                   ("pick " + std::string(c.face->face) + "-face").c_str(),
+                   std::to_string(c.d).c_str()}),
+              0)
+        << Output();
+    const std::string said = Output().substr(from);
+    const auto added = AddedCurves();
+    if (!c.made) {
+      EXPECT_NE(said.find(std::string("Curve 1 has no offset on the surface: ") + c.reason + "."), std::string::npos)
+          << said;
+      EXPECT_TRUE(added.empty());
+      continue;
+    }
+    ASSERT_EQ(added.size(), c.made) << said;
+    double total = 0;
+    size_t closed = 0;
+    for (const ON_Curve* k : added) {
+      closed += k->IsClosed() ? 1 : 0;
+      total += LengthOf(*k);
+      const ON_Interval dom = k->Domain();
+      double worst = 0, off = 0;
+      for (int i = 0; i <= 400; i++) {
+        const ON_3dPoint p = k->PointAt(dom.ParameterAt(i / 400.0));
+        worst = std::max(worst, std::fabs(c.face->along(p) - c.d));
+        off = std::max(off, c.face->off(p));
+      }
+      EXPECT_LE(worst, 0.001);
+      EXPECT_LE(off, 0.001);
+    }
+    EXPECT_EQ(closed, c.face->closed);
+    EXPECT_NEAR(total, c.face->length(c.d), 0.01);
     DeleteAdded();
   }
 }

@@ -41,17 +41,19 @@ bool RhinoOffsetCurve(const ON_Curve& curve, double distance, const ON_3dPoint& 
 // The offset of a curve lying on face `face_index` of `brep`, within the
 // face: points sampled along the curve are moved by `distance` along the
 // face in the direction N x T (N the face's normal, T the curve's tangent;
-// a negative distance goes the other way), walked in small steps whose
-// lengths along the face add up to the distance, and the curve interpolated
-// through them in the face's parameter plane and lifted onto its surface.
-// Along a periodic direction the parameters run on, so a closed curve round
-// a ring band gives a closed offset. Parts that leave the face's trims, or
-// where the walk runs off the surface, are cut away: each piece inside is
-// one new curve appended to `output` (owned by the caller). False, nothing
-// appended, for bad input, a curve farther than 10 tolerances from the
-// surface, when no point lands inside the face, when the distance goes
-// more than halfway round a face that closes round on itself, or when a
-// walk reaches a pole of the surface (see RhinoOffsetCurveOnSrfWhy).
+// a negative distance goes the other way), walked in space in small steps
+// along the face whose lengths add up to the distance (over a pole of the
+// face's parameters as over any other point), and the curve is fitted in
+// space through them. Before it is returned, every offset is checked
+// against walks between its fitted points: it lies on the face and
+// `distance` along the face from the curve within `tolerance` (<= 0: 0.001)
+// there, or more points are walked and fitted, or it is refused. Parts that
+// leave the face's trims, or where the walk runs off the surface, are cut
+// away: each piece inside is one new curve appended to `output` (owned by
+// the caller); a closed curve walked whole gives a closed offset. False,
+// nothing appended, for bad input, a curve farther than 10 tolerances from
+// the surface, when no point lands inside the face, and when the distance
+// cannot be held (see RhinoOffsetOnSrfOutcome and RhinoOffsetCurveOnSrfWhy).
 bool RhinoOffsetCurveOnSrf(const ON_Curve* curve, const ON_Brep* brep, int face_index, double distance,
                            double tolerance, ON_SimpleArray<ON_Curve*>& output);
 
@@ -64,9 +66,14 @@ enum class RhinoOffsetOnSrfOutcome {
   too_far_round,  // a walk went a quarter period round a periodic direction and then headed back
                   // towards its start by more than half the tolerance: past halfway round, where
                   // the rest of the way round is the shorter, so the distance cannot be held
-  at_pole,        // a walk reaches a pole of the surface (a point where a side of its parameters
-                  // collapses: a sphere's pole, a cone's apex, a B-spline's collapsed side) short of
-                  // the distance: past it the walk would come back nearer the curve
+  at_pole,        // the walks meet at a pole of the surface (a point where a side or an iso-line of its
+                  // parameters collapses: a sphere's pole, a cone's apex, a point where a revolved profile
+                  // meets its axis) short of the distance: past it they come back nearer the curve
+  past_farthest,  // the walks all meet short of the distance at a point that is no pole: the distance goes
+                  // past the farthest point of the surface from the curve
+  folds,          // some neighbouring walks meet short of the distance: the offset folds over where the
+                  // curve bends more tightly than the distance
+  not_held,       // the fit cannot meet the walks between its points within the tolerance
 };
 
 // As RhinoOffsetCurveOnSrf, telling why nothing was appended; `why` (when

@@ -24,7 +24,9 @@ FaceOffsetOutcome OffsetOnFace(const ON_Curve& curve, const ON_Brep& face_brep, 
     const RhinoOffsetOnSrfOutcome o =
         RhinoOffsetCurveOnSrfWhy(&curve, &face_brep, 0, s, kFaceOffsetTolerance, offsets, &offset_why);
     // A distance the face cannot hold on one side is refused for the curve.
-    if (o == RhinoOffsetOnSrfOutcome::too_far_round || o == RhinoOffsetOnSrfOutcome::at_pole)
+    if (o == RhinoOffsetOnSrfOutcome::too_far_round || o == RhinoOffsetOnSrfOutcome::at_pole ||
+        o == RhinoOffsetOnSrfOutcome::past_farthest || o == RhinoOffsetOnSrfOutcome::folds ||
+        o == RhinoOffsetOnSrfOutcome::not_held)
       return fail(offset_why.c_str());
     if (o != RhinoOffsetOnSrfOutcome::made) continue;
     offset = true;

@@ -1,31 +1,42 @@
-// Curves on a brep face: offsets within the face (points moved along the
-// face, interpolated in its parameters, lifted, cut by the trims) and ends
-// extended along the face up to its boundary. Everything runs in the
-// engine face's own parameters; along a periodic direction the parameters
-// run on continuously (a curve round a ring band does not jump at the seam)
-// and are brought back into the face's period only to test the trims.
+// Curves on a brep face: offsets within the face and ends extended along
+// the face up to its boundary. An offset walks out from points of the curve
+// in space, step by step along the face (each step projected onto it, the
+// walk's direction carried along), so a walk goes over a pole of the face's
+// parameters as over any other point; the offset is fitted in space through
+// the walked points, checked against walks between them, and cut by the
+// trims. Extensions run in the engine face's own parameters; along a
+// periodic direction the parameters run on continuously (a curve round a
+// ring band does not jump at the seam) and are brought back into the face's
+// period only to test the trims.
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepLib.hxx>
 #include <BRep_Tool.hxx>
+#include <GeomAPI_Interpolate.hxx>
 #include <Geom2dAPI_InterCurveCurve.hxx>
-#include <Geom2dAPI_Interpolate.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_Surface.hxx>
 #include <IntRes2d_IntersectionPoint.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <Standard_Failure.hxx>
 #include <Precision.hxx>
-#include <TColgp_HArray1OfPnt2d.hxx>
+#include <TColStd_HArray1OfReal.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS.hxx>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -40,22 +51,36 @@ using occt_bridge::FromPnt;
 using occt_bridge::FromVec;
 using occt_bridge::ToPnt;
 
-// Samples along the curve for the offset's interpolation: 8 a span of the
-// curve, within these bounds.
-constexpr int kOffsetSamplesMin = 64, kOffsetSamplesMax = 256;
-// Steps of the march along the face for one sample (more, up to four times
-// as many, while the lengths walked fall short of the distance).
-constexpr int kMarchSteps = 16;
-// Samples of the interpolated curve tested against the trims.
-constexpr int kTrimSamples = 200;
+// Samples along the curve for the offset's fit: 8 a span of the curve,
+// within these bounds (more where the check between them asks for them).
+constexpr int kOffsetSamplesMin = 16, kOffsetSamplesMax = 256;
+// Steps of the walk along the face for one sample: the first is a 16th of
+// the distance; then each is as long as turns the walk by 0.1 radians,
+// within a 4th and a 64th of the distance, up to twice as many steps as
+// the most those give.
+constexpr int kMarchSteps = 16, kMarchStepsMin = 4, kMarchStepsMax = 64;
+constexpr double kStepTurn = 0.1;
 // A curve farther than this many tolerances from the face's surface is not
 // on the face.
 constexpr double kOffFaceTolerances = 10.0;
 // A walk that passes within this many tolerances of a pole of the surface
-// reaches it.
+// goes over it.
 constexpr double kPoleTolerances = 10.0;
-// Points of an iso-line at a bound of the surface tested for a collapsed side.
-constexpr int kPoleSamples = 16;
+// Points of an iso-line tested for a collapsed side, and iso-lines scanned
+// across the surface for one that collapses inside it.
+constexpr int kPoleSamples = 16, kAxisScan = 24, kAxisScanSamples = 8;
+// Rounds of the check between the fitted points, and the most samples an
+// offset may take, before it is refused.
+constexpr int kRefineRounds = 6;
+constexpr size_t kRefineSamplesMax = 4096;
+// Part of the tolerance a fitted offset may stray from the walk between two
+// of its points.
+constexpr double kFitShare = 0.5;
+// Neighbouring samples whose tangents turn by more than 30 degrees
+// (cosine 0.866) straddle a kink of the curve.
+constexpr double kKinkCosine = 0.866;
+// Bisection steps for where an offset crosses the trims.
+constexpr int kTrimBisections = 40;
 
 struct FaceData {
   TopoDS_Face face;
@@ -71,14 +96,30 @@ bool Load(const ON_Brep& brep, int fi, FaceData* fd) {
   return !fd->surface.IsNull();
 }
 
-ON_3dVector Normal(const FaceData& fd, const gp_Pnt2d& uv, ON_3dPoint* p) {
+// The face's unit normal at (u, v) and the point there. At a pole of the
+// parameters (a side collapsed to a point) the normal is taken a hair's
+// breadth towards the middle of the face's box.
+ON_3dVector Normal(const FaceData& fd, const brepops::FaceUV& fuv, const gp_Pnt2d& uv, ON_3dPoint* p) {
   gp_Pnt P;
   gp_Vec du, dv;
   fd.surface->D1(uv.X(), uv.Y(), P, du, dv);
   *p = FromPnt(P);
-  ON_3dVector n = ON_CrossProduct(FromVec(du), FromVec(dv));
-  n.Unitize();
-  return fd.reversed ? n * -1.0 : n;
+  gp_Vec n = du.Crossed(dv);
+  if (!(n.Magnitude() > 1e-14 * (du.SquareMagnitude() + dv.SquareMagnitude()))) {
+    constexpr double kNudge = 1e-7;  // of the face's box
+    const double eu = kNudge * std::max(1.0, fuv.u1 - fuv.u0) * (uv.X() < 0.5 * (fuv.u0 + fuv.u1) ? 1 : -1);
+    const double ev = kNudge * std::max(1.0, fuv.v1 - fuv.v0) * (uv.Y() < 0.5 * (fuv.v0 + fuv.v1) ? 1 : -1);
+    const double nudges[3][2] = {{0, ev}, {eu, 0}, {eu, ev}};
+    for (const auto& e : nudges) {
+      gp_Pnt Q;
+      fd.surface->D1(uv.X() + e[0], uv.Y() + e[1], Q, du, dv);
+      n = du.Crossed(dv);
+      if (n.Magnitude() > 1e-14 * (du.SquareMagnitude() + dv.SquareMagnitude())) break;
+    }
+  }
+  ON_3dVector N = FromVec(n);
+  N.Unitize();
+  return fd.reversed ? N * -1.0 : N;
 }
 
 // uv moved by whole periods to lie nearest `near`.
@@ -101,17 +142,6 @@ bool Lift(const FaceData& fd, const Handle(Geom2d_Curve) & c2, double f, double 
   return occt_bridge::FromGeom(c, a, b, *out) && out->IsValid();
 }
 
-// Ends that meet within tol are made to coincide, so the curve is closed.
-void CloseUp(ON_NurbsCurve* c, double tol) {
-  const int n = c->CVCount();
-  if (n < 3 || c->PointAtStart().DistanceTo(c->PointAtEnd()) > tol) return;
-  ON_4dPoint first;
-  c->GetCV(0, first);
-  ON_4dPoint last;
-  c->GetCV(n - 1, last);
-  if (first.w == last.w) c->SetCV(n - 1, first);
-}
-
 // One curve from pieces that follow one another end to start.
 std::unique_ptr<ON_Curve> Joined(const std::vector<const ON_Curve*>& pieces, double tol) {
   ON_SimpleArray<const ON_Curve*> in;
@@ -124,35 +154,25 @@ std::unique_ptr<ON_Curve> Joined(const std::vector<const ON_Curve*>& pieces, dou
   return std::unique_ptr<ON_Curve>(joined[0]);
 }
 
-// The length along the face of one step of a walk from X (at `a`) to Y (at
-// `b`): the chords through the point at the middle parameters, with the
-// chord's own error taken out (Richardson's rule), so that the steps' sum
-// holds the distance on a face curved across the walk.
-double Walked(const FaceData& fd, const gp_Pnt2d& a, const gp_Pnt2d& b, const ON_3dPoint& X,
-              const ON_3dPoint& Y) {
-  const ON_3dPoint M = FromPnt(fd.surface->Value(0.5 * (a.X() + b.X()), 0.5 * (a.Y() + b.Y())));
-  const double one = X.DistanceTo(Y), two = X.DistanceTo(M) + M.DistanceTo(Y);
-  return two + (two - one) / 3.0;
-}
+// The poles of the face's surface: points where a side or an iso-line of
+// its parameters collapses (within tol): the face's degenerate edges, an
+// iso-line at a bound of the surface along a direction that is not periodic
+// (a sphere's poles, a revolved profile's end on its axis, a B-spline's
+// collapsed side), an iso-line inside the surface (a profile that crosses
+// its axis: two cones meeting at a point, a spindle torus) and a cone's apex
+// (its surface runs on past it). `collapsed[k][side]` tells which bounds
+// (k = 0: u, 1: v; side 0: low, 1: high) are poles.
+struct Poles {
+  std::vector<ON_3dPoint> points;
+  bool collapsed[2][2] = {{false, false}, {false, false}};
+};
 
-// At a bound of the surface along a direction that is not periodic (where
-// the search for the nearest point holds a point that runs past it).
-bool AtBound(const brepops::FaceUV& fuv, const gp_Pnt2d& uv) {
-  return (fuv.u_period <= 0 && (uv.X() <= fuv.su0 || uv.X() >= fuv.su1)) ||
-         (fuv.v_period <= 0 && (uv.Y() <= fuv.sv0 || uv.Y() >= fuv.sv1));
-}
-
-// The poles of the face's surface: where a side of its parameters collapses
-// to a point (within tol): the face's degenerate edges, an iso-line at a
-// bound of the surface along a direction that is not periodic (a sphere's
-// poles, a revolved profile's end on its axis, a B-spline's collapsed side)
-// and a cone's apex (its surface runs on past it).
-std::vector<ON_3dPoint> Poles(const FaceData& fd, const brepops::FaceUV& fuv, double tol) {
-  std::vector<ON_3dPoint> poles;
+Poles FindPoles(const FaceData& fd, const brepops::FaceUV& fuv, double tol) {
+  Poles poles;
   auto add = [&](const ON_3dPoint& p) {
-    for (const ON_3dPoint& q : poles)
+    for (const ON_3dPoint& q : poles.points)
       if (q.DistanceTo(p) <= tol) return;
-    poles.push_back(p);
+    poles.points.push_back(p);
   };
   for (TopExp_Explorer ex(fd.face, TopAbs_EDGE); ex.More(); ex.Next()) {
     const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
@@ -161,51 +181,97 @@ std::vector<ON_3dPoint> Poles(const FaceData& fd, const brepops::FaceUV& fuv, do
     TopExp::Vertices(e, a, b);
     if (!a.IsNull()) add(FromPnt(BRep_Tool::Pnt(a)));
   }
-  // Along u (k = 0) the iso-lines at the u bounds run over v, and the other way.
+  // Along u (k = 0) the iso-lines at fixed u run over v, and the other way.
+  // Each direction is scanned over the surface's bounds where they are
+  // finite, else over the face's box; a periodic one over one period.
   const double lo[2] = {fuv.su0, fuv.sv0}, hi[2] = {fuv.su1, fuv.sv1}, period[2] = {fuv.u_period, fuv.v_period};
   const double box_lo[2] = {fuv.u0, fuv.v0}, box_hi[2] = {fuv.u1, fuv.v1};
+  double from[2], to[2];
+  for (int k = 0; k < 2; k++) {
+    from[k] = period[k] > 0 ? box_lo[k] : Precision::IsInfinite(lo[k]) ? box_lo[k] : lo[k];
+    to[k] = period[k] > 0 ? box_lo[k] + period[k] : Precision::IsInfinite(hi[k]) ? box_hi[k] : hi[k];
+  }
+  auto iso_point = [&](int k, double at, int i, int of) {
+    const int o = 1 - k;
+    const double t = from[o] + (to[o] - from[o]) * i / of;
+    return FromPnt(k == 0 ? fd.surface->Value(at, t) : fd.surface->Value(t, at));
+  };
+  auto iso_length = [&](int k, double at, int of = kPoleSamples) {
+    double l = 0;
+    ON_3dPoint prev = iso_point(k, at, 0, of);
+    for (int i = 1; i <= of; i++) {
+      const ON_3dPoint p = iso_point(k, at, i, of);
+      l += p.DistanceTo(prev);
+      prev = p;
+    }
+    return l;
+  };
   for (int k = 0; k < 2; k++) {
     if (period[k] > 0) continue;
-    const int o = 1 - k;
-    const double a = Precision::IsInfinite(lo[o]) ? box_lo[o] : lo[o];
-    const double b = Precision::IsInfinite(hi[o]) ? box_hi[o] : hi[o];
-    for (const double at : {lo[k], hi[k]}) {
+    for (int side = 0; side < 2; side++) {
+      const double at = side ? hi[k] : lo[k];
       if (Precision::IsInfinite(at)) continue;
-      auto point = [&](int i) {
-        const double t = a + (b - a) * i / kPoleSamples;
-        return FromPnt(k == 0 ? fd.surface->Value(at, t) : fd.surface->Value(t, at));
-      };
-      const ON_3dPoint first = point(0);
-      bool collapsed = true;
-      for (int i = 1; i <= kPoleSamples && collapsed; i++) collapsed = point(i).DistanceTo(first) <= tol;
-      if (collapsed) add(first);
+      if (iso_length(k, at) <= tol) {
+        poles.collapsed[k][side] = true;
+        add(iso_point(k, at, 0, kPoleSamples));
+      }
     }
   }
+  // Iso-lines that collapse inside: the least lengths of a scan, refined by
+  // golden sections. Planes, cylinders, spheres and tori whose tube misses
+  // their axis have none; a cone's apex is added below.
   Handle(Geom_Surface) basis = fd.surface;
   if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(basis)) basis = t->BasisSurface();
+  auto torus = Handle(Geom_ToroidalSurface)::DownCast(basis);
+  const bool plain = basis->IsKind(STANDARD_TYPE(Geom_Plane)) ||
+                     basis->IsKind(STANDARD_TYPE(Geom_CylindricalSurface)) ||
+                     basis->IsKind(STANDARD_TYPE(Geom_SphericalSurface)) ||
+                     basis->IsKind(STANDARD_TYPE(Geom_ConicalSurface)) ||
+                     (!torus.IsNull() && torus->MajorRadius() > torus->MinorRadius());
+  for (int k = 0; k < 2 && !plain; k++) {
+    if (!(to[k] > from[k])) continue;
+    std::vector<double> at(kAxisScan + 1), len(kAxisScan + 1);
+    for (int i = 0; i <= kAxisScan; i++) {
+      at[i] = from[k] + (to[k] - from[k]) * i / kAxisScan;
+      len[i] = iso_length(k, at[i], kAxisScanSamples);
+    }
+    for (int i = 1; i < kAxisScan; i++) {
+      // Near a collapse the lengths fall to it in a V: the least at most
+      // half the larger neighbour's.
+      if (!(len[i] <= len[i - 1] && len[i] <= len[i + 1] && len[i] <= 0.5 * std::max(len[i - 1], len[i + 1])))
+        continue;
+      constexpr double kGolden = 0.6180339887498949;
+      constexpr int kGoldenSteps = 60;
+      double a = at[i - 1], b = at[i + 1];
+      double c = b - kGolden * (b - a), d = a + kGolden * (b - a);
+      double fc = iso_length(k, c, kAxisScanSamples), fd2 = iso_length(k, d, kAxisScanSamples);
+      for (int s = 0; s < kGoldenSteps && b - a > 1e-15 * (to[k] - from[k]); s++) {
+        if (fc < fd2) {
+          b = d, d = c, fd2 = fc;
+          c = b - kGolden * (b - a);
+          fc = iso_length(k, c, kAxisScanSamples);
+        } else {
+          a = c, c = d, fc = fd2;
+          d = a + kGolden * (b - a);
+          fd2 = iso_length(k, d, kAxisScanSamples);
+        }
+      }
+      const double best = fc < fd2 ? c : d;
+      if (std::min(fc, fd2) <= tol) add(iso_point(k, best, 0, kPoleSamples));
+    }
+  }
   if (auto cone = Handle(Geom_ConicalSurface)::DownCast(basis)) add(FromPnt(cone->Apex()));
   return poles;
 }
 
-// The step of a walk from X (normal N there, the face's normal) along the
-// unit direction D for `go` reaches a pole: one within `near` of X when the
-// walk has left its start, or one ahead within the step (and `near` more)
-// whose place in the tangent plane lies within `near` of the walk's line.
-bool ReachesPole(const std::vector<ON_3dPoint>& poles, const ON_3dPoint& X, const ON_3dVector& N,
-                 const ON_3dVector& D, double go, double near, bool started) {
-  for (const ON_3dPoint& P : poles) {
-    const ON_3dVector w = P - X;
-    const double r = w.Length();
-    if (r <= near) {
-      if (started) return true;
-      continue;  // the curve itself touches the pole: its walk there stops at once
-    }
-    if (r > go + near) continue;
-    const ON_3dVector flat = w - N * (w * N);
-    const double along = flat * D;
-    if (along > 0 && along <= go + near && (flat - D * along).Length() <= near) return true;
-  }
-  return false;
+// At a bound of the surface along a direction that is not periodic, one
+// that is no pole (where the search for the nearest point holds a point
+// that runs past it).
+bool AtBound(const brepops::FaceUV& fuv, const Poles& poles, const gp_Pnt2d& uv) {
+  return (fuv.u_period <= 0 && ((uv.X() <= fuv.su0 && !poles.collapsed[0][0]) ||
+                                (uv.X() >= fuv.su1 && !poles.collapsed[0][1]))) ||
+         (fuv.v_period <= 0 && ((uv.Y() <= fuv.sv0 && !poles.collapsed[1][0]) ||
+                                (uv.Y() >= fuv.sv1 && !poles.collapsed[1][1])));
 }
 
 // A walk round a periodic direction of the face that heads back towards its
@@ -225,75 +291,201 @@ bool TurnedBack(const brepops::FaceUV& fuv, const gp_Pnt2d& from, const gp_Pnt2d
   return (Y - start) * t < -0.5 * tol;
 }
 
-// The offset through `uvs` (the face's parameters, run on across periods)
-// as the pieces inside the trims, lifted onto the surface. A closed offset
-// whose parameters end `shift` on from where they start (round a periodic
-// direction) is interpolated open with the same tangent at both ends.
-std::vector<std::unique_ptr<ON_NurbsCurve>> OffsetPieces(const FaceData& fd, const brepops::FaceUV& fuv,
-                                                         std::vector<gp_Pnt2d> uvs, bool closed,
-                                                         const gp_Vec2d& shift, double tol) {
-  std::vector<std::unique_ptr<ON_NurbsCurve>> lifted;
-  const bool round = closed && shift.Magnitude() > 0;
-  if (round) uvs.push_back(uvs.front().Translated(shift));
-  Handle(TColgp_HArray1OfPnt2d) pts = new TColgp_HArray1OfPnt2d(1, (int)uvs.size());
-  for (size_t i = 0; i < uvs.size(); i++) pts->SetValue((int)i + 1, uvs[i]);
-  Geom2dAPI_Interpolate interp(pts, closed && !round, 1e-9);
-  if (round && uvs.size() >= 3) {
-    const gp_Vec2d tangent(uvs[uvs.size() - 2].Translated(-shift), uvs[1]);
-    if (tangent.Magnitude() > 0) interp.Load(tangent, tangent, Standard_True);
-  }
-  interp.Perform();
-  if (!interp.IsDone()) return lifted;
-  Handle(Geom2d_BSplineCurve) c2 = interp.Curve();
-  const double f = c2->FirstParameter(), l = c2->LastParameter();
+// Distance from P to the segment AB.
+double SegmentDistance(const ON_3dPoint& A, const ON_3dPoint& B, const ON_3dPoint& P) {
+  const ON_3dVector ab = B - A;
+  const double l2 = ab * ab;
+  const double s = l2 > 0 ? std::clamp(((P - A) * ab) / l2, 0.0, 1.0) : 0.0;
+  return P.DistanceTo(A + ab * s);
+}
 
-  // Runs of the curve inside the trims.
-  auto inside = [&](double t) { return fuv.Inside(c2->Value(t)); };
-  auto edge = [&](double a, double b) {  // a inside, b outside (or the other way)
-    const bool ia = inside(a);
-    for (int k = 0; k < 40; k++) {
-      const double m = 0.5 * (a + b);
-      (inside(m) == ia ? a : b) = m;
+// One walk from the curve's point at parameter t.
+struct Walk {
+  double t = 0;             // on the curve, run on past its end for a closed curve
+  gp_Pnt2d base_uv;         // the curve's point in the face's parameters
+  ON_3dVector tangent;      // the curve's unit tangent there
+  ON_3dPoint end;           // where the walk ends, on the surface
+  gp_Pnt2d uv;              // and its parameters
+  bool reached = false;     // the walk went the whole distance on the surface
+  bool by_pole = false;     // it passed over a pole of the surface on the way
+  bool turned_back = false;  // it went past halfway round (see TurnedBack) and stopped there
+  std::vector<ON_3dPoint> path;     // the points of its steps, when kept
+  std::vector<ON_3dVector> across;  // the direction across the walk at each
+};
+
+enum class WalkEnd { done, off_face, too_far_round };
+
+// What a walk needs: the face, the curve and the distance.
+struct Walker {
+  const FaceData& fd;
+  const brepops::FaceUV& fuv;
+  ShapeAnalysis_Surface& sas;
+  const Poles& poles;
+  const ON_Curve& curve;
+  double distance, tol, period;  // period: the curve's domain length when closed, else 0
+
+  // The parameters of the surface point nearest p, from `hint`; near a pole,
+  // or where the search from the hint lands farther than `reach`, the
+  // face-wide search decides.
+  gp_Pnt2d Foot(const gp_Pnt2d& hint, const ON_3dPoint& p, double reach, double* gap) const {
+    double g = 1e300;
+    gp_Pnt2d uv = hint;
+    try {
+      uv = Unwrap(fuv, fuv.Closest(sas, hint, ToPnt(p), tol * 0.01, &g), hint);
+    } catch (Standard_Failure&) {
+      // Newton's steps thrown far off near a pole: the face-wide search decides.
     }
-    return 0.5 * (a + b);
-  };
-  std::vector<std::pair<double, double>> runs;
-  double run_start = 0;
-  bool in = false;
-  double prev = f;
-  for (int i = 0; i <= kTrimSamples; i++) {
-    const double t = f + (l - f) * i / kTrimSamples;
-    const bool now = inside(t);
-    if (i == 0) {
-      in = now;
-      run_start = f;
-    } else if (now != in) {
-      const double x = edge(prev, t);
-      if (in) runs.emplace_back(run_start, x);
-      run_start = x;
-      in = now;
-    }
-    prev = t;
-  }
-  if (in) runs.emplace_back(run_start, l);
-  for (const auto& r : runs) {
-    if (r.second - r.first <= 1e-9 * (l - f)) continue;
-    auto nc = std::make_unique<ON_NurbsCurve>();
-    if (Lift(fd, c2, r.first, r.second, tol, nc.get())) lifted.push_back(std::move(nc));
-  }
-  if (closed && lifted.size() == 1 && runs.size() == 1 && runs[0].first == f && runs[0].second == l) {
-    CloseUp(lifted[0].get(), tol);
-  } else if (closed && lifted.size() >= 2 && runs.front().first == f && runs.back().second == l) {
-    // A closed curve cut by the trims: the runs at its two ends are one piece.
-    if (std::unique_ptr<ON_Curve> j = Joined({lifted.back().get(), lifted.front().get()}, tol)) {
-      auto nc = std::make_unique<ON_NurbsCurve>();
-      if (j->GetNurbForm(*nc) && nc->IsValid()) {
-        lifted.front() = std::move(nc);
-        lifted.pop_back();
+    bool doubt = !(g <= reach);
+    for (const ON_3dPoint& P : poles.points) doubt = doubt || P.DistanceTo(p) <= 2 * reach + kPoleTolerances * tol;
+    if (doubt) {
+      const gp_Pnt2d wide = fuv.Project(sas, ToPnt(p), tol * 0.01);
+      if (sas.Gap() < g) {
+        g = sas.Gap();
+        uv = Unwrap(fuv, wide, hint);
       }
     }
+    *gap = g;
+    return uv;
   }
-  return lifted;
+
+  // Walks from the curve's point at t (its parameters found from `hint`, or
+  // over the face without one) by the distance along the face, across the
+  // curve: each step goes straight ahead in the tangent plane and is
+  // projected onto the surface; the walk stays in the plane of the surface's
+  // normal and its direction (a normal section, step by step), so on a
+  // sphere or along a meridian it is exact. A step's length along the face
+  // is its chord lengthened by the turn of the walk over it (exact on a
+  // circle). Keeps the steps' points when `keep`.
+  WalkEnd Run(double t, const gp_Pnt2d* hint, bool keep, Walk* w) const {
+    const double tc = period > 0 ? curve.Domain().ParameterAt(std::fmod(std::fmod(t - curve.Domain()[0], period) +
+                                                                            period,
+                                                                        period) /
+                                                               period)
+                                 : t;
+    const ON_3dPoint P = curve.PointAt(tc);
+    ON_3dVector T = curve.TangentAt(tc);
+    w->t = t;
+    w->tangent = T;
+    double gap = 0;
+    gp_Pnt2d uv;
+    if (!hint) {
+      uv = fuv.Project(sas, ToPnt(P), tol * 0.01);
+      gap = sas.Gap();
+    } else {
+      uv = Foot(*hint, P, kOffFaceTolerances * tol, &gap);
+    }
+    if (!(gap <= kOffFaceTolerances * tol)) return WalkEnd::off_face;
+    w->base_uv = uv;
+    ON_3dPoint X;
+    ON_3dVector N = Normal(fd, fuv, uv, &X);
+    ON_3dVector A = T - N * (T * N);
+    const double sign = distance < 0 ? -1.0 : 1.0;
+    const double whole = std::fabs(distance), near = kPoleTolerances * tol;
+    w->end = X;
+    w->uv = uv;
+    if (!A.Unitize()) return WalkEnd::done;  // not reached: the curve runs along the normal
+    ON_3dVector D = ON_CrossProduct(N, A) * sign;
+    if (!D.Unitize()) return WalkEnd::done;
+    const ON_3dPoint start = X;
+    const gp_Pnt2d from = uv;
+    // The last steps aim at what is left: a step of `go` walks about
+    // go - bend go^3 along the face, `bend` read from the step before; a step
+    // past the distance is taken back.
+    double left = whole, go = whole / kMarchSteps, bend = 0;
+    for (int s = 0; s < 2 * kMarchStepsMax && std::fabs(left) > 1e-9 * whole; s++) {
+      if (keep) {
+        w->path.push_back(X);
+        w->across.push_back(A);
+      }
+      double g = 0;
+      const gp_Pnt2d next = Foot(uv, X + D * go, std::fabs(go), &g);
+      ON_3dPoint Y;
+      const ON_3dVector NY = Normal(fd, fuv, next, &Y);
+      ON_3dVector DY = ON_CrossProduct(NY, A) * sign;
+      const double chord = X.DistanceTo(Y);
+      if (!DY.Unitize() || !(chord > 1e-12 * whole)) break;  // the surface ends here
+      const double turn = std::acos(std::clamp(D * DY, -1.0, 1.0));
+      const double walked = turn > 1e-8 ? chord * 0.5 * turn / std::sin(0.5 * turn) : chord;
+      for (const ON_3dPoint& pole : poles.points)
+        if (pole.DistanceTo(start) > near && SegmentDistance(X, Y, pole) <= near + 0.25 * chord * turn)
+          w->by_pole = true;
+      left -= go < 0 ? -walked : walked;
+      bend = std::max(0.0, (std::fabs(go) - walked) / (std::fabs(go) * go * go));
+      uv = next;
+      // Held at a bound of the surface short of the distance: it ends here.
+      if (left > tol && AtBound(fuv, poles, uv)) {
+        X = Y;
+        break;
+      }
+      if (go > 0 && TurnedBack(fuv, from, uv, start, X, Y, NY, tol)) {
+        if (!keep) return WalkEnd::too_far_round;
+        // Told once the walks' crossings are known, which come first.
+        w->turned_back = true;
+        X = Y;
+        break;
+      }
+      const double pace = std::clamp(std::fabs(go) * kStepTurn / std::max(turn, 1e-12), whole / kMarchStepsMax,
+                                     whole / kMarchStepsMin);
+      go = std::clamp(left + bend * left * left * left, -pace, pace);
+      X = Y;
+      D = DY;
+      A = ON_CrossProduct(DY, NY) * sign;
+      A.Unitize();
+    }
+    if (keep) {
+      w->path.push_back(X);
+      w->across.push_back(A);
+    }
+    w->end = X;
+    w->uv = uv;
+    w->reached = std::fabs(left) <= 0.1 * tol;
+    return WalkEnd::done;
+  }
+};
+
+// Neighbouring walks from either side of a kink of the curve, which
+// neither cross nor bound a smooth piece of the offset.
+bool AcrossKink(const Walk& a, const Walk& b) {
+  return a.tangent * b.tangent < kKinkCosine * a.tangent.Length() * b.tangent.Length();
+}
+
+// The neighbouring walks a and b (in the curve's order) cross on the way:
+// their order across the walks flips, so past the crossing (a focal point,
+// where walks from the curve meet) the offset comes back nearer the curve.
+bool Cross(const Walk& a, const Walk& b) {
+  const size_t n = std::min(a.path.size(), b.path.size());
+  if (n < 2) return false;
+  auto order = [&](size_t k) { return (b.path[k] - a.path[k]) * (a.across[k] + b.across[k]); };
+  const double first = order(0);
+  if (!(first > 0)) return false;
+  for (size_t k = 1; k < n; k++)
+    if (order(k) < -1e-6 * first) return true;
+  return false;
+}
+
+using Segment = std::pair<double, double>;
+
+// The offset fitted in space through the walks' ends at their parameters
+// on the curve: periodic (the curve's domain on) for a closed curve walked
+// whole. Null where the fit fails.
+Handle(Geom_BSplineCurve) Fit(const std::vector<const Walk*>& run, bool periodic, double period) {
+  std::vector<const Walk*> kept;
+  for (const Walk* w : run)
+    if (kept.empty() || kept.back()->end.DistanceTo(w->end) > 1e-12) kept.push_back(w);
+  if (periodic && kept.size() > 1 && kept.back()->end.DistanceTo(kept.front()->end) <= 1e-12) kept.pop_back();
+  if (kept.size() < 2) return nullptr;
+  const int n = (int)kept.size();
+  Handle(TColgp_HArray1OfPnt) pts = new TColgp_HArray1OfPnt(1, n);
+  Handle(TColStd_HArray1OfReal) ts = new TColStd_HArray1OfReal(1, periodic ? n + 1 : n);
+  for (int i = 0; i < n; i++) {
+    pts->SetValue(i + 1, ToPnt(kept[i]->end));
+    ts->SetValue(i + 1, kept[i]->t);
+  }
+  if (periodic) ts->SetValue(n + 1, kept[0]->t + period);
+  GeomAPI_Interpolate interp(pts, ts, periodic, 1e-9);
+  interp.Perform();
+  if (!interp.IsDone()) return nullptr;
+  return interp.Curve();
 }
 
 }  // namespace
@@ -312,6 +504,15 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
           *why = "the distance goes more than halfway round the surface";
           break;
         case RhinoOffsetOnSrfOutcome::at_pole: *why = "the distance reaches a pole of the surface"; break;
+        case RhinoOffsetOnSrfOutcome::past_farthest:
+          *why = "the distance goes past the farthest point of the surface";
+          break;
+        case RhinoOffsetOnSrfOutcome::folds:
+          *why = "the offset folds over where the curve bends more tightly than the distance";
+          break;
+        case RhinoOffsetOnSrfOutcome::not_held:
+          *why = "its offset cannot be held within the tolerance";
+          break;
       }
     }
     return o;
@@ -326,87 +527,195 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
     if (!Load(*brep, face_index, &fd)) return outcome(RhinoOffsetOnSrfOutcome::bad_input);
     const brepops::FaceUV fuv(fd.face);
     ShapeAnalysis_Surface sas(fd.surface);
-    const std::vector<ON_3dPoint> poles = Poles(fd, fuv, tol);
+    const Poles poles = FindPoles(fd, fuv, tol);
     const ON_Interval dom = curve->Domain();
     const bool closed = curve->IsClosed();
+    const double period = closed ? dom.Length() : 0.0;
+    const Walker walker{fd, fuv, sas, poles, *curve, distance, tol, period};
+    auto failed = [&](WalkEnd e) {
+      return outcome(e == WalkEnd::off_face ? RhinoOffsetOnSrfOutcome::off_face
+                                            : RhinoOffsetOnSrfOutcome::too_far_round);
+    };
+
+    // The walks from the curve's samples, in order; their steps are kept
+    // to tell where neighbouring walks cross.
     const int samples = std::clamp(8 * brepops::Spans(*curve), kOffsetSamplesMin, kOffsetSamplesMax);
-    // The curve's points in the face's parameters, run on across periods,
-    // and their offsets.
-    std::vector<gp_Pnt2d> base, uvs;
-    std::vector<char> reached;  // the march walked the whole distance on the face
+    std::vector<Walk> walks;
     const int n = closed ? samples : samples + 1;
     for (int i = 0; i < n; i++) {
-      const double t = dom.ParameterAt((double)i / samples);
-      ON_3dPoint P = curve->PointAt(t);
-      const ON_3dVector T = curve->TangentAt(t);
-      double gap = 0;
-      gp_Pnt2d uv;
-      if (base.empty()) {
-        uv = fuv.Project(sas, ToPnt(P), tol * 0.01);
-        gap = sas.Gap();
-      } else {
-        uv = Unwrap(fuv, fuv.Closest(sas, base.back(), ToPnt(P), tol * 0.01, &gap), base.back());
-      }
-      if (!(gap <= kOffFaceTolerances * tol)) return outcome(RhinoOffsetOnSrfOutcome::off_face);
-      base.push_back(uv);
-      // Steps along the face until the lengths walked add up to the distance.
-      const gp_Pnt2d from = uv;
-      ON_3dPoint start;
-      const double step = std::fabs(distance) / kMarchSteps;
-      double left = std::fabs(distance);
-      for (int s = 0; s < 4 * kMarchSteps && left > 1e-9 * std::fabs(distance); s++) {
-        ON_3dPoint X;
-        const ON_3dVector N = Normal(fd, uv, &X);
-        if (s == 0) start = X;
-        ON_3dVector D = ON_CrossProduct(N, T - N * (T * N));
-        if (!D.Unitize()) break;
-        const double go = std::min(step, left);
-        // Past a pole the walk comes back nearer the curve: the distance cannot be held.
-        if (ReachesPole(poles, X, N, distance < 0 ? D * -1.0 : D, go, kPoleTolerances * tol, s > 0))
-          return outcome(RhinoOffsetOnSrfOutcome::at_pole);
-        const gp_Pnt2d was = uv;
-        uv = Unwrap(fuv, fuv.Closest(sas, uv, ToPnt(X + D * (distance < 0 ? -go : go)), tol * 0.01, nullptr), uv);
-        ON_3dPoint Y;
-        const ON_3dVector NY = Normal(fd, uv, &Y);
-        const double walked = Walked(fd, was, uv, X, Y);
-        if (!(walked > 1e-12)) break;  // the surface ends here
-        left -= walked;
-        // Held at a bound of the surface short of the distance: it ends here.
-        if (left > tol && AtBound(fuv, uv)) break;
-        if (TurnedBack(fuv, from, uv, start, X, Y, NY, tol)) return outcome(RhinoOffsetOnSrfOutcome::too_far_round);
-      }
-      if (!uvs.empty() && uvs.back().Distance(uv) <= 1e-12) continue;
-      uvs.push_back(uv);
-      reached.push_back(left <= tol);
+      Walk w;
+      const gp_Pnt2d* hint = walks.empty() ? nullptr : &walks.back().base_uv;
+      const WalkEnd e = walker.Run(dom.ParameterAt((double)i / samples), hint, true, &w);
+      if (e != WalkEnd::done) return failed(e);
+      walks.push_back(std::move(w));
     }
-    if (uvs.size() < 2) return outcome(RhinoOffsetOnSrfOutcome::missed);
-    // A closed curve round a periodic direction ends a period on from where
-    // it starts: its parameter curve is open, with the same tangent at both ends.
-    gp_Vec2d shift(0, 0);
-    if (closed) shift = gp_Vec2d(base.front(), Unwrap(fuv, base.front(), base.back()));
-    const bool round = closed && shift.Magnitude() > 0;
-    const size_t missed = std::count(reached.begin(), reached.end(), 0);
-    if (missed == 0) {
-      for (auto& c : OffsetPieces(fd, fuv, uvs, closed, shift, tol)) found.push_back(std::move(c));
-    } else {
-      // Where the offset runs off the surface the pieces between stay, each
-      // open; a closed curve's pieces are taken from a sample that missed on.
-      size_t first = 0;
-      if (closed)
-        while (reached[first]) first++;
-      std::vector<gp_Pnt2d> run;
-      for (size_t k = 0; k <= uvs.size(); k++) {
-        const size_t i = (first + k) % uvs.size();
-        const bool at_end = k == uvs.size();
-        if (!at_end && reached[i]) {
-          // Past the closing point a closed curve's parameters run on by the shift.
-          run.push_back(closed && round && i < first ? uvs[i].Translated(shift) : uvs[i]);
-          continue;
+    // Walks that cross: past the crossing the offset comes back nearer the
+    // curve. Where all crossings lie on poles of the surface the distance
+    // reaches a pole; where every pair crosses it goes past the farthest
+    // point; else the offset folds where the curve bends tightly.
+    size_t told = 0, crossed = 0, at_pole = 0;
+    for (size_t i = 0; i + 1 < walks.size() + (closed ? 1 : 0); i++) {
+      const Walk& a = walks[i];
+      const Walk& b = walks[(i + 1) % walks.size()];
+      if (AcrossKink(a, b)) continue;
+      told++;
+      if (!Cross(a, b)) continue;
+      crossed++;
+      if (a.by_pole && b.by_pole) at_pole++;
+    }
+    if (crossed > 0) {
+      if (at_pole == crossed) return outcome(RhinoOffsetOnSrfOutcome::at_pole);
+      if (crossed == told) return outcome(RhinoOffsetOnSrfOutcome::past_farthest);
+      return outcome(RhinoOffsetOnSrfOutcome::folds);
+    }
+    if (std::any_of(walks.begin(), walks.end(), [](const Walk& w) { return w.turned_back; }))
+      return outcome(RhinoOffsetOnSrfOutcome::too_far_round);
+    for (Walk& w : walks) {
+      w.path = {};
+      w.across = {};
+    }
+
+    // Fit, check between the fitted points and refine: every pair of
+    // neighbouring walks gets a walk between them, which the fit must meet
+    // within a share of the tolerance; where it misses, that walk joins the
+    // fit. The runs of walks that reached go apart where a walk did not.
+    std::map<double, Walk> between;  // by parameter
+    struct Fitted {
+      Handle(Geom_BSplineCurve) curve;
+      std::vector<std::pair<double, gp_Pnt2d>> at;  // its walked points' parameters (fitted and checked)
+      bool periodic = false;
+    };
+    std::vector<Fitted> fits;
+    bool held = false, pole_miss = false;
+    for (int round = 0; round < kRefineRounds && !held; round++) {
+      fits.clear();
+      const bool whole = closed && std::all_of(walks.begin(), walks.end(), [](const Walk& w) { return w.reached; });
+      // Runs of reached walks; a closed curve's runs start after a walk
+      // that missed, their parameters run on past the curve's end.
+      std::vector<std::vector<Walk*>> runs;
+      if (whole) {
+        runs.emplace_back();
+        for (Walk& w : walks) runs.back().push_back(&w);
+      } else {
+        size_t first = 0;
+        if (closed)
+          while (walks[first].reached) first++;
+        std::vector<Walk*> run;
+        for (size_t k = 0; k <= walks.size(); k++) {
+          const size_t i = (first + k) % walks.size();
+          if (k < walks.size() && walks[i].reached) {
+            run.push_back(&walks[i]);
+            continue;
+          }
+          if (run.size() >= 2) runs.push_back(run);
+          run.clear();
         }
-        if (run.size() >= 2)
-          for (auto& c : OffsetPieces(fd, fuv, run, false, gp_Vec2d(0, 0), tol)) found.push_back(std::move(c));
-        run.clear();
-        if (at_end) break;
+      }
+      std::vector<Walk> more;
+      for (const auto& run : runs) {
+        // Parameters that run on past a closed curve's end.
+        std::vector<Walk> shifted;
+        std::vector<const Walk*> ordered;
+        shifted.reserve(run.size());
+        for (size_t k = 0; k < run.size(); k++) {
+          const Walk* w = run[k];
+          if (k > 0 && w->t < ordered.back()->t) {
+            shifted.push_back(*w);
+            shifted.back().t += period;
+            w = &shifted.back();
+          }
+          ordered.push_back(w);
+        }
+        Fitted fit;
+        fit.periodic = whole;
+        fit.curve = Fit(ordered, whole, period);
+        if (fit.curve.IsNull()) continue;
+        const size_t pairs = ordered.size() - 1 + (whole ? 1 : 0);
+        for (size_t k = 0; k < pairs; k++) {
+          const Walk& a = *ordered[k];
+          const Walk& b = *ordered[(k + 1) % ordered.size()];
+          const double tb = k + 1 == ordered.size() ? b.t + period : b.t;
+          if (AcrossKink(a, b)) continue;
+          const double tm = 0.5 * (a.t + tb);
+          auto it = between.find(tm);
+          if (it == between.end()) {
+            Walk m;
+            const WalkEnd e = walker.Run(tm, &a.base_uv, false, &m);
+            if (e != WalkEnd::done) return failed(e);
+            it = between.emplace(tm, std::move(m)).first;
+          }
+          const Walk& m = it->second;
+          const double miss = m.reached ? FromPnt(fit.curve->Value(tm)).DistanceTo(m.end) : 2 * tol;
+          if (miss > kFitShare * tol) {
+            Walk add = m;
+            if (period > 0 && add.t >= dom[0] + period) add.t -= period;
+            more.push_back(std::move(add));
+            if (a.by_pole || b.by_pole || m.by_pole) pole_miss = true;
+          } else {
+            fit.at.emplace_back(tm, m.uv);
+          }
+        }
+        for (const Walk* w : ordered) fit.at.emplace_back(w->t, w->uv);
+        fits.push_back(std::move(fit));
+      }
+      if (more.empty()) {
+        held = true;
+        break;
+      }
+      if (walks.size() + more.size() > kRefineSamplesMax) break;
+      for (Walk& w : more) walks.push_back(std::move(w));
+      std::sort(walks.begin(), walks.end(), [](const Walk& a, const Walk& b) { return a.t < b.t; });
+    }
+    if (!held) return outcome(pole_miss ? RhinoOffsetOnSrfOutcome::at_pole : RhinoOffsetOnSrfOutcome::not_held);
+
+    // Each fit cut by the trims: the walked points (fitted and checked)
+    // tell inside from outside, bisection on the fit finds the crossings.
+    for (Fitted& fit : fits) {
+      std::vector<std::pair<double, gp_Pnt2d>>& ws = fit.at;
+      std::sort(ws.begin(), ws.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      const double f = fit.curve->FirstParameter(), l = fit.curve->LastParameter();
+      auto inside_at = [&](double t, const gp_Pnt2d& hint) {
+        double gap = 0;
+        const gp_Pnt2d uv = fuv.Closest(sas, hint, fit.curve->Value(t), tol * 0.01, &gap);
+        return fuv.Inside(uv);
+      };
+      std::vector<Segment> runs;
+      bool in = fuv.Inside(ws.front().second);
+      double run_start = f;
+      for (size_t k = 1; k < ws.size(); k++) {
+        const bool now = fuv.Inside(ws[k].second);
+        if (now == in) continue;
+        double a = ws[k - 1].first, b = ws[k].first;
+        for (int s = 0; s < kTrimBisections; s++) {
+          const double m = 0.5 * (a + b);
+          (inside_at(m, ws[k - 1].second) == in ? a : b) = m;
+        }
+        const double x = 0.5 * (a + b);
+        if (in) runs.emplace_back(run_start, x);
+        run_start = x;
+        in = now;
+      }
+      if (in) runs.emplace_back(run_start, l);
+      // A periodic fit cut by the trims: its runs at the two ends are one piece.
+      if (fit.periodic && runs.size() >= 2 && runs.front().first == f && runs.back().second == l) {
+        runs.front().first = runs.back().first;
+        runs.front().second += l - f;
+        runs.pop_back();
+      }
+      for (const Segment& r : runs) {
+        if (r.second - r.first <= 1e-9 * (l - f)) continue;
+        Handle(Geom_BSplineCurve) piece = Handle(Geom_BSplineCurve)::DownCast(fit.curve->Copy());
+        const bool all = fit.periodic && r.first == f && r.second == l;
+        if (all) {
+          piece->SetNotPeriodic();
+        } else {
+          piece->Segment(r.first, r.second);
+          if (piece->IsPeriodic()) piece->SetNotPeriodic();
+        }
+        auto nc = std::make_unique<ON_NurbsCurve>();
+        if (!occt_bridge::FromGeom(piece, piece->FirstParameter(), piece->LastParameter(), *nc) || !nc->IsValid())
+          continue;
+        found.push_back(std::move(nc));
       }
     }
   } catch (Standard_Failure&) {

@@ -25,8 +25,9 @@ constexpr double kFaceOffsetTolerance = 0.001;
 enum class FaceOffsetOutcome {
   added,    // at least one offset was handed to `take`
   failed,   // nothing was handed over: the curve is off the face, no offset lands on it, or the
-            // distance goes more than halfway round a face that closes round or reaches a pole of
-            // its surface (either side)
+            // distance cannot be held on either side (more than halfway round a face that closes
+            // round, past a pole of its surface or its farthest point, folding over, or not within
+            // the tolerance)
   stopped,  // Escape stopped the engine's pull; nothing was handed over
 };
 
