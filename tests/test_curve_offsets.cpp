@@ -183,14 +183,24 @@ TEST(OffsetCurve, LoopsOfAUShapeAreCutAway) {
 // cut back to 17. A 90-degree smooth corner is the parabola with legs d:
 // length 2 d sqrt 2 x 2 (sqrt 2 / 8 + ln(1 + sqrt 2) / 8) = 0.811613, its middle
 // d (cos 45 / 2 + 1 / (2 cos 45)) = 0.530330 from the corner.
+// Symptom: outwards across the slot of the outline (0,0) (10,0) (10,6) (6,6)
+// (6,2) (5,2) (5,6) (0,6), 1 wide, the sharp style added a stray copy of the
+// bridge, 0.2 long beside the closed curve. d 0.6 bridges it: sharp, the
+// rectangle 11.2 x 7.2 (36.8), corners 0.6 sqrt 2 = 0.848528 away; the sides
+// left 10 + 6 + 6 + 9 = 31 with four chamfers 0.6 sqrt 2 and the two that meet
+// over the slot cut to 0.5 sqrt 2 (35.808326), or four quarter arcs (2 pi d)
+// and two arcs about the slot's corners to x = 5.5, each 0.6 (pi/2 -
+// acos(0.5/0.6)) = 0.591066 (35.952044).
 TEST(OffsetCurve, NonConvexAndTiltedOutlinesKeepEveryCornerStyle) {
   const std::vector<ON_3dPoint> triangle{{0, 0, 0}, {8, 0, 0}, {3, 6, 0}, {0, 0, 0}};
   const std::vector<ON_3dPoint> ell{{0, 0, 0}, {6, 0, 0}, {6, 2, 0}, {2, 2, 0}, {2, 5, 0}, {0, 5, 0}, {0, 0, 0}};
+  const std::vector<ON_3dPoint> slot{{0, 0, 0}, {10, 0, 0}, {10, 6, 0}, {6, 6, 0}, {6, 2, 0},
+                                     {5, 2, 0}, {5, 6, 0},  {0, 6, 0},  {0, 0, 0}};
   const double d = 0.5, s2 = std::sqrt(2.0), quad = 0.811613;
   struct Case {
     const char* name;
     const std::vector<ON_3dPoint>* outline;
-    double distance;  // > 0 towards (1,1), inside both outlines
+    double distance;  // > 0 towards (1,1), inside every outline
     int corner;
     double length, nearest, farthest;
   } cases[] = {
@@ -206,6 +216,9 @@ TEST(OffsetCurve, NonConvexAndTiltedOutlinesKeepEveryCornerStyle) {
       {"L in round", &ell, d, kOffsetCornerRound, 17 + ON_PI * d / 2, d, d},
       {"L in sharp", &ell, d, kOffsetCornerSharp, 18, d, d * s2},
       {"L in smooth", &ell, d, kOffsetCornerSmooth, 17 + quad, d, 0.530330},
+      {"slot out sharp", &slot, -0.6, kOffsetCornerSharp, 36.8, 0.6, 0.848528},
+      {"slot out chamfer", &slot, -0.6, kOffsetCornerChamfer, 35.808326, 0.6 / s2, 0.6},
+      {"slot out round", &slot, -0.6, kOffsetCornerRound, 35.952044, 0.6, 0.6},
   };
   ON_Xform tilt = ON_Xform::RotationTransformation(0.61, ON_3dVector(1, 2, 0.5), ON_3dPoint(0, 0, 0));
   tilt = ON_Xform::TranslationTransformation(ON_3dVector(3, -2, 5)) * tilt;

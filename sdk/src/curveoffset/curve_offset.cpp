@@ -276,7 +276,9 @@ double LeastDistance(const ON_3dPoint& p, double k, const std::vector<Chamfer>& 
 }
 
 // The chains' pieces joined, loops cut at the crossings and the parts that
-// come closer to the curve than they may dropped.
+// come closer to the curve than they may dropped. Where a chain runs twice
+// along one stretch the same way (sharp corners that reach past each other
+// across a notch), the second run is dropped.
 void Clean(std::vector<CurvePtr>& curves, const ON_Curve& base, double k, const std::vector<Chamfer>& chamfers,
            double tol) {
   std::vector<CurvePtr> kept;
@@ -284,11 +286,15 @@ void Clean(std::vector<CurvePtr>& curves, const ON_Curve& base, double k, const 
   for (CurvePtr& c : curves) {
     std::vector<ON_X_EVENT> events;
     std::vector<double> cuts;
+    std::vector<ON_Interval> second_runs;
     if (curve_offset::SelfEvents(*c, tol, events))
       for (const ON_X_EVENT& e : events) {
         cuts.push_back(e.m_a[0]);
         cuts.push_back(e.m_b[0]);
-        if (e.m_type == ON_X_EVENT::ccx_overlap) cuts.push_back(e.m_a[1]), cuts.push_back(e.m_b[1]);
+        if (e.m_type != ON_X_EVENT::ccx_overlap) continue;
+        cuts.push_back(e.m_a[1]), cuts.push_back(e.m_b[1]);
+        const bool same_way = (e.m_a[1] - e.m_a[0]) * (e.m_b[1] - e.m_b[0]) > 0;
+        if (same_way) second_runs.emplace_back(std::max(e.m_a[0], e.m_b[0]), std::max(e.m_a[1], e.m_b[1]));
       }
     const ON_Interval dom = c->Domain();
     cuts.push_back(dom[0]);
@@ -300,6 +306,10 @@ void Clean(std::vector<CurvePtr>& curves, const ON_Curve& base, double k, const 
     } else {
       for (size_t i = 0; i + 1 < cuts.size(); i++) {
         if (cuts[i + 1] - cuts[i] <= 1e-9 * (1 + dom.Length())) continue;
+        const double middle = (cuts[i] + cuts[i + 1]) * 0.5;
+        if (std::any_of(second_runs.begin(), second_runs.end(),
+                        [&](const ON_Interval& run) { return middle > run[0] && middle < run[1]; }))
+          continue;
         if (ON_Curve* p = ON_TrimCurve(*c, ON_Interval(cuts[i], cuts[i + 1]))) parts.emplace_back(p);
       }
     }
