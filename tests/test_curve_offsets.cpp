@@ -170,6 +170,100 @@ TEST(OffsetCurve, LoopsOfAUShapeAreCutAway) {
   }
 }
 
+// Symptom: with the chamfer style the closed offset of the triangle (0,0)
+// (8,0) (3,6) outwards, and of an L on either side, came back empty: the
+// clean-up took a chamfer, which passes nearer the corner than the distance,
+// for a loop.
+// Triangle, d 0.5: perimeter P = 8 + sqrt 61 + sqrt 45 = 22.518454, inner
+// angles a 63.435, 50.194, 66.371 degrees. A corner adds 2 d cos(a/2) as a
+// chamfer (0.850651 + 0.905589 + 0.836905 = 2.593145: 25.111599), 2 d cot(a/2)
+// sharp (1.618034 + 2.135042 + 1.529016: 27.800545), d (pi - a) round (2 pi d
+// in all). The chamfer's middle lies d sin(a/2) from the corner, the sharp
+// point d / sin(a/2); the least sin(a/2) is sin 25.097 = 0.424155. Inwards it
+// is the triangle scaled about the incentre, r = 2 x 24 / P = 2.131585:
+// P (r - d) / r = 17.236362.
+// The L (0,0) (6,0) (6,2) (2,2) (2,5) (0,5), sides 22: outwards five corners
+// of 90 degrees outside and the sides cut back to 21; inwards one, the sides
+// cut back to 17. A 90-degree smooth corner is the parabola with legs d:
+// length 2 d sqrt 2 x 2 (sqrt 2 / 8 + ln(1 + sqrt 2) / 8) = 0.811613, its middle
+// d (cos 45 / 2 + 1 / (2 cos 45)) = 0.530330 from the corner.
+// Symptom: outwards across the slot of the outline (0,0) (10,0) (10,6) (6,6)
+// (6,2) (5,2) (5,6) (0,6), 1 wide, the sharp style added a stray copy of the
+// bridge, 0.2 long beside the closed curve. d 0.6 bridges it: sharp, the
+// rectangle 11.2 x 7.2 (36.8), corners 0.6 sqrt 2 = 0.848528 away; the sides
+// left 10 + 6 + 6 + 9 = 31 with four chamfers 0.6 sqrt 2 and the two that meet
+// over the slot cut to 0.5 sqrt 2 (35.808326), or four quarter arcs (2 pi d)
+// and two arcs about the slot's corners to x = 5.5, each 0.6 (pi/2 -
+// acos(0.5/0.6)) = 0.591066 (35.952044).
+TEST(OffsetCurve, NonConvexAndTiltedOutlinesKeepEveryCornerStyle) {
+  const std::vector<ON_3dPoint> triangle{{0, 0, 0}, {8, 0, 0}, {3, 6, 0}, {0, 0, 0}};
+  const std::vector<ON_3dPoint> ell{{0, 0, 0}, {6, 0, 0}, {6, 2, 0}, {2, 2, 0}, {2, 5, 0}, {0, 5, 0}, {0, 0, 0}};
+  const std::vector<ON_3dPoint> slot{{0, 0, 0}, {10, 0, 0}, {10, 6, 0}, {6, 6, 0}, {6, 2, 0},
+                                     {5, 2, 0}, {5, 6, 0},  {0, 6, 0},  {0, 0, 0}};
+  const double d = 0.5, s2 = std::sqrt(2.0), quad = 0.811613;
+  struct Case {
+    const char* name;
+    const std::vector<ON_3dPoint>* outline;
+    double distance;  // > 0 towards (1,1), inside every outline
+    int corner;
+    double length, nearest, farthest;
+  } cases[] = {
+      {"triangle out chamfer", &triangle, -d, kOffsetCornerChamfer, 25.111599, d * 0.424155, d},
+      {"triangle out round", &triangle, -d, kOffsetCornerRound, 22.518454 + 2 * ON_PI * d, d, d},
+      {"triangle out sharp", &triangle, -d, kOffsetCornerSharp, 27.800545, d, d / 0.424155},
+      {"triangle in chamfer", &triangle, d, kOffsetCornerChamfer, 17.236362, d, d},
+      {"L out chamfer", &ell, -d, kOffsetCornerChamfer, 21 + 5 * d * s2, d / s2, d},
+      {"L out round", &ell, -d, kOffsetCornerRound, 21 + 5 * ON_PI * d / 2, d, d},
+      {"L out sharp", &ell, -d, kOffsetCornerSharp, 26, d, d * s2},
+      {"L out smooth", &ell, -d, kOffsetCornerSmooth, 21 + 5 * quad, d, 0.530330},
+      {"L in chamfer", &ell, d, kOffsetCornerChamfer, 17 + d * s2, d / s2, d},
+      {"L in round", &ell, d, kOffsetCornerRound, 17 + ON_PI * d / 2, d, d},
+      {"L in sharp", &ell, d, kOffsetCornerSharp, 18, d, d * s2},
+      {"L in smooth", &ell, d, kOffsetCornerSmooth, 17 + quad, d, 0.530330},
+      {"slot out sharp", &slot, -0.6, kOffsetCornerSharp, 36.8, 0.6, 0.848528},
+      {"slot out chamfer", &slot, -0.6, kOffsetCornerChamfer, 35.808326, 0.6 / s2, 0.6},
+      {"slot out round", &slot, -0.6, kOffsetCornerRound, 35.952044, 0.6, 0.6},
+  };
+  ON_Xform tilt = ON_Xform::RotationTransformation(0.61, ON_3dVector(1, 2, 0.5), ON_3dPoint(0, 0, 0));
+  tilt = ON_Xform::TranslationTransformation(ON_3dVector(3, -2, 5)) * tilt;
+  auto check = [&](const Case& c, const ON_Xform& xf) {
+    ON_3dPointArray pts;
+    for (const ON_3dPoint& p : *c.outline) pts.Append(xf * p);
+    const ON_PolylineCurve outline(pts);
+    const ON_3dVector normal = xf * ON_3dPoint(0, 0, 1) - xf * ON_3dPoint(0, 0, 0);
+    const ON_Plane plane(pts[0], normal);
+    ON_SimpleArray<ON_Curve*> out;
+    ASSERT_TRUE(RhinoOffsetCurve(outline, c.distance, xf * ON_3dPoint(1, 1, 0), normal, c.corner, 0.001, out));
+    std::vector<std::unique_ptr<ON_Curve>> owned;
+    for (int i = 0; i < out.Count(); i++) owned.emplace_back(out[i]);
+    ASSERT_EQ(owned.size(), 1u);
+    const ON_Curve& k = *owned[0];
+    EXPECT_TRUE(k.IsClosed());
+    EXPECT_NEAR(LengthOf(k), c.length, 1e-4);
+    double nearest = 1e9, farthest = 0, off_plane = 0;
+    const ON_Interval dom = k.Domain();
+    for (int i = 0; i < 4000; i++) {
+      const ON_3dPoint p = k.PointAt(dom.ParameterAt(i / 4000.0));
+      double t = 0;
+      ASSERT_TRUE(outline.GetClosestPoint(p, &t));
+      const double dist = outline.PointAt(t).DistanceTo(p);
+      nearest = std::min(nearest, dist), farthest = std::max(farthest, dist);
+      off_plane = std::max(off_plane, std::fabs(plane.DistanceTo(p)));
+    }
+    // Samples every 0.007 or less: the extremes are met within 0.01.
+    EXPECT_GT(nearest, c.nearest - 1e-6);
+    EXPECT_LT(nearest, c.nearest + 1e-2);
+    EXPECT_LT(farthest, c.farthest + 1e-6);
+    EXPECT_GT(farthest, c.farthest - 1e-2);
+    EXPECT_LT(off_plane, 1e-9);
+  };
+  for (const Case& c : cases)
+    for (bool tilted : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (tilted ? " tilted" : " flat"));
+      check(c, tilted ? tilt : ON_Xform::IdentityTransformation);
+    }
+}
+
 // Symptom: a poly curve turned by a half turn stayed where it was (the
 // transform was applied to each segment twice).
 TEST(OffsetCurve, PolyCurvesTakeATransformOnce) {
@@ -246,6 +340,18 @@ TEST_F(CurveOffsetsTest, FiachibailtOffsetsEachCurveInItsOwnPlaneAndSkipsLines) 
     EXPECT_NEAR(p.x, 20.0, 1e-9);
     EXPECT_NEAR(p.DistanceTo(ON_3dPoint(20, 0, 0)), 1.5, 1e-6);
   }
+}
+
+// Symptom: Corner=chamfer on this triangle, -0.5, ended with success and
+// added nothing. Outwards (the centre lies inside): 25.111599 long, as worked
+// out for the layer above.
+TEST_F(CurveOffsetsTest, FiachibailtChamfersTheTriangle) {
+  AddPolyline("t", {{0, 0, 0}, {8, 0, 0}, {3, 6, 0}, {0, 0, 0}});
+  ASSERT_EQ(Run({"Fiachibailt => success", "Corner=chamfer", "pick t", "", "-0.5"}), 0) << Output();
+  const auto added = NewCurves();
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_TRUE(CurveOf(added[0])->IsClosed());
+  EXPECT_NEAR(LengthOf(*CurveOf(added[0])), 25.111599, 1e-4);
 }
 
 TEST_F(CurveOffsetsTest, FiachibailtEscapeAtTheDragPromptAddsCopies) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "kit/sweeps/centroid_revolve.h"
 #include "rhino_brep_borders.h"
 #include "support.h"
 
@@ -119,6 +120,46 @@ TEST(RevolveLayer, SquareRailAndLineToAnApexGiveThePyramid) {
   EXPECT_NEAR(b->Area(), 20.0 * std::sqrt(125.0), 1e-6);
   EXPECT_LT(Distance(*b, {5, 5, 10}), 1e-9);
   EXPECT_LT(Distance(*b, {2.5, 2.5, 5}), 1e-9);  // half-way up the corner line
+}
+
+// The fan from a centre folds unless every ray from it meets the curve once.
+TEST(RevolveLayer, FanFoldsUnlessEveryRayFromTheCentreMeetsTheCurveOnce) {
+  const ON_Xform tilt = ON_Xform::TranslationTransformation(3, -2, 5) *
+                        ON_Xform::RotationTransformation(0.61, ON_3dVector(1, 2, 0.5), ON_3dPoint(0, 0, 0));
+  auto polyline = [&](std::initializer_list<ON_3dPoint> pts) {
+    ON_3dPointArray a;
+    for (const ON_3dPoint& p : pts) a.Append(tilt * p);
+    return ON_PolylineCurve(a);
+  };
+  const ON_PolylineCurve ell = polyline({{0, 0, 0}, {6, 0, 0}, {6, 2, 0}, {2, 2, 0}, {2, 5, 0}, {0, 5, 0}, {0, 0, 0}});
+  const ON_PolylineCurve twice = polyline({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}, {4, 0, 0},
+                                           {4, 4, 0}, {0, 4, 0}, {0, 0, 0}});
+  const ON_Plane tilted(tilt * ON_3dPoint(0, 0, 0), tilt * ON_3dPoint(1, 0, 0), tilt * ON_3dPoint(0, 1, 0));
+  ON_ArcCurve circle(ON_Circle(tilted, 5));
+  ON_ArcCurve backwards(circle);
+  backwards.Reverse();
+  const ON_3dVector n = tilt * ON_3dPoint(0, 0, 1) - tilt * ON_3dPoint(0, 0, 0);
+  struct Case {
+    const char* name;
+    const ON_Curve* curve;
+    ON_3dPoint centre;  // in the untilted plane
+    ON_3dVector normal;
+    bool folds;
+  } cases[] = {
+      {"L about (2.45, 1.95)", &ell, {2.45, 1.95, 0}, n, true},  // the notch turns back
+      {"L about (1, 1)", &ell, {1, 1, 0}, n, false},             // inside [0,2]^2: every ray once
+      {"L seen from below", &ell, {1, 1, 0}, -n, false},
+      {"L about a point outside it", &ell, {4, 4, 0}, n, true},  // no turn at all
+      {"circle", &circle, {0, 0, 0}, n, false},
+      {"circle backwards", &backwards, {0, 0, 0}, n, false},
+      {"circle about a point on it", &circle, {5, 0, 0}, n, true},
+      {"square twice round", &twice, {2, 2, 0}, n, true},
+      {"no axis", &ell, {1, 1, 0}, ON_3dVector::ZeroVector, false},  // nothing to tell
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(kit::FanFolds(*c.curve, tilt * c.centre, c.normal, 0.001), c.folds);
+  }
 }
 
 // ------------------------------------------------------------------ domes
@@ -334,6 +375,89 @@ TEST_F(DomeTest, PutrainimCapsTheClosedCurveAndRefusesTheOpenOne) {
   EXPECT_NEAR(cap->Area(), ON_PI * 25, 0.05);  // pi r^2
   ExpectBox(Box(*cap), {-5, -5, 0}, {5, 5, 0}, 1e-3);
   ASSERT_EQ(Run({"SelNone", "Putrainim => failure", "Esc"}), 0) << Output();
+}
+
+// The outline through the points, turned 35 degrees about (1, 2, 0.5) and
+// moved by (3, -2, 5): a tilted plane off the origin.
+ON_PolylineCurve TiltedOutline(std::initializer_list<ON_3dPoint> pts) {
+  const ON_Xform xf = ON_Xform::TranslationTransformation(3, -2, 5) *
+                      ON_Xform::RotationTransformation(35 * ON_PI / 180, ON_3dVector(1, 2, 0.5), ON_3dPoint(0, 0, 0));
+  ON_3dPointArray a;
+  for (const ON_3dPoint& p : pts) a.Append(xf * p);
+  return ON_PolylineCurve(a);
+}
+
+// Symptom: Putrainim on a tilted L (area 18) ended with success and one flat
+// surface of area 19.362, a fan from the centre folded over the notch. The
+// L's centre lies near (2.45, 1.95), outside the square [0,2]^2 from which
+// every point of the L can be seen.
+TEST_F(DomeTest, CapsAndDomesRefuseAnOutlineThatIsNotStarShapedAboutItsCentre) {
+  AddNamed("ell", TiltedOutline({{0, 0, 0}, {6, 0, 0}, {6, 2, 0}, {2, 2, 0}, {2, 5, 0}, {0, 5, 0}, {0, 0, 0}}));
+  const std::vector<std::vector<std::string>> scripts = {
+      {"Putrainim", "pick ell", "Enter"},  {"Paplailt", "pick ell", "Enter"},   {"Stousur", "pick ell", "Enter"},
+      {"Cheskobrur", "pick ell", "Enter"}, {"Skipoleir", "pick ell", "Enter"}, {"Gistotriam", "pick ell", "Enter"},
+      {"Piaploux", "pick ell"},
+  };
+  const char* refusal = "Error!!! The curve is not star-shaped about its centre";
+  const size_t objects = Live().size();
+  for (const std::vector<std::string>& script : scripts) {
+    SCOPED_TRACE(script[0]);
+    std::vector<std::string> run{"SelNone"};
+    run.insert(run.end(), script.begin(), script.end());
+    const int before = jtest::CountOf(Output(), refusal);
+    ASSERT_EQ(Run(run), 0) << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    EXPECT_EQ(jtest::CountOf(Output(), refusal), before + 1) << Output();
+    EXPECT_EQ(Live().size(), objects);  // nothing added, not even Paplailt's profile
+  }
+  ASSERT_EQ(Run({"Language 1041", "SelNone", "Putrainim", "pick ell", "Enter"}), 0) << Output();
+  EXPECT_TRUE(Has("Error!!! 曲線が中心に対して星形ではありません。"));
+  EXPECT_EQ(Live().size(), objects);
+}
+
+// Outlines that are not convex but that every ray from their centre meets
+// once are capped as before, flat and exact (areas of the polygons):
+// - the plus of two 6 x 2 bars: 12 + 12 - 4 = 20, seen whole from [-1,1]^2;
+// - the star of 5 points 5 from its middle and 5 inner corners 2 from it:
+//   10 triangles of area 5 x 2 x sin 36 / 2, 50 sin 36 = 29.389263.
+TEST_F(DomeTest, CapsCloseAStarShapedOutlineThatIsNotConvex) {
+  AddNamed("plus", TiltedOutline({{3, -1, 0}, {3, 1, 0}, {1, 1, 0}, {1, 3, 0}, {-1, 3, 0}, {-1, 1, 0}, {-3, 1, 0},
+                                  {-3, -1, 0}, {-1, -1, 0}, {-1, -3, 0}, {1, -3, 0}, {1, -1, 0}, {3, -1, 0}}));
+  ON_3dPointArray star;
+  for (int i = 0; i <= 10; i++) {
+    const double a = ON_PI / 2 + i * ON_PI / 5, r = i % 2 ? 2.0 : 5.0;
+    star.Append(ON_3dPoint(r * std::cos(a), r * std::sin(a), 0));
+  }
+  ON_PolylineCurve star_curve(star);
+  star_curve.Translate(ON_3dVector(-4, 7, 2));
+  AddNamed("star", star_curve);
+  struct Case {
+    const char* name;
+    double area;
+  } outlines[] = {{"plus", 20.0}, {"star", 50 * std::sin(ON_PI / 5)}};
+  const char* commands[][3] = {{"Putrainim", "Enter", ""}, {"Paplailt", "Enter", ""}, {"Stousur", "Enter", "0"}};
+  for (const Case& o : outlines)
+    for (const auto& command : commands) {
+      SCOPED_TRACE(std::string(command[0]) + " " + o.name);
+      std::vector<std::string> run{"SelNone", command[0], std::string("pick ") + o.name, command[1]};
+      if (*command[2]) run.push_back(command[2]);
+      ASSERT_EQ(Run(run), 0) << Output();
+      EXPECT_EQ(LastResult(), CRhinoCommand::success);
+      EXPECT_FALSE(Has("Error!!!"));
+      const ON_Brep* cap = OneAdded();
+      ASSERT_NE(cap, nullptr);
+      EXPECT_NEAR(cap->Area(), o.area, 1e-4);
+      // Flat: in the outline's plane.
+      const ON_Curve* outline = ON_Curve::Cast(Named(o.name)->Geometry());
+      ON_Plane plane;
+      ASSERT_TRUE(outline->IsPlanar(&plane, 1e-9));
+      const ON_Surface& srf = *cap->m_F[0]->SurfaceOf();
+      const ON_Interval u = srf.Domain(0), v = srf.Domain(1);
+      for (int i = 0; i <= 8; i++)
+        for (int j = 0; j <= 8; j++)
+          EXPECT_LT(std::fabs(plane.DistanceTo(srf.PointAt(u.ParameterAt(i / 8.0), v.ParameterAt(j / 8.0)))), 1e-9);
+      DeleteAdded();
+    }
 }
 
 TEST_F(DomeTest, PaplailtAddsTheProfileAndSkipsWhenItCannotBeBuilt) {

@@ -1,6 +1,7 @@
 // Paplailt: closes each picked closed curve with a flat cap whose radial
 // direction has a chosen degree and control-point count; the radial profile
-// is added as a curve too.
+// is added as a curve too. A curve that is not star-shaped about its centre
+// is refused.
 #include <memory>
 #include <vector>
 
@@ -58,7 +59,9 @@ CRhinoCommand::result CCommandPaplailt::RunCommand(const CRhinoCommandContext& c
     const ON_Curve* curve = go.Object(i).Curve();
     kit::RevolveFrame frame;
     if (!curve || !kit::MakeRevolveFrame(*curve, kit::kFineCapAnalysisCount, &frame)) continue;
-    if (frame.analysis->IsClosed()) {
+    if (frame.analysis->IsClosed() && kit::FanFolds(*curve, frame.centre, frame.normal, doc->AbsoluteTolerance())) {
+      RhinoApp().Print(kit::kFoldedFanMessage.Get());
+    } else if (frame.analysis->IsClosed()) {
       const ON_LineCurve line(curve->PointAtStart(), frame.centre);
       // A count not above the degree gives no profile: nothing is built for
       // this curve (the warning before the prompt told the user).

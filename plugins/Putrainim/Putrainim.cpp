@@ -1,5 +1,6 @@
 // Putrainim: closes each picked closed curve with a flat cap revolved along
-// it to its centre.
+// it to its centre; a curve that is not star-shaped about its centre is
+// refused.
 #include "kit/shell/shell.h"
 #include "kit/stones/circles.h"
 #include "kit/sweeps/centroid_revolve.h"
@@ -29,7 +30,9 @@ CRhinoCommand::result CCommandPutrainim::RunCommand(const CRhinoCommandContext& 
     const ON_Curve* curve = go.Object(i).Curve();
     kit::RevolveFrame frame;
     if (!curve || !kit::MakeRevolveFrame(*curve, kit::kDomeAnalysisCount, &frame)) continue;
-    if (frame.analysis->IsClosed()) {
+    if (frame.analysis->IsClosed() && kit::FanFolds(*curve, frame.centre, frame.normal, doc->AbsoluteTolerance())) {
+      RhinoApp().Print(kit::kFoldedFanMessage.Get());
+    } else if (frame.analysis->IsClosed()) {
       const ON_LineCurve profile(frame.analysis->PointAtStart(), frame.centre);
       if (auto srf = kit::CapSurface(*curve, profile, frame.centre, frame.normal)) doc->AddSurfaceObject(*srf);
     } else {

@@ -1,6 +1,8 @@
 #include "kit/sweeps/centroid_revolve.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "kit/grips/curve_centres.h"
 #include "kit/shell/help_prompt.h"
@@ -15,6 +17,7 @@ namespace {
 constexpr unsigned int kSolidPattern = 0xFFFFFFFF;  // all 32 pattern bits set
 constexpr int kProfileOrder = 4;                    // degree 3 point profiles
 constexpr double kWholeLength = 1e-8;               // fractional tolerance of GetLength
+constexpr int kFanSamplesPerSpan = 16;              // points per span of the fold test
 
 std::unique_ptr<ON_NurbsCurve> PointProfile(const ON_3dPoint* points, int count) {
   auto nc = std::make_unique<ON_NurbsCurve>();
@@ -37,6 +40,55 @@ bool MakeRevolveFrame(const ON_Curve& curve, int cv_count, RevolveFrame* frame) 
   frame->normal = CurveMeanNormal(*a).normal;
   frame->analysis = std::move(a);
   return true;
+}
+
+const TwoTexts kFoldedFanMessage = {
+    L"Error!!! The curve is not star-shaped about its centre: a ray from the centre crosses it more than once, so "
+    L"the surface would fold over itself.\n",
+    L"Error!!! 曲線が中心に対して星形ではありません。中心から伸ばした直線が曲線と2回以上交わるため、"
+    L"サーフェスが折り重なります。\n"};
+
+bool FanFolds(const ON_Curve& curve, const ON_3dPoint& c, const ON_3dVector& n, double tolerance) {
+  ON_NurbsCurve nc;
+  if (n.IsZero() || !curve.GetNurbForm(nc) || !nc.IsValid()) return false;
+  const ON_Plane frame(c, n);
+  // The parameters: every span's start and kFanSamplesPerSpan - 1 points
+  // inside it, and the domain's end.
+  std::vector<double> knots;
+  const ON_Interval dom = nc.Domain();
+  knots.push_back(dom[0]);
+  for (int k = 0; k < nc.KnotCount(); k++)
+    if (nc.m_knot[k] > knots.back() && nc.m_knot[k] < dom[1]) knots.push_back(nc.m_knot[k]);
+  knots.push_back(dom[1]);
+  std::vector<double> ts;
+  for (size_t i = 0; i + 1 < knots.size(); i++)
+    for (int j = 0; j < kFanSamplesPerSpan; j++)
+      ts.push_back(knots[i] + (knots[i + 1] - knots[i]) * j / kFanSamplesPerSpan);
+  ts.push_back(dom[1]);
+  // The angle round c, unwound from the start, and the distance from c.
+  double angle = 0, px = 0, py = 0;
+  std::vector<double> angles, radii;
+  for (size_t i = 0; i < ts.size(); i++) {
+    const ON_3dVector v = nc.PointAt(ts[i]) - c;
+    const double x = v * frame.xaxis, y = v * frame.yaxis, r = std::hypot(x, y);
+    if (!(r > tolerance)) return true;  // through the centre (or not finite)
+    if (i > 0) angle += std::atan2(px * y - py * x, px * x + py * y);
+    px = x, py = y;
+    angles.push_back(angle);
+    radii.push_back(r);
+  }
+  // Once round: the closed curve's turn is a whole number of turns.
+  const double turn = angles.back();
+  if (!(std::fabs(turn) > ON_PI && std::fabs(turn) < 3 * ON_PI)) return true;
+  const double sense = turn > 0 ? 1.0 : -1.0;
+  double most = 0;
+  for (size_t i = 0; i < angles.size(); i++) {
+    const double a = sense * angles[i];
+    // Back from the farthest angle reached, measured across the ray.
+    if ((most - a) * radii[i] > tolerance) return true;
+    most = std::max(most, a);
+  }
+  return false;
 }
 
 std::unique_ptr<ON_NurbsCurve> DomeProfile(DomeProfileKind kind, const ON_3dPoint& s, const ON_3dPoint& c,
@@ -187,6 +239,14 @@ CRhinoCommand::result RunDomeCommand(const ShellCommand& command, CRhinoDoc& doc
       continue;
     }
     if (!made) continue;  // no analysis copy: no centre to revolve about
+    if (FanFolds(*curve, frame.centre, frame.normal, doc.AbsoluteTolerance())) {
+      RhinoApp().Print(kFoldedFanMessage.Get());
+      if (!style.several) {
+        doc.Redraw();
+        return CRhinoCommand::success;
+      }
+      continue;
+    }
     if (!asked) {
       // The height is asked at the first curve that passes, so that no dome
       // is built with a height not given in this run.

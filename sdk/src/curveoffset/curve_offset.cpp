@@ -258,19 +258,43 @@ double DistanceTo(const ON_Curve& c, const ON_3dPoint& p) {
   return c.PointAt(t).DistanceTo(p);
 }
 
+// A chamfer across the outer corner `corner`: its points come nearer the
+// corner than the distance (its middle d cos(theta/2) for a turn theta).
+struct Chamfer {
+  ON_Line line;
+  ON_3dPoint corner;
+};
+
+// How near the curve a point of the offset may come: |k|, and on a chamfer
+// its distance from the chamfer's corner when that is less (the corner must
+// still be the nearest point of the curve).
+double LeastDistance(const ON_3dPoint& p, double k, const std::vector<Chamfer>& chamfers, double tol) {
+  double least = std::fabs(k);
+  for (const Chamfer& c : chamfers)
+    if (c.line.DistanceTo(p) <= tol * 0.01) least = std::min(least, p.DistanceTo(c.corner));
+  return least;
+}
+
 // The chains' pieces joined, loops cut at the crossings and the parts that
-// come closer to the curve than |k| dropped.
-void Clean(std::vector<CurvePtr>& curves, const ON_Curve& base, double k, double tol) {
+// come closer to the curve than they may dropped. Where a chain runs twice
+// along one stretch the same way (sharp corners that reach past each other
+// across a notch), the second run is dropped.
+void Clean(std::vector<CurvePtr>& curves, const ON_Curve& base, double k, const std::vector<Chamfer>& chamfers,
+           double tol) {
   std::vector<CurvePtr> kept;
-  const double near = std::fabs(k) - std::max(10.0 * tol, 1e-6);
+  const double margin = std::max(10.0 * tol, 1e-6);
   for (CurvePtr& c : curves) {
     std::vector<ON_X_EVENT> events;
     std::vector<double> cuts;
+    std::vector<ON_Interval> second_runs;
     if (curve_offset::SelfEvents(*c, tol, events))
       for (const ON_X_EVENT& e : events) {
         cuts.push_back(e.m_a[0]);
         cuts.push_back(e.m_b[0]);
-        if (e.m_type == ON_X_EVENT::ccx_overlap) cuts.push_back(e.m_a[1]), cuts.push_back(e.m_b[1]);
+        if (e.m_type != ON_X_EVENT::ccx_overlap) continue;
+        cuts.push_back(e.m_a[1]), cuts.push_back(e.m_b[1]);
+        const bool same_way = (e.m_a[1] - e.m_a[0]) * (e.m_b[1] - e.m_b[0]) > 0;
+        if (same_way) second_runs.emplace_back(std::max(e.m_a[0], e.m_b[0]), std::max(e.m_a[1], e.m_b[1]));
       }
     const ON_Interval dom = c->Domain();
     cuts.push_back(dom[0]);
@@ -282,14 +306,20 @@ void Clean(std::vector<CurvePtr>& curves, const ON_Curve& base, double k, double
     } else {
       for (size_t i = 0; i + 1 < cuts.size(); i++) {
         if (cuts[i + 1] - cuts[i] <= 1e-9 * (1 + dom.Length())) continue;
+        const double middle = (cuts[i] + cuts[i + 1]) * 0.5;
+        if (std::any_of(second_runs.begin(), second_runs.end(),
+                        [&](const ON_Interval& run) { return middle > run[0] && middle < run[1]; }))
+          continue;
         if (ON_Curve* p = ON_TrimCurve(*c, ON_Interval(cuts[i], cuts[i + 1]))) parts.emplace_back(p);
       }
     }
     for (CurvePtr& p : parts) {
       const ON_Interval d = p->Domain();
       bool ok = true;
-      for (double f : {0.25, 0.5, 0.75})
-        if (DistanceTo(base, p->PointAt(d.ParameterAt(f))) < near) ok = false;
+      for (double f : {0.25, 0.5, 0.75}) {
+        const ON_3dPoint q = p->PointAt(d.ParameterAt(f));
+        if (DistanceTo(base, q) < LeastDistance(q, k, chamfers, tol) - margin) ok = false;
+      }
       if (ok) kept.push_back(std::move(p));
     }
   }
@@ -372,6 +402,7 @@ bool RhinoOffsetCurve(const ON_Curve& curve, double distance, const ON_3dPoint& 
   const size_t corners = closed && seam_kink && m > 1 ? m : m - 1;
   std::vector<std::vector<NurbsPtr>> after(m);  // segments after piece i
   std::vector<bool> broken(m, false);           // chain broken after piece i
+  std::vector<Chamfer> chamfers;
   for (size_t i = 0; i < corners; i++) {
     const size_t j = (i + 1) % m;
     NurbsPtr& a = offsets[i];
@@ -390,6 +421,7 @@ bool RhinoOffsetCurve(const ON_Curve& curve, double distance, const ON_3dPoint& 
       continue;
     }
     after[i] = GapSegments(corner_style, corner, a->PointAtEnd(), ta, b->PointAtStart(), tb, tol);
+    if (corner_style == kOffsetCornerChamfer) chamfers.push_back({ON_Line(a->PointAtEnd(), b->PointAtStart()), corner});
     if (corner_style == kOffsetCornerNone) broken[i] = true;
   }
 
@@ -425,7 +457,7 @@ bool RhinoOffsetCurve(const ON_Curve& curve, double distance, const ON_3dPoint& 
     }
   }
 
-  Clean(chains, base, k, tol);
+  Clean(chains, base, k, chamfers, tol);
   for (CurvePtr& c : chains) {
     c->Transform(from_xy);
     output.Append(c.release());

@@ -104,8 +104,9 @@ class DomeHeightPoint : public CRhinoGetPoint {
 };
 
 // The dome command: the curve prompt (help key), the analysis copy of each
-// curve, the closed (or flat) test with its message, the height prompt at the
-// first curve that passes, and the domes. Returns the command's result.
+// curve, the closed (or flat) test and the fold test (FanFolds) with their
+// messages, the height prompt at the first curve that passes, and the domes.
+// Returns the command's result.
 CRhinoCommand::result RunDomeCommand(const ShellCommand& command, CRhinoDoc& doc, const DomeStyle& style,
                                      DomeState& state);
 
@@ -120,6 +121,18 @@ class DomeShellCommand : public ShellCommand {
   DomeStyle m_style;
   DomeState m_state;
 };
+
+// A cap or dome fanned from C can only close a curve that every ray from C
+// (seen along n) meets once. FanFolds tells the curves it cannot close, and
+// the caps and domes refuse them with this message.
+extern const TwoTexts kFoldedFanMessage;
+// True when the fan from c about the axis along n would fold over itself:
+// seen along n the curve passes within `tolerance` of c, does not go round c
+// exactly once, or turns back round it by more than `tolerance` across the
+// ray. False when it goes round once without turning back, and when n is
+// zero or the curve has no NURBS form (nothing to tell). The curve is not
+// changed.
+bool FanFolds(const ON_Curve& curve, const ON_3dPoint& c, const ON_3dVector& n, double tolerance);
 
 // ---------------------------------------------------------------- caps, cones
 
