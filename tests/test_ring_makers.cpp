@@ -552,8 +552,9 @@ TEST_F(RingMakerTest, SectionsOfStraightSidesSweepWholeByPappussRule) {
       const ON_Brep& solid = capped ? *capped : ring;
       EXPECT_TRUE(solid.IsSolid());
       // The rails are cubics through six (nine) points of their circles,
-      // not the circles: held to 0.5 %, where a lost corner takes 12 % (the
-      // L's) to 25 % (the rectangle's).
+      // not the circles: held to 0.5 %, where a corner lost next to the
+      // seam takes an eighth of the L or more and a quarter of the
+      // rectangle.
       const double pappus = 2 * ON_PI * (s.area * kR12 + s.moment) * m.turn;
       EXPECT_NEAR(solid.Volume(), pappus, 0.005 * pappus);
       ASSERT_EQ(Run({"SelAll", "Delete"}), 0);
