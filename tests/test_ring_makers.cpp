@@ -11,6 +11,7 @@
 #include <map>
 
 #include "kit/shell/public_files.h"
+#include "rhino_brepbuild.h"
 #include "rhino_dialog_host.h"
 #include "support.h"
 
@@ -486,6 +487,111 @@ TEST_F(RingMakerTest, TaifeikirkBuildsAClosedSolidRing) {
   ASSERT_EQ(Run({"dialog click 10003", ("file " + Preset("closed")).c_str()}), 0) << Output();
   EXPECT_EQ(fs::file_size(Preset("closed.qd2")), 72u);
   EXPECT_EQ(rhdlg::FileDialogs().back().request.filters[0].first, L"HALIVK QD2ファイル (*.qd2)");
+}
+
+// ---------------------------------------------------------------- sections
+
+// Seen: a rectangle section swept by either maker (straight ends) lost the
+// corner before its seam at every station, a pentagon of area 1.5 where the
+// rectangle has 2, and the closed maker's ring came out an open surface; an
+// L lost its corner too. With the default ends the rectangle was refused.
+// Each section now sweeps whole: with straight ends and coefficient 1 every
+// station holds the same section, so the ring is the section turned about
+// the finger axis and its volume is Pappus's: area x 2 pi x the radius of
+// the area's centroid (of the open ring, the part of the turn its rail
+// spans: 186 to 174 degrees round the bottom, 348 of 360).
+TEST_F(RingMakerTest, SectionsOfStraightSidesSweepWholeByPappussRule) {
+  // Drawn in world XY off the origin; the side of smallest x becomes the
+  // ring's inner side at radius R, so a point's radius is R + (x - 20).
+  auto polyline = [](std::initializer_list<ON_2dPoint> corners) {
+    ON_3dPointArray p;
+    for (const ON_2dPoint& c : corners) p.Append(ON_3dPoint(c.x, c.y, 0));
+    p.Append(p[0]);
+    return std::make_unique<ON_PolylineCurve>(p);
+  };
+  auto circle = [] {
+    auto nc = std::make_unique<ON_NurbsCurve>();
+    ON_Circle(ON_3dPoint(20.5, 5, 0), 0.5).GetNurbForm(*nc);  // rational
+    return nc;
+  };
+  const struct {
+    const char* name;
+    std::unique_ptr<ON_Curve> section;
+    double area, moment;  // moment: area x the centroid's x - 20
+  } sections[] = {
+      // 2 x 1: centroid 1 in.
+      {"rectangle", polyline({{20, 5}, {22, 5}, {22, 6}, {20, 6}}), 2.0, 2.0 * 1.0},
+      // An arm 2 x 0.5 (centroid 1 in) and a leg 0.5 x 1 (0.25 in): area
+      // 1 + 0.5, moment 1 x 1 + 0.5 x 0.25.
+      {"L", polyline({{20, 5}, {22, 5}, {22, 5.5}, {20.5, 5.5}, {20.5, 6.5}, {20, 6.5}}), 1.5, 1.125},
+      // Radius 0.5: pi / 4, centroid 0.5 in.
+      {"circle", circle(), ON_PI / 4, ON_PI / 8},
+  };
+  const struct {
+    const char* command;
+    int straight, coefficient, make;
+    double turn;  // part of the full turn
+    bool capped;  // the arm ends are capped to measure the volume
+  } makers[] = {{"Taifeikirk", 10005, 10009, 10002, 1.0, false}, {"Raikinax", 9005, 9009, 9002, 348.0 / 360, true}};
+  for (const auto& m : makers)
+    for (const auto& s : sections) {
+      SCOPED_TRACE(std::string(m.command) + " " + s.name);
+      AddNamed(s.name, *s.section)->Select(true);
+      const std::string straight = "dialog click " + std::to_string(m.straight);
+      const std::string coefficient = "dialog set " + std::to_string(m.coefficient) + " \"1\"";
+      const std::string make = "dialog click " + std::to_string(m.make);
+      ASSERT_EQ(Run({m.command, straight.c_str(), coefficient.c_str(), make.c_str(), "dialog close"}), 0) << Output();
+      ASSERT_EQ(Rings().size(), 1u) << Output();
+      const ON_Brep& ring = BrepOf(Rings()[0]);
+      EXPECT_TRUE(ring.IsValid());
+      std::unique_ptr<ON_Brep> capped;
+      if (m.capped) {
+        capped.reset(RhinoBrepCapPlanarHoles(&ring, 0.001));
+        ASSERT_TRUE(capped);
+      }
+      const ON_Brep& solid = capped ? *capped : ring;
+      EXPECT_TRUE(solid.IsSolid());
+      // The rails are cubics through six (nine) points of their circles,
+      // not the circles: held to 0.5 %, where a corner lost next to the
+      // seam takes an eighth of the L or more and a quarter of the
+      // rectangle.
+      const double pappus = 2 * ON_PI * (s.area * kR12 + s.moment) * m.turn;
+      EXPECT_NEAR(solid.Volume(), pappus, 0.005 * pappus);
+      ASSERT_EQ(Run({"SelAll", "Delete"}), 0);
+    }
+}
+
+// The rectangle with the makers' default ends: a ring whose section
+// stations hold the whole rectangle, 1 wide at its inner and outer sides.
+TEST_F(RingMakerTest, ARectangleSweepsWithTheDefaultEnds) {
+  ON_3dPointArray corners;
+  for (const ON_3dPoint& p : {ON_3dPoint(20, 5, 0), ON_3dPoint(22, 5, 0), ON_3dPoint(22, 6, 0), ON_3dPoint(20, 6, 0),
+                              ON_3dPoint(20, 5, 0)})
+    corners.Append(p);
+  const ON_PolylineCurve rectangle(corners);
+  const struct {
+    const char* command;
+    const char* make;
+    double angle;  // degrees: a station of the section (the top; the right upper)
+  } makers[] = {{"Taifeikirk", "dialog click 10002", 180}, {"Raikinax", "dialog click 9002", -120}};
+  for (const auto& m : makers) {
+    SCOPED_TRACE(m.command);
+    AddNamed("rectangle", rectangle)->Select(true);
+    ASSERT_EQ(Run({m.command, m.make, "dialog close"}), 0) << Output();
+    ASSERT_EQ(Rings().size(), 1u) << Output();
+    const ON_Brep& ring = BrepOf(Rings()[0]);
+    EXPECT_TRUE(ring.IsValid());
+    // The point (0, 0, -r) turned by the angle: (-r sin a, 0, -r cos a).
+    const double a = m.angle * ON_PI / 180;
+    for (const double r : {kR12 + 0.05, kR12 + 1.95}) {
+      const std::vector<double> y =
+          Hits(ring, ON_3dPoint(-r * std::sin(a), 0, -r * std::cos(a)), ON_3dVector(0, 1, 0));
+      ASSERT_EQ(y.size(), 2u) << r;
+      EXPECT_NEAR(y[0], -0.5, kAcross) << r;
+      EXPECT_NEAR(y[1], 0.5, kAcross) << r;
+    }
+    ASSERT_EQ(Run({"SelAll", "Delete"}), 0);
+  }
 }
 
 // ---------------------------------------------------------------- exports

@@ -216,6 +216,75 @@ TEST_F(TwoRailTest, SweepBetweenConcentricCirclesIsTheAnnulus) {
   EXPECT_NEAR(b->Area(), 113.097, 0.01);  // pi (10^2 - 8^2) = 36 pi
 }
 
+// Closed sections between two coaxial circles: the rails 10 round an axis
+// tilted off the world's, through (2,-1,3) along (1,2,2)/3, the second 2
+// further along it. Each section stands in the half-plane at 50 degrees
+// round, drawn in (radius, height) with a point on each rail, (10, 0) and
+// (10, 2): the chord is constant, so the sweep is the section turned about
+// the axis, a solid whose volume is Pappus's: area x 2 pi x the radius of
+// the area's centroid.
+TEST_F(TwoRailTest, ClosedSectionsRoundCoaxialCirclesAreSolidsOfRevolution) {
+  const ON_3dPoint centre(2, -1, 3);
+  const ON_3dVector axis(1.0 / 3, 2.0 / 3, 2.0 / 3);
+  const ON_Plane first(centre, axis), second(centre + 2 * axis, axis);
+  ON_NurbsCurve rail_a, rail_b;
+  ON_Circle(first, 10).GetNurbForm(rail_a);
+  ON_Circle(second, 10).GetNurbForm(rail_b);
+  const double turn = 50 * ON_PI / 180;
+  const ON_3dVector out = first.xaxis * std::cos(turn) + first.yaxis * std::sin(turn);
+  auto at = [&](double radius, double height) { return centre + radius * out + height * axis; };
+  auto polyline = [&](std::initializer_list<ON_2dPoint> corners) {
+    ON_3dPointArray p;
+    for (const ON_2dPoint& c : corners) p.Append(at(c.x, c.y));
+    p.Append(p[0]);
+    return std::make_unique<ON_PolylineCurve>(p);
+  };
+  auto circle = [&] {
+    auto nc = std::make_unique<ON_NurbsCurve>();
+    ON_Circle(ON_Plane(at(10, 1), out, axis), 1.0).GetNurbForm(*nc);  // rational, through both rail points
+    return nc;
+  };
+  const struct {
+    const char* name;
+    std::unique_ptr<ON_Curve> section;
+    double volume;
+  } cases[] = {
+      // 1 x 2 at radius 10 to 11: 2 x 2 pi x 10.5.
+      {"rectangle", polyline({{10, 0}, {11, 0}, {11, 2}, {10, 2}}), 2 * 2 * ON_PI * 10.5},
+      // An arm 2 x 0.5 (centroid at 11) and a leg 0.5 x 1.5 (at 10.25):
+      // 2 pi (1 x 11 + 0.75 x 10.25) = 2 pi x 18.6875.
+      {"L", polyline({{10, 0}, {12, 0}, {12, 0.5}, {10.5, 0.5}, {10.5, 2}, {10, 2}}), 2 * ON_PI * 18.6875},
+      // Radius 1 about (10, 1): pi x 2 pi x 10.
+      {"circle", circle(), ON_PI * 2 * ON_PI * 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<ON_Brep> b = Sweep(rail_a, rail_b, {c.section.get()}, true);
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(b->IsValid());
+    EXPECT_TRUE(b->IsSolid());
+    EXPECT_NEAR(b->Volume(), c.volume, 1e-3 * c.volume);
+  }
+  // Along open rails the rectangle 2 x 1 (touching (5,0,0) and (5,0,1)) is
+  // a tube open at the ends: sides 6 round x 10 long, normals pointing out.
+  const ON_LineCurve low({0, 0, 0}, {10, 0, 0}), high({0, 0, 1}, {10, 0, 1});
+  ON_3dPointArray corners;
+  for (const ON_3dPoint& p : {ON_3dPoint(5, 0, 0), ON_3dPoint(5, 2, 0), ON_3dPoint(5, 2, 1), ON_3dPoint(5, 0, 1),
+                              ON_3dPoint(5, 0, 0)})
+    corners.Append(p);
+  const ON_PolylineCurve section(corners);
+  std::unique_ptr<ON_Brep> tube = Sweep(low, high, {&section}, false);
+  ASSERT_TRUE(tube);
+  EXPECT_FALSE(tube->IsSolid());
+  EXPECT_NEAR(tube->Area(), 60.0, 1e-6);
+  const ON_BrepFace& f = *tube->Face(0);
+  for (int i = 1; i < 8; i++) {
+    const double u = f.Domain(0).ParameterAt(0.5), v = f.Domain(1).ParameterAt(i / 8.0);
+    const ON_3dPoint p = f.PointAt(u, v);
+    EXPECT_GT(f.NormalAt(u, v) * (p - ON_3dPoint(p.x, 1, 0.5)), 0.0) << i;  // away from the middle line
+  }
+}
+
 TEST_F(TwoRailTest, ForcedFailureAndBadSettingsGiveNoSweep) {
   ON_LineCurve p0({0, 0, 0}, {0, 5, 0}), p2({10, 0, 0}, {10, 5, 0});
   rhsweep::FailNextSweeps(1);
@@ -223,6 +292,14 @@ TEST_F(TwoRailTest, ForcedFailureAndBadSettingsGiveNoSweep) {
   EXPECT_TRUE(Sweep(rail1, rail2, {&p0, &p2}, false));
   // A closed sweep on open rails.
   EXPECT_FALSE(Sweep(rail1, rail2, {&p0, &p2}, true));
+  // A closed shape sweeps alone, not among open ones.
+  ON_3dPointArray corners;
+  for (const ON_3dPoint& p : {ON_3dPoint(5, 0, 0), ON_3dPoint(5, 0, 1), ON_3dPoint(5, 5, 1), ON_3dPoint(5, 5, 0),
+                              ON_3dPoint(5, 0, 0)})
+    corners.Append(p);
+  const ON_PolylineCurve square(corners);
+  EXPECT_TRUE(Sweep(rail1, rail2, {&square}, false));
+  EXPECT_FALSE(Sweep(rail1, rail2, {&p0, &square}, false));
   // Rails that meet: the chord collapses.
   ON_LineCurve meet({0, 0, 0}, {10, 5, 0});
   ON_LineCurve q({10, 0, 0}, {10, 5, 0});

@@ -117,15 +117,18 @@ class CArgsRhinoSweep2 {
 // the chord: the similarity that carries a shape's ends onto its two rail
 // points carries the blend onto the rails. Before the first and after the
 // last shape of open rails the nearest shape is carried to the rails' ends;
-// along closed rails with m_bClosed the surface is periodic. Shapes may run
-// either way across (each is turned to run from the first rail).
+// along closed rails with m_bClosed the surface is periodic. Open shapes may
+// run either way across (each is turned to run from the first rail).
+// Closed shapes (all of them closed) give a tube with outward normals, open
+// at the rails' ends, or, along closed rails with m_bClosed, a solid.
 // Appends one brep (owned by the caller) and returns true, or returns false
 // and appends nothing: no rails or shapes, a parameter list of another
 // length than the shapes, a parameter off its rail or two shapes at one
-// place, a closed shape, a shape that touches neither of its rail points
-// (farther than the sweep tolerance from both), a chord that collapses (the
-// rails meet) or turns along the rails' tangent anywhere, a closed sweep on
-// open rails, settings it does not make, or the test hook below.
+// place, mixed open and closed shapes, closed shapes that all enclose
+// nothing, a shape that touches neither of its rail points (farther than
+// the sweep tolerance from both), a chord that collapses (the rails meet)
+// or turns along the rails' tangent anywhere, a closed sweep on open rails,
+// settings it does not make, or the test hook below.
 bool RhinoSweep2(const CArgsRhinoSweep2& args, ON_SimpleArray<ON_Brep*>& breps);
 
 // True when the two curves run the same way: the sum over points of c0 at

@@ -7,7 +7,6 @@
 
 #include <Standard_Failure.hxx>
 
-#include "brep/occt_bridge.h"
 #include "sweep/sweep_stations.h"
 #include "rhino_sweep.h"
 
@@ -16,7 +15,6 @@ namespace {
 using sweep_stations::AreaVector;
 using sweep_stations::EngineShape;
 using sweep_stations::Frame;
-using sweep_stations::kFlatShapeArea;
 
 constexpr int kFrameSteps = 1024;  // rail steps of the frame march
 
@@ -139,13 +137,8 @@ bool Sweep::Setup(const CArgsRhinoSweep1& args) {
 
   std::vector<sweep_stations::Station> st;
   if (!sweep_stations::OrderStations(args.m_rail_params, m_t0, m_t1, m_closed, st)) return false;
-  bool any_closed = false, any_open = false;
-  for (const sweep_stations::Station& station : st) {
-    const ON_Curve* c = args.m_shape_curves[station.index];
-    if (!c) return false;
-    (c->IsClosed() ? any_closed : any_open) = true;
-  }
-  if (any_closed && any_open) return false;
+  bool any_closed = false;
+  if (!sweep_stations::ShapesAlike(args.m_shape_curves, st, any_closed)) return false;
 
   if (!m_frames.Build(*m_rail, args.m_planar_up, m_closed)) return false;
   std::vector<Frame> frames(st.size());
@@ -159,18 +152,10 @@ bool Sweep::Setup(const CArgsRhinoSweep1& args) {
     shapes.push_back(g);
   }
   // Closed shapes turning clockwise about the rail (seen along it) give
-  // outward normals with u along the rail; others are turned round.
+  // outward normals with u along the rail; others are turned round. Closed
+  // shapes that all enclose nothing would sweep a ribbon of no volume.
   if (any_closed) {
-    // Closed shapes that all enclose nothing (flattened to lines) would
-    // sweep a ribbon of no volume: no sweep.
-    bool encloses = false;
-    for (const Handle(Geom_BSplineCurve)& g : shapes) {
-      ON_BoundingBox box;
-      for (int k = 1; k <= g->NbPoles(); k++) box.Set(occt_bridge::FromPnt(g->Pole(k)), true);
-      const double size = box.Diagonal().Length();
-      if (AreaVector(g).Length() > kFlatShapeArea * size * size) encloses = true;
-    }
-    if (!encloses) return false;
+    if (!sweep_stations::EnclosesAny(shapes)) return false;
     double turn = 0.0;
     for (size_t i = 0; i < shapes.size(); i++) turn += AreaVector(shapes[i]) * frames[i].t;
     if (turn > 0.0)

@@ -88,6 +88,13 @@ Handle(Geom_BSplineCurve) EngineShape(const ON_Curve& c, bool closed) {
   if (!c.GetNurbForm(nc) || !nc.IsValid() || !nc.ClampEnd(2)) return nullptr;
   Handle(Geom_BSplineCurve) g = occt_bridge::ToBSpline(nc);
   if (g.IsNull()) return nullptr;
+  // A closed polyline comes back periodic, its seam pole held once: the
+  // clamped form (ends of full multiplicity) repeats it at the end, keeps
+  // every corner and matches the other shapes' form.
+  if (g->IsPeriodic()) {
+    g->SetNotPeriodic();
+    g->Segment(g->FirstParameter(), g->LastParameter());
+  }
   TColStd_Array1OfReal k = g->Knots();
   BSplCLib::Reparametrize(0.0, 1.0, k);
   g->SetKnots(k);
@@ -108,6 +115,16 @@ ON_3dVector AreaVector(const Handle(Geom_BSplineCurve)& g) {
     prev = p;
   }
   return a;
+}
+
+bool EnclosesAny(const std::vector<Handle(Geom_BSplineCurve)>& shapes) {
+  for (const Handle(Geom_BSplineCurve)& g : shapes) {
+    ON_BoundingBox box;
+    for (int k = 1; k <= g->NbPoles(); k++) box.Set(occt_bridge::FromPnt(g->Pole(k)), true);
+    const double size = box.Diagonal().Length();
+    if (AreaVector(g).Length() > kFlatShapeArea * size * size) return true;
+  }
+  return false;
 }
 
 bool MakeProfile(std::vector<Handle(Geom_BSplineCurve)>& shapes, Profile& prof) {
@@ -181,6 +198,18 @@ bool OrderStations(const ON_SimpleArray<double>& params, double t0, double t1, b
   std::stable_sort(st.begin(), st.end(), [](const Station& a, const Station& b) { return a.u < b.u; });
   for (size_t i = 1; i < st.size(); i++)
     if (st[i].u - st[i - 1].u <= eps) return false;
+  return true;
+}
+
+bool ShapesAlike(const ON_SimpleArray<ON_Curve*>& curves, const std::vector<Station>& stations, bool& closed) {
+  bool any_closed = false, any_open = false;
+  for (const Station& station : stations) {
+    const ON_Curve* c = curves[station.index];
+    if (!c) return false;
+    (c->IsClosed() ? any_closed : any_open) = true;
+  }
+  if (any_closed && any_open) return false;
+  closed = any_closed;
   return true;
 }
 

@@ -76,6 +76,10 @@ constexpr double kFlatShapeArea = 1e-9;
 // Area vector of a closed shape's outline (twice the area, along its axis).
 ON_3dVector AreaVector(const Handle(Geom_BSplineCurve)& g);
 
+// False when every closed shape encloses nothing (each flattened to a
+// line): swept, they would make a ribbon of no volume.
+bool EnclosesAny(const std::vector<Handle(Geom_BSplineCurve)>& shapes);
+
 // Raises the shapes to one degree and merges their knots (changes them).
 bool MakeProfile(std::vector<Handle(Geom_BSplineCurve)>& shapes, Profile& prof);
 
@@ -92,6 +96,11 @@ struct Station {
 // off an open rail, or two at one place.
 bool OrderStations(const ON_SimpleArray<double>& params, double t0, double t1, bool closed,
                    std::vector<Station>& stations);
+
+// Whether the shapes at the stations are closed (all of them) or open (all
+// of them); false, closed unchanged, when a shape is missing or open and
+// closed shapes are mixed.
+bool ShapesAlike(const ON_SimpleArray<ON_Curve*>& curves, const std::vector<Station>& stations, bool& closed);
 
 // A sweep over rail parameters [m_t0, m_t1]; a subclass gives the frames.
 class StationSweep {

@@ -13,6 +13,7 @@
 
 namespace {
 
+using sweep_stations::AreaVector;
 using sweep_stations::Frame;
 
 constexpr int kArcSteps = 2048;         // chords of the arc-length tables
@@ -146,13 +147,15 @@ bool Sweep2::Setup(const CArgsRhinoSweep2& args) {
   std::vector<double> b_of(n);
   for (const sweep_stations::Station& s : sb) b_of[s.index] = s.u;
 
+  bool any_closed = false;
+  if (!sweep_stations::ShapesAlike(args.m_shape_curves, st, any_closed)) return false;
+
   std::vector<double> params;
   std::vector<Frame> frames(st.size());
   std::vector<Handle(Geom_BSplineCurve)> shapes;
   const double la = m_arc_a.Length(), lb = m_arc_b.Length();
   for (size_t i = 0; i < st.size(); i++) {
     const ON_Curve* c = args.m_shape_curves[st[i].index];
-    if (!c || c->IsClosed()) return false;
     const double a = st[i].u, b = b_of[st[i].index];
     if (!ChordFrame(a, b, frames[i])) return false;
     // The shape touches its first or its second rail point.
@@ -160,16 +163,23 @@ bool Sweep2::Setup(const CArgsRhinoSweep2& args) {
     double ca = 0, cb = 0;
     if (!c->GetClosestPoint(pa, &ca) || !c->GetClosestPoint(pb, &cb)) return false;
     if (c->PointAt(ca).DistanceTo(pa) > tol && c->PointAt(cb).DistanceTo(pb) > tol) return false;
-    Handle(Geom_BSplineCurve) g = sweep_stations::EngineShape(*c, false);
+    Handle(Geom_BSplineCurve) g = sweep_stations::EngineShape(*c, any_closed);
     if (g.IsNull()) return false;
-    // Each shape runs from the first rail to the second.
-    const ON_3dPoint s0 = c->PointAtStart(), s1 = c->PointAtEnd();
-    if (s0.DistanceTo(pb) + s1.DistanceTo(pa) < s0.DistanceTo(pa) + s1.DistanceTo(pb)) g->Reverse();
+    if (any_closed) {
+      // Each closed shape turns clockwise about the rails' direction (seen
+      // along it): outward normals with u along the rails.
+      if (AreaVector(g) * frames[i].r > 0.0) g->Reverse();
+    } else {
+      // Each open shape runs from the first rail to the second.
+      const ON_3dPoint s0 = c->PointAtStart(), s1 = c->PointAtEnd();
+      if (s0.DistanceTo(pb) + s1.DistanceTo(pa) < s0.DistanceTo(pa) + s1.DistanceTo(pb)) g->Reverse();
+    }
     shapes.push_back(g);
     params.push_back(a);
     m_node_a.push_back(m_arc_a.LengthAt(a));
     m_node_b.push_back(m_arc_b.LengthAt(b));
   }
+  if (any_closed && !sweep_stations::EnclosesAny(shapes)) return false;
   if (m_closed) {
     // The partners go round once, the same way as the stations.
     for (size_t i = 1; i < m_node_b.size(); i++) {
