@@ -91,14 +91,15 @@ bool AnyFaceRational(const TopoDS_Shape& shape) {
 // the adaptive rule's cost. It is asked for the caller's precision times
 // kKronrodEstimateFactor, at most kKronrodLoosest, and taken where the
 // adaptive rule agrees to the caller's precision: there it is the finer of
-// the two. Where they differ by more it is not always the finer: on a
-// rational cylinder with its caps in the same face it read 5.4e-6 off (the
-// adaptive rule 1.8e-8). It is then asked again for the caller's precision
-// itself, and that figure is taken where it lies within kAdaptiveReach of
-// the adaptive one (or the caller's precision, if looser). The adaptive
-// rule was seen at most 3e-6 off on rational faces; a Gauss-Kronrod figure
-// farther from it has failed (on a cylinder whose caps were merged into its
-// wall it read 3.7e-4 off at any precision), and the adaptive figure stands.
+// the two. The adaptive rule was seen at most 3e-6 off on rational faces:
+// a figure farther than kAdaptiveReach from it is the span rule's failure
+// (on a cylinder whose caps were merged into its wall it read 3.7e-4 off
+// at any precision; on seat cutters 5.6e-5 asked for 1e-4), and the
+// adaptive figure stands. Between the two it is not always the finer (on a
+// rational cylinder with its caps in the same face it read 5.4e-6 off, the
+// adaptive rule 1.8e-8): it is asked again for the caller's precision
+// itself, and that figure is taken where it too lies within kAdaptiveReach
+// of the adaptive one.
 constexpr double kKronrodLoosest = 1.0e-4;
 constexpr double kKronrodEstimateFactor = 1.0e2;
 constexpr double kAdaptiveReach = 1.0e-5;
@@ -126,11 +127,12 @@ bool Integrate(const TopoDS_Shape& shape, double rel_tol, ON_MassProperties& mp)
       if (AnyFaceRational(shape)) {
         const double loose = std::min(kKronrodLoosest, rel_tol * kKronrodEstimateFactor);
         const GProp_GProps k = KronrodProperties(shape, loose);
+        const double reach = std::max(kAdaptiveReach, rel_tol);
         if (Within(k.Mass(), p.Mass(), rel_tol)) {
           p = k;
-        } else {
+        } else if (Within(k.Mass(), p.Mass(), reach)) {
           const GProp_GProps fine = KronrodProperties(shape, rel_tol);
-          if (Within(fine.Mass(), p.Mass(), std::max(kAdaptiveReach, rel_tol))) p = fine;
+          if (Within(fine.Mass(), p.Mass(), reach)) p = fine;
         }
       }
     }
