@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_surfaces.h"
 #include "bench_timing.h"
 #include "host.h"
 
@@ -30,22 +31,13 @@ using bench::Clock;
 using bench::Median;
 using bench::Seconds;
 
-// Clamped uniform cubic knots for n control points (layer layout).
-std::vector<double> Knots(int n) {
-  std::vector<double> k = {0, 0};
-  for (int i = 0; i <= n - 3; i++) k.push_back(i);
-  k.push_back(n - 3);
-  k.push_back(n - 3);
-  return k;
-}
-
 // A band around the Y axis: `sections` sections of 12 points each (an
 // oval cross-section of radius 9.5 +- 0.5 and half width 1.5).
 ON_NurbsSurface Band(int sections) {
   const int v = 12;
   ON_NurbsSurface s(3, false, 4, 4, sections, v);
-  s.m_knot[0] = Knots(sections);
-  s.m_knot[1] = Knots(v);
+  s.m_knot[0] = bench::Knots(sections);
+  s.m_knot[1] = bench::Knots(v);
   for (int i = 0; i < sections; i++) {
     const double theta = -170.0 + 340.0 * i / (sections - 1);
     for (int j = 0; j < v; j++) {

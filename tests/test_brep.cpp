@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "band_fixtures.h"
 #include "on_closest_run.h"
 #include "rhinoSdk.h"
 
@@ -712,15 +713,6 @@ TEST(BrepBoxes, TightBoxIsTheExactExtent) {
   EXPECT_NEAR(bb.m_min.z, 9, 1e-7);
 }
 
-// Clamped uniform cubic knots for n control points (layer layout).
-std::vector<double> Knots(int n) {
-  std::vector<double> k = {0, 0};
-  for (int i = 0; i <= n - 3; i++) k.push_back(i);
-  k.push_back(n - 3);
-  k.push_back(n - 3);
-  return k;
-}
-
 // The box of every face's points on an n x n grid of its domain: inside the
 // extent, and short of it by at most the grid's sag.
 ON_BoundingBox DenseBox(const ON_Brep& b, int n) {
@@ -769,7 +761,7 @@ TEST(BrepBoxes, TightBoxFindsExtremesBetweenTheSampleGrid) {
   // going on across the seam, reaches it.
   const int spans = 40, cvs = spans + 3;
   ON_NurbsSurface* seam = new ON_NurbsSurface(3, false, 4, 4, cvs, cvs);
-  seam->m_knot[0] = seam->m_knot[1] = Knots(cvs);
+  seam->m_knot[0] = seam->m_knot[1] = bfx::ClampedCubicKnots(cvs);
   for (int i = 0; i < cvs; i++)
     for (int j = 0; j < cvs; j++) {
       const double a = 2 * ON_PI * (i % (cvs - 1)) / (cvs - 1), rho = 10 + 0.5 * j;

@@ -19,25 +19,19 @@
 #include <string>
 #include <vector>
 
+#include "program.h"
 #include "support.h"
 
 namespace {
 
 using jtest::HostTest;
+using jtest::JcadPath;
 
 using jtest::ReadAll;
 using jtest::WriteAll;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The program beside this test.
-std::string JcadPath() {
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "jcad";
-  const std::string exe(buf, (size_t)n);
-  return exe.substr(0, exe.rfind('/')) + "/jcad";
-}
 
 unsigned ModeOf(const std::string& path) {
   struct stat st;

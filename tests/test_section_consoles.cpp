@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "band_fixtures.h"
 #include "grip_fixtures.h"
 #include "rhino_dialog_host.h"
 #include "support.h"
@@ -29,21 +30,12 @@ ON_3dPoint RingPoint(double r, double y, double theta_deg) {
   return ON_3dPoint(-r * std::sin(theta_deg * kDeg), y, -r * std::cos(theta_deg * kDeg));
 }
 
-// Clamped uniform cubic knots for n control points (layer layout).
-std::vector<double> Knots(int n) {
-  std::vector<double> k = {0, 0};
-  for (int i = 0; i <= n - 3; i++) k.push_back(i);
-  k.push_back(n - 3);
-  k.push_back(n - 3);
-  return k;
-}
-
 // A cubic ring surface with one section per angle.
 ON_NurbsSurface Ring(const std::vector<double>& thetas) {
   const int n = (int)thetas.size();
   ON_NurbsSurface s(3, false, 4, 4, n, 6);
-  s.m_knot[0] = Knots(n);
-  s.m_knot[1] = Knots(6);
+  s.m_knot[0] = bfx::ClampedCubicKnots(n);
+  s.m_knot[1] = bfx::ClampedCubicKnots(6);
   for (int i = 0; i < n; i++)
     for (int j = 0; j < 6; j++) s.SetCV(i, j, RingPoint(kR[j], kY[j], thetas[(size_t)i]));
   return s;
