@@ -4,8 +4,9 @@
 // beside a floor that does the engine work such a frame stands on in the
 // same process: a Geom_BSplineSurface from the same poles, its face by
 // BRepBuilderAPI_MakeFace and the normals at the 3,600 Greville points by
-// GeomLProp_SLProps. Prints the medians per frame and their ratio (target:
-// at most 3).
+// GeomLProp_SLProps. Each side's figure per frame is the mean of a run of
+// frames; prints their medians over the repeats and the ratio (target: at
+// most 3).
 //
 //   grip_preview_bench [--size N] [--frames N] [--repeats N]
 #include <algorithm>
@@ -139,9 +140,12 @@ int main(int argc, char** argv) {
   for (int r = 0; r < repeats; r++) {
     const double with = run(frames), without = run(0);
     ours.push_back(std::max(0.0, with - without) / frames);
-    std::vector<double> f;
-    for (int k = 0; k < frames; k++) f.push_back(FloorFrame(n, greville));
-    floor.push_back(Median(f));
+    // The floor's frames run one after another as the command's do, and are
+    // taken by their mean as the command's are: a pause the system makes in
+    // a run counts the same on both sides.
+    double f = 0;
+    for (int k = 0; k < frames; k++) f += FloorFrame(n, greville);
+    floor.push_back(f / frames);
   }
   // What the last frame drew, to show the work was done.
   int points = 0, breps = 0;
@@ -154,7 +158,8 @@ int main(int argc, char** argv) {
   std::printf("Gripouplen preview, %d x %d bicubic surface, %d grips picked\n", n, n, n * n);
   std::printf("  frame (ours):  %9.3f ms (median of %d runs of %d frames; a frame drew %d points, %d brep)\n",
               1e3 * o, repeats, frames, points, breps);
-  std::printf("  floor (OCCT):  %9.3f ms (surface, face, %d normals)\n", 1e3 * fl, n * n);
+  std::printf("  floor (OCCT):  %9.3f ms (surface, face, %d normals; median of %d runs of %d frames)\n", 1e3 * fl,
+              n * n, repeats, frames);
   std::printf("  ratio:         %9.2f (target: at most 3)\n", fl > 0 ? o / fl : 0.0);
   return 0;
 }

@@ -1,14 +1,16 @@
 // One slider step of the ring surface console, timed: a ring surface of
 // 100 x 12 control points selected, Kegronith open, and its first shift
-// slider released at alternating positions (each release takes the
-// surface, turns on the grips of a copy, moves one section and writes the
-// copy back). The dialog event itself (the script line, the dialog's
-// redraw on the front end, the undo record) is timed apart, by the same
-// number of keyboard moves, which run no step, and taken off. Beside it, in
-// the same process, the floor: a plain duplicate of that surface, a
-// surface rebuilt from its control points and the replace of the document
-// object by it. Prints the medians per step and their ratio (target: at
-// most 2).
+// slider released at alternating positions, release after release (each
+// takes the surface, moves one section of the working copy's grips and
+// writes the copy back; the copy and its grips are kept from the release
+// before). The first release after another change of the surface, which
+// turns on the grips of a new copy, is timed apart and shown beside it.
+// The dialog event itself (the script line, the dialog's redraw on the
+// front end, the undo record) is timed apart, by the same number of
+// keyboard moves, which run no step, and taken off. Beside it, in the same
+// process, the floor: a plain duplicate of that surface, a surface rebuilt
+// from its control points and the replace of the document object by it.
+// Prints the medians per step and their ratio (target: at most 2).
 //
 //   section_console_bench [--sections N] [--steps N] [--repeats N]
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_surfaces.h"
 #include "bench_timing.h"
 #include "host.h"
 
@@ -30,22 +33,13 @@ using bench::Clock;
 using bench::Median;
 using bench::Seconds;
 
-// Clamped uniform cubic knots for n control points (layer layout).
-std::vector<double> Knots(int n) {
-  std::vector<double> k = {0, 0};
-  for (int i = 0; i <= n - 3; i++) k.push_back(i);
-  k.push_back(n - 3);
-  k.push_back(n - 3);
-  return k;
-}
-
 // A band around the Y axis: `sections` sections of 12 points each (an
 // oval cross-section of radius 9.5 +- 0.5 and half width 1.5).
 ON_NurbsSurface Band(int sections) {
   const int v = 12;
   ON_NurbsSurface s(3, false, 4, 4, sections, v);
-  s.m_knot[0] = Knots(sections);
-  s.m_knot[1] = Knots(v);
+  s.m_knot[0] = bench::Knots(sections);
+  s.m_knot[1] = bench::Knots(v);
   for (int i = 0; i < sections; i++) {
     const double theta = -170.0 + 340.0 * i / (sections - 1);
     for (int j = 0; j < v; j++) {
@@ -140,17 +134,18 @@ int main(int argc, char** argv) {
     return Seconds(t0, t1);
   };
 
-  std::vector<double> ours, events, floor;
+  std::vector<double> ours, firsts, events, floor;
   line("slide", 2);  // warm-up
   FloorStep(host);
   for (int r = 0; r < repeats; r++) {
+    // The floor's replace before: the first release makes a new copy.
+    const double first = line("slide", 2);
     std::vector<double> slide, event, f;
-    for (int k = 0; k < steps; k++) {
-      slide.push_back(line("slide", 1 + k % 2));
-      event.push_back(line("keymove", 1 + k % 2));
-      f.push_back(FloorStep(host));
-    }
+    for (int k = 0; k < steps; k++) slide.push_back(line("slide", 1 + k % 2));
+    for (int k = 0; k < steps; k++) event.push_back(line("keymove", 1 + k % 2));
+    for (int k = 0; k < steps; k++) f.push_back(FloorStep(host));
     ours.push_back(std::max(0.0, Median(slide) - Median(event)));
+    firsts.push_back(std::max(0.0, first - Median(event)));
     events.push_back(Median(event));
     floor.push_back(Median(f));
   }
@@ -159,9 +154,12 @@ int main(int argc, char** argv) {
   std::printf("Kegronith slider step, %d x 12 ring surface (%d grips)\n", sections, sections * 12);
   std::printf("  step (ours):   %9.3f ms (median of %d runs of %d releases, each timed alone)\n", 1e3 * o, repeats,
               steps);
+  std::printf("  first step:    %9.3f ms (median of %d; the first release after another change, a new copy's grips)\n",
+              1e3 * Median(firsts), repeats);
   std::printf("  dialog event:  %9.3f ms (taken off the step: a keyboard move, no step)\n", 1e3 * Median(events));
   std::printf("  floor:         %9.3f ms (duplicate, rebuild from control points, replace)\n", 1e3 * fl);
-  std::printf("  ratio:         %9.2f (target: at most 2)\n", fl > 0 ? o / fl : 0.0);
+  std::printf("  ratio:         %9.2f (target: at most 2; the first step %.2f)\n", fl > 0 ? o / fl : 0.0,
+              fl > 0 ? Median(firsts) / fl : 0.0);
   std::printf("  surface still selected: %s\n", last && last->IsSelected() ? "yes" : "no");
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "band_fixtures.h"
 #include "on_closest_run.h"
 #include "rhinoSdk.h"
 
@@ -747,6 +748,32 @@ TEST(BrepBoxes, TightBoxFindsExtremesBetweenTheSampleGrid) {
   BrepPtr face(ON_Brep::Create(bumps));
   delete bumps;  // null when taken over
   ASSERT_TRUE(face);
+  // Seen: with the steps across a closed side clamped by hand, every box
+  // test still passed (the grid's copies of a seam point on both sides were
+  // both searched from). Closed in u (40 spans, the first and last columns
+  // the same): a ring of radius 10 to 31 about the x axis, flat at x = 0 but
+  // for three raised control points. On the seam (column 0 = 42, row 21)
+  // x = 1.5: the seam's grid point has x = 1.5 x 2/3 = 1; a hill (31, 31)
+  // of 2.7 tops at the grid point (30, 30) with 2.7 x 4/9 = 1.2; the point
+  // before the seam (41, 21) is 3. The top lies 0.31 before the seam's end,
+  // off the grid, and the seam's end point is no start (the hill's grid
+  // point beside it is higher): only a search from the seam's first side,
+  // going on across the seam, reaches it.
+  const int spans = 40, cvs = spans + 3;
+  ON_NurbsSurface* seam = new ON_NurbsSurface(3, false, 4, 4, cvs, cvs);
+  seam->m_knot[0] = seam->m_knot[1] = bfx::ClampedCubicKnots(cvs);
+  for (int i = 0; i < cvs; i++)
+    for (int j = 0; j < cvs; j++) {
+      const double a = 2 * ON_PI * (i % (cvs - 1)) / (cvs - 1), rho = 10 + 0.5 * j;
+      double x = 0;
+      if (j == 21 && (i == 0 || i == cvs - 1)) x = 1.5;  // the seam
+      if (j == 21 && i == cvs - 2) x = 3;                // before the seam
+      if (j == 31 && i == 31) x = 2.7;                   // the hill
+      seam->SetCV(i, j, ON_3dPoint(x, rho * std::cos(a), rho * std::sin(a)));
+    }
+  BrepPtr closed(ON_Brep::Create(seam));
+  delete seam;  // null when taken over
+  ASSERT_TRUE(closed);
   const struct {
     const char* what;
     const ON_Brep* brep;
@@ -755,6 +782,8 @@ TEST(BrepBoxes, TightBoxFindsExtremesBetweenTheSampleGrid) {
       {"turned torus", torus.get(), 6 * 0.5 * std::pow(ON_PI / 600, 2)},  // 2 pi over 600 steps, radius 6
       // second derivatives below 60 per unit parameter², half steps of 3 / 1200
       {"bumpy B-spline face", face.get(), 60 * 0.5 * std::pow(3.0 / 1200, 2)},
+      // second derivatives below 20 per unit parameter², half steps of 40 / 1200
+      {"top just before a closed seam's end", closed.get(), 20 * 0.5 * std::pow(40.0 / 1200, 2)},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
@@ -767,6 +796,18 @@ TEST(BrepBoxes, TightBoxFindsExtremesBetweenTheSampleGrid) {
       EXPECT_NEAR(bb.m_min[k], dense.m_min[k], r.sag) << k;
       EXPECT_NEAR(bb.m_max[k], dense.m_max[k], r.sag) << k;
     }
+  }
+  // The top by hand: on the last span (u = 39 + t) the two last columns'
+  // functions are (1 + 3t + 3t² - 7t³) / 4 and t³, so row 21 (2/3 at
+  // v = 20) has x = 2/3 F with F = 3 (1 + 3t + 3t² - 7t³) / 4 + 1.5 t³
+  // = 3/4 + 9/4 t + 9/4 t² - 15/4 t³, largest where F' = 0, i.e.
+  // 5t² - 2t - 1 = 0: t = (1 + sqrt 6) / 5 = 0.6899, F = 2.1418.
+  {
+    const double t = (1 + std::sqrt(6.0)) / 5, f = 0.75 + 2.25 * t + 2.25 * t * t - 3.75 * t * t * t;
+    ON_BoundingBox bb;
+    ASSERT_TRUE(closed->GetTightBoundingBox(bb));
+    EXPECT_NEAR(bb.m_max.x, 2.0 / 3 * f, 1e-9);
+    EXPECT_NEAR(bb.m_min.x, 0, 1e-12);
   }
   // The torus's closed form: about the axis n the extent along k is
   // R sqrt(1 - n_k²) + r either side of the centre.

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "kit/sweeps/centroid_revolve.h"
+#include "program.h"
 #include "rhino_fileio.h"
 #include "rhino_win32.h"
 #include "support.h"
@@ -535,14 +536,7 @@ TEST_F(HostRun, BuiltPlugInsLoadWithTheirExports) {
 
 // ---------------------------------------------------------------- the program
 
-std::string JcadPath() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "jcad";
-  buf[n] = '\0';
-  std::string exe(buf);
-  return exe.substr(0, exe.rfind('/')) + "/jcad";
-}
+using jtest::JcadPath;
 
 int RunJcad(const std::string& args, std::string* out) {
   std::string cmd = JcadPath() + " " + args + " 2>&1";

@@ -224,6 +224,17 @@ ON_Brep* RevolvedRational(ON_Curve* profile) {
   return b;
 }
 
+// b turned about an axis off the world's and moved off the origin (volume
+// kept); null stays null.
+ON_Brep* Tilted(ON_Brep* b) {
+  if (b && !b->Transform(ON_Xform::TranslationTransformation(ON_3dVector(2.5, -1, 0.7)) *
+                         ON_Xform::RotationTransformation(0.7, ON_3dVector(1, 2, 0.5), ON_3dPoint(0, 0, 0)))) {
+    delete b;
+    return nullptr;
+  }
+  return b;
+}
+
 }  // namespace
 
 // Seen: a revolved pipe ring read 2.6e-5 too large, and the gram figure of
@@ -234,6 +245,9 @@ TEST(MassProperties, VolumesOfRoundSolidsMatchTheirClosedForms) {
   ON_3dPointArray triangle;
   for (const ON_3dPoint& p : {ON_3dPoint(3, 0, 0), ON_3dPoint(5, 0, 0), ON_3dPoint(3, 0, 2), ON_3dPoint(3, 0, 0)})
     triangle.Append(p);
+  ON_3dPointArray capped_wall;
+  for (const ON_3dPoint& p : {ON_3dPoint(0, 0, 4), ON_3dPoint(1.3, 0, 4), ON_3dPoint(1.3, 0, 0), ON_3dPoint(0, 0, 0)})
+    capped_wall.Append(p);
   const struct {
     const char* what;
     ON_Brep* brep;
@@ -254,6 +268,12 @@ TEST(MassProperties, VolumesOfRoundSolidsMatchTheirClosedForms) {
       {"revolved triangle", Revolved(new ON_PolylineCurve(triangle)), 2 * pi * 11.0 / 3.0 * 2},
       // pi r^2 h
       {"cylinder 1.3 x 4", jtest::MakeCylinderBrep(ON_Plane::World_xy, 1.3, 4, true), pi * 1.3 * 1.3 * 4},
+      // One rational B-spline face: a cap from the pole out, the wall, the
+      // other cap back to the pole (kinks at the rims). The span rule read
+      // 3.7e-4 off here; taken only where the adaptive rule agrees, it is
+      // not. pi r^2 h = pi x 1.69 x 4 = 21.237 mm³.
+      {"rational B-spline cylinder with its caps 1.3 x 4, tilted",
+       Tilted(RevolvedRational(new ON_PolylineCurve(capped_wall))), pi * 1.3 * 1.3 * 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

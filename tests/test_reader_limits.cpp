@@ -30,6 +30,7 @@
 
 #include "damaged_exchange.h"
 #include "fileio/guarded_reader.h"
+#include "program.h"
 #include "rhino_guarded_read.h"
 #include "support.h"
 
@@ -343,13 +344,7 @@ TEST_F(ReaderLimits, AKeptReaderCountsItsLimitFromItsOwnUseSoFar) {
   EXPECT_EQ(readers[0].pid, pid);
 }
 
-std::string JcadPath() {
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "jcad";
-  const std::string exe(buf, (size_t)n);
-  return exe.substr(0, exe.rfind('/')) + "/jcad";
-}
+using jtest::JcadPath;
 
 // Readers that were stopped when jcad was killed stayed forever. jcad
 // killed while it waits for a reader, its readers all stopped, leaves none:

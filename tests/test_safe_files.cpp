@@ -6,26 +6,32 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "program.h"
 #include "support.h"
 
 namespace {
 
 using jtest::HostTest;
+using jtest::JcadPath;
 
 using jtest::ReadAll;
 using jtest::WriteAll;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 
 unsigned ModeOf(const std::string& path) {
   struct stat st;
@@ -193,6 +199,56 @@ TEST_F(SafeFiles, NamesAtTheFileSystemsLimitAreWritten) {
   EXPECT_EQ(Others(PublicDir(), names), std::vector<std::string>());
   EXPECT_EQ(Run({("Open " + File(cases[0].name)).c_str()}), 0) << Output();
   EXPECT_EQ(Live().size(), 2u);
+}
+
+// Seen: two programs saving one file at once, ten saves each, a hundred
+// times on a busy machine: in 1 to 3 pairs one run ended "cannot write
+// 't.jcd': No such file or directory" (one save's clean-up of stale
+// temporaries removed the other's new temporary file before it was
+// locked). Every save of both succeeds; the file left is one of the two
+// documents, whole, and no temporary file stays.
+TEST_F(SafeFiles, TwoProgramsSavingOneFileAtOnceBothSucceed) {
+  AddModel();
+  const std::string a = File("a.jcd"), b = File("b.jcd"), target = File("t.jcd"), none = File("none");
+  ASSERT_EQ(Run({("Save " + a).c_str(), "SelAll", "Delete", ("Save " + b).c_str()}), 0) << Output();
+  ASSERT_NE(ReadAll(a), ReadAll(b));
+  ASSERT_EQ(mkdir(none.c_str(), 0755), 0);  // no plug-ins: a quick start
+  constexpr int kSaves = 40, kPairs = 15;
+  constexpr double kSeconds = 20;  // pairs stop being started after this
+  for (const std::string& doc : {a, b}) {
+    std::string script = "Open " + doc + "\n";
+    for (int i = 0; i < kSaves; i++) script += "Save " + target + "\n";
+    WriteAll(doc + ".jcs", script);
+  }
+  const std::string program = JcadPath();
+  const auto start = std::chrono::steady_clock::now();
+  int pairs = 0;
+  for (; pairs < kPairs && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < kSeconds;
+       pairs++) {
+    pid_t pids[2];
+    for (int k = 0; k < 2; k++) {
+      const std::string script = (k ? b : a) + ".jcs", log = File(k ? "b.log" : "a.log");
+      const char* argv[] = {program.c_str(), "--plugins", none.c_str(), "--script", script.c_str(), nullptr};
+      posix_spawn_file_actions_t files;
+      posix_spawn_file_actions_init(&files);
+      posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      posix_spawn_file_actions_adddup2(&files, 1, 2);
+      ASSERT_EQ(posix_spawn(&pids[k], program.c_str(), &files, nullptr, const_cast<char**>(argv), environ), 0);
+      posix_spawn_file_actions_destroy(&files);
+    }
+    for (int k = 0; k < 2; k++) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pids[k], &status, 0), pids[k]);
+      SCOPED_TRACE("pair " + std::to_string(pairs) + (k ? ", b" : ", a"));
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(File(k ? "b.log" : "a.log"));
+    }
+    const std::string saved = ReadAll(target);
+    ASSERT_TRUE(saved == ReadAll(a) || saved == ReadAll(b)) << "pair " << pairs;
+    if (HasFailure()) break;
+  }
+  EXPECT_GE(pairs, 1);
+  EXPECT_EQ(Others(PublicDir(), {"a.jcd", "b.jcd", "a.jcd.jcs", "b.jcd.jcs", "a.log", "b.log", "none", "t.jcd"}),
+            std::vector<std::string>());
 }
 
 // Save through a link planted by another user in a sticky world-writable

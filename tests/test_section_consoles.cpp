@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "band_fixtures.h"
 #include "grip_fixtures.h"
 #include "rhino_dialog_host.h"
 #include "support.h"
@@ -29,21 +30,12 @@ ON_3dPoint RingPoint(double r, double y, double theta_deg) {
   return ON_3dPoint(-r * std::sin(theta_deg * kDeg), y, -r * std::cos(theta_deg * kDeg));
 }
 
-// Clamped uniform cubic knots for n control points (layer layout).
-std::vector<double> Knots(int n) {
-  std::vector<double> k = {0, 0};
-  for (int i = 0; i <= n - 3; i++) k.push_back(i);
-  k.push_back(n - 3);
-  k.push_back(n - 3);
-  return k;
-}
-
 // A cubic ring surface with one section per angle.
 ON_NurbsSurface Ring(const std::vector<double>& thetas) {
   const int n = (int)thetas.size();
   ON_NurbsSurface s(3, false, 4, 4, n, 6);
-  s.m_knot[0] = Knots(n);
-  s.m_knot[1] = Knots(6);
+  s.m_knot[0] = bfx::ClampedCubicKnots(n);
+  s.m_knot[1] = bfx::ClampedCubicKnots(6);
   for (int i = 0; i < n; i++)
     for (int j = 0; j < 6; j++) s.SetCV(i, j, RingPoint(kR[j], kY[j], thetas[(size_t)i]));
   return s;
@@ -247,6 +239,42 @@ TEST_F(ConsoleTest, CaptureRerunsTheLastReleasedSlider) {
   ExpectNet(before, Points("A"), Section(0, [](int, const ON_3dPoint& p) { return p + ON_3dVector(0, -0.3, 0); }));
   ASSERT_EQ(Run({"dialog click 12126", "dialog click 12126"}), 0) << Output();
   ExpectNet(before, Points("A"), Section(0, [](int, const ON_3dPoint& p) { return p + ON_3dVector(0, -1.2, 0); }));
+}
+
+// The console keeps its working copy from one release to the next; a
+// surface changed in between (undone, or replaced by another command) is
+// taken as it is then.
+TEST_F(ConsoleTest, AReleaseAfterAnotherChangeTakesTheSurfaceAsItIsThen) {
+  const ON_3dVector away(5, 0, 0);
+  const struct {
+    const char* what;
+    bool undo;  // else the ring is moved by `away` in its place
+    Expectation expect;
+  } cases[] = {
+      // Undone to the ring as it was; then -0.3 x (2 - 1) from there.
+      {"undo", true, Section(0, [](int, const ON_3dPoint& p) { return p + ON_3dVector(0, -0.3, 0); })},
+      // Moved 5 along x; section 0 moved -0.3, then -0.3 more.
+      {"moved by another command", false,
+       [away](int i, int, const ON_3dPoint& p) { return p + away + (i == 0 ? ON_3dVector(0, -0.6, 0) : ON_3dVector()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Run({"SelAll", "Delete"});
+    AddRing("R", Ring(AngA()))->Select(true);
+    const Net before = Points("R");
+    ASSERT_EQ(Run({"Kegronith", "dialog slide 12002 1"}), 0) << Output();
+    if (c.undo) {
+      ASSERT_EQ(Run({"Undo", "SelAll"}), 0) << Output();
+    } else {
+      const CRhinoObject* o = Named("R");
+      ASSERT_TRUE(o && ON_Brep::Cast(o->Geometry()));
+      ON_Brep moved(*ON_Brep::Cast(o->Geometry()));
+      ASSERT_TRUE(moved.Transform(ON_Xform::TranslationTransformation(away)));
+      ASSERT_TRUE(Doc().ReplaceObject(CRhinoObjRef(o), moved));
+    }
+    ASSERT_EQ(Run({"dialog slide 12002 2", "dialog close"}), 0) << Output();
+    ExpectNet(before, Points("R"), c.expect);
+  }
 }
 
 TEST_F(ConsoleTest, AReopenedConsoleStartsWithFreshMemory) {

@@ -315,10 +315,16 @@ bool SectionConsoleDialog::ApplyStep(const SliderStep& step, int p, const Consol
       break;
   }
   // Nothing moves unless every grip of the section lands on a finite point.
+  // The grips move from where they stand (a kept copy's grips stand away
+  // from their first places); all are read first, as moving one moves its
+  // seam twins.
   if (!std::isfinite(inverse) || !xf.IsValid()) return false;
-  for (size_t k = 0; k < count; k++)
-    if (!(xf * grips[k]->BasePoint()).IsValid()) return false;
-  for (size_t k = 0; k < count; k++) grips[k]->MoveGrip(xf);
+  std::vector<ON_3dPoint> to(count);
+  for (size_t k = 0; k < count; k++) {
+    to[k] = xf * grips[k]->Point().point;
+    if (!to[k].IsValid()) return false;
+  }
+  for (size_t k = 0; k < count; k++) grips[k]->MoveGrip(to[k]);
   switch (step.row) {
     case SectionRow::shift: shiftPrevious[q] = p; break;
     case SectionRow::width: widthInverse[q] = inverse; break;
@@ -346,15 +352,21 @@ void SectionConsoleDialog::GripSectionConsole() {
   CRhinoDoc* doc = picked && picked->Document() ? picked->Document() : RhinoApp().ActiveDoc();
   if (!picked || !doc) return;
 
-  // The working copy with its grips on.
-  std::unique_ptr<CRhinoObject> copy(picked->Duplicate());
-  if (!copy) return;
+  // The working copy with its grips on: the one kept from the last run when
+  // the picked surface is the one it wrote, else a new one.
   if (!ref.Surface()) {
-    copy.reset();
     doc->Redraw();
     return;
   }
-  copy->EnableGrips(true);
+  if (!m_work || !m_written || picked->m_geometry != m_written) {
+    m_written.reset();
+    m_work.reset(picked->Duplicate());
+    if (!m_work) return;
+    m_work->EnableGrips(true);
+  }
+  // Not kept past this run unless its surface is written.
+  std::unique_ptr<CRhinoObject> copy = std::move(m_work);
+  m_written.reset();
   ON_SimpleArray<CRhinoGripObject*> grips;
   copy->GetGrips(grips);
   ConsoleSections sections = SectionBuckets(grips, m_layout.extra_section);
@@ -382,12 +394,18 @@ void SectionConsoleDialog::GripSectionConsole() {
   // SectionWriteBack: the copy rebuilt from its grips (or a plain
   // duplicate) in place of the picked surface, left selected.
   CRhinoObject* fresh = copy->m_grips ? copy->m_grips->NewObject() : nullptr;
+  const bool built = fresh != nullptr;
   if (!fresh) fresh = copy->Duplicate();
   if (fresh) {
-    if (doc->ReplaceObject(ref, fresh, false))
+    if (doc->ReplaceObject(ref, fresh, false)) {
       fresh->Select(true, true, true, false);
-    else
+      if (built) {
+        m_written = fresh->m_geometry;
+        m_work = std::move(copy);
+      }
+    } else {
       delete fresh;
+    }
   }
   doc->Redraw();
   copy.reset();

@@ -86,16 +86,32 @@ bool AnyFaceRational(const TopoDS_Shape& shape) {
 }
 
 // The Gauss-Kronrod rule over each knot span, for rational faces: smooth on
-// a span, it converges fast, and its own estimate runs far above its error.
-// Asked for 1e-4 it came within 4e-9 on the shapes above, at about the
-// adaptive rule's cost. It is asked for the caller's precision times
-// kKronrodEstimateFactor, at most kKronrodLoosest. On a face whose caps were
-// merged into its wall it read 3.7e-4 off where the adaptive rule was right,
-// so it is taken only where the two agree to kRulesAgree times the caller's
-// precision: there it is the finer of the two.
+// a span, it converges fast, and its own estimate mostly runs far above its
+// error. Asked for 1e-4 it came within 4e-9 on the shapes above, at about
+// the adaptive rule's cost. It is asked for the caller's precision times
+// kKronrodEstimateFactor, at most kKronrodLoosest, and taken where the
+// adaptive rule agrees to the caller's precision: there it is the finer of
+// the two. The adaptive rule was seen at most 3e-6 off on rational faces:
+// a figure farther than kAdaptiveReach from it is the span rule's failure
+// (on a cylinder whose caps were merged into its wall it read 3.7e-4 off
+// at any precision; on seat cutters 5.6e-5 asked for 1e-4), and the
+// adaptive figure stands. Between the two it is not always the finer (on a
+// rational cylinder with its caps in the same face it read 5.4e-6 off, the
+// adaptive rule 1.8e-8): it is asked again for the caller's precision
+// itself, and that figure is taken where it too lies within kAdaptiveReach
+// of the adaptive one.
 constexpr double kKronrodLoosest = 1.0e-4;
 constexpr double kKronrodEstimateFactor = 1.0e2;
-constexpr double kRulesAgree = 10.0;
+constexpr double kAdaptiveReach = 1.0e-5;
+
+// The Gauss-Kronrod volume properties asked for relative precision `eps`.
+GProp_GProps KronrodProperties(const TopoDS_Shape& shape, double eps) {
+  GProp_GProps k;
+  BRepGProp::VolumePropertiesGK(shape, k, eps, false, /*IsUseSpan=*/true);
+  return k;
+}
+
+bool Within(double a, double b, double rel) { return std::fabs(a - b) <= rel * std::fabs(b); }
 
 // Full volume properties of the shape; false when the engine fails or the
 // numbers are not finite.
@@ -109,10 +125,15 @@ bool Integrate(const TopoDS_Shape& shape, double rel_tol, ON_MassProperties& mp)
     } else {
       err = BRepGProp::VolumeProperties(shape, p, rel_tol);
       if (AnyFaceRational(shape)) {
-        GProp_GProps k;
-        BRepGProp::VolumePropertiesGK(shape, k, std::min(kKronrodLoosest, rel_tol * kKronrodEstimateFactor), false,
-                                      /*IsUseSpan=*/true);
-        if (std::fabs(k.Mass() - p.Mass()) <= kRulesAgree * rel_tol * std::fabs(p.Mass())) p = k;
+        const double loose = std::min(kKronrodLoosest, rel_tol * kKronrodEstimateFactor);
+        const GProp_GProps k = KronrodProperties(shape, loose);
+        const double reach = std::max(kAdaptiveReach, rel_tol);
+        if (Within(k.Mass(), p.Mass(), rel_tol)) {
+          p = k;
+        } else if (Within(k.Mass(), p.Mass(), reach)) {
+          const GProp_GProps fine = KronrodProperties(shape, rel_tol);
+          if (Within(fine.Mass(), p.Mass(), reach)) p = fine;
+        }
       }
     }
   } catch (Standard_Failure&) {

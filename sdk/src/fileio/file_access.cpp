@@ -1,11 +1,13 @@
 // Reading regular files with a size limit, and writes through a temporary
 // file renamed over the target. A writer holds a lock on its temporary
-// file; one left by a killed write (no lock held) is removed by the next
-// write of the same target. A link another user made in a sticky
-// world-writable folder is refused, as the kernel refuses it.
+// file from before the file has its name; one left by a killed write (no
+// lock held) is removed by the next write of the same target. A link
+// another user made in a sticky world-writable folder is refused, as the
+// kernel refuses it.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
 #include <vector>
 
 #include "rhino_files.h"
@@ -68,10 +72,14 @@ bool FollowLinks(const std::string& path, std::string& out, std::string* why) {
 }
 
 // The start of the names of a target's temporary files: "." leaf ".",
-// followed by six characters. A leaf too long for that to fit the folder's
-// limit on names is cut (at the start of a character) so that it fits.
+// followed by six characters (and, while a file is made where unnamed
+// files cannot be, kUnnamedMark). A leaf too long for that to fit the
+// folder's limit on names is cut (at the start of a character) so that it
+// fits.
+constexpr char kUnnamedMark = '~';
+constexpr size_t kRandomChars = 6;
 std::string TempPrefix(const std::string& target) {
-  constexpr size_t kTempExtra = 8;  // the dots and the six characters
+  constexpr size_t kTempExtra = 9;  // the dots, the six characters and the mark
   long limit = pathconf(Folder(target).c_str(), _PC_NAME_MAX);
   if (limit <= 0) limit = NAME_MAX;
   std::string leaf = Leaf(target);
@@ -86,23 +94,71 @@ std::string TempPrefix(const std::string& target) {
 
 // Temporary files of earlier writes of `target` (TempPrefix and six
 // characters, in its folder) whose writer is gone: a live writer holds a
-// lock on its file, so one that can be locked was left by a killed write.
+// lock on its file from before it has that name, so one that can be locked
+// was left by a killed write. A file renamed over the target meanwhile
+// (its name gone or taken by another) stays.
 void RemoveStaleTemporaries(const std::string& target) {
   const std::string dir = Folder(target), prefix = TempPrefix(target);
   DIR* d = opendir(dir.c_str());
   if (!d) return;
   while (const dirent* e = readdir(d)) {
     const std::string name = e->d_name;
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (name.size() != prefix.size() + kRandomChars || name.compare(0, prefix.size(), prefix) != 0) continue;
     const std::string path = dir + "/" + name;
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0)
+    struct stat st, now;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
       unlink(path.c_str());
     close(fd);
   }
   closedir(d);
+}
+
+// Six characters of [A-Za-z0-9], as mkstemp's.
+std::string RandomChars() {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char r[kRandomChars];
+  if (getrandom(r, sizeof r, GRND_NONBLOCK) != (ssize_t)sizeof r) {
+    static unsigned long counter = 0;
+    unsigned long x = (unsigned long)getpid() * 2654435761ul ^ (unsigned long)time(nullptr) ^ ++counter * 40503ul;
+    for (unsigned char& c : r) c = (unsigned char)(x >>= 5);
+  }
+  std::string out;
+  for (unsigned char c : r) out += kChars[c % (sizeof kChars - 1)];
+  return out;
+}
+
+// A new temporary file `prefix` + six characters in `dir`, opened for
+// writing and locked before it has that name, so that no other write's
+// clean-up takes it for stale. An unnamed file is given its name by a
+// link; where the folder has no unnamed files, one is made under a name
+// the clean-up does not match and renamed (never over another file). The
+// descriptor, or -1 with errno set.
+int MakeLockedTemporary(const std::string& dir, const std::string& prefix, std::string& path) {
+  constexpr int kTries = 100;  // names already taken, tried again
+  const int unnamed = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (unnamed >= 0) {
+    (void)flock(unnamed, LOCK_EX | LOCK_NB);
+    const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
+    for (int t = 0; t < kTries; t++) {
+      path = dir + "/" + prefix + RandomChars();
+      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return unnamed;
+      if (errno != EEXIST) break;
+    }
+    close(unnamed);
+  }
+  std::string name = dir + "/" + prefix + std::string(kRandomChars, 'X') + kUnnamedMark;
+  std::vector<char> tmpl(name.begin(), name.end());
+  tmpl.push_back('\0');
+  const int fd = mkostemps(tmpl.data(), 1, O_CLOEXEC);
+  if (fd < 0) return -1;
+  (void)flock(fd, LOCK_EX | LOCK_NB);
+  path.assign(tmpl.data(), tmpl.size() - 2);  // without the mark
+  if (renameat2(AT_FDCWD, tmpl.data(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0)
+    path = tmpl.data();  // the name stays apart from the clean-up's
+  return fd;
 }
 
 unsigned DefaultMode() {
@@ -211,10 +267,8 @@ bool RhinoAtomicFile::Open(const std::string& path, std::string* why) {
     m_gid = st.st_gid;
   }
   RemoveStaleTemporaries(m_target);
-  std::string name = dir + "/" + TempPrefix(m_target) + "XXXXXX";
-  std::vector<char> tmpl(name.begin(), name.end());
-  tmpl.push_back('\0');
-  const int fd = mkostemp(tmpl.data(), O_CLOEXEC);
+  std::string temp;
+  const int fd = MakeLockedTemporary(dir, TempPrefix(m_target), temp);
   if (fd < 0) {
     const int e = errno;
     if (e == EACCES || e == EPERM || e == EROFS)
@@ -223,10 +277,8 @@ bool RhinoAtomicFile::Open(const std::string& path, std::string* why) {
       Set(why, strerror(e));
     return false;
   }
-  // Held until the file is renamed or removed: the file is not stale.
-  (void)flock(fd, LOCK_EX | LOCK_NB);
   m_fd = fd;
-  m_temp = tmpl.data();
+  m_temp = temp;
   return true;
 }
 

@@ -683,11 +683,16 @@ CRhinoGet::result CRhinoGetString::GetLiteralString() { return GetString(); }
 namespace {
 // Runs a getter's preview (OnMouseMove, then DynamicDraw) for one cursor
 // position: redraws asked for inside are deferred until the draw has returned.
+// The records of the frame before (a drag's frames draw alike): the next
+// frame's list is made that long at once rather than grown record by record.
+size_t g_last_frame_records = 0;
+
 template <class Getter>
 void RecordFrame(Getter& getter, const ON_3dPoint& cursor) {
   CRhinoViewport& vp = RhinoApp().DrawingView()->ActiveViewport();
   CRhinoDisplayPipeline dp(&vp);
   dp.m_frame.cursor = cursor;
+  dp.m_frame.records.reserve(g_last_frame_records);
   CRhinoDoc* doc = RhinoApp().ActiveDoc();
   struct Guard {
     CRhinoDoc* d;
@@ -696,6 +701,7 @@ void RecordFrame(Getter& getter, const ON_3dPoint& cursor) {
   if (doc) doc->BeginDraw();
   getter.OnMouseMove(vp, 0, cursor, nullptr);
   getter.DynamicDraw(dp, cursor);
+  g_last_frame_records = dp.m_frame.records.size();
   if (CRhinoInput* in = RhinoApp().Input()) in->ShowFrame(dp.m_frame);
 }
 }  // namespace

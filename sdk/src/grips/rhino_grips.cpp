@@ -253,7 +253,10 @@ void CRhinoObjectGrips::LinkSeamTwins() {
   const int U = m_rows, V = m_cols;
   std::vector<int> group(m_grip_list.Count());
   for (size_t g = 0; g < group.size(); g++) group[g] = (int)g;
-  std::function<int(int)> root = [&](int g) { return group[g] == g ? g : group[g] = root(group[g]); };
+  auto root = [&](int g) {
+    while (group[(size_t)g] != g) g = group[(size_t)g] = group[(size_t)group[(size_t)g]];
+    return g;
+  };
   bool any = false;
   for (int dir = 0; dir < 2; dir++) {
     const int n = dir ? V : U, across = dir ? U : V;
@@ -272,13 +275,25 @@ void CRhinoObjectGrips::LinkSeamTwins() {
     }
   }
   if (!any) return;
-  std::vector<std::vector<int>> members(group.size());
-  for (size_t g = 0; g < group.size(); g++) members[(size_t)root((int)g)].push_back((int)g);
-  m_seam_twins.assign(group.size(), {});
-  for (const std::vector<int>& m : members)
-    for (int g : m)
-      for (int other : m)
-        if (other != g) m_seam_twins[(size_t)g].push_back(other);
+  // The grips by group (a counting sort on the roots, grips ascending in
+  // each), then each grip of a group of several given the others.
+  const size_t n = group.size();
+  std::vector<int> first(n + 1, 0), members(n);
+  for (size_t g = 0; g < n; g++) first[(size_t)root((int)g) + 1]++;
+  for (size_t r = 0; r < n; r++) first[r + 1] += first[r];
+  std::vector<int> next(first.begin(), first.end() - 1);
+  for (size_t g = 0; g < n; g++) members[(size_t)next[(size_t)root((int)g)]++] = (int)g;
+  m_seam_twins.assign(n, {});
+  for (size_t r = 0; r < n; r++) {
+    const int a = first[r], b = first[r + 1];
+    if (b - a < 2) continue;
+    for (int x = a; x < b; x++) {
+      std::vector<int>& twins = m_seam_twins[(size_t)members[(size_t)x]];
+      twins.reserve((size_t)(b - a - 1));
+      for (int y = a; y < b; y++)
+        if (y != x) twins.push_back(members[(size_t)y]);
+    }
+  }
 }
 
 // ---------------------------------------------------------------- queries

@@ -139,6 +139,12 @@ class SectionConsoleDialog : public ModelessDialog {
 
   const SectionConsoleLayout& m_layout;
   std::unique_ptr<CSliderCtrl[]> m_trackbars;
+  // The working copy with its grips on, kept from one run to the next while
+  // the picked surface is the one it wrote last (m_written, held so that no
+  // other geometry takes its place): its grips stand on that surface's
+  // control points, so they are not built again.
+  std::unique_ptr<CRhinoObject> m_work;
+  std::shared_ptr<ON_Geometry> m_written;
 };
 
 }  // namespace kit
