@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -266,16 +267,31 @@ size_t Count(const std::string& text, const std::string& part) {
 // surfaces ("the guarded reader stopped early") and a sound STEP file was
 // refused. Such a program (and one that starts and does nothing) is a
 // broken install: the session says so once, reads in children of its own,
-// and loses nothing.
+// and loses nothing. One whose replies did not parse (a junk frame, or a
+// frame that claims 2^40 bytes, then a hang-up) cost every Open 11 s and
+// said nothing: it is told from its first frame, as a broken install.
 TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
   const size_t kSpheres = 12;
   for (size_t i = 0; i < kSpheres; i++) AddSphere(("s" + std::to_string(i)).c_str(), ON_3dPoint(12.0 * i, 0, 0), 5);
   ASSERT_EQ(Run({("Save " + File("spheres.jcd")).c_str(), ("Export " + File("spheres.step")).c_str()}), 0)
       << Output();
+  // A frame's head as printf octal escapes: its status byte (0), its length
+  // (8 bytes, here 2^40: byte 5 of the little-endian number is 1, the
+  // head's byte 6) and 8 bytes of CPU time.
+  std::string huge_head;
+  for (int i = 0; i < 17; i++) huge_head += i == 6 ? "\\001" : "\\000";
   const struct {
     const char* name;
-    const char* body;
-  } cases[] = {{"exits0", "exit 0"}, {"exits127", "exit 127"}, {"sleeps", "exec sleep 600"}};
+    std::string body;
+    const char* why;
+  } cases[] = {
+      {"exits0", "exit 0", "the guarded reader stopped early"},
+      {"exits127", "exit 127", "the guarded reader stopped (exit code 127)"},
+      {"sleeps", "exec sleep 600", "the guarded reader made no progress for 10 s"},
+      {"junk", "printf 'no frame at all' >&3\nexec sleep 600", "the guarded reader handed back garbled data"},
+      {"huge", "printf '" + huge_head + "' >&3\nexec 3>&-\nexec sleep 600",
+       "the guarded reader handed back garbled data"},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string program = File(std::string("reader-") + c.name);
@@ -289,8 +305,55 @@ TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
     // Each sphere of the STEP file is one object.
     EXPECT_EQ(Run({("Import " + File("spheres.step")).c_str()}), 0) << Output();
     EXPECT_EQ(Live().size(), 2 * kSpheres) << Output();
-    EXPECT_EQ(Count(Output(), "The reader program " + program + " does not serve"), 1u) << Output();
+    EXPECT_EQ(Count(Output(), "The reader program " + program + " does not serve: " + c.why + ";"), 1u)
+        << Output();
   }
+}
+
+// The program beside this test (the build's bin folder).
+std::string JcadPath() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "jcad";
+  const std::string exe(buf, (size_t)n);
+  return exe.substr(0, exe.rfind('/')) + "/jcad";
+}
+
+// The layer's library as this process loaded it.
+std::string LayerLibrary() {
+  Dl_info info;
+  if (!dladdr((const void*)&RhinoGuardedReaderLimits, &info) || !info.dli_fname) return std::string();
+  return info.dli_fname;
+}
+
+// In the sanitized build every import failed: "the engine's import readers
+// cannot be loaded: librhsdk.so: cannot open shared object file" (the
+// reader loaded the layer by its bare name, which the sanitizer's dlopen
+// looks up without the reader's run path). A reader program and the
+// layer's library copied to another folder (bin/ and lib/, as a build
+// lays them out) import from there: the reader loads the library beside
+// it, not the one of the build it came from.
+TEST_F(ReaderLimits, AMovedReaderProgramLoadsTheLayerBesideIt) {
+  const std::string layer = LayerLibrary();
+  ASSERT_FALSE(layer.empty());
+  const std::string moved = File("moved"), program = moved + "/bin/jcad-reader",
+                    library = moved + "/lib/" + layer.substr(layer.rfind('/') + 1);
+  for (const std::string& d : {moved, moved + "/bin", moved + "/lib"}) mkdir(d.c_str(), 0755);
+  WriteAll(program, jtest::ReadAll(JcadPath() + "-reader"));
+  WriteAll(library, jtest::ReadAll(layer));
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  AddSphere("ball", ON_3dPoint(3, -2, 1), 4);
+  ASSERT_EQ(Run({("Export " + File("ball.step")).c_str(), "New"}), 0) << Output();
+  guarded::UseReaderProgram(program);
+  Host().ClearOutput();
+  EXPECT_EQ(Run({("Import " + File("ball.step")).c_str()}), 0) << Output();
+  EXPECT_EQ(Live().size(), 1u) << Output();
+  // The reader that served the import stays for the session.
+  const std::vector<Reader> readers = Readers();
+  ASSERT_EQ(readers.size(), 1u);
+  const std::string maps = jtest::ReadAll("/proc/" + std::to_string(readers[0].pid) + "/maps");
+  EXPECT_TRUE(Contains(maps, library)) << maps;
+  EXPECT_FALSE(Contains(maps, layer)) << maps;
 }
 
 // A grid of n x n points as an OBJ mesh of triangles.
@@ -341,14 +404,6 @@ TEST_F(ReaderLimits, AKeptReaderCountsItsLimitFromItsOwnUseSoFar) {
   readers = Readers();
   ASSERT_EQ(readers.size(), 1u);
   EXPECT_EQ(readers[0].pid, pid);
-}
-
-std::string JcadPath() {
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "jcad";
-  const std::string exe(buf, (size_t)n);
-  return exe.substr(0, exe.rfind('/')) + "/jcad";
 }
 
 // Readers that were stopped when jcad was killed stayed forever. jcad

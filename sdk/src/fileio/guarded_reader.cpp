@@ -432,7 +432,10 @@ Ending DeathReason(const Worker& w, bool known, int status, double own, const Pl
   const bool first = w.served && w.fresh && w.got == 0;
   Ending e;
   if (w.garbled) {
+    // Frames come from the reader's own code whatever the input: a reader
+    // program whose first reply does not parse does not serve.
     e.why = guarded + " handed back garbled data";
+    e.broken = first;
   } else if (w.halted) {
     e.why = guarded + " was stopped from outside";
   } else if (w.stalled) {
@@ -904,32 +907,42 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       if (r > 0 && (polls[p].revents & POLLOUT)) {
         const ssize_t n = w.request.Send(w.fd);
         if (n > 0) moved = true;
-        else if (n < 0 && errno != EINTR && errno != EAGAIN) end = true;  // gone: its status tells
+        // It hung up: nothing more goes, and what it sent before is read
+        // to its end (a frame that does not parse tells more than its status).
+        else if (n < 0 && errno != EINTR && errno != EAGAIN) w.request = Request();
       }
       if (r > 0 && !end && (polls[p].revents & (POLLIN | POLLHUP | POLLERR))) {
         const ssize_t got = read(w.fd, chunk, sizeof chunk);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got <= 0) end = true;  // finished or died
         else w.buf.append(chunk, (size_t)got), moved = true;
-        while (!end && w.buf.size() - w.pos >= kFrameHead) {
+        // A frame is judged by each part of its head as soon as it is
+        // there: a status or a length no frame has is garbled at once,
+        // without waiting for bytes that may never come.
+        while (!end && w.buf.size() > w.pos) {
+          const unsigned char status = (unsigned char)w.buf[w.pos];
+          const bool request_done = w.served && status == kRequestDone;
+          if (status > 1 && !request_done) {
+            w.garbled = end = true;
+            break;
+          }
+          if (w.buf.size() - w.pos < 9) break;
           uint64_t len = 0;
           memcpy(&len, w.buf.data() + w.pos + 1, 8);
+          if (request_done ? len != sizeof w.clean
+                           : len > limits.memory_bytes + (1ull << 20) || w.got >= w.jobs.size()) {
+            w.garbled = end = true;
+            break;
+          }
+          if (w.buf.size() - w.pos < kFrameHead) break;
           double cpu = 0;
           memcpy(&cpu, w.buf.data() + w.pos + 9, 8);
-          if (w.served && (unsigned char)w.buf[w.pos] == kRequestDone) {
-            if (len != sizeof w.clean) {
-              w.garbled = end = true;
-              break;
-            }
+          if (request_done) {
             if (w.buf.size() - w.pos - kFrameHead < len) break;
             memcpy(&w.clean, w.buf.data() + w.pos + kFrameHead, sizeof w.clean);
             w.pos += kFrameHead + (size_t)len;
             w.mark = cpu;
             w.done = end = true;
-            break;
-          }
-          if (len > limits.memory_bytes + (1ull << 20) || w.got >= w.jobs.size() || (unsigned char)w.buf[w.pos] > 1) {
-            w.garbled = end = true;
             break;
           }
           if (w.buf.size() - w.pos - kFrameHead < len) break;
