@@ -234,10 +234,12 @@ TEST_F(DamagedFiles, DamagedDocumentsOpenWithTheirSoundObjects) {
   EXPECT_GT(left_out, 0);
 }
 
-// The block text with the double at binary offset `at` set to v.
-std::string WithNumber(const std::string& block, size_t at, double v) {
+// The block text with the number at binary offset `at` set to v (a double,
+// or a 4-byte count).
+template <class T>
+std::string WithNumber(const std::string& block, size_t at, T v) {
   std::string bin = Decode64(block.substr(sizeof kHeaderLine - 1));
-  std::memcpy(&bin[at], &v, 8);
+  std::memcpy(&bin[at], &v, sizeof v);
   return kHeaderLine + Encode64(bin);
 }
 
@@ -273,10 +275,13 @@ TEST_F(DamagedFiles, DamagedBlocksAreLeftOutWithTheirReasonAndNeverSaved) {
   std::memcpy(&poles, &bin[curve + 5], 4);
   const size_t first_pole = curve + 13, first_knot = first_pole + 32 * (size_t)poles;
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  // One pole more than the bytes after the counts hold, at 4 numbers of 8
+  // bytes each (x, y, z, weight).
+  const int32_t too_many = (int32_t)((bin.size() - first_pole) / 32 + 1);
   const struct {
     const char* name;
     std::string block;
-    const char* why;
+    std::string why;
   } rows[] = {
       {"NaN in a vertex tolerance", WithNumber(block, vertex, nan), "tolerance that is not finite"},
       {"-inf in an edge tolerance", WithNumber(block, edge, -inf), "tolerance that is not finite"},
@@ -286,6 +291,8 @@ TEST_F(DamagedFiles, DamagedBlocksAreLeftOutWithTheirReasonAndNeverSaved) {
       {"NaN in a knot", WithNumber(block, first_knot, nan), "knot that is not finite"},
       {"a curve of 20 million poles", dfx::BombBrepBlock(),
        "its shape data declares 20000000 control points, more than its "},
+      {"one pole more than its bytes hold", WithNumber(block, curve + 5, too_many),
+       "its shape data declares " + std::to_string(too_many) + " control points, more than its "},
   };
   const int objects = jtest::CountOf(doc, "\nobject ");
   for (const auto& row : rows) {

@@ -467,6 +467,48 @@ TEST_F(ReaderLimits, TheDefaultBudgetIsHalfTheMemoryAtMostTwoGiB) {
   EXPECT_EQ((double)kDefaults.memory_bytes, std::min(half, (double)(2ull << 30)));
 }
 
+// A gently waved sheet of n x n control points (cubic, uniform knots).
+ON_NurbsSurface WavedSheet(int n) {
+  ON_NurbsCurve knots(3, false, 4, n);
+  knots.MakeClampedUniformKnotVector();
+  ON_NurbsSurface sheet(3, false, 4, 4, n, n);
+  sheet.m_knot[0] = sheet.m_knot[1] = knots.m_knot;
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++) sheet.SetCV(i, j, ON_3dPoint(0.1 * i, 0.1 * j, 0.2 * std::sin(0.05 * i) * std::cos(0.07 * j)));
+  return sheet;
+}
+
+// The budget is shared by the readers at work: a sound document of eight
+// plates and a sheet of 600 x 600 control points (8.6 MB of numbers,
+// which its reader holds at least twice over as it reads them) opens whole
+// within the default budget; within a budget of 16 MiB its two readers
+// have 8 MiB each, and the sheet alone is left out, the message naming the
+// share and the budget.
+TEST_F(ReaderLimits, EachReaderHasItsShareOfTheBudget) {
+  for (int i = 0; i < 8; i++)
+    AddBox(("plate" + std::to_string(i)).c_str(), ON_3dPoint(i, -3, 0), ON_3dPoint(i + 1, -2, 1));
+  CRhinoObjectAttributes a;
+  a.m_name = L"sheet";
+  ASSERT_NE(Doc().AddSurfaceObject(WavedSheet(600), &a), nullptr);
+  const std::string path = File("sheet.jcd");
+  ASSERT_EQ(Run({("Save " + path).c_str()}), 0) << Output();
+  guarded::UseReaderProgram("");  // fresh readers, with nothing kept from before
+  Host().ClearOutput();
+  EXPECT_EQ(Run({"New", ("Open " + path).c_str()}), 0) << Output();
+  EXPECT_EQ(Live().size(), 9u) << Output();
+
+  RhinoGuardedReaderLimits().memory_bytes = 16ull << 20;
+  guarded::UseReaderProgram("");
+  Host().ClearOutput();
+  EXPECT_EQ(Run({"New", ("Open " + path).c_str()}), 0) << Output();
+  EXPECT_EQ(Live().size(), 8u) << Output();
+  EXPECT_EQ(Named("sheet"), nullptr);
+  EXPECT_TRUE(Contains(Output(), path + ": object 9 (brep \"sheet\" ")) << Output();
+  EXPECT_TRUE(Contains(Output(), ") is left out: reading it needs more memory than its share (8 MiB) of the reader's "
+                                 "budget of 16 MiB.\n"))
+      << Output();
+}
+
 long ResidentKiB() {
   long pages = 0, resident = 0;
   FILE* f = fopen("/proc/self/statm", "r");
