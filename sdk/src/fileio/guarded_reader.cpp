@@ -164,6 +164,7 @@ void LimitNextJob(double cpu) {
 // A frame's head: its status, the length of its bytes, and the CPU seconds
 // this process has used so far.
 constexpr size_t kFrameHead = 17;
+constexpr size_t kFrameStatusAndLength = 9;  // the head's first two parts
 std::string FrameHead(unsigned char status, uint64_t length) {
   const double cpu = CpuUsed();
   std::string head(kFrameHead, '\0');
@@ -926,7 +927,7 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
             w.garbled = end = true;
             break;
           }
-          if (w.buf.size() - w.pos < 9) break;
+          if (w.buf.size() - w.pos < kFrameStatusAndLength) break;
           uint64_t len = 0;
           memcpy(&len, w.buf.data() + w.pos + 1, 8);
           if (request_done ? len != sizeof w.clean
