@@ -50,6 +50,12 @@ const char kSpinningBrep[] =
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // The limits the program starts with.
 const RhinoReaderLimits kDefaults = RhinoGuardedReaderLimits();
 
@@ -504,9 +510,12 @@ TEST_F(ReaderLimits, EachReaderHasItsShareOfTheBudget) {
   EXPECT_EQ(Live().size(), 8u) << Output();
   EXPECT_EQ(Named("sheet"), nullptr);
   EXPECT_TRUE(Contains(Output(), path + ": object 9 (brep \"sheet\" ")) << Output();
-  EXPECT_TRUE(Contains(Output(), ") is left out: reading it needs more memory than its share (8 MiB) of the reader's "
-                                 "budget of 16 MiB.\n"))
-      << Output();
+  // The address sanitizer ends a program whose allocation fails (its
+  // operator new does not throw), so there the reader's end is all it says.
+  if (!kSanitized)
+    EXPECT_TRUE(Contains(Output(), ") is left out: reading it needs more memory than its share (8 MiB) of the "
+                                   "reader's budget of 16 MiB.\n"))
+        << Output();
 }
 
 long ResidentKiB() {
