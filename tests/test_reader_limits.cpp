@@ -275,7 +275,8 @@ size_t Count(const std::string& text, const std::string& part) {
 // broken install: the session says so once, reads in children of its own,
 // and loses nothing. One whose replies did not parse (a junk frame, or a
 // frame that claims 2^40 bytes, then a hang-up) cost every Open 11 s and
-// said nothing: it is told from its first frame, as a broken install.
+// said nothing: it is told from its first frame, as a broken install; so
+// is one that hangs up and stays (each Open waited 20 s for it).
 TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
   const size_t kSpheres = 12;
   for (size_t i = 0; i < kSpheres; i++) AddSphere(("s" + std::to_string(i)).c_str(), ON_3dPoint(12.0 * i, 0, 0), 5);
@@ -297,6 +298,7 @@ TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
       {"junk", "printf 'no frame at all' >&3\nexec sleep 600", "the guarded reader handed back garbled data"},
       {"huge", "printf '" + huge_head + "' >&3\nexec 3>&-\nexec sleep 600",
        "the guarded reader handed back garbled data"},
+      {"hangs-up", "exec 3>&-\nexec sleep 600", "the guarded reader hung up before its results"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

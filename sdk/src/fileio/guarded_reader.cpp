@@ -279,6 +279,9 @@ bool CrashSignal(int sig) {
 // A child without CPU progress is judged after this long asleep (it never
 // sleeps with a job in hand), or after this long stopped (SIGSTOP).
 constexpr double kStallSeconds = 10.0, kStoppedSeconds = 1.0;
+// A reader program that has hung up its socket ends at once (its socket
+// closes as it ends): one still there, asleep, after this long lingers.
+constexpr double kLingerSeconds = 1.0;
 // CPU times are counted in clock ticks of 10 ms.
 constexpr double kCpuTickSeconds = 0.01;
 // A job that does not end for a cause of its own is tried this many times
@@ -320,6 +323,7 @@ ProcState Look(pid_t pid) {
 // computes or waits for the machine (a core, the disk). Asleep with no CPU
 // gained for kStallSeconds, or stopped for kStoppedSeconds, it is stuck.
 struct Progress {
+  double stall = kStallSeconds;  // how long asleep without CPU gained is stuck
   double cpu = -1;
   double since = 0;    // when it last made progress
   double stopped = 0;  // since when it has been seen stopped (0: not)
@@ -346,7 +350,7 @@ struct Progress {
       return true;
     }
     halted = false;
-    return now - since < kStallSeconds;
+    return now - since < stall;
   }
 };
 
@@ -412,6 +416,7 @@ struct Worker {
   Progress progress;
   double looked = 0;  // when /proc was last read for it
   bool stalled = false, halted = false, garbled = false;  // what ended it here
+  bool lingered = false;  // a reader program still there after it hung up
   bool killed = false;                                    // by this program
   Request request;      // served: the request, sent up to its `sent`
   bool done = false;  // served: the request's end came back
@@ -436,6 +441,9 @@ Ending DeathReason(const Worker& w, bool known, int status, double own, const Pl
     // Frames come from the reader's own code whatever the input: a reader
     // program whose first reply does not parse does not serve.
     e.why = guarded + " handed back garbled data";
+    e.broken = first;
+  } else if (w.lingered) {
+    e.why = guarded + " hung up before its results";
     e.broken = first;
   } else if (w.halted) {
     e.why = guarded + " was stopped from outside";
@@ -467,10 +475,12 @@ Ending DeathReason(const Worker& w, bool known, int status, double own, const Pl
 }
 
 // Waits for a child that has closed its end (or been killed): its wait
-// status and CPU seconds. One that stays, stuck, is killed. False when it
-// cannot be waited for.
+// status and CPU seconds. One that stays, stuck, is killed (a reader
+// program after kLingerSeconds asleep: it lingered). False when it cannot
+// be waited for.
 bool Reap(Worker& w, int& status, double& cpu) {
   Progress watch;
+  if (w.served) watch.stall = kLingerSeconds;
   watch.Moved(Now());
   for (;;) {
     rusage u;
@@ -485,6 +495,7 @@ bool Reap(Worker& w, int& status, double& cpu) {
     if (r == 0 && !w.killed && !watch.Check(w.pid, Now(), halted)) {
       kill(w.pid, SIGKILL);
       w.killed = true;
+      w.lingered = w.served && !halted;
     }
     if (r == 0) usleep(1000);
   }
