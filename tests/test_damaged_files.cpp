@@ -336,7 +336,8 @@ TEST_F(DamagedFiles, DamagedBlocksAreLeftOutWithTheirReasonAndNeverSaved) {
 // top bytes 0x3fe6a0 keep it in [0.5, 1)). The engine reads no NaN there:
 // the document opens whole and is saved as it was.
 TEST_F(DamagedFiles, TheBytesOfANaNAcrossTwoNumbersHoldNoNaN) {
-  const std::string fixture = std::string(JCAD_SOURCE_DIR) + "/tests/support/ring-stones-nan-bytes-across-two-numbers.jcd";
+  const std::string fixture =
+      std::string(JCAD_SOURCE_DIR) + "/tests/support/ring-stones-nan-bytes-across-two-numbers.jcd";
   const std::string doc = ReadAll(fixture);
   const std::vector<Block> blocks = BrepBlocks(doc);
   ASSERT_EQ(blocks.size(), 7u);

@@ -482,7 +482,8 @@ ON_NurbsSurface WavedSheet(int n) {
   ON_NurbsSurface sheet(3, false, 4, 4, n, n);
   sheet.m_knot[0] = sheet.m_knot[1] = knots.m_knot;
   for (int i = 0; i < n; i++)
-    for (int j = 0; j < n; j++) sheet.SetCV(i, j, ON_3dPoint(0.1 * i, 0.1 * j, 0.2 * std::sin(0.05 * i) * std::cos(0.07 * j)));
+    for (int j = 0; j < n; j++)
+      sheet.SetCV(i, j, ON_3dPoint(0.1 * i, 0.1 * j, 0.2 * std::sin(0.05 * i) * std::cos(0.07 * j)));
   return sheet;
 }
 
