@@ -4,6 +4,8 @@
 // document stays as it was.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -234,10 +236,12 @@ TEST_F(DamagedFiles, DamagedDocumentsOpenWithTheirSoundObjects) {
   EXPECT_GT(left_out, 0);
 }
 
-// The block text with the double at binary offset `at` set to v.
-std::string WithNumber(const std::string& block, size_t at, double v) {
+// The block text with the number at binary offset `at` set to v (a double,
+// or a 4-byte count).
+template <class T>
+std::string WithNumber(const std::string& block, size_t at, T v) {
   std::string bin = Decode64(block.substr(sizeof kHeaderLine - 1));
-  std::memcpy(&bin[at], &v, 8);
+  std::memcpy(&bin[at], &v, sizeof v);
   return kHeaderLine + Encode64(bin);
 }
 
@@ -245,7 +249,8 @@ std::string WithNumber(const std::string& block, size_t at, double v) {
 // message (the engine answers a tolerance of at least 1e-7 whatever the
 // part holds), and the byte cache wrote them again on every save. Blocks
 // that declare a curve of 20 million poles in a few bytes took seconds of
-// CPU each to refuse. Each such block of the ring is left out with its
+// CPU each to refuse. A block the walk over its bytes could not follow was
+// left to the engine's reader. Each such block of the ring is left out with its
 // reason, the rest opens, and a save holds none of it; a document of such
 // blocks alone is refused naming the first.
 TEST_F(DamagedFiles, DamagedBlocksAreLeftOutWithTheirReasonAndNeverSaved) {
@@ -273,10 +278,13 @@ TEST_F(DamagedFiles, DamagedBlocksAreLeftOutWithTheirReasonAndNeverSaved) {
   std::memcpy(&poles, &bin[curve + 5], 4);
   const size_t first_pole = curve + 13, first_knot = first_pole + 32 * (size_t)poles;
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  // One pole more than the bytes after the counts hold, at 4 numbers of 8
+  // bytes each (x, y, z, weight).
+  const int32_t too_many = (int32_t)((bin.size() - first_pole) / 32 + 1);
   const struct {
     const char* name;
     std::string block;
-    const char* why;
+    std::string why;
   } rows[] = {
       {"NaN in a vertex tolerance", WithNumber(block, vertex, nan), "tolerance that is not finite"},
       {"-inf in an edge tolerance", WithNumber(block, edge, -inf), "tolerance that is not finite"},
@@ -286,6 +294,12 @@ TEST_F(DamagedFiles, DamagedBlocksAreLeftOutWithTheirReasonAndNeverSaved) {
       {"NaN in a knot", WithNumber(block, first_knot, nan), "knot that is not finite"},
       {"a curve of 20 million poles", dfx::BombBrepBlock(),
        "its shape data declares 20000000 control points, more than its "},
+      {"one pole more than its bytes hold", WithNumber(block, curve + 5, too_many),
+       "its shape data declares " + std::to_string(too_many) + " control points, more than its "},
+      // Bytes the walk does not follow are not left to the engine, which
+      // might read on through numbers nobody has looked at.
+      {"a curve of a kind the engine does not have", WithNumber(block, curve, (uint8_t)12),
+       "its shape data is not in the engine's form (at byte " + std::to_string(curve + 1) + ")"},
   };
   const int objects = jtest::CountOf(doc, "\nobject ");
   for (const auto& row : rows) {
@@ -310,6 +324,49 @@ TEST_F(DamagedFiles, DamagedBlocksAreLeftOutWithTheirReasonAndNeverSaved) {
   EXPECT_EQ(Run({("Open " + bombs + " => failure").c_str()}), 0) << Output();
   EXPECT_TRUE(Contains(Output(), "the file is damaged: object 1 (brep ")) << Output();
   EXPECT_TRUE(Contains(Output(), "declares 20000000 control points")) << Output();
+}
+
+// Seen: a NaN's 8 bytes written at byte 1420 of the last block of a saved
+// ring with stones opened and saved again byte for byte, without a word.
+// That block's one surface is a rational B-spline of 9 x 15 control points
+// from byte 919, 32 bytes each (x, y, z, weight): 1420 - 919 = 501 =
+// 15 x 32 + 21, so the NaN's bytes lie across the z of control point 15
+// (bytes 1415-1422: its top 3 bytes become 0, a subnormal below DBL_MIN)
+// and its weight (1423-1430: the NaN's top bytes are its low ones, its own
+// top bytes 0x3fe6a0 keep it in [0.5, 1)). The engine reads no NaN there:
+// the document opens whole and is saved as it was.
+TEST_F(DamagedFiles, TheBytesOfANaNAcrossTwoNumbersHoldNoNaN) {
+  const std::string fixture =
+      std::string(JCAD_SOURCE_DIR) + "/tests/support/ring-stones-nan-bytes-across-two-numbers.jcd";
+  const std::string doc = ReadAll(fixture);
+  const std::vector<Block> blocks = BrepBlocks(doc);
+  ASSERT_EQ(blocks.size(), 7u);
+  const std::string bin = Decode64(doc.substr(blocks.back().at + sizeof kHeaderLine - 1, blocks.back().size));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  ASSERT_EQ(bin.substr(1420, 8), std::string((const char*)&nan, 8));
+  const std::string saved = File("saved.jcd");
+  Host().ClearOutput();
+  ASSERT_EQ(Run({("Open " + fixture).c_str(), ("Save " + saved).c_str()}), 0) << Output();
+  EXPECT_FALSE(Contains(Output(), "left out")) << Output();
+  EXPECT_EQ(Live().size(), 12u);
+  EXPECT_EQ(ReadAll(saved), doc);
+  int subnormal = 0;
+  for (const CRhinoObject* o : LiveBreps()) {
+    const ON_Brep* b = ON_Brep::Cast(o->Geometry());
+    ASSERT_NE(b, nullptr);
+    for (int f = 0; f < b->FaceCount(); f++) {
+      const ON_NurbsSurface* ns = ON_NurbsSurface::Cast(b->Face(f)->SurfaceOf());
+      if (!ns) continue;
+      for (int i = 0; i < ns->m_cv_count[0]; i++)
+        for (int j = 0; j < ns->m_cv_count[1]; j++) {
+          ON_4dPoint cv;
+          ASSERT_TRUE(ns->GetCV(i, j, cv));
+          ASSERT_TRUE(std::isfinite(cv.x) && std::isfinite(cv.y) && std::isfinite(cv.z) && std::isfinite(cv.w));
+          subnormal += cv.z != 0 && std::fabs(cv.z) < DBL_MIN;
+        }
+    }
+  }
+  EXPECT_EQ(subnormal, 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -49,6 +50,12 @@ const char kSpinningBrep[] =
     "TShapes 1\nVe\n1e-07\n3 0 0\n0 0\n\n0101101\n*\n+1 0\n";
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 // The limits the program starts with.
 const RhinoReaderLimits kDefaults = RhinoGuardedReaderLimits();
@@ -267,16 +274,33 @@ size_t Count(const std::string& text, const std::string& part) {
 // surfaces ("the guarded reader stopped early") and a sound STEP file was
 // refused. Such a program (and one that starts and does nothing) is a
 // broken install: the session says so once, reads in children of its own,
-// and loses nothing.
+// and loses nothing. One whose replies did not parse (a junk frame, or a
+// frame that claims 2^40 bytes, then a hang-up) cost every Open 11 s and
+// said nothing: it is told from its first frame, as a broken install; so
+// is one that hangs up and stays (each Open waited 20 s for it).
 TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
   const size_t kSpheres = 12;
   for (size_t i = 0; i < kSpheres; i++) AddSphere(("s" + std::to_string(i)).c_str(), ON_3dPoint(12.0 * i, 0, 0), 5);
   ASSERT_EQ(Run({("Save " + File("spheres.jcd")).c_str(), ("Export " + File("spheres.step")).c_str()}), 0)
       << Output();
+  // A frame's head as printf octal escapes: its status byte (0), its length
+  // (8 bytes, here 2^40: byte 5 of the little-endian number is 1, the
+  // head's byte 6) and 8 bytes of CPU time.
+  std::string huge_head;
+  for (int i = 0; i < 17; i++) huge_head += i == 6 ? "\\001" : "\\000";
   const struct {
     const char* name;
-    const char* body;
-  } cases[] = {{"exits0", "exit 0"}, {"exits127", "exit 127"}, {"sleeps", "exec sleep 600"}};
+    std::string body;
+    const char* why;
+  } cases[] = {
+      {"exits0", "exit 0", "the guarded reader stopped early"},
+      {"exits127", "exit 127", "the guarded reader stopped (exit code 127)"},
+      {"sleeps", "exec sleep 600", "the guarded reader made no progress for 10 s"},
+      {"junk", "printf 'no frame at all' >&3\nexec sleep 600", "the guarded reader handed back garbled data"},
+      {"huge", "printf '" + huge_head + "' >&3\nexec 3>&-\nexec sleep 600",
+       "the guarded reader handed back garbled data"},
+      {"hangs-up", "exec 3>&-\nexec sleep 600", "the guarded reader hung up before its results"},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string program = File(std::string("reader-") + c.name);
@@ -290,8 +314,48 @@ TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
     // Each sphere of the STEP file is one object.
     EXPECT_EQ(Run({("Import " + File("spheres.step")).c_str()}), 0) << Output();
     EXPECT_EQ(Live().size(), 2 * kSpheres) << Output();
-    EXPECT_EQ(Count(Output(), "The reader program " + program + " does not serve"), 1u) << Output();
+    EXPECT_EQ(Count(Output(), "The reader program " + program + " does not serve: " + c.why + ";"), 1u)
+        << Output();
   }
+}
+
+using jtest::JcadPath;
+
+// The layer's library as this process loaded it.
+std::string LayerLibrary() {
+  Dl_info info;
+  if (!dladdr((const void*)&RhinoGuardedReaderLimits, &info) || !info.dli_fname) return std::string();
+  return info.dli_fname;
+}
+
+// In the sanitized build every import failed: "the engine's import readers
+// cannot be loaded: librhsdk.so: cannot open shared object file" (the
+// reader loaded the layer by its bare name, which the sanitizer's dlopen
+// looks up without the reader's run path). A reader program and the
+// layer's library copied to another folder (bin/ and lib/, as a build
+// lays them out) import from there: the reader loads the library beside
+// it, not the one of the build it came from.
+TEST_F(ReaderLimits, AMovedReaderProgramLoadsTheLayerBesideIt) {
+  const std::string layer = LayerLibrary();
+  ASSERT_FALSE(layer.empty());
+  const std::string moved = File("moved"), program = moved + "/bin/jcad-reader",
+                    library = moved + "/lib/" + layer.substr(layer.rfind('/') + 1);
+  for (const std::string& d : {moved, moved + "/bin", moved + "/lib"}) mkdir(d.c_str(), 0755);
+  WriteAll(program, jtest::ReadAll(JcadPath() + "-reader"));
+  WriteAll(library, jtest::ReadAll(layer));
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  AddSphere("ball", ON_3dPoint(3, -2, 1), 4);
+  ASSERT_EQ(Run({("Export " + File("ball.step")).c_str(), "New"}), 0) << Output();
+  guarded::UseReaderProgram(program);
+  Host().ClearOutput();
+  EXPECT_EQ(Run({("Import " + File("ball.step")).c_str()}), 0) << Output();
+  EXPECT_EQ(Live().size(), 1u) << Output();
+  // The reader that served the import stays for the session.
+  const std::vector<Reader> readers = Readers();
+  ASSERT_EQ(readers.size(), 1u);
+  const std::string maps = jtest::ReadAll("/proc/" + std::to_string(readers[0].pid) + "/maps");
+  EXPECT_TRUE(Contains(maps, library)) << maps;
+  EXPECT_FALSE(Contains(maps, layer)) << maps;
 }
 
 // A grid of n x n points as an OBJ mesh of triangles.
@@ -343,8 +407,6 @@ TEST_F(ReaderLimits, AKeptReaderCountsItsLimitFromItsOwnUseSoFar) {
   ASSERT_EQ(readers.size(), 1u);
   EXPECT_EQ(readers[0].pid, pid);
 }
-
-using jtest::JcadPath;
 
 // Readers that were stopped when jcad was killed stayed forever. jcad
 // killed while it waits for a reader, its readers all stopped, leaves none:
@@ -405,6 +467,52 @@ TEST_F(ReaderLimits, NoReaderOutlivesItsProgram) {
 TEST_F(ReaderLimits, TheDefaultBudgetIsHalfTheMemoryAtMostTwoGiB) {
   const double half = (double)sysconf(_SC_PHYS_PAGES) * (double)sysconf(_SC_PAGESIZE) / 2;
   EXPECT_EQ((double)kDefaults.memory_bytes, std::min(half, (double)(2ull << 30)));
+}
+
+// A gently waved sheet of n x n control points (cubic, uniform knots).
+ON_NurbsSurface WavedSheet(int n) {
+  ON_NurbsCurve knots(3, false, 4, n);
+  knots.MakeClampedUniformKnotVector();
+  ON_NurbsSurface sheet(3, false, 4, 4, n, n);
+  sheet.m_knot[0] = sheet.m_knot[1] = knots.m_knot;
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++)
+      sheet.SetCV(i, j, ON_3dPoint(0.1 * i, 0.1 * j, 0.2 * std::sin(0.05 * i) * std::cos(0.07 * j)));
+  return sheet;
+}
+
+// The budget is shared by the readers at work: a sound document of eight
+// plates and a sheet of 600 x 600 control points (8.6 MB of numbers,
+// which its reader holds at least twice over as it reads them) opens whole
+// within the default budget; within a budget of 16 MiB its two readers
+// have 8 MiB each, and the sheet alone is left out, the message naming the
+// share and the budget.
+TEST_F(ReaderLimits, EachReaderHasItsShareOfTheBudget) {
+  for (int i = 0; i < 8; i++)
+    AddBox(("plate" + std::to_string(i)).c_str(), ON_3dPoint(i, -3, 0), ON_3dPoint(i + 1, -2, 1));
+  CRhinoObjectAttributes a;
+  a.m_name = L"sheet";
+  ASSERT_NE(Doc().AddSurfaceObject(WavedSheet(600), &a), nullptr);
+  const std::string path = File("sheet.jcd");
+  ASSERT_EQ(Run({("Save " + path).c_str()}), 0) << Output();
+  guarded::UseReaderProgram("");  // fresh readers, with nothing kept from before
+  Host().ClearOutput();
+  EXPECT_EQ(Run({"New", ("Open " + path).c_str()}), 0) << Output();
+  EXPECT_EQ(Live().size(), 9u) << Output();
+
+  RhinoGuardedReaderLimits().memory_bytes = 16ull << 20;
+  guarded::UseReaderProgram("");
+  Host().ClearOutput();
+  EXPECT_EQ(Run({"New", ("Open " + path).c_str()}), 0) << Output();
+  EXPECT_EQ(Live().size(), 8u) << Output();
+  EXPECT_EQ(Named("sheet"), nullptr);
+  EXPECT_TRUE(Contains(Output(), path + ": object 9 (brep \"sheet\" ")) << Output();
+  // The address sanitizer ends a program whose allocation fails (its
+  // operator new does not throw), so there the reader's end is all it says.
+  if (!kSanitized)
+    EXPECT_TRUE(Contains(Output(), ") is left out: reading it needs more memory than its share (8 MiB) of the "
+                                   "reader's budget of 16 MiB.\n"))
+        << Output();
 }
 
 long ResidentKiB() {

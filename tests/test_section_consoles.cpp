@@ -446,6 +446,8 @@ TEST_F(ClosedRingConsoleTest, CaptureKeepsTheSolidASolid) {
     ASSERT_EQ(Run({"SelNone"}), 0);
   };
   step_holds_one_solid("before.step");
+  // A failed import leaves no ring to select.
+  ASSERT_FALSE(HasFatalFailure());
   SelectRing();
   ASSERT_EQ(Run({"Kegronith", "dialog click 12126", "dialog close", "SelNone"}), 0) << Output();
   step_holds_one_solid("after.step");

@@ -420,8 +420,8 @@ const char* const kVersions[] = {"", "Open CASCADE Topology V1 (c)", "Open CASCA
 
 // Follows the bytes as the engine's reader (BinTools) takes them: numbers in
 // the machine's order, header words and table counts as text. Each step
-// returns false when the walk ends: refused (a fault found) or lost (bytes it
-// does not follow, which the engine refuses in its own way).
+// returns false when the walk ends, refused: a fault found, or bytes it does
+// not follow (the engine may read on where the walk cannot).
 class ByteScan {
  public:
   ByteScan(const std::string& bytes, std::string* why) : m_b(bytes), m_why(why) {}
@@ -441,7 +441,11 @@ class ByteScan {
 
  private:
   size_t Left() const { return m_b.size() - m_at; }
-  bool Lost() { return false; }
+  // Bytes the walk does not follow: the engine would read numbers that
+  // nothing here has looked at, so the block is refused.
+  bool Lost() {
+    return Refuse("its shape data is not in the engine's form (at byte " + std::to_string(m_at) + ")");
+  }
   bool Refuse(const std::string& what) {
     if (m_why) *m_why = what;
     refused = true;

@@ -45,8 +45,8 @@ bool ReadShapeBytes(const std::string& bytes, TopoDS_Shape& s);
 // before it reads into it), a degree or a nesting is past what the engine
 // takes, a header line is longer than the engine's buffer, or a number the
 // engine would take (a coordinate, weight, knot, tolerance, range,
-// parameter) is NaN or infinite. Where the walk meets bytes it does not
-// follow, it leaves the verdict to the engine's reader (true).
+// parameter) is NaN or infinite, or the walk meets bytes it does not follow
+// (so that every number the engine reads has been looked at here).
 bool ScanShapeBytes(const std::string& bytes, std::string* why);
 // The document text of binary shape bytes (ON_Brep::Serialize), and the
 // bytes inside such a text (false when it is not one) (shape_text.cpp).

@@ -164,6 +164,7 @@ void LimitNextJob(double cpu) {
 // A frame's head: its status, the length of its bytes, and the CPU seconds
 // this process has used so far.
 constexpr size_t kFrameHead = 17;
+constexpr size_t kFrameStatusAndLength = 9;  // the head's first two parts
 std::string FrameHead(unsigned char status, uint64_t length) {
   const double cpu = CpuUsed();
   std::string head(kFrameHead, '\0');
@@ -278,6 +279,9 @@ bool CrashSignal(int sig) {
 // A child without CPU progress is judged after this long asleep (it never
 // sleeps with a job in hand), or after this long stopped (SIGSTOP).
 constexpr double kStallSeconds = 10.0, kStoppedSeconds = 1.0;
+// A reader program that has hung up its socket ends at once (its socket
+// closes as it ends): one still there, asleep, after this long lingers.
+constexpr double kLingerSeconds = 1.0;
 // CPU times are counted in clock ticks of 10 ms.
 constexpr double kCpuTickSeconds = 0.01;
 // A job that does not end for a cause of its own is tried this many times
@@ -319,6 +323,7 @@ ProcState Look(pid_t pid) {
 // computes or waits for the machine (a core, the disk). Asleep with no CPU
 // gained for kStallSeconds, or stopped for kStoppedSeconds, it is stuck.
 struct Progress {
+  double stall = kStallSeconds;  // how long asleep without CPU gained is stuck
   double cpu = -1;
   double since = 0;    // when it last made progress
   double stopped = 0;  // since when it has been seen stopped (0: not)
@@ -345,7 +350,7 @@ struct Progress {
       return true;
     }
     halted = false;
-    return now - since < kStallSeconds;
+    return now - since < stall;
   }
 };
 
@@ -411,6 +416,7 @@ struct Worker {
   Progress progress;
   double looked = 0;  // when /proc was last read for it
   bool stalled = false, halted = false, garbled = false;  // what ended it here
+  bool lingered = false;  // a reader program still there after it hung up
   bool killed = false;                                    // by this program
   Request request;      // served: the request, sent up to its `sent`
   bool done = false;  // served: the request's end came back
@@ -432,7 +438,13 @@ Ending DeathReason(const Worker& w, bool known, int status, double own, const Pl
   const bool first = w.served && w.fresh && w.got == 0;
   Ending e;
   if (w.garbled) {
+    // Frames come from the reader's own code whatever the input: a reader
+    // program whose first reply does not parse does not serve.
     e.why = guarded + " handed back garbled data";
+    e.broken = first;
+  } else if (w.lingered) {
+    e.why = guarded + " hung up before its results";
+    e.broken = first;
   } else if (w.halted) {
     e.why = guarded + " was stopped from outside";
   } else if (w.stalled) {
@@ -463,10 +475,12 @@ Ending DeathReason(const Worker& w, bool known, int status, double own, const Pl
 }
 
 // Waits for a child that has closed its end (or been killed): its wait
-// status and CPU seconds. One that stays, stuck, is killed. False when it
-// cannot be waited for.
+// status and CPU seconds. One that stays, stuck, is killed (a reader
+// program after kLingerSeconds asleep: it lingered). False when it cannot
+// be waited for.
 bool Reap(Worker& w, int& status, double& cpu) {
   Progress watch;
+  if (w.served) watch.stall = kLingerSeconds;
   watch.Moved(Now());
   for (;;) {
     rusage u;
@@ -481,6 +495,7 @@ bool Reap(Worker& w, int& status, double& cpu) {
     if (r == 0 && !w.killed && !watch.Check(w.pid, Now(), halted)) {
       kill(w.pid, SIGKILL);
       w.killed = true;
+      w.lingered = w.served && !halted;
     }
     if (r == 0) usleep(1000);
   }
@@ -904,32 +919,42 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       if (r > 0 && (polls[p].revents & POLLOUT)) {
         const ssize_t n = w.request.Send(w.fd);
         if (n > 0) moved = true;
-        else if (n < 0 && errno != EINTR && errno != EAGAIN) end = true;  // gone: its status tells
+        // It hung up: nothing more goes, and what it sent before is read
+        // to its end (a frame that does not parse tells more than its status).
+        else if (n < 0 && errno != EINTR && errno != EAGAIN) w.request = Request();
       }
       if (r > 0 && !end && (polls[p].revents & (POLLIN | POLLHUP | POLLERR))) {
         const ssize_t got = read(w.fd, chunk, sizeof chunk);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got <= 0) end = true;  // finished or died
         else w.buf.append(chunk, (size_t)got), moved = true;
-        while (!end && w.buf.size() - w.pos >= kFrameHead) {
+        // A frame is judged by each part of its head as soon as it is
+        // there: a status or a length no frame has is garbled at once,
+        // without waiting for bytes that may never come.
+        while (!end && w.buf.size() > w.pos) {
+          const unsigned char status = (unsigned char)w.buf[w.pos];
+          const bool request_done = w.served && status == kRequestDone;
+          if (status > 1 && !request_done) {
+            w.garbled = end = true;
+            break;
+          }
+          if (w.buf.size() - w.pos < kFrameStatusAndLength) break;
           uint64_t len = 0;
           memcpy(&len, w.buf.data() + w.pos + 1, 8);
+          if (request_done ? len != sizeof w.clean
+                           : len > limits.memory_bytes + (1ull << 20) || w.got >= w.jobs.size()) {
+            w.garbled = end = true;
+            break;
+          }
+          if (w.buf.size() - w.pos < kFrameHead) break;
           double cpu = 0;
           memcpy(&cpu, w.buf.data() + w.pos + 9, 8);
-          if (w.served && (unsigned char)w.buf[w.pos] == kRequestDone) {
-            if (len != sizeof w.clean) {
-              w.garbled = end = true;
-              break;
-            }
+          if (request_done) {
             if (w.buf.size() - w.pos - kFrameHead < len) break;
             memcpy(&w.clean, w.buf.data() + w.pos + kFrameHead, sizeof w.clean);
             w.pos += kFrameHead + (size_t)len;
             w.mark = cpu;
             w.done = end = true;
-            break;
-          }
-          if (len > limits.memory_bytes + (1ull << 20) || w.got >= w.jobs.size() || (unsigned char)w.buf[w.pos] > 1) {
-            w.garbled = end = true;
             break;
           }
           if (w.buf.size() - w.pos - kFrameHead < len) break;
