@@ -291,14 +291,6 @@ bool TurnedBack(const brepops::FaceUV& fuv, const gp_Pnt2d& from, const gp_Pnt2d
   return (Y - start) * t < -0.5 * tol;
 }
 
-// Distance from P to the segment AB.
-double SegmentDistance(const ON_3dPoint& A, const ON_3dPoint& B, const ON_3dPoint& P) {
-  const ON_3dVector ab = B - A;
-  const double l2 = ab * ab;
-  const double s = l2 > 0 ? std::clamp(((P - A) * ab) / l2, 0.0, 1.0) : 0.0;
-  return P.DistanceTo(A + ab * s);
-}
-
 // One walk from the curve's point at parameter t.
 struct Walk {
   double t = 0;             // on the curve, run on past its end for a closed curve
@@ -407,7 +399,7 @@ struct Walker {
       const double turn = std::acos(std::clamp(D * DY, -1.0, 1.0));
       const double walked = turn > 1e-8 ? chord * 0.5 * turn / std::sin(0.5 * turn) : chord;
       for (const ON_3dPoint& pole : poles.points)
-        if (pole.DistanceTo(start) > near && SegmentDistance(X, Y, pole) <= near + 0.25 * chord * turn)
+        if (pole.DistanceTo(start) > near && ON_Line(X, Y).DistanceTo(pole) <= near + 0.25 * chord * turn)
           w->by_pole = true;
       left -= go < 0 ? -walked : walked;
       bend = std::max(0.0, (std::fabs(go) - walked) / (std::fabs(go) * go * go));
