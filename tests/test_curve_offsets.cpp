@@ -1100,9 +1100,19 @@ TEST_F(CurveOffsetsTest, SketherkPastAPoleRefusesTheCurveOrHoldsTheDistance) {
 // from the plane's edge has at 1 the inner circle (length pi) and the arc
 // of radius 2.5 inside the edge, cos t >= -0.8 (length 2.5 x 2 acos(-0.8)
 // = 12.490), one piece across the point where the circle starts.
+// Symptom: on that sphere with a hole of radius 0.24 round the z axis, at 5
+// Sketherk reported success with one offset: the other, whose stretch in
+// the hole lies between its last walked point and its start, ran on into
+// the hole and was lost. Each offset (the small circle about -+5 sin 1 n
+// of radius rho = 5 cos 1 = 2.70151, in the plane of e1 = (cos 30, 0,
+// -sin 30) and e2 = (0, 1, 0)) lies r^2 = (rho cos 30 cos t - 5 sin 1 sin
+// 30)^2 + rho^2 sin^2 t from the axis, 0.23591 at t = 0; r = h at u = cos t
+// with -rho^2 sin^2 30 u^2 - 2 rho cos 30 5 sin 1 sin 30 u + (5 sin 1 sin
+// 30)^2 + rho^2 - h^2 = 0, u = 0.999857, t = 0.016912: each is the arc of
+// length rho (2 pi - 2 t) = 16.8826 outside the hole.
 TEST_F(CurveOffsetsTest, SketherkOnGeneralFacesHoldsTheDistanceAtEveryPointOrRefuses) {
   const char* const files[] = {"sphere-face-and-tilted-circle", "sphere-face-and-meridian",
-                               "two-cones-face-and-circle"};
+                               "two-cones-face-and-circle", "holed-sphere-face-and-tilted-circle"};
   for (const char* file : files) {
     const std::vector<CRhinoObject*> before = Live();
     ASSERT_EQ(Run({("Import " + SupportFile(std::string(file) + ".brep")).c_str(), "SelNone"}), 0)
@@ -1144,6 +1154,17 @@ TEST_F(CurveOffsetsTest, SketherkOnGeneralFacesHoldsTheDistanceAtEveryPointOrRef
                     },
                     [](const ON_3dPoint& p) { return std::fabs(ON_3dVector(p).Length() - 5); },
                     [](double d) { return 2 * 2 * ON_PI * 5 * std::cos(d / 5); }, 2};
+  constexpr double kHole = 0.24;  // radius of the hole round the z axis
+  const Face holed{"holed-sphere-face-and-tilted-circle", "holed-sphere-face-and-tilted-circle", tilted.along,
+                   [&](const ON_3dPoint& p) { return std::max(tilted.off(p), kHole - std::hypot(p.x, p.y)); },
+                   [&](double d) {
+                     const double rho = 5 * std::cos(d / 5), a = 5 * std::sin(d / 5), s = tilt.x, c = tilt.z;
+                     const double qa = -rho * rho * s * s, qb = -2 * rho * c * a * s,
+                                  qc = a * a * s * s + rho * rho - kHole * kHole;
+                     const double u = (-qb - std::sqrt(qb * qb - 4 * qa * qc)) / (2 * qa);
+                     return 2 * rho * (2 * ON_PI - 2 * std::acos(u));
+                   },
+                   0};
   const Face meridian{"sphere-face-and-meridian", "sphere-face-and-meridian",
                       [](const ON_3dPoint& p) { return 5 * std::asin(std::min(1.0, std::fabs(p.y) / 5)); },
                       [](const ON_3dPoint& p) {
@@ -1184,6 +1205,7 @@ TEST_F(CurveOffsetsTest, SketherkOnGeneralFacesHoldsTheDistanceAtEveryPointOrRef
       {&cones, 4, 1, nullptr},          {&cones, 5, 0, pole},             {&cones, 6, 0, pole},
       {&spindle_torus, 9, 2, nullptr},  {&spindle_torus, 10, 0, pole},   {&plane_circle, 1, 2, nullptr},
       {&plane_circle, 3, 0, farthest},  {&plane_ellipse, 0.5, 0, folds},    {&plane_edge, 1, 2, nullptr},
+      {&holed, 5, 2, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.face->curve) + " at " + std::to_string(c.d));

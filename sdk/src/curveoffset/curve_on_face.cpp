@@ -666,6 +666,9 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
       std::vector<std::pair<double, gp_Pnt2d>>& ws = fit.at;
       std::sort(ws.begin(), ws.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
       const double f = fit.curve->FirstParameter(), l = fit.curve->LastParameter();
+      // A periodic fit ends where it starts: its first point, a period on,
+      // closes the stretch after its last.
+      if (fit.periodic) ws.emplace_back(ws.front().first + (l - f), ws.front().second);
       auto inside_at = [&](double t, const gp_Pnt2d& hint) {
         double gap = 0;
         const gp_Pnt2d uv = fuv.Closest(sas, hint, fit.curve->Value(t), tol * 0.01, &gap);
