@@ -243,6 +243,7 @@ TEST_F(WindowTest, EveryKindOfObjectShowsSelectionHighlightsAndLockedObjectsAreN
          true);
   EXPECT_EQ(shown, 6);  // all but the hidden box
   EXPECT_NE(plain, selected);
+  ASSERT_TRUE(Named("box"));
   EXPECT_FALSE(Named("box")->IsSelected());
   std::string h = w->HistoryText();
   EXPECT_NE(h.find("Command: Select box\n"), std::string::npos) << h;  // the object by its name
@@ -868,6 +869,7 @@ TEST_F(WindowTest, KibrebriasMovePreviewFollowsThePassLineAndAddsNothing) {
     EXPECT_NEAR(std::hypot(p.x, p.y), 2.0, 1e-6);
   }
   EXPECT_EQ(Curves(Doc()).size(), 2u);
+  ASSERT_TRUE(Named("c"));
   EXPECT_FALSE(Named("c")->IsDeleted());
 }
 
@@ -941,14 +943,21 @@ TEST_F(WindowTest, OpenAndNewAskAboutChangesAndSavedFilesTakeTheirFiltersExtensi
   size_t asked = 0;
   w->m_ask_unsaved = [&] { return asked < answers.size() ? answers[asked++] : 2; };
   std::vector<std::string> folders;
-  std::vector<std::string> filters = {"Documents (*.jcd)", "STL (*.stl)"};
-  std::vector<std::string> paths = {PublicDir() + "/copy", PublicDir() + "/band"};
-  size_t dialogs = 0;
-  w->m_ask_path = [&](const std::string&, const std::string&, const std::string& folder, std::string* chosen) {
+  // Each dialog's answer by its title: the example ring is only ever read.
+  const struct {
+    const char* title;
+    std::string path, filter;
+  } answers_by_title[] = {{"Open", ExampleRing(), "Documents (*.jcd)"},
+                          {"Save as", PublicDir() + "/copy", "Documents (*.jcd)"},
+                          {"Export", PublicDir() + "/band", "STL (*.stl)"}};
+  w->m_ask_path = [&](const std::string& title, const std::string&, const std::string& folder, std::string* chosen) {
     folders.push_back(folder);
-    if (dialogs >= paths.size()) return std::string();
-    *chosen = filters[dialogs];
-    return paths[dialogs++];
+    for (const auto& a : answers_by_title)
+      if (title == a.title) {
+        *chosen = a.filter;
+        return a.path;
+      }
+    return std::string();
   };
   size_t after_delete = 0, after_typed = 0, after_menu = 0, after_new = 0;
   std::string ring_folder = std::string(JCAD_SOURCE_DIR) + "/examples";
@@ -977,10 +986,12 @@ TEST_F(WindowTest, OpenAndNewAskAboutChangesAndSavedFilesTakeTheirFiltersExtensi
   // Save As cleared the changes before New, so New asked nothing more.
   EXPECT_EQ(asked, 2u);
   EXPECT_EQ(after_new, 0u);
-  // The menu's Open asked before its dialog: after Cancel no dialog came.
-  ASSERT_EQ(folders.size(), 2u);
+  // The menu's Open showed its dialog (the ring chosen), then asked; Save As
+  // started in the ring's folder, Export in the saved copy's.
+  ASSERT_EQ(folders.size(), 3u);
   EXPECT_EQ(folders[0], ring_folder);
-  EXPECT_EQ(folders[1], PublicDir());  // the saved copy's folder
+  EXPECT_EQ(folders[1], ring_folder);
+  EXPECT_EQ(folders[2], PublicDir());
   std::string h = w->HistoryText();
   // The typed Open and the menu's, each cancelled, write the same line.
   EXPECT_EQ(jtest::CountOf(h, "Open: cancelled; the document and its changes are kept.\n"), 2) << h;
@@ -1308,24 +1319,46 @@ TEST_F(WindowTest, ASecondDialogCascadesAndOneWithoutRoomOpensWhereItWasLeft) {
 // The X server's pointer, moved and clicked as the user's hand does it
 // (the XTest extension, loaded at run time): the press reaches the window
 // under the pointer through the window system, activation included.
+// Ready() false: Why() says why, and DisplayLost() whether the display
+// itself cannot be opened (its server is gone), which fails a test; a
+// display without XTest only skips it (NEED_SERVER).
 class ServerPointer {
  public:
   ServerPointer() {
     m_x11 = dlopen("libX11.so.6", RTLD_NOW);
     m_xtst = dlopen("libXtst.so.6", RTLD_NOW);
-    if (!m_x11 || !m_xtst) return;
+    if (!m_x11 || !m_xtst) {
+      m_why = "libX11.so.6 or libXtst.so.6 cannot be loaded";
+      return;
+    }
     auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(m_x11, "XOpenDisplay"));
+    auto query = reinterpret_cast<int (*)(void*, int*, int*, int*, int*)>(dlsym(m_xtst, "XTestQueryExtension"));
     m_flush = reinterpret_cast<int (*)(void*)>(dlsym(m_x11, "XFlush"));
     m_move = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(dlsym(m_xtst, "XTestFakeMotionEvent"));
     m_button = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(m_xtst, "XTestFakeButtonEvent"));
-    if (open && m_flush && m_move && m_button) m_display = open(nullptr);
+    if (!open || !query || !m_flush || !m_move || !m_button) {
+      m_why = "libXtst.so.6 lacks the calls used here";
+      return;
+    }
+    const char* name = getenv("DISPLAY");
+    m_display = open(nullptr);
+    if (!m_display) {
+      m_lost = true;
+      m_why = std::string("the display ") + (name ? name : "(DISPLAY unset)") +
+              " cannot be opened: its X server is gone";
+      return;
+    }
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!query(m_display, &event, &error, &major, &minor)) m_why = "no XTest on this display";
   }
   ~ServerPointer() {
     if (m_display) reinterpret_cast<int (*)(void*)>(dlsym(m_x11, "XCloseDisplay"))(m_display);
     if (m_xtst) dlclose(m_xtst);
     if (m_x11) dlclose(m_x11);
   }
-  bool Ready() const { return m_display != nullptr; }
+  bool Ready() const { return m_display != nullptr && m_why.empty(); }
+  bool DisplayLost() const { return m_lost; }
+  const std::string& Why() const { return m_why; }
   void Click(int x, int y) {
     m_move(m_display, -1, x, y, 0);
     m_button(m_display, 1, 1, 0);
@@ -1338,7 +1371,17 @@ class ServerPointer {
   int (*m_flush)(void*) = nullptr;
   int (*m_move)(void*, int, int, int, unsigned long) = nullptr;
   int (*m_button)(void*, unsigned, int, unsigned long) = nullptr;
+  std::string m_why;
+  bool m_lost = false;
 };
+
+#define NEED_SERVER(server)                                 \
+  do {                                                      \
+    if (!(server).Ready()) {                                \
+      if ((server).DisplayLost()) FAIL() << (server).Why(); \
+      GTEST_SKIP() << (server).Why();                       \
+    }                                                       \
+  } while (0)
 
 // Lets the toolkit take what the server sent until `done` or `seconds` pass.
 bool Await(const std::function<bool()>& done, double seconds = 3) {
@@ -1353,7 +1396,7 @@ bool Await(const std::function<bool()>& done, double seconds = 3) {
 // (a setting dialog opened after it is) runs the button.
 TEST_F(WindowTest, OneClickOnAnInactiveDialogsButtonRunsIt) {
   ServerPointer pointer;
-  if (!pointer.Ready()) GTEST_SKIP() << "no XTest on this display";
+  NEED_SERVER(pointer);
   ON_NurbsCurve nc;  // the section: an ellipse 1.6 x 1.0, selected
   ON_Circle(ON_3dPoint(0, 0, 0), 1.0).GetNurbForm(nc);
   nc.Transform(ON_Xform::ScaleTransformation(ON_3dPoint(0, 0, 0), 0.8, 0.5, 1.0));
@@ -1391,7 +1434,7 @@ TEST_F(WindowTest, OneClickOnAnInactiveDialogsButtonRunsIt) {
 // (The dialog opens without taking the keyboard; the user clicks it first.)
 TEST_F(WindowTest, ADialogChangedWhileTheUserWorksInTheWindowTakesNoActivation) {
   ServerPointer pointer;
-  if (!pointer.Ready()) GTEST_SKIP() << "no XTest on this display";
+  NEED_SERVER(pointer);
   auto w = OpenWindow();
   ASSERT_TRUE(w);
   bool window_took_it = false, dialog_kept_off = false;
@@ -2448,7 +2491,7 @@ TEST_F(WindowTest, AClickOnAnObjectAtANumberPromptKeepsTheCommandAndSaysWhy) {
 // command line.
 TEST_F(WindowTest, TypingAfterADialogOpenedReachesTheCommandLine) {
   ServerPointer pointer;
-  if (!pointer.Ready()) GTEST_SKIP() << "no XTest on this display";
+  NEED_SERVER(pointer);
   auto w = OpenWindow();
   ASSERT_TRUE(w);
   HWND twelve = nullptr;
@@ -2530,8 +2573,8 @@ class ServerKeys : public ServerPointer {
     if (!ServerPointer::Ready()) return;
     m_code = reinterpret_cast<unsigned char (*)(void*, unsigned long)>(dlsym(m_x11, "XKeysymToKeycode"));
     m_key = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(m_xtst, "XTestFakeKeyEvent"));
+    if (!m_code || !m_key) m_why = "libX11.so.6 or libXtst.so.6 lacks the key calls used here";
   }
-  bool Ready() const { return ServerPointer::Ready() && m_code && m_key; }
   enum : unsigned long { kControl = 0xffe3, kShift = 0xffe1, kF2 = 0xffbf };  // X keysyms (Control_L, Shift_L)
   // `key` is a keysym: a lower-case letter or one of the above.
   void Press(unsigned long key, bool ctrl, bool shift) {
@@ -2555,7 +2598,7 @@ class ServerKeys : public ServerPointer {
 // its menu item when pressed at the X server.
 TEST_F(WindowTest, TheFileAndViewKeysWorkUnderAPlainWindowManager) {
   ServerKeys keys;  // and its pointer
-  if (!keys.Ready()) GTEST_SKIP() << "no XTest on this display";
+  NEED_SERVER(keys);
   auto w = OpenWindow();
   ASSERT_TRUE(w);
   std::string asked;  // the title of the file dialog asked for, then cancelled
@@ -2890,7 +2933,9 @@ TEST_F(WindowTest, EscapeWhileACutsResultsAreWrittenCancelsItAndLeavesTheDocumen
     std::vector<unsigned int> after;
     for (const CRhinoObject* o : Live()) after.push_back(o->RuntimeSerialNumber());
     EXPECT_EQ(after, before);
-    const ON_Brep* base = ON_Brep::Cast(Named("base")->Geometry());
+    const CRhinoObject* base_object = Named("base");
+    ASSERT_TRUE(base_object) << h;
+    const ON_Brep* base = ON_Brep::Cast(base_object->Geometry());
     ASSERT_TRUE(base);
     EXPECT_EQ(base->m_F.Count(), 6);  // uncut
   }
@@ -3005,8 +3050,308 @@ TEST_F(WindowTest, ATypedOpenWithoutANameShowsTheFileDialogAndAsksOnlyForAFileCh
     EXPECT_NE(filters[i].find("Documents (*.jcd)"), std::string::npos) << filters[i];
   }
   EXPECT_EQ(jtest::CountOf(h, "Open needs a file name."), 0) << h;
-  EXPECT_EQ(jtest::CountOf(h, "Open: cancelled; the document and its changes are kept.\n"), 1) << h;
+  // The cancelled dialog and the changes kept each say so.
+  EXPECT_EQ(jtest::CountOf(h, "Open: cancelled; the document and its changes are kept.\n"), 2) << h;
   EXPECT_FALSE(Doc().IsModified());
+}
+
+// Ctrl+Z while a command worked brought back its line in the command line
+// (Enter then ran it again), Ctrl+S was dropped without a word and a line
+// typed with Enter was lost. Each is kept and done, in the order pressed,
+// once the command ends: Ctrl+Z as the document's Undo, the typed line as
+// a command, Ctrl+S as Save.
+TEST_F(WindowTest, KeysAndLinesGivenWhileACommandWorksAreDoneInOrderOnceItEnds) {
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  const std::string saved = PublicDir() + "/ahead.jcd";
+  std::vector<std::string> dialogs;
+  w->m_ask_path = [&](const std::string& title, const std::string&, const std::string&, std::string*) {
+    dialogs.push_back(title);
+    return saved;
+  };
+  int line_runs = 0;
+  std::string line_while_working;
+  jtest::TestCommand add_line(L"AddLineTest", [&](const CRhinoCommandContext& context) {
+    line_runs++;
+    CRhinoDoc* doc = context.Document();
+    ON_LineCurve line(ON_3dPoint(0, 0, 0), ON_3dPoint(5, 0, 0));
+    if (!doc || !doc->AddCurveObject(line)) return CRhinoCommand::failure;
+    // The user, while it works (no prompt waits):
+    w->PressKey('Z', Window::ctrl);
+    line_while_working = w->CommandLineText();
+    w->Type("AddPointTest");
+    w->PressKey('S', Window::ctrl);
+    return CRhinoCommand::success;
+  });
+  jtest::TestCommand add_point(L"AddPointTest", [&](const CRhinoCommandContext&) {
+    AddPoint("p", {1, 2, 3});
+    return CRhinoCommand::success;
+  });
+  std::string line_after;
+  w->Run({[&](Window& win) { win.Type("AddLineTest"); }, [&](Window& win) { line_after = win.CommandLineText(); }},
+         true);
+  const std::string h = w->HistoryText();
+  EXPECT_EQ(line_runs, 1) << h;
+  EXPECT_EQ(line_while_working, "");
+  EXPECT_EQ(line_after, "");
+  // Undo takes the line back, then the point is added and the document saved.
+  const size_t undo = h.find("Command: Undo\n"), point = h.find("Command: AddPointTest\n"),
+               save = h.find("Saved \"" + saved + "\".");
+  ASSERT_NE(undo, std::string::npos) << h;
+  ASSERT_NE(point, std::string::npos) << h;
+  ASSERT_NE(save, std::string::npos) << h;
+  EXPECT_LT(undo, point) << h;
+  EXPECT_LT(point, save) << h;
+  EXPECT_EQ(dialogs, std::vector<std::string>{"Save"});  // the document had no file yet
+  EXPECT_TRUE(Curves(Doc()).empty());
+  EXPECT_EQ(Live().size(), 1u);
+  JHost other;
+  std::string err;
+  ASSERT_TRUE(other.Open(saved, &err)) << err;
+  std::vector<CRhinoObject*> in_file;
+  for (CRhinoObject* o : other.Doc().Objects())
+    if (o && !o->IsDeleted()) in_file.push_back(o);
+  ASSERT_EQ(in_file.size(), 1u);
+  const ON_Point* p = ON_Point::Cast(in_file[0]->Geometry());
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->point, ON_3dPoint(1, 2, 3));
+}
+
+// Ctrl+Z at "Center of circle:" brought back "Circle" in the command line,
+// and Enter then answered "Unknown option or answer". At a prompt the
+// line's own undo holds nothing that has run, and Ctrl+Z and Ctrl+S say why
+// they do nothing: the document and the files stay as they were.
+TEST_F(WindowTest, CtrlZAndCtrlSAtAPromptBringNothingBackAndSayWhy) {
+  AddLine("l", {0, 0, 0}, {5, 0, 0});
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  int dialogs = 0;
+  w->m_ask_path = [&](const std::string&, const std::string&, const std::string&, std::string*) {
+    dialogs++;
+    return std::string();
+  };
+  std::vector<std::string> lines;  // the command line after each Ctrl+Z
+  std::string prompt;
+  w->Run({[&](Window& win) { win.Type("Circle"); },
+          [&](Window& win) {
+            prompt = win.PromptText();
+            win.PressKey('Z', Window::ctrl);
+            lines.push_back(win.CommandLineText());
+            win.PressKey('S', Window::ctrl);
+            win.Type(win.CommandLineText());  // Enter on what the line holds
+          },
+          [&](Window& win) { win.Type("Circle"); }, [&](Window& win) { win.Type("0,0,0"); },
+          [&](Window& win) {
+            win.PressKey('Z', Window::ctrl);
+            lines.push_back(win.CommandLineText());
+            win.PressEscape();
+          }},
+         true);
+  const std::string h = w->HistoryText();
+  EXPECT_EQ(prompt.rfind("Center of circle", 0), 0u) << prompt;
+  EXPECT_EQ(lines, (std::vector<std::string>{"", ""})) << h;
+  EXPECT_EQ(jtest::CountOf(h, "Unknown option or answer"), 0) << h;
+  EXPECT_EQ(jtest::CountOf(h, "Undo: finish or cancel the running command first.\n"), 2) << h;
+  EXPECT_EQ(jtest::CountOf(h, "Save: finish or cancel the running command first.\n"), 1) << h;
+  EXPECT_EQ(dialogs, 0);
+  ASSERT_EQ(Live().size(), 1u) << h;  // the line, undone by nothing; no circle
+  ASSERT_TRUE(Named("l"));
+}
+
+// Ctrl+O and File > Open asked about unsaved changes before the file
+// dialog, so "Don't save" then Cancel in the dialog asked for nothing. They
+// show the dialog first and ask only once a file is chosen; a cancelled
+// dialog writes "Open: cancelled; ..." as a cancelled question does.
+TEST_F(WindowTest, CtrlOAndFileOpenAskAboutChangesOnlyOnceAFileIsChosen) {
+  ServerKeys keys;  // Ctrl+O as the keyboard sends it, through the menu's key
+  NEED_SERVER(keys);
+  const struct {
+    const char* how;
+    bool key;
+  } cases[] = {{"Ctrl+O", true}, {"File > Open", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    Host().ClearOutput();
+    auto w = OpenWindow(ExampleRing());
+    ASSERT_TRUE(w);
+    std::vector<std::string> paths = {"", ExampleRing(), ExampleRing()};  // Cancel, then the ring twice
+    size_t dialogs = 0;
+    w->m_ask_path = [&](const std::string&, const std::string&, const std::string&, std::string*) {
+      return dialogs < paths.size() ? paths[dialogs++] : std::string();
+    };
+    std::vector<int> answers = {2, 1};  // keep the changes, then drop them
+    size_t asked = 0;
+    w->m_ask_unsaved = [&] { return asked < answers.size() ? answers[asked++] : 2; };
+    bool active = false;
+    std::vector<size_t> asked_after, live;
+    auto open = [&](Window& win) {
+      const size_t before = dialogs;
+      if (c.key) {
+        keys.Press('o', true, false);
+        Await([&] { return dialogs > before; });
+      } else {
+        EXPECT_TRUE(win.TriggerMenu("Open..."));
+      }
+    };
+    auto note = [&](Window&) {
+      asked_after.push_back(asked);
+      live.push_back(Live().size());
+    };
+    std::vector<Window::Step> steps = {[&](Window& win) {
+                                         keys.Click(win.ViewWidth() / 2, win.ViewHeight() / 2);  // empty space
+                                         active = Await([&] { return win.WindowActive(); });
+                                       },
+                                       [&](Window& win) { win.Type("SelNone"); },
+                                       [&](Window& win) { win.Type("Select ring"); },
+                                       [&](Window& win) { win.Type("Delete"); }};
+    for (int i = 0; i < 3; i++) {
+      steps.push_back(open);
+      steps.push_back(note);
+    }
+    w->Run(steps, true);
+    const std::string h = w->HistoryText();
+    ASSERT_TRUE(active);
+    EXPECT_EQ(dialogs, 3u) << h;
+    EXPECT_EQ(asked_after, (std::vector<size_t>{0, 1, 2})) << h;  // nothing asked for the Cancel
+    EXPECT_EQ(live, (std::vector<size_t>{1, 1, 2})) << h;  // the plate until the ring is read again
+    EXPECT_EQ(jtest::CountOf(h, "Open: cancelled; the document and its changes are kept.\n"), 2) << h;
+    w.reset();
+  }
+}
+
+// ---------------------------------------------------------------- the tests' X servers
+
+// A shell command's output (stdout and stderr) and exit code.
+std::string Shell(const std::string& command, int* rc) {
+  std::string out;
+  FILE* p = popen((command + " 2>&1 </dev/null").c_str(), "r");
+  if (!p) {
+    *rc = -1;
+    return out;
+  }
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  const int status = pclose(p);
+  *rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+std::string Launcher() { return std::string(JCAD_SOURCE_DIR) + "/tests/window_test_launcher.sh"; }
+
+// Two ctest runs of one build folder shared its servers: one run's start
+// or stop removed or killed the other's, and its window tests then said
+// "skipped (no XTest on this display)". Run A (this shell) and run B (a
+// shell of its own, as a second ctest) start their pools at once; B runs a
+// program and stops while A's program works: A's programs keep their own
+// server throughout, and stopping leaves none of either.
+TEST(WindowServers, TwoRunsOfOneBuildAtOnceKeepTheirOwnServers) {
+  char dir[] = "/tmp/jcad-servers-XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  const std::string t = dir;
+  const std::string script = R"(set -u
+L="$1"; T="$2"; P="$T/pool"
+unset JCAD_XVFB_POOL
+await() { for i in $(seq 400); do [ -f "$1" ] && return 0; sleep 0.05; done; return 1; }
+"$L" start "$P" 1 || exit 10
+bash -c '"$1" start "$2" 1 || exit 1
+  JCAD_XVFB_POOL="$2" "$1" sh -c "echo \$DISPLAY >$3/b1"
+  touch "$3/b-started"
+  for i in $(seq 400); do [ -f "$3/a-running" ] && break; sleep 0.05; done
+  "$1" stop "$2"
+  touch "$3/b-stopped"' B "$L" "$P" "$T" &
+await "$T/b-started" || exit 11
+JCAD_XVFB_POOL="$P" "$L" sh -c "echo \$DISPLAY >$T/a1; touch $T/a-running
+  for i in \$(seq 400); do [ -f $T/b-stopped ] && break; sleep 0.05; done"
+echo "a1 rc $?"
+wait
+JCAD_XVFB_POOL="$P" "$L" sh -c "echo \$DISPLAY >$T/a2"
+echo "a2 rc $?"
+"$L" stop "$P"
+)";
+  FILE* f = fopen((t + "/runs.sh").c_str(), "w");
+  ASSERT_TRUE(f);
+  fputs(script.c_str(), f);
+  fclose(f);
+  int rc = 0;
+  const std::string out = Shell("bash " + t + "/runs.sh " + Launcher() + " " + t, &rc);
+  EXPECT_EQ(rc, 0) << out;
+  EXPECT_NE(out.find("a1 rc 0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("a2 rc 0\n"), std::string::npos) << out;
+  auto display = [&](const char* name) {
+    FILE* in = fopen((t + "/" + name).c_str(), "r");
+    char buf[64] = "";
+    if (in) {
+      if (!fgets(buf, sizeof buf, in)) buf[0] = 0;
+      fclose(in);
+    }
+    return rhget::Trim(buf);
+  };
+  const std::string a1 = display("a1"), a2 = display("a2"), b1 = display("b1");
+  ASSERT_FALSE(a1.empty()) << out;
+  ASSERT_FALSE(b1.empty()) << out;
+  EXPECT_NE(a1, b1) << out;  // each run on its own server
+  EXPECT_EQ(a2, a1) << out;  // A's server outlived B's stop
+  // Stopped: neither server's socket is left (a server removes it as it ends).
+  for (const std::string& d : {a1, b1}) {
+    const std::string socket = "/tmp/.X11-unix/X" + d.substr(1);
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; i++) {
+      gone = access(socket.c_str(), F_OK) != 0;
+      if (!gone) usleep(10000);
+    }
+    EXPECT_TRUE(gone) << socket;
+  }
+  Shell("rm -rf " + t, &rc);
+}
+
+// A program whose X server stops while it runs, or that finds none of its
+// run's servers left, fails with a line naming why, whatever it returned.
+TEST(WindowServers, AProgramWhoseServerIsGoneFailsNamingIt) {
+  char dir[] = "/tmp/jcad-servers-XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  const std::string t = dir;
+  const std::string script = R"(set -u
+L="$1"; P="$2/pool"
+unset JCAD_XVFB_POOL
+"$L" start "$P" 1 || exit 10
+JCAD_XVFB_POOL="$P" "$L" sh -c "kill \$(cat $P/run.$$/pid.1); sleep 0.5; exit 0"
+echo "killed while running: rc $?"
+JCAD_XVFB_POOL="$P" "$L" true
+echo "none left: rc $?"
+"$L" stop "$P"
+)";
+  FILE* f = fopen((t + "/gone.sh").c_str(), "w");
+  ASSERT_TRUE(f);
+  fputs(script.c_str(), f);
+  fclose(f);
+  int rc = 0;
+  const std::string out = Shell("bash " + t + "/gone.sh " + Launcher() + " " + t, &rc);
+  EXPECT_EQ(rc, 0) << out;
+  EXPECT_NE(out.find("stopped while sh ran on it\nkilled while running: rc 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("no X server of this run is left"), std::string::npos) << out;
+  EXPECT_NE(out.find("none left: rc 1\n"), std::string::npos) << out;
+  Shell("rm -rf " + t, &rc);
+}
+
+// A window test that needs the server's pointer, on a display whose server
+// is gone, was skipped as "no XTest on this display". It fails, naming the
+// display it could not open.
+TEST(WindowServers, AWindowTestWhoseDisplayIsGoneFailsSayingSo) {
+  int free_display = 4000;  // a number no server serves: no socket of that name
+  while (access(("/tmp/.X11-unix/X" + std::to_string(free_display)).c_str(), F_OK) == 0) free_display++;
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  self[n] = 0;
+  int rc = 0;
+  const std::string out = Shell("env DISPLAY=:" + std::to_string(free_display) + " " + self +
+                                    " --gtest_filter=WindowTest.OneClickOnAnInactiveDialogsButtonRunsIt",
+                                &rc);
+  EXPECT_NE(rc, 0) << out;
+  EXPECT_NE(out.find("the display :" + std::to_string(free_display) + " cannot be opened: its X server is gone"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("[  SKIPPED ]"), std::string::npos) << out;
 }
 
 }  // namespace

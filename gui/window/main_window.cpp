@@ -547,21 +547,14 @@ void MainWindow::BuildMenus() {
     HostAction("New");
   });
   host(file, "&Open...", QKeySequence(Qt::CTRL | Qt::Key_O), [this] {
-    if (!m_at_top || !m_waiting) return;
-    if (!ConfirmUnsaved()) {
-      Say("Open: cancelled; the document and its changes are kept.");
-      return;
-    }
+    // The file first, then the question about changes (not again when the
+    // line runs).
+    std::string line;
+    if (!m_at_top || !m_waiting || !ChooseFileToOpen(&line)) return;
     m_unsaved_answered = true;
-    if (!AskPath(Tx("Open"), OpenFilters(), false, "Open")) m_unsaved_answered = false;
+    HostAction(line);
   });
-  host(file, "&Save", QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
-    CRhinoDoc* d = RhinoApp().ActiveDoc();
-    if (d && !d->m_path.IsEmpty())
-      HostAction("Save");
-    else
-      AskPath(Tx("Save"), tr("Documents (*.jcd)"), true, "Save");
-  });
+  host(file, "&Save", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveDocument(); });
   host(file, "Save &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
        [this] { AskPath(Tx("Save as"), tr("Documents (*.jcd)"), true, "Save"); });
   file->addSeparator();
@@ -716,6 +709,14 @@ void MainWindow::ColourCurrentLayer() {
              std::to_string(c.Blue()));
 }
 
+void MainWindow::SaveDocument() {
+  CRhinoDoc* d = RhinoApp().ActiveDoc();
+  if (d && !d->m_path.IsEmpty())
+    HostAction("Save");
+  else
+    AskPath(Tx("Save"), tr("Documents (*.jcd)"), true, "Save");
+}
+
 // A host command from a menu: typed at the command prompt.
 void MainWindow::HostAction(const std::string& line) {
   if (!m_at_top || !m_waiting) {
@@ -765,7 +766,10 @@ QString MainWindow::ChoosePath(const QString& title, const QString& filter, bool
 
 bool MainWindow::ChooseFileToOpen(std::string* line) {
   const std::string path = ChoosePath(Tx("Open"), OpenFilters(), false).toStdString();
-  if (path.empty()) return false;
+  if (path.empty()) {
+    Say("Open: cancelled; the document and its changes are kept.");
+    return false;
+  }
   if (path.find('"') != std::string::npos) {
     Say("A file name with a double quote cannot be given to Open.");
     return false;
@@ -839,13 +843,36 @@ std::string MainWindow::HistoryText() const { return m_history->toPlainText().to
 
 void MainWindow::OnEditorReturn() {
   QString t = m_editor->text();
-  m_editor->clear();
+  // Emptied with its undo history: the line's own Ctrl+Z never brings back
+  // a line that has run.
+  m_editor->setText(QString());
   if (!t.trimmed().isEmpty()) {
     m_typed.removeAll(t);
     m_typed.append(t);
   }
   m_typed_pos = m_typed.size();
+  if (m_command_running && !m_waiting && !t.trimmed().isEmpty()) {
+    // Typed while a command works: run at the command prompt once it ends.
+    m_ahead.push_back([this, line = t.toStdString()] { Post(line); });
+    return;
+  }
   Post(t.toStdString());
+}
+
+bool MainWindow::KeyWhileCommandRuns(const QKeyEvent* k, bool press) {
+  if (!m_command_running || (m_waiting && m_at_top)) return false;
+  const Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+  const bool undo = mods == Qt::ControlModifier && k->key() == Qt::Key_Z && m_editor->text().isEmpty();
+  const bool save = mods == Qt::ControlModifier && k->key() == Qt::Key_S;
+  if (!undo && !save) return false;
+  if (!press) return true;
+  if (m_waiting)
+    Say(std::string(undo ? "Undo" : "Save") + ": finish or cancel the running command first.");
+  else if (undo)
+    m_ahead.push_back([this] { HostAction("Undo"); });
+  else
+    m_ahead.push_back([this] { SaveDocument(); });
+  return true;
 }
 
 // The host command a key gives at the command prompt (Ctrl+Z, Ctrl+Y,
@@ -878,6 +905,11 @@ bool MainWindow::eventFilter(QObject* o, QEvent* e) {
       e->accept();
       return e->type() == QEvent::KeyPress;
     }
+  }
+  if (o == m_editor && (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) &&
+      KeyWhileCommandRuns(static_cast<QKeyEvent*>(e), e->type() == QEvent::KeyPress)) {
+    e->accept();
+    return e->type() == QEvent::KeyPress;
   }
   if (o == m_editor && e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
@@ -995,6 +1027,12 @@ bool MainWindow::WaitLine(const std::wstring& prompt, std::string& line) {
   m_waiting = true;
   UpdateMenus();
   while (m_lines.empty() && !m_input_closed && !m_finished) {
+    if (m_at_top && !m_ahead.empty()) {
+      const std::function<void()> next = std::move(m_ahead.front());
+      m_ahead.pop_front();
+      next();
+      continue;
+    }
     ScheduleStep();
     QEventLoop loop;
     m_loops.push_back(&loop);

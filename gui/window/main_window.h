@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,6 +160,12 @@ class MainWindow : public QMainWindow {
   bool DragPoint(double x, double y, ON_3dPoint* p) const;
   void WindowSelect(double x0, double y0, double x1, double y1, Qt::KeyboardModifiers mods);
   void HostAction(const std::string& line);
+  // Ctrl+S: Save, or Save As's file dialog for a document without a file.
+  void SaveDocument();
+  // Ctrl+Z with nothing typed and Ctrl+S, pressed while a command runs:
+  // kept for the command prompt while it works, told why not while it asks.
+  // True when the key is taken (`press` false: its shortcut override).
+  bool KeyWhileCommandRuns(const QKeyEvent* k, bool press);
   bool AskPath(const QString& title, const QString& filter, bool save, const std::string& command,
                const std::string& suffix = std::string());
   // The path a file dialog gives (m_ask_path when set), a saved file's name
@@ -214,6 +221,9 @@ class MainWindow : public QMainWindow {
   bool m_unsaved_answered = false;
   bool m_busy = false;
   bool m_escape_ahead = false;   // Escape came while the running command worked
+  // Lines typed and keys pressed while a command worked, done in order at
+  // the command prompt once it has ended.
+  std::deque<std::function<void()>> m_ahead;
   bool m_title_pending = false;  // UpdateTitleLater waits for the event loop
   std::vector<std::pair<QPointer<QWidget>, QCursor>> m_own_cursors;  // restored when the work ends
   std::string m_history_shown;  // the history's last line with text, as last painted

@@ -24,13 +24,18 @@
 // Keys: Enter and Escape answer any prompt (Escape at the command prompt
 // clears the selection); Escape while a command works goes to the loop or
 // boolean that watches for it, else the command's next prompt reads it and
-// the command ends cancelled, its changes undone; Ctrl+F1..F4 show the Top,
-// Front, Right and perspective views; Ctrl+Shift+E zooms to the extents.
+// the command ends cancelled, its changes undone; lines typed with Enter,
+// Ctrl+Z (nothing typed) and Ctrl+S while a command works are kept and done
+// in order at the command prompt once it ends, while at a command's prompt
+// Ctrl+Z and Ctrl+S say that it must end first; the command line's own undo
+// never brings back a line that has run; Ctrl+F1..F4 show the Top, Front,
+// Right and perspective views; Ctrl+Shift+E zooms to the extents.
 // From an answer until the next prompt (a command works) the window shows
 // the busy cursor and draws each history line as it comes. Open typed
-// without a file name shows the file dialog, as Ctrl+O does, and asks about
-// unsaved changes once a file is chosen. The title carries a '*' while the
-// document differs from what was saved, whoever changed it.
+// without a file name, Ctrl+O and File > Open show the file dialog and ask
+// about unsaved changes once a file is chosen; a cancelled dialog writes
+// "Open: cancelled; ...". The title carries a '*' while the document
+// differs from what was saved, whoever changed it.
 #pragma once
 
 #include <cstdint>
