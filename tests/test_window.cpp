@@ -3236,7 +3236,32 @@ std::string Shell(const std::string& command, int* rc) {
   return out;
 }
 
-std::string Launcher() { return std::string(JCAD_SOURCE_DIR) + "/tests/window_test_launcher.sh"; }
+// A folder of its own under /tmp, removed with what it holds at the end.
+struct ScratchDir {
+  ScratchDir() {
+    char name[] = "/tmp/jcad-servers-XXXXXX";
+    if (mkdtemp(name)) path = name;
+  }
+  ~ScratchDir() {
+    int rc = 0;
+    if (!path.empty()) Shell("rm -rf " + path, &rc);
+  }
+  std::string path;  // empty when none could be made
+};
+
+// Runs a bash script as a ctest run would start the launcher: the
+// launcher's path is $1 and `dir` $2. Its output; *rc its exit code.
+std::string RunLauncherScript(const std::string& dir, const std::string& script, int* rc) {
+  const std::string file = dir + "/run.sh";
+  FILE* f = fopen(file.c_str(), "w");
+  if (!f) {
+    *rc = -1;
+    return "cannot write " + file;
+  }
+  fputs(script.c_str(), f);
+  fclose(f);
+  return Shell("bash " + file + " " + std::string(JCAD_SOURCE_DIR) + "/tests/window_test_launcher.sh " + dir, rc);
+}
 
 // Two ctest runs of one build folder shared its servers: one run's start
 // or stop removed or killed the other's, and its window tests then said
@@ -3245,9 +3270,9 @@ std::string Launcher() { return std::string(JCAD_SOURCE_DIR) + "/tests/window_te
 // program and stops while A's program works: A's programs keep their own
 // server throughout, and stopping leaves none of either.
 TEST(WindowServers, TwoRunsOfOneBuildAtOnceKeepTheirOwnServers) {
-  char dir[] = "/tmp/jcad-servers-XXXXXX";
-  ASSERT_TRUE(mkdtemp(dir));
-  const std::string t = dir;
+  ScratchDir scratch;
+  ASSERT_FALSE(scratch.path.empty());
+  const std::string& t = scratch.path;
   const std::string script = R"(set -u
 L="$1"; T="$2"; P="$T/pool"
 unset JCAD_XVFB_POOL
@@ -3268,12 +3293,8 @@ JCAD_XVFB_POOL="$P" "$L" sh -c "echo \$DISPLAY >$T/a2"
 echo "a2 rc $?"
 "$L" stop "$P"
 )";
-  FILE* f = fopen((t + "/runs.sh").c_str(), "w");
-  ASSERT_TRUE(f);
-  fputs(script.c_str(), f);
-  fclose(f);
   int rc = 0;
-  const std::string out = Shell("bash " + t + "/runs.sh " + Launcher() + " " + t, &rc);
+  const std::string out = RunLauncherScript(t, script, &rc);
   EXPECT_EQ(rc, 0) << out;
   EXPECT_NE(out.find("a1 rc 0\n"), std::string::npos) << out;
   EXPECT_NE(out.find("a2 rc 0\n"), std::string::npos) << out;
@@ -3301,15 +3322,13 @@ echo "a2 rc $?"
     }
     EXPECT_TRUE(gone) << socket;
   }
-  Shell("rm -rf " + t, &rc);
 }
 
 // A program whose X server stops while it runs, or that finds none of its
 // run's servers left, fails with a line naming why, whatever it returned.
 TEST(WindowServers, AProgramWhoseServerIsGoneFailsNamingIt) {
-  char dir[] = "/tmp/jcad-servers-XXXXXX";
-  ASSERT_TRUE(mkdtemp(dir));
-  const std::string t = dir;
+  ScratchDir scratch;
+  ASSERT_FALSE(scratch.path.empty());
   const std::string script = R"(set -u
 L="$1"; P="$2/pool"
 unset JCAD_XVFB_POOL
@@ -3320,17 +3339,12 @@ JCAD_XVFB_POOL="$P" "$L" true
 echo "none left: rc $?"
 "$L" stop "$P"
 )";
-  FILE* f = fopen((t + "/gone.sh").c_str(), "w");
-  ASSERT_TRUE(f);
-  fputs(script.c_str(), f);
-  fclose(f);
   int rc = 0;
-  const std::string out = Shell("bash " + t + "/gone.sh " + Launcher() + " " + t, &rc);
+  const std::string out = RunLauncherScript(scratch.path, script, &rc);
   EXPECT_EQ(rc, 0) << out;
   EXPECT_NE(out.find("stopped while sh ran on it\nkilled while running: rc 1\n"), std::string::npos) << out;
   EXPECT_NE(out.find("no X server of this run is left"), std::string::npos) << out;
   EXPECT_NE(out.find("none left: rc 1\n"), std::string::npos) << out;
-  Shell("rm -rf " + t, &rc);
 }
 
 // A window test that needs the server's pointer, on a display whose server
