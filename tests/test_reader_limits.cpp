@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -272,27 +273,20 @@ size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-// The test program as a stand-in reader program that answers every request
-// in well-formed frames, refusing each job (with no reason) and ending the
-// request as a reader that stays for more. A script starts it with
-// JCAD_TEST_REFUSING_READER set; it never reaches the tests.
-bool ReadFully(int fd, char* p, size_t n) {
-  while (n > 0) {
-    const ssize_t r = read(fd, p, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= (size_t)r;
-  }
-  return true;
-}
+// All n bytes from the socket, or false when it is closed.
+bool ReadFully(int fd, char* p, size_t n) { return recv(fd, p, n, MSG_WAITALL) == (ssize_t)n; }
 
+// The path of this test program.
 std::string SelfPath() {
   char buf[4096];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   return n > 0 ? std::string(buf, (size_t)n) : std::string();
 }
 
+// The test program as a stand-in reader program that answers every request
+// in well-formed frames, refusing each job (with no reason) and ending the
+// request as a reader that stays for more. A script starts it with
+// JCAD_TEST_REFUSING_READER set; it never reaches the tests.
 __attribute__((constructor)) void RefusingReaderStandIn() {
   if (!getenv("JCAD_TEST_REFUSING_READER")) return;
   prctl(PR_SET_PDEATHSIG, SIGKILL);
