@@ -622,6 +622,9 @@ TEST(Program, AWrongCommandLineExitsWithTwoNamingTheFault) {
       {"--save " + a + ".jcd --save " + b + ".jcd", "jcad: --save is given twice; give it once\n"},
       {"--export " + a + ".stl --save " + b + ".jcd --export " + b + ".stl",
        "jcad: --export is given twice; give it once\n"},
+      // Any option with a value, not only the two that write: with the check
+      // narrowed to those, the second --open silently replaced the first.
+      {"--open " + a + ".jcd --open " + b + ".jcd", "jcad: --open is given twice; give it once\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);

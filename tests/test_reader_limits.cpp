@@ -13,13 +13,17 @@
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -269,6 +273,55 @@ size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
+// All n bytes from the socket, or false when it is closed.
+bool ReadFully(int fd, char* p, size_t n) { return recv(fd, p, n, MSG_WAITALL) == (ssize_t)n; }
+
+// The path of this test program.
+std::string SelfPath() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, (size_t)n) : std::string();
+}
+
+// The test program as a stand-in reader program that answers every request
+// in well-formed frames, refusing each job (with no reason) and ending the
+// request as a reader that stays for more. A script starts it with
+// JCAD_TEST_REFUSING_READER set; it never reaches the tests.
+__attribute__((constructor)) void RefusingReaderStandIn() {
+  if (!getenv("JCAD_TEST_REFUSING_READER")) return;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  constexpr int kSocket = 3;
+  // A request: its length, then the mark (4 bytes), the kind (1), the CPU
+  // seconds (8), per job (1), the share and budget (8 each), two texts (a
+  // length of 8 bytes and the text) and the count of jobs (8).
+  constexpr size_t kBeforeTexts = 4 + 1 + 8 + 1 + 8 + 8;
+  for (;;) {
+    uint64_t size = 0;
+    if (!ReadFully(kSocket, (char*)&size, 8) || size > (1ull << 32)) _exit(0);
+    std::string q((size_t)size, '\0');
+    if (!ReadFully(kSocket, &q[0], q.size())) _exit(0);
+    size_t at = kBeforeTexts;
+    for (int text = 0; text < 2; text++) {
+      uint64_t n = 0;
+      if (q.size() < at + 8) _exit(0);
+      memcpy(&n, q.data() + at, 8);
+      at += 8 + (size_t)n;
+    }
+    uint64_t count = 0;
+    if (q.size() < at + 8) _exit(0);
+    memcpy(&count, q.data() + at, 8);
+    // Each job's frame: status 1 (refused), length 0, CPU seconds 0; then
+    // the request's end: status 2, length 4, CPU seconds, and 1 (it stays).
+    std::string frames;
+    for (uint64_t i = 0; i < count; i++) frames += std::string(17, '\0').replace(0, 1, 1, '\1');
+    std::string end(17, '\0');
+    end[0] = 2;
+    end[1] = 4;
+    frames += end + std::string("\1\0\0\0", 4);
+    if (write(kSocket, frames.data(), frames.size()) != (ssize_t)frames.size()) _exit(0);
+  }
+}
+
 // With a jcad-reader that starts but does not serve (it exits 0 at once,
 // or 127 as when its libraries fail to load), an Open left out all its
 // surfaces ("the guarded reader stopped early") and a sound STEP file was
@@ -278,28 +331,48 @@ size_t Count(const std::string& text, const std::string& part) {
 // frame that claims 2^40 bytes, then a hang-up) cost every Open 11 s and
 // said nothing: it is told from its first frame, as a broken install; so
 // is one that hangs up and stays (each Open waited 20 s for it).
+// Seen with well-formed lies: a reader that answered one empty "done" frame
+// and then stayed silent made an Open of 12 objects take 72.8 s (a reader
+// killed every 10 s), saying nothing; one that refused every block left
+// all 7 breps out. A result without the shape it was asked for is a reader
+// that does not serve, as is a request's end before its results; what a
+// reader refuses is read once more in a child. Each Open and Import here
+// costs one stall at most (the silent reader's, 10 s).
 TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
   const size_t kSpheres = 12;
   for (size_t i = 0; i < kSpheres; i++) AddSphere(("s" + std::to_string(i)).c_str(), ON_3dPoint(12.0 * i, 0, 0), 5);
   ASSERT_EQ(Run({("Save " + File("spheres.jcd")).c_str(), ("Export " + File("spheres.step")).c_str()}), 0)
       << Output();
-  // A frame's head as printf octal escapes: its status byte (0), its length
-  // (8 bytes, here 2^40: byte 5 of the little-endian number is 1, the
-  // head's byte 6) and 8 bytes of CPU time.
-  std::string huge_head;
-  for (int i = 0; i < 17; i++) huge_head += i == 6 ? "\\001" : "\\000";
+  // A frame's head as printf octal escapes: its status byte, its length
+  // (8 bytes, little-endian: 2^40 is a 1 in the head's byte 6) and 8 bytes
+  // of CPU time; then what follows it.
+  auto frame = [](int status, int byte, int value, const std::string& after) {
+    std::string head;
+    for (int i = 0; i < 17; i++) head += "\\00" + std::to_string(i == 0 ? status : i == byte ? value : 0);
+    return "printf '" + head + after + "' >&3\n";
+  };
+  const std::string huge_head = frame(0, 6, 1, "");
+  // A reader program as the test program, answering in well-formed frames.
+  const std::string refusing = "JCAD_TEST_REFUSING_READER=1 exec '" + SelfPath() + "' \"$@\"";
   const struct {
     const char* name;
     std::string body;
-    const char* why;
+    const char* why;  // null: it serves, and nothing is said
   } cases[] = {
       {"exits0", "exit 0", "the guarded reader stopped early"},
       {"exits127", "exit 127", "the guarded reader stopped (exit code 127)"},
       {"sleeps", "exec sleep 600", "the guarded reader made no progress for 10 s"},
       {"junk", "printf 'no frame at all' >&3\nexec sleep 600", "the guarded reader handed back garbled data"},
-      {"huge", "printf '" + huge_head + "' >&3\nexec 3>&-\nexec sleep 600",
+      {"huge", huge_head + "exec 3>&-\nexec sleep 600",
        "the guarded reader handed back garbled data"},
       {"hangs-up", "exec 3>&-\nexec sleep 600", "the guarded reader hung up before its results"},
+      // A job done with an empty result, and then silence.
+      {"empty-result", frame(0, 0, 0, "") + "exec sleep 600",
+       "the guarded reader handed back a result without the shape it was asked for"},
+      // A request's end (status 2, length 4, "stays": 1) before any result.
+      {"ends-at-once", frame(2, 1, 4, "\\001\\000\\000\\000") + "exec sleep 600",
+       "the guarded reader handed back garbled data"},
+      {"refuses-all", refusing, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -308,14 +381,20 @@ TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
     ASSERT_EQ(chmod(program.c_str(), 0755), 0);
     guarded::UseReaderProgram(program);
     Host().ClearOutput();
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Run({"New", ("Open " + File("spheres.jcd")).c_str()}), 0) << Output();
     EXPECT_EQ(Live().size(), kSpheres) << Output();
     EXPECT_FALSE(Contains(Output(), "left out")) << Output();
     // Each sphere of the STEP file is one object.
     EXPECT_EQ(Run({("Import " + File("spheres.step")).c_str()}), 0) << Output();
     EXPECT_EQ(Live().size(), 2 * kSpheres) << Output();
-    EXPECT_EQ(Count(Output(), "The reader program " + program + " does not serve: " + c.why + ";"), 1u)
-        << Output();
+    // A second stall would take 20 s.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 20.0);
+    if (c.why)
+      EXPECT_EQ(Count(Output(), "The reader program " + program + " does not serve: " + c.why + ";"), 1u)
+          << Output();
+    else
+      EXPECT_FALSE(Contains(Output(), "does not serve")) << Output();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/file_access_seam.h"
 #include "program.h"
 #include "support.h"
 
@@ -249,6 +251,65 @@ TEST_F(SafeFiles, TwoProgramsSavingOneFileAtOnceBothSucceed) {
   EXPECT_GE(pairs, 1);
   EXPECT_EQ(Others(PublicDir(), {"a.jcd", "b.jcd", "a.jcd.jcs", "b.jcd.jcs", "a.log", "b.log", "none", "t.jcd"}),
             std::vector<std::string>());
+}
+
+// Where a folder has no unnamed files, a save makes its temporary file under
+// a name ending in "~" and renames it without the mark; a save killed
+// before that rename left its "~" file for good (the clean-up matched only
+// the renamed names). And with the clean-up's check that the name still
+// holds the file it locked taken out, no test failed. The next save of the
+// file removes what killed saves left, with the mark or without; a live
+// writer's file (locked) stays, and so does a file that took a stale one's
+// name while the clean-up held its lock.
+TEST_F(SafeFiles, TheNextSaveRemovesWhatKilledSavesLeftAndNothingElse) {
+  AddModel();
+  const std::string target = File("t.jcd"), other = File("other");
+  enum State { killed, live, replaced };
+  const struct {
+    const char* leaf;
+    State state;
+  } cases[] = {
+      {".t.jcd.k1LLed~", killed},    // killed before its rename
+      {".t.jcd.k1LLed", killed},     // killed after it
+      {".t.jcd.L1veWr~", live},      // a live writer's, not renamed yet
+      {".t.jcd.r3Plcd", replaced},   // stale, its name taken while the clean-up held it
+  };
+  // The seam is set for this test alone, whatever ends it.
+  struct Named {
+    Named() { rhsdk::ForceNamedTemporaries(true); }
+    ~Named() {
+      rhsdk::ForceNamedTemporaries(false);
+      rhsdk::SetStaleTemporaryLockedHook(nullptr);
+    }
+  } named;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.leaf);
+    const std::string planted = File(c.leaf);
+    WriteAll(planted, "half a document");
+    int held = -1;
+    if (c.state == live) {
+      held = open(planted.c_str(), O_RDONLY);
+      ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    }
+    bool hooked = false;
+    rhsdk::SetStaleTemporaryLockedHook([&](const std::string& path) {
+      if (c.state != replaced || path != planted) return;
+      hooked = true;
+      WriteAll(other, "a live writer's bytes");
+      ASSERT_EQ(rename(other.c_str(), planted.c_str()), 0);
+    });
+    Host().ClearOutput();
+    EXPECT_EQ(Run({("Save " + target).c_str()}), 0) << Output();
+    if (held >= 0) close(held);
+    EXPECT_EQ(hooked, c.state == replaced);
+    if (c.state == killed) EXPECT_EQ(Others(PublicDir(), {"t.jcd"}), std::vector<std::string>());
+    else EXPECT_EQ(Others(PublicDir(), {"t.jcd", c.leaf}), std::vector<std::string>());
+    if (c.state == replaced) EXPECT_EQ(ReadAll(planted), "a live writer's bytes");
+    if (c.state == live) EXPECT_EQ(ReadAll(planted), "half a document");
+    std::remove(planted.c_str());
+    EXPECT_EQ(Run({("Open " + target).c_str()}), 0) << Output();
+    EXPECT_EQ(Live().size(), 2u);
+  }
 }
 
 // Save through a link planted by another user in a sticky world-writable

@@ -1,7 +1,9 @@
 // Reading regular files with a size limit, and writes through a temporary
 // file renamed over the target. A writer holds a lock on its temporary
-// file from before the file has its name; one left by a killed write (no
-// lock held) is removed by the next write of the same target. A link
+// file from before the file has its name (or, where a folder has no
+// unnamed files, keeps it only when it could lock it under its name); one
+// left by a killed write (no lock held) is removed by the next write of the
+// same target. A link
 // another user made in a sticky world-writable folder is refused, as the
 // kernel refuses it.
 #include <dirent.h>
@@ -17,12 +19,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "fileio/file_access_seam.h"
 #include "rhino_files.h"
 
 namespace {
+
+bool g_force_named = false;
+std::function<void(const std::string&)>& StaleLockedHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
 
 void Set(std::string* why, const std::string& s) {
   if (why) *why = s;
@@ -92,25 +103,36 @@ std::string TempPrefix(const std::string& target) {
   return "." + leaf + ".";
 }
 
+// Whether `path` (not followed) names the file open as `fd`.
+bool NameHolds(const std::string& path, int fd) {
+  struct stat have, named;
+  return fstat(fd, &have) == 0 && lstat(path.c_str(), &named) == 0 && named.st_dev == have.st_dev &&
+         named.st_ino == have.st_ino;
+}
+
 // Temporary files of earlier writes of `target` (TempPrefix and six
-// characters, in its folder) whose writer is gone: a live writer holds a
-// lock on its file from before it has that name, so one that can be locked
-// was left by a killed write. A file renamed over the target meanwhile
-// (its name gone or taken by another) stays.
+// characters, with or without kUnnamedMark, in its folder) whose writer is
+// gone: a live writer holds a lock on its file, so one that can be locked
+// was left by a killed write. A file renamed over the target meanwhile, or
+// another file that took the name after it was locked, stays.
 void RemoveStaleTemporaries(const std::string& target) {
   const std::string dir = Folder(target), prefix = TempPrefix(target);
+  const size_t plain = prefix.size() + kRandomChars;
   DIR* d = opendir(dir.c_str());
   if (!d) return;
   while (const dirent* e = readdir(d)) {
     const std::string name = e->d_name;
-    if (name.size() != prefix.size() + kRandomChars || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const bool ours = name.compare(0, prefix.size(), prefix) == 0 &&
+                      (name.size() == plain || (name.size() == plain + 1 && name.back() == kUnnamedMark));
+    if (!ours) continue;
     const std::string path = dir + "/" + name;
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat st, now;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
-      unlink(path.c_str());
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      if (StaleLockedHook()) StaleLockedHook()(path);
+      if (NameHolds(path, fd)) unlink(path.c_str());
+    }
     close(fd);
   }
   closedir(d);
@@ -131,14 +153,16 @@ std::string RandomChars() {
 }
 
 // A new temporary file `prefix` + six characters in `dir`, opened for
-// writing and locked before it has that name, so that no other write's
-// clean-up takes it for stale. An unnamed file is given its name by a
-// link; where the folder has no unnamed files, one is made under a name
-// the clean-up does not match and renamed (never over another file). The
-// descriptor, or -1 with errno set.
+// writing and locked, so that no other write's clean-up takes it for
+// stale. An unnamed file is locked and then given its name by a link.
+// Where the folder has no unnamed files, one is made under that name with
+// kUnnamedMark added and locked; a clean-up may have taken it for stale
+// before the lock, so it is kept only when the name still holds it, and
+// renamed without the mark (never over another file; where the rename
+// fails it keeps the mark). The descriptor, or -1 with errno set.
 int MakeLockedTemporary(const std::string& dir, const std::string& prefix, std::string& path) {
-  constexpr int kTries = 100;  // names already taken, tried again
-  const int unnamed = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  constexpr int kTries = 100;  // names already taken, or files taken by a clean-up, tried again
+  const int unnamed = g_force_named ? -1 : open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (unnamed >= 0) {
     (void)flock(unnamed, LOCK_EX | LOCK_NB);
     const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
@@ -149,16 +173,24 @@ int MakeLockedTemporary(const std::string& dir, const std::string& prefix, std::
     }
     close(unnamed);
   }
-  std::string name = dir + "/" + prefix + std::string(kRandomChars, 'X') + kUnnamedMark;
-  std::vector<char> tmpl(name.begin(), name.end());
-  tmpl.push_back('\0');
-  const int fd = mkostemps(tmpl.data(), 1, O_CLOEXEC);
-  if (fd < 0) return -1;
-  (void)flock(fd, LOCK_EX | LOCK_NB);
-  path.assign(tmpl.data(), tmpl.size() - 2);  // without the mark
-  if (renameat2(AT_FDCWD, tmpl.data(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0)
-    path = tmpl.data();  // the name stays apart from the clean-up's
-  return fd;
+  const std::string name = dir + "/" + prefix + std::string(kRandomChars, 'X') + kUnnamedMark;
+  for (int t = 0; t < kTries; t++) {
+    std::vector<char> tmpl(name.begin(), name.end());
+    tmpl.push_back('\0');
+    const int fd = mkostemps(tmpl.data(), 1, O_CLOEXEC);
+    if (fd < 0) return -1;
+    // A clean-up that holds the lock removes the file; one that held it
+    // has removed it.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !NameHolds(tmpl.data(), fd)) {
+      close(fd);
+      continue;
+    }
+    path.assign(tmpl.data(), tmpl.size() - 2);  // without the mark
+    if (renameat2(AT_FDCWD, tmpl.data(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) path = tmpl.data();
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 unsigned DefaultMode() {
@@ -340,6 +372,16 @@ void RhinoAtomicFile::Abandon() {
   if (!m_temp.empty()) unlink(m_temp.c_str());
   m_temp.clear();
 }
+
+namespace rhsdk {
+
+void ForceNamedTemporaries(bool on) { g_force_named = on; }
+
+void SetStaleTemporaryLockedHook(std::function<void(const std::string& path)> hook) {
+  StaleLockedHook() = std::move(hook);
+}
+
+}  // namespace rhsdk
 
 bool RhinoWriteFileAtomic(const std::string& path, const std::string& bytes, std::string* why) {
   RhinoAtomicFile f;

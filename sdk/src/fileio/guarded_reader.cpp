@@ -21,6 +21,11 @@
 // program that does not serve) costs nothing: its job runs again in a
 // fresh reader, then in a child forked from the program. The clock only
 // finds a child that makes no progress; the wait for a core never counts.
+//
+// A reader program's word alone refuses nothing: a job it refuses is run
+// once more in a child forked from the program, whose answer stands. Each
+// result it hands back ends with the mark of the input it was asked for
+// (InputMark); one without it is a reader program that does not serve.
 #include "fileio/guarded_reader.h"
 
 #include <fcntl.h>
@@ -402,6 +407,34 @@ struct Request {
   }
 };
 
+// Eight bytes that tell one input from another: a reader program's result
+// ends with the mark of the input it was read from.
+constexpr size_t kInputMark = 8;
+std::string InputMark(const std::string& input) {
+  constexpr uint64_t kPrime = 0x100000001b3ull;  // FNV-1a's, taken eight bytes at a time
+  uint64_t h = 0xcbf29ce484222325ull ^ (uint64_t)input.size();
+  const char* p = input.data();
+  size_t i = 0;
+  for (; i + 8 <= input.size(); i += 8) {
+    uint64_t word;
+    memcpy(&word, p + i, 8);
+    h = (h ^ word) * kPrime;
+    h ^= h >> 29;
+  }
+  for (; i < input.size(); i++) h = (h ^ (unsigned char)p[i]) * kPrime;
+  std::string mark(kInputMark, '\0');
+  memcpy(&mark[0], &h, kInputMark);
+  return mark;
+}
+
+// True, with the mark taken off `result`, when it ends with the mark of `input`.
+bool TakeInputMark(std::string& result, const std::string& input) {
+  if (result.size() < kInputMark || result.compare(result.size() - kInputMark, kInputMark, InputMark(input)) != 0)
+    return false;
+  result.resize(result.size() - kInputMark);
+  return true;
+}
+
 // One child process and the jobs it runs (its share, in order).
 struct Worker {
   pid_t pid = -1;  // the child, or the reader program
@@ -416,11 +449,13 @@ struct Worker {
   Progress progress;
   double looked = 0;  // when /proc was last read for it
   bool stalled = false, halted = false, garbled = false;  // what ended it here
+  bool unmarked = false;  // served: a result without the mark of its input
   bool lingered = false;  // a reader program still there after it hung up
   bool killed = false;                                    // by this program
   Request request;      // served: the request, sent up to its `sent`
   bool done = false;  // served: the request's end came back
   int clean = 0;      // and the reader program stays for more
+  std::vector<size_t> doubted;  // served: jobs it refused, to be run again in a child
 };
 
 // How a child ended before handing back all its results, and what it tells
@@ -437,7 +472,11 @@ Ending DeathReason(const Worker& w, bool known, int status, double own, const Pl
   const std::string guarded = std::string("the guarded ") + plan.tool;
   const bool first = w.served && w.fresh && w.got == 0;
   Ending e;
-  if (w.garbled) {
+  if (w.unmarked) {
+    // However it came to be, the program that sent it does not serve.
+    e.why = guarded + " handed back a result without the shape it was asked for";
+    e.broken = true;
+  } else if (w.garbled) {
     // Frames come from the reader's own code whatever the input: a reader
     // program whose first reply does not parse does not serve.
     e.why = guarded + " handed back garbled data";
@@ -648,16 +687,19 @@ void GiveBack(const Server& s) {
   Retire(s);
 }
 
-// A reader program did not serve its first request: jobs of a kind run in
-// children forked from here for the rest of the session, said once.
+// A reader program did not serve: jobs of a kind run in children forked
+// from here for the rest of the session, said once. The idle ones go.
 void NoteBroken(const std::string& why) {
   std::string path;
+  std::vector<Server> idle;
   {
     std::lock_guard<std::mutex> lock(PoolMutex());
     if (ReaderProgram().broken) return;
     ReaderProgram().broken = true;
     path = ReaderProgram().path;
+    idle.swap(Idle());
   }
+  for (const Server& s : idle) Retire(s);
   Say("The reader program " + path + " does not serve: " + why +
       "; files are read in children of this program from now on.\n");
 }
@@ -898,6 +940,9 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
         }
         for (size_t i = w.got; i < w.jobs.size() && !stop; i++) put(w.jobs[i], false, plan.stopped);
       }
+      for (Worker& w : workers)
+        for (size_t job : w.doubted)
+          if (!stop) put(job, false, plan.stopped);
       break;
     }
     std::vector<pollfd> polls;
@@ -941,7 +986,8 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
           if (w.buf.size() - w.pos < kFrameStatusAndLength) break;
           uint64_t len = 0;
           memcpy(&len, w.buf.data() + w.pos + 1, 8);
-          if (request_done ? len != sizeof w.clean
+          // A request's end before all its results is garbled too.
+          if (request_done ? len != sizeof w.clean || w.got < w.jobs.size()
                            : len > limits.memory_bytes + (1ull << 20) || w.got >= w.jobs.size()) {
             w.garbled = end = true;
             break;
@@ -962,7 +1008,14 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
           std::string data = w.buf.substr(w.pos + kFrameHead, (size_t)len);
           w.pos += kFrameHead + (size_t)len;
           w.mark = cpu;
-          put(w.jobs[w.got++], ok, std::move(data));
+          const size_t job = w.jobs[w.got];
+          if (w.served && ok && !TakeInputMark(data, (*inputs)[job])) {
+            w.unmarked = end = true;
+            break;
+          }
+          w.got++;
+          if (w.served && !ok) w.doubted.push_back(job);
+          else put(job, ok, std::move(data));
         }
         if (w.pos > (1u << 20)) {
           w.buf.erase(0, w.pos);
@@ -984,6 +1037,10 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       if (end) ended.push_back(which[p]);
     }
     for (size_t i : ended) {
+      // What a reader program refused is read once more in a child.
+      std::vector<size_t> doubted;
+      doubted.swap(workers[i].doubted);
+      if (!doubted.empty() && !stop) start(std::move(doubted), true);
       Worker& w = workers[i];
       if (w.done && w.clean && !w.stalled && !w.garbled) {
         // The reader program is ready for the next request.
@@ -993,7 +1050,7 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       }
       // A child that is stuck or garbles its frames goes (a reader program
       // that ended its request unclean goes by itself).
-      if (w.stalled || w.garbled) {
+      if (w.stalled || w.garbled || w.unmarked) {
         kill(w.pid, SIGKILL);
         w.killed = true;
       }
@@ -1095,9 +1152,12 @@ int Serve(int fd, long parent) {
     for (size_t i = 0; i < jobs.size(); i++) jobs[i] = i;
     if (!plan.per_job) LimitNextJob(plan.cpu_seconds);
     LimitMemory(share, false);
-    const int clean = RunShare(
-        fd, jobs, [&](size_t i, std::string& out) { return RunKind((Kind)kind, inputs[i], out); }, plan, share,
-        budget);
+    const auto run = [&](size_t i, std::string& out) {
+      if (!RunKind((Kind)kind, inputs[i], out)) return false;
+      out += InputMark(inputs[i]);
+      return true;
+    };
+    const int clean = RunShare(fd, jobs, run, plan, share, budget);
     for (int limit : {RLIMIT_AS, RLIMIT_CPU}) {
       getrlimit(limit, &r);
       r.rlim_cur = r.rlim_max;

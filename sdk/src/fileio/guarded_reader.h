@@ -62,9 +62,11 @@ void Say(const std::string& line);
 // As Run above, job i being `kind` on inputs[i], in reader programs kept
 // for the session (each takes a run's share of the jobs), so the cost does
 // not grow with this program's memory. Limits, tries and messages are
-// Run's; a job's last try is in a child forked here. Where no reader
-// program can be started, or the one found does not serve its first
-// request (said once), children are forked here.
+// Run's; a job's last try is in a child forked here. A job a reader
+// program refuses is run once more in a child forked here, whose answer
+// stands. Where no reader program can be started, or the one found does
+// not serve (its first request fails, or a result of it does not carry the
+// mark of the input it was asked for), children are forked here, said once.
 void Run(Kind kind, const std::vector<std::string>& inputs, const Plan& plan, const Take& take, bool keep_going);
 // The reader program's loop on the socket `fd`: runs requests until the
 // program that started it (pid `parent`; 0: not checked) hangs up. The
