@@ -14,8 +14,9 @@ PACKAGES=(cmake ninja-build g++ libgtest-dev libtbb-dev
 # The modelling window: Qt's OpenGL widget and OCCT's viewer; its tests and
 # the demo's screenshot run under Xvfb with Mesa's software OpenGL.
 PACKAGES+=(libqt6opengl6-dev libocct-visualization-dev xvfb xauth libgl1-mesa-dri)
-# admesh: the tests check exported STL files with it.
-PACKAGES+=(admesh)
+# admesh: the tests check exported STL files with it; libxtst6: the window
+# tests press keys and click through XTest.
+PACKAGES+=(admesh libxtst6)
 
 install_missing() {
   local missing=()
