@@ -165,7 +165,7 @@ CRhinoCommand::result CCommandKiadoustilt::RunCommand(const CRhinoCommandContext
   if (!scaled.done) {
     const ON_wString why(scaled.why.empty() ? "the document refuses the result" : scaled.why.c_str());
     const CRhinoObject* refused = set[(size_t)scaled.refused];
-    const wchar_t* name = refused->Attributes().m_name.Array();
+    const wchar_t* name = refused ? refused->Attributes().m_name.Array() : nullptr;
     ON_wString who;
     if (scaled.refused == 0)
       who = kit::Text(L"The stone", L"石");
