@@ -192,6 +192,62 @@ TEST_F(RescaleTest, KiadoustiltWeighsAMeshStoneAndSpeaksJapanese) {
             std::string::npos);
 }
 
+// Seen: a stone (a sphere r 3), its collet and a box at x = 6e6 asked for
+// 16 ct: the stone and the collet were scaled, the box was refused (beyond
+// the model limit) and stayed, and the command ended with success; the same
+// with a 0.01 cube and a large reduction (smaller than the tolerance).
+TEST_F(RescaleTest, KiadoustiltScalesTheWholeSetOrNothingAndNamesThePartThatCannotTakeIt) {
+  const struct {
+    const char* name;
+    ON_3dPoint min, max;
+    const char* asked;
+    const char* why;
+  } cases[] = {
+      // 16 ct: 16 / 0.0176 = 909.09 mm^3 against 36 pi = 113.10 mm^3, factor
+      // 2.0032 about (0, 0, -4): x = 6e6 + 1 goes to 1.2019e7 > 1e7.
+      {"past the model limit", {6e6 - 1, -1, -1}, {6e6 + 1, 1, 1}, "16",
+       "a vertex lies beyond the model limit of 1e+07 units"},
+      // 1e-6 ct: factor (1e-6 / 0.0176 / 113.10)^(1/3) = 0.0079; the cube's
+      // diagonal 0.0173 becomes 0.00014, under the tolerance 0.001; the
+      // stone's 10.39 becomes 0.083.
+      {"under the tolerance", {2, 2, 0}, {2.01, 2.01, 0.01}, "1e-6",
+       "the result would be smaller than the document's absolute tolerance"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ASSERT_LT(Doc().AbsoluteTolerance(), 0.01);
+    const CRhinoObject* stone = AddSphere("stone", {0, 0, 0}, 3);
+    const CRhinoObject* collet = AddBox("collet", {-2, -2, -4}, {2, 2, -3});
+    const CRhinoObject* part = AddBox("part", c.min, c.max);
+    const size_t before = Live().size();
+    ASSERT_EQ(Run({"Kiadoustilt => failure", "pick stone", "pick collet part", "Enter", c.asked}), 0) << Output();
+    EXPECT_TRUE(Has(std::string("The part \"part\" cannot take the scale: ") + c.why +
+                    ". Nothing was added to the document.\n"))
+        << Output();
+    EXPECT_EQ(Named("stone"), stone);
+    EXPECT_EQ(Named("collet"), collet);
+    EXPECT_EQ(Named("part"), part);
+    EXPECT_EQ(Live().size(), before);
+    ExpectBox("stone", {-3, -3, -3}, {3, 3, 3}, 1e-6);
+    ExpectBox("collet", {-2, -2, -4}, {2, 2, -3}, 0.0);
+    ExpectBox("part", c.min, c.max, 0.0);
+  }
+}
+
+TEST_F(RescaleTest, KiadoustiltScalesTheStoneOnceWhenItIsPickedAgainAsAPart) {
+  AddSphere("stone", {0, 0, 0}, 3);
+  AddBox("collet", {-2, -2, -4}, {2, 2, -3});
+  ASSERT_EQ(Run({"Kiadoustilt", "pick stone", "pick stone collet", "Enter", "16"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  // The stone weighs 36 pi x 0.0176 = 1.990513 ct; 16 ct is 16 / 0.0176 mm^3,
+  // so f = (16 / 0.0176 / (36 pi))^(1/3) = 2.00317, about (0, 0, -4).
+  const double f = std::cbrt(16 / 0.0176 / (36 * ON_PI));
+  ExpectBox("stone", {-3 * f, -3 * f, -4 + f}, {3 * f, 3 * f, -4 + 7 * f}, 1e-3);
+  ExpectBox("collet", {-2 * f, -2 * f, -4}, {2 * f, 2 * f, -4 + f}, 1e-6);
+}
+
 // --------------------------------------------------------------- Katruselt
 
 class ResizeTest : public RescaleTest {

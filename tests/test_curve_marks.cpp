@@ -4,11 +4,13 @@
 // reference curve (Biavutrais), run as scripts on small fixtures.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "grip_fixtures.h"
+#include "kit/curves/structure_fit.h"
 #include "rational_fixtures.h"
 #include "support.h"
 
@@ -397,6 +399,77 @@ TEST_F(CurveMarksTest, HeightsFromAReferenceReplaceTheCurveInItsPlace) {
   }
   EXPECT_LT(t5->PointAtStart().DistanceTo({0, 0, 0}), 1e-9);
   EXPECT_LT(t5->PointAtEnd().DistanceTo({4, 0, 2}), 1e-9);
+}
+
+// Seen: a circle r 5, then a closed 8 x 8 square, lifted onto the closed
+// curve through (6 cos a, 6 sin a, 2 + sin 2a), a = 0, 60, ..., 300, came
+// back open, the circle's plan running from radius 5.000 to 5.607 and the
+// square's 0.38 off; a circle onto a rational circle of another count ran
+// from radius 4.49 to 5.53. The rebuilt curve's points were written into a
+// copy of the reference, whose knots differ.
+TEST_F(CurveMarksTest, AClosedCurveOnAClosedReferenceOfAnotherStructureStaysClosedAndKeepsItsPlan) {
+  // The rail: the host's closed Curve, periodic cubic through the six points
+  // at equal knot steps from its start, so at its knot k its height is
+  // 2 + sin(120 k degrees); the result shares the rail's knots and weights
+  // and takes its control points' heights, so it has the same heights there.
+  const std::vector<std::string> rail = {
+      "Curve", "6,0,2", "3,5.196152422706632,2.866025403784439", "-3,5.196152422706632,1.133974596215561",
+      "-6,0,2", "-3,-5.196152422706632,2.866025403784439", "3,-5.196152422706632,1.133974596215561", "6,0,2"};
+  auto circle_off = [](const ON_3dPoint& p) { return std::fabs(std::hypot(p.x, p.y) - 5); };
+  // Distance in plan from the square |x|, |y| <= 4 outline.
+  auto square_off = [](const ON_3dPoint& p) {
+    const double dx = std::fabs(p.x) - 4, dy = std::fabs(p.y) - 4;
+    if (dx <= 0 && dy <= 0) return std::min(-dx, -dy);
+    return std::hypot(std::max(dx, 0.0), std::max(dy, 0.0));
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> target;
+    bool on_rail;  // else onto a rational three-arc circle r 6, tilted, about (0, 0, 2)
+    std::function<double(const ON_3dPoint&)> off;
+    double within;  // the plan's largest distance from the target's; 0: not bounded
+  } cases[] = {
+      {"circle onto the rail", {"Circle", "0,0,0", "5"}, true, circle_off, 0.02},
+      // Six free control points of a smooth cubic cannot turn a square's
+      // corners within 0.02: its plan is not held to a bound, only closed.
+      {"square onto the rail", {"Polyline", "4,-4,0", "4,4,0", "-4,4,0", "-4,-4,0", "4,-4,0"}, true, square_off, 0},
+      // The three-arc structure holds a circle of any radius about its
+      // centre exactly.
+      {"circle onto a rational circle", {"Circle", "0,0,0", "5"}, false, circle_off, 1e-6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ASSERT_EQ(Run(c.target), 0) << Output();
+    const CRhinoObject* target = Live().back();
+    if (c.on_rail) {
+      ASSERT_EQ(Run(rail), 0) << Output();
+    } else {
+      AddNamed("R", wfx::ThirdsCircle(wfx::Frame({0, 0, 2}, {0.3, -0.2, 1}), 6));
+    }
+    const CRhinoObject* reference = Live().back();
+    ON_NurbsCurve rn;
+    ASSERT_TRUE(static_cast<const CRhinoCurveObject*>(reference)->Curve()->GetNurbForm(rn));
+    const std::string t = "pick #" + std::to_string(target->RuntimeSerialNumber());
+    const std::string ref = "pick #" + std::to_string(reference->RuntimeSerialNumber());
+    ASSERT_EQ(Run({"SelNone", "Biavutrais", t.c_str(), ref.c_str()}), 0) << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    const CRhinoObject* after = Doc().LookupObject(target->Attributes().m_uuid);
+    ASSERT_TRUE(after && !after->IsDeleted());
+    ON_NurbsCurve out;
+    ASSERT_TRUE(static_cast<const CRhinoCurveObject*>(after)->Curve()->GetNurbForm(out));
+    EXPECT_TRUE(out.IsClosed());
+    EXPECT_EQ(out.IsPeriodic(), rn.IsPeriodic());
+    EXPECT_TRUE(kit::SameStructure(out, rn));
+    double worst = 0;
+    const ON_Interval d = out.Domain();
+    for (int k = 0; k < 2000; k++) worst = std::max(worst, c.off(out.PointAt(d.ParameterAt(k / 2000.0))));
+    if (c.within > 0) EXPECT_LT(worst, c.within);
+    if (c.on_rail)
+      for (int k = 0; k < 6; k++)
+        EXPECT_NEAR(out.PointAt(d.ParameterAt(k / 6.0)).z, 2 + std::sin(2 * k * ON_PI / 3), 1e-9) << k;
+  }
 }
 
 // ---------------------------------------------------------------- rational curves

@@ -265,6 +265,8 @@ TEST_F(RowCommandTest, RotationTurnsEachPickedRowInItsPlane) {
 
 TEST_F(RowCommandTest, RotationOfAStraightRowFailsAndARowWithoutACurveStays) {
   ASSERT_EQ(Run({"Fiavepoum => failure", "pick P4/cv:1,1", "Enter", "Enter", "90"}), 0) << Output();
+  EXPECT_TRUE(Contains("The points of row 1 lie on one line, with no plane to turn in; nothing was turned.\n"))
+      << Output();
   for (int i = 0; i < 4; i++)
     for (int j = 0; j < 4; j++) ExpectAt("P4", i, j, ON_3dPoint(i, j, 0));
 
@@ -273,6 +275,61 @@ TEST_F(RowCommandTest, RotationOfAStraightRowFailsAndARowWithoutACurveStays) {
   ASSERT_EQ(Run({"SelNone", "Fiavepoum => any", "pick CAP/cv:0,0 CAP/cv:2,0", "Enter", "Enter", "90", "Esc"}), 0) << Output();
   ExpectAt("CAP", 0, 0, {0, 0, 0});
   ExpectAt("CAP", 2, 0, {4, 0, 5}, 1e-3);
+}
+
+// Seen: on the imported square tube (degree 1 round the tube, its first
+// control point repeated at the end) and on a clamped rational torus,
+// turning a row that closes on itself ended with failure, said nothing and
+// moved nothing: the first point was appended after a last point that
+// already repeats it, and no curve runs through two equal points.
+TEST_F(RowCommandTest, RowsThatRepeatTheirFirstPointTurnRigidlyAboutTheirCentre) {
+  // The square tube's end row (U, j = 0): its four corners turn 30 degrees
+  // about their mean, round the normal (P1 - P0) x (P2 - P1) of the
+  // direction they run in; the repeat at the end turns with the first.
+  ASSERT_EQ(Run({("Import " + std::string(JCAD_SHARED_FIXTURES) + "/square-tube.brep").c_str()}), 0) << Output();
+  const std::string tube = "#" + std::to_string(LiveBreps().back()->RuntimeSerialNumber());
+  ON_3dPoint end[5], far[5];
+  for (int i = 0; i < 5; i++) end[i] = ControlPoint(LiveBreps().back(), i, 0), far[i] = ControlPoint(LiveBreps().back(), i, 1);
+  ASSERT_LT(end[0].DistanceTo(end[4]), 1e-12);
+  const ON_3dPoint centre = 0.25 * (end[0] + end[1] + end[2] + end[3]);
+  ON_3dVector normal = ON_CrossProduct(end[1] - end[0], end[2] - end[1]);
+  normal.Unitize();
+  const ON_Xform square_turn = ON_Xform::RotationTransformation(ON_PI / 6, normal, centre);
+  // Its rows in V (i = 1) have two points each: no plane, so it says why and
+  // nothing turns.
+  ASSERT_EQ(Run({("PointsOn " + tube).c_str(), "Fiavepoum => failure", ("pick " + tube + "/cv:1,0").c_str(), "Enter",
+                 "Enter", "30"}),
+            0)
+      << Output();
+  EXPECT_TRUE(Contains("Row 1 has only two distinct points and no plane to turn in; nothing was turned.\n")) << Output();
+  for (int i = 0; i < 5; i++) EXPECT_EQ(ControlPoint(LiveBreps().back(), i, 0), end[i]) << i;
+  ASSERT_EQ(Run({"SelNone", "Fiavepoum => any", ("pick " + tube + "/cv:1,0").c_str(), "Enter", "Direction", "Enter",
+                 "30", "Esc"}),
+            0)
+      << Output();
+  for (int i = 0; i < 5; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_LT(ControlPoint(LiveBreps().back(), i, 0).DistanceTo(square_turn * end[i]), 1e-9);
+    EXPECT_LT(ControlPoint(LiveBreps().back(), i, 1).DistanceTo(far[i]), 1e-12);
+  }
+
+  // A torus (R 6, r 1.5) tilted and off the origin, clamped and rational, 7 x
+  // 7 points with the last of each row repeating the first: row j = 2 (U)
+  // is a circle round the torus axis, turned 30 degrees about the axis.
+  const ON_Plane frame = wfx::Frame({3, -2, 5}, {0.2, -0.4, 0.9});
+  const ON_NurbsSurface torus = wfx::ThirdsTorus(frame, 6, 1.5);
+  gfx::AddSurface(Doc(), "TORUS", torus);
+  const ON_Xform axis_turn = ON_Xform::RotationTransformation(ON_PI / 6, frame.zaxis, frame.origin);
+  ASSERT_EQ(Run({"PointsOn TORUS", "Fiavepoum => any", "pick TORUS/cv:0,2", "Enter", "Direction", "Enter", "30",
+                 "Esc"}),
+            0)
+      << Output();
+  for (int i = 0; i < 7; i++)
+    for (int j = 0; j < 7; j++) {
+      ON_3dPoint p;
+      torus.GetCV(i, j, p);
+      ExpectAt("TORUS", i, j, j == 2 ? axis_turn * p : p, 1e-6);
+    }
 }
 
 TEST_F(RowCommandTest, JapanesePickerNamesFollowEachCommand) {

@@ -1,9 +1,10 @@
 // Biavutrais: a curve takes the world-Z heights of a reference curve's
 // control points, control point by control point, keeping its own plan.
-// The result has the reference's degree and knots, the curve's weights, and
-// replaces the curve.
+// The result has the reference's degree and knots and replaces the curve; a
+// curve of another structure is first rebuilt onto the reference's.
 #include <memory>
 
+#include "kit/curves/structure_fit.h"
 #include "kit/curves/weighted_points.h"
 #include "kit/shell/shell.h"
 #include "kit/stones/circles.h"
@@ -47,14 +48,22 @@ CRhinoCommand::result CCommandBiavutrais::RunCommand(const CRhinoCommandContext&
   // Turned to start at the reference's start.
   const ON_3dPoint s = target_curve->PointAtStart();
   if (s.DistanceTo(reference->PointAtStart()) > s.DistanceTo(reference->PointAtEnd())) t.Reverse();
-  if (t.CVCount() != r.CVCount()) {
-    const std::unique_ptr<ON_NurbsCurve> rebuilt(RhinoRebuildCurve(&t, r.Degree(), r.CVCount()));
-    if (!rebuilt) {
+  // A curve of another structure is rebuilt onto the reference's degree,
+  // knots, weights and closure; its plan is fitted, its heights do not count.
+  if (!kit::SameStructure(t, r)) {
+    ON_NurbsCurve plan = t;
+    for (int i = 0; i < plan.CVCount(); i++) {
+      ON_3dPoint p;
+      plan.GetCV(i, p);
+      if (!kit::MoveCV(plan, i, ON_3dPoint(p.x, p.y, 0.0))) return CRhinoCommand::nothing;
+    }
+    kit::StructureFit fit = kit::FitOntoStructure(plan, r);
+    if (!fit.curve) {
       RhinoApp().Print(L"%ls", kit::Text(L"The curve cannot be rebuilt to the reference's control points. Nothing was changed.\n",
                                          L"曲線をリファレンスのコントロールポイント数に再構築できません。変更はありません。\n"));
       return CRhinoCommand::nothing;
     }
-    t = *rebuilt;
+    t = *fit.curve;
   }
 
   // Plan from the curve, heights from the reference, each point with the

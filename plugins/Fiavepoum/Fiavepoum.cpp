@@ -46,6 +46,31 @@ int DistinctCount(const ON_3dPointArray& points) {
   return n;
 }
 
+// The points a curve through a row runs through: a point on its predecessor
+// is dropped, and a row that closes on itself (the net's rows are closed, or
+// its last point repeats its first) loses the repeats at its end and gets
+// its first point once more, so that a row stored with its first point
+// repeated and one stored periodic give the same curve.
+ON_3dPointArray RowCurvePoints(const ON_3dPointArray& points, bool rows_closed) {
+  ON_3dPointArray out;
+  for (int i = 0; i < points.Count(); i++)
+    if (out.Count() == 0 || points[i].DistanceTo(*out.Last()) > ON_ZERO_TOLERANCE) out.Append(points[i]);
+  const bool closed =
+      rows_closed || (out.Count() > 2 && out[0].DistanceTo(points[points.Count() - 1]) <= ON_ZERO_TOLERANCE);
+  if (!closed) return out;
+  while (out.Count() > 1 && out.Last()->DistanceTo(out[0]) <= ON_ZERO_TOLERANCE) out.Remove(out.Count() - 1);
+  if (out.Count() > 0) out.Append(out[0]);
+  return out;
+}
+
+// Says why a row cannot be turned; nothing is turned then.
+CRhinoCommand::result RowRefused(int row, const wchar_t* english, const wchar_t* japanese) {
+  ON_wString line;
+  line.Format(kit::Text(english, japanese), row);
+  RhinoApp().Print(L"%ls", line.Array());
+  return CRhinoCommand::failure;
+}
+
 }  // namespace
 
 // The drag preview: the angle next to the cursor, a line from the base
@@ -129,8 +154,8 @@ CRhinoCommand::result CCommandFiavepoum::RunCommand(const CRhinoCommandContext& 
       return CRhinoCommand::nothing;
 
     // One row per distinct row of the pick, each turning about the centre
-    // and mean normal of a curve through its points. A row whose curve
-    // cannot be made (fewer than three distinct points) stays as it is.
+    // and mean normal of a curve through its points. A row gathered into
+    // one point (a pole) stays as it is.
     const std::vector<CRhinoGripObject*> picked(sel.list.m_grips.begin(), sel.list.m_grips.end());
     std::vector<Row> rows;
     for (int r : kit::DistinctRows(picked, v)) {
@@ -141,13 +166,20 @@ CRhinoCommand::result CCommandFiavepoum::RunCommand(const CRhinoCommandContext& 
         g->Select(true, true, true, false);
         points.Append(g->BasePoint());
       }
-      if (DistinctCount(points) < 3) continue;
-      if (closed && points.Count() > 0) points.Append(points[0]);
-      std::unique_ptr<ON_NurbsCurve> curve(RhinoInterpCurve(3, points, nullptr, nullptr, 3));
-      if (!curve) continue;
+      const int distinct = DistinctCount(points);
+      if (distinct < 2) continue;
+      if (distinct < 3)
+        return RowRefused(r, L"Row %d has only two distinct points and no plane to turn in; nothing was turned.\n",
+                          L"列 %d には異なる点が2つしかなく、回転する平面がありません。何も回転しませんでした。\n");
+      std::unique_ptr<ON_NurbsCurve> curve(RhinoInterpCurve(3, RowCurvePoints(points, closed), nullptr, nullptr, 3));
+      if (!curve)
+        return RowRefused(r, L"No curve runs through the points of row %d; nothing was turned.\n",
+                          L"列 %d の点を通る曲線を作れません。何も回転しませんでした。\n");
       row.centre = kit::CurveSampleCentroid(*curve, kit::CentroidForm::OpenCurveRule);
       const kit::MeanNormal mn = kit::CurveMeanNormal(*curve);
-      if (!mn.Usable(kit::NormalPolicy::Any)) return CRhinoCommand::failure;  // a straight row has no plane
+      if (!mn.Usable(kit::NormalPolicy::Any))
+        return RowRefused(r, L"The points of row %d lie on one line, with no plane to turn in; nothing was turned.\n",
+                          L"列 %d の点は一直線上にあり、回転する平面がありません。何も回転しませんでした。\n");
       row.normal = mn.normal;
       rows.push_back(row);
     }

@@ -9,6 +9,7 @@
 #include "kit/stones/circles.h"
 #include "kit/shell/escape_watch.h"
 #include "kit/shell/shell.h"
+#include "kit/transforms/object_moves.h"
 
 class CCommandKiadoustilt : public kit::ShellCommand {
  public:
@@ -147,19 +148,36 @@ CRhinoCommand::result CCommandKiadoustilt::RunCommand(const CRhinoCommandContext
   }
 
   const ON_Xform scale = ON_Xform::ScaleTransformation(pivot, CaratScaleFactor(wanted, volume));
-  // A scale the document refuses (the stone collapses or leaves the model's
-  // range) has said why; the parts then stay as they are too.
-  if (!doc->TransformObject(stone, scale, true, true, true)) {
-    doc->Redraw();
-    return CRhinoCommand::failure;
-  }
-  for (const CRhinoObjRef& part : parts) {
-    const CRhinoObject* obj = part.Object();
+  // The stone and every part with a brep form, scaled together or not at
+  // all; a part that is the stone again is scaled once.
+  std::vector<const CRhinoObject*> set = {stone.Object()};
+  std::vector<int> pick_number = {0};  // of each part in the parts prompt, from 1
+  for (size_t i = 0; i < parts.size(); i++) {
+    const CRhinoObject* obj = parts[i].Object();
     if (!obj || !obj->Geometry() || !obj->Geometry()->HasBrepForm()) {
       RhinoApp().Print(L"noBrep!");
       continue;
     }
-    doc->TransformObject(part, scale, true, true, true);
+    set.push_back(obj);
+    pick_number.push_back((int)i + 1);
+  }
+  const kit::WholeTransform scaled = kit::TransformWhole(*doc, set, scale);
+  if (!scaled.done) {
+    const ON_wString why(scaled.why.empty() ? "the document refuses the result" : scaled.why.c_str());
+    const CRhinoObject* refused = set[(size_t)scaled.refused];
+    const wchar_t* name = refused ? refused->Attributes().m_name.Array() : nullptr;
+    ON_wString who;
+    if (scaled.refused == 0)
+      who = kit::Text(L"The stone", L"石");
+    else if (name && *name)
+      who.Format(kit::Text(L"The part \"%ls\"", L"パーツ「%ls」"), name);
+    else
+      who.Format(kit::Text(L"Part %d", L"パーツ %d"), pick_number[(size_t)scaled.refused]);
+    RhinoApp().Print(kit::Text(L"%ls cannot take the scale: %ls. Nothing was added to the document.\n",
+                               L"%lsはスケールできません: %ls。ドキュメントには何も追加されませんでした。\n"),
+                     who.Array(), why.Array());
+    doc->Redraw();
+    return CRhinoCommand::failure;
   }
   doc->Redraw();
   return CRhinoCommand::success;

@@ -1,6 +1,10 @@
 // Yes/no toggles, value prompts, copies and replacements of moved objects.
 #include "kit/transforms/object_moves.h"
 
+#include <algorithm>
+
+#include "rhino_transform_check.h"
+
 namespace kit {
 
 int AddYesNoToggle(CRhinoGet& getter, const wchar_t* english, const wchar_t* japanese, bool* value,
@@ -104,6 +108,38 @@ const char* NoCopyMessage(CopyKind kind, bool spaced_point) {
     case CopyKind::None: break;
   }
   return "";
+}
+
+WholeTransform TransformWhole(CRhinoDoc& doc, const std::vector<const CRhinoObject*>& objects, const ON_Xform& xf) {
+  WholeTransform out;
+  std::vector<const CRhinoObject*> distinct;
+  for (size_t i = 0; i < objects.size(); i++) {
+    if (std::find(distinct.begin(), distinct.end(), objects[i]) != distinct.end()) continue;
+    const bool live = objects[i] && objects[i]->Document() == &doc && !objects[i]->IsDeleted();
+    const std::unique_ptr<ON_Geometry> checked(live ? RhinoTransformedGeometry(doc, objects[i], xf, &out.why) : nullptr);
+    if (!live || !checked) {
+      out.refused = (int)i;
+      return out;
+    }
+    distinct.push_back(objects[i]);
+  }
+  // Written only once all were taken; a write refused after all undoes the
+  // ones before it.
+  std::vector<std::pair<const CRhinoObject*, CRhinoObject*>> written;
+  for (const CRhinoObject* object : distinct) {
+    CRhinoObject* moved = doc.TransformObject(object, xf, true, true, true);
+    if (!moved) {
+      for (auto it = written.rbegin(); it != written.rend(); ++it) {
+        doc.DeleteObject(it->second, true, true);
+        doc.UndeleteObject(it->first);
+      }
+      out.refused = (int)(std::find(objects.begin(), objects.end(), object) - objects.begin());
+      return out;
+    }
+    written.emplace_back(object, moved);
+  }
+  out.done = true;
+  return out;
 }
 
 bool ReplaceWithMoved(CRhinoDoc& doc, const CRhinoObjRef& ref, ON_Geometry* moved) {

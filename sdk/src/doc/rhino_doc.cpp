@@ -11,6 +11,7 @@
 #include "rhino_app.h"
 #include "rhino_doc.h"
 #include "rhino_events.h"
+#include "rhino_transform_check.h"
 
 #include "grips/grips_internal.h"
 #include "morph/morph_internal.h"
@@ -29,23 +30,23 @@ std::map<const CRhinoDoc*, rhsdk::DocTallies>& TallyTable() {
   return *table;
 }
 
-// The finiteness rule (on_finite.h), kept apart from the extent test: a
-// geometry that breaks it is refused with a message.
-bool ObeysFinitenessRule(const ON_Geometry* g) {
-  std::string why;
-  if (!g || ON_IsFiniteGeometry(*g, &why)) return true;
-  RhinoApp().PrintText("Nothing was added to the document: " + why + ".\n");
-  return false;
+// Why geometry entering the document is refused, as the clause that follows
+// "Nothing was added to the document: "; empty when it is admitted or when
+// it is refused without a word (no finite extent).
+// - the finiteness rule (on_finite.h), kept apart from the extent test;
+// - a finite, non-empty extent;
+// - the shape check reading a document applies to its breps: a brep that
+//   fails it could not be opened again once saved.
+bool Admissible(const ON_Geometry* g, std::string* why) {
+  why->clear();
+  if (g && !ON_IsFiniteGeometry(*g, why)) return false;
+  if (!HasFiniteExtent(g)) return false;
+  const ON_Brep* b = ON_Brep::Cast(g);
+  return !b || occt_bridge::BrepIsSound(*b, why);
 }
 
-// The shape check reading a document applies to its breps: a brep that
-// fails it could not be opened again once saved.
-bool PassesShapeCheck(const ON_Geometry* g) {
-  const ON_Brep* b = ON_Brep::Cast(g);
-  std::string why;
-  if (!b || occt_bridge::BrepIsSound(*b, &why)) return true;
-  RhinoApp().PrintText("Nothing was added to the document: " + why + ".\n");
-  return false;
+void SayNothingAdded(const std::string& why) {
+  if (!why.empty()) RhinoApp().PrintText("Nothing was added to the document: " + why + ".\n");
 }
 
 // A move, turn or mirror: what passed the shape check still passes it.
@@ -59,20 +60,17 @@ bool IsRigid(const ON_Xform& xf) {
 }
 
 // A transform the geometry refused (the engine cannot scale a shape to
-// 1e300): said so when its result would break the rule.
-void NoteTransformBeyondLimit(const ON_Geometry& g, const ON_Xform& xf) {
+// 1e300): why, when its result would break the rule; else empty.
+std::string TransformBeyondLimit(const ON_Geometry& g, const ON_Xform& xf) {
   ON_BoundingBox b;
-  if (!g.GetBoundingBox(b, false) || !b.IsValid()) return;
+  if (!g.GetBoundingBox(b, false) || !b.IsValid()) return std::string();
   ON_3dPoint corners[8];
   b.GetCorners(corners);
   for (const ON_3dPoint& c : corners) {
     std::string why;
-    if (!ON_IsFiniteGeometry(ON_Point(xf * c), &why)) {
-      RhinoApp().PrintText("Nothing was added to the document: the result " + why.substr(sizeof("the point ") - 1) +
-                           ".\n");
-      return;
-    }
+    if (!ON_IsFiniteGeometry(ON_Point(xf * c), &why)) return "the result " + why.substr(sizeof("the point ") - 1);
   }
+  return std::string();
 }
 
 bool FiniteXform(const ON_Xform& xf) {
@@ -118,10 +116,12 @@ CRhinoObject* NewObjectFor(const ON_Geometry& g) {
 }
 
 // The checks of geometry entering the document, as reading a document
-// applies them: the finiteness rule, a finite extent, the shape check of
-// breps. A refusal is printed (but for the extent) and counted.
+// applies them (Admissible). A refusal is printed (but for the extent) and
+// counted.
 bool Admits(const CRhinoDoc& doc, const ON_Geometry* g) {
-  if (ObeysFinitenessRule(g) && HasFiniteExtent(g) && PassesShapeCheck(g)) return true;
+  std::string why;
+  if (Admissible(g, &why)) return true;
+  SayNothingAdded(why);
   rhsdk::Tallies(doc).refused++;
   return false;
 }
@@ -603,11 +603,12 @@ CRhinoObject* CRhinoDoc::TransformObject(const CRhinoObjRef& ref, const ON_Xform
   return TransformObject(ref.Object(), xf, delete_original, ignore_modes, add_history);
 }
 
-CRhinoObject* CRhinoDoc::TransformObject(const CRhinoObject* obj, const ON_Xform& xf, bool delete_original,
-                                         bool ignore_modes, bool add_history) {
-  (void)add_history;
-  if (!OwnsLive(obj) || obj->m_reference || !ModesAllow(obj, ignore_modes)) return nullptr;
-  if (!FiniteXform(xf) || !obj->Geometry()) return nullptr;
+ON_Geometry* RhinoTransformedGeometry(const CRhinoDoc& doc, const CRhinoObject* obj, const ON_Xform& xf,
+                                      std::string* why) {
+  std::string refusal;
+  if (!why) why = &refusal;
+  why->clear();
+  if (!obj || !obj->Geometry() || !FiniteXform(xf)) return nullptr;
   std::unique_ptr<ON_Geometry> g(obj->Geometry()->DuplicateGeometry());
   if (!g) return nullptr;
   bool moved = g->Transform(xf);
@@ -619,16 +620,29 @@ CRhinoObject* CRhinoDoc::TransformObject(const CRhinoObject* obj, const ON_Xform
       moved = g && g->Transform(xf);
     }
   if (!moved) {
-    NoteTransformBeyondLimit(*obj->Geometry(), xf);
-    rhsdk::Tallies(*this).refused++;
+    *why = TransformBeyondLimit(*obj->Geometry(), xf);
     return nullptr;
   }
   if (const ON_Brep* was = ON_Brep::Cast(obj->Geometry()))
     if (IsRigid(xf) && occt_bridge::BrepIsSound(*was, nullptr)) occt_bridge::NoteSound(*ON_Brep::Cast(g.get()));
-  if (!Admits(*this, g.get())) return nullptr;
-  if (CollapsedBelow(*obj->Geometry(), *g, AbsoluteTolerance())) {
-    RhinoApp().PrintText("Nothing was added to the document: the result would be smaller than the document's "
-                         "absolute tolerance.\n");
+  if (!Admissible(g.get(), why)) return nullptr;
+  if (CollapsedBelow(*obj->Geometry(), *g, doc.AbsoluteTolerance())) {
+    *why = "the result would be smaller than the document's absolute tolerance";
+    return nullptr;
+  }
+  return g.release();
+}
+
+CRhinoObject* CRhinoDoc::TransformObject(const CRhinoObject* obj, const ON_Xform& xf, bool delete_original,
+                                         bool ignore_modes, bool add_history) {
+  (void)add_history;
+  if (!OwnsLive(obj) || obj->m_reference || !ModesAllow(obj, ignore_modes)) return nullptr;
+  if (!FiniteXform(xf) || !obj->Geometry()) return nullptr;
+  // A refused result is said and counted.
+  std::string why;
+  std::unique_ptr<ON_Geometry> g(RhinoTransformedGeometry(*this, obj, xf, &why));
+  if (!g) {
+    SayNothingAdded(why);
     rhsdk::Tallies(*this).refused++;
     return nullptr;
   }

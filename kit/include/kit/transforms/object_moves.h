@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "kit/shell/shell.h"
 
@@ -70,6 +72,20 @@ const char* NoCopyMessage(CopyKind kind, bool spaced_point = false);
 // taken over. False when the document refused the new object (the old one
 // stays).
 bool ReplaceWithMoved(CRhinoDoc& doc, const CRhinoObjRef& ref, ON_Geometry* moved);
+
+// The outcome of TransformWhole.
+struct WholeTransform {
+  bool done = false;  // every object was transformed
+  int refused = -1;   // when not done: the index in the list of the first object the document refuses
+  std::string why;    // the document's reason for it; empty when it gave none
+};
+// Transforms every object of the list by xf as CRhinoDoc::TransformObject
+// does (the old objects deleted, their modes ignored), all or nothing: every
+// result is made and checked before any is written. An object listed again
+// is transformed once; an object that is not live in the document is
+// refused without a reason. Prints nothing. When not done the document is
+// unchanged.
+WholeTransform TransformWhole(CRhinoDoc& doc, const std::vector<const CRhinoObject*>& objects, const ON_Xform& xf);
 
 // Preview drawing of a moved copy: a brep in the current colour with wire
 // density 1, a curve in the current colour (thickness 0, pattern 0), a point.
