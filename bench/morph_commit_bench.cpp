@@ -14,8 +14,8 @@
 // follows within the captive tolerance everywhere), each turn committed the
 // same way; its first commit (which refines the band) is printed apart. The
 // floor is the same engine pass on the band (target: at most 3 times the
-// ratio the commit had before captives were checked against the map, 0.9,
-// so at most 2.7).
+// ratio the commit had before captives were checked against the map, 0.74,
+// so at most 2.2).
 //
 //   morph_commit_bench [--repeats N] [--commits N] [--ring FILE] [--band FILE] [--work DIR]
 #include <algorithm>
@@ -82,7 +82,10 @@ double Floor(const TopoDS_Shape& ring) {
 
 // The band's twist: see the opening comment.
 void BandTwist(JHost& host, const std::string& band_file, const std::string& work, int repeats, int commits) {
-  std::string err;
+  if (!std::filesystem::exists(band_file)) {
+    std::printf("Band twist: skipped, no %s (give --band FILE)\n", band_file.c_str());
+    return;
+  }
   if (host.RunScript({"New", "Import " + band_file}) != 0) Die("cannot import " + band_file + ":\n" + host.Output());
   CRhinoDoc& doc = host.Doc();
   CRhinoObject* band = nullptr;
@@ -148,7 +151,7 @@ void BandTwist(JHost& host, const std::string& band_file, const std::string& wor
   std::printf("  commit (ours): %9.3f ms (median of %d runs of %d commits; the band %s)\n", 1e3 * o, repeats, commits,
               b && b->IsValid() ? "stays valid" : "IS NOT VALID");
   std::printf("  floor (OCCT):  %9.3f ms (NurbsConvert and one BRepTools_Modifier pass)\n", 1e3 * fl);
-  std::printf("  ratio:         %9.2f (target: at most 2.7, 3 times the unchecked commit's 0.9)\n",
+  std::printf("  ratio:         %9.2f (target: at most 2.2, 3 times the unchecked commit's 0.74)\n",
               fl > 0 ? o / fl : 0.0);
 }
 
