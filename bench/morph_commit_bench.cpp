@@ -80,6 +80,19 @@ double Floor(const TopoDS_Shape& ring) {
   return Seconds(t0, t1);
 }
 
+// Runs of commits and of the floor in turn: the median of each run.
+template <class Commit>
+void TimeRuns(int repeats, int commits, Commit& commit, const TopoDS_Shape& engine_shape, std::vector<double>& ours,
+              std::vector<double>& floor) {
+  for (int r = 0; r < repeats; r++) {
+    std::vector<double> o, f;
+    for (int k = 0; k < commits; k++) o.push_back(commit());
+    for (int k = 0; k < commits; k++) f.push_back(Floor(engine_shape));
+    ours.push_back(Median(o));
+    floor.push_back(Median(f));
+  }
+}
+
 // The band's twist: see the opening comment.
 void BandTwist(JHost& host, const std::string& band_file, const std::string& work, int repeats, int commits) {
   if (!std::filesystem::exists(band_file)) {
@@ -136,13 +149,7 @@ void BandTwist(JHost& host, const std::string& band_file, const std::string& wor
   };
   const double first = commit();
   std::vector<double> ours, floor;
-  for (int r = 0; r < repeats; r++) {
-    std::vector<double> o, f;
-    for (int k = 0; k < commits; k++) o.push_back(commit());
-    for (int k = 0; k < commits; k++) f.push_back(Floor(engine_band));
-    ours.push_back(Median(o));
-    floor.push_back(Median(f));
-  }
+  TimeRuns(repeats, commits, commit, engine_band, ours, floor);
   const CRhinoObject* moved = doc.LookupObject(band_id);
   const ON_Brep* b = moved ? ON_Brep::Cast(moved->Geometry()) : nullptr;
   const double o = Median(ours), fl = Median(floor);
@@ -239,13 +246,7 @@ int main(int argc, char** argv) {
   commit();
   if (!(lift > 0.01)) Die("the ring did not follow its control");
   std::vector<double> ours, floor;
-  for (int r = 0; r < repeats; r++) {
-    std::vector<double> o, f;
-    for (int k = 0; k < commits; k++) o.push_back(commit());
-    for (int k = 0; k < commits; k++) f.push_back(Floor(engine_ring));
-    ours.push_back(Median(o));
-    floor.push_back(Median(f));
-  }
+  TimeRuns(repeats, commits, commit, engine_ring, ours, floor);
   ON_SimpleArray<const CRhinoObject*> captives;
   const int held = RhinoGetCaptiveObjects(CRhinoMorphControl::Cast(doc.LookupObject(control->Id())), captives);
   const ON_Brep* moved = held ? ON_Brep::Cast(captives[0]->Geometry()) : nullptr;
