@@ -8,7 +8,16 @@
 // BRepTools_Modifier over the result. Prints the capture time, both medians
 // and their ratio (target: at most 3).
 //
-//   morph_commit_bench [--repeats N] [--commits N] [--ring FILE] [--work DIR]
+// Then the band's twist: the solid band of the shared fixtures under
+// Thibreil's control, whose inner ring of points is turned about the band's
+// axis by 3 degrees and by 6 in turn (a bend of the control, which the band
+// follows within the captive tolerance everywhere), each turn committed the
+// same way; its first commit (which refines the band) is printed apart. The
+// floor is the same engine pass on the band (target: at most 3 times the
+// ratio the commit had before captives were checked against the map, 0.74,
+// so at most 2.2).
+//
+//   morph_commit_bench [--repeats N] [--commits N] [--ring FILE] [--band FILE] [--work DIR]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -71,19 +80,103 @@ double Floor(const TopoDS_Shape& ring) {
   return Seconds(t0, t1);
 }
 
+// Runs of commits and of the floor in turn: the median of each run.
+template <class Commit>
+void TimeRuns(int repeats, int commits, Commit& commit, const TopoDS_Shape& engine_shape, std::vector<double>& ours,
+              std::vector<double>& floor) {
+  for (int r = 0; r < repeats; r++) {
+    std::vector<double> o, f;
+    for (int k = 0; k < commits; k++) o.push_back(commit());
+    for (int k = 0; k < commits; k++) f.push_back(Floor(engine_shape));
+    ours.push_back(Median(o));
+    floor.push_back(Median(f));
+  }
+}
+
+// The band's twist: see the opening comment.
+void BandTwist(JHost& host, const std::string& band_file, const std::string& work, int repeats, int commits) {
+  if (!std::filesystem::exists(band_file)) {
+    std::printf("Band twist: skipped, no %s (give --band FILE)\n", band_file.c_str());
+    return;
+  }
+  if (host.RunScript({"New", "Import " + band_file}) != 0) Die("cannot import " + band_file + ":\n" + host.Output());
+  CRhinoDoc& doc = host.Doc();
+  CRhinoObject* band = nullptr;
+  for (CRhinoObject* o : doc.Objects())
+    if (!o->IsDeleted() && ON_Brep::Cast(o->Geometry())) band = o;
+  if (!band) Die("no band in " + band_file);
+  const ON_UUID band_id = band->Id();
+  if (host.RunScript({"SelNone", "Thibreil", "pick #" + std::to_string(band->RuntimeSerialNumber())}) != 0)
+    Die("Thibreil failed:\n" + host.Output());
+  CRhinoMorphControl* control = nullptr;
+  for (CRhinoObject* o : doc.Objects())
+    if (!o->IsDeleted() && CRhinoMorphControl::Cast(o)) control = CRhinoMorphControl::Cast(o);
+  if (!control || !control->Control()) Die("Thibreil made no control");
+  const ON_UUID control_id = control->Id();
+  control->EnableGrips(true);
+
+  // The band for the floor, through a BREP file.
+  const std::string brep_file = work + "/band.brep";
+  doc.UnselectAll();
+  doc.LookupObject(band_id)->Select(true);
+  if (host.RunScript({"Export " + brep_file + " selected"}) != 0) Die("export failed:\n" + host.Output());
+  TopoDS_Shape engine_band;
+  BRep_Builder bb;
+  if (!BRepTools::Read(engine_band, brep_file.c_str(), bb)) Die("cannot read " + brep_file);
+
+  // The inner ring's rest points, turned about the Y axis by 3 or 6 degrees.
+  const ON_NurbsSurface rest = control->Control()->m_surface[ON_MorphControl::rest];
+  int turn = 0;
+  auto commit = [&]() {
+    CRhinoMorphControl* c = CRhinoMorphControl::Cast(doc.LookupObject(control_id));
+    if (!c || !c->m_grips) Die("the control shows no grips");
+    const double degrees = (turn++ % 2) ? 6.0 : 3.0;
+    const ON_Xform xf = ON_Xform::RotationTransformation(degrees * ON_PI / 180.0, ON_3dVector(0, 1, 0), ON_3dPoint(0, 0, 0));
+    ON_SimpleArray<CRhinoGripObject*> grips;
+    c->GetGrips(grips);
+    for (CRhinoGripObject* g : grips) {
+      ON_SimpleArray<ON_2dex> cvs;
+      if (g->GetCVIndices(cvs) < 1 || cvs[0].j != 0) continue;
+      ON_3dPoint p;
+      rest.GetCV(cvs[0].i, cvs[0].j, p);
+      g->MoveGrip(xf * p);
+    }
+    const Clock::time_point t0 = Clock::now();
+    const bool ok = kit::GripOwnerCommit(doc, c, kit::CommitFlagsOf(kit::GripVariant::D));
+    const Clock::time_point t1 = Clock::now();
+    if (!ok) Die("the band's commit failed");
+    return Seconds(t0, t1);
+  };
+  const double first = commit();
+  std::vector<double> ours, floor;
+  TimeRuns(repeats, commits, commit, engine_band, ours, floor);
+  const CRhinoObject* moved = doc.LookupObject(band_id);
+  const ON_Brep* b = moved ? ON_Brep::Cast(moved->Geometry()) : nullptr;
+  const double o = Median(ours), fl = Median(floor);
+  std::printf("Band twist, the shared band under Thibreil's control, its inner ring turned 3 and 6 degrees in turn\n");
+  std::printf("  first commit:  %9.3f ms (the band refined where the map bends)\n", 1e3 * first);
+  std::printf("  commit (ours): %9.3f ms (median of %d runs of %d commits; the band %s)\n", 1e3 * o, repeats, commits,
+              b && b->IsValid() ? "stays valid" : "IS NOT VALID");
+  std::printf("  floor (OCCT):  %9.3f ms (NurbsConvert and one BRepTools_Modifier pass)\n", 1e3 * fl);
+  std::printf("  ratio:         %9.2f (target: at most 2.2, 3 times the unchecked commit's 0.74)\n",
+              fl > 0 ? o / fl : 0.0);
+}
+
 }  // namespace
 
 const char* const kUsage =
-    "usage: morph_commit_bench [--repeats N] [--commits N] [--ring FILE] [--work DIR]";
+    "usage: morph_commit_bench [--repeats N] [--commits N] [--ring FILE] [--band FILE] [--work DIR]";
 
 int main(int argc, char** argv) {
   bench::UsageOnHelp(argc, argv, kUsage);
   int repeats = 5, commits = 6;
   std::string ring_file = std::string(JCAD_SOURCE_DIR) + "/examples/ring.jcd", work = "/tmp/morph_commit_bench";
+  std::string band_file = std::string(JCAD_SOURCE_DIR) + "/tests/support/ring-band.brep";
   for (int a = 1; a + 1 < argc; a += 2) {
     if (!std::strcmp(argv[a], "--repeats")) repeats = std::max(1, std::atoi(argv[a + 1]));
     else if (!std::strcmp(argv[a], "--commits")) commits = std::max(2, std::atoi(argv[a + 1]));
     else if (!std::strcmp(argv[a], "--ring")) ring_file = argv[a + 1];
+    else if (!std::strcmp(argv[a], "--band")) band_file = argv[a + 1];
     else if (!std::strcmp(argv[a], "--work")) work = argv[a + 1];
   }
   if (!bench::MakeWorkFolder(work)) Die("cannot make " + work);
@@ -153,13 +246,7 @@ int main(int argc, char** argv) {
   commit();
   if (!(lift > 0.01)) Die("the ring did not follow its control");
   std::vector<double> ours, floor;
-  for (int r = 0; r < repeats; r++) {
-    std::vector<double> o, f;
-    for (int k = 0; k < commits; k++) o.push_back(commit());
-    for (int k = 0; k < commits; k++) f.push_back(Floor(engine_ring));
-    ours.push_back(Median(o));
-    floor.push_back(Median(f));
-  }
+  TimeRuns(repeats, commits, commit, engine_ring, ours, floor);
   ON_SimpleArray<const CRhinoObject*> captives;
   const int held = RhinoGetCaptiveObjects(CRhinoMorphControl::Cast(doc.LookupObject(control->Id())), captives);
   const ON_Brep* moved = held ? ON_Brep::Cast(captives[0]->Geometry()) : nullptr;
@@ -173,5 +260,6 @@ int main(int argc, char** argv) {
               commits, moved && moved->IsValid() ? "stays valid" : "IS NOT VALID");
   std::printf("  floor (OCCT):  %9.3f ms (NurbsConvert and one BRepTools_Modifier pass)\n", 1e3 * fl);
   std::printf("  ratio:         %9.2f (target: at most 3)\n", fl > 0 ? o / fl : 0.0);
+  BandTwist(host, band_file, work, repeats, commits);
   return 0;
 }

@@ -358,6 +358,216 @@ TEST_F(MorphTest, DamagedControlRecordsAreRefusedWithTheirReason) {
   }
 }
 
+// ---------------------------------------------------------------- captives of a bent control
+
+namespace {
+
+// The control's map worked from its nets, as rhino_morph.h defines it: P's
+// closest point R(u, v) on the rest net (the nearest of a grid, then
+// Gauss-Newton steps), P - R = a Ru + b Rv + h N there, and the image
+// C(u, v) + a Cu + b Cv + h Nc on the current net.
+ON_3dPoint MapByNets(const ON_NurbsSurface& rest, const ON_NurbsSurface& current, const ON_3dPoint& P) {
+  const ON_Interval d0 = rest.Domain(0), d1 = rest.Domain(1);
+  auto keep = [](double t, const ON_Interval& d, bool periodic) {
+    if (periodic) return d[0] + std::fmod(std::fmod(t - d[0], d.Length()) + d.Length(), d.Length());
+    return std::min(std::max(t, d[0]), d[1]);
+  };
+  double u = d0[0], v = d1[0], best = INFINITY;
+  for (int i = 0; i <= 240; i++)
+    for (int j = 0; j <= 16; j++) {
+      const double du = d0.ParameterAt(i / 240.0), dv = d1.ParameterAt(j / 16.0);
+      const double e = rest.PointAt(du, dv).DistanceTo(P);
+      if (e < best) best = e, u = du, v = dv;
+    }
+  for (int it = 0; it < 60; it++) {
+    ON_3dPoint R;
+    ON_3dVector Ru, Rv;
+    rest.Evaluate(u, v, 1, R, &Ru, &Rv);
+    const ON_3dVector r = P - R;
+    const double a = Ru * Ru, b = Ru * Rv, c = Rv * Rv, det = a * c - b * b;
+    u = keep(u + (c * (r * Ru) - b * (r * Rv)) / det, d0, rest.IsPeriodic(0));
+    v = keep(v + (a * (r * Rv) - b * (r * Ru)) / det, d1, rest.IsPeriodic(1));
+  }
+  ON_3dPoint R, C;
+  ON_3dVector Ru, Rv, Cu, Cv;
+  rest.Evaluate(u, v, 1, R, &Ru, &Rv);
+  current.Evaluate(u, v, 1, C, &Cu, &Cv);
+  const ON_3dVector N = ON_CrossProduct(Ru, Rv).UnitVector(), Nc = ON_CrossProduct(Cu, Cv).UnitVector();
+  const ON_3dVector r = P - R;
+  const double h = r * N;
+  const ON_3dVector t = r - N * h;
+  const double a = Ru * Ru, b = Ru * Rv, c = Rv * Rv, det = a * c - b * b;
+  const double ta = (c * (t * Ru) - b * (t * Rv)) / det, tb = (a * (t * Rv) - b * (t * Ru)) / det;
+  return C + Cu * ta + Cv * tb + Nc * h;
+}
+
+// Points of a brep's faces inside their trims: a grid over each face's
+// surface, the points that lie on the brep.
+std::vector<ON_3dPoint> BrepSamples(const ON_Brep& b, int n) {
+  std::vector<ON_3dPoint> out;
+  for (int f = 0; f < b.FaceCount(); f++) {
+    const ON_BrepFace* face = b.Face(f);
+    for (int i = 0; i <= n; i++)
+      for (int j = 0; j <= n; j++) {
+        const ON_3dPoint p = face->PointAt(face->Domain(0).ParameterAt(i / (double)n),
+                                           face->Domain(1).ParameterAt(j / (double)n));
+        ON_3dPoint on;
+        if (RhinoBrepClosestPoint(b, p, nullptr, nullptr, nullptr, &on) && on.DistanceTo(p) < 1e-6)
+          out.push_back(p);
+      }
+  }
+  return out;
+}
+
+std::string Replace(std::string s, const std::string& what, const std::string& with) {
+  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+    s.replace(at, what.size(), with);
+  return s;
+}
+
+double DistanceTo(const ON_Brep& b, const ON_3dPoint& p) {
+  ON_3dPoint on;
+  return RhinoBrepClosestPoint(b, p, nullptr, nullptr, nullptr, &on) ? on.DistanceTo(p) : INFINITY;
+}
+
+class CaptiveTest : public mfx::MorphHostTest {
+ protected:
+  // The band (or ring) and the control Thibreil puts on it.
+  const CRhinoObject* Ring() const { return LiveBreps().size() == 1 ? LiveBreps()[0] : nullptr; }
+  const ON_MorphControl* OnlyControl() const {
+    std::vector<const CRhinoMorphControl*> c = Controls();
+    return c.size() == 1 ? c[0]->Control() : nullptr;
+  }
+  static std::string Serial(const CRhinoObject* o) { return "#" + std::to_string(o ? o->RuntimeSerialNumber() : 0); }
+  // The farthest that the deformed ring lies from the map's images of
+  // `samples` (points of the ring before the edit).
+  double Stray(const std::vector<ON_3dPoint>& samples) const {
+    const ON_MorphControl* mc = OnlyControl();
+    const ON_Brep* after = Ring() ? ON_Brep::Cast(Ring()->Geometry()) : nullptr;
+    if (!mc || !after) return INFINITY;
+    double worst = 0;
+    for (const ON_3dPoint& p : samples)
+      worst = std::max(worst, DistanceTo(*after, MapByNets(mc->m_surface[0], mc->m_surface[1], p)));
+    return worst;
+  }
+};
+
+constexpr double kFollows = 0.002;  // how near its control's map a captive must land
+
+// Seen: the band under Thibreil's control, its inner ring of points turned 3
+// degrees by Fiavepoum: success, inner wall 8.167 to 8.287 and outer 9.817 to
+// 9.939 where the map keeps them round to 0.0003; at 30 degrees the outer
+// wall bulged 1.5 and the volume grew 34 %; the outer ring scaled by 1.05
+// left it 0.33 off. Every point of the band lands within 0.002 of where the
+// control's map sends it, and a uniform scale or a rigid turn of the whole
+// control stays exact.
+//
+// By hand: Thibreil's probes hit the band (8.23 to 9.87) at 8.3 and 9.8, so
+// its rows stand at r 8.2 and 9.9, and a wall at r sits at v = (r - 8.2) /
+// 1.7 between them (inner 0.0176, outer 0.9824). Turning the inner row by t
+// sends a wall point to (1 - v) 8.2 e^(it) + v 9.9 (in the plane of the
+// ring, y kept), of radius sqrt(A^2 + B^2 + 2AB cos t), A = (1 - v) 8.2,
+// B = v 9.9:
+//   3 degrees:  inner A 8.0553, B 0.1747: 8.2298;  outer A 0.1447, B 9.7253: 9.8698
+//   30 degrees: inner sqrt(64.888 + 0.0305 + 2.4374) = 8.2070;  outer sqrt(94.601 + 2.4374) = 9.8508
+// Scaling the outer row by 1.05: inner 8.0553 + 0.0176 10.395 = 8.2388;
+// outer 0.1447 + 0.9824 10.395 = 10.3563. The rebuilt control's rows are
+// round to about +-0.013, which spreads each figure (the ranges below are the
+// map's own, from the nets).
+TEST_F(CaptiveTest, ABandFollowsItsBentControlEverywhere) {
+  const std::string band = std::string(JCAD_SHARED_FIXTURES) + "/ring-band.brep";
+  struct Case {
+    const char* what;
+    std::vector<std::string> edit;
+    double inner_lo, inner_hi, outer_lo, outer_hi;  // the walls' radii under the map
+    double within;                                  // how near the map the band lands
+  } cases[] = {
+      {"inner row turned 3 degrees", {"Fiavepoum => any", "pick #2/cv:1,0", "Enter", "Direction", "Enter", "3"},
+       8.2296, 8.2299, 9.8697, 9.8699, kFollows},
+      {"inner row turned 30 degrees", {"Fiavepoum => any", "pick #2/cv:1,0", "Enter", "Direction", "Enter", "30"},
+       8.1954, 8.2205, 9.8376, 9.8630, kFollows},
+      {"outer row scaled by 1.05",
+       {"Stiakifir => any", "pick #2/cv:1,1", "Enter", "Direction", "Enter", "SelectAll", "Enter", "1.05"},
+       8.2388, 8.2388, 10.3563, 10.3563, kFollows},
+      // Affine maps: exact, as the control points are moved.
+      {"both rows turned 30 degrees",
+       {"Fiavepoum => any", "pick #2/cv:1,0 #2/cv:1,1", "Enter", "Direction", "Enter", "30"}, 8.23, 8.23, 9.87,
+       9.87, 1e-7},
+      {"both rows scaled by 1.05",
+       {"Stiakifir => any", "pick #2/cv:1,0 #2/cv:1,1", "Enter", "Direction", "Enter", "SelectAll", "Enter",
+        "1.05"},
+       8.6415, 8.6415, 10.3635, 10.3635, 1e-7},
+  };
+  ASSERT_EQ(Run({("Import " + band).c_str()}), 0) << Output();
+  ASSERT_TRUE(Ring());
+  ASSERT_EQ(Run({"SelNone", "Thibreil", "pick " + Serial(Ring())}), 0) << Output();
+  ASSERT_EQ(Controls().size(), 1u);
+  const std::string control = Serial(Controls()[0]);
+  // Each edit is undone before the next.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Run({"SelNone", "PointsOn " + control}), 0) << Output();
+    const CRhinoObject* ring = Ring();
+    const ON_MorphControl* mc = OnlyControl();
+    ASSERT_TRUE(ring && mc && mc->IsSurfaceControl());
+    const std::shared_ptr<const ON_Geometry> before = ring->m_geometry;
+    const std::vector<ON_3dPoint> samples = BrepSamples(*ON_Brep::Cast(before.get()), 16);
+    ASSERT_GT(samples.size(), 300u);
+    std::vector<std::string> edit;
+    for (const std::string& line : c.edit) edit.push_back(Replace(line, "#2", control));
+    edit.push_back("Esc");
+    ASSERT_EQ(Run(edit), 0) << Output();
+    mc = OnlyControl();
+    ASSERT_TRUE(Ring() && mc);
+    const ON_Brep* after = ON_Brep::Cast(Ring()->Geometry());
+    ASSERT_TRUE(after && after->IsValid());
+    EXPECT_NE(Ring()->Geometry(), before.get());
+    double inner_lo = 1e9, inner_hi = 0, outer_lo = 1e9, outer_hi = 0;
+    for (const ON_3dPoint& p : samples) {
+      const ON_3dPoint q = MapByNets(mc->m_surface[0], mc->m_surface[1], p);
+      const double r0 = std::hypot(p.x, p.z), r = std::hypot(q.x, q.z);
+      if (std::fabs(r0 - 8.23) < 1e-6) inner_lo = std::min(inner_lo, r), inner_hi = std::max(inner_hi, r);
+      if (std::fabs(r0 - 9.87) < 1e-6) outer_lo = std::min(outer_lo, r), outer_hi = std::max(outer_hi, r);
+    }
+    // The map from the nets gives the walls worked out above.
+    EXPECT_NEAR(inner_lo, c.inner_lo, 0.015);
+    EXPECT_NEAR(inner_hi, c.inner_hi, 0.015);
+    EXPECT_NEAR(outer_lo, c.outer_lo, 0.015);
+    EXPECT_NEAR(outer_hi, c.outer_hi, 0.015);
+    EXPECT_LT(Stray(samples), c.within);
+    ASSERT_EQ(Run({"Undo"}), 0) << Output();
+    ASSERT_TRUE(Ring());
+    EXPECT_EQ(Ring()->Geometry(), before.get());
+  }
+}
+
+// Seen: a ring made by Raikinax with its defaults, under Thibreil's control
+// with the inner ring of points turned 3 degrees, lay 0.020 off the map.
+TEST_F(CaptiveTest, ARingMadeByRaikinaxFollowsItsBentControl) {
+  // Its section: an ellipse 1.6 by 1.0 in its rational form, selected.
+  ON_NurbsCurve section;
+  ON_Circle(ON_3dPoint(0, 0, 0), 1.0).GetNurbForm(section);
+  section.Transform(ON_Xform::ScaleTransformation(ON_3dPoint(0, 0, 0), 0.8, 0.5, 1.0));
+  section.Translate(ON_3dVector(20, 5, 0));
+  AddNamed("section", section)->Select(true);
+  ASSERT_EQ(Run({"Raikinax", "dialog click 9002"}), 0) << Output();
+  ASSERT_TRUE(Ring());
+  ASSERT_EQ(Run({"SelNone", "Thibreil", "pick " + Serial(Ring())}), 0) << Output();
+  ASSERT_EQ(Controls().size(), 1u);
+  const std::string control = Serial(Controls()[0]);
+  const std::vector<ON_3dPoint> samples = BrepSamples(*ON_Brep::Cast(Ring()->Geometry()), 16);
+  ASSERT_GT(samples.size(), 150u);
+  ASSERT_EQ(Run({"SelNone", "PointsOn " + control, "Fiavepoum => any", "pick " + control + "/cv:1,0", "Enter",
+                 "Direction", "Enter", "3", "Esc"}),
+            0)
+      << Output();
+  const ON_Brep* after = Ring() ? ON_Brep::Cast(Ring()->Geometry()) : nullptr;
+  ASSERT_TRUE(after && after->IsValid());
+  EXPECT_LT(Stray(samples), kFollows);
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- platform calls
 
 namespace {

@@ -26,8 +26,14 @@
 // Only control points move: brep faces are converted to NURBS, shrunk to
 // their trims and given at least degree 3 and 8 spans each way (so a captive
 // can bend), edge curves likewise, and vertices follow; a closed solid stays
-// closed and valid (edge tolerances refitted). Curves keep their NURBS
-// control points, meshes their vertices; points move.
+// closed and valid (edge tolerances refitted). A brep lands within 0.002 of
+// the map everywhere: its faces (inside their trims) and edges are checked
+// against the map on a grid and between its samples, and where they stray
+// their spans are cut (the shape kept) until they follow; an affine map
+// moves the control points exactly and cuts nothing. A captive that cannot
+// be brought within 0.002 (512 spans a direction) is still deformed and the
+// command line says how far off it is. Curves keep their NURBS control
+// points, meshes their vertices; points move.
 //
 // Captures. RhinoCaptureObject(control, object) after the control is in the
 // document; RhinoGetCaptiveObjects lists the captives in capture order. An

@@ -12,12 +12,14 @@
 #include <BRepTools.hxx>
 #include <BRepTools_Modification.hxx>
 #include <BRepTools_Modifier.hxx>
+#include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <BSplCLib.hxx>
 #include <GeomConvert.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Precision.hxx>
 #include <ShapeAnalysis_Edge.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -25,6 +27,7 @@
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <gp_Pnt2d.hxx>
 
 #include "brep/occt_bridge.h"
 #include "morph/morph_internal.h"
@@ -42,6 +45,24 @@ struct BrepForm {
   std::vector<TopLoc_Location> srf_loc, crv_loc;
   std::vector<int> srf_at, crv_at;
   int vertex_at = 0;
+  // Where the form is checked against a map (made on first use, dropped
+  // when the form is cut): per face the parameters of its samples (each
+  // span cut into equal steps) and, for each (u, v) pair, the check point's index or -1 outside
+  // the trims; per edge its parameters and where its points start.
+  struct FaceGrid {
+    int per_u = 2, per_v = 2;  // samples' steps per span
+    std::vector<double> us, vs;
+    std::vector<int> at;  // u outer
+  };
+  struct EdgeGrid {
+    int per = 2;
+    std::vector<double> ts;
+    int at = -1;
+  };
+  bool grids_made = false;
+  std::vector<FaceGrid> face_grids;
+  std::vector<EdgeGrid> edge_grids;
+  std::vector<ON_3dPoint> check_points;
 };
 
 namespace {
@@ -337,6 +358,9 @@ using Map = std::function<ON_3dPoint(const ON_3dPoint&)>;
 constexpr double kProgress = 0.5;
 // The most patches a face is cut into (bounds the work on any map).
 constexpr long kMostPatches = 1L << 18;
+// What a cut aims at, against the tolerance it must meet (room for the
+// estimate of the stray it cuts by).
+constexpr double kCutAim = 0.8;
 
 // Into how many equal pieces a span that strays by `stray` is cut: moving
 // control points strays by the square of the span's length, so the cut
@@ -632,6 +656,225 @@ double RefineBrepToMap(Deformable& d, const Map& map, double tolerance, int max_
     if (moved->size() != d.points.size()) moved->clear();
   }
   return worst;
+}
+
+namespace {
+
+// The samples of a direction: every span cut into `per` equal steps, knots
+// included, in order.
+std::vector<double> SpanGrid(const TColStd_Array1OfReal& knots, int per) {
+  std::vector<double> out;
+  for (int i = knots.Lower(); i < knots.Upper(); i++)
+    for (int k = 0; k < per; k++) out.push_back(knots(i) + (knots(i + 1) - knots(i)) * k / per);
+  out.push_back(knots(knots.Upper()));
+  return out;
+}
+
+// Steps a span is sampled in: even, at least 2, and enough for
+// kGridAcross steps over the whole direction (so that a face trimmed to a
+// small part of its surface still has samples inside its trims).
+int StepsPerSpan(const TColStd_Array1OfReal& knots) {
+  constexpr int kGridAcross = 32;
+  const int spans = std::max(1, knots.Length() - 1);
+  const int per = (kGridAcross + spans - 1) / spans;
+  return std::max(2, per + per % 2);
+}
+
+void MakeGrids(BrepForm& form) {
+  form.face_grids.assign(form.srf.size(), {});
+  form.edge_grids.assign(form.crv.size(), {});
+  form.check_points.clear();
+  for (size_t i = 0; i < form.srf.size(); i++) {
+    const Handle(Geom_BSplineSurface)& s = form.srf[i];
+    if (s.IsNull()) continue;
+    BrepForm::FaceGrid& g = form.face_grids[i];
+    g.per_u = StepsPerSpan(s->UKnots());
+    g.per_v = StepsPerSpan(s->VKnots());
+    g.us = SpanGrid(s->UKnots(), g.per_u);
+    g.vs = SpanGrid(s->VKnots(), g.per_v);
+    g.at.assign(g.us.size() * g.vs.size(), -1);
+    BRepTopAdaptor_FClass2d inside(TopoDS::Face(form.faces((int)i + 1)), Precision::PConfusion());
+    for (size_t a = 0; a < g.us.size(); a++)
+      for (size_t b = 0; b < g.vs.size(); b++) {
+        if (inside.Perform(gp_Pnt2d(g.us[a], g.vs[b])) == TopAbs_OUT) continue;
+        g.at[a * g.vs.size() + b] = (int)form.check_points.size();
+        form.check_points.push_back(occt_bridge::FromPnt(ToWorld(s->Value(g.us[a], g.vs[b]), form.srf_loc[i])));
+      }
+  }
+  for (size_t i = 0; i < form.crv.size(); i++) {
+    const Handle(Geom_BSplineCurve)& c = form.crv[i];
+    if (c.IsNull()) continue;
+    BrepForm::EdgeGrid& g = form.edge_grids[i];
+    g.per = StepsPerSpan(c->Knots());
+    g.ts = SpanGrid(c->Knots(), g.per);
+    g.at = (int)form.check_points.size();
+    for (double t : g.ts) form.check_points.push_back(occt_bridge::FromPnt(ToWorld(c->Value(t), form.crv_loc[i])));
+  }
+  form.grids_made = true;
+}
+
+// What the quadratic through three evenly spaced samples of a stray puts
+// between them beyond the chords joining them: an eighth of their second
+// difference.
+double Between(const ON_3dVector& d0, const ON_3dVector& d1, const ON_3dVector& d2) {
+  return (d0 - 2.0 * d1 + d2).Length() / 8.0;
+}
+
+// The stray of one face's copy with moved poles from the images of its check
+// points: per patch, the largest at its samples plus what lies between them
+// along u and along v; with `pu`/`pv`, the pieces each span is to be cut
+// into.
+double FaceStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& moved,
+                 const std::vector<ON_3dPoint>& images, double tolerance, std::vector<int>* pu, std::vector<int>* pv) {
+  const Handle(Geom_BSplineSurface)& s = form.srf[i];
+  const BrepForm::FaceGrid& g = form.face_grids[i];
+  const TopLoc_Location& l = form.srf_loc[i];
+  Handle(Geom_BSplineSurface) m = Handle(Geom_BSplineSurface)::DownCast(s->Copy());
+  int k = form.srf_at[i];
+  for (int a = 1; a <= m->NbUPoles(); a++)
+    for (int b = 1; b <= m->NbVPoles(); b++, k++) m->SetPole(a, b, ToLocal(occt_bridge::ToPnt(moved[(size_t)k]), l));
+  const size_t nu = g.us.size(), nv = g.vs.size();
+  std::vector<ON_3dVector> d(nu * nv);
+  for (size_t a = 0; a < nu; a++)
+    for (size_t b = 0; b < nv; b++) {
+      const int at = g.at[a * nv + b];
+      if (at >= 0) d[a * nv + b] = occt_bridge::FromPnt(ToWorld(m->Value(g.us[a], g.vs[b]), l)) - images[(size_t)at];
+    }
+  auto in = [&](size_t a, size_t b) { return g.at[a * nv + b] >= 0; };
+  auto at = [&](size_t a, size_t b) { return d[a * nv + b]; };
+  const size_t su = (size_t)g.per_u, sv = (size_t)g.per_v;
+  if (pu) pu->assign((nu - 1) / su, 1), pv->assign((nv - 1) / sv, 1);
+  double worst = 0.0;
+  for (size_t pa = 0; pa + 1 < nu; pa += su)
+    for (size_t pb = 0; pb + 1 < nv; pb += sv) {
+      // The patch's samples, and the quadratic through each three in a row
+      // along u and along v.
+      double most = -1.0, bu = 0.0, bv = 0.0;
+      for (size_t a = pa; a <= pa + su; a++)
+        for (size_t b = pb; b <= pb + sv; b++) {
+          if (!in(a, b)) continue;
+          most = std::max(most, at(a, b).Length());
+          if (a > pa && a < pa + su && in(a - 1, b) && in(a + 1, b))
+            bu = std::max(bu, Between(at(a - 1, b), at(a, b), at(a + 1, b)));
+          if (b > pb && b < pb + sv && in(a, b - 1) && in(a, b + 1))
+            bv = std::max(bv, Between(at(a, b - 1), at(a, b), at(a, b + 1)));
+        }
+      if (most < 0.0) continue;  // the patch lies outside the trims
+      const double e = most + bu + bv;
+      if (!std::isfinite(e)) return INFINITY;
+      worst = std::max(worst, e);
+      if (!pu || !(e > tolerance)) continue;
+      // The samples' own stray is shared between the directions as their
+      // bends are.
+      const double share = bu + bv > 0.0 ? bu / (bu + bv) : 0.5;
+      int cu = 1, cv = 1;
+      PatchPieces(most * share + bu, most * (1.0 - share) + bv, kCutAim * tolerance, cu, cv);
+      (*pu)[pa / su] = std::max((*pu)[pa / su], cu);
+      (*pv)[pb / sv] = std::max((*pv)[pb / sv], cv);
+    }
+  return worst;
+}
+
+double EdgeStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& moved,
+                 const std::vector<ON_3dPoint>& images, double tolerance, std::vector<int>* pieces) {
+  const Handle(Geom_BSplineCurve)& c = form.crv[i];
+  const BrepForm::EdgeGrid& g = form.edge_grids[i];
+  const TopLoc_Location& l = form.crv_loc[i];
+  Handle(Geom_BSplineCurve) m = Handle(Geom_BSplineCurve)::DownCast(c->Copy());
+  int k = form.crv_at[i];
+  for (int a = 1; a <= m->NbPoles(); a++, k++) m->SetPole(a, ToLocal(occt_bridge::ToPnt(moved[(size_t)k]), l));
+  std::vector<ON_3dVector> d(g.ts.size());
+  for (size_t a = 0; a < g.ts.size(); a++)
+    d[a] = occt_bridge::FromPnt(ToWorld(m->Value(g.ts[a]), l)) - images[(size_t)g.at + a];
+  const size_t per = (size_t)g.per;
+  if (pieces) pieces->assign((g.ts.size() - 1) / per, 1);
+  double worst = 0.0;
+  for (size_t a = 0; a + 1 < g.ts.size(); a += per) {
+    double e = 0.0, between = 0.0;
+    for (size_t k = a; k <= a + per; k++) {
+      e = std::max(e, d[k].Length());
+      if (k > a && k < a + per) between = std::max(between, Between(d[k - 1], d[k], d[k + 1]));
+    }
+    e += between;
+    if (!std::isfinite(e)) return INFINITY;
+    worst = std::max(worst, e);
+    if (pieces) (*pieces)[a / per] = Pieces(e, kCutAim * tolerance);
+  }
+  return worst;
+}
+
+}  // namespace
+
+const std::vector<ON_3dPoint>& CheckPoints(Deformable& d) {
+  static const std::vector<ON_3dPoint> none;
+  if (d.kind != Deformable::brep_kind || !d.brep_form) return none;
+  if (!d.brep_form->grids_made) MakeGrids(*d.brep_form);
+  return d.brep_form->check_points;
+}
+
+double CheckBrep(Deformable& d, const std::vector<ON_3dPoint>& moved, const std::vector<ON_3dPoint>& images,
+                 double tolerance, int max_spans, bool* cut) {
+  if (cut) *cut = false;
+  if (d.kind != Deformable::brep_kind || !d.brep_form) return 0.0;
+  BrepForm& form = *d.brep_form;
+  if (moved.size() != d.points.size() || images.size() != CheckPoints(d).size()) return INFINITY;
+  double worst = 0.0;
+  bool any = false;
+  try {
+    for (size_t i = 0; i < form.srf.size(); i++) {
+      if (form.srf[i].IsNull()) continue;
+      std::vector<int> pu, pv;
+      worst = std::max(worst, FaceStray(form, i, moved, images, tolerance, cut ? &pu : nullptr, &pv));
+      if (!cut || !std::isfinite(worst)) continue;
+      long patches = 1;
+      for (const std::vector<int>* pieces : {&pu, &pv}) {
+        long count = 0;
+        for (int k : *pieces) count += k;
+        patches *= count;
+      }
+      if (patches > kMostPatches) continue;
+      const Handle(Geom_BSplineSurface)& s = form.srf[i];
+      any = CutSpans(s->UKnots(), pu, max_spans,
+                     [&](const TColStd_Array1OfReal& k, const TColStd_Array1OfInteger& m) {
+                       s->InsertUKnots(k, m, 0.0, true);
+                     }) || any;
+      any = CutSpans(s->VKnots(), pv, max_spans,
+                     [&](const TColStd_Array1OfReal& k, const TColStd_Array1OfInteger& m) {
+                       s->InsertVKnots(k, m, 0.0, true);
+                     }) || any;
+    }
+    for (size_t i = 0; i < form.crv.size(); i++) {
+      if (form.crv[i].IsNull()) continue;
+      std::vector<int> pieces;
+      worst = std::max(worst, EdgeStray(form, i, moved, images, tolerance, cut ? &pieces : nullptr));
+      if (!cut || !std::isfinite(worst)) continue;
+      const Handle(Geom_BSplineCurve)& c = form.crv[i];
+      any = CutSpans(c->Knots(), pieces, max_spans,
+                     [&](const TColStd_Array1OfReal& k, const TColStd_Array1OfInteger& m) {
+                       c->InsertKnots(k, m, 0.0, true);
+                     }) || any;
+    }
+  } catch (Standard_Failure&) {
+    worst = INFINITY;
+  }
+  if (any) {
+    ListPoints(form, d);
+    form.grids_made = false;
+  }
+  if (cut) *cut = any;
+  return worst;
+}
+
+std::shared_ptr<Deformable> CopyForCutting(const Deformable& d) {
+  auto copy = std::make_shared<Deformable>(d);
+  if (d.brep_form) {
+    copy->brep_form = std::make_shared<BrepForm>(*d.brep_form);
+    for (Handle(Geom_BSplineSurface)& s : copy->brep_form->srf)
+      if (!s.IsNull()) s = Handle(Geom_BSplineSurface)::DownCast(s->Copy());
+    for (Handle(Geom_BSplineCurve)& c : copy->brep_form->crv)
+      if (!c.IsNull()) c = Handle(Geom_BSplineCurve)::DownCast(c->Copy());
+  }
+  return copy;
 }
 
 ON_Brep* RebuildBrep(const BrepForm& form, const std::vector<ON_3dPoint>& moved) {

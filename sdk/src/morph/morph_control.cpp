@@ -1,8 +1,10 @@
 // Morph controls: the control record, the document object and its grips,
 // captures and their bookkeeping, and the captives' grips.
 #include <algorithm>
+#include <cmath>
 
 #include "morph/morph_internal.h"
+#include "rhino_app.h"
 
 // ---------------------------------------------------------------- the record
 
@@ -244,6 +246,51 @@ CaptureCache* Ready(Capture& c, const ON_MorphControl& mc) {
   return c.cache.get();
 }
 
+// How far a captive may stray from where its control's map sends it.
+constexpr double kCaptiveTolerance = 0.002;
+// The most spans a captive's face or edge is cut into in one direction, and
+// the most rounds of cuts: the bound on the work of a map that cannot be
+// followed within the tolerance.
+constexpr int kMostCaptiveSpans = 512;
+constexpr int kMostCutRounds = 8;
+
+// The cache's points moved by the map to `current`. A brep is checked
+// against the map at its check points and between them; while it strays
+// beyond kCaptiveTolerance its spans are cut, in a copy that the cache then
+// keeps with its places (the shape stays, so later edits start from it),
+// until it follows or can be cut no further. An affine map moves the points
+// exactly and cuts nothing. Returns the stray left (0 for other kinds);
+// infinite, with `moved` unusable, when the map cannot be applied.
+double Follow(CaptureCache& cache, const ShapeMap& map, const ON_Geometry& current, std::vector<ON_3dPoint>& moved) {
+  if (!map.Apply(current, cache.locals, moved)) return INFINITY;
+  if (cache.form->kind != Deformable::brep_kind) return 0.0;
+  std::shared_ptr<Deformable> own;  // the copy this call cuts
+  std::vector<ON_3dPoint> images;
+  for (int round = 0;; round++) {
+    const std::vector<ON_3dPoint>& checks = CheckPoints(*cache.form);
+    if (cache.check_locals.size() != checks.size()) map.Locate(checks, cache.check_locals);
+    if (!map.Apply(current, cache.check_locals, images)) return INFINITY;
+    const double stray = CheckBrep(*cache.form, moved, images, kCaptiveTolerance, kMostCaptiveSpans);
+    if (!(stray > kCaptiveTolerance) || !std::isfinite(stray) || round == kMostCutRounds) return stray;
+    if (!own) own = CopyForCutting(*cache.form);
+    bool cut = false;
+    CheckBrep(*own, moved, images, kCaptiveTolerance, kMostCaptiveSpans, &cut);
+    if (!cut) return stray;
+    cache.form = own;
+    map.Locate(own->points, cache.locals);
+    map.Locate(CheckPoints(*own), cache.check_locals);
+    if (!map.Apply(current, cache.locals, moved)) return INFINITY;
+  }
+}
+
+// Says how far a captive is from its control's map when it could not be
+// brought within the tolerance.
+void SayStray(double stray) {
+  if (stray > kCaptiveTolerance && std::isfinite(stray))
+    RhinoApp().Print("A captive object follows its control only within %.4g (the aim is %g).\n", stray,
+                     kCaptiveTolerance);
+}
+
 // The control's current shape as its grips show it when they are on.
 std::unique_ptr<ON_MorphControl> ControlAsShown(const CRhinoMorphControl& control) {
   const ON_MorphControl* mc = control.Control();
@@ -359,7 +406,9 @@ CRhinoObjectGrips* RhinoTurnOnCaptiveGrips(const CRhinoMorphControl* control, co
   if (!cache || !current) return nullptr;
   std::unique_ptr<ShapeMap> map = ShapeMap::Make(*cache->rest);
   auto moved = std::make_shared<std::vector<ON_3dPoint>>();
-  if (!map || !map->Apply(*current, cache->locals, *moved)) return nullptr;
+  const double stray = map ? Follow(*cache, *map, *current, *moved) : INFINITY;
+  if (!std::isfinite(stray)) return nullptr;
+  SayStray(stray);
 
   const std::shared_ptr<Deformable> form = cache->form;
   CRhinoGripNet net;
@@ -404,12 +453,14 @@ ON_Geometry* RhinoMorphGeometry(const ON_MorphControl& control, const ON_Geometr
   const ON_Geometry* rest = RestShape(control);
   const ON_Geometry* current = CurrentShape(control);
   if (!control.IsValid() || !rest || !current) return nullptr;
-  std::shared_ptr<Deformable> form = MakeDeformable(geometry);
+  CaptureCache cache;
+  cache.form = MakeDeformable(geometry);
   std::unique_ptr<ShapeMap> map = ShapeMap::Make(*rest);
-  if (!form || !map) return nullptr;
-  std::vector<Local> locals;
+  if (!cache.form || !map) return nullptr;
   std::vector<ON_3dPoint> moved;
-  map->Locate(form->points, locals);
-  if (!map->Apply(*current, locals, moved)) return nullptr;
-  return Rebuild(*form, moved);
+  map->Locate(cache.form->points, cache.locals);
+  const double stray = Follow(cache, *map, *current, moved);
+  if (!std::isfinite(stray)) return nullptr;
+  SayStray(stray);
+  return Rebuild(*cache.form, moved);
 }

@@ -75,6 +75,26 @@ bool RefineCurve(ON_NurbsCurve& c, int spans = kMinRefineSpans);
 double RefineBrepToMap(Deformable& d, const std::function<ON_3dPoint(const ON_3dPoint&)>& map, double tolerance,
                        int max_spans, std::vector<ON_3dPoint>* moved = nullptr);
 ON_Brep* RebuildBrep(const BrepForm& form, const std::vector<ON_3dPoint>& moved);
+// Where a brep form is checked against a map: a grid over each face (every
+// span cut into equal steps, at least 32 across) where it lies inside the
+// trims, and each edge's like samples, in a fixed order (made again after a
+// cut); empty for other kinds.
+const std::vector<ON_3dPoint>& CheckPoints(Deformable& d);
+// How far the brep rebuilt from `moved` (d's points moved, in their order)
+// strays from `images` (the map's images of CheckPoints(d), in their order):
+// the largest distance at the check points plus, patch by patch, what the
+// quadratics through three samples in a row put between them. With
+// `cut`, every span whose patch strays beyond the tolerance is cut (each
+// direction for its own part, up to max_spans spans), the point list and
+// the check points are made again, and *cut says whether any was; the
+// shapes and parameters stay. Cut only a form of one's own (CopyForCutting):
+// the geometry is changed in place. 0 for other kinds; infinite when the
+// lists do not match the form.
+double CheckBrep(Deformable& d, const std::vector<ON_3dPoint>& moved, const std::vector<ON_3dPoint>& images,
+                 double tolerance, int max_spans, bool* cut = nullptr);
+// A copy whose faces and edges are its own, so that cutting it leaves d and
+// every rebuild from d as they are.
+std::shared_ptr<Deformable> CopyForCutting(const Deformable& d);
 
 // What a capture keeps once it has been used: the deformable form and its
 // points' places against the rest shape, and the geometries the control's
@@ -83,6 +103,7 @@ struct CaptureCache {
   std::shared_ptr<const ON_Geometry> rest;  // the shape the places were found on
   std::shared_ptr<Deformable> form;
   std::vector<Local> locals;
+  std::vector<Local> check_locals;  // the places of CheckPoints(*form), once found
   std::vector<std::weak_ptr<const ON_Geometry>> outputs;
 };
 

@@ -27,6 +27,7 @@ double Scale(const ON_Interval& from, const ON_Interval& to) {
 class SurfaceMap : public ShapeMap {
  public:
   explicit SurfaceMap(const ON_NurbsSurface& rest) : m_rest(rest) {
+    m_periodic[0] = rest.IsPeriodic(0), m_periodic[1] = rest.IsPeriodic(1);
     const int per0 = std::max(4, rest.Degree(0) + 2), per1 = std::max(4, rest.Degree(1) + 2);
     m_us = SpanSamples(rest.m_knot[0], rest.m_order[0], rest.m_cv_count[0], per0);
     m_vs = SpanSamples(rest.m_knot[1], rest.m_order[1], rest.m_cv_count[1], per1);
@@ -98,7 +99,7 @@ class SurfaceMap : public ShapeMap {
       // Backtrack until the distance does not grow.
       bool moved = false;
       for (int h = 0; h < 20; h++) {
-        const double nu = Clamp(u + du, d0), nv = Clamp(v + dv, d1);
+        const double nu = Keep(u + du, d0, m_periodic[0]), nv = Keep(v + dv, d1, m_periodic[1]);
         const double nd = (m_rest.PointAt(nu, nv) - P).LengthSquared();
         if (nd <= dist) {
           moved = nu != u || nv != v;
@@ -148,7 +149,16 @@ class SurfaceMap : public ShapeMap {
     return l;
   }
 
+  // A step across a periodic direction's seam goes on from its other side;
+  // other directions stop at their ends.
+  static double Keep(double t, const ON_Interval& d, bool periodic) {
+    if (!periodic || !(d.Length() > 0.0)) return Clamp(t, d);
+    const double r = std::fmod(t - d.Min(), d.Length());
+    return d.Min() + (r < 0.0 ? r + d.Length() : r);
+  }
+
   ON_NurbsSurface m_rest;
+  bool m_periodic[2] = {false, false};
   std::vector<double> m_us, m_vs;
   std::vector<ON_3dPoint> m_samples;
 };
