@@ -214,10 +214,16 @@ bool RunShare(int wfd, const std::vector<size_t>& jobs, const Work& work, const 
   return clean;
 }
 
-// The process's memory limit: `memory` above what it holds now.
+// The process's memory limit: `memory` above what it holds now. A child
+// forked from the program (hard) takes the free memory of the heap it was
+// given without growing: that memory counts as part of its share.
 void LimitMemory(unsigned long long memory, bool hard) {
-  const unsigned long long have = AddressSpace();
+  unsigned long long have = AddressSpace();
   if (!have) return;
+  if (hard) {
+    const unsigned long long free_heap = mallinfo2().fordblks;
+    have -= std::min(have, free_heap);
+  }
   struct rlimit old, r;
   getrlimit(RLIMIT_AS, &old);
   r.rlim_cur = (rlim_t)(have + memory);
