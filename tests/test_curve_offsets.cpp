@@ -1136,11 +1136,16 @@ double EllipsePerimeter(double a, double b) {
 // circle of radius 3 about Y) its outer equator is 4 atan2(|y|, rho - 3)
 // from p (rho from the Y axis), the tube meeting the axis at acos(-3/4)
 // = 2.41886, 9.6754 along, each offset a circle of length 2 pi (3 + 4 cos(d
-// / 4)); on a tilted plane a circle of radius 2 is |r - 2| from a point r
+// / 4)); on the horn torus (tube radius 3 round a circle of radius 3 about
+// Y; symptom: about its outer equator at 9.2 it was refused "past the
+// farthest point") the axis point lies 3 pi = 9.4248 along, each offset a
+// circle of length 2 pi (3 + 3 cos(d / 3)), and at 9.2, 0.22 short of the
+// axis point where the walks meet, the pole is the reason; on a tilted plane a circle of radius 2 is |r - 2| from a point r
 // from its centre, its offsets at 1 circles of radius 1 and 3 (8 pi in all),
-// and at 3 the inner one would pass the centre; an ellipse 4 x 1 bends with
-// radius 1 / 4 (b^2 / a) at the ends of its long axis, so inwards by 0.5
-// its offset folds over there; a circle of radius 1.5 whose centre lies 2
+// and at 3 the inner one would pass the centre (the outer circle of radius
+// 5 is made alone); an ellipse 4 x 1 bends with radius 1 / 4 (b^2 / a) at
+// the ends of its long axis, so inwards by 0.5 its offset folds over there
+// and the fold is cut away (every point left 0.5 from the ellipse); a circle of radius 1.5 whose centre lies 2
 // from the plane's edge has at 1 the inner circle (length pi) and the arc
 // of radius 2.5 inside the edge, cos t >= -0.8 (length 2.5 x 2 acos(-0.8)
 // = 12.490), one piece across the point where the circle starts.
@@ -1171,6 +1176,11 @@ TEST_F(CurveOffsetsTest, SketherkOnGeneralFacesHoldsTheDistanceAtEveryPointOrRef
   std::unique_ptr<ON_Brep> spindle(rfx::TorusY(3, 4));
   ASSERT_TRUE(spindle);
   AddNamed("spindle-face", *spindle);
+  std::unique_ptr<ON_Brep> horn(rfx::TorusY(3, 3));
+  ASSERT_TRUE(horn);
+  AddNamed("horn-face", *horn);
+  AddNamed("horn-curve",
+           ON_ArcCurve(ON_Circle(ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1)), 6)));
   AddNamed("spindle-curve",
            ON_ArcCurve(ON_Circle(ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1)), 7)));
   // A plane through (3, -2, 5) tilted 45 degrees about Y, with a circle of
@@ -1225,6 +1235,10 @@ TEST_F(CurveOffsetsTest, SketherkOnGeneralFacesHoldsTheDistanceAtEveryPointOrRef
                              return std::fabs(std::hypot(std::hypot(p.x, p.z) - 3, p.y) - 4);
                            },
                            [](double d) { return 2 * 2 * ON_PI * (3 + 4 * std::cos(d / 4)); }, 2};
+  const Face horn_torus{"horn", "horn",
+                        [](const ON_3dPoint& p) { return 3 * std::atan2(std::fabs(p.y), std::hypot(p.x, p.z) - 3); },
+                        [](const ON_3dPoint& p) { return std::fabs(std::hypot(std::hypot(p.x, p.z) - 3, p.y) - 3); },
+                        [](double d) { return 2 * 2 * ON_PI * (3 + 3 * std::cos(d / 3)); }, 2};
   auto plane_off = [&](const ON_3dPoint& p) { return std::fabs((p - tilted_plane.origin) * tilted_plane.zaxis); };
   const Face plane_circle{"plane", "plane-circle",
                           [&](const ON_3dPoint& p) { return std::fabs(p.DistanceTo(tilted_plane.origin) - 2); },
@@ -1252,7 +1266,7 @@ TEST_F(CurveOffsetsTest, SketherkOnGeneralFacesHoldsTheDistanceAtEveryPointOrRef
       {&tilted, 10, 0, farthest},       {&meridian, 3, 2, nullptr},       {&meridian, 7, 2, nullptr},
       {&meridian, 8, 0, farthest},      {&meridian, 10, 0, farthest},     {&cones, 3, 1, nullptr},
       {&cones, 4, 1, nullptr},          {&cones, 5, 0, pole},             {&cones, 6, 0, pole},
-      {&spindle_torus, 9, 2, nullptr},  {&spindle_torus, 10, 0, pole},   {&plane_circle, 1, 2, nullptr},
+      {&horn_torus, 9, 2, nullptr},     {&horn_torus, 9.2, 0, pole},      {&spindle_torus, 9, 2, nullptr},  {&spindle_torus, 10, 0, pole},   {&plane_circle, 1, 2, nullptr},
       {&plane_circle, 3, 1, farthest},  {&plane_ellipse, 0.5, 2, nullptr},    {&plane_edge, 1, 2, nullptr},
       {&holed, 5, 2, nullptr},
   };
@@ -1445,7 +1459,11 @@ TEST_F(CurveOffsetsTest, SketherkRoundCornersAndTightBendsHoldsTheDistanceAtEver
     else
       EXPECT_EQ(said.find("Curve 1 has"), std::string::npos) << said;
     const auto added = AddedCurves();
-    ASSERT_EQ(added.size(), c.lengths.size()) << said;
+    EXPECT_EQ(added.size(), c.lengths.size()) << said;
+    if (added.size() != c.lengths.size()) {
+      DeleteAdded();
+      continue;
+    }
     std::vector<double> lengths;
     for (const ON_Curve* k : added) {
       lengths.push_back(LengthOf(*k));

@@ -72,6 +72,8 @@ constexpr double kOffFaceTolerances = 10.0;
 // A walk that passes within this many tolerances of a pole of the surface
 // goes over it.
 constexpr double kPoleTolerances = 10.0;
+// Walks that cross within this share of the distance of a pole meet at it.
+constexpr double kPoleShare = 0.05;
 // Points of an iso-line tested for a collapsed side, and iso-lines scanned
 // across the surface for one that collapses inside it.
 constexpr int kPoleSamples = 16, kAxisScan = 24, kAxisScanSamples = 8;
@@ -311,6 +313,7 @@ struct Walk {
   gp_Pnt2d uv;              // and its parameters
   bool reached = false;     // the walk went the whole distance on the surface
   bool by_pole = false;     // it passed over a pole of the surface on the way
+  double pole_gap = 1e300;  // how near its path came to a pole (not one at its start)
   bool turned_back = false;  // it went past halfway round (see TurnedBack) and stopped there
   bool at_break = false;     // from a place where the curve's bend may jump
   std::vector<ON_3dPoint> path;     // the points of its steps, when kept
@@ -412,9 +415,12 @@ struct Walker {
       if (!DY.Unitize() || !(chord > 1e-12 * whole)) break;  // the surface ends here
       const double turn = std::acos(std::clamp(D * DY, -1.0, 1.0));
       const double walked = turn > 1e-8 ? chord * 0.5 * turn / std::sin(0.5 * turn) : chord;
-      for (const ON_3dPoint& pole : poles.points)
-        if (pole.DistanceTo(start) > near && ON_Line(X, Y).DistanceTo(pole) <= near + 0.25 * chord * turn)
-          w->by_pole = true;
+      for (const ON_3dPoint& pole : poles.points) {
+        if (pole.DistanceTo(start) <= near) continue;
+        const double gap = ON_Line(X, Y).DistanceTo(pole);
+        w->pole_gap = std::min(w->pole_gap, gap);
+        if (gap <= near + 0.25 * chord * turn) w->by_pole = true;
+      }
       left -= go < 0 ? -walked : walked;
       bend = std::max(0.0, (std::fabs(go) - walked) / (std::fabs(go) * go * go));
       uv = next;
@@ -786,7 +792,10 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
         if (!Cross(a, b)) continue;
         crossed++;
         folds[pi][k] = 1;
-        if (a.by_pole && b.by_pole) at_pole++;
+        // Walks that meet beside a pole (a horn torus's axis point, just
+        // past the distance) meet there, not at the farthest point.
+        if ((a.by_pole && b.by_pole) || std::max(a.pole_gap, b.pole_gap) <= kPoleShare * std::fabs(distance))
+          at_pole++;
       }
     }
     if (crossed > 0) {
