@@ -18,7 +18,10 @@
 // pull of the circle onto the face (target: at most 3), and at 10, past the
 // farthest point (7.854), refused beside the good offset (target: at most
 // 3); two cones meeting at a point with the circle at their rim, at 5 past
-// that point refused beside the good offset at 3 (target: at most 3).
+// that point refused beside the good offset at 3 (target: at most 3). Last,
+// corners and tight bends on a tilted plane: the triangle (0, 0) (8, 0)
+// (3, 6) at 0.5 and an ellipse 5 x 0.3 at 0.1, each beside one engine pull
+// of the curve onto the face (target: at most 3).
 //
 //   sketherk_bench [--repeats N] [--work DIR]
 #include <cmath>
@@ -203,7 +206,7 @@ int main(int argc, char** argv) {
   struct Fixture {
     const char* file;
     const char* title;
-    double good, refused;
+    double good, refused;  // refused 0: no refusal timed
     const char* reason;
     bool pull;  // time the engine's pull of the curve beside the good offset
     CRhinoObject *face = nullptr, *curve = nullptr;
@@ -213,6 +216,8 @@ int main(int argc, char** argv) {
        "the distance goes past the farthest point of the surface", true},
       {"two-cones-face-and-circle", "two cones meeting at (0, 0, 3), the circle at their rim", 3, 5,
        "the distance reaches a pole of the surface", false},
+      {"plane-face-and-triangle", "a tilted plane, the triangle (0, 0) (8, 0) (3, 6)", 0.5, 0, nullptr, true},
+      {"plane-face-and-thin-ellipse", "a tilted plane, an ellipse 5 x 0.3", 0.1, 0, nullptr, true},
   };
   for (Fixture& f : fixtures) {
     const std::string path = std::string(JCAD_SOURCE_DIR) + "/tests/support/" + f.file + ".brep";
@@ -244,6 +249,7 @@ int main(int argc, char** argv) {
       }
       host.RunScript({"Undo", "SelNone"});
       host.ClearOutput();
+      if (f.refused <= 0) continue;
       t0 = Clock::now();
       host.RunScript({"Sketherk", Pick(f.curve), "", Pick(f.face), std::to_string(f.refused)});
       t1 = Clock::now();
@@ -279,13 +285,14 @@ int main(int argc, char** argv) {
   for (const Fixture& f : fixtures) {
     const double o = Median(f.ours), no = Median(f.refusing);
     std::printf("Sketherk on %s (imported BREP), median of %d runs\n", f.title, repeats);
-    std::printf("  at %.0f (made)\n", f.good);
+    std::printf("  at %g (made)\n", f.good);
     std::printf("    Sketherk, both sides (ours): %9.3f ms\n", 1e3 * o);
     if (f.pull) {
       const double fl = Median(f.floor);
       std::printf("    one engine pull (OCCT):      %9.3f ms\n", 1e3 * fl);
       std::printf("    ratio:                       %9.2f (target: at most 3)\n", fl > 0 ? o / fl : 0.0);
     }
+    if (f.refused <= 0) continue;
     std::printf("  at %.0f (refused, nothing added)\n", f.refused);
     std::printf("    Sketherk refusing (ours):    %9.3f ms\n", 1e3 * no);
     std::printf("    ratio to the made offset:    %9.2f (target: at most 3)\n", o > 0 ? no / o : 0.0);

@@ -1070,6 +1070,50 @@ TEST_F(CurveOffsetsTest, SketherkPastAPoleRefusesTheCurveOrHoldsTheDistance) {
   }
 }
 
+namespace {
+
+// Distance from p (in the plane's own coordinates) to the segment a b.
+double SegmentDistance(const ON_3dPoint& p, const ON_3dPoint& a, const ON_3dPoint& b) {
+  const ON_3dVector ab = b - a, ap = p - a;
+  const double s = std::clamp((ap * ab) / (ab * ab), 0.0, 1.0);
+  return (ap - ab * s).Length();
+}
+
+// Distance from p to the ellipse x^2 / a^2 + y^2 / b^2 = 1: the nearest of
+// 720 points of it, then Newton's steps on the angle where p - e(t) is
+// square to e'(t).
+double EllipseDistance(const ON_3dPoint& p, double a, double b) {
+  double best = 1e300, t = 0;
+  for (int i = 0; i < 720; i++) {
+    const double s = 2 * ON_PI * i / 720;
+    const double d = std::hypot(p.x - a * std::cos(s), p.y - b * std::sin(s));
+    if (d < best) best = d, t = s;
+  }
+  for (int k = 0; k < 50; k++) {
+    const double c = std::cos(t), s = std::sin(t);
+    const double f = (p.x - a * c) * (-a * s) + (p.y - b * s) * (b * c);
+    const double df = -(a * s) * (a * s) - (p.x - a * c) * a * c - (b * c) * (b * c) - (p.y - b * s) * b * s;
+    if (!(std::fabs(df) > 0)) break;
+    t -= f / df;
+  }
+  return std::min(best, std::hypot(p.x - a * std::cos(t), p.y - b * std::sin(t)));
+}
+
+// Perimeter of an ellipse with half axes a and b: Simpson's rule on
+// the integral of sqrt(a^2 sin^2 t + b^2 cos^2 t) over a turn.
+double EllipsePerimeter(double a, double b) {
+  const int n = 4000;
+  double sum = 0;
+  for (int i = 0; i <= n; i++) {
+    const double t = 2 * ON_PI * i / n;
+    const double f = std::hypot(a * std::sin(t), b * std::cos(t));
+    sum += f * (i == 0 || i == n ? 1 : i % 2 ? 4 : 2);
+  }
+  return sum * (2 * ON_PI / n) / 3;
+}
+
+}  // namespace
+
 // Symptom: on faces where the curve is not the equator Sketherk reported
 // success for wrong curves: on a sphere of radius 5 round a great circle
 // tilted 30 degrees, at 3 two curves 0.0066 to 0.0078 off the distance
@@ -1092,11 +1136,16 @@ TEST_F(CurveOffsetsTest, SketherkPastAPoleRefusesTheCurveOrHoldsTheDistance) {
 // circle of radius 3 about Y) its outer equator is 4 atan2(|y|, rho - 3)
 // from p (rho from the Y axis), the tube meeting the axis at acos(-3/4)
 // = 2.41886, 9.6754 along, each offset a circle of length 2 pi (3 + 4 cos(d
-// / 4)); on a tilted plane a circle of radius 2 is |r - 2| from a point r
+// / 4)); on the horn torus (tube radius 3 round a circle of radius 3 about
+// Y; symptom: about its outer equator at 9.2 it was refused "past the
+// farthest point") the axis point lies 3 pi = 9.4248 along, each offset a
+// circle of length 2 pi (3 + 3 cos(d / 3)), and at 9.2, 0.22 short of the
+// axis point where the walks meet, the pole is the reason; on a tilted plane a circle of radius 2 is |r - 2| from a point r
 // from its centre, its offsets at 1 circles of radius 1 and 3 (8 pi in all),
-// and at 3 the inner one would pass the centre; an ellipse 4 x 1 bends with
-// radius 1 / 4 (b^2 / a) at the ends of its long axis, so inwards by 0.5
-// its offset folds over there; a circle of radius 1.5 whose centre lies 2
+// and at 3 the inner one would pass the centre (the outer circle of radius
+// 5 is made alone); an ellipse 4 x 1 bends with radius 1 / 4 (b^2 / a) at
+// the ends of its long axis, so inwards by 0.5 its offset folds over there
+// and the fold is cut away (every point left 0.5 from the ellipse); a circle of radius 1.5 whose centre lies 2
 // from the plane's edge has at 1 the inner circle (length pi) and the arc
 // of radius 2.5 inside the edge, cos t >= -0.8 (length 2.5 x 2 acos(-0.8)
 // = 12.490), one piece across the point where the circle starts.
@@ -1127,6 +1176,11 @@ TEST_F(CurveOffsetsTest, SketherkOnGeneralFacesHoldsTheDistanceAtEveryPointOrRef
   std::unique_ptr<ON_Brep> spindle(rfx::TorusY(3, 4));
   ASSERT_TRUE(spindle);
   AddNamed("spindle-face", *spindle);
+  std::unique_ptr<ON_Brep> horn(rfx::TorusY(3, 3));
+  ASSERT_TRUE(horn);
+  AddNamed("horn-face", *horn);
+  AddNamed("horn-curve",
+           ON_ArcCurve(ON_Circle(ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1)), 6)));
   AddNamed("spindle-curve",
            ON_ArcCurve(ON_Circle(ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1)), 7)));
   // A plane through (3, -2, 5) tilted 45 degrees about Y, with a circle of
@@ -1181,11 +1235,20 @@ TEST_F(CurveOffsetsTest, SketherkOnGeneralFacesHoldsTheDistanceAtEveryPointOrRef
                              return std::fabs(std::hypot(std::hypot(p.x, p.z) - 3, p.y) - 4);
                            },
                            [](double d) { return 2 * 2 * ON_PI * (3 + 4 * std::cos(d / 4)); }, 2};
+  const Face horn_torus{"horn", "horn",
+                        [](const ON_3dPoint& p) { return 3 * std::atan2(std::fabs(p.y), std::hypot(p.x, p.z) - 3); },
+                        [](const ON_3dPoint& p) { return std::fabs(std::hypot(std::hypot(p.x, p.z) - 3, p.y) - 3); },
+                        [](double d) { return 2 * 2 * ON_PI * (3 + 3 * std::cos(d / 3)); }, 2};
   auto plane_off = [&](const ON_3dPoint& p) { return std::fabs((p - tilted_plane.origin) * tilted_plane.zaxis); };
   const Face plane_circle{"plane", "plane-circle",
                           [&](const ON_3dPoint& p) { return std::fabs(p.DistanceTo(tilted_plane.origin) - 2); },
-                          plane_off, [](double) { return 2 * ON_PI * 4; }, 2};
-  const Face plane_ellipse{"plane", "plane-ellipse", nullptr, plane_off, nullptr, 0};
+                          plane_off, [](double d) { return 2 * ON_PI * (d < 2 ? 4 : 2 + d); }, 2};
+  const Face plane_ellipse{"plane", "plane-ellipse",
+                           [&](const ON_3dPoint& p) {
+                             const ON_3dVector r = p - tilted_plane.origin;
+                             return EllipseDistance(ON_3dPoint(r * tilted_plane.xaxis, r * tilted_plane.yaxis, 0), 4, 1);
+                           },
+                           plane_off, nullptr, 2};
   const ON_3dPoint edge_centre = tilted_plane.PointAt(-8, 0);
   const Face plane_edge{"plane", "plane-edge-circle",
                         [&](const ON_3dPoint& p) { return std::fabs(p.DistanceTo(edge_centre) - 1.5); }, plane_off,
@@ -1197,14 +1260,14 @@ TEST_F(CurveOffsetsTest, SketherkOnGeneralFacesHoldsTheDistanceAtEveryPointOrRef
     const Face* face;
     double d;
     size_t made;         // offsets, 0: refused
-    const char* reason;  // when refused
+    const char* reason;  // when refused, or why one side has none
   } cases[] = {
       {&tilted, 3, 2, nullptr},         {&tilted, 5, 2, nullptr},         {&tilted, 7, 2, nullptr},
       {&tilted, 10, 0, farthest},       {&meridian, 3, 2, nullptr},       {&meridian, 7, 2, nullptr},
       {&meridian, 8, 0, farthest},      {&meridian, 10, 0, farthest},     {&cones, 3, 1, nullptr},
       {&cones, 4, 1, nullptr},          {&cones, 5, 0, pole},             {&cones, 6, 0, pole},
-      {&spindle_torus, 9, 2, nullptr},  {&spindle_torus, 10, 0, pole},   {&plane_circle, 1, 2, nullptr},
-      {&plane_circle, 3, 0, farthest},  {&plane_ellipse, 0.5, 0, folds},    {&plane_edge, 1, 2, nullptr},
+      {&horn_torus, 9, 2, nullptr},     {&horn_torus, 9.2, 0, pole},      {&spindle_torus, 9, 2, nullptr},  {&spindle_torus, 10, 0, pole},   {&plane_circle, 1, 2, nullptr},
+      {&plane_circle, 3, 1, farthest},  {&plane_ellipse, 0.5, 2, nullptr},    {&plane_edge, 1, 2, nullptr},
       {&holed, 5, 2, nullptr},
   };
   for (const Case& c : cases) {
@@ -1224,6 +1287,10 @@ TEST_F(CurveOffsetsTest, SketherkOnGeneralFacesHoldsTheDistanceAtEveryPointOrRef
       EXPECT_TRUE(added.empty());
       continue;
     }
+    if (c.reason)
+      EXPECT_NE(said.find(std::string("Curve 1 has an offset on one side only; the other side has none: ") + c.reason),
+                std::string::npos)
+          << said;
     ASSERT_EQ(added.size(), c.made) << said;
     double total = 0;
     size_t closed = 0;
@@ -1240,8 +1307,180 @@ TEST_F(CurveOffsetsTest, SketherkOnGeneralFacesHoldsTheDistanceAtEveryPointOrRef
       EXPECT_LE(worst, 0.001);
       EXPECT_LE(off, 0.001);
     }
-    EXPECT_EQ(closed, c.face->closed);
-    EXPECT_NEAR(total, c.face->length(c.d), 0.01);
+    EXPECT_EQ(closed, std::min(c.face->closed, c.made));
+    if (c.face->length) EXPECT_NEAR(total, c.face->length(c.d), 0.01);
+    DeleteAdded();
+  }
+}
+
+
+// Symptom: on a tilted plane the triangle (0,0) (8,0) (3,6) at 0.5 gave
+// curves 22.878 and 24.658 long with success: the inner one ran past each
+// corner in loops and came within 0.00016 of the triangle, the outer one
+// cut the corners, down to 0.105 from it; the thin ellipse 5 x 0.3 at 0.1
+// gave offsets 0.00006 and 0.0135 off; smooth curves that turn sharply
+// between samples (a rounded triangle at 0.05, ellipses 5 x 1 at 0.3 and
+// 8 x 1 at 0.1) were 0.002 to 0.05 off; a small circle on a sphere whose
+// inner side cannot be held was refused whole. Every added curve now holds
+// the distance at every point, corners go round on the outer side and are
+// cut on the inner, folds are cut away or that side alone is refused.
+// Closed forms (a, b, c the triangle's sides 8, sqrt 45 = 6.7082, sqrt 61 =
+// 7.8102, perimeter P = 22.5184, area 24, inradius rho = 48 / P = 2.13160):
+// the inner triangle at d is the triangle scaled by (rho - d) / rho about
+// the incentre, P (rho - d) / rho long (17.2364 at 0.5); the outer offset
+// is P + 2 pi d (25.6600). The triangle rounded to 0.1 is the triangle
+// shrunk by 0.1 and offset out by 0.1, P (rho - 0.1) / rho + 2 pi 0.1 long,
+// its offsets at 0.05 that +- 2 pi 0.05. An ellipse's outer offset at d is
+// its perimeter + 2 pi d (5 x 0.3 at 0.1: 20.13334 + 0.62832 = 20.76166);
+// its inner one, where its least radius of curvature b^2 / a is over d,
+// the perimeter - 2 pi d. On the sphere (r 5 about (1, 2, 3)) the circle of
+// angular radius 30 degrees has its centre 5 pi / 6 = 2.618 along the face,
+// so at 3 only the outer circle, at angular radius 30 + 3 / 5 rad = 64.377
+// degrees, 2 pi 5 sin(64.377) = 28.3266 long.
+TEST_F(CurveOffsetsTest, SketherkRoundCornersAndTightBendsHoldsTheDistanceAtEveryPoint) {
+  for (const char* file : {"plane-face-and-triangle", "plane-face-and-thin-ellipse", "sphere-face-and-small-circle"}) {
+    const std::vector<CRhinoObject*> before = Live();
+    ASSERT_EQ(Run({("Import " + SupportFile(std::string(file) + ".brep")).c_str(), "SelNone"}), 0) << Output();
+    for (CRhinoObject* o : Live()) {  // named, so that they stay when the offsets go
+      if (std::find(before.begin(), before.end(), o) != before.end()) continue;
+      CRhinoObjectAttributes a = o->Attributes();
+      a.m_name = ON_wString(file) + (o->ObjectType() == ON::brep_object ? L"-face" : L"-curve");
+      ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(o), a));
+    }
+  }
+  // The fixtures' plane: through (2, 1, -1), its axes as in the files.
+  const ON_Plane plane(ON_3dPoint(2, 1, -1), ON_3dVector(0.97728643745098276, 0.0045507261214361534, -0.21187380693737037),
+                       ON_3dVector(0.070001543901076296, 0.93672065960197393, 0.3430075651152738));
+  AddPlane("big-face", plane, {-30, 30}, {-30, 30});
+  auto in_plane = [&](const ON_3dPoint& p) {
+    return ON_3dPoint((p - plane.origin) * plane.xaxis, (p - plane.origin) * plane.yaxis, 0);
+  };
+  const ON_3dPoint A(0, 0, 0), B(8, 0, 0), C(3, 6, 0);
+  const double P = 8 + std::sqrt(45.0) + std::sqrt(61.0), rho = 48 / P;
+  const ON_3dPoint incentre((std::sqrt(61.0) * A.x + std::sqrt(45.0) * B.x + 8 * C.x) / P,
+                            (std::sqrt(61.0) * A.y + std::sqrt(45.0) * B.y + 8 * C.y) / P, 0);
+  auto shrunk = [&](const ON_3dPoint& v, double r) { return incentre + (v - incentre) * ((rho - r) / rho); };
+  auto triangle_distance = [&](const ON_3dPoint& p, double r) {  // from the triangle shrunk by r
+    const ON_3dPoint a = shrunk(A, r), b = shrunk(B, r), c = shrunk(C, r);
+    return std::min({SegmentDistance(p, a, b), SegmentDistance(p, b, c), SegmentDistance(p, c, a)});
+  };
+  // The triangle rounded to 0.1: its sides shrunk by 0.1 and moved out by
+  // 0.1, arcs of radius 0.1 about the shrunk corners between them.
+  constexpr double kRound = 0.1;
+  {
+    const ON_3dPoint v[3] = {shrunk(A, kRound), shrunk(B, kRound), shrunk(C, kRound)};
+    ON_PolyCurve rounded;
+    auto out_normal = [&](int i) {  // of side i -> i + 1, the triangle running anticlockwise
+      ON_3dVector e = v[(i + 1) % 3] - v[i];
+      e.Unitize();
+      return ON_3dVector(e.y, -e.x, 0);
+    };
+    auto at = [&](const ON_3dPoint& q) { return plane.PointAt(q.x, q.y); };
+    for (int i = 0; i < 3; i++) {
+      const ON_3dVector n = out_normal(i), m = out_normal((i + 1) % 3);
+      ON_3dVector mid = n + m;
+      mid.Unitize();
+      const ON_3dPoint q = v[(i + 1) % 3];
+      rounded.Append(new ON_LineCurve(at(v[i] + n * kRound), at(q + n * kRound)));
+      rounded.Append(new ON_ArcCurve(ON_Arc(at(q + n * kRound), at(q + mid * kRound), at(q + m * kRound))));
+    }
+    ON_NurbsCurve nc;
+    ASSERT_TRUE(rounded.GetNurbForm(nc));
+    AddNamed("rounded-curve", nc);
+  }
+  // Ellipses about the plane's origin, their long axis along its x axis;
+  // the 8 x 1 one a second time with its seam at (0, 1), on a flat side.
+  auto add_ellipse = [&](const char* name, double a, double b, bool seam_on_flat_side) {
+    ON_Plane turned = plane;
+    if (seam_on_flat_side) turned = ON_Plane(plane.origin, plane.yaxis, -plane.xaxis);
+    ON_NurbsCurve e;
+    ASSERT_TRUE(ON_Circle(turned, b).GetNurbForm(e));
+    ASSERT_TRUE(e.Transform(ON_Xform::ScaleTransformation(plane, a / b, 1, 1)));
+    AddNamed(name, e);
+  };
+  add_ellipse("ellipse-5x1-curve", 5, 1, false);
+  add_ellipse("ellipse-8x1-curve", 8, 1, false);
+  add_ellipse("ellipse-8x1-seam-curve", 8, 1, true);
+  add_ellipse("ellipse-4x1-curve", 4, 1, false);
+  const ON_3dPoint centre(1, 2, 3), circle_centre(2.2418294122303859, 4.1509116363164225, 6.5470323995811128);
+  const ON_3dVector axis(0.28678821817552314, 0.49673176489215404, 0.81915204428899191);
+  using Along = std::function<double(const ON_3dPoint&)>;
+  auto ellipse = [&](double a, double b) -> Along {
+    return [&, a, b](const ON_3dPoint& p) { return EllipseDistance(in_plane(p), a, b); };
+  };
+  auto plane_off = [&](const ON_3dPoint& p) { return std::fabs((p - plane.origin) * plane.zaxis); };
+  const char* const folds = "the offset folds over where the curve bends more tightly than the distance";
+  const double nan = std::nan("");
+  struct Case {
+    const char *curve, *face;
+    Along along;                        // distance from the curve along the face
+    std::function<double(const ON_3dPoint&)> off;  // from the face's surface
+    double d;
+    std::vector<double> lengths;        // of the added curves (nan: any)
+    const char* missing;                // the reason given for a side not made
+  } cases[] = {
+      {"plane-face-and-triangle", "plane-face-and-triangle", [&](const ON_3dPoint& p) {
+         return triangle_distance(in_plane(p), 0); }, plane_off, 0.5, {P * (rho - 0.5) / rho, P + ON_PI}, nullptr},
+      {"plane-face-and-thin-ellipse", "plane-face-and-thin-ellipse", ellipse(5, 0.3), plane_off, 0.1,
+       {nan, EllipsePerimeter(5, 0.3) + 2 * ON_PI * 0.1}, nullptr},
+      {"rounded", "big", [&](const ON_3dPoint& p) { return std::fabs(triangle_distance(in_plane(p), kRound) - kRound); },
+       plane_off, 0.05,
+       {P * (rho - kRound) / rho + 2 * ON_PI * (kRound - 0.05), P * (rho - kRound) / rho + 2 * ON_PI * (kRound + 0.05)},
+       nullptr},
+      {"ellipse-5x1", "big", ellipse(5, 1), plane_off, 0.3, {nan, EllipsePerimeter(5, 1) + 2 * ON_PI * 0.3}, nullptr},
+      {"ellipse-8x1", "big", ellipse(8, 1), plane_off, 0.1,
+       {EllipsePerimeter(8, 1) - 2 * ON_PI * 0.1, EllipsePerimeter(8, 1) + 2 * ON_PI * 0.1}, nullptr},
+      {"ellipse-8x1-seam", "big", ellipse(8, 1), plane_off, 0.12,
+       {EllipsePerimeter(8, 1) - 2 * ON_PI * 0.12, EllipsePerimeter(8, 1) + 2 * ON_PI * 0.12}, nullptr},
+      // Inwards by 10 the 4 x 1 ellipse has no offset: the walks from its
+      // tips cross (radius 1 / 4), those from its flat sides (radius 16) do
+      // not, so it folds; no point lies past the farthest one.
+      {"ellipse-4x1", "big", ellipse(4, 1), plane_off, 10, {EllipsePerimeter(4, 1) + 2 * ON_PI * 10}, folds},
+      {"sphere-face-and-small-circle", "sphere-face-and-small-circle",
+       [&](const ON_3dPoint& p) {
+         const ON_3dVector r = (p - centre) * 0.2;
+         return 5 * std::fabs(std::acos(std::clamp(r * axis, -1.0, 1.0)) - ON_PI / 6);
+       },
+       [&](const ON_3dPoint& p) { return std::fabs(p.DistanceTo(centre) - 5); }, 3,
+       {2 * ON_PI * 5 * std::sin(ON_PI / 6 + 0.6)}, "the distance goes past the farthest point of the surface"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.curve) + " at " + std::to_string(c.d));
+    const size_t from = Output().size();
+    ASSERT_EQ(Run({"SelNone", "Sketherk => success", ("pick " + std::string(c.curve) + "-curve").c_str(), "",
+                   ("pick " + std::string(c.face) + "-face").c_str(), std::to_string(c.d).c_str()}),
+              0)
+        << Output();
+    const std::string said = Output().substr(from);
+    if (c.missing)
+      EXPECT_NE(said.find(std::string("Curve 1 has an offset on one side only; the other side has none: ") + c.missing),
+                std::string::npos)
+          << said;
+    else
+      EXPECT_EQ(said.find("Curve 1 has"), std::string::npos) << said;
+    const auto added = AddedCurves();
+    EXPECT_EQ(added.size(), c.lengths.size()) << said;
+    if (added.size() != c.lengths.size()) {
+      DeleteAdded();
+      continue;
+    }
+    std::vector<double> lengths;
+    for (const ON_Curve* k : added) {
+      lengths.push_back(LengthOf(*k));
+      EXPECT_TRUE(k->IsClosed());
+      const ON_Interval dom = k->Domain();
+      double worst = 0, off = 0;
+      for (int i = 0; i <= 2000; i++) {
+        const ON_3dPoint p = k->PointAt(dom.ParameterAt(i / 2000.0));
+        worst = std::max(worst, std::fabs(c.along(p) - c.d));
+        off = std::max(off, c.off(p));
+      }
+      EXPECT_LE(worst, 0.001) << "length " << lengths.back();
+      EXPECT_LE(off, 0.001);
+    }
+    std::sort(lengths.begin(), lengths.end());
+    for (size_t i = 0; i < lengths.size(); i++)
+      if (!std::isnan(c.lengths[i])) EXPECT_NEAR(lengths[i], c.lengths[i], 0.002);
     DeleteAdded();
   }
 }

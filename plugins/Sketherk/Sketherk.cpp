@@ -72,6 +72,10 @@ CRhinoCommand::result CCommandSketherk::RunCommand(const CRhinoCommandContext& c
       RhinoApp().Print(kit::Text(L"Curve %d has no offset on the surface: %hs.\n",
                                  L"曲線 %d はサーフェス上にオフセットできません: %hs。\n"),
                        i + 1, why.c_str());
+    if (o == kit::FaceOffsetOutcome::one_side)
+      RhinoApp().Print(kit::Text(L"Curve %d has an offset on one side only; the other side has none: %hs.\n",
+                                 L"曲線 %d は片側にだけオフセットしました。もう片側はできません: %hs。\n"),
+                       i + 1, why.c_str());
   }
   watch.Stop();
   if (made.empty()) {

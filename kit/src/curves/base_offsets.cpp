@@ -1,6 +1,7 @@
 // Offsets on a face and along a base body's normals.
 #include "kit/curves/base_offsets.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "rhino_brepops_pull.h"
@@ -10,45 +11,61 @@ namespace kit {
 
 FaceOffsetOutcome OffsetOnFace(const ON_Curve& curve, const ON_Brep& face_brep, double h,
                                const std::function<void(ON_Curve*)>& take, std::string* why) {
-  auto fail = [&](const char* text) {
+  auto fail = [&](const std::string& text) {
     if (why) *why = text;
     return FaceOffsetOutcome::failed;
   };
   const ON_BrepFace* face = face_brep.Face(0);
   if (!face) return fail("the base is not a surface");
   std::vector<std::unique_ptr<ON_Curve>> made;
-  bool offset = false;
-  std::string offset_why, pull_why;
-  for (double s : {h, -h}) {
+  std::string missing[2];  // why a side has no offset, empty for a side made
+  bool leaves[2] = {false, false};  // the side's offset only leaves the face
+  for (int side = 0; side < 2; side++) {
+    const double s = side ? -h : h;
     ON_SimpleArray<ON_Curve*> offsets;
+    std::string offset_why;
     const RhinoOffsetOnSrfOutcome o =
         RhinoOffsetCurveOnSrfWhy(&curve, &face_brep, 0, s, kFaceOffsetTolerance, offsets, &offset_why);
-    // A distance the face cannot hold on one side is refused for the curve.
-    if (o == RhinoOffsetOnSrfOutcome::too_far_round || o == RhinoOffsetOnSrfOutcome::at_pole ||
-        o == RhinoOffsetOnSrfOutcome::past_farthest || o == RhinoOffsetOnSrfOutcome::folds ||
-        o == RhinoOffsetOnSrfOutcome::not_held)
-      return fail(offset_why.c_str());
-    if (o != RhinoOffsetOnSrfOutcome::made) continue;
-    offset = true;
-    for (int i = 0; i < offsets.Count(); i++) {
-      std::unique_ptr<ON_Curve> off(offsets[i]);
+    // The curve itself cannot be used: neither side can be made.
+    if (o == RhinoOffsetOnSrfOutcome::bad_input || o == RhinoOffsetOnSrfOutcome::off_face) return fail(offset_why);
+    if (o != RhinoOffsetOnSrfOutcome::made) {
+      missing[side] = offset_why;
+      leaves[side] = o == RhinoOffsetOnSrfOutcome::missed;
+      continue;
+    }
+    std::vector<std::unique_ptr<ON_Curve>> owned;
+    for (int i = 0; i < offsets.Count(); i++) owned.emplace_back(offsets[i]);
+    for (auto& off : owned) {
       RhinoExtendCrvOnSrf(*face, off.get(), 2);
       ON_SimpleArray<ON_Curve*> pulled;
-      const RhinoPullOutcome o = RhinoPullCurveToFaceWhy(off.get(), face, kFaceOffsetTolerance, pulled, &pull_why);
+      std::string pull_why;
+      const RhinoPullOutcome p = RhinoPullCurveToFaceWhy(off.get(), face, kFaceOffsetTolerance, pulled, &pull_why);
       for (int k = 0; k < pulled.Count(); k++) made.emplace_back(pulled[k]);
-      if (o == RhinoPullOutcome::stopped) {
+      if (p == RhinoPullOutcome::stopped) {
         if (why) *why = pull_why;
         return FaceOffsetOutcome::stopped;
+      }
+      // An offset that exists but cannot be pulled: the curve is refused
+      // rather than given one side, or part of one.
+      if (p != RhinoPullOutcome::pulled || pulled.Count() == 0) {
+        char at[64];
+        std::snprintf(at, sizeof at, "%g", s);
+        return fail(std::string("its offset at ") + at + " cannot be pulled onto the surface: " +
+                    (pull_why.empty() ? "nothing lands on it" : pull_why));
       }
     }
   }
   if (made.empty()) {
-    if (!offset) return fail(offset_why.c_str());
-    if (why) *why = "its offsets cannot be pulled onto the surface: " + pull_why;
-    return FaceOffsetOutcome::failed;
+    // A distance refused on one side is the reason when the other only leaves the face.
+    if (missing[0] == missing[1] || leaves[1]) return fail(missing[0]);
+    if (leaves[0]) return fail(missing[1]);
+    return fail(missing[0] + "; on the other side, " + missing[1]);
   }
   for (auto& c : made) take(c.release());
-  return FaceOffsetOutcome::added;
+  const std::string& other = missing[0].empty() ? missing[1] : missing[0];
+  if (other.empty()) return FaceOffsetOutcome::added;
+  if (why) *why = other;
+  return FaceOffsetOutcome::one_side;
 }
 
 std::unique_ptr<CRhinoObject> OffsetAlongNormals(const CRhinoObject& curve_object, const ON_Brep& base, double h,

@@ -36,6 +36,7 @@
 #include <TopoDS.hxx>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -51,9 +52,14 @@ using occt_bridge::FromPnt;
 using occt_bridge::FromVec;
 using occt_bridge::ToPnt;
 
-// Samples along the curve for the offset's fit: 8 a span of the curve,
-// within these bounds (more where the check between them asks for them).
-constexpr int kOffsetSamplesMin = 16, kOffsetSamplesMax = 256;
+// Samples along each smooth stretch of the curve (between its kinks): even
+// steps, kSpanSamples a span of the curve and at least kPieceSamplesMin,
+// each halved while the curve's tangent turns by more than kSampleTurn
+// radians over it (read at its ends and middle), at most kSampleDepth times
+// and up to kPieceSamplesMax samples a stretch.
+constexpr int kSpanSamples = 2, kPieceSamplesMin = 4, kSampleDepth = 16;
+constexpr size_t kPieceSamplesMax = 2048;
+constexpr double kSampleTurn = 0.15;
 // Steps of the walk along the face for one sample: the first is a 16th of
 // the distance; then each is as long as turns the walk by 0.1 radians,
 // within a 4th and a 64th of the distance, up to twice as many steps as
@@ -66,6 +72,8 @@ constexpr double kOffFaceTolerances = 10.0;
 // A walk that passes within this many tolerances of a pole of the surface
 // goes over it.
 constexpr double kPoleTolerances = 10.0;
+// Walks that cross within this share of the distance of a pole meet at it.
+constexpr double kPoleShare = 0.05;
 // Points of an iso-line tested for a collapsed side, and iso-lines scanned
 // across the surface for one that collapses inside it.
 constexpr int kPoleSamples = 16, kAxisScan = 24, kAxisScanSamples = 8;
@@ -76,9 +84,14 @@ constexpr size_t kRefineSamplesMax = 4096;
 // Part of the tolerance a fitted offset may stray from the walk between two
 // of its points.
 constexpr double kFitShare = 0.5;
-// Neighbouring samples whose tangents turn by more than 30 degrees
-// (cosine 0.866) straddle a kink of the curve.
-constexpr double kKinkCosine = 0.866;
+// A kink of the curve: the tangents either side of a knot (or a closed
+// curve's seam), read this share of the domain away, part by more than
+// kKinkAngleMin radians and by more than turns the offsets a tenth of the
+// tolerance apart.
+constexpr double kSideStep = 1e-9, kKinkAngleMin = 1e-6;
+// Newton steps for where two offsets cross, and the samples a span of each
+// for the first guesses.
+constexpr int kMeetSteps = 40, kMeetSamples = 8;
 // Bisection steps for where an offset crosses the trims.
 constexpr int kTrimBisections = 40;
 
@@ -300,7 +313,9 @@ struct Walk {
   gp_Pnt2d uv;              // and its parameters
   bool reached = false;     // the walk went the whole distance on the surface
   bool by_pole = false;     // it passed over a pole of the surface on the way
+  double pole_gap = 1e300;  // how near its path came to a pole (not one at its start)
   bool turned_back = false;  // it went past halfway round (see TurnedBack) and stopped there
+  bool at_break = false;     // from a place where the curve's bend may jump
   std::vector<ON_3dPoint> path;     // the points of its steps, when kept
   std::vector<ON_3dVector> across;  // the direction across the walk at each
 };
@@ -348,14 +363,16 @@ struct Walker {
   // sphere or along a meridian it is exact. A step's length along the face
   // is its chord lengthened by the turn of the walk over it (exact on a
   // circle). Keeps the steps' points when `keep`.
-  WalkEnd Run(double t, const gp_Pnt2d* hint, bool keep, Walk* w) const {
+  // The curve's tangent there is `tangent` when given (a side of a kink, or
+  // a direction round a corner).
+  WalkEnd Run(double t, const gp_Pnt2d* hint, bool keep, Walk* w, const ON_3dVector* tangent = nullptr) const {
     const double tc = period > 0 ? curve.Domain().ParameterAt(std::fmod(std::fmod(t - curve.Domain()[0], period) +
                                                                             period,
                                                                         period) /
                                                                period)
                                  : t;
     const ON_3dPoint P = curve.PointAt(tc);
-    ON_3dVector T = curve.TangentAt(tc);
+    ON_3dVector T = tangent ? *tangent : curve.TangentAt(tc);
     w->t = t;
     w->tangent = T;
     double gap = 0;
@@ -398,9 +415,12 @@ struct Walker {
       if (!DY.Unitize() || !(chord > 1e-12 * whole)) break;  // the surface ends here
       const double turn = std::acos(std::clamp(D * DY, -1.0, 1.0));
       const double walked = turn > 1e-8 ? chord * 0.5 * turn / std::sin(0.5 * turn) : chord;
-      for (const ON_3dPoint& pole : poles.points)
-        if (pole.DistanceTo(start) > near && ON_Line(X, Y).DistanceTo(pole) <= near + 0.25 * chord * turn)
-          w->by_pole = true;
+      for (const ON_3dPoint& pole : poles.points) {
+        if (pole.DistanceTo(start) <= near) continue;
+        const double gap = ON_Line(X, Y).DistanceTo(pole);
+        w->pole_gap = std::min(w->pole_gap, gap);
+        if (gap <= near + 0.25 * chord * turn) w->by_pole = true;
+      }
       left -= go < 0 ? -walked : walked;
       bend = std::max(0.0, (std::fabs(go) - walked) / (std::fabs(go) * go * go));
       uv = next;
@@ -435,10 +455,86 @@ struct Walker {
   }
 };
 
-// Neighbouring walks from either side of a kink of the curve, which
-// neither cross nor bound a smooth piece of the offset.
-bool AcrossKink(const Walk& a, const Walk& b) {
-  return a.tangent * b.tangent < kKinkCosine * a.tangent.Length() * b.tangent.Length();
+// A kink of the curve: where its tangent jumps, with the unit tangents
+// arriving and leaving.
+struct Kink {
+  double t = 0;
+  ON_3dVector in, out;
+  bool smooth = false;  // the tangent goes on; only the bend may jump here
+};
+
+double Angle(const ON_3dVector& a, const ON_3dVector& b) { return std::acos(std::clamp(a * b, -1.0, 1.0)); }
+
+// The kinks of the curve, by parameter: knots of its NURBS form as many as
+// its degree (where its bend may jump, so its offset is fitted either side
+// of them apart), and a closed curve's seam where the tangents either side
+// part by more than turns offsets at `distance` apart by a tenth of the
+// tolerance.
+std::vector<Kink> FindKinks(const ON_Curve& c, double distance, double tol) {
+  std::vector<Kink> kinks;
+  ON_NurbsCurve nc;
+  if (!c.GetNurbForm(nc) || nc.CVCount() < 2) return kinks;
+  const ON_Interval dom = c.Domain(), ndom = nc.Domain();
+  const double eps = kSideStep * dom.Length();
+  const double least = std::max(kKinkAngleMin, 0.1 * tol / std::max(std::fabs(distance), tol));
+  auto consider = [&](double t, double before, double after, bool smooth_too) {
+    ON_3dVector in = c.TangentAt(before), out = c.TangentAt(after);
+    if (!in.Unitize() || !out.Unitize()) return;
+    const bool kink = Angle(in, out) > least;
+    if (kink || smooth_too) kinks.push_back({t, in, out, !kink});
+  };
+  if (c.IsClosed()) consider(dom[0], dom[1] - eps, dom[0] + eps, !nc.IsPeriodic());
+  const int order = nc.Order(), cvs = nc.CVCount();
+  for (int i = order - 1; i < cvs - 1;) {
+    const double k = nc.Knot(i);
+    int mult = 1;
+    while (i + mult < cvs - 1 && nc.Knot(i + mult) == k) mult++;
+    if (mult >= order - 1) {
+      const double t = dom.ParameterAt(ndom.NormalizedParameterAt(k));
+      if (t > dom[0] && t < dom[1]) consider(t, t - eps, t + eps, true);
+    }
+    i += mult;
+  }
+  std::sort(kinks.begin(), kinks.end(), [](const Kink& a, const Kink& b) { return a.t < b.t; });
+  kinks.erase(std::unique(kinks.begin(), kinks.end(),
+                          [&](const Kink& a, const Kink& b) { return b.t - a.t <= 1e-12 * dom.Length(); }),
+              kinks.end());
+  return kinks;
+}
+
+// Parameters on [a, b] where the curve turns: `steps` even steps, each
+// halved while the tangent turns by more than kSampleTurn over it.
+std::vector<double> SampleByTurn(const std::function<ON_3dVector(double)>& tangent, double a, double b, int steps) {
+  struct Part {
+    double x, y;
+    ON_3dVector tx, ty;
+    int depth;
+  };
+  std::vector<Part> todo;
+  for (int i = steps - 1; i >= 0; i--) {
+    const double x = a + (b - a) * i / steps, y = a + (b - a) * (i + 1) / steps;
+    todo.push_back({x, y, tangent(x), tangent(y), 0});
+  }
+  std::vector<double> out = {a};
+  while (!todo.empty()) {
+    const Part p = todo.back();
+    todo.pop_back();
+    const double m = 0.5 * (p.x + p.y);
+    const ON_3dVector tm = tangent(m);
+    if (Angle(p.tx, tm) + Angle(tm, p.ty) > kSampleTurn && p.depth < kSampleDepth &&
+        out.size() + todo.size() < kPieceSamplesMax) {
+      todo.push_back({m, p.y, tm, p.ty, p.depth + 1});
+      todo.push_back({p.x, m, p.tx, tm, p.depth + 1});
+      continue;
+    }
+    out.push_back(p.y);
+  }
+  return out;
+}
+
+// v turned by `angle` radians about the unit axis n.
+ON_3dVector Turned(const ON_3dVector& v, const ON_3dVector& n, double angle) {
+  return v * std::cos(angle) + ON_CrossProduct(n, v) * std::sin(angle) + n * ((n * v) * (1 - std::cos(angle)));
 }
 
 // The neighbouring walks a and b (in the curve's order) cross on the way:
@@ -456,6 +552,63 @@ bool Cross(const Walk& a, const Walk& b) {
 }
 
 using Segment = std::pair<double, double>;
+
+// Where A on [a0, a1] and B on [b0, b1] cross (within tol), the crossing
+// latest on A: first guesses from the closest segments of their polygons,
+// then Newton's steps on the gap. False where they do not meet.
+bool Meet(const Handle(Geom_BSplineCurve) & A, double a0, double a1, const Handle(Geom_BSplineCurve) & B, double b0,
+          double b1, double tol, double* ta, double* tb) {
+  auto samples = [](const Handle(Geom_BSplineCurve) & c, double f, double l) {
+    const int n = std::max(16, kMeetSamples * (c->NbKnots() - 1));
+    std::vector<std::pair<double, gp_Pnt>> out;
+    for (int i = 0; i <= n; i++) {
+      const double t = f + (l - f) * i / n;
+      out.emplace_back(t, c->Value(t));
+    }
+    return out;
+  };
+  if (!(a1 > a0) || !(b1 > b0)) return false;
+  const auto pa = samples(A, a0, a1), pb = samples(B, b0, b1);
+  bool found = false;
+  for (size_t i = 0; i + 1 < pa.size(); i++) {
+    const gp_Vec da(pa[i].second, pa[i + 1].second);
+    for (size_t j = 0; j + 1 < pb.size(); j++) {
+      const gp_Vec db(pb[j].second, pb[j + 1].second);
+      // Closest points of the two segments, clamped to them.
+      const gp_Vec r(pb[j].second, pa[i].second);
+      const double aa = da.Dot(da), bb = db.Dot(db), ab = da.Dot(db), ar = da.Dot(r), br = db.Dot(r);
+      const double det = aa * bb - ab * ab;
+      double s = det > 1e-18 * aa * bb ? std::clamp((ab * br - bb * ar) / det, 0.0, 1.0) : 0.0;
+      double q = bb > 0 ? std::clamp((ab * s + br) / bb, 0.0, 1.0) : 0.0;
+      s = aa > 0 ? std::clamp((ab * q - ar) / aa, 0.0, 1.0) : 0.0;
+      const double gap = (r + da * s - db * q).Magnitude();
+      if (gap > 0.5 * std::max(std::sqrt(aa), std::sqrt(bb)) + tol) continue;
+      double u = pa[i].first + s * (pa[i + 1].first - pa[i].first);
+      double v = pb[j].first + q * (pb[j + 1].first - pb[j].first);
+      for (int k = 0; k < kMeetSteps; k++) {
+        gp_Pnt P, Q;
+        gp_Vec dA, dB;
+        A->D1(u, P, dA);
+        B->D1(v, Q, dB);
+        const gp_Vec g(Q, P);
+        const double m11 = dA.Dot(dA), m12 = -dA.Dot(dB), m22 = dB.Dot(dB);
+        const double r1 = -dA.Dot(g), r2 = dB.Dot(g), dt = m11 * m22 - m12 * m12;
+        if (!(std::fabs(dt) > 0)) break;
+        u = std::clamp(u + (r1 * m22 - r2 * m12) / dt, a0, a1);
+        v = std::clamp(v + (m11 * r2 - m12 * r1) / dt, b0, b1);
+      }
+      const double miss = A->Value(u).Distance(B->Value(v));
+      const double span_a = 1e-9 * (a1 - a0), span_b = 1e-9 * (b1 - b0);
+      if (miss > tol || u <= a0 + span_a || v >= b1 - span_b) continue;
+      if (!found || u > *ta) {
+        *ta = u;
+        *tb = v;
+        found = true;
+      }
+    }
+  }
+  return found;
+}
 
 // The offset fitted in space through the walks' ends at their parameters
 // on the curve: periodic (the curve's domain on) for a closed curve walked
@@ -529,152 +682,464 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
                                             : RhinoOffsetOnSrfOutcome::too_far_round);
     };
 
-    // The walks from the curve's samples, in order; their steps are kept
+    // The curve's smooth stretches, between its kinks; a closed curve's last
+    // stretch runs on past its end to the first kink.
+    std::vector<Kink> kinks, smooth;
+    for (const Kink& k : FindKinks(*curve, distance, tol)) (k.smooth ? smooth : kinks).push_back(k);
+    struct Piece {
+      double a, b;
+      int from, to;  // the kinks at its ends, -1: none
+      bool periodic;  // a closed curve with no kink
+    };
+    std::vector<Piece> pieces;
+    if (kinks.empty()) {
+      pieces.push_back({dom[0], dom[1], -1, -1, closed});
+    } else if (closed) {
+      for (size_t i = 0; i < kinks.size(); i++) {
+        const size_t j = (i + 1) % kinks.size();
+        pieces.push_back({kinks[i].t, kinks[j].t + (j == 0 ? period : 0.0), (int)i, (int)j, false});
+      }
+    } else {
+      double a = dom[0];
+      int from = -1;
+      for (size_t i = 0; i < kinks.size(); i++) {
+        pieces.push_back({a, kinks[i].t, from, (int)i, false});
+        a = kinks[i].t;
+        from = (int)i;
+      }
+      pieces.push_back({a, dom[1], from, -1, false});
+    }
+    const double sign = distance < 0 ? -1.0 : 1.0;
+    auto wrapped = [&](double x) {
+      return period > 0 ? dom[0] + std::fmod(std::fmod(x - dom[0], period) + period, period) : x;
+    };
+    // The tangent of a stretch: at an end at a kink, the kink's side.
+    auto tangent_of = [&](const Piece& p, double x) {
+      if (p.from >= 0 && x <= p.a) return kinks[p.from].out;
+      if (p.to >= 0 && x >= p.b) return kinks[p.to].in;
+      ON_3dVector T = curve->TangentAt(wrapped(x));
+      T.Unitize();
+      return T;
+    };
+    auto walk_on = [&](const Piece& p, double x, const gp_Pnt2d* hint, bool keep, Walk* w) {
+      const bool end = (p.from >= 0 && x <= p.a) || (p.to >= 0 && x >= p.b);
+      const ON_3dVector T = tangent_of(p, x);
+      return walker.Run(x, hint, keep, w, end ? &T : nullptr);
+    };
+
+    // The walks from the stretches' samples, in order; their steps are kept
     // to tell where neighbouring walks cross.
-    const int samples = std::clamp(8 * brepops::Spans(*curve), kOffsetSamplesMin, kOffsetSamplesMax);
-    std::vector<Walk> walks;
-    const int n = closed ? samples : samples + 1;
-    for (int i = 0; i < n; i++) {
-      Walk w;
-      const gp_Pnt2d* hint = walks.empty() ? nullptr : &walks.back().base_uv;
-      const WalkEnd e = walker.Run(dom.ParameterAt((double)i / samples), hint, true, &w);
-      if (e != WalkEnd::done) return failed(e);
-      walks.push_back(std::move(w));
+    const int spans = brepops::Spans(*curve);
+    std::vector<std::vector<Walk>> piece_walks(pieces.size());
+    const gp_Pnt2d* hint = nullptr;
+    for (size_t pi = 0; pi < pieces.size(); pi++) {
+      const Piece& p = pieces[pi];
+      // Sampled between the places where its bend may jump, which are
+      // sampled too (its runs are fitted apart there).
+      std::vector<double> cuts = {p.a};
+      for (const Kink& k : smooth)
+        for (double t : {k.t, k.t + period})
+          if (t > p.a && t < p.b) cuts.push_back(t);
+      std::sort(cuts.begin(), cuts.end());
+      cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+      cuts.push_back(p.b);
+      std::vector<double> xs;
+      std::vector<char> at_break;
+      for (size_t c = 0; c + 1 < cuts.size(); c++) {
+        const int steps = std::max(kPieceSamplesMin,
+                                   (int)std::ceil(kSpanSamples * spans * (cuts[c + 1] - cuts[c]) / dom.Length()));
+        std::vector<double> part = SampleByTurn([&](double x) { return tangent_of(p, x); }, cuts[c], cuts[c + 1], steps);
+        if (c + 1 < cuts.size() - 1) part.pop_back();
+        for (size_t q = 0; q < part.size(); q++) {
+          xs.push_back(part[q]);
+          at_break.push_back(q == 0 && c > 0);
+        }
+      }
+      // A periodic stretch's start is a break where its closed form is clamped there.
+      if (p.periodic && !smooth.empty() && std::fabs(smooth.front().t - dom[0]) <= 1e-12 * dom.Length())
+        at_break[0] = 1;
+      if (p.periodic) {  // the start again
+        xs.pop_back();
+        at_break.pop_back();
+      }
+      for (size_t q = 0; q < xs.size(); q++) {
+        const double x = xs[q];
+        Walk w;
+        const WalkEnd e = walk_on(p, x, hint, true, &w);
+        if (e != WalkEnd::done) return failed(e);
+        w.at_break = at_break[q];
+        piece_walks[pi].push_back(std::move(w));
+        hint = &piece_walks[pi].back().base_uv;
+      }
+      hint = nullptr;
+      if (!piece_walks[pi].empty()) hint = &piece_walks[pi].back().base_uv;
     }
     // Walks that cross: past the crossing the offset comes back nearer the
     // curve. Where all crossings lie on poles of the surface the distance
     // reaches a pole; where every pair crosses it goes past the farthest
-    // point; else the offset folds where the curve bends tightly.
+    // point; else the offset folds where the curve bends tightly, and the
+    // fold is cut away below.
     size_t told = 0, crossed = 0, at_pole = 0;
-    for (size_t i = 0; i + 1 < walks.size() + (closed ? 1 : 0); i++) {
-      const Walk& a = walks[i];
-      const Walk& b = walks[(i + 1) % walks.size()];
-      if (AcrossKink(a, b)) continue;
-      told++;
-      if (!Cross(a, b)) continue;
-      crossed++;
-      if (a.by_pole && b.by_pole) at_pole++;
+    std::vector<std::vector<char>> folds(pieces.size());
+    for (size_t pi = 0; pi < pieces.size(); pi++) {
+      const std::vector<Walk>& W = piece_walks[pi];
+      const size_t pairs = W.size() < 2 ? 0 : W.size() - (pieces[pi].periodic ? 0 : 1);
+      folds[pi].assign(W.size(), 0);
+      for (size_t k = 0; k < pairs; k++) {
+        const Walk& a = W[k];
+        const Walk& b = W[(k + 1) % W.size()];
+        told++;
+        if (!Cross(a, b)) continue;
+        crossed++;
+        folds[pi][k] = 1;
+        // Walks that meet beside a pole (a horn torus's axis point, just
+        // past the distance) meet there, not at the farthest point.
+        if ((a.by_pole && b.by_pole) || std::max(a.pole_gap, b.pole_gap) <= kPoleShare * std::fabs(distance))
+          at_pole++;
+      }
     }
     if (crossed > 0) {
       if (at_pole == crossed) return outcome(RhinoOffsetOnSrfOutcome::at_pole);
       if (crossed == told) return outcome(RhinoOffsetOnSrfOutcome::past_farthest);
-      return outcome(RhinoOffsetOnSrfOutcome::folds);
     }
-    if (std::any_of(walks.begin(), walks.end(), [](const Walk& w) { return w.turned_back; }))
-      return outcome(RhinoOffsetOnSrfOutcome::too_far_round);
-    for (Walk& w : walks) {
-      w.path = {};
-      w.across = {};
+    for (const auto& W : piece_walks)
+      if (std::any_of(W.begin(), W.end(), [](const Walk& w) { return w.turned_back; }))
+        return outcome(RhinoOffsetOnSrfOutcome::too_far_round);
+    for (auto& W : piece_walks)
+      for (Walk& w : W) {
+        w.path = {};
+        w.across = {};
+      }
+
+    // Where a walk reaches and its neighbour does not, the last walk that
+    // reaches is sought between them, so the offset runs on up to where the
+    // surface ends.
+    for (size_t pi = 0; pi < pieces.size(); pi++) {
+      std::vector<Walk>& W = piece_walks[pi];
+      const size_t n = W.size();
+      std::vector<Walk> with;
+      std::vector<char> with_folds;
+      for (size_t k = 0; k < n; k++) {
+        with.push_back(W[k]);
+        with_folds.push_back(folds[pi][k]);
+        if (k + 1 == n && !pieces[pi].periodic) break;
+        const Walk& b = W[(k + 1) % n];
+        if (W[k].reached == b.reached || folds[pi][k]) continue;
+        double in = W[k].t, out = k + 1 == n ? b.t + period : b.t;
+        if (!W[k].reached) std::swap(in, out);
+        Walk last;
+        for (int s = 0; s < kTrimBisections / 2; s++) {
+          const double m = 0.5 * (in + out);
+          Walk w;
+          const WalkEnd e = walk_on(pieces[pi], m, &W[k].base_uv, false, &w);
+          if (e != WalkEnd::done) return failed(e);
+          if (w.reached) {
+            in = m;
+            last = std::move(w);
+          } else {
+            out = m;
+          }
+        }
+        if (!last.reached) continue;
+        with.push_back(std::move(last));
+        with_folds.push_back(0);
+      }
+      W = std::move(with);
+      folds[pi] = std::move(with_folds);
     }
 
-    // Fit, check between the fitted points and refine: every pair of
-    // neighbouring walks gets a walk between them, which the fit must meet
-    // within a share of the tolerance; where it misses, that walk joins the
-    // fit. The runs of walks that reached go apart where a walk did not.
-    std::map<double, Walk> between;  // by parameter
-    struct Fitted {
-      Handle(Geom_BSplineCurve) curve;
-      std::vector<std::pair<double, gp_Pnt2d>> at;  // its walked points' parameters (fitted and checked)
+    // Runs of walks fitted as one curve each, in the curve's order; each
+    // meets the next (the first after the last, for a closed curve) as its
+    // joint says.
+    enum class Joint { none, cut, touch };
+    struct Run {
+      std::vector<Walk> walks;  // by key
+      std::function<WalkEnd(double, const gp_Pnt2d*, Walk*)> walk;  // a walk at a key
       bool periodic = false;
+      Joint after = Joint::none;
+      int kink = -1;  // the kink at its end, for a joint there
+      Handle(Geom_BSplineCurve) fit;
+      double lo = 0, hi = 0;  // the part of the fit kept
+      std::vector<std::pair<double, gp_Pnt2d>> at;  // its walked points' keys (fitted and checked)
     };
-    std::vector<Fitted> fits;
-    bool held = false, pole_miss = false;
-    for (int round = 0; round < kRefineRounds && !held; round++) {
-      fits.clear();
-      const bool whole = closed && std::all_of(walks.begin(), walks.end(), [](const Walk& w) { return w.reached; });
-      // Runs of reached walks; a closed curve's runs start after a walk
-      // that missed, their parameters run on past the curve's end.
-      std::vector<std::vector<Walk*>> runs;
-      if (whole) {
-        runs.emplace_back();
-        for (Walk& w : walks) runs.back().push_back(&w);
-      } else {
-        size_t first = 0;
-        if (closed)
-          while (walks[first].reached) first++;
-        std::vector<Walk*> run;
-        for (size_t k = 0; k <= walks.size(); k++) {
-          const size_t i = (first + k) % walks.size();
-          if (k < walks.size() && walks[i].reached) {
-            run.push_back(&walks[i]);
+    std::vector<Run> runs;
+    for (size_t pi = 0; pi < pieces.size(); pi++) {
+      const Piece p = pieces[pi];
+      std::vector<Walk>& W = piece_walks[pi];
+      const size_t n = W.size();
+      auto walk = [&, p](double x, const gp_Pnt2d* h, Walk* w) { return walk_on(p, x, h, false, w); };
+      // A break after walk k: the pair k, k + 1 folds, or one of them missed.
+      auto break_after = [&](size_t k) {
+        if (folds[pi][k]) return 2;
+        return W[k].reached && W[(k + 1) % n].reached ? 0 : 1;
+      };
+      size_t start = 0;
+      bool round_to_start = false;  // a periodic stretch split only where its bend may jump
+      if (p.periodic) {
+        while (start < n && break_after(start) == 0) start++;
+        if (start == n) {
+          start = 0;
+          while (start < n && !W[start].at_break) start++;
+          if (start == n) {
+            Run r;
+            r.walks = W;
+            r.walk = walk;
+            r.periodic = true;
+            runs.push_back(std::move(r));
             continue;
           }
-          if (run.size() >= 2) runs.push_back(run);
-          run.clear();
+          round_to_start = true;
+        } else {
+          start = (start + 1) % n;
         }
       }
-      std::vector<Walk> more;
-      for (const auto& run : runs) {
-        // Parameters that run on past a closed curve's end.
-        std::vector<Walk> shifted;
-        std::vector<const Walk*> ordered;
-        shifted.reserve(run.size());
-        for (size_t k = 0; k < run.size(); k++) {
-          const Walk* w = run[k];
-          if (k > 0 && w->t < ordered.back()->t) {
-            shifted.push_back(*w);
-            shifted.back().t += period;
-            w = &shifted.back();
-          }
-          ordered.push_back(w);
+      Run cur;
+      cur.walk = walk;
+      for (size_t m = 0; m < n; m++) {
+        const size_t k = (start + m) % n;
+        Walk w = W[k];
+        if (p.periodic && k < start) w.t += period;
+        const bool reached = w.reached;
+        if (reached) cur.walks.push_back(w);
+        // Fitted apart either side of a place where the bend may jump.
+        if (w.at_break && m > 0 && reached && !folds[pi][k] && !folds[pi][(k + n - 1) % n]) {
+          cur.after = Joint::touch;
+          runs.push_back(std::move(cur));
+          cur = Run();
+          cur.walk = walk;
+          cur.walks.push_back(w);
         }
-        Fitted fit;
-        fit.periodic = whole;
-        fit.curve = Fit(ordered, whole, period);
-        if (fit.curve.IsNull()) continue;
-        const size_t pairs = ordered.size() - 1 + (whole ? 1 : 0);
+        const bool last = m + 1 == n;
+        if (last && !p.periodic) break;
+        if (last && round_to_start) {
+          Walk w0 = W[start];
+          w0.t += period;
+          if (w0.reached) cur.walks.push_back(std::move(w0));
+          cur.after = Joint::touch;
+          runs.push_back(std::move(cur));
+          break;
+        }
+        const int b = break_after(k);
+        if (!b && !last) continue;
+        cur.after = b == 2 ? Joint::cut : Joint::none;
+        runs.push_back(std::move(cur));
+        cur = Run();
+        cur.walk = walk;
+      }
+      if (!p.periodic) {
+        // Its last run meets the next stretch's first at the kink.
+        const bool reached = n > 0 && W.back().reached;
+        cur.after = p.to >= 0 && reached ? Joint::touch : Joint::none;
+        cur.kink = p.to;
+        runs.push_back(std::move(cur));
+      }
+    }
+    // A run of fewer than two walks is dropped; its neighbours are cut where
+    // they meet when it lay between a cut and a cut or a touch.
+    for (size_t i = 0; i < runs.size();) {
+      if (runs[i].walks.size() >= 2) {
+        i++;
+        continue;
+      }
+      if (i > 0 || closed) {
+        Run& prev = runs[i > 0 ? i - 1 : runs.size() - 1];
+        if (&prev != &runs[i])
+          prev.after = prev.after == Joint::none || runs[i].after == Joint::none ? Joint::none
+                       : prev.after == Joint::cut || runs[i].after == Joint::cut  ? Joint::cut
+                                                                                  : Joint::touch;
+      }
+      runs.erase(runs.begin() + i);
+    }
+    // At a kink the offset goes round the corner on its outer side (walks
+    // from the corner, their tangent turned from the one arriving to the one
+    // leaving) and is cut where the neighbours meet on its inner side.
+    for (size_t i = 0; i < runs.size(); i++) {
+      if (runs[i].after != Joint::touch) continue;
+      const size_t j = (i + 1) % runs.size();
+      if (runs[i].kink < 0) continue;  // where the bend may jump: the runs go on from one point
+      const Kink& k = kinks[runs[i].kink];
+      // The next run starts at the kink unless its first walk missed.
+      if ((j == 0 && !closed) || runs[j].walks.empty() ||
+          std::fabs(wrapped(runs[j].walks.front().t) - wrapped(k.t)) > 1e-12 * dom.Length()) {
+        runs[i].after = Joint::none;
+        continue;
+      }
+      const Walk& end = runs[i].walks.back();
+      ON_3dPoint X;
+      const ON_3dVector N = Normal(fd, fuv, end.base_uv, &X);
+      const double turn = std::atan2(ON_CrossProduct(k.in, k.out) * N, k.in * k.out);
+      const double length = std::fabs(distance * turn);
+      if (length <= 0.1 * tol) continue;  // the neighbours' ends meet within the tolerance
+      if (sign * turn > 0) {
+        runs[i].after = Joint::cut;
+        continue;
+      }
+      const double t = k.t;
+      const gp_Pnt2d base = end.base_uv;
+      Run arc;
+      arc.walk = [&, t, k, N, turn, length, base](double x, const gp_Pnt2d*, Walk* w) {
+        const ON_3dVector T = Turned(k.in, N, turn * x / length);
+        return walker.Run(t, &base, false, w, &T);
+      };
+      arc.after = Joint::touch;
+      const int steps = std::max(2, (int)std::ceil(std::fabs(turn) / kSampleTurn));
+      for (int s = 0; s <= steps; s++) {
+        Walk w;
+        const WalkEnd e = arc.walk(length * s / steps, nullptr, &w);
+        if (e != WalkEnd::done) return failed(e);
+        w.t = length * s / steps;
+        if (!w.reached) {
+          arc.walks.clear();
+          break;
+        }
+        arc.walks.push_back(std::move(w));
+      }
+      if (arc.walks.empty()) {
+        runs[i].after = Joint::none;
+        continue;
+      }
+      runs.insert(runs.begin() + i + 1, std::move(arc));
+      i++;
+    }
+
+    // Each run fitted, checked between its fitted points and refined: every
+    // pair of neighbouring walks gets a walk between them, which the fit
+    // must meet within a share of the tolerance; where it misses, that walk
+    // joins the fit. A run goes apart where a walk between does not reach.
+    for (size_t i = 0; i < runs.size();) {
+      Run& run = runs[i];
+      std::map<double, Walk> between;
+      bool held = false, pole_miss = false, split = false;
+      for (int round = 0; round < kRefineRounds && !held && !split; round++) {
+        std::vector<const Walk*> ordered;
+        for (const Walk& w : run.walks) ordered.push_back(&w);
+        run.fit = Fit(ordered, run.periodic, period);
+        if (run.fit.IsNull()) break;
+        run.at.clear();
+        std::vector<Walk> more;
+        const size_t pairs = ordered.size() - 1 + (run.periodic ? 1 : 0);
         for (size_t k = 0; k < pairs; k++) {
           const Walk& a = *ordered[k];
           const Walk& b = *ordered[(k + 1) % ordered.size()];
           const double tb = k + 1 == ordered.size() ? b.t + period : b.t;
-          if (AcrossKink(a, b)) continue;
           const double tm = 0.5 * (a.t + tb);
           auto it = between.find(tm);
           if (it == between.end()) {
             Walk m;
-            const WalkEnd e = walker.Run(tm, &a.base_uv, false, &m);
+            const WalkEnd e = run.walk(tm, &a.base_uv, &m);
             if (e != WalkEnd::done) return failed(e);
+            m.t = tm;
             it = between.emplace(tm, std::move(m)).first;
           }
           const Walk& m = it->second;
-          const double miss = m.reached ? FromPnt(fit.curve->Value(tm)).DistanceTo(m.end) : 2 * tol;
+          if (!m.reached) split = true;
+          const double miss = m.reached ? FromPnt(run.fit->Value(tm)).DistanceTo(m.end) : 2 * tol;
           if (miss > kFitShare * tol) {
             Walk add = m;
-            if (period > 0 && add.t >= dom[0] + period) add.t -= period;
+            if (run.periodic && add.t >= run.walks.front().t + period) add.t -= period;
             more.push_back(std::move(add));
             if (a.by_pole || b.by_pole || m.by_pole) pole_miss = true;
           } else {
-            fit.at.emplace_back(tm, m.uv);
+            run.at.emplace_back(tm, m.uv);
           }
         }
-        for (const Walk* w : ordered) fit.at.emplace_back(w->t, w->uv);
-        fits.push_back(std::move(fit));
+        for (const Walk* w : ordered) run.at.emplace_back(w->t, w->uv);
+        if (more.empty()) {
+          held = true;
+          break;
+        }
+        if (run.walks.size() + more.size() > kRefineSamplesMax) break;
+        for (Walk& w : more) run.walks.push_back(std::move(w));
+        std::sort(run.walks.begin(), run.walks.end(), [](const Walk& a, const Walk& b) { return a.t < b.t; });
       }
-      if (more.empty()) {
-        held = true;
-        break;
+      if (split) {
+        // The walks that reached, in runs of their own; a periodic run
+        // starts after a walk that missed.
+        std::vector<Walk> ws = std::move(run.walks);
+        size_t first = 0;
+        if (run.periodic) {
+          while (ws[first].reached) first++;
+          first = (first + 1) % ws.size();
+        }
+        const Joint after = run.after;
+        const bool last_reached = ws.back().reached && !run.periodic;
+        auto walk = run.walk;
+        std::vector<Run> parts(1);
+        for (size_t m = 0; m < ws.size(); m++) {
+          const size_t k = (first + m) % ws.size();
+          if (!ws[k].reached) {
+            parts.emplace_back();
+            continue;
+          }
+          parts.back().walks.push_back(ws[k]);
+          if (run.periodic && k < first) parts.back().walks.back().t += period;
+        }
+        parts.erase(std::remove_if(parts.begin(), parts.end(), [](const Run& r) { return r.walks.size() < 2; }),
+                    parts.end());
+        for (Run& r : parts) r.walk = walk;
+        if (!parts.empty() && last_reached) parts.back().after = after;
+        if (!(ws.front().reached && !run.periodic)) {
+          if (i > 0) runs[i - 1].after = Joint::none;
+          else if (closed && runs.size() > 1) runs.back().after = Joint::none;
+        }
+        runs.erase(runs.begin() + i);
+        runs.insert(runs.begin() + i, parts.begin(), parts.end());
+        continue;
       }
-      if (walks.size() + more.size() > kRefineSamplesMax) break;
-      for (Walk& w : more) walks.push_back(std::move(w));
-      std::sort(walks.begin(), walks.end(), [](const Walk& a, const Walk& b) { return a.t < b.t; });
+      if (!held) return outcome(pole_miss ? RhinoOffsetOnSrfOutcome::at_pole : RhinoOffsetOnSrfOutcome::not_held);
+      run.lo = run.fit->FirstParameter();
+      run.hi = run.fit->LastParameter();
+      i++;
     }
-    if (!held) return outcome(pole_miss ? RhinoOffsetOnSrfOutcome::at_pole : RhinoOffsetOnSrfOutcome::not_held);
 
-    // Each fit cut by the trims: the walked points (fitted and checked)
+    // Neighbours cut where they meet: the first is kept up to the crossing,
+    // the next from it. A run whose end meets its own start meets itself.
+    for (size_t i = 0; i < runs.size(); i++) {
+      if (runs[i].after != Joint::cut) continue;
+      const size_t j = (i + 1) % runs.size();
+      if (j == 0 && !closed) continue;
+      Run& A = runs[i];
+      Run& B = runs[j];
+      double ta = 0, tb = 0;
+      bool met = false;
+      if (i == j) {
+        const double mid = 0.5 * (A.lo + A.hi);
+        met = Meet(A.fit, mid, A.hi, A.fit, A.lo, mid, tol, &ta, &tb);
+      } else {
+        met = Meet(A.fit, A.lo, A.hi, B.fit, B.lo, B.hi, tol, &ta, &tb);
+      }
+      if (!met) return outcome(RhinoOffsetOnSrfOutcome::folds);
+      A.hi = ta;
+      B.lo = tb;
+      if (!(A.hi > A.lo) || !(B.hi > B.lo)) return outcome(RhinoOffsetOnSrfOutcome::folds);
+    }
+
+    // Each run cut by the trims: the walked points (fitted and checked)
     // tell inside from outside, bisection on the fit finds the crossings.
-    for (Fitted& fit : fits) {
-      std::vector<std::pair<double, gp_Pnt2d>>& ws = fit.at;
+    std::vector<std::unique_ptr<ON_NurbsCurve>> pieces_in;
+    for (Run& run : runs) {
+      const Handle(Geom_BSplineCurve)& fit = run.fit;
+      const double f = run.lo, l = run.hi;
+      const bool whole = run.periodic && f == fit->FirstParameter() && l == fit->LastParameter();
+      auto uv_at = [&](double t) {
+        const auto near = std::min_element(run.at.begin(), run.at.end(), [&](const auto& a, const auto& b) {
+          return std::fabs(a.first - t) < std::fabs(b.first - t);
+        });
+        double gap = 0;
+        return fuv.Closest(sas, near->second, fit->Value(t), tol * 0.01, &gap);
+      };
+      std::vector<std::pair<double, gp_Pnt2d>> ws;
+      for (const auto& a : run.at)
+        if (a.first > f && a.first < l) ws.push_back(a);
       std::sort(ws.begin(), ws.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      const double f = fit.curve->FirstParameter(), l = fit.curve->LastParameter();
-      // A periodic fit ends where it starts: its first point, a period on,
-      // closes the stretch after its last.
-      if (fit.periodic) ws.emplace_back(ws.front().first + (l - f), ws.front().second);
+      ws.insert(ws.begin(), {f, uv_at(f)});
+      ws.emplace_back(l, uv_at(l));
       auto inside_at = [&](double t, const gp_Pnt2d& hint) {
         double gap = 0;
-        const gp_Pnt2d uv = fuv.Closest(sas, hint, fit.curve->Value(t), tol * 0.01, &gap);
+        const gp_Pnt2d uv = fuv.Closest(sas, hint, fit->Value(t), tol * 0.01, &gap);
         return fuv.Inside(uv);
       };
-      std::vector<Segment> runs;
+      std::vector<Segment> cut;
       bool in = fuv.Inside(ws.front().second);
       double run_start = f;
       for (size_t k = 1; k < ws.size(); k++) {
@@ -686,22 +1151,21 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
           (inside_at(m, ws[k - 1].second) == in ? a : b) = m;
         }
         const double x = 0.5 * (a + b);
-        if (in) runs.emplace_back(run_start, x);
+        if (in) cut.emplace_back(run_start, x);
         run_start = x;
         in = now;
       }
-      if (in) runs.emplace_back(run_start, l);
+      if (in) cut.emplace_back(run_start, l);
       // A periodic fit cut by the trims: its runs at the two ends are one piece.
-      if (fit.periodic && runs.size() >= 2 && runs.front().first == f && runs.back().second == l) {
-        runs.front().first = runs.back().first;
-        runs.front().second += l - f;
-        runs.pop_back();
+      if (whole && cut.size() >= 2 && cut.front().first == f && cut.back().second == l) {
+        cut.front().first = cut.back().first;
+        cut.front().second += l - f;
+        cut.pop_back();
       }
-      for (const Segment& r : runs) {
+      for (const Segment& r : cut) {
         if (r.second - r.first <= 1e-9 * (l - f)) continue;
-        Handle(Geom_BSplineCurve) piece = Handle(Geom_BSplineCurve)::DownCast(fit.curve->Copy());
-        const bool all = fit.periodic && r.first == f && r.second == l;
-        if (all) {
+        Handle(Geom_BSplineCurve) piece = Handle(Geom_BSplineCurve)::DownCast(fit->Copy());
+        if (whole && r.first == f && r.second == l) {
           piece->SetNotPeriodic();
         } else {
           piece->Segment(r.first, r.second);
@@ -710,7 +1174,21 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
         auto nc = std::make_unique<ON_NurbsCurve>();
         if (!occt_bridge::FromGeom(piece, piece->FirstParameter(), piece->LastParameter(), *nc) || !nc->IsValid())
           continue;
-        found.push_back(std::move(nc));
+        pieces_in.push_back(std::move(nc));
+      }
+    }
+    // Pieces that follow one another end to start are one curve.
+    if (pieces_in.size() == 1) {
+      found.push_back(std::move(pieces_in[0]));
+    } else if (!pieces_in.empty()) {
+      ON_SimpleArray<const ON_Curve*> in;
+      for (const auto& c : pieces_in) in.Append(c.get());
+      ON_SimpleArray<ON_Curve*> joined;
+      RhinoMergeCurves(in, joined, tol, true);
+      for (int i = 0; i < joined.Count(); i++) {
+        std::unique_ptr<ON_Curve> j(joined[i]);
+        auto nc = std::make_unique<ON_NurbsCurve>();
+        if (j->GetNurbForm(*nc) && nc->IsValid()) found.push_back(std::move(nc));
       }
     }
   } catch (Standard_Failure&) {

@@ -23,20 +23,23 @@ constexpr double kFaceOffsetTolerance = 0.001;
 
 // What became of one curve's offsets on a face.
 enum class FaceOffsetOutcome {
-  added,    // at least one offset was handed to `take`
-  failed,   // nothing was handed over: the curve is off the face, no offset lands on it, or the
-            // distance cannot be held on either side (more than halfway round a face that closes
-            // round, past a pole of its surface or its farthest point, folding over, or not within
-            // the tolerance)
-  stopped,  // Escape stopped the engine's pull; nothing was handed over
+  added,     // the offsets of both sides were handed to `take`
+  one_side,  // the offsets of one side were handed to `take`; the other side has none (its distance
+             // cannot be held there, or its offset leaves the face), and `why` says why
+  failed,    // nothing was handed over: the curve is off the face, neither side has an offset on it
+             // (more than halfway round a face that closes round, past a pole of its surface or its
+             // farthest point, folding over, not within the tolerance, off the face), or an offset
+             // that exists cannot be pulled onto the face
+  stopped,   // Escape stopped the engine's pull; nothing was handed over
 };
 
 // For each side h and -h in this order: the offsets of the curve on face 0
 // of `face_brep` (a one-face brep), each extended at both ends to the face's
 // boundary and pulled onto the face; every pulled curve is handed to `take`
 // (which owns it), all of them once both sides are done. A side whose offset
-// fails gives nothing; `why` (when given) receives the reason when nothing
-// is handed over.
+// cannot be made gives nothing (one_side, or failed for both); an offset
+// that cannot be pulled fails the curve. `why` (when given) receives the
+// reason for anything but added.
 FaceOffsetOutcome OffsetOnFace(const ON_Curve& curve, const ON_Brep& face_brep, double h,
                                const std::function<void(ON_Curve*)>& take, std::string* why = nullptr);
 
