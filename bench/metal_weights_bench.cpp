@@ -3,9 +3,11 @@
 // ring then deleted), run on the document freshly opened, beside the
 // engine's volume (`BRepGProp::VolumeProperties` at the command's relative
 // precision, 1e-6) of the same solids copied fresh. Prints both medians and
-// their ratio. Target: at most 1.5x.
+// their ratio for each count of cutters (4, 12, 24 and 48 unless a list is
+// given: up to 1.5 mm stones hold few cutters, 48 smaller ones). Target: at
+// most 1.5x at each count.
 //
-//   metal_weights_bench [--cutters 48] [--repeats 5] [--work DIR]
+//   metal_weights_bench [--cutters 4,12,24,48] [--repeats 5] [--work DIR]
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,16 +57,12 @@ std::vector<const ON_Brep*> Solids(CRhinoDoc& doc) {
 }  // namespace
 
 const char* const kUsage =
-    "usage: metal_weights_bench [--cutters N (48)] [--repeats N (5)] [--work DIR]";
+    "usage: metal_weights_bench [--cutters N[,N...] (4,12,24,48)] [--repeats N (5)] [--work DIR]";
 
-int main(int argc, char** argv) {
-  bench::UsageOnHelp(argc, argv, kUsage);
-  const bench::RunOptions run = bench::ParseRunOptions(argc, argv, 5, "/tmp");
-  int cutters = 48;
-  for (int i = 1; i + 1 < argc; i += 2)
-    if (!std::strcmp(argv[i], "--cutters")) cutters = std::atoi(argv[i + 1]);
-  if (cutters < 1) Die(kUsage);
-  if (!bench::MakeWorkFolder(run.work)) Die("no folder " + run.work);
+namespace {
+
+// One count of cutters timed: the document made, then each side's median.
+void TimeCutters(int cutters, const bench::RunOptions& run) {
   const std::string file = run.work + "/metal_weights_" + std::to_string(getpid()) + ".jcd";
   {
     JHost maker;
@@ -120,8 +118,30 @@ int main(int argc, char** argv) {
 
   const double o = Median(ours), e = Median(engine);
   std::printf("cutters %d (%s, volume %.6f mm3), repeats %d\n", cutters, dots.c_str(), sum, run.repeats);
-  std::printf("Nibeizun       %9.3f s (median)\n", o);
-  std::printf("engine volume  %9.3f s (median; BRepGProp::VolumeProperties at 1e-6)\n", e);
-  std::printf("ratio          %9.2f (target 1.5)\n", e > 0 ? o / e : 0.0);
+  std::printf("  Nibeizun       %9.3f s (median)\n", o);
+  std::printf("  engine volume  %9.3f s (median; BRepGProp::VolumeProperties at 1e-6)\n", e);
+  std::printf("  ratio          %9.2f (target 1.5)\n", e > 0 ? o / e : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
+  const bench::RunOptions run = bench::ParseRunOptions(argc, argv, 5, "/tmp");
+  std::vector<int> counts = {4, 12, 24, 48};
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--cutters")) continue;
+    counts.clear();
+    for (const char* c = argv[i + 1]; *c;) {
+      char* end = nullptr;
+      const long n = std::strtol(c, &end, 10);
+      if (end == c || n < 1 || n > 10000 || (*end && *end != ',')) Die(kUsage);
+      counts.push_back((int)n);
+      c = *end ? end + 1 : end;
+    }
+  }
+  if (counts.empty()) Die(kUsage);
+  if (!bench::MakeWorkFolder(run.work)) Die("no folder " + run.work);
+  for (int cutters : counts) TimeCutters(cutters, run);
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "gui/gui.h"
 #include "host_internal.h"
@@ -51,13 +52,18 @@ const char* ResultName(CRhinoCommand::result r) {
   }
 }
 
+// A preview frame kept by the host: its records moved out rather than copied
+// (the getter discards the frame once shown; a frame of a surface's grips
+// holds thousands of drawings).
+CRhinoDrawFrame Taken(const CRhinoDrawFrame& shown) { return std::move(const_cast<CRhinoDrawFrame&>(shown)); }
+
 // Script input that keeps the preview frames in the host and notes the
 // first prompt that found the script at its end (the end answers it as
 // Escape).
 class HostScriptInput : public CRhinoScriptInput {
  public:
   explicit HostScriptInput(std::vector<CRhinoDrawFrame>* frames) : CRhinoScriptInput({}), m_sink(frames) {}
-  void ShowFrame(const CRhinoDrawFrame& frame) override { m_sink->push_back(frame); }
+  void ShowFrame(const CRhinoDrawFrame& frame) override { m_sink->push_back(Taken(frame)); }
   bool ReadLine(const std::wstring& prompt, std::string& line) override {
     if (CRhinoScriptInput::ReadLine(prompt, line)) return true;
     if (!m_ended) {
@@ -135,8 +141,8 @@ class TerminalInput : public CRhinoInput {
   bool ShowsPrompt() const override { return true; }
   bool AbortsOnBadInput() const override { return false; }
   void ShowFrame(const CRhinoDrawFrame& frame) override {
-    m_sink->push_back(frame);
     m_out << "(preview: " << frame.records.size() << " drawings)\n";
+    m_sink->push_back(Taken(frame));
   }
   // A line typed while a command's loop waits: an Escape or a "key" line is
   // taken as a key; anything else waits for the next prompt.

@@ -86,29 +86,27 @@ bool AnyFaceRational(const TopoDS_Shape& shape) {
 }
 
 // The Gauss-Kronrod rule over each knot span, for rational faces: smooth on
-// a span, it converges fast, and its own estimate mostly runs far above its
-// error. Asked for 1e-4 it came within 4e-9 on the shapes above, at about
-// the adaptive rule's cost. It is asked for the caller's precision times
-// kKronrodEstimateFactor, at most kKronrodLoosest, and taken where the
-// adaptive rule agrees to the caller's precision: there it is the finer of
-// the two. The adaptive rule was seen at most 3e-6 off on rational faces:
-// a figure farther than kAdaptiveReach from it is the span rule's failure
-// (on a cylinder whose caps were merged into its wall it read 3.7e-4 off
-// at any precision; on seat cutters 5.6e-5 asked for 1e-4), and the
-// adaptive figure stands. Between the two it is not always the finer (on a
-// rational cylinder with its caps in the same face it read 5.4e-6 off, the
-// adaptive rule 1.8e-8): it is asked again for the caller's precision
-// itself, and that figure is taken where it too lies within kAdaptiveReach
-// of the adaptive one.
+// a span, it converges fast. Asked for kKronrodLoosest (or a hundred times
+// the caller's precision) it costs an eighth of the adaptive rule, and it is
+// taken where it agrees with the adaptive figure to the caller's precision:
+// there it is the finer of the two (a torus the adaptive rule read 1.5e-7
+// heavy at 1e-6). Where the two differ by more, the loose figure says the
+// adaptive one is off past the precision only when the difference exceeds
+// the span rule's own error estimate by the precision; only then is it
+// asked again at the caller's precision (three to six times the cost of
+// the loose run), and that figure is taken within kAdaptiveReach of the
+// adaptive one. A loose figure that differs by less than its own estimate
+// (seat cutters: 5.7e-6 apart, the estimate larger) proves nothing, and the
+// adaptive figure stands, as it does where the span rule fails (3.7e-4 off
+// at any precision on a cylinder whose caps were merged into its wall).
 constexpr double kKronrodLoosest = 1.0e-4;
 constexpr double kKronrodEstimateFactor = 1.0e2;
 constexpr double kAdaptiveReach = 1.0e-5;
 
-// The Gauss-Kronrod volume properties asked for relative precision `eps`.
-GProp_GProps KronrodProperties(const TopoDS_Shape& shape, double eps) {
-  GProp_GProps k;
-  BRepGProp::VolumePropertiesGK(shape, k, eps, false, /*IsUseSpan=*/true);
-  return k;
+// The Gauss-Kronrod volume properties asked for relative precision `eps`;
+// returns the rule's own estimate of its relative error.
+double KronrodProperties(const TopoDS_Shape& shape, double eps, GProp_GProps& k) {
+  return BRepGProp::VolumePropertiesGK(shape, k, eps, false, /*IsUseSpan=*/true);
 }
 
 bool Within(double a, double b, double rel) { return std::fabs(a - b) <= rel * std::fabs(b); }
@@ -126,12 +124,15 @@ bool Integrate(const TopoDS_Shape& shape, double rel_tol, ON_MassProperties& mp)
       err = BRepGProp::VolumeProperties(shape, p, rel_tol);
       if (AnyFaceRational(shape)) {
         const double loose = std::min(kKronrodLoosest, rel_tol * kKronrodEstimateFactor);
-        const GProp_GProps k = KronrodProperties(shape, loose);
+        GProp_GProps k;
+        const double k_err = std::fabs(KronrodProperties(shape, loose, k));
+        const double apart = std::fabs(k.Mass() - p.Mass()) / std::fabs(p.Mass());
         const double reach = std::max(kAdaptiveReach, rel_tol);
-        if (Within(k.Mass(), p.Mass(), rel_tol)) {
+        if (apart <= rel_tol) {
           p = k;
-        } else if (Within(k.Mass(), p.Mass(), reach)) {
-          const GProp_GProps fine = KronrodProperties(shape, rel_tol);
+        } else if (apart < reach && std::isfinite(k_err) && apart - k_err > rel_tol) {
+          GProp_GProps fine;
+          KronrodProperties(shape, rel_tol, fine);
           if (Within(fine.Mass(), p.Mass(), reach)) p = fine;
         }
       }
