@@ -474,10 +474,12 @@ TEST_F(DomeTest, CapsAndDomesRefuseAFoldBetweenTheSamplesOfTheFoldTest) {
     for (const char* command : {"Putrainim", "Paplailt", "Stousur"}) {
       SCOPED_TRACE(std::string(command) + " " + outline);
       const int before = jtest::CountOf(Output(), refusal);
-      ASSERT_EQ(Run({"SelNone", command, (std::string("pick ") + outline).c_str(), "Enter"}), 0) << Output();
+      // Stousur asks for the height of a curve it accepts, which this script does not give.
+      EXPECT_EQ(Run({"SelNone", command, (std::string("pick ") + outline).c_str(), "Enter"}), 0) << Output();
       EXPECT_EQ(LastResult(), CRhinoCommand::success);
       EXPECT_EQ(jtest::CountOf(Output(), refusal), before + 1) << Output();
       EXPECT_EQ(Live().size(), objects);
+      DeleteAdded();
     }
 }
 
