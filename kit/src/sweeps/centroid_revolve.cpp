@@ -59,18 +59,6 @@ struct FanPiece {
   std::vector<ON_3dPoint> q;  // (w x, w y, w)
 };
 
-void HalveFanPiece(const FanPiece& f, FanPiece& left, FanPiece& right) {
-  const size_t n = f.q.size();
-  std::vector<ON_3dPoint> w = f.q;
-  left.q.resize(n);
-  right.q.resize(n);
-  for (size_t r = 0; r < n; r++) {
-    left.q[r] = w[0];
-    right.q[n - 1 - r] = w[n - 1 - r];
-    for (size_t i = 0; i + 1 < n - r; i++) w[i] = 0.5 * (w[i] + w[i + 1]);
-  }
-}
-
 // True when the angle round the centre is monotone over the whole piece and
 // turns less than half a turn: its control points lie in an open half-plane
 // through the centre (so does the piece), and the Bernstein coefficients of
@@ -110,8 +98,9 @@ bool TurnsOneWay(const FanPiece& f) {
   return up || down;
 }
 
-// The span of the curve over [a, b] as a FanPiece seen from c in the plane;
-// false when it has no single-span NURBS form or a weight is not positive.
+// The part of a span of the curve over [a, b] as a FanPiece seen from the
+// frame's origin in its plane; false when it has no single-span NURBS form or
+// a weight is not positive.
 bool FanPieceOf(const ON_NurbsCurve& nc, double a, double b, const ON_Plane& frame, FanPiece& f) {
   std::unique_ptr<ON_Curve> part(ON_TrimCurve(nc, ON_Interval(a, b)));
   const ON_NurbsCurve* span = ON_NurbsCurve::Cast(part.get());
@@ -127,22 +116,28 @@ bool FanPieceOf(const ON_NurbsCurve& nc, double a, double b, const ON_Plane& fra
   return true;
 }
 
-// Appends the starts of the pieces of [a, b] that the fold test walks: a
-// piece that turns one way is walked by its ends alone; any other is halved
-// until it does, or until its control points lie within `tolerance` of each
-// other (then nothing in it turns back further than that across the ray).
-void FanParameters(const FanPiece& f, double a, double b, double tolerance, int depth, std::vector<double>& ts) {
+// Appends the starts of the pieces of the span part [a, b] that the fold
+// test walks: a piece that turns one way is walked by its ends alone; any
+// other is halved until it does, or until its control points lie within
+// `tolerance` of each other (then nothing in it turns back further than
+// that across the ray). A part without a hull to trust (a weight not
+// positive) is walked by evenly spaced samples.
+void FanParameters(const ON_NurbsCurve& nc, double a, double b, const ON_Plane& frame, double tolerance, int depth,
+                   std::vector<double>& ts) {
+  FanPiece f;
+  if (!FanPieceOf(nc, a, b, frame, f)) {
+    for (int j = 0; j < kFanSamplesPerSpan; j++) ts.push_back(a + (b - a) * j / kFanSamplesPerSpan);
+    return;
+  }
   ON_BoundingBox hull;
   for (size_t i = 0; i < f.q.size(); i++) hull.Set(ON_3dPoint(f.q[i].x / f.q[i].z, f.q[i].y / f.q[i].z, 0), i > 0);
   if (depth >= kFanMaxHalvings || TurnsOneWay(f) || hull.Diagonal().Length() <= tolerance) {
     ts.push_back(a);
     return;
   }
-  FanPiece left, right;
-  HalveFanPiece(f, left, right);
   const double m = 0.5 * (a + b);
-  FanParameters(left, a, m, tolerance, depth + 1, ts);
-  FanParameters(right, m, b, tolerance, depth + 1, ts);
+  FanParameters(nc, a, m, frame, tolerance, depth + 1, ts);
+  FanParameters(nc, m, b, frame, tolerance, depth + 1, ts);
 }
 
 }  // namespace
@@ -161,15 +156,7 @@ bool FanFolds(const ON_Curve& curve, const ON_3dPoint& c, const ON_3dVector& n, 
     if (nc.m_knot[k] > knots.back() && nc.m_knot[k] < dom[1]) knots.push_back(nc.m_knot[k]);
   knots.push_back(dom[1]);
   std::vector<double> ts;
-  for (size_t i = 0; i + 1 < knots.size(); i++) {
-    FanPiece f;
-    if (FanPieceOf(nc, knots[i], knots[i + 1], frame, f)) {
-      FanParameters(f, knots[i], knots[i + 1], tolerance, 0, ts);
-    } else {
-      for (int j = 0; j < kFanSamplesPerSpan; j++)
-        ts.push_back(knots[i] + (knots[i + 1] - knots[i]) * j / kFanSamplesPerSpan);
-    }
-  }
+  for (size_t i = 0; i + 1 < knots.size(); i++) FanParameters(nc, knots[i], knots[i + 1], frame, tolerance, 0, ts);
   ts.push_back(dom[1]);
   // The angle round c, unwound from the start, and the distance from c.
   double angle = 0, px = 0, py = 0;
