@@ -1645,6 +1645,40 @@ TEST_F(CurveOffsetsTest, TreideixDrawsOnABoxAndDraithaithAddsThePull) {
   }
 }
 
+// Symptom: Draithaith on face-with-a-narrow-groove.brep (a flat face in
+// z = 0 with a smooth groove 0.1 deep and 0.2 wide along x = 0) from
+// -5,0,0 to 6,0,0 kept the straight drawn line as already on the face,
+// 0.0616 off it across the groove, where none of its samples fell; from
+// -5,0,0 to 5,0,0 (a sample at x = 0) the line was pulled. Both must lie on
+// the face at every point (2000 a piece) and run down into the groove.
+TEST_F(CurveOffsetsTest, DraithaithPullsALineAcrossAGrooveBetweenItsSamples) {
+  const CRhinoObject* groove = ImportNamed("face-with-a-narrow-groove.brep", "groove");
+  ASSERT_TRUE(groove);
+  const ON_Brep* face = ON_Brep::Cast(groove->Geometry());
+  ASSERT_TRUE(face);
+  const ON_Surface& srf = *face->m_F[0]->SurfaceOf();
+  for (const char* end : {"6,0,0", "5,0,0"}) {
+    SCOPED_TRACE(end);
+    ASSERT_EQ(Run({"SelNone", "Draithaith => success", "pick groove", "-5,0,0", end, ""}), 0) << Output();
+    const auto added = NewCurves();
+    ASSERT_GE(added.size(), 1u);
+    double deepest = 0, off = 0;
+    for (const CRhinoObject* o : added) {
+      const ON_Curve* c = CurveOf(o);
+      for (int k = 0; k <= 2000; k++) {
+        const ON_3dPoint p = c->PointAt(c->Domain().ParameterAt(k / 2000.0));
+        double u = 0, v = 0;
+        ASSERT_TRUE(srf.GetClosestPoint(p, &u, &v));
+        off = std::max(off, p.DistanceTo(srf.PointAt(u, v)));
+        deepest = std::min(deepest, p.z);
+      }
+    }
+    EXPECT_LT(off, 1e-3);
+    EXPECT_LT(deepest, -0.09);  // the groove's floor, 0.1 down
+    for (CRhinoObject* o : added) Doc().DeleteObject(o);
+  }
+}
+
 TEST_F(CurveOffsetsTest, UndoTakesBackTheLastClickedPoint) {
   // Three clicks, Undo, a fourth click: the drawn curve runs through the
   // first, second and fourth points and nowhere near the third.

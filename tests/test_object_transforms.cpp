@@ -3,12 +3,14 @@
 // towards a point, Zomoth and Theisugais by bounding boxes. Expected places
 // are worked out by hand from the boxes, centres and normals of the
 // fixtures.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine_fixtures.h"
+#include "rational_fixtures.h"
 #include "support.h"
 
 namespace {
@@ -514,6 +516,85 @@ TEST_F(TransformTest, TheisugaisDeleteOriginNoKeepsTheOriginals) {
   ExpectBox(TightBox(named[1]), {-1, -1, -1}, {3, 3, 3});
   EXPECT_EQ(efx::CountOf(Output(), "Scale factor or click on CPlan ( DeleteOrigin=Yes )"), 1);
   EXPECT_EQ(efx::CountOf(Output(), "Scale factor or click on CPlan ( DeleteOrigin=No )"), 1);
+}
+
+// Symptom: Theisugais x2 on a rational cubic whose hump falls between the
+// box's samples scaled about a centre 0.28 too low and landed 0.565 off;
+// on a degree-20 patch whose narrow peak (z 0.058966) stands between the
+// grid's points it gave z -0.020520 to 0.097412 for -0.029483 to 0.088449.
+// Each shape scales about the centre of its true box, beside the same
+// shape parameterised so that a sample lands on the feature.
+TEST_F(TransformTest, TheisugaisScalesAboutTheTrueBoxOfAFeatureBetweenSamples) {
+  ASSERT_TRUE(ImportNamed("curve-with-a-hump-between-samples.brep", "hump"));
+  AddNamed("easy-hump", wfx::HumpCurve(false));
+  ASSERT_TRUE(ImportNamed("patch-with-a-narrow-peak.brep", "peak"));
+  // The peak of the patch by dense sampling: a 200 x 200 grid, then grids
+  // of 21 x 21 about the best point, each a tenth of the last.
+  const ON_Brep* patch = ON_Brep::Cast(Named("peak")->Geometry());
+  ASSERT_TRUE(patch);
+  const ON_Surface& srf = *patch->m_F[0]->SurfaceOf();
+  const ON_Interval du = srf.Domain(0), dv = srf.Domain(1);
+  double top = -1, pu = 0, pv = 0, step_u = du.Length() / 200, step_v = dv.Length() / 200;
+  for (int i = 0; i <= 200; i++)
+    for (int j = 0; j <= 200; j++) {
+      const double u = du.ParameterAt(i / 200.0), v = dv.ParameterAt(j / 200.0), z = srf.PointAt(u, v).z;
+      if (z > top) top = z, pu = u, pv = v;
+    }
+  for (int round = 0; round < 8; round++) {
+    const double cu = pu, cv = pv;
+    for (int i = -10; i <= 10; i++)
+      for (int j = -10; j <= 10; j++) {
+        const double u = std::clamp(cu + step_u * i / 10, du[0], du[1]), v = std::clamp(cv + step_v * j / 10, dv[0], dv[1]);
+        const double z = srf.PointAt(u, v).z;
+        if (z > top) top = z, pu = u, pv = v;
+      }
+    step_u /= 10, step_v /= 10;
+  }
+  EXPECT_NEAR(top, 0.058966, 1e-6);
+  // The same patch cut at the peak (knots of multiplicity 19 in degree 20
+  // leave it C1 there), so that the grid's points stand on the peak.
+  ON_NurbsSurface cut;
+  ASSERT_TRUE(srf.GetNurbForm(cut));
+  ASSERT_TRUE(cut.InsertKnot(0, pu, 19) && cut.InsertKnot(1, pv, 19));
+  std::unique_ptr<ON_Brep> easy_patch(cut.BrepForm());
+  ASSERT_TRUE(easy_patch);
+  AddNamed("easy-peak", *easy_patch);
+  // Centre (5, (2.130971 - 0.064644) / 2) = (5, 1.033163) and half height
+  // (2.130971 + 0.064644) / 2 = 1.097808 of the cubic; the patch rises from
+  // its edges (z 0) to its peak over [0, 10]^2.
+  const double cy = (wfx::kHumpTop + wfx::kHumpBottom) / 2, hy = (wfx::kHumpTop - wfx::kHumpBottom) / 2;
+  struct Case {
+    const char* name;
+    ON_3dPoint lo, hi;
+  } cases[] = {
+      {"hump", {-5, cy - 2 * hy, 0}, {15, cy + 2 * hy, 0}},
+      {"easy-hump", {-5, cy - 2 * hy, 0}, {15, cy + 2 * hy, 0}},
+      {"peak", {-5, -5, -top / 2}, {15, 15, 1.5 * top}},  // z -0.029483 to 0.088449
+      {"easy-peak", {-5, -5, -top / 2}, {15, 15, 1.5 * top}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRhinoObject* o = Named(c.name);
+    ASSERT_TRUE(o);
+    std::unique_ptr<ON_Geometry> before(o->Geometry()->DuplicateGeometry());
+    ASSERT_EQ(Run({"Theisugais", (std::string("pick ") + c.name).c_str(), "Enter", "2"}), 0) << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    const CRhinoObject* now = Named(c.name);
+    ASSERT_TRUE(now);
+    ExpectBox(TightBox(now), c.lo, c.hi);
+    // Every control point went to C + 2 (P - C) about the true centre.
+    const ON_3dPoint centre = 0.5 * (c.lo + c.hi);
+    if (const ON_Curve* was = ON_Curve::Cast(before.get())) {
+      ON_NurbsCurve a, b;
+      ASSERT_TRUE(was->GetNurbForm(a) && ON_Curve::Cast(now->Geometry())->GetNurbForm(b));
+      ASSERT_EQ(a.CVCount(), b.CVCount());
+      for (int i = 0; i < a.CVCount(); i++) {
+        ON_3dPoint p, q;
+        a.GetCV(i, p), b.GetCV(i, q);
+        ExpectPoint(q, centre + 2 * (p - centre), 1e-6);
+      }
+    }
+  }
 }
 
 TEST_F(TransformTest, TheisugaisPreviewAndExits) {

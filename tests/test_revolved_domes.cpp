@@ -138,6 +138,13 @@ TEST(RevolveLayer, FanFoldsUnlessEveryRayFromTheCentreMeetsTheCurveOnce) {
   ON_ArcCurve circle(ON_Circle(tilted, 5));
   ON_ArcCurve backwards(circle);
   backwards.Reverse();
+  // The smooth closed cubic on the L's corners: seen from (0.7, 2.9) it
+  // turns back 0.0445 across the rays near the inner corner (2000 samples a
+  // span), between its span ends (one sample a span sees nothing).
+  ON_3dPoint corners[6] = {{0, 0, 0}, {6, 0, 0}, {6, 2, 0}, {2, 2, 0}, {2, 5, 0}, {0, 5, 0}};
+  for (ON_3dPoint& p : corners) p = tilt * p;
+  ON_NurbsCurve smooth_ell;
+  ASSERT_TRUE(smooth_ell.CreatePeriodicUniformNurbs(3, 4, 6, corners, 1.0));
   const ON_3dVector n = tilt * ON_3dPoint(0, 0, 1) - tilt * ON_3dPoint(0, 0, 0);
   struct Case {
     const char* name;
@@ -154,6 +161,7 @@ TEST(RevolveLayer, FanFoldsUnlessEveryRayFromTheCentreMeetsTheCurveOnce) {
       {"circle backwards", &backwards, {0, 0, 0}, n, false},
       {"circle about a point on it", &circle, {5, 0, 0}, n, true},
       {"square twice round", &twice, {2, 2, 0}, n, true},
+      {"smooth L about (0.7, 2.9)", &smooth_ell, {0.7, 2.9, 0}, n, true},
       {"no axis", &ell, {1, 1, 0}, ON_3dVector::ZeroVector, false},  // nothing to tell
   };
   for (const Case& c : cases) {
@@ -413,6 +421,66 @@ TEST_F(DomeTest, CapsAndDomesRefuseAnOutlineThatIsNotStarShapedAboutItsCentre) {
   ASSERT_EQ(Run({"Language 1041", "SelNone", "Putrainim", "pick ell", "Enter"}), 0) << Output();
   EXPECT_TRUE(Has("Error!!! 曲線が中心に対して星形ではありません。"));
   EXPECT_EQ(Live().size(), objects);
+}
+
+// The circle r 5 about the origin in z = 0 whose span from -10 to 10
+// degrees is the cubic (4.924, -0.868) (4.88, -0.958) (4.973, 0.697)
+// (4.924, 0.868): it turns back round the origin by 0.0040 across the rays
+// (20000 samples), between two of sixteen samples of the span. The rest:
+// three cubic arcs of 113.33 degrees (handles 4/3 tan(113.33 / 4) r long).
+ON_NurbsCurve DentedCircle() {
+  const double r = 5, a = 10 * ON_PI / 180, third = (2 * ON_PI - 2 * a) / 3, k = 4.0 / 3 * std::tan(third / 4) * r;
+  std::vector<ON_3dPoint> cv = {{r * std::cos(a), -r * std::sin(a), 0}, {4.88, -0.958, 0}, {4.973, 0.697, 0}};
+  for (int s = 0; s < 3; s++) {
+    const double b0 = a + s * third, b1 = b0 + third;
+    cv.push_back({r * std::cos(b0), r * std::sin(b0), 0});
+    cv.push_back(cv.back() + ON_3dVector(-std::sin(b0), std::cos(b0), 0) * k);
+    cv.push_back(ON_3dPoint(r * std::cos(b1), r * std::sin(b1), 0) - ON_3dVector(-std::sin(b1), std::cos(b1), 0) * k);
+  }
+  cv.push_back(cv.front());
+  ON_NurbsCurve nc(3, false, 4, (int)cv.size());
+  for (int i = 0; i < (int)cv.size(); i++) nc.SetCV(i, cv[i]);
+  for (int i = 0; i < nc.KnotCount(); i++) nc.SetKnot(i, i / 3);  // 0,0,0, 1,1,1, ..., 4,4,4
+  return nc;
+}
+
+// Symptom: Putrainim, Paplailt and Stousur capped
+// circle-with-a-fold-between-samples.brep with a folded surface and no
+// message, while the same points with weights 1 were refused; and a plain
+// cubic dent that steps back between the fold test's samples was capped
+// too. The fixture's dent is the cubic (4.924, -0.868) (3, 2) (3, -2)
+// (4.924, 0.868) with weights 1, 50, 2500, 125000 (r = 50 a point: the same
+// shape as with weights 1): at t = 1/3 it is at (3.641, 0.218), 3.43
+// degrees, at t = 2/3 at (3.641, -0.218), -3.43 degrees, so it turns back
+// 6.9 degrees (0.44 across the rays) round the centre.
+TEST_F(DomeTest, CapsAndDomesRefuseAFoldBetweenTheSamplesOfTheFoldTest) {
+  CRhinoObject* fold = ImportNamed("circle-with-a-fold-between-samples.brep", "fold");
+  ASSERT_TRUE(fold);
+  ON_NurbsCurve even;  // weights 1 on the dent, the arcs' weights divided by 125000
+  ASSERT_TRUE(ON_Curve::Cast(fold->Geometry())->GetNurbForm(even));
+  ASSERT_TRUE(even.IsRational());
+  const double last = even.Weight(3);
+  for (int i = 0; i < even.CVCount(); i++) {
+    ON_3dPoint p;
+    even.GetCV(i, p);
+    const double w = i < 3 ? 1.0 : even.Weight(i) / last;
+    even.SetCV(i, ON_4dPoint(p.x * w, p.y * w, p.z * w, w));
+  }
+  AddNamed("even-fold", even);
+  AddNamed("dent", DentedCircle());
+  const char* refusal = "Error!!! The curve is not star-shaped about its centre";
+  const size_t objects = Live().size();
+  for (const char* outline : {"fold", "even-fold", "dent"})
+    for (const char* command : {"Putrainim", "Paplailt", "Stousur"}) {
+      SCOPED_TRACE(std::string(command) + " " + outline);
+      const int before = jtest::CountOf(Output(), refusal);
+      // Stousur asks for the height of a curve it accepts, which this script does not give.
+      EXPECT_EQ(Run({"SelNone", command, (std::string("pick ") + outline).c_str(), "Enter"}), 0) << Output();
+      EXPECT_EQ(LastResult(), CRhinoCommand::success);
+      EXPECT_EQ(jtest::CountOf(Output(), refusal), before + 1) << Output();
+      EXPECT_EQ(Live().size(), objects);
+      DeleteAdded();
+    }
 }
 
 // Outlines that are not convex but that every ray from their centre meets

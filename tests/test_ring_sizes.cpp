@@ -13,6 +13,7 @@
 
 #include "grip_fixtures.h"
 #include "kit/rings/ring_size.h"
+#include "rational_fixtures.h"
 #include "support.h"
 
 namespace {
@@ -445,6 +446,37 @@ TEST_F(RingSizeTest, DiaduskeltSetsWidthAndHeightInPlace) {
   ExpectPoint(line.m_min, ON_3dPoint(0, 0, 0), 0);
   ExpectPoint(line.m_max, ON_3dPoint(4, 0, 0), 0);
   EXPECT_TRUE(Added().empty());
+}
+
+// Symptom: Diaduskelt, height 2 and width 6, made a rational cubic whose
+// hump (y 2.130971) falls between the box's samples 4.12 high: it scaled by
+// a box that stopped short of the hump. The fixture and the same shape with
+// weights 1 both come out 6 x 2 about the centre of the true box, (5,
+// (2.130971 - 0.064644) / 2) = (5, 1.033163): x by 6 / 10, y by 2 /
+// 2.195615.
+TEST_F(RingSizeTest, DiaduskeltSizesAHumpBetweenTheBoxSamplesExactly) {
+  ASSERT_TRUE(ImportNamed("curve-with-a-hump-between-samples.brep", "hump"));
+  AddNamed("easy-hump", wfx::HumpCurve(false));
+  const double cy = (wfx::kHumpTop + wfx::kHumpBottom) / 2, sy = 2 / (wfx::kHumpTop - wfx::kHumpBottom);
+  for (const char* name : {"hump", "easy-hump"}) {
+    SCOPED_TRACE(name);
+    ON_NurbsCurve was;
+    ASSERT_TRUE(CurveOf(Named(name))->GetNurbForm(was));
+    ASSERT_EQ(Run({"SelNone", "Diaduskelt", (std::string("pick ") + name).c_str(), "Enter", "2", "6"}), 0)
+        << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    const ON_BoundingBox box = Box(Named(name));
+    ExpectPoint(box.m_min, ON_3dPoint(2, cy - 1, 0), 1e-9);
+    ExpectPoint(box.m_max, ON_3dPoint(8, cy + 1, 0), 1e-9);
+    ON_NurbsCurve now;
+    ASSERT_TRUE(CurveOf(Named(name))->GetNurbForm(now));
+    ASSERT_EQ(now.CVCount(), was.CVCount());
+    for (int i = 0; i < was.CVCount(); i++) {
+      ON_3dPoint p, q;
+      was.GetCV(i, p), now.GetCV(i, q);
+      ExpectPoint(q, ON_3dPoint(5 + 0.6 * (p.x - 5), cy + sy * (p.y - cy), 0), 1e-9);
+    }
+  }
 }
 
 TEST_F(RingSizeTest, DiaduskeltChangesNothingWhenASizeIsNotGiven) {

@@ -70,4 +70,15 @@ ON_Plane Frame(const ON_3dPoint& origin, const ON_3dVector& normal) {
   return ON_Plane(origin, x, ON_CrossProduct(z, x));
 }
 
+ON_NurbsCurve HumpCurve(bool weighted) {
+  const ON_3dPoint p[4] = {{0, 0, 0}, {3, 6, 0}, {7, -3, 0}, {10, 1, 0}};
+  ON_NurbsCurve nc(3, weighted, 4, 4);
+  for (int i = 0; i < 4; i++) {
+    const double w = weighted ? std::pow(50.0, i) : 1.0;
+    nc.SetCV(i, ON_4dPoint(p[i].x * w, p[i].y * w, 0, w));
+  }
+  for (int k = 0; k < 6; k++) nc.SetKnot(k, k < 3 ? 0.0 : 1.0);
+  return nc;
+}
+
 }  // namespace wfx

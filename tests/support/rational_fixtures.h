@@ -26,6 +26,16 @@ ON_NurbsSurface ThirdsCylinder(const ON_Plane& frame, double r, double h);
 // tube); so the weights are 1, 0.5 and 0.25.
 ON_NurbsSurface ThirdsTorus(const ON_Plane& frame, double R, double r);
 
+// The cubic span of control points (0,0) (3,6) (7,-3) (10,1) in z = 0 with
+// weights 1, 50, 2500, 125000 (weighted: the same shape as with weights 1,
+// its parameter running fast through the hump) or all 1 (the shape of the
+// fixture curve-with-a-hump-between-samples.brep). y(t) = 18 t - 45 t^2 +
+// 28 t^3 is extreme where 84 t^2 - 90 t + 18 = 0, t = (90 -+ sqrt 2052) /
+// 168 = 0.266077, 0.805351: y = kHumpTop, kHumpBottom; x = 9 t + 3 t^2 -
+// 2 t^3 rises from 0 to 10.
+ON_NurbsCurve HumpCurve(bool weighted);
+constexpr double kHumpTop = 2.1309708235, kHumpBottom = -0.0646442929;
+
 // The frame at `origin` whose z axis is `normal` (unitized) and whose x axis
 // is the unit vector across it nearest to world X (the normal must not lie
 // along world X).

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -143,6 +144,21 @@ CRhinoObject* HostTest::AddNamed(const char* name, const ON_Geometry& g, int lay
   CRhinoObject* o = Doc().AddGeometry(g, &a);
   EXPECT_NE(o, nullptr) << "fixture object " << (name ? name : "") << " was not added";
   return o;
+}
+
+CRhinoObject* HostTest::ImportNamed(const char* file, const char* name) {
+  const std::vector<CRhinoObject*> before = Live();
+  const std::string path = std::string(JCAD_SOURCE_DIR) + "/tests/support/" + file;
+  EXPECT_EQ(Run({("Import " + path).c_str()}), 0) << Output();
+  std::vector<CRhinoObject*> added;
+  for (CRhinoObject* o : Live())
+    if (std::find(before.begin(), before.end(), o) == before.end()) added.push_back(o);
+  EXPECT_EQ(added.size(), 1u) << file;
+  if (added.size() != 1) return nullptr;
+  CRhinoObjectAttributes a = added[0]->Attributes();
+  a.m_name = name;
+  EXPECT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(added[0]), a));
+  return Named(name);
 }
 
 CRhinoObject* HostTest::AddPlane(const char* name, const ON_Plane& plane, ON_Interval x, ON_Interval y) {

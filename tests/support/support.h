@@ -88,6 +88,10 @@ class HostTest : public ::testing::Test {
                           const ON_3dVector& normal = ON_3dVector(0, 0, 1));
   CRhinoObject* AddLine(const char* name, const ON_3dPoint& from, const ON_3dPoint& to);
   CRhinoObject* AddPoint(const char* name, const ON_3dPoint& p);
+  // Imports tests/support/<file> with the Import command and names what it
+  // added `name`; the one object added (null, with a failed check, unless
+  // exactly one came).
+  CRhinoObject* ImportNamed(const char* file, const char* name);
 
   // Live (not deleted) objects, and the one live object of a name (null if
   // none or several).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "kit/grips/curve_centres.h"
@@ -17,7 +18,8 @@ namespace {
 constexpr unsigned int kSolidPattern = 0xFFFFFFFF;  // all 32 pattern bits set
 constexpr int kProfileOrder = 4;                    // degree 3 point profiles
 constexpr double kWholeLength = 1e-8;               // fractional tolerance of GetLength
-constexpr int kFanSamplesPerSpan = 16;              // points per span of the fold test
+constexpr int kFanMaxHalvings = 40;                 // depth of the fold test's halvings of a span
+constexpr int kFanSamplesPerSpan = 16;              // points per span without a hull (a weight not positive)
 
 std::unique_ptr<ON_NurbsCurve> PointProfile(const ON_3dPoint* points, int count) {
   auto nc = std::make_unique<ON_NurbsCurve>();
@@ -48,12 +50,105 @@ const TwoTexts kFoldedFanMessage = {
     L"Error!!! 曲線が中心に対して星形ではありません。中心から伸ばした直線が曲線と2回以上交わるため、"
     L"サーフェスが折り重なります。\n"};
 
+namespace {
+
+// A piece of a curve seen along the fan's axis: its control points as
+// weighted offsets from the centre (w x, w y) and weights w, so the piece is
+// their weighted mean and with positive weights lies in their hull.
+struct FanPiece {
+  std::vector<ON_3dPoint> q;  // (w x, w y, w)
+};
+
+// True when the angle round the centre is monotone over the whole piece and
+// turns less than half a turn: its control points lie in an open half-plane
+// through the centre (so does the piece), and the Bernstein coefficients of
+// x y' - y x' (of degree 2p - 1 from the product of the points and their
+// differences) share a sign, to rounding. Then the angles at the piece's ends
+// tell all it does in between.
+bool TurnsOneWay(const FanPiece& f) {
+  const int p = (int)f.q.size() - 1;
+  if (p < 1) return true;
+  const ON_3dPoint& q0 = f.q[0];
+  double lo = 0, hi = 0;
+  for (const ON_3dPoint& q : f.q) {
+    if (!(q.z > 0) || (q.x == 0 && q.y == 0)) return false;
+    const double a = std::atan2(q0.x * q.y - q0.y * q.x, q0.x * q.x + q0.y * q.y);
+    lo = std::min(lo, a), hi = std::max(hi, a);
+  }
+  if (!(hi - lo < ON_PI)) return false;
+  auto binomial = [](int n, int k) {
+    double b = 1;
+    for (int i = 1; i <= k; i++) b = b * (n - k + i) / i;
+    return b;
+  };
+  std::vector<double> coef(2 * p, 0.0), size(2 * p, 0.0);
+  for (int i = 0; i <= p; i++)
+    for (int j = 0; j < p; j++) {
+      const double dx = f.q[j + 1].x - f.q[j].x, dy = f.q[j + 1].y - f.q[j].y;
+      const double m = binomial(p, i) * binomial(p - 1, j) / binomial(2 * p - 1, i + j);
+      coef[i + j] += m * (f.q[i].x * dy - f.q[i].y * dx);
+      size[i + j] += m * std::hypot(f.q[i].x, f.q[i].y) * std::hypot(dx, dy);
+    }
+  bool up = true, down = true;
+  for (int k = 0; k < 2 * p; k++) {
+    const double noise = 1e-12 * size[k];  // rounding of the products
+    up = up && coef[k] >= -noise;
+    down = down && coef[k] <= noise;
+  }
+  return up || down;
+}
+
+// The part of a span of the curve over [a, b] as a FanPiece seen from the
+// frame's origin in its plane; false when it has no single-span NURBS form or
+// a weight is not positive.
+bool FanPieceOf(const ON_NurbsCurve& nc, double a, double b, const ON_Plane& frame, FanPiece& f) {
+  std::unique_ptr<ON_Curve> part(ON_TrimCurve(nc, ON_Interval(a, b)));
+  const ON_NurbsCurve* span = ON_NurbsCurve::Cast(part.get());
+  if (!span || span->CVCount() != span->Order()) return false;
+  f.q.clear();
+  for (int i = 0; i < span->CVCount(); i++) {
+    ON_3dPoint p;
+    const double w = span->Weight(i);
+    if (!(w > 0) || !span->GetCV(i, p)) return false;
+    const ON_3dVector v = p - frame.origin;
+    f.q.push_back(ON_3dPoint(w * (v * frame.xaxis), w * (v * frame.yaxis), w));
+  }
+  return true;
+}
+
+// Appends the starts of the pieces of the span part [a, b] that the fold
+// test walks: a piece that turns one way is walked by its ends alone; any
+// other is halved until it does, or until its control points lie within
+// `tolerance` of each other (then nothing in it turns back further than
+// that across the ray). A part without a hull to trust (a weight not
+// positive) is walked by evenly spaced samples.
+void FanParameters(const ON_NurbsCurve& nc, double a, double b, const ON_Plane& frame, double tolerance, int depth,
+                   std::vector<double>& ts) {
+  FanPiece f;
+  if (!FanPieceOf(nc, a, b, frame, f)) {
+    for (int j = 0; j < kFanSamplesPerSpan; j++) ts.push_back(a + (b - a) * j / kFanSamplesPerSpan);
+    return;
+  }
+  ON_BoundingBox hull;
+  for (size_t i = 0; i < f.q.size(); i++) hull.Set(ON_3dPoint(f.q[i].x / f.q[i].z, f.q[i].y / f.q[i].z, 0), i > 0);
+  if (depth >= kFanMaxHalvings || TurnsOneWay(f) || hull.Diagonal().Length() <= tolerance) {
+    ts.push_back(a);
+    return;
+  }
+  const double m = 0.5 * (a + b);
+  FanParameters(nc, a, m, frame, tolerance, depth + 1, ts);
+  FanParameters(nc, m, b, frame, tolerance, depth + 1, ts);
+}
+
+}  // namespace
+
 bool FanFolds(const ON_Curve& curve, const ON_3dPoint& c, const ON_3dVector& n, double tolerance) {
   ON_NurbsCurve nc;
   if (n.IsZero() || !curve.GetNurbForm(nc) || !nc.IsValid()) return false;
   const ON_Plane frame(c, n);
-  // The parameters: every span's start and kFanSamplesPerSpan - 1 points
-  // inside it, and the domain's end.
+  // The parameters: every span's start and the starts of the pieces it is
+  // halved into until each turns one way (evenly spaced samples in a span
+  // whose control points do not hold it), and the domain's end.
   std::vector<double> knots;
   const ON_Interval dom = nc.Domain();
   knots.push_back(dom[0]);
@@ -61,9 +156,7 @@ bool FanFolds(const ON_Curve& curve, const ON_3dPoint& c, const ON_3dVector& n, 
     if (nc.m_knot[k] > knots.back() && nc.m_knot[k] < dom[1]) knots.push_back(nc.m_knot[k]);
   knots.push_back(dom[1]);
   std::vector<double> ts;
-  for (size_t i = 0; i + 1 < knots.size(); i++)
-    for (int j = 0; j < kFanSamplesPerSpan; j++)
-      ts.push_back(knots[i] + (knots[i + 1] - knots[i]) * j / kFanSamplesPerSpan);
+  for (size_t i = 0; i + 1 < knots.size(); i++) FanParameters(nc, knots[i], knots[i + 1], frame, tolerance, 0, ts);
   ts.push_back(dom[1]);
   // The angle round c, unwound from the start, and the distance from c.
   double angle = 0, px = 0, py = 0;

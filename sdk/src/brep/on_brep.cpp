@@ -54,6 +54,7 @@
 #include "brep/mesh_pieces.h"
 #include "brep/occt_bridge.h"
 #include "brep/shape_checks.h"
+#include "brep/surface_extent.h"
 #include "on_finite.h"
 #include "rhino_app.h"
 #include "rhino_doc.h"
@@ -360,7 +361,10 @@ std::vector<double> SampleParams(const BRepAdaptor_Surface& s, bool u, double a,
 // box) to the surface's extremes there. Extremes on the box's sides are its
 // edges', added by the caller. Across a closed side a step goes on from the
 // other side: an extreme just past the seam from a grid point lies inside
-// the box there. Every point added lies on the surface.
+// the box there. B-spline and Bezier surfaces are then searched between the
+// samples by their control points (brepext::AddNetExtent), so a narrow peak
+// that no grid point stands on is found. Every point added lies on the
+// surface.
 void AddSurfaceExtent(const BRepAdaptor_Surface& s, Bnd_Box& box) {
   const double u0 = s.FirstUParameter(), u1 = s.LastUParameter(), v0 = s.FirstVParameter(),
                v1 = s.LastVParameter();
@@ -436,6 +440,7 @@ void AddSurfaceExtent(const BRepAdaptor_Surface& s, Bnd_Box& box) {
       }
     }
   }
+  brepext::AddNetExtent(s, box);
 }
 
 // Exact extent: the surfaces' extents over their parameter boxes (planes

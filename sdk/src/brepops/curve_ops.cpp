@@ -10,6 +10,7 @@
 #include <BRep_Tool.hxx>
 #include <ElCLib.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_BezierSurface.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <ShapeAnalysis_Surface.hxx>
@@ -176,24 +177,89 @@ bool FaceUV::Near(const gp_Pnt& p, double tol) const {
   return d.IsDone() && d.NbSolution() > 0 && d.Value() <= tol;
 }
 
+namespace {
+
+// Steps along a face's surface no longer than a part of the span of the
+// surface they start or end in, along each direction: so every span of a
+// B-spline or Bezier surface that a curve crosses is sampled at least
+// degree + 1 times, and a groove or a ridge narrower than the curve's own
+// samples is seen. Other surfaces set no limit.
+class SpanSteps {
+ public:
+  explicit SpanSteps(const Handle(Geom_Surface)& s) {
+    if (auto bs = Handle(Geom_BSplineSurface)::DownCast(s)) {
+      for (int i = 1; i <= bs->NbUKnots(); i++) m_breaks[0].push_back(bs->UKnot(i));
+      for (int i = 1; i <= bs->NbVKnots(); i++) m_breaks[1].push_back(bs->VKnot(i));
+      m_parts[0] = bs->UDegree() + 1, m_parts[1] = bs->VDegree() + 1;
+      if (bs->IsUPeriodic()) m_period[0] = bs->UPeriod();
+      if (bs->IsVPeriodic()) m_period[1] = bs->VPeriod();
+    } else if (auto bz = Handle(Geom_BezierSurface)::DownCast(s)) {
+      m_breaks[0] = m_breaks[1] = {0.0, 1.0};
+      m_parts[0] = bz->UDegree() + 1, m_parts[1] = bz->VDegree() + 1;
+    }
+  }
+  // The step from a to b is longer than the spans it starts and ends in allow.
+  bool TooLong(const gp_Pnt2d& a, const gp_Pnt2d& b) const {
+    for (int d = 0; d < 2; d++) {
+      const double x = d ? a.Y() : a.X(), y = d ? b.Y() : b.X(), limit = std::min(Width(d, x), Width(d, y));
+      if (std::fabs(y - x) > limit / m_parts[d]) return true;
+    }
+    return false;
+  }
+
+ private:
+  // The width of the span holding x along direction d (infinite without spans).
+  double Width(int d, double x) const {
+    const std::vector<double>& k = m_breaks[d];
+    if (k.size() < 2) return HUGE_VAL;
+    if (m_period[d] > 0) x = ElCLib::InPeriod(x, k.front(), k.front() + m_period[d]);
+    const size_t i = std::upper_bound(k.begin() + 1, k.end() - 1, x) - k.begin();
+    return k[i] - k[i - 1];
+  }
+  std::vector<double> m_breaks[2];
+  int m_parts[2] = {1, 1};
+  double m_period[2] = {0, 0};
+};
+
+}  // namespace
+
 bool CurveLiesOnFace(const ON_Curve& curve, const TopoDS_Face& face, double tol) {
+  // Samples of the surface walk at most, and the least parameter step.
+  constexpr int kMaxOnFaceSamples = 1 << 16;
+  constexpr double kLeastStep = 1e-12;  // of the curve's domain
   FaceUV fuv(face);
   if (fuv.surface.IsNull()) return false;
   ShapeAnalysis_Surface sas(fuv.surface);
+  const SpanSteps steps(fuv.surface);
   const ON_Interval dom = curve.Domain();
   const int n = std::clamp(8 * Spans(curve), kOnFaceSamplesMin, kOnFaceSamplesMax);
-  gp_Pnt2d uv;
-  for (int i = 0; i <= n; i++) {
-    const gp_Pnt P = occt_bridge::ToPnt(curve.PointAt(dom.ParameterAt((double)i / n)));
-    double gap = 0;
-    if (i == 0) {
-      uv = fuv.Project(sas, P, tol * 0.1);
-      gap = sas.Gap();
-    } else {
-      uv = fuv.Closest(sas, uv, P, tol * 0.1, &gap);
+  auto on = [&](const gp_Pnt& P, const gp_Pnt2d& uv, double gap) {
+    return gap <= tol && (fuv.Inside(uv) || fuv.Near(P, tol));
+  };
+  const gp_Pnt start = occt_bridge::ToPnt(curve.PointAt(dom[0]));
+  gp_Pnt2d uv = fuv.Project(sas, start, tol * 0.1);
+  if (!on(start, uv, sas.Gap())) return false;
+  // From each sample to the next of the curve's own, halving the step while
+  // it runs further over the surface than its spans allow.
+  double t = dom[0];
+  int samples = 0;
+  for (int i = 1; i <= n; i++) {
+    const double target = dom.ParameterAt((double)i / n);
+    double next = target;
+    while (true) {
+      if (++samples > kMaxOnFaceSamples) return false;
+      const gp_Pnt P = occt_bridge::ToPnt(curve.PointAt(next));
+      double gap = 0;
+      const gp_Pnt2d to = fuv.Closest(sas, uv, P, tol * 0.1, &gap);
+      if (steps.TooLong(uv, to) && next - t > kLeastStep * dom.Length()) {
+        next = 0.5 * (t + next);
+        continue;
+      }
+      if (!on(P, to, gap)) return false;
+      t = next, uv = to;
+      if (next == target) break;
+      next = target;
     }
-    if (!(gap <= tol)) return false;
-    if (!fuv.Inside(uv) && !fuv.Near(P, tol)) return false;
   }
   return true;
 }

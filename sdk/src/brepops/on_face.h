@@ -62,7 +62,9 @@ inline int Spans(const ON_Curve& c) {
 }
 
 // Every sample of the curve is within tol of the face's surface and inside
-// its trims or within tol of them. May throw Standard_Failure.
+// its trims or within tol of them: 8 samples a span of the curve, more
+// wherever the curve crosses a span of the surface in fewer than the
+// surface's order. May throw Standard_Failure.
 bool CurveLiesOnFace(const ON_Curve& curve, const TopoDS_Face& face, double tol);
 
 }  // namespace brepops

@@ -360,9 +360,9 @@ bool ON_Curve::GetBoundingBox(ON_BoundingBox& bbox, bool grow) const {
 
 namespace {
 
-// Exact extent of a curve: samples per span, extreme coordinates refined on
-// the zeros of the derivative.
-bool CurveTightBox(const ON_Curve& c, ON_BoundingBox& out) {
+// Extent of a curve without a usable NURBS form: samples per span, extreme
+// coordinates refined on the zeros of the derivative.
+bool SampledTightBox(const ON_Curve& c, ON_BoundingBox& out) {
   const ON_Interval d = c.Domain();
   const std::vector<double> br = ClippedBreaks(c, d[0], d[1]);
   const int per = std::max(16, 4 * (c.Degree() + 1));
@@ -412,6 +412,35 @@ bool CurveTightBox(const ON_Curve& c, ON_BoundingBox& out) {
     }
   }
   if (!any) return false;
+  out = box;
+  return true;
+}
+
+// Exact extent of a curve: in each coordinate and direction the greatest
+// value over its NURBS form's spans, searched until the control points of
+// every piece are within a rounding-sized gap of a point reached, so an
+// extreme between any samples is found. Every point added lies on the curve.
+bool CurveTightBox(const ON_Curve& c, ON_BoundingBox& out) {
+  constexpr double kGap = 1e-12;  // of the curve's size: rounding of the halvings
+  ON_NurbsCurve nc;
+  std::vector<onx::BezierSpan> spans;
+  if (c.GetNurbForm(nc) <= 0 || !onx::BezierSpans(nc, spans)) return SampledTightBox(c, out);
+  double size = 0;
+  for (const onx::BezierSpan& s : spans)
+    for (const ON_4dPoint& q : s.cv)
+      size = std::max({size, std::fabs(q.x / q.w), std::fabs(q.y / q.w), std::fabs(q.z / q.w)});
+  if (!std::isfinite(size)) return SampledTightBox(c, out);
+  ON_BoundingBox box;
+  bool any = false;
+  for (int axis = 0; axis < 3; axis++)
+    for (double sign : {1.0, -1.0}) {
+      double best = -HUGE_VAL, t = spans.front().t0;
+      if (!onx::SearchExtreme(spans, axis, sign, kGap * size, best, &t)) return SampledTightBox(c, out);
+      ON_3dPoint p;
+      if (!nc.Evaluate(t, 0, p, nullptr, nullptr) || !p.IsValid()) return false;
+      box.Set(p, any);
+      any = true;
+    }
   out = box;
   return true;
 }

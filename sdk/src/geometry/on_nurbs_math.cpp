@@ -226,6 +226,92 @@ std::vector<double> SurfaceSpans(const ON_NurbsSurface& ns, int dir) {
   return DistinctKnots(ns.m_knot[dir], ns.m_order[dir], ns.m_cv_count[dir]);
 }
 
+bool BezierSpans(const ON_NurbsCurve& nc, std::vector<BezierSpan>& out) {
+  out.clear();
+  if (!nc.IsValid()) return false;
+  ON_NurbsCurve b(nc);
+  if (!b.IsClamped(2) && !b.ClampEnd(2)) return false;
+  const std::vector<double> knots = CurveSpans(b);
+  const int p = b.Degree();
+  for (size_t i = 1; i + 1 < knots.size(); i++)
+    if (!b.InsertKnot(knots[i], p)) return false;
+  if (b.CVCount() != p * (int)(knots.size() - 1) + 1) return false;
+  for (size_t s = 0; s + 1 < knots.size(); s++) {
+    BezierSpan span;
+    span.t0 = knots[s], span.t1 = knots[s + 1];
+    span.cv.resize(p + 1);
+    for (int i = 0; i <= p; i++) b.GetCV((int)s * p + i, span.cv[i]);
+    out.push_back(std::move(span));
+  }
+  return true;
+}
+
+void HalveBezier(const BezierSpan& b, BezierSpan& left, BezierSpan& right) {
+  const size_t n = b.cv.size();
+  std::vector<ON_4dPoint> w = b.cv;
+  left.cv.resize(n);
+  right.cv.resize(n);
+  for (size_t r = 0; r < n; r++) {
+    left.cv[r] = w[0];
+    right.cv[n - 1 - r] = w[n - 1 - r];
+    for (size_t i = 0; i + 1 < n - r; i++)
+      w[i] = ON_4dPoint(0.5 * (w[i].x + w[i + 1].x), 0.5 * (w[i].y + w[i + 1].y), 0.5 * (w[i].z + w[i + 1].z),
+                        0.5 * (w[i].w + w[i + 1].w));
+  }
+  const double m = 0.5 * (b.t0 + b.t1);
+  left.t0 = b.t0, left.t1 = m, right.t0 = m, right.t1 = b.t1;
+}
+
+namespace {
+
+double Coord(const ON_4dPoint& p, int axis) { return (axis == 0 ? p.x : axis == 1 ? p.y : p.z) / p.w; }
+
+}  // namespace
+
+bool SearchExtreme(const std::vector<BezierSpan>& spans, int axis, double sign, double gap, double& best, double* t) {
+  // Halvings allowed: about 40 levels on each of a few hundred extremes.
+  constexpr int kMaxHalvings = 1 << 15;
+  struct Piece {
+    double reach;
+    BezierSpan span;
+  };
+  std::vector<Piece> pieces;
+  auto less = [&](size_t a, size_t b) { return pieces[a].reach < pieces[b].reach; };
+  std::vector<size_t> heap;
+  // The ends of every piece are points of the curve; its control points bound it.
+  auto offer = [&](BezierSpan&& s) {
+    double reach = -HUGE_VAL;
+    for (const ON_4dPoint& q : s.cv) {
+      if (!(q.w > 0)) return false;
+      reach = std::max(reach, sign * Coord(q, axis));
+    }
+    for (int end = 0; end < 2; end++) {
+      const double v = sign * Coord(end ? s.cv.back() : s.cv.front(), axis);
+      if (v > best) {
+        best = v;
+        if (t) *t = end ? s.t1 : s.t0;
+      }
+    }
+    pieces.push_back({reach, std::move(s)});
+    heap.push_back(pieces.size() - 1);
+    std::push_heap(heap.begin(), heap.end(), less);
+    return true;
+  };
+  for (const BezierSpan& s : spans)
+    if (!offer(BezierSpan(s))) return false;
+  for (int n = 0; !heap.empty(); n++) {
+    std::pop_heap(heap.begin(), heap.end(), less);
+    const size_t top = heap.back();
+    heap.pop_back();
+    if (!(pieces[top].reach > best + gap)) return true;  // the highest reach is within gap
+    if (n >= kMaxHalvings) return false;
+    BezierSpan left, right;
+    HalveBezier(pieces[top].span, left, right);
+    if (!offer(std::move(left)) || !offer(std::move(right))) return false;
+  }
+  return true;
+}
+
 static std::vector<double> Uniform(ON_Interval d, int n) {
   std::vector<double> r;
   for (int i = 0; i <= n; i++) r.push_back(d.ParameterAt((double)i / n));

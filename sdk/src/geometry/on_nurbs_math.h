@@ -44,6 +44,32 @@ std::vector<double> SurfaceSpans(const ON_NurbsSurface& ns, int dir);
 std::vector<double> CurveBreaks(const ON_Curve& c);
 std::vector<double> SurfaceBreaks(const ON_Surface& s, int dir);
 
+// One span of a curve in Bezier form: homogeneous control points (x w, y w,
+// z w, w) over [t0, t1]. With every weight positive the span lies in the
+// hull of the control points (x, y, z).
+struct BezierSpan {
+  double t0 = 0, t1 = 0;
+  std::vector<ON_4dPoint> cv;
+};
+
+// The spans of nc in Bezier form, in order; false (out empty) when nc is not
+// valid or cannot be split at its knots.
+bool BezierSpans(const ON_NurbsCurve& nc, std::vector<BezierSpan>& out);
+
+// The halves of b at the middle of its parameters (de Casteljau on the
+// homogeneous points): exact splits of the same curve.
+void HalveBezier(const BezierSpan& b, BezierSpan& left, BezierSpan& right);
+
+// The greatest value of sign x coordinate `axis` (0..2) over the spans, to
+// within `gap`: spans and halves whose control points reach more than gap
+// past the best value found are halved, highest first, so what lies between
+// any samples is bounded by the control points. `best` comes in as a value
+// the curve reaches (or -infinity) and leaves as the greatest one found, at
+// parameter *t (left unchanged when nothing beats it). False when a weight is
+// not positive (no hull to trust) or the halvings run past their limit; best
+// and *t then hold what was found.
+bool SearchExtreme(const std::vector<BezierSpan>& spans, int axis, double sign, double gap, double& best, double* t);
+
 // Gauss-Legendre rule on [-1, 1] with kGaussN nodes.
 constexpr int kGaussN = 16;
 const double* GaussX();
