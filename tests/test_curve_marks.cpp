@@ -406,36 +406,60 @@ TEST_F(CurveMarksTest, HeightsFromAReferenceReplaceTheCurveInItsPlace) {
 // back open, the circle's plan running from radius 5.000 to 5.607 and the
 // square's 0.38 off; a circle onto a rational circle of another count ran
 // from radius 4.49 to 5.53. The rebuilt curve's points were written into a
-// copy of the reference, whose knots differ.
+// copy of the reference, whose knots differ. Then the square came back
+// closed but 0.444 off at its corners: the rail's six control points cannot
+// turn them.
 TEST_F(CurveMarksTest, AClosedCurveOnAClosedReferenceOfAnotherStructureStaysClosedAndKeepsItsPlan) {
   // The rail: the host's closed Curve, periodic cubic through the six points
   // at equal knot steps from its start, so at its knot k its height is
-  // 2 + sin(120 k degrees); the result shares the rail's knots and weights
-  // and takes its control points' heights, so it has the same heights there.
+  // 2 + sin(120 k degrees). The result takes the heights of the control
+  // points of the reference (refined or not, the same curve over the same
+  // domain) with its knots and weights, so its height at every parameter is
+  // the reference's there.
   const std::vector<std::string> rail = {
       "Curve", "6,0,2", "3,5.196152422706632,2.866025403784439", "-3,5.196152422706632,1.133974596215561",
       "-6,0,2", "-3,-5.196152422706632,2.866025403784439", "3,-5.196152422706632,1.133974596215561", "6,0,2"};
   auto circle_off = [](const ON_3dPoint& p) { return std::fabs(std::hypot(p.x, p.y) - 5); };
-  // Distance in plan from the square |x|, |y| <= 4 outline.
-  auto square_off = [](const ON_3dPoint& p) {
-    const double dx = std::fabs(p.x) - 4, dy = std::fabs(p.y) - 4;
-    if (dx <= 0 && dy <= 0) return std::min(-dx, -dy);
-    return std::hypot(std::max(dx, 0.0), std::max(dy, 0.0));
+  // Distance in plan from the outline of the square |x - c|, |y - c| <= 4.
+  auto square_off = [](double c) {
+    return [c](const ON_3dPoint& p) {
+      const double dx = std::fabs(p.x - c) - 4, dy = std::fabs(p.y - c) - 4;
+      if (dx <= 0 && dy <= 0) return std::min(-dx, -dy);
+      return std::hypot(std::max(dx, 0.0), std::max(dy, 0.0));
+    };
+  };
+  auto corners = [](double c) {
+    return std::vector<ON_3dPoint>{{c - 4, c - 4, 0}, {c + 4, c - 4, 0}, {c + 4, c + 4, 0}, {c - 4, c + 4, 0}};
   };
   const struct {
     const char* name;
     std::vector<std::string> target;
     bool on_rail;  // else onto a rational three-arc circle r 6, tilted, about (0, 0, 2)
     std::function<double(const ON_3dPoint&)> off;
-    double within;  // the plan's largest distance from the target's; 0: not bounded
+    double within;                  // the plan's largest distance from the target's
+    std::vector<ON_3dPoint> marks;  // points of the target the plan passes within `within` of
+    bool refined;                   // the reference's own structure cannot hold the plan
   } cases[] = {
-      {"circle onto the rail", {"Circle", "0,0,0", "5"}, true, circle_off, 0.02},
-      // Six free control points of a smooth cubic cannot turn a square's
-      // corners within 0.02: its plan is not held to a bound, only closed.
-      {"square onto the rail", {"Polyline", "4,-4,0", "4,4,0", "-4,4,0", "-4,-4,0", "4,-4,0"}, true, square_off, 0},
+      {"circle onto the rail", {"Circle", "0,0,0", "5"}, true, circle_off, 0.02, {}, false},
+      // Six control points of a smooth cubic cannot turn a square's corners
+      // within 0.02: the rail is refined, its shape and heights unchanged.
+      {"square onto the rail",
+       {"Polyline", "4,-4,0", "4,4,0", "-4,4,0", "-4,-4,0", "4,-4,0"},
+       true,
+       square_off(0),
+       0.02,
+       corners(0),
+       true},
+      {"square off the rail's centre",
+       {"Polyline", "0,0,0", "8,0,0", "8,8,0", "0,8,0", "0,0,0"},
+       true,
+       square_off(4),
+       0.02,
+       corners(4),
+       true},
       // The three-arc structure holds a circle of any radius about its
       // centre exactly.
-      {"circle onto a rational circle", {"Circle", "0,0,0", "5"}, false, circle_off, 1e-6},
+      {"circle onto a rational circle", {"Circle", "0,0,0", "5"}, false, circle_off, 1e-6, {}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -460,12 +484,28 @@ TEST_F(CurveMarksTest, AClosedCurveOnAClosedReferenceOfAnotherStructureStaysClos
     ON_NurbsCurve out;
     ASSERT_TRUE(static_cast<const CRhinoCurveObject*>(after)->Curve()->GetNurbForm(out));
     EXPECT_TRUE(out.IsClosed());
-    EXPECT_EQ(out.IsPeriodic(), rn.IsPeriodic());
-    EXPECT_TRUE(kit::SameStructure(out, rn));
-    double worst = 0;
+    EXPECT_EQ(out.Degree(), rn.Degree());
+    if (!c.refined) {
+      EXPECT_EQ(out.IsPeriodic(), rn.IsPeriodic());
+      EXPECT_TRUE(kit::SameStructure(out, rn));
+    }
     const ON_Interval d = out.Domain();
-    for (int k = 0; k < 2000; k++) worst = std::max(worst, c.off(out.PointAt(d.ParameterAt(k / 2000.0))));
-    if (c.within > 0) EXPECT_LT(worst, c.within);
+    EXPECT_NEAR(d.Min(), rn.Domain().Min(), 1e-12);
+    EXPECT_NEAR(d.Max(), rn.Domain().Max(), 1e-12);
+    constexpr int kSamples = 20000;
+    double worst = 0, height_off = 0;
+    std::vector<double> nearest(c.marks.size(), 1e9);
+    for (int k = 0; k < kSamples; k++) {
+      const double u = d.ParameterAt((double)k / kSamples);
+      const ON_3dPoint p = out.PointAt(u);
+      worst = std::max(worst, c.off(p));
+      height_off = std::max(height_off, std::fabs(p.z - rn.PointAt(u).z));
+      for (size_t m = 0; m < c.marks.size(); m++)
+        nearest[m] = std::min(nearest[m], ON_3dPoint(p.x, p.y, 0).DistanceTo(c.marks[m]));
+    }
+    EXPECT_LT(worst, c.within);
+    EXPECT_LT(height_off, 1e-9);
+    for (size_t m = 0; m < c.marks.size(); m++) EXPECT_LT(nearest[m], c.within) << m;
     if (c.on_rail)
       for (int k = 0; k < 6; k++)
         EXPECT_NEAR(out.PointAt(d.ParameterAt(k / 6.0)).z, 2 + std::sin(2 * k * ON_PI / 3), 1e-9) << k;

@@ -1,7 +1,8 @@
 // Biavutrais: a curve takes the world-Z heights of a reference curve's
 // control points, control point by control point, keeping its own plan.
 // The result has the reference's degree and knots and replaces the curve; a
-// curve of another structure is first rebuilt onto the reference's.
+// curve of another structure is first rebuilt onto the reference's, refined
+// where it cannot hold the curve's plan.
 #include <memory>
 
 #include "kit/curves/structure_fit.h"
@@ -16,6 +17,12 @@ class CCommandBiavutrais : public kit::ShellCommand {
 };
 
 KIT_PLUGIN_SHELL(Biavutrais)
+
+namespace {
+// How far the rebuilt plan may stray from the curve's before the reference
+// is refined.
+constexpr double kPlanTolerance = 0.02;
+}  // namespace
 
 CRhinoCommand::result CCommandBiavutrais::RunCommand(const CRhinoCommandContext& context) {
   CRhinoDoc* doc = kit::CommandDoc(context);
@@ -50,6 +57,8 @@ CRhinoCommand::result CCommandBiavutrais::RunCommand(const CRhinoCommandContext&
   if (s.DistanceTo(reference->PointAtStart()) > s.DistanceTo(reference->PointAtEnd())) t.Reverse();
   // A curve of another structure is rebuilt onto the reference's degree,
   // knots, weights and closure; its plan is fitted, its heights do not count.
+  // Where the reference's control points are too few to hold the plan, the
+  // reference is refined by knot insertion (its shape and heights unchanged).
   if (!kit::SameStructure(t, r)) {
     ON_NurbsCurve plan = t;
     for (int i = 0; i < plan.CVCount(); i++) {
@@ -57,7 +66,7 @@ CRhinoCommand::result CCommandBiavutrais::RunCommand(const CRhinoCommandContext&
       plan.GetCV(i, p);
       if (!kit::MoveCV(plan, i, ON_3dPoint(p.x, p.y, 0.0))) return CRhinoCommand::nothing;
     }
-    kit::StructureFit fit = kit::FitOntoStructure(plan, r);
+    kit::StructureFit fit = kit::FitOntoRefinedStructure(plan, r, kPlanTolerance);
     if (!fit.curve) {
       RhinoApp().Print(L"%ls", kit::Text(L"The curve cannot be rebuilt to the reference's control points. Nothing was changed.\n",
                                          L"曲線をリファレンスのコントロールポイント数に再構築できません。変更はありません。\n"));

@@ -18,6 +18,11 @@ constexpr int kSamplesPerPoint = 40;
 constexpr int kLeastSamples = 400;
 // Rounds of matching samples to closest points and fitting again.
 constexpr int kMatchRounds = 12;
+// Refinement of a structure whose fit does not hold: rounds, points of the
+// fit and of the curve checked a span, and the most control points it grows to.
+constexpr int kRefineRounds = 8;
+constexpr int kCheckPointsPerSpan = 24;
+constexpr int kMostRefinedPoints = 400;
 // A pivot this much below the largest diagonal entry leaves a control point
 // without samples: the fit cannot be solved.
 constexpr double kSingularPivot = 1e-13;
@@ -179,6 +184,61 @@ double MatchClosest(const ON_NurbsCurve& fit, const ON_3dPoint& Q, bool wrap, do
   return fit.PointAt(t).DistanceTo(Q);
 }
 
+// The distinct knots that bound the spans of the domain.
+std::vector<double> SpanBounds(const ON_NurbsCurve& c) {
+  std::vector<double> b;
+  for (int i = c.Degree() - 1; i < c.CVCount(); i++)
+    if (b.empty() || c.Knot(i) > b.back()) b.push_back(c.Knot(i));
+  return b;
+}
+
+int SpanOf(const std::vector<double>& bounds, double u) {
+  const long j = std::upper_bound(bounds.begin(), bounds.end(), u) - bounds.begin() - 1;
+  return (int)std::clamp(j, 0L, (long)bounds.size() - 2);
+}
+
+// Distance from P to the segment a b.
+double SegmentDistance(const ON_3dPoint& P, const ON_3dPoint& a, const ON_3dPoint& b) {
+  const ON_3dVector ab = b - a;
+  const double l2 = ab * ab;
+  const double f = l2 > 0.0 ? std::clamp(((P - a) * ab) / l2, 0.0, 1.0) : 0.0;
+  return P.DistanceTo(a + f * ab);
+}
+
+// The farthest the fit and the curve lie from each other within each span
+// of the fit: points of every span of the curve to their closest points of
+// the fit, and points of every span of the fit to the curve's polygon of
+// those points (the curve itself where it is straight), each counted in the
+// fit's span it lands in. False when a closest point cannot be found.
+bool SpanDeviations(const ON_Curve& curve, const ON_NurbsCurve& fit, std::vector<double>& worst) {
+  const std::vector<double> bounds = SpanBounds(fit);
+  ON_NurbsCurve cn;
+  if (bounds.size() < 2 || !curve.GetNurbForm(cn, 0.0)) return false;
+  worst.assign(bounds.size() - 1, 0.0);
+  const std::vector<double> own = SpanBounds(cn);
+  std::vector<ON_3dPoint> polygon;
+  for (size_t j = 0; j + 1 < own.size(); j++)
+    for (int k = j == 0 ? 0 : 1; k <= kCheckPointsPerSpan; k++) {
+      const ON_3dPoint Q = cn.PointAt(own[j] + (own[j + 1] - own[j]) * k / kCheckPointsPerSpan);
+      polygon.push_back(Q);
+      double u = 0.0;
+      if (!fit.GetClosestPoint(Q, &u)) return false;
+      double& w = worst[(size_t)SpanOf(bounds, u)];
+      w = std::max(w, Q.DistanceTo(fit.PointAt(u)));
+    }
+  for (size_t j = 0; j + 1 < bounds.size(); j++)
+    for (int k = 0; k <= kCheckPointsPerSpan; k++) {
+      const ON_3dPoint P = fit.PointAt(bounds[j] + (bounds[j + 1] - bounds[j]) * k / kCheckPointsPerSpan);
+      double nearest = P.DistanceTo(polygon[0]);
+      for (size_t i = 0; i + 1 < polygon.size(); i++)
+        nearest = std::min(nearest, SegmentDistance(P, polygon[i], polygon[i + 1]));
+      worst[j] = std::max(worst[j], nearest);
+    }
+  return true;
+}
+
+double Largest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); }
+
 }  // namespace
 
 bool SameStructure(const ON_NurbsCurve& a, const ON_NurbsCurve& b) {
@@ -222,6 +282,32 @@ StructureFit FitOntoStructure(const ON_Curve& curve, const ON_NurbsCurve& struct
     out.deviation = std::max(out.deviation, MatchClosest(fit, Q[(size_t)k], closed, t[(size_t)k]));
   out.curve = std::make_unique<ON_NurbsCurve>(fit);
   return out;
+}
+
+StructureFit FitOntoRefinedStructure(const ON_Curve& curve, ON_NurbsCurve& structure, double tolerance) {
+  StructureFit first = FitOntoStructure(curve, structure);
+  std::vector<double> worst;
+  if (!first.curve || !SpanDeviations(curve, *first.curve, worst) || Largest(worst) <= tolerance) return first;
+  // Knots inserted into a clamped form: a closed structure stays closed.
+  ON_NurbsCurve refined = structure;
+  if (!refined.IsClamped(2) && !refined.ClampEnd(2)) return first;
+  for (int round = 0; round < kRefineRounds; round++) {
+    const std::vector<double> bounds = SpanBounds(refined);
+    std::vector<double> mids;
+    for (size_t j = 0; j + 1 < bounds.size() && j < worst.size(); j++)
+      if (worst[j] > tolerance) mids.push_back(0.5 * (bounds[j] + bounds[j + 1]));
+    if (mids.empty() || refined.CVCount() + (int)mids.size() > kMostRefinedPoints) break;
+    for (double u : mids)
+      if (!refined.InsertKnot(u, 1)) return first;
+    StructureFit fit = FitOntoStructure(curve, refined);
+    if (!fit.curve || !SpanDeviations(curve, *fit.curve, worst)) break;
+    if (Largest(worst) <= tolerance) {
+      fit.deviation = Largest(worst);
+      structure = refined;
+      return fit;
+    }
+  }
+  return first;
 }
 
 }  // namespace kit

@@ -40,6 +40,15 @@ struct StructureFit {
 // or curve that cannot be evaluated or a fit that cannot be solved.
 StructureFit FitOntoStructure(const ON_Curve& curve, const ON_NurbsCurve& structure);
 
+// As FitOntoStructure, and where the fit lies more than `tolerance` from
+// the curve (checked both ways at points of every span), the structure is
+// refined by knot insertion in the spans that do not hold (its shape
+// unchanged; a periodic structure is first written in its clamped form,
+// which stays closed) and fitted again, for a bounded number of rounds.
+// When a refined fit holds, `structure` becomes the refined one the fit
+// shares; otherwise it is left as it is and the fit onto it is returned.
+StructureFit FitOntoRefinedStructure(const ON_Curve& curve, ON_NurbsCurve& structure, double tolerance);
+
 }  // namespace kit
 
 #pragma GCC visibility pop
