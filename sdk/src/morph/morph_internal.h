@@ -112,6 +112,7 @@ struct CaptureCache {
   std::shared_ptr<Deformable> form;
   std::vector<Local> locals;
   std::vector<Local> check_locals;  // the places of CheckPoints(*form), once found
+  std::vector<ON_3dPoint> check_images;  // room for their images, kept between edits
   std::vector<std::weak_ptr<const ON_Geometry>> outputs;
 };
 
