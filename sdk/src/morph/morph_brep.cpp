@@ -30,6 +30,7 @@
 #include <gp_Pnt2d.hxx>
 
 #include "brep/occt_bridge.h"
+#include "geometry/on_nurbs_math.h"
 #include "morph/morph_internal.h"
 
 namespace rhmorph {
@@ -53,6 +54,11 @@ struct BrepForm {
     int per_u = 2, per_v = 2;  // samples' steps per span
     std::vector<double> us, vs;
     std::vector<int> at;  // u outer
+    // Each sample's first pole and its basis (order values) each way, for
+    // a surface that is not periodic; `order` 0 when not kept.
+    int order[2] = {0, 0};
+    std::vector<int> first[2];
+    std::vector<double> basis[2];
   };
   struct EdgeGrid {
     int per = 2;
@@ -680,6 +686,24 @@ int StepsPerSpan(const TColStd_Array1OfReal& knots) {
   return std::max(2, per + per % 2);
 }
 
+// Keeps the first pole and basis of each sample of one direction.
+void KeepBasis(const TColStd_Array1OfReal& flat, int order, int poles, const std::vector<double>& ts, int& kept,
+               std::vector<int>& first, std::vector<double>& basis) {
+  kept = 0;
+  if (order < 2 || order > onx::kMaxOrder || flat.Length() != poles + order) return;
+  // The flat sequence without its two outer knots.
+  std::vector<double> knot(flat.begin() + 1, flat.end() - 1);
+  first.assign(ts.size(), 0);
+  basis.assign(ts.size() * (size_t)order, 0.0);
+  for (size_t a = 0; a < ts.size(); a++) {
+    const int span = onx::FindSpan(order, poles, knot.data(), ts[a], 0);
+    first[a] = span - order + 2;
+    if (first[a] < 0 || first[a] + order > poles) return;
+    onx::BasisDers(order, knot.data(), span, ts[a], 0, &basis[a * (size_t)order]);
+  }
+  kept = order;
+}
+
 void MakeGrids(BrepForm& form) {
   form.face_grids.assign(form.srf.size(), {});
   form.edge_grids.assign(form.crv.size(), {});
@@ -693,6 +717,10 @@ void MakeGrids(BrepForm& form) {
     g.us = SpanGrid(s->UKnots(), g.per_u);
     g.vs = SpanGrid(s->VKnots(), g.per_v);
     g.at.assign(g.us.size() * g.vs.size(), -1);
+    if (!s->IsUPeriodic() && !s->IsVPeriodic()) {
+      KeepBasis(s->UKnotSequence(), s->UDegree() + 1, s->NbUPoles(), g.us, g.order[0], g.first[0], g.basis[0]);
+      KeepBasis(s->VKnotSequence(), s->VDegree() + 1, s->NbVPoles(), g.vs, g.order[1], g.first[1], g.basis[1]);
+    }
     BRepTopAdaptor_FClass2d inside(TopoDS::Face(form.faces((int)i + 1)), Precision::PConfusion());
     for (size_t a = 0; a < g.us.size(); a++)
       for (size_t b = 0; b < g.vs.size(); b++) {
@@ -720,26 +748,81 @@ double Between(const ON_3dVector& d0, const ON_3dVector& d1, const ON_3dVector& 
   return (d0 - 2.0 * d1 + d2).Length() / 8.0;
 }
 
-// The stray of one face's copy with moved poles from the images of its check
+// The stray of each sample of a face with moved poles from its image, by
+// the engine's evaluation of a copy.
+void FaceSamplesByEngine(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& moved,
+                         const std::vector<ON_3dPoint>& images, std::vector<ON_3dVector>& d) {
+  const BrepForm::FaceGrid& g = form.face_grids[i];
+  const TopLoc_Location& l = form.srf_loc[i];
+  Handle(Geom_BSplineSurface) m = Handle(Geom_BSplineSurface)::DownCast(form.srf[i]->Copy());
+  int k = form.srf_at[i];
+  for (int a = 1; a <= m->NbUPoles(); a++)
+    for (int b = 1; b <= m->NbVPoles(); b++, k++) m->SetPole(a, b, ToLocal(occt_bridge::ToPnt(moved[(size_t)k]), l));
+  const size_t nv = g.vs.size();
+  for (size_t a = 0; a < g.us.size(); a++)
+    for (size_t b = 0; b < nv; b++) {
+      const int at = g.at[a * nv + b];
+      if (at >= 0) d[a * nv + b] = occt_bridge::FromPnt(ToWorld(m->Value(g.us[a], g.vs[b]), l)) - images[(size_t)at];
+    }
+}
+
+// The same from the kept bases: the moved poles (in world space, which the
+// placement's affine map keeps) weighted, summed along u for a row of
+// samples, then along v for each sample.
+void FaceSamples(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& moved,
+                 const std::vector<ON_3dPoint>& images, std::vector<ON_3dVector>& d) {
+  const Handle(Geom_BSplineSurface)& s = form.srf[i];
+  const BrepForm::FaceGrid& g = form.face_grids[i];
+  const int nup = s->NbUPoles(), nvp = s->NbVPoles(), ou = g.order[0], ov = g.order[1];
+  const bool rational = s->IsURational() || s->IsVRational();
+  std::vector<double> hw((size_t)nup * (size_t)nvp * 4);
+  for (int a = 0; a < nup; a++)
+    for (int b = 0; b < nvp; b++) {
+      const size_t k = (size_t)a * (size_t)nvp + (size_t)b;
+      const ON_3dPoint& P = moved[(size_t)form.srf_at[i] + k];
+      const double w = rational ? s->Weight(a + 1, b + 1) : 1.0;
+      hw[4 * k] = w * P.x, hw[4 * k + 1] = w * P.y, hw[4 * k + 2] = w * P.z, hw[4 * k + 3] = w;
+    }
+  const size_t nu = g.us.size(), nv = g.vs.size();
+  std::vector<double> row((size_t)nvp * 4);
+  for (size_t a = 0; a < nu; a++) {
+    bool any = false;
+    for (size_t b = 0; b < nv && !any; b++) any = g.at[a * nv + b] >= 0;
+    if (!any) continue;
+    std::fill(row.begin(), row.end(), 0.0);
+    for (int r = 0; r < ou; r++) {
+      const double bu = g.basis[0][a * (size_t)ou + (size_t)r];
+      if (bu == 0.0) continue;
+      const double* src = &hw[(size_t)(g.first[0][a] + r) * (size_t)nvp * 4];
+      for (size_t x = 0; x < row.size(); x++) row[x] += bu * src[x];
+    }
+    for (size_t b = 0; b < nv; b++) {
+      const int at = g.at[a * nv + b];
+      if (at < 0) continue;
+      double h[4] = {0, 0, 0, 0};
+      for (int c = 0; c < ov; c++) {
+        const double bv = g.basis[1][b * (size_t)ov + (size_t)c];
+        const double* src = &row[(size_t)(g.first[1][b] + c) * 4];
+        for (int x = 0; x < 4; x++) h[x] += bv * src[x];
+      }
+      d[a * nv + b] = ON_3dPoint(h[0] / h[3], h[1] / h[3], h[2] / h[3]) - images[(size_t)at];
+    }
+  }
+}
+
+// The stray of one face with moved poles from the images of its check
 // points: per patch, the largest at its samples plus what lies between them
 // along u and along v; with `pu`/`pv`, the pieces each span is to be cut
 // into.
 double FaceStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& moved,
                  const std::vector<ON_3dPoint>& images, double tolerance, std::vector<int>* pu, std::vector<int>* pv) {
-  const Handle(Geom_BSplineSurface)& s = form.srf[i];
   const BrepForm::FaceGrid& g = form.face_grids[i];
-  const TopLoc_Location& l = form.srf_loc[i];
-  Handle(Geom_BSplineSurface) m = Handle(Geom_BSplineSurface)::DownCast(s->Copy());
-  int k = form.srf_at[i];
-  for (int a = 1; a <= m->NbUPoles(); a++)
-    for (int b = 1; b <= m->NbVPoles(); b++, k++) m->SetPole(a, b, ToLocal(occt_bridge::ToPnt(moved[(size_t)k]), l));
   const size_t nu = g.us.size(), nv = g.vs.size();
   std::vector<ON_3dVector> d(nu * nv);
-  for (size_t a = 0; a < nu; a++)
-    for (size_t b = 0; b < nv; b++) {
-      const int at = g.at[a * nv + b];
-      if (at >= 0) d[a * nv + b] = occt_bridge::FromPnt(ToWorld(m->Value(g.us[a], g.vs[b]), l)) - images[(size_t)at];
-    }
+  if (g.order[0] && g.order[1])
+    FaceSamples(form, i, moved, images, d);
+  else
+    FaceSamplesByEngine(form, i, moved, images, d);
   auto in = [&](size_t a, size_t b) { return g.at[a * nv + b] >= 0; };
   auto at = [&](size_t a, size_t b) { return d[a * nv + b]; };
   const size_t su = (size_t)g.per_u, sv = (size_t)g.per_v;

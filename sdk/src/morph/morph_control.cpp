@@ -265,7 +265,7 @@ double Follow(CaptureCache& cache, const ShapeMap& map, const ON_Geometry& curre
   if (!map.Apply(current, cache.locals, moved)) return INFINITY;
   if (cache.form->kind != Deformable::brep_kind) return 0.0;
   std::shared_ptr<Deformable> own;  // the copy this call cuts
-  std::vector<ON_3dPoint> images;
+  std::vector<ON_3dPoint>& images = cache.check_images;
   for (int round = 0;; round++) {
     const std::vector<ON_3dPoint>& checks = CheckPoints(*cache.form);
     if (cache.check_locals.size() != checks.size()) map.Locate(checks, cache.check_locals);

@@ -11,11 +11,19 @@
 
 namespace rhmorph {
 
+// The highest order whose basis a place keeps.
+constexpr int kKeptOrder = 4;
+
 // Where a point sits against a rest shape: the curve parameter t (p[0]) or
 // the surface parameters (u, v), and its offset (a, b, h) in the frame there.
 struct Local {
   double p[2] = {0, 0};
   double a = 0, b = 0, h = 0;
+  // A rest surface's spans at p and its basis there (values, then first
+  // derivatives, each way), kept for current shapes with the rest's knots;
+  // span[0] < 0 when not kept.
+  int span[2] = {-1, -1};
+  double basis[2][2][kKeptOrder] = {};
 };
 
 // The map of one rest shape (an ON_NurbsCurve or an ON_NurbsSurface).
@@ -104,6 +112,7 @@ struct CaptureCache {
   std::shared_ptr<Deformable> form;
   std::vector<Local> locals;
   std::vector<Local> check_locals;  // the places of CheckPoints(*form), once found
+  std::vector<ON_3dPoint> check_images;  // room for their images, kept between edits
   std::vector<std::weak_ptr<const ON_Geometry>> outputs;
 };
 

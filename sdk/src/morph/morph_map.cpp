@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/on_nurbs_math.h"
 #include "morph/curve_frames.h"
 #include "morph/morph_internal.h"
 
@@ -38,7 +39,10 @@ class SurfaceMap : public ShapeMap {
 
   void Locate(const std::vector<ON_3dPoint>& points, std::vector<Local>& out) const override {
     out.assign(points.size(), Local());
-    for (size_t k = 0; k < points.size(); k++) out[k] = LocateOne(points[k]);
+    for (size_t k = 0; k < points.size(); k++) {
+      out[k] = LocateOne(points[k]);
+      KeepBasis(out[k]);
+    }
   }
 
   bool Apply(const ON_Geometry& current, const std::vector<Local>& locals,
@@ -48,13 +52,18 @@ class SurfaceMap : public ShapeMap {
     const ON_Interval r0 = m_rest.Domain(0), r1 = m_rest.Domain(1);
     const ON_Interval c0 = c->Domain(0), c1 = c->Domain(1);
     const double s0 = Scale(c0, r0), s1 = Scale(c1, r1);
+    const bool kept = SameKnots(*c);
     out.resize(locals.size());
     for (size_t k = 0; k < locals.size(); k++) {
       const Local& l = locals[k];
       const double u = Remap(l.p[0], r0, c0), v = Remap(l.p[1], r1, c1);
       ON_3dPoint p;
       ON_3dVector du, dv;
-      if (!c->Evaluate(u, v, 1, p, &du, &dv)) return false;
+      if (kept && l.span[0] >= 0) {
+        if (!FromKept(*c, l, p, du, dv)) return false;
+      } else if (!c->Evaluate(u, v, 1, p, &du, &dv)) {
+        return false;
+      }
       du = du * s0, dv = dv * s1;
       ON_3dVector n = ON_CrossProduct(du, dv);
       if (!n.Unitize()) n = c->NormalAt(u, v);
@@ -147,6 +156,77 @@ class SurfaceMap : public ShapeMap {
     l.p[0] = u, l.p[1] = v;
     l.h = (P - S) * n;
     return l;
+  }
+
+  // Keeps the rest's spans and basis at the place's parameters.
+  void KeepBasis(Local& l) const {
+    const int o0 = m_rest.m_order[0], o1 = m_rest.m_order[1];
+    if (o0 > kKeptOrder || o1 > kKeptOrder || m_rest.m_dim != 3) return;
+    double d[2 * kKeptOrder];
+    for (int dir = 0; dir < 2; dir++) {
+      const int o = m_rest.m_order[dir];
+      const double* knot = m_rest.m_knot[dir].data();
+      const int s = onx::FindSpan(o, m_rest.m_cv_count[dir], knot, l.p[dir], 0);
+      onx::BasisDers(o, knot, s, l.p[dir], 1, d);
+      for (int nd = 0; nd < 2; nd++)
+        for (int j = 0; j < o; j++) l.basis[dir][nd][j] = d[nd * o + j];
+      l.span[dir] = s;
+    }
+  }
+
+  // Whether `c` has the rest's orders, counts and knots (a grip edit moves
+  // control points only), so that kept bases hold for it.
+  bool SameKnots(const ON_NurbsSurface& c) const {
+    if (c.m_dim != 3 || c.m_cv.empty()) return false;
+    for (int dir = 0; dir < 2; dir++) {
+      if (c.m_order[dir] != m_rest.m_order[dir] || c.m_cv_count[dir] != m_rest.m_cv_count[dir]) return false;
+      const int n = m_rest.KnotCount(dir);
+      if ((int)c.m_knot[dir].size() < n || (int)m_rest.m_knot[dir].size() < n) return false;
+      if (!std::equal(m_rest.m_knot[dir].begin(), m_rest.m_knot[dir].begin() + n, c.m_knot[dir].begin())) return false;
+    }
+    return true;
+  }
+
+  // The point and first derivatives of `c` at a place from its kept basis,
+  // summed in the order the general evaluation sums them.
+  static bool FromKept(const ON_NurbsSurface& c, const Local& l, ON_3dPoint& p, ON_3dVector& du, ON_3dVector& dv) {
+    const int o0 = c.m_order[0], o1 = c.m_order[1], cvdim = c.CVSize();
+    const int f0 = l.span[0] - o0 + 2, f1 = l.span[1] - o1 + 2;
+    double A[3][4];  // homogeneous: the point, d/du, d/dv
+    for (int k = 0; k < 3; k++) {
+      const double* Nu = l.basis[0][k == 1 ? 1 : 0];
+      const double* Nv = l.basis[1][k == 2 ? 1 : 0];
+      double* r = A[k];
+      for (int x = 0; x < cvdim; x++) r[x] = 0.0;
+      for (int i = 0; i < o0; i++) {
+        const double bu = Nu[i];
+        if (bu == 0.0) continue;
+        double tmp[4] = {0, 0, 0, 0};
+        for (int j = 0; j < o1; j++) {
+          const double bv = Nv[j];
+          if (bv == 0.0) continue;
+          const double* P = c.CV(f0 + i, f1 + j);
+          for (int x = 0; x < cvdim; x++) tmp[x] += bv * P[x];
+        }
+        for (int x = 0; x < cvdim; x++) r[x] += bu * tmp[x];
+      }
+    }
+    if (!c.m_is_rat) {
+      p = ON_3dPoint(A[0][0], A[0][1], A[0][2]);
+      du = ON_3dVector(A[1][0], A[1][1], A[1][2]);
+      dv = ON_3dVector(A[2][0], A[2][1], A[2][2]);
+      return true;
+    }
+    const double w = A[0][3];
+    if (w == 0.0 || !std::isfinite(w)) return false;
+    double S[3], Su[3], Sv[3];
+    for (int x = 0; x < 3; x++) S[x] = A[0][x] / w;
+    for (int x = 0; x < 3; x++) Su[x] = (A[1][x] - A[1][3] * S[x]) / w;
+    for (int x = 0; x < 3; x++) Sv[x] = (A[2][x] - A[2][3] * S[x]) / w;
+    p = ON_3dPoint(S[0], S[1], S[2]);
+    du = ON_3dVector(Su[0], Su[1], Su[2]);
+    dv = ON_3dVector(Sv[0], Sv[1], Sv[2]);
+    return true;
   }
 
   // A step across a periodic direction's seam goes on from its other side;
