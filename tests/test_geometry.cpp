@@ -441,6 +441,35 @@ TEST(Curve, ClosestPointsIncludeEnds) {
   }
 }
 
+// Seen: beside a corner of a closed square polyline, the closest point was
+// taken on the wrong side of the corner, up to 0.40 farther than the true
+// one (the search from the corner's sample followed the outgoing side).
+// Points of a tilted, off-origin square near each corner, inside and out,
+// against the distance to the nearest side worked out segment by segment.
+TEST(Curve, ClosestPointsBesideAKinkLieOnTheNearerSide) {
+  const ON_Plane plane(ON_3dPoint(2, -3, 5), ON_3dVector(0.3, 0.4, 0.87));
+  ON_3dPointArray corners;
+  for (const auto& uv : {ON_2dPoint(0, 0), ON_2dPoint(8, 0), ON_2dPoint(8, 8), ON_2dPoint(0, 8), ON_2dPoint(0, 0)})
+    corners.Append(plane.PointAt(uv.x, uv.y));
+  const ON_PolylineCurve square(corners);
+  auto side_distance = [&](const ON_3dPoint& p) {
+    double best = INFINITY;
+    for (int k = 0; k < 4; k++) {
+      const ON_3dVector ab = corners[k + 1] - corners[k];
+      const double s = std::max(0.0, std::min(1.0, ((p - corners[k]) * ab) / (ab * ab)));
+      best = std::min(best, (p - (corners[k] + ab * s)).Length());
+    }
+    return best;
+  };
+  for (const auto& uv : {ON_2dPoint(7.636, 0.035), ON_2dPoint(7.99, 7.817), ON_2dPoint(0.2, 7.9),
+                         ON_2dPoint(0.05, 0.3), ON_2dPoint(8.1, -0.3), ON_2dPoint(7.7, 0.095)}) {
+    const ON_3dPoint p = plane.PointAt(uv.x, uv.y) + plane.Normal() * 0.01;
+    double t = -1;
+    ASSERT_TRUE(square.GetClosestPoint(p, &t));
+    EXPECT_NEAR(square.PointAt(t).DistanceTo(p), side_distance(p), 1e-9) << uv.x << "," << uv.y;
+  }
+}
+
 TEST(Curve, PlanarityAndClosedness) {
   const ON_3dPoint pts[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 1e-6}, {0, 0, 0}};
   ON_NurbsCurve nc;

@@ -334,15 +334,18 @@ bool ON_Curve::GetClosestPoint(const ON_3dPoint& P, double* t, double maximum_di
   for (size_t i = 0; i < ts.size(); i++) {
     const bool localmin = (i == 0 || ds[i] <= ds[i - 1]) && (i + 1 == ts.size() || ds[i] <= ds[i + 1]);
     if (!localmin) continue;
-    double x = ts[i];
-    if (ts.size() > 1) {
-      const double lo = ts[i == 0 ? 0 : i - 1], hi = ts[i + 1 == ts.size() ? i : i + 1];
-      x = RefineClosest(*this, P, ts[i], lo, hi);
+    // The minimum lies on either side of the sample; each side is searched
+    // on its own from its middle, since a kink at the sample (a break)
+    // would send one search the wrong way.
+    std::vector<double> xs;
+    if (i > 0) xs.push_back(RefineClosest(*this, P, 0.5 * (ts[i - 1] + ts[i]), ts[i - 1], ts[i]));
+    if (i + 1 < ts.size()) xs.push_back(RefineClosest(*this, P, 0.5 * (ts[i] + ts[i + 1]), ts[i], ts[i + 1]));
+    for (const double x : xs) {
+      ON_3dPoint p;
+      if (!Evaluate(x, 0, p, nullptr, nullptr)) continue;
+      const double dd = (p - P).LengthSquared();
+      if (dd < best_d || (dd == best_d && x < best_t)) { best_d = dd; best_t = x; }
     }
-    ON_3dPoint p;
-    if (!Evaluate(x, 0, p, nullptr, nullptr)) continue;
-    const double dd = (p - P).LengthSquared();
-    if (dd < best_d || (dd == best_d && x < best_t)) { best_d = dd; best_t = x; }
     if (ds[i] < best_d) { best_d = ds[i]; best_t = ts[i]; }
   }
   if (maximum_distance > 0.0 && std::sqrt(best_d) > maximum_distance) return false;
