@@ -1020,7 +1020,9 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
             break;
           }
           w.got++;
-          if (w.served && !ok) w.doubted.push_back(job);
+          // A refusal is looked at again in a child, except the memory
+          // share's, which a child forked from here cannot measure alike.
+          if (w.served && !ok && data != MemoryMessage(plan, share, limits.memory_bytes)) w.doubted.push_back(job);
           else put(job, ok, std::move(data));
         }
         if (w.pos > (1u << 20)) {

@@ -334,17 +334,27 @@ bool ON_Curve::GetClosestPoint(const ON_3dPoint& P, double* t, double maximum_di
   for (size_t i = 0; i < ts.size(); i++) {
     const bool localmin = (i == 0 || ds[i] <= ds[i - 1]) && (i + 1 == ts.size() || ds[i] <= ds[i + 1]);
     if (!localmin) continue;
-    // The minimum lies on either side of the sample; each side is searched
-    // on its own from its middle, since a kink at the sample (a break)
-    // would send one search the wrong way.
-    std::vector<double> xs;
-    if (i > 0) xs.push_back(RefineClosest(*this, P, 0.5 * (ts[i - 1] + ts[i]), ts[i - 1], ts[i]));
-    if (i + 1 < ts.size()) xs.push_back(RefineClosest(*this, P, 0.5 * (ts[i] + ts[i + 1]), ts[i], ts[i + 1]));
-    for (const double x : xs) {
-      ON_3dPoint p;
-      if (!Evaluate(x, 0, p, nullptr, nullptr)) continue;
-      const double dd = (p - P).LengthSquared();
-      if (dd < best_d || (dd == best_d && x < best_t)) { best_d = dd; best_t = x; }
+    double x = ts[i];
+    if (ts.size() > 1) {
+      const double lo = ts[i == 0 ? 0 : i - 1], hi = ts[i + 1 == ts.size() ? i : i + 1];
+      x = RefineClosest(*this, P, ts[i], lo, hi);
+    }
+    ON_3dPoint p;
+    if (!Evaluate(x, 0, p, nullptr, nullptr)) continue;
+    const double dd = (p - P).LengthSquared();
+    if (dd < best_d || (dd == best_d && x < best_t)) { best_d = dd; best_t = x; }
+    // A kink at the sample (a break) can send that search the wrong way: each
+    // side is also searched on its own from its middle, and taken where it is
+    // plainly nearer.
+    for (int side = 0; side < 2; side++) {
+      const size_t j = side == 0 ? i - 1 : i + 1;
+      if ((side == 0 && i == 0) || j >= ts.size()) continue;
+      const double a = std::min(ts[i], ts[j]), b = std::max(ts[i], ts[j]);
+      const double y = RefineClosest(*this, P, 0.5 * (a + b), a, b);
+      ON_3dPoint q;
+      if (!Evaluate(y, 0, q, nullptr, nullptr)) continue;
+      const double dq = (q - P).LengthSquared();
+      if (dq < best_d * (1.0 - 1e-9)) { best_d = dq; best_t = y; }
     }
     if (ds[i] < best_d) { best_d = ds[i]; best_t = ts[i]; }
   }
