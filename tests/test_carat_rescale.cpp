@@ -35,6 +35,17 @@ class RescaleTest : public HostTest {
     }
   }
   bool Has(const std::string& text) const { return Output().find(text) != std::string::npos; }
+  // After a refused scale: the line naming the part "part", and the same
+  // live objects as `before`, "stone", "collet" and "part" among them.
+  void ExpectPartRefusedAndNothingChanged(const char* why, const std::vector<CRhinoObject*>& before,
+                                          const std::vector<const CRhinoObject*>& stone_collet_part) {
+    EXPECT_TRUE(Has(std::string("The part \"part\" cannot take the scale: ") + why +
+                    ". Nothing was added to the document.\n"))
+        << Output();
+    EXPECT_EQ(Live(), before);
+    const char* names[] = {"stone", "collet", "part"};
+    for (size_t i = 0; i < 3; i++) EXPECT_EQ(Named(names[i]), stone_collet_part[i]) << names[i];
+  }
 };
 
 // ------------------------------------------------------------- Kiadoustilt
@@ -221,15 +232,9 @@ TEST_F(RescaleTest, KiadoustiltScalesTheWholeSetOrNothingAndNamesThePartThatCann
     const CRhinoObject* stone = AddSphere("stone", {0, 0, 0}, 3);
     const CRhinoObject* collet = AddBox("collet", {-2, -2, -4}, {2, 2, -3});
     const CRhinoObject* part = AddBox("part", c.min, c.max);
-    const size_t before = Live().size();
+    const std::vector<CRhinoObject*> before = Live();
     ASSERT_EQ(Run({"Kiadoustilt => failure", "pick stone", "pick collet part", "Enter", c.asked}), 0) << Output();
-    EXPECT_TRUE(Has(std::string("The part \"part\" cannot take the scale: ") + c.why +
-                    ". Nothing was added to the document.\n"))
-        << Output();
-    EXPECT_EQ(Named("stone"), stone);
-    EXPECT_EQ(Named("collet"), collet);
-    EXPECT_EQ(Named("part"), part);
-    EXPECT_EQ(Live().size(), before);
+    ExpectPartRefusedAndNothingChanged(c.why, before, {stone, collet, part});
     ExpectBox("stone", {-3, -3, -3}, {3, 3, 3}, 1e-6);
     ExpectBox("collet", {-2, -2, -4}, {2, 2, -3}, 0.0);
     ExpectBox("part", c.min, c.max, 0.0);
@@ -291,6 +296,59 @@ TEST_F(ResizeTest, KatruseltScalesPartsAboutTheStonesPivotAndSkipsTheStoneAsAPar
   const double fx = 7 / 6.5, fy = (1 + 7 / 6.5) / 2;
   ExpectBox("stone", {-3.5, -3.375, 0}, {3.5, 3.375, 4});
   ExpectBox("collet", {-4 * fx, -4 * fy, -2}, {4 * fx, 4 * fy, 0});
+}
+
+// Seen: a stone, its collet and a box at x = 6e6 given twice the width: the
+// stone and the collet were scaled, the box was refused (beyond the model
+// limit) and stayed, and the command ended with success; the same with a
+// 0.01 cube and a reduction to a thousandth (smaller than the tolerance).
+TEST_F(ResizeTest, KatruseltScalesTheWholeSetOrNothingAndNamesThePartThatCannotTakeIt) {
+  const struct {
+    const char* name;
+    ON_3dPoint min, max;
+    const char *height, *width, *thickness;
+    const char* why;
+  } cases[] = {
+      // Width 13 over 6.5: x doubles about x = 0, so x = 6e6 + 1 goes to
+      // 1.2e7 + 2 > 1e7.
+      {"past the model limit", {6e6 - 1, -1, -1}, {6e6 + 1, 1, 1}, "Enter", "13", "Enter",
+       "a vertex lies beyond the model limit of 1e+07 units"},
+      // 0.0065 x 0.0065 x 0.004: every axis by 0.001; the cube's diagonal
+      // 0.0173 becomes 1.7e-5, under the tolerance 0.001; the stone's 10.02
+      // becomes 0.010.
+      {"under the tolerance", {2, 2, 0}, {2.01, 2.01, 0.01}, "0.0065", "0.0065", "0.004",
+       "the result would be smaller than the document's absolute tolerance"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ASSERT_LT(Doc().AbsoluteTolerance(), 0.01);
+    const CRhinoObject* stone = AddStone();
+    const CRhinoObject* collet = AddBox("collet", {-4, -4, -2}, {4, 4, 0});
+    const CRhinoObject* part = AddBox("part", c.min, c.max);
+    const std::vector<CRhinoObject*> before = Live();
+    ASSERT_EQ(Run({"Katruselt => failure", "pick stone", "pick collet part", "Enter", c.height, c.width, c.thickness}),
+              0)
+        << Output();
+    ExpectPartRefusedAndNothingChanged(c.why, before, {stone, collet, part});
+    ExpectBox("stone", {-3.25, -3.25, 0}, {3.25, 3.25, 4}, 0.0);
+    ExpectBox("collet", {-4, -4, -2}, {4, 4, 0}, 0.0);
+    ExpectBox("part", c.min, c.max, 0.0);
+  }
+
+  // Within bounds the stone and an off-axis part are scaled together:
+  // height 9.75 / 6.5 = 1.5, width 13 / 6.5 = 2, thickness 2 / 4 = 0.5
+  // about (0, 0, 0); the part's x 5..8 goes to 10..16, y -7..-4 to
+  // -10.5..-6 and z -3..-1 to -1.5..-0.5.
+  TearDown();
+  SetUp();
+  AddStone();
+  AddBox("part", {5, -7, -3}, {8, -4, -1});
+  ASSERT_EQ(Run({"Katruselt => success", "pick stone", "pick part", "Enter", "9.75", "13", "2"}), 0) << Output();
+  EXPECT_FALSE(Has("cannot take the scale")) << Output();
+  ExpectBox("stone", {-6.5, -4.875, 0}, {6.5, 4.875, 2});
+  ExpectBox("part", {10, -10.5, -1.5}, {16, -6, -0.5});
 }
 
 TEST_F(ResizeTest, KatruseltAllFuzzyChangesNothing) {

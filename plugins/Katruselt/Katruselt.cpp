@@ -8,6 +8,7 @@
 #include "kit/stones/carats.h"
 #include "kit/stones/circles.h"
 #include "kit/shell/shell.h"
+#include "kit/transforms/object_moves.h"
 
 class CCommandKatruselt : public kit::ShellCommand {
  public:
@@ -104,18 +105,29 @@ CRhinoCommand::result CCommandKatruselt::RunCommand(const CRhinoCommandContext& 
 
   double f[3];
   const bool scale = Factors(height, width, thickness, extent, f);
-  const ON_Xform xf = scale ? ON_Xform::ScaleTransformation(ON_Plane(pivot, ON_3dVector(0, 0, 1)), f[0], f[1], f[2])
-                            : ON_Xform::IdentityTransformation;
-  if (scale) doc->TransformObject(stone, xf, true, false, false);
-  for (const CRhinoObjRef& part : parts) {
-    const CRhinoObject* obj = part.Object();
+  // The stone and every part with a valid brep, scaled together or not at
+  // all; a part that is the stone again is scaled once.
+  std::vector<const CRhinoObject*> set = {stone.Object()};
+  std::vector<int> pick_number = {0};  // of each part in the parts prompt, from 1
+  for (size_t i = 0; i < parts.size(); i++) {
+    const CRhinoObject* obj = parts[i].Object();
     if (!obj || !obj->Geometry() || !obj->Geometry()->HasBrepForm()) {
       RhinoApp().Print(L"noBrep!");
       continue;
     }
-    if (!scale) continue;
-    const ON_Brep* brep = part.Brep();
-    if (brep && brep->IsValidGeometry()) doc->TransformObject(part, xf, true, false, false);
+    const ON_Brep* brep = parts[i].Brep();
+    if (!brep || !brep->IsValidGeometry()) continue;
+    set.push_back(obj);
+    pick_number.push_back((int)i + 1);
+  }
+  if (scale) {
+    const ON_Xform xf = ON_Xform::ScaleTransformation(ON_Plane(pivot, ON_3dVector(0, 0, 1)), f[0], f[1], f[2]);
+    const kit::WholeTransform scaled = kit::TransformWhole(*doc, set, xf);
+    if (!scaled.done) {
+      kit::PrintScaleRefusal(scaled, set, pick_number);
+      doc->Redraw();
+      return CRhinoCommand::failure;
+    }
   }
   doc->Redraw();
   return CRhinoCommand::success;

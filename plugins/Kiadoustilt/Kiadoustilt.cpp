@@ -163,19 +163,7 @@ CRhinoCommand::result CCommandKiadoustilt::RunCommand(const CRhinoCommandContext
   }
   const kit::WholeTransform scaled = kit::TransformWhole(*doc, set, scale);
   if (!scaled.done) {
-    const ON_wString why(scaled.why.empty() ? "the document refuses the result" : scaled.why.c_str());
-    const CRhinoObject* refused = set[(size_t)scaled.refused];
-    const wchar_t* name = refused ? refused->Attributes().m_name.Array() : nullptr;
-    ON_wString who;
-    if (scaled.refused == 0)
-      who = kit::Text(L"The stone", L"石");
-    else if (name && *name)
-      who.Format(kit::Text(L"The part \"%ls\"", L"パーツ「%ls」"), name);
-    else
-      who.Format(kit::Text(L"Part %d", L"パーツ %d"), pick_number[(size_t)scaled.refused]);
-    RhinoApp().Print(kit::Text(L"%ls cannot take the scale: %ls. Nothing was added to the document.\n",
-                               L"%lsはスケールできません: %ls。ドキュメントには何も追加されませんでした。\n"),
-                     who.Array(), why.Array());
+    kit::PrintScaleRefusal(scaled, set, pick_number);
     doc->Redraw();
     return CRhinoCommand::failure;
   }

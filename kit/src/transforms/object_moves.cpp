@@ -142,6 +142,24 @@ WholeTransform TransformWhole(CRhinoDoc& doc, const std::vector<const CRhinoObje
   return out;
 }
 
+void PrintScaleRefusal(const WholeTransform& scaled, const std::vector<const CRhinoObject*>& set,
+                       const std::vector<int>& pick_number) {
+  const size_t at = (size_t)scaled.refused;
+  const ON_wString why(scaled.why.empty() ? "the document refuses the result" : scaled.why.c_str());
+  const CRhinoObject* refused = at < set.size() ? set[at] : nullptr;
+  const wchar_t* name = refused ? refused->Attributes().m_name.Array() : nullptr;
+  ON_wString who;
+  if (at == 0)
+    who = Text(L"The stone", L"石");
+  else if (name && *name)
+    who.Format(Text(L"The part \"%ls\"", L"パーツ「%ls」"), name);
+  else
+    who.Format(Text(L"Part %d", L"パーツ %d"), at < pick_number.size() ? pick_number[at] : (int)at);
+  RhinoApp().Print(Text(L"%ls cannot take the scale: %ls. Nothing was added to the document.\n",
+                        L"%lsはスケールできません: %ls。ドキュメントには何も追加されませんでした。\n"),
+                   who.Array(), why.Array());
+}
+
 bool ReplaceWithMoved(CRhinoDoc& doc, const CRhinoObjRef& ref, ON_Geometry* moved) {
   std::unique_ptr<ON_Geometry> owned(moved);
   const CRhinoObject* old_object = ref.Object();

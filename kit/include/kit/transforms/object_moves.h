@@ -86,6 +86,13 @@ struct WholeTransform {
 // refused without a reason. Prints nothing. When not done the document is
 // unchanged.
 WholeTransform TransformWhole(CRhinoDoc& doc, const std::vector<const CRhinoObject*>& objects, const ON_Xform& xf);
+// Prints why a stone and its parts could not take a scale: "<who> cannot
+// take the scale: <why>. Nothing was added to the document." `set` is the
+// list given to TransformWhole, the stone first; <who> is the stone, else
+// the refused part by its name, else by its number in the parts prompt
+// (`pick_number`, from 1, one for each entry of `set`).
+void PrintScaleRefusal(const WholeTransform& scaled, const std::vector<const CRhinoObject*>& set,
+                       const std::vector<int>& pick_number);
 
 // Preview drawing of a moved copy: a brep in the current colour with wire
 // density 1, a curve in the current colour (thickness 0, pattern 0), a point.
