@@ -8,7 +8,7 @@
 // frames; prints their medians over the repeats and the ratio (target: at
 // most 3). Beside the figures it prints what each side did, so that two
 // machines' figures can be compared: the drawings of a frame, the frames the
-// host keeps (a script's host keeps every frame it is shown), the minor page
+// host keeps (as a user's host, only the last one shown), the minor page
 // faults a frame costs on each side (fresh memory is dear on some machines),
 // the threads and the load.
 //
@@ -196,8 +196,9 @@ int main(int argc, char** argv) {
   const double o = Median(ours), fl = Median(floor);
   std::printf("Gripouplen preview, %d x %d bicubic surface, %d grips picked\n", n, n, n * n);
   std::printf("  frame (ours):  %9.3f ms (median of %d runs of %d frames; a frame drew %d points, %d brep of %d "
-              "wire points; %.0f page faults a frame; the host kept %zu frames)\n",
-              1e3 * o, repeats, frames, points, breps, wire_points, Median(our_faults), host.Frames().size());
+              "wire points; %.0f page faults a frame; the host kept %zu of the %zu frames shown)\n",
+              1e3 * o, repeats, frames, points, breps, wire_points, Median(our_faults), host.Frames().size(),
+              host.FramesShown());
   std::printf("  floor (OCCT):  %9.3f ms (surface, face, %d normals; median of %d runs of %d frames; %.0f page faults "
               "a frame)\n",
               1e3 * fl, n * n, repeats, frames, Median(floor_faults));

@@ -94,11 +94,11 @@ int main(int argc, char** argv) {
   double ours = 1e300, engine = 1e300, engine_mesh = 1e300;
   bool ok = true;
   for (int r = 0; r < runs; r++) {
-    const size_t before = host.Frames().size();
+    const size_t before = host.FramesShown();
     auto t0 = Clock::now();
     ok = host.RunScript(lines) == 0 && ok;
     auto t1 = Clock::now();
-    ok = ok && host.Frames().size() == before + frames && !host.Frames().back().records.empty();
+    ok = ok && host.FramesShown() == before + frames && !host.Frames().back().records.empty();
     ours = std::min(ours, Ms(t0, t1) / frames);
 
     t0 = Clock::now();

@@ -52,18 +52,28 @@ const char* ResultName(CRhinoCommand::result r) {
   }
 }
 
-// A preview frame kept by the host: its records moved out rather than copied
-// (the getter discards the frame once shown; a frame of a surface's grips
-// holds thousands of drawings).
-CRhinoDrawFrame Taken(const CRhinoDrawFrame& shown) { return std::move(const_cast<CRhinoDrawFrame&>(shown)); }
+// The preview frames a host keeps: the last one shown, its memory reused by
+// the next (a drag's frames draw alike), or every one when asked to record.
+struct FrameSink {
+  std::vector<CRhinoDrawFrame> frames;
+  bool record_all = false;
+  size_t shown = 0;
+  void Keep(const CRhinoDrawFrame& frame) {
+    shown++;
+    if (record_all || frames.empty())
+      frames.push_back(frame);
+    else
+      frames.back() = frame;
+  }
+};
 
 // Script input that keeps the preview frames in the host and notes the
 // first prompt that found the script at its end (the end answers it as
 // Escape).
 class HostScriptInput : public CRhinoScriptInput {
  public:
-  explicit HostScriptInput(std::vector<CRhinoDrawFrame>* frames) : CRhinoScriptInput({}), m_sink(frames) {}
-  void ShowFrame(const CRhinoDrawFrame& frame) override { m_sink->push_back(Taken(frame)); }
+  explicit HostScriptInput(FrameSink* frames) : CRhinoScriptInput({}), m_sink(frames) {}
+  void ShowFrame(const CRhinoDrawFrame& frame) override { m_sink->Keep(frame); }
   bool ReadLine(const std::wstring& prompt, std::string& line) override {
     if (CRhinoScriptInput::ReadLine(prompt, line)) return true;
     if (!m_ended) {
@@ -72,7 +82,7 @@ class HostScriptInput : public CRhinoScriptInput {
     }
     return false;
   }
-  std::vector<CRhinoDrawFrame>* m_sink;
+  FrameSink* m_sink;
   bool m_ended = false;          // a prompt met the end of the script since it was cleared
   std::wstring m_ended_prompt;  // that prompt
 };
@@ -112,7 +122,7 @@ std::string KeysToText(const std::string& line) {
 // A person at a terminal: the prompt is shown, malformed answers are asked again.
 class TerminalInput : public CRhinoInput {
  public:
-  TerminalInput(std::istream& in, std::ostream& out, std::vector<CRhinoDrawFrame>* frames)
+  TerminalInput(std::istream& in, std::ostream& out, FrameSink* frames)
       : m_in(in), m_out(out), m_sink(frames) {}
   bool ReadLine(const std::wstring& prompt, std::string& line) override {
     for (;;) {
@@ -142,7 +152,7 @@ class TerminalInput : public CRhinoInput {
   bool AbortsOnBadInput() const override { return false; }
   void ShowFrame(const CRhinoDrawFrame& frame) override {
     m_out << "(preview: " << frame.records.size() << " drawings)\n";
-    m_sink->push_back(Taken(frame));
+    m_sink->Keep(frame);
   }
   // A line typed while a command's loop waits: an Escape or a "key" line is
   // taken as a key; anything else waits for the next prompt.
@@ -183,7 +193,7 @@ class TerminalInput : public CRhinoInput {
   bool m_has_pending = false;
   std::istream& m_in;
   std::ostream& m_out;
-  std::vector<CRhinoDrawFrame>* m_sink;
+  FrameSink* m_sink;
   bool m_echo_answers = false;  // input that is not typed at this terminal
 };
 
@@ -191,7 +201,7 @@ class TerminalInput : public CRhinoInput {
 
 struct JHost::Impl {
   JHost& host;
-  std::vector<CRhinoDrawFrame> frames;
+  FrameSink frames;
   HostScriptInput script{&frames};
 
   explicit Impl(JHost& h) : host(h) {}
@@ -294,7 +304,13 @@ bool WriteTextFile(const std::string& path, const std::string& text, std::string
 bool JHost::WriteHistory(const std::string& path, std::string* err) const {
   return jhost::WriteTextFile(path, RhinoApp().History(), err);
 }
-const std::vector<CRhinoDrawFrame>& JHost::Frames() const { return m_impl->frames; }
+const std::vector<CRhinoDrawFrame>& JHost::Frames() const { return m_impl->frames.frames; }
+size_t JHost::FramesShown() const { return m_impl->frames.shown; }
+void JHost::RecordFrames(bool all) {
+  std::vector<CRhinoDrawFrame>& kept = m_impl->frames.frames;
+  m_impl->frames.record_all = all;
+  if (!all && kept.size() > 1) kept.erase(kept.begin(), kept.end() - 1);
+}
 
 // ---------------------------------------------------------------- scripts
 
@@ -369,7 +385,7 @@ bool JHost::RunLine(const std::string& line, CRhinoInput& in) {
   return m_impl->RunTopLine(line, in, 0);
 }
 
-void JHost::AddFrame(const CRhinoDrawFrame& frame) { m_impl->frames.push_back(frame); }
+void JHost::AddFrame(const CRhinoDrawFrame& frame) { m_impl->frames.Keep(frame); }
 
 bool JHost::Impl::RunTopLine(const std::string& line, CRhinoInput& in, size_t lineno) {
   std::string text = Trim(line);
@@ -542,6 +558,7 @@ bool JHost::Export(const std::string& path, bool selected_only, std::string* err
 
 bool JHost::WriteViewImage(const std::string& path, const std::string& view, std::string* err) {
   if (FolderGiven(path, err)) return false;
-  const CRhinoDrawFrame* last = m_impl->frames.empty() ? nullptr : &m_impl->frames.back();
+  const std::vector<CRhinoDrawFrame>& kept = m_impl->frames.frames;
+  const CRhinoDrawFrame* last = kept.empty() ? nullptr : &kept.back();
   return jhost::WriteViewSvg(*m_doc, last, path, view, err);
 }

@@ -60,8 +60,12 @@ class JHost {
   std::string Output() const;
   void ClearOutput();
   bool WriteHistory(const std::string& path, std::string* err) const;
-  // Frames recorded by previews (one per cursor position).
+  // Preview frames (one per cursor position): the last one shown, or every
+  // one shown while RecordFrames(true) holds (a test reads a preview's
+  // frames); FramesShown counts them all either way.
   const std::vector<CRhinoDrawFrame>& Frames() const;
+  size_t FramesShown() const;
+  void RecordFrames(bool all);
   void AddFrame(const CRhinoDrawFrame& frame);
   CRhinoLauncher& Launcher() { return m_launcher; }
 

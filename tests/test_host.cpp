@@ -468,19 +468,24 @@ TEST_F(HostRun, RuntimeServices) {
   RhinoApp().m_public_folder = PublicDir();
 }
 
+// A point prompt whose preview draws a red line from the origin to the
+// cursor and a label at the cursor.
+struct LinePreview : CRhinoGetPoint {
+  void DynamicDraw(CRhinoDisplayPipeline& dp, const ON_3dPoint& pt) override {
+    dp.DrawLine(ON_3dPoint(0, 0, 0), pt, ON_Color(255, 0, 0));
+    dp.DrawString(L"a<b", ON_Color(255, 255, 255), dp.VP().WorldToScreen(pt));
+  }
+};
+
+CRhinoCommand::result AskWithLinePreview(const CRhinoCommandContext&) {
+  LinePreview gp;
+  gp.SetCommandPrompt(L"Point");
+  return gp.GetPoint() == CRhinoGet::point ? CRhinoCommand::success : CRhinoCommand::cancel;
+}
+
 TEST_F(HostRun, ViewImageDrawsModelAndLastPreview) {
   AddBox("Box");
-  struct Draw : CRhinoGetPoint {
-    void DynamicDraw(CRhinoDisplayPipeline& dp, const ON_3dPoint& pt) override {
-      dp.DrawLine(ON_3dPoint(0, 0, 0), pt, ON_Color(255, 0, 0));
-      dp.DrawString(L"a<b", ON_Color(255, 255, 255), dp.VP().WorldToScreen(pt));
-    }
-  };
-  TestCommand cmd(L"Preview", [](const CRhinoCommandContext&) {
-    Draw gp;
-    gp.SetCommandPrompt(L"Point");
-    return gp.GetPoint() == CRhinoGet::point ? CRhinoCommand::success : CRhinoCommand::cancel;
-  });
+  TestCommand cmd(L"Preview", AskWithLinePreview);
   std::string svg = PublicDir() + "/view.svg";
   ASSERT_EQ(Run({"Preview", "cursor 20,0,0", "Esc", ("ViewImage " + svg + " iso").c_str()}), 0) << Output();
   std::ifstream f(svg);
@@ -497,6 +502,39 @@ TEST_F(HostRun, ViewImageDrawsModelAndLastPreview) {
   EXPECT_EQ(n, 9u);
   EXPECT_EQ(Run({("ViewImage " + svg + " sideways").c_str()}), 1);
   EXPECT_EQ(Run({("ViewImage " + PublicDir() + "/view.png").c_str()}), 1);
+}
+
+// A drag's preview frames were all kept by the host for good (about 1 MB a
+// frame for a surface's 3,600 grips): memory grew with every frame of a drag
+// and each frame's drawings landed in fresh pages. A user's host keeps the
+// last frame only; a test asks for every frame.
+TEST_F(HostRun, AUsersHostKeepsOnlyTheLastPreviewFrame) {
+  TestCommand cmd(L"Preview", AskWithLinePreview);
+  Host().RecordFrames(false);
+  std::vector<std::string> drag = {"Preview"};
+  for (int x = 1; x <= 40; x++) drag.push_back("cursor " + std::to_string(x) + ",0,0");
+  drag.push_back("Esc");
+  ASSERT_EQ(Run(drag), 0) << Output();
+  ASSERT_EQ(Frames().size(), 1u);
+  EXPECT_EQ(Host().FramesShown(), 40u);
+  // The kept frame is the last cursor's: its line runs from the origin to (40, 0, 0).
+  const CRhinoDrawFrame& last = Frames().back();
+  EXPECT_EQ(last.cursor, ON_3dPoint(40, 0, 0));
+  ASSERT_FALSE(last.records.empty());
+  EXPECT_EQ(last.records[0].points.back(), ON_3dPoint(40, 0, 0));
+
+  // Recording: the frames shown from then on follow the kept one, in order;
+  // recording stopped, the last alone stays.
+  Host().RecordFrames(true);
+  ASSERT_EQ(Run({"Preview", "cursor 1,2,0", "cursor 3,4,0", "Esc"}), 0) << Output();
+  ASSERT_EQ(Frames().size(), 3u);
+  EXPECT_EQ(Frames()[0].cursor, ON_3dPoint(40, 0, 0));
+  EXPECT_EQ(Frames()[1].cursor, ON_3dPoint(1, 2, 0));
+  EXPECT_EQ(Frames()[2].cursor, ON_3dPoint(3, 4, 0));
+  Host().RecordFrames(false);
+  ASSERT_EQ(Frames().size(), 1u);
+  EXPECT_EQ(Frames()[0].cursor, ON_3dPoint(3, 4, 0));
+  EXPECT_EQ(Host().FramesShown(), 42u);
 }
 
 TEST(PlugIns, LibrariesThatAreNotPlugInsAreSkipped) {

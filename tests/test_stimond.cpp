@@ -623,12 +623,12 @@ TEST_F(StimondTest, PreviewRedrawRequestsRunOncePerFrame) {
     EXPECT_EQ(Run(lines), 0) << Out();
     return Doc().RedrawCount() - before;
   };
-  const size_t frames = host->Frames().size();
+  const size_t frames = host->FramesShown();
   const int none = redraws(0);
   const int three = redraws(3);
   // Each frame asks once per drawn object; the document redraws once after the draw.
   EXPECT_EQ(three - none, 3);
-  ASSERT_EQ(host->Frames().size(), frames + 3);
+  ASSERT_EQ(host->FramesShown(), frames + 3);
   EXPECT_EQ(Kinds(host->Frames().back()).size(), 4u);  // label, line, two copies
 }
 

@@ -119,6 +119,7 @@ void HostTest::SetUp() {
   RhinoApp().m_public_folder = m_public_dir;
   rhwin::SetRegistryFile(m_public_dir + "/registry.reg");
   m_host = std::make_unique<JHost>();
+  m_host->RecordFrames(true);  // tests read every frame of a preview
   m_host->LoadPlugins(JCAD_PLUGIN_DIR);
   m_host->ClearOutput();
 }

@@ -71,6 +71,7 @@ class HostTest : public ::testing::Test {
   int Run(std::initializer_list<const char*> lines);
   int RunText(const std::string& text) { return Run(Lines(text)); }
   std::string Output() const { return m_host->Output(); }
+  // Every preview frame shown since the test began.
   const std::vector<CRhinoDrawFrame>& Frames() const { return m_host->Frames(); }
   CRhinoCommand::result LastResult() const { return m_host->LastResult(); }
   std::string PublicDir() const { return m_public_dir; }
