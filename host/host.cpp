@@ -14,7 +14,6 @@
 #include <iostream>
 #include <map>
 #include <sstream>
-#include <utility>
 
 #include "gui/gui.h"
 #include "host_internal.h"
