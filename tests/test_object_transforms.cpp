@@ -5,6 +5,8 @@
 // fixtures.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +45,59 @@ ON_Mesh SquareMesh(double x0, double y0, double size) {
   m.SetVertex(3, {x0, y0 + size, 0});
   m.SetQuad(0, 0, 1, 2, 3);
   return m;
+}
+
+// Dense sampling of what a brep keeps: each edge at 20,000 points and each
+// face on a 400 x 400 grid of its domain where `kept` (face, s, t) says the
+// face keeps the point, then about each coordinate's best sample grids of
+// 21 (21 x 21 on a face), each a tenth of the last. Short of the true
+// extent by rounding once the steps fall below 1e-10.
+using Kept = std::function<bool(int, double, double)>;
+
+ON_BoundingBox DenseKeptBox(const ON_Brep& b, const Kept& kept) {
+  ON_BoundingBox box;
+  auto search = [&](int dims, const ON_Interval& du, const ON_Interval& dv, int n,
+                    const std::function<bool(double, double, ON_3dPoint&)>& at) {
+    double best[6], bu[6], bv[6];  // sign x coordinate k / 2, the sign - for odd k
+    std::fill(best, best + 6, -HUGE_VAL);
+    auto take = [&](double u, double v) {
+      ON_3dPoint p;
+      if (!at(u, v, p)) return;
+      box.Set(p, box.IsValid());
+      for (int k = 0; k < 6; k++) {
+        const double f = (k % 2 ? -1.0 : 1.0) * p[k / 2];
+        if (f > best[k]) best[k] = f, bu[k] = u, bv[k] = v;
+      }
+    };
+    for (int i = 0; i <= n; i++)
+      for (int j = 0; j <= (dims == 2 ? n : 0); j++) take(du.ParameterAt((double)i / n), dv.ParameterAt((double)j / n));
+    for (int k = 0; k < 6 && best[k] > -HUGE_VAL; k++) {
+      double step_u = du.Length() / n, step_v = dv.Length() / n;
+      for (int round = 0; round < 10; round++) {
+        const double cu = bu[k], cv = bv[k];
+        for (int i = -10; i <= 10; i++)
+          for (int j = (dims == 2 ? -10 : 0); j <= (dims == 2 ? 10 : 0); j++)
+            take(std::clamp(cu + step_u * i / 10, du.Min(), du.Max()), std::clamp(cv + step_v * j / 10, dv.Min(), dv.Max()));
+        step_u /= 10, step_v /= 10;
+      }
+    }
+  };
+  for (int ei = 0; ei < b.m_E.Count(); ei++) {
+    const ON_BrepEdge& e = *b.m_E[ei];
+    search(1, e.Domain(), ON_Interval(0, 0), 20000, [&](double t, double, ON_3dPoint& p) {
+      p = e.PointAt(t);
+      return true;
+    });
+  }
+  for (int fi = 0; fi < b.m_F.Count(); fi++) {
+    const ON_BrepFace& f = *b.m_F[fi];
+    search(2, f.Domain(0), f.Domain(1), 400, [&](double s, double t, ON_3dPoint& p) {
+      if (!kept(fi, s, t)) return false;
+      p = f.PointAt(s, t);
+      return true;
+    });
+  }
+  return box;
 }
 
 class TransformTest : public HostTest {
@@ -594,6 +649,59 @@ TEST_F(TransformTest, TheisugaisScalesAboutTheTrueBoxOfAFeatureBetweenSamples) {
         ExpectPoint(q, centre + 2 * (p - centre), 1e-6);
       }
     }
+  }
+}
+
+// Symptoms: a patch trimmed to a disc beside its peak was boxed to the peak
+// (z 0.058966) that the face leaves out, for z 0.000655 .. 0.041039; a plane
+// face edged by a fast hump took the edge's box from the engine, which
+// stopped at y 1.0 for 2.130971; an extrusion of the hump and a half
+// revolution of it (dip to z -0.064644) were boxed from samples. Each box
+// holds what the brep keeps, by dense sampling, and no more.
+// What a fixture's brep keeps: a patch trimmed to the disc of radius 0.4
+// about (0.5, 0.5) of its parameters, or every curved face its whole domain
+// (a plane face's extent is its edges'). `axis`, `lo`, `hi`: an extent as
+// reported (NaN where none was).
+struct KeptCase {
+  const char* file;
+  bool disc;
+  int axis;
+  double lo, hi;
+};
+
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+const KeptCase kKeptCases[] = {
+    {"patch-trimmed-to-a-disc-beside-its-peak.brep", true, 2, 0.000655, 0.041039},
+    {"plane-face-edged-by-a-fast-hump.brep", false, 1, kNone, wfx::kHumpTop},
+    {"extrusion-of-a-fast-hump.brep", false, 1, kNone, wfx::kHumpTop},
+};
+
+Kept KeptBy(const KeptCase& c, const ON_Brep& b) {
+  if (c.disc) return [](int, double s, double t) { return std::hypot(s - 0.5, t - 0.5) <= 0.4; };
+  return [&b](int fi, double, double) { return !b.m_F[fi]->IsPlanar(nullptr, 1e-9); };
+}
+
+TEST_F(TransformTest, BrepBoxesHoldWhatTheBrepKeepsAndNoMore) {
+  for (const KeptCase& c : kKeptCases) {
+    SCOPED_TRACE(c.file);
+    for (CRhinoObject* o : Live()) Doc().DeleteObject(o);
+    ASSERT_TRUE(ImportNamed(c.file, "kept"));
+    const ON_Brep* b = ON_Brep::Cast(Named("kept")->Geometry());
+    ASSERT_TRUE(b);
+    if (c.disc) {  // the disc leaves the patch's peak out
+      EXPECT_NEAR(DenseKeptBox(*b, [](int, double, double) { return true; }).m_max.z, 0.058966, 1e-6);
+    }
+    ON_BoundingBox bb;
+    ASSERT_TRUE(b->GetTightBoundingBox(bb));
+    const ON_BoundingBox dense = DenseKeptBox(*b, KeptBy(c, *b));
+    for (int k = 0; k < 3; k++) {
+      EXPECT_LE(bb.m_min[k], dense.m_min[k] + 1e-12) << k;
+      EXPECT_GE(bb.m_max[k], dense.m_max[k] - 1e-12) << k;
+      EXPECT_NEAR(bb.m_min[k], dense.m_min[k], 1e-8) << k;
+      EXPECT_NEAR(bb.m_max[k], dense.m_max[k], 1e-8) << k;
+    }
+    if (!std::isnan(c.lo)) EXPECT_NEAR(dense.m_min[c.axis], c.lo, 1e-6);
+    if (!std::isnan(c.hi)) EXPECT_NEAR(dense.m_max[c.axis], c.hi, 1e-6);
   }
 }
 

@@ -364,8 +364,8 @@ std::vector<double> SampleParams(const BRepAdaptor_Surface& s, bool u, double a,
 // the box there. B-spline and Bezier surfaces are then searched between the
 // samples by their control points (brepext::AddNetExtent), so a narrow peak
 // that no grid point stands on is found. Every point added lies on the
-// surface.
-void AddSurfaceExtent(const BRepAdaptor_Surface& s, Bnd_Box& box) {
+// surface inside `region`, whose trims are boxed already.
+void AddSurfaceExtent(const BRepAdaptor_Surface& s, const brepext::FaceRegion& region, Bnd_Box& box) {
   const double u0 = s.FirstUParameter(), u1 = s.LastUParameter(), v0 = s.FirstVParameter(),
                v1 = s.LastVParameter();
   const bool closed_u = s.IsUClosed(), closed_v = s.IsVClosed();
@@ -380,17 +380,22 @@ void AddSurfaceExtent(const BRepAdaptor_Surface& s, Bnd_Box& box) {
   const std::vector<double> us = SampleParams(s, true, u0, u1, kParts), vs = SampleParams(s, false, v0, v1, kParts);
   const size_t nu = us.size(), nv = vs.size();
   std::vector<gp_Pnt> pts(nu * nv);
+  std::vector<char> kept(nu * nv);
   for (size_t i = 0; i < nu; i++)
-    for (size_t j = 0; j < nv; j++) box.Add(pts[i * nv + j] = s.Value(us[i], vs[j]));
+    for (size_t j = 0; j < nv; j++) {
+      pts[i * nv + j] = s.Value(us[i], vs[j]);
+      if ((kept[i * nv + j] = region.Inside(us[i], vs[j]))) box.Add(pts[i * nv + j]);
+    }
   // A descent step's reach: a grid cell on average.
   const double cell_u = (u1 - u0) / std::max<size_t>(nu - 1, 1), cell_v = (v1 - v0) / std::max<size_t>(nv - 1, 1);
   for (int k = 0; k < 6; k++) {
     const int c = k / 2 + 1;
     const double sign = (k % 2) ? -1.0 : 1.0;  // minimise sign x coordinate
-    // The grid's local minima (no neighbour lower), lowest first.
+    // The grid's local minima (no neighbour lower) inside the face, lowest first.
     std::vector<std::pair<double, size_t>> starts;
     for (size_t i = 0; i < nu; i++)
       for (size_t j = 0; j < nv; j++) {
+        if (!kept[i * nv + j]) continue;
         const double f = sign * pts[i * nv + j].Coord(c);
         bool lowest = true;
         for (int a = -1; a <= 1 && lowest; a++)
@@ -429,7 +434,7 @@ void AddSurfaceExtent(const BRepAdaptor_Surface& s, Bnd_Box& box) {
           if (fn < f) {
             gained = true;
             f = fn;
-            box.Add(np);
+            if (region.Inside(nu_, nv_)) box.Add(np);
           }
         }
         if (!gained) break;  // no lower point near: an extreme, to rounding
@@ -440,29 +445,45 @@ void AddSurfaceExtent(const BRepAdaptor_Surface& s, Bnd_Box& box) {
       }
     }
   }
-  brepext::AddNetExtent(s, box);
+  brepext::AddNetExtent(s, box, &region);
 }
 
-// Exact extent: the surfaces' extents over their parameter boxes (planes
-// by their edges), the engine's optimal boxes of the edges and the
-// vertices, with no tolerance added. BRepBndLib::AddOptimal pads every box
-// by 1e-7.
+// The edge's extent by the layer's curve search over its NURBS form (the
+// control points of every piece bound what lies between samples); the
+// engine's optimal box only for a curve with no NURBS form.
+void AddEdgeExtent(const TopoDS_Edge& e, Bnd_Box& box) {
+  double first = 0, last = 0;
+  Handle(Geom_Curve) c = BRep_Tool::Curve(e, first, last);  // placed by the edge's location
+  ON_NurbsCurve nc;
+  ON_BoundingBox b;
+  if (!c.IsNull() && FromGeom(c, first, last, nc) && nc.GetTightBoundingBox(b) && b.IsValid()) {
+    box.Add(ToPnt(b.m_min));
+    box.Add(ToPnt(b.m_max));
+    return;
+  }
+  BRepAdaptor_Curve ac(e);
+  Bnd_Box eb;
+  BndLib_Add3dCurve::AddOptimal(ac, ac.FirstParameter(), ac.LastParameter(), 0.0, eb);
+  box.Add(eb);
+}
+
+// Exact extent: the edges' and vertices' extents, then the surfaces'
+// extents over their parameter boxes (planes by their edges), with no
+// tolerance added.
 void TightBox(const TopoDS_Shape& shape, Bnd_Box& box) {
+  for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next()) {
+    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+    if (BRep_Tool::Degenerated(e) || !BRep_Tool::IsGeometric(e)) continue;
+    AddEdgeExtent(e, box);
+  }
+  for (TopExp_Explorer vx(shape, TopAbs_VERTEX); vx.More(); vx.Next()) box.Add(BRep_Tool::Pnt(TopoDS::Vertex(vx.Current())));
   for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
     const TopoDS_Face& f = TopoDS::Face(fx.Current());
     BRepAdaptor_Surface as(f, true);
     if (as.GetType() == GeomAbs_Plane) continue;  // bounded by its edges
-    AddSurfaceExtent(as, box);
+    const brepext::FaceRegion region(f);
+    AddSurfaceExtent(as, region, box);
   }
-  for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next()) {
-    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
-    if (BRep_Tool::Degenerated(e) || !BRep_Tool::IsGeometric(e)) continue;
-    BRepAdaptor_Curve ac(e);
-    Bnd_Box eb;
-    BndLib_Add3dCurve::AddOptimal(ac, ac.FirstParameter(), ac.LastParameter(), 0.0, eb);
-    box.Add(eb);
-  }
-  for (TopExp_Explorer vx(shape, TopAbs_VERTEX); vx.More(); vx.Next()) box.Add(BRep_Tool::Pnt(TopoDS::Vertex(vx.Current())));
   box.SetGap(0.0);
 }
 

@@ -2,6 +2,13 @@
 // patches: a patch lies in the hull of its control points (every weight
 // positive), so halving the patches whose points reach past the best point
 // found bounds everything between samples.
+// Over a trimmed face a piece wholly outside the face is dropped. A piece a
+// trim runs through is halved until its coordinate's slope along u or v
+// keeps one sign over it (its derivative's control points say so): then the
+// piece's extreme over what the face keeps lies on a trim (boxed with the
+// edges) or on the piece's uphill side, which inside its Bezier patch is
+// shared with the next piece, and on the patch's border is searched as a
+// curve the same way, down to the patch's corners.
 #include "brep/surface_extent.h"
 
 #include <algorithm>
@@ -9,7 +16,20 @@
 #include <cmath>
 #include <vector>
 
+#include <BRepTools.hxx>
+#include <BRep_Tool.hxx>
+#include <BndLib_Add2dCurve.hxx>
+#include <Bnd_Box2d.hxx>
+#include <Geom2dAdaptor_Curve.hxx>
+#include <Geom2dConvert.hxx>
+#include <Geom2dConvert_BSplineCurveToBezierCurve.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_BezierCurve.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <GeomConvert_BSplineSurfaceToBezierSurface.hxx>
+#include <TColGeom2d_Array1OfBezierCurve.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_BezierSurface.hxx>
 #include <Standard_Failure.hxx>
@@ -26,15 +46,17 @@ constexpr int kMaxHalvings = 1 << 14;        // per coordinate and side: far pas
 
 // A Bezier patch over [u0, u1] x [v0, v1] of the surface's parameters: its
 // control points as (x w, y w, z w, w), u major (p[i * nv + j]).
+// pu0 .. pv1: the parameters of the whole patch it was halved from.
 struct Patch {
   double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  double pu0 = 0, pu1 = 0, pv0 = 0, pv1 = 0;
   int nu = 0, nv = 0;
   std::vector<std::array<double, 4>> p;
 };
 
 bool AddPatch(const Geom_BezierSurface& b, double u0, double u1, double v0, double v1, std::vector<Patch>& out) {
   Patch q;
-  q.u0 = u0, q.u1 = u1, q.v0 = v0, q.v1 = v1;
+  q.u0 = q.pu0 = u0, q.u1 = q.pu1 = u1, q.v0 = q.pv0 = v0, q.v1 = q.pv1 = v1;
   q.nu = b.NbUPoles(), q.nv = b.NbVPoles();
   for (int i = 1; i <= q.nu; i++)
     for (int j = 1; j <= q.nv; j++) {
@@ -110,19 +132,162 @@ struct Found {
   bool moved = false;
 };
 
+using Side = FaceRegion::Side;
+
+// A side of a patch along which the search goes on as a curve: a Bezier
+// curve in homogeneous points over [t0, t1] of one parameter (u when
+// along_u) at the other's value `at`; s0, s1: the patch's range of it.
+struct Edge {
+  bool along_u = false;
+  double at = 0, t0 = 0, t1 = 0, s0 = 0, s1 = 0;
+  std::vector<std::array<double, 4>> p;
+  Side side = Side::kIn;
+};
+
+// The signs of f = sign x coordinate c along u or v over the patch: true
+// when f's derivative along `*along_u` keeps one sign (`*up` when positive)
+// over the closed patch. For a polynomial patch each row's differences tell;
+// for a rational one every control point of a row must lie past every one
+// of the row before (the rows of any iso-curve then rise, and by the
+// variation of its control points it rises everywhere with a non-zero slope).
+bool Monotone(const Patch& q, int c, double sign, bool* along_u, bool* up) {
+  bool polynomial = true;
+  for (const auto& x : q.p) polynomial = polynomial && x[3] == q.p[0][3];
+  auto f = [&](int i, int j) { const auto& x = q.p[i * q.nv + j]; return sign * x[c] / x[3]; };
+  for (int dir = 0; dir < 2; dir++) {
+    const int n = dir == 0 ? q.nu : q.nv, m = dir == 0 ? q.nv : q.nu;
+    auto at = [&](int k, int r) { return dir == 0 ? f(k, r) : f(r, k); };
+    if (n < 2) continue;
+    for (double s : {1.0, -1.0}) {
+      bool ok = true;
+      for (int k = 0; k + 1 < n && ok; k++) {
+        if (polynomial) {
+          for (int r = 0; r < m && ok; r++) ok = s * (at(k + 1, r) - at(k, r)) > 0;
+        } else {
+          double hi = -HUGE_VAL, lo = HUGE_VAL;
+          for (int r = 0; r < m; r++) hi = std::max(hi, s * at(k, r)), lo = std::min(lo, s * at(k + 1, r));
+          ok = lo > hi;
+        }
+      }
+      if (ok) {
+        *along_u = dir == 0;
+        *up = s > 0;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The side of q at the uphill end along u (along_u) or v, as a curve.
+Edge SideOf(const Patch& q, bool along_u, bool up) {
+  Edge e;
+  e.along_u = !along_u;  // the side runs across the direction of the slope
+  if (along_u) {
+    const int i = up ? q.nu - 1 : 0;
+    e.at = up ? q.u1 : q.u0, e.t0 = q.v0, e.t1 = q.v1, e.s0 = q.pv0, e.s1 = q.pv1;
+    for (int j = 0; j < q.nv; j++) e.p.push_back(q.p[i * q.nv + j]);
+  } else {
+    const int j = up ? q.nv - 1 : 0;
+    e.at = up ? q.v1 : q.v0, e.t0 = q.u0, e.t1 = q.u1, e.s0 = q.pu0, e.s1 = q.pu1;
+    for (int i = 0; i < q.nu; i++) e.p.push_back(q.p[i * q.nv + j]);
+  }
+  return e;
+}
+
+// The uphill side of q lies on its patch's border.
+bool OnPatchBorder(const Patch& q, bool along_u, bool up) {
+  if (along_u) return up ? q.u1 >= q.pu1 : q.u0 <= q.pu0;
+  return up ? q.v1 >= q.pv1 : q.v0 <= q.pv0;
+}
+
+Side ClassifyEdge(const FaceRegion* region, const Edge& e) {
+  if (!region) return Side::kIn;
+  return e.along_u ? region->Classify(e.t0, e.t1, e.at, e.at) : region->Classify(e.at, e.at, e.t0, e.t1);
+}
+
+// Searches sign x coordinate c along the patch sides from `found.best`, as
+// Search does over patches.
+bool SearchEdges(std::vector<Edge> edges, const FaceRegion* region, int c, double sign, double gap, Found& found) {
+  std::vector<std::pair<double, Edge>> pieces;
+  std::vector<size_t> heap;
+  auto less = [&](size_t x, size_t y) { return pieces[x].first < pieces[y].first; };
+  auto count = [&](const Edge& e, int k) {
+    const auto& x = e.p[k];
+    const double f = sign * x[c] / x[3];
+    if (!(f > found.best)) return;
+    const double t = k == 0 ? e.t0 : e.t1;
+    const double u = e.along_u ? t : e.at, v = e.along_u ? e.at : t;
+    if (e.side == Side::kCrossed && !region->Inside(u, v)) return;
+    found.best = f, found.moved = true, found.u = u, found.v = v;
+  };
+  auto offer = [&](Edge&& e, Side parent) {
+    e.side = parent == Side::kIn ? Side::kIn : ClassifyEdge(region, e);
+    if (e.side == Side::kOut) return;
+    double reach = -HUGE_VAL;
+    for (const auto& x : e.p) reach = std::max(reach, sign * x[c] / x[3]);
+    count(e, 0);
+    count(e, (int)e.p.size() - 1);
+    pieces.push_back({reach, std::move(e)});
+    heap.push_back(pieces.size() - 1);
+    std::push_heap(heap.begin(), heap.end(), less);
+  };
+  for (Edge& e : edges) offer(std::move(e), Side::kCrossed);
+  for (int n = 0; !heap.empty(); n++) {
+    std::pop_heap(heap.begin(), heap.end(), less);
+    const size_t top = heap.back();
+    heap.pop_back();
+    if (!(pieces[top].first > found.best + gap)) return true;
+    if (n >= kMaxHalvings) return false;
+    Edge e = std::move(pieces[top].second);
+    const int m = (int)e.p.size();
+    if (e.side == Side::kCrossed && m > 1) {
+      // Rising (or falling) control points: the slope keeps its sign.
+      bool rise = true, fall = true;
+      for (int k = 0; k + 1 < m; k++) {
+        const double d = sign * (e.p[k + 1][c] / e.p[k + 1][3] - e.p[k][c] / e.p[k][3]);
+        rise = rise && d > 0, fall = fall && d < 0;
+      }
+      // Inside the patch's side the rise goes on past the uphill end; at
+      // the side's end that end was counted when the piece was offered.
+      if (rise || fall) continue;
+    }
+    Edge a = e, b = e;
+    const int last = m - 1;
+    std::vector<std::array<double, 4>> w = e.p;
+    for (int r = 0; r < m; r++) {
+      a.p[r] = w[0];
+      b.p[last - r] = w[last - r];
+      for (int k = 0; k + 1 < m - r; k++)
+        for (int d = 0; d < 4; d++) w[k][d] = 0.5 * (w[k][d] + w[k + 1][d]);
+    }
+    a.t1 = b.t0 = 0.5 * (e.t0 + e.t1);
+    offer(std::move(a), e.side);
+    offer(std::move(b), e.side);
+  }
+  return true;
+}
+
 // Searches sign x coordinate c over the patches from `found.best`: pieces
 // whose control points reach more than gap past the best corner seen are
 // halved, highest first, across the direction the coordinate changes most.
-// False past the halvings' limit.
-bool Search(const std::vector<Patch>& patches, int c, double sign, double gap, Found& found) {
+// With a region, pieces outside it are dropped, corners count only inside
+// it, and pieces a trim crosses end where their slope keeps one sign (see
+// the file's comment). False past the halvings' limit.
+bool Search(const std::vector<Patch>& patches, const FaceRegion* region, int c, double sign, double gap,
+            Found& found) {
   struct Piece {
     double reach;
+    Side side;
     Patch patch;
   };
   std::vector<Piece> pieces;
   std::vector<size_t> heap;
+  std::vector<Edge> sides;
   auto less = [&](size_t x, size_t y) { return pieces[x].reach < pieces[y].reach; };
-  auto offer = [&](Patch&& q) {
+  auto offer = [&](Patch&& q, Side parent) {
+    const Side side = parent == Side::kIn || !region ? Side::kIn : region->Classify(q.u0, q.u1, q.v0, q.v1);
+    if (side == Side::kOut) return;
     double reach = -HUGE_VAL;
     for (const auto& x : q.p) reach = std::max(reach, sign * x[c] / x[3]);
     // The corners are points of the surface.
@@ -130,23 +295,33 @@ bool Search(const std::vector<Patch>& patches, int c, double sign, double gap, F
     for (const auto& k : corners) {
       const auto& x = q.p[k[0] * q.nv + k[1]];
       const double f = sign * x[c] / x[3];
-      if (f > found.best) {
-        found.best = f, found.moved = true;
-        found.u = k[0] ? q.u1 : q.u0, found.v = k[1] ? q.v1 : q.v0;
-      }
+      if (!(f > found.best)) continue;
+      const double u = k[0] ? q.u1 : q.u0, v = k[1] ? q.v1 : q.v0;
+      if (side == Side::kCrossed && !region->Inside(u, v)) continue;
+      found.best = f, found.moved = true, found.u = u, found.v = v;
     }
-    pieces.push_back({reach, std::move(q)});
+    pieces.push_back({reach, side, std::move(q)});
     heap.push_back(pieces.size() - 1);
     std::push_heap(heap.begin(), heap.end(), less);
   };
-  for (const Patch& q : patches) offer(Patch(q));
+  for (const Patch& q : patches) offer(Patch(q), Side::kCrossed);
+  bool whole = true;
   for (int n = 0; !heap.empty(); n++) {
     std::pop_heap(heap.begin(), heap.end(), less);
     const size_t top = heap.back();
     heap.pop_back();
-    if (!(pieces[top].reach > found.best + gap)) return true;
-    if (n >= kMaxHalvings) return false;
+    if (!(pieces[top].reach > found.best + gap)) break;
+    if (n >= kMaxHalvings) {
+      whole = false;
+      break;
+    }
+    const Side side = pieces[top].side;
     const Patch q = std::move(pieces[top].patch);
+    bool along_u = false, up = false;
+    if (side == Side::kCrossed && Monotone(q, c, sign, &along_u, &up)) {
+      if (OnPatchBorder(q, along_u, up)) sides.push_back(SideOf(q, along_u, up));
+      continue;
+    }
     double du = 0, dv = 0;
     for (int i = 0; i < q.nu; i++)
       for (int j = 0; j < q.nv; j++) {
@@ -156,18 +331,128 @@ bool Search(const std::vector<Patch>& patches, int c, double sign, double gap, F
       }
     Patch a, b;
     Halve(q, du >= dv, a, b);
-    offer(std::move(a));
-    offer(std::move(b));
+    offer(std::move(a), side);
+    offer(std::move(b), side);
   }
-  return true;
+  if (!sides.empty()) whole = SearchEdges(std::move(sides), region, c, sign, gap, found) && whole;
+  return whole;
+}
+
+// A trim in the face's parameters: rational Bezier pieces (u w, v w, w), or
+// for a trim with no such form only a box that holds it.
+struct Piece2d {
+  std::vector<std::array<double, 3>> p;
+  double lo[2] = {0, 0}, hi[2] = {0, 0};
+};
+
+void BoxOf(Piece2d& b) {
+  b.lo[0] = b.lo[1] = HUGE_VAL, b.hi[0] = b.hi[1] = -HUGE_VAL;
+  for (const auto& x : b.p)
+    for (int d = 0; d < 2; d++) b.lo[d] = std::min(b.lo[d], x[d] / x[2]), b.hi[d] = std::max(b.hi[d], x[d] / x[2]);
+}
+
+constexpr int kTrimDepth = 30;  // halvings of a trim piece before it is taken to cross
+
+// The piece may meet the rectangle (open along a side of width, closed
+// across one of none): its box is halved until it clears the rectangle or
+// lies within it.
+bool Meets(const Piece2d& b, const double lo[2], const double hi[2], int depth) {
+  for (int d = 0; d < 2; d++) {
+    const bool flat = lo[d] == hi[d];
+    if (flat ? (b.hi[d] < lo[d] || b.lo[d] > hi[d]) : (b.hi[d] <= lo[d] || b.lo[d] >= hi[d])) return false;
+  }
+  bool within = true;
+  for (int d = 0; d < 2; d++) within = within && b.lo[d] >= lo[d] && b.hi[d] <= hi[d];
+  if (within || depth >= kTrimDepth || b.p.size() < 2) return true;
+  Piece2d x = b, y = b;
+  const int m = (int)b.p.size(), last = m - 1;
+  std::vector<std::array<double, 3>> w = b.p;
+  for (int r = 0; r < m; r++) {
+    x.p[r] = w[0];
+    y.p[last - r] = w[last - r];
+    for (int k = 0; k + 1 < m - r; k++)
+      for (int d = 0; d < 3; d++) w[k][d] = 0.5 * (w[k][d] + w[k + 1][d]);
+  }
+  BoxOf(x);
+  BoxOf(y);
+  return Meets(x, lo, hi, depth + 1) || Meets(y, lo, hi, depth + 1);
 }
 
 }  // namespace
 
-bool AddNetExtent(const BRepAdaptor_Surface& s, Bnd_Box& box) {
+struct FaceRegion::Trim {
+  std::vector<Piece2d> pieces;
+};
+
+FaceRegion::FaceRegion(const TopoDS_Face& face) {
+  m_cls = std::make_unique<BRepTopAdaptor_FClass2d>(face, 1e-9);
+  for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+    double first = 0, last = 0;
+    Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(e, face, first, last);
+    if (c.IsNull()) {
+      m_sound = false;
+      continue;
+    }
+    Trim t;
+    try {
+      Handle(Geom2d_BSplineCurve) bs = Geom2dConvert::CurveToBSplineCurve(new Geom2d_TrimmedCurve(c, first, last));
+      Geom2dConvert_BSplineCurveToBezierCurve conv(bs);
+      TColGeom2d_Array1OfBezierCurve arcs(1, conv.NbArcs());
+      conv.Arcs(arcs);
+      for (int i = arcs.Lower(); i <= arcs.Upper(); i++) {
+        Piece2d b;
+        for (int k = 1; k <= arcs(i)->NbPoles(); k++) {
+          const gp_Pnt2d& x = arcs(i)->Pole(k);
+          const double w = arcs(i)->Weight(k);
+          if (!(w > 0)) throw Standard_Failure("weight");
+          b.p.push_back({x.X() * w, x.Y() * w, w});
+        }
+        BoxOf(b);
+        t.pieces.push_back(std::move(b));
+      }
+    } catch (const Standard_Failure&) {
+      // A box of the trim, widened past its samples' reach.
+      t.pieces.clear();
+      Bnd_Box2d bb;
+      BndLib_Add2dCurve::Add(c, first, last, 1e-7, bb);
+      Piece2d b;
+      bb.Get(b.lo[0], b.lo[1], b.hi[0], b.hi[1]);
+      t.pieces.push_back(std::move(b));
+    }
+    m_trims.push_back(std::move(t));
+  }
+  double u0, u1, v0, v1;
+  BRepTools::UVBounds(face, u0, u1, v0, v1);
+  m_whole = Classify(u0, u1, v0, v1) == Side::kIn;
+}
+
+FaceRegion::~FaceRegion() = default;
+
+FaceRegion::Side FaceRegion::Classify(double u0, double u1, double v0, double v1) const {
+  const double lo[2] = {u0, v0}, hi[2] = {u1, v1};
+  if (m_sound)
+    for (const Trim& t : m_trims)
+      for (const Piece2d& b : t.pieces)
+        if (Meets(b, lo, hi, 0)) return Side::kCrossed;
+  if (!m_sound) return Side::kCrossed;
+  return Inside(0.5 * (u0 + u1), 0.5 * (v0 + v1)) ? Side::kIn : Side::kOut;
+}
+
+bool FaceRegion::Inside(double u, double v) const {
+  if (m_whole) return true;
+  try {
+    return m_cls->Perform(gp_Pnt2d(u, v)) != TopAbs_OUT;
+  } catch (const Standard_Failure&) {
+    return false;
+  }
+}
+
+bool AddNetExtent(const BRepAdaptor_Surface& s, Bnd_Box& box, const FaceRegion* region) {
   try {
     std::vector<Patch> patches;
     if (!Patches(s, patches) || patches.empty()) return false;
+    if (region && region->Whole()) region = nullptr;
     double size = 0;
     for (const Patch& q : patches)
       for (const auto& x : q.p) size = std::max({size, std::fabs(x[0] / x[3]), std::fabs(x[1] / x[3]), std::fabs(x[2] / x[3])});
@@ -181,7 +466,7 @@ bool AddNetExtent(const BRepAdaptor_Surface& s, Bnd_Box& box) {
           box.Get(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
           found.best = sign > 0 ? hi[c] : -lo[c];
         }
-        whole = Search(patches, c, sign, kGap * size, found) && whole;
+        whole = Search(patches, region, c, sign, kGap * size, found) && whole;
         if (found.moved) box.Add(s.Value(found.u, found.v));
       }
     return whole;
