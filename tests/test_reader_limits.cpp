@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -74,6 +73,7 @@ class ReaderLimits : public HostTest {
   void TearDown() override {
     RhinoGuardedReaderLimits() = m_saved;
     guarded::UseReaderProgram("");
+    guarded::UseStallSeconds(0);
     rhwin::ClearQueuedKeys();
     HostTest::TearDown();
   }
@@ -283,43 +283,120 @@ std::string SelfPath() {
   return n > 0 ? std::string(buf, (size_t)n) : std::string();
 }
 
-// The test program as a stand-in reader program that answers every request
-// in well-formed frames, refusing each job (with no reason) and ending the
-// request as a reader that stays for more. A script starts it with
-// JCAD_TEST_REFUSING_READER set; it never reaches the tests.
-__attribute__((constructor)) void RefusingReaderStandIn() {
-  if (!getenv("JCAD_TEST_REFUSING_READER")) return;
+// A request as a stand-in reader program reads it: its kind, the memory
+// share and budget, and the inputs.
+struct StandInRequest {
+  uint8_t kind = 0;
+  uint64_t share = 0, budget = 0;
+  std::vector<std::string> inputs;
+};
+
+// One request from the socket: its length, then the mark (4 bytes), the
+// kind (1), the CPU seconds (8), per job (1), the share and budget (8 each),
+// two texts and the count of jobs (8), then each input; a text or an input
+// is a length of 8 bytes and its bytes. False when the socket is closed.
+bool ReadRequest(int fd, StandInRequest& r) {
+  uint64_t size = 0;
+  if (!ReadFully(fd, (char*)&size, 8) || size > (1ull << 32)) return false;
+  std::string q((size_t)size, '\0');
+  if (size > 0 && !ReadFully(fd, &q[0], q.size())) return false;
+  size_t at = 0;
+  const auto get = [&](void* v, size_t n) {
+    if (q.size() - at < n) return false;
+    memcpy(v, q.data() + at, n);
+    at += n;
+    return true;
+  };
+  const auto text = [&](std::string* t) {
+    uint64_t n = 0;
+    if (!get(&n, 8) || n > q.size() - at) return false;
+    if (t) t->assign(q, at, (size_t)n);
+    at += (size_t)n;
+    return true;
+  };
+  uint32_t mark = 0;
+  double cpu = 0;
+  uint8_t per_job = 0;
+  uint64_t count = 0;
+  if (!get(&mark, 4) || !get(&r.kind, 1) || !get(&cpu, 8) || !get(&per_job, 1) || !get(&r.share, 8) ||
+      !get(&r.budget, 8) || !text(nullptr) || !text(nullptr) || !get(&count, 8) || count > q.size())
+    return false;
+  r.inputs.assign((size_t)count, std::string());
+  for (std::string& in : r.inputs)
+    if (!text(&in)) return false;
+  return true;
+}
+
+// A frame: status (0 done, 1 refused, 2 the request's end), the length of
+// its bytes (8), CPU seconds (8, here 0), the bytes.
+std::string Frame(int status, const std::string& bytes) {
+  std::string head(17, '\0');
+  head[0] = (char)status;
+  const uint64_t n = bytes.size();
+  memcpy(&head[1], &n, 8);
+  return head + bytes;
+}
+
+// The true result of `input`, as the reader program hands it back: what the
+// job makes and the mark of `marked`.
+std::string TrueFrame(uint8_t kind, const std::string& input, const std::string& marked) {
+  std::string out;
+  if (!guarded::RunKind((guarded::Kind)kind, input, out)) return Frame(1, out);
+  return Frame(0, out + guarded::InputMark(marked));
+}
+
+std::string MiBText(uint64_t bytes) {
+  if (bytes % (1ull << 30) == 0) return std::to_string(bytes >> 30) + " GiB";
+  return std::to_string((bytes + (1ull << 20) - 1) >> 20) + " MiB";
+}
+
+// The test program as a stand-in reader program that answers in
+// well-formed frames and lies as JCAD_TEST_LYING_READER says:
+//   refuses-all        each job refused (with no reason)
+//   memory-lie         each job refused as needing more than its memory share
+//   other-mark         each result true, with the mark of another input
+//   spin               computes without end once it has read its request
+//   drip               each result true, after JCAD_TEST_DRIP_SECONDS asleep
+//   true-then-garbage  the first result true, then bytes that are no frame
+// Each request ends as with a reader that stays for more. A script starts
+// it; it never reaches the tests.
+__attribute__((constructor)) void LyingReaderStandIn() {
+  const char* lie = getenv("JCAD_TEST_LYING_READER");
+  if (!lie) return;
   prctl(PR_SET_PDEATHSIG, SIGKILL);
+  const std::string mode = lie;
+  const char* drip = getenv("JCAD_TEST_DRIP_SECONDS");
   constexpr int kSocket = 3;
-  // A request: its length, then the mark (4 bytes), the kind (1), the CPU
-  // seconds (8), per job (1), the share and budget (8 each), two texts (a
-  // length of 8 bytes and the text) and the count of jobs (8).
-  constexpr size_t kBeforeTexts = 4 + 1 + 8 + 1 + 8 + 8;
-  for (;;) {
-    uint64_t size = 0;
-    if (!ReadFully(kSocket, (char*)&size, 8) || size > (1ull << 32)) _exit(0);
-    std::string q((size_t)size, '\0');
-    if (!ReadFully(kSocket, &q[0], q.size())) _exit(0);
-    size_t at = kBeforeTexts;
-    for (int text = 0; text < 2; text++) {
-      uint64_t n = 0;
-      if (q.size() < at + 8) _exit(0);
-      memcpy(&n, q.data() + at, 8);
-      at += 8 + (size_t)n;
+  const auto send = [&](const std::string& bytes) {
+    if (write(kSocket, bytes.data(), bytes.size()) != (ssize_t)bytes.size()) _exit(0);
+  };
+  for (StandInRequest q; ReadRequest(kSocket, q);) {
+    if (mode == "spin")
+      for (volatile uint64_t i = 0;; i = i + 1) {
+      }
+    if (mode == "true-then-garbage" && !q.inputs.empty()) {
+      send(TrueFrame(q.kind, q.inputs[0], q.inputs[0]) + "no frame at all");
+      pause();
     }
-    uint64_t count = 0;
-    if (q.size() < at + 8) _exit(0);
-    memcpy(&count, q.data() + at, 8);
-    // Each job's frame: status 1 (refused), length 0, CPU seconds 0; then
-    // the request's end: status 2, length 4, CPU seconds, and 1 (it stays).
-    std::string frames;
-    for (uint64_t i = 0; i < count; i++) frames += std::string(17, '\0').replace(0, 1, 1, '\1');
-    std::string end(17, '\0');
-    end[0] = 2;
-    end[1] = 4;
-    frames += end + std::string("\1\0\0\0", 4);
-    if (write(kSocket, frames.data(), frames.size()) != (ssize_t)frames.size()) _exit(0);
+    for (size_t i = 0; i < q.inputs.size(); i++) {
+      const std::string& in = q.inputs[i];
+      if (mode == "refuses-all") {
+        send(Frame(1, ""));
+      } else if (mode == "memory-lie") {
+        const std::string whose = "the reader's budget of " + MiBText(q.budget);
+        send(Frame(1, "reading it needs more memory than " +
+                          (q.share == q.budget ? whose : "its share (" + MiBText(q.share) + ") of " + whose)));
+      } else if (mode == "other-mark") {
+        send(TrueFrame(q.kind, in, q.inputs.size() > 1 ? q.inputs[(i + 1) % q.inputs.size()] : in + " "));
+      } else if (mode == "drip") {
+        usleep((useconds_t)(1e6 * atof(drip ? drip : "1")));
+        send(TrueFrame(q.kind, in, in));
+      }
+    }
+    // The request's end: status 2, length 4, and 1 (it stays).
+    send(Frame(2, std::string("\1\0\0\0", 4)));
   }
+  _exit(0);
 }
 
 // With a jcad-reader that starts but does not serve (it exits 0 at once,
@@ -336,9 +413,13 @@ __attribute__((constructor)) void RefusingReaderStandIn() {
 // killed every 10 s), saying nothing; one that refused every block left
 // all 7 breps out. A result without the shape it was asked for is a reader
 // that does not serve, as is a request's end before its results; what a
-// reader refuses is read once more in a child. Each Open and Import here
-// costs one stall at most (the silent reader's, 10 s).
+// reader refuses is read once more in a child. A reader whose results carry
+// the marks of other inputs (each block's of the next) does not serve. Each
+// Open and Import here costs one stall at most (the silent reader's: stalls
+// are judged after 3 s here), counted rather than timed.
 TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
+  constexpr double kStall = 3;
+  guarded::UseStallSeconds(kStall);
   const size_t kSpheres = 12;
   for (size_t i = 0; i < kSpheres; i++) AddSphere(("s" + std::to_string(i)).c_str(), ON_3dPoint(12.0 * i, 0, 0), 5);
   ASSERT_EQ(Run({("Save " + File("spheres.jcd")).c_str(), ("Export " + File("spheres.step")).c_str()}), 0)
@@ -352,16 +433,19 @@ TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
     return "printf '" + head + after + "' >&3\n";
   };
   const std::string huge_head = frame(0, 6, 1, "");
-  // A reader program as the test program, answering in well-formed frames.
-  const std::string refusing = "JCAD_TEST_REFUSING_READER=1 exec '" + SelfPath() + "' \"$@\"";
+  // A reader program as the test program, answering in well-formed frames
+  // and lying as `mode` says (LyingReaderStandIn).
+  const auto lying = [](const std::string& mode) {
+    return "JCAD_TEST_LYING_READER=" + mode + " exec '" + SelfPath() + "' \"$@\"";
+  };
   const struct {
     const char* name;
     std::string body;
-    const char* why;  // null: it serves, and nothing is said
+    std::string why;  // empty: it serves, and nothing is said
   } cases[] = {
       {"exits0", "exit 0", "the guarded reader stopped early"},
       {"exits127", "exit 127", "the guarded reader stopped (exit code 127)"},
-      {"sleeps", "exec sleep 600", "the guarded reader made no progress for 10 s"},
+      {"sleeps", "exec sleep 600", "the guarded reader made no progress for 3 s"},
       {"junk", "printf 'no frame at all' >&3\nexec sleep 600", "the guarded reader handed back garbled data"},
       {"huge", huge_head + "exec 3>&-\nexec sleep 600",
        "the guarded reader handed back garbled data"},
@@ -372,7 +456,9 @@ TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
       // A request's end (status 2, length 4, "stays": 1) before any result.
       {"ends-at-once", frame(2, 1, 4, "\\001\\000\\000\\000") + "exec sleep 600",
        "the guarded reader handed back garbled data"},
-      {"refuses-all", refusing, nullptr},
+      {"refuses-all", lying("refuses-all"), ""},
+      {"other-mark", lying("other-mark"),
+       "the guarded reader handed back a result without the shape it was asked for"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -381,16 +467,15 @@ TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
     ASSERT_EQ(chmod(program.c_str(), 0755), 0);
     guarded::UseReaderProgram(program);
     Host().ClearOutput();
-    const auto start = std::chrono::steady_clock::now();
+    const size_t stalls = guarded::Stalls();
     EXPECT_EQ(Run({"New", ("Open " + File("spheres.jcd")).c_str()}), 0) << Output();
     EXPECT_EQ(Live().size(), kSpheres) << Output();
     EXPECT_FALSE(Contains(Output(), "left out")) << Output();
     // Each sphere of the STEP file is one object.
     EXPECT_EQ(Run({("Import " + File("spheres.step")).c_str()}), 0) << Output();
     EXPECT_EQ(Live().size(), 2 * kSpheres) << Output();
-    // A second stall would take 20 s.
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 20.0);
-    if (c.why)
+    EXPECT_LE(guarded::Stalls() - stalls, 1u);
+    if (!c.why.empty())
       EXPECT_EQ(Count(Output(), "The reader program " + program + " does not serve: " + c.why + ";"), 1u)
           << Output();
     else

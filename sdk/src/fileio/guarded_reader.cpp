@@ -43,6 +43,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -288,8 +289,13 @@ bool CrashSignal(int sig) {
 }
 
 // A child without CPU progress is judged after this long asleep (it never
-// sleeps with a job in hand), or after this long stopped (SIGSTOP).
+// sleeps with a job in hand; tests shorten it), or after this long stopped
+// (SIGSTOP).
 constexpr double kStallSeconds = 10.0, kStoppedSeconds = 1.0;
+std::atomic<double> g_stall_seconds{kStallSeconds};
+double StallSeconds() { return g_stall_seconds.load(); }
+// Readers ended for keeping a run waiting (Stalls()).
+std::atomic<size_t> g_stalls{0};
 // A reader program that has hung up its socket ends at once (its socket
 // closes as it ends): one still there, asleep, after this long lingers.
 constexpr double kLingerSeconds = 1.0;
@@ -332,9 +338,9 @@ ProcState Look(pid_t pid) {
 
 // Watches a child for progress: CPU time gained, or a state in which it
 // computes or waits for the machine (a core, the disk). Asleep with no CPU
-// gained for kStallSeconds, or stopped for kStoppedSeconds, it is stuck.
+// gained for StallSeconds(), or stopped for kStoppedSeconds, it is stuck.
 struct Progress {
-  double stall = kStallSeconds;  // how long asleep without CPU gained is stuck
+  double stall = StallSeconds();  // how long asleep without CPU gained is stuck
   double cpu = -1;
   double since = 0;    // when it last made progress
   double stopped = 0;  // since when it has been seen stopped (0: not)
@@ -342,9 +348,9 @@ struct Progress {
     since = now;
     stopped = 0;
   }
-  // False when stuck; `halted` then says whether it was stopped.
-  bool Check(pid_t pid, double now, bool& halted) {
-    const ProcState p = Look(pid);
+  // False when stuck (`p` what /proc shows of it now); `halted` then says
+  // whether it was stopped.
+  bool Check(const ProcState& p, double now, bool& halted) {
     if (p.state == 0 || p.cpu < 0) {  // /proc does not tell: nothing is judged
       Moved(now);
       return true;
@@ -413,9 +419,11 @@ struct Request {
   }
 };
 
-// Eight bytes that tell one input from another: a reader program's result
-// ends with the mark of the input it was read from.
 constexpr size_t kInputMark = 8;
+
+}  // namespace
+
+// A reader program's result ends with the mark of the input it was read from.
 std::string InputMark(const std::string& input) {
   constexpr uint64_t kPrime = 0x100000001b3ull;  // FNV-1a's, taken eight bytes at a time
   uint64_t h = 0xcbf29ce484222325ull ^ (uint64_t)input.size();
@@ -432,6 +440,8 @@ std::string InputMark(const std::string& input) {
   memcpy(&mark[0], &h, kInputMark);
   return mark;
 }
+
+namespace {
 
 // True, with the mark taken off `result`, when it ends with the mark of `input`.
 bool TakeInputMark(std::string& result, const std::string& input) {
@@ -493,7 +503,7 @@ Ending DeathReason(const Worker& w, bool known, int status, double own, const Pl
   } else if (w.halted) {
     e.why = guarded + " was stopped from outside";
   } else if (w.stalled) {
-    e.why = guarded + " made no progress for " + Seconds(kStallSeconds);
+    e.why = guarded + " made no progress for " + Seconds(w.progress.stall);
     e.broken = first;
   } else if (known && WIFSIGNALED(status)) {
     const int sig = WTERMSIG(status);
@@ -537,7 +547,7 @@ bool Reap(Worker& w, int& status, double& cpu) {
     }
     if (r < 0 && errno != EINTR) return false;
     bool halted = false;
-    if (r == 0 && !w.killed && !watch.Check(w.pid, Now(), halted)) {
+    if (r == 0 && !w.killed && !watch.Check(Look(w.pid), Now(), halted)) {
       kill(w.pid, SIGKILL);
       w.killed = true;
       w.lingered = w.served && !halted;
@@ -594,6 +604,10 @@ struct Program {
 Program& ReaderProgram() {
   static Program* program = new Program;
   return *program;
+}
+bool ProgramBroken() {
+  std::lock_guard<std::mutex> lock(PoolMutex());
+  return ReaderProgram().broken;
 }
 
 bool Spawn(Server& s) {
@@ -818,6 +832,10 @@ size_t WorkBytes(const std::string& input) {
   return n;
 }
 
+void UseStallSeconds(double seconds) { g_stall_seconds = seconds > 0 ? seconds : kStallSeconds; }
+
+size_t Stalls() { return g_stalls.load(); }
+
 void UseReaderProgram(const std::string& path) {
   std::vector<Server> idle;
   {
@@ -1040,7 +1058,7 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
         w.progress.Moved(now);
       } else if (!end && now - w.looked >= kEscapePollSeconds) {
         w.looked = now;
-        if (!w.progress.Check(w.pid, now, w.halted)) w.stalled = end = true;
+        if (!w.progress.Check(Look(w.pid), now, w.halted)) w.stalled = end = true;
       }
       if (end) ended.push_back(which[p]);
     }
@@ -1067,6 +1085,8 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       int status = 0;
       double cpu = 0;
       const bool known = Reap(w, status, cpu);
+      // A wait it cost, unless its reader program was found not to serve before.
+      if ((w.stalled || w.lingered) && !(w.served && ProgramBroken())) g_stalls++;
       if (w.got >= w.jobs.size() || stop) continue;
       const size_t job = w.jobs[w.got];
       const Ending e = DeathReason(w, known, status, cpu - w.mark, plan);

@@ -77,6 +77,18 @@ int Serve(int fd, long parent);
 // the program again). The idle reader programs go, and a program found not
 // to serve is tried again.
 void UseReaderProgram(const std::string& path);
+// Tests shorten the time a reader may keep a job waiting asleep before it
+// is judged stuck (0: the default of 10 s).
+void UseStallSeconds(double seconds);
+// How many readers (children or reader programs) were ended since the
+// program started for keeping a run waiting: asleep or stopped without
+// progress, or lingering after they hung up. Those of a reader program
+// already found not to serve, ended with it, are not counted.
+size_t Stalls();
+
+// The mark a reader program's result ends with: eight bytes that tell
+// `input` from another.
+std::string InputMark(const std::string& input);
 
 // The bytes of `input` that are not blanks (spaces, tabs, line ends):
 // padding adds no time.
