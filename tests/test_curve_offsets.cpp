@@ -1485,6 +1485,225 @@ TEST_F(CurveOffsetsTest, SketherkRoundCornersAndTightBendsHoldsTheDistanceAtEver
   }
 }
 
+namespace {
+
+// Distance from points to a curve by dense sampling: the nearest of
+// kDenseSamples points of it (by `metric`), then golden sections on the
+// parameter between its neighbours.
+class DenseDistance {
+ public:
+  using Metric = std::function<double(const ON_3dPoint&, const ON_3dPoint&)>;
+  DenseDistance(const ON_Curve& c, Metric metric) : c_(c), metric_(std::move(metric)) {
+    const ON_Interval d = c.Domain();
+    for (int i = 0; i <= kDenseSamples; i++) {
+      ts_.push_back(d.ParameterAt(double(i) / kDenseSamples));
+      ps_.push_back(c.PointAt(ts_.back()));
+    }
+  }
+  double operator()(const ON_3dPoint& p) const {
+    size_t best = 0;
+    double least = 1e300;
+    for (size_t i = 0; i < ps_.size(); i++) {
+      const double d = metric_(p, ps_[i]);
+      if (d < least) least = d, best = i;
+    }
+    double a = ts_[best > 0 ? best - 1 : 0], b = ts_[std::min(best + 1, ts_.size() - 1)];
+    auto f = [&](double t) { return metric_(p, c_.PointAt(t)); };
+    constexpr double kGolden = 0.6180339887498949;
+    for (int k = 0; k < 60; k++) {
+      const double x = b - kGolden * (b - a), y = a + kGolden * (b - a);
+      (f(x) < f(y) ? b : a) = f(x) < f(y) ? y : x;
+    }
+    return std::min(least, f(0.5 * (a + b)));
+  }
+
+ private:
+  static constexpr int kDenseSamples = 20000;
+  const ON_Curve& c_;
+  Metric metric_;
+  std::vector<double> ts_;
+  std::vector<ON_3dPoint> ps_;
+};
+
+double Straight(const ON_3dPoint& a, const ON_3dPoint& b) { return a.DistanceTo(b); }
+
+}  // namespace
+
+// Symptom: on a plane, the peanut (neck 1.2 wide) at 1 gave as its inner
+// offset one closed curve crossing itself twice at (+-2.7604, 0), the part
+// between the crossings inside out and 0.200 from the curve, with success;
+// the same on the outer side of a C whose slot is narrower than twice the
+// distance. The clipped triangle (the triangle (0,0) (8,0) (3,6) with its
+// apex cut 0.15 down each side) at 0.5 had its inner side refused "folds"
+// (the short edge's offset falls away); on a sphere (r 5 about (1, 2, 3))
+// the square of four great-circle arcs (sides about 2.9) had its outer side
+// refused "cannot be held" at 0.1 and 0.4. Every crossing of an offset with
+// itself is now cut, the loops not at the distance dropped, and neighbours
+// of a stretch whose offset vanishes meet each other.
+// Closed forms: the clipped triangle's inner offset is the uncut one's, the
+// triangle scaled by (rho - d) / rho about its incentre, P (rho - d) / rho
+// = 17.2364 long (P = 8 + sqrt 45 + sqrt 61, rho = 48 / P, as above); its
+// outer one is its perimeter P - 0.3 + 0.3 sin(A / 2) (A the apex angle,
+// cos A = 21 / (sqrt 45 sqrt 61)) + 2 pi d. The C (the square [0, 6]^2 on a
+// tilted plane with a slot 1 wide and 3 deep down from the middle of its
+// top) at 0.8: outside, the slot is filled: the square's sides, four
+// quarter circles and the two arcs of radius 0.8 about the slot's mouth
+// from straight up to where they meet above the slot (a turn of asin(0.5 / 0.8)),
+// 24 - 1 + 2 pi 0.8 + 2 x 0.8 asin(0.625) long. On the sphere the distance
+// along it from a great-circle arc a b is 5 atan2(|u.n|, |u - n (u.n)|)
+// where the foot lies on the arc (u the point's direction from the centre,
+// n = a x b), else 5 times the angle to the nearer end.
+TEST_F(CurveOffsetsTest, SketherkCutsCrossingsFarAlongTheCurveAndMeetsAcrossVanishedStretches) {
+  for (const char* file :
+       {"plane-face-and-peanut", "plane-face-and-clipped-triangle", "sphere-face-and-square-of-arcs"}) {
+    const std::vector<CRhinoObject*> before = Live();
+    ASSERT_EQ(Run({("Import " + SupportFile(std::string(file) + ".brep")).c_str(), "SelNone"}), 0) << Output();
+    for (CRhinoObject* o : Live()) {  // named, so that they stay when the offsets go
+      if (std::find(before.begin(), before.end(), o) != before.end()) continue;
+      CRhinoObjectAttributes a = o->Attributes();
+      a.m_name = ON_wString(file) + (o->ObjectType() == ON::brep_object ? L"-face" : L"-curve");
+      ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(o), a));
+    }
+  }
+  auto named_curve = [&](const char* name) -> const ON_Curve* {
+    for (CRhinoObject* o : Live())
+      if (o->Attributes().m_name == ON_wString(name)) return CurveOf(o);
+    return nullptr;
+  };
+  // The C on a plane through (1, -2, 3) tilted about x and y.
+  const ON_Plane tilted(ON_3dPoint(1, -2, 3), ON_3dVector(1, 0, 0.4), ON_3dVector(0.3, 1, -0.2));
+  AddPlane("c-face", tilted, {-10, 16}, {-10, 16});
+  const ON_2dPoint c_corners[] = {{0, 0}, {6, 0}, {6, 6}, {3.5, 6}, {3.5, 3}, {2.5, 3}, {2.5, 6}, {0, 6}, {0, 0}};
+  ON_3dPointArray c_points;
+  for (const ON_2dPoint& q : c_corners) c_points.Append(tilted.PointAt(q.x, q.y));
+  AddNamed("c-curve", ON_PolylineCurve(c_points));
+  const ON_Curve* peanut = named_curve("plane-face-and-peanut-curve");
+  const ON_Curve* clipped = named_curve("plane-face-and-clipped-triangle-curve");
+  const ON_Curve* square = named_curve("sphere-face-and-square-of-arcs-curve");
+  const ON_Curve* c_curve = named_curve("c-curve");
+  ASSERT_TRUE(peanut && clipped && square && c_curve);
+  const DenseDistance peanut_along(*peanut, Straight), clipped_along(*clipped, Straight), c_along(*c_curve, Straight);
+  // The square's corners: its curve at its kinks (the knots where its arcs meet).
+  const ON_3dPoint centre(1, 2, 3);
+  constexpr double kR = 5;
+  std::vector<ON_3dVector> corner;
+  {
+    ON_NurbsCurve nc;
+    ASSERT_TRUE(square->GetNurbForm(nc));
+    for (int k = nc.Order() - 2; k < nc.CVCount(); k++) {
+      const double t = nc.Knot(k);
+      if (!corner.empty() && (nc.PointAt(t) - centre) * (1 / kR) * corner.back() > 1 - 1e-9) continue;
+      if (k > nc.Order() - 2 && !(nc.Knot(k) > nc.Knot(k - 1))) continue;
+      ON_3dVector u = nc.PointAt(t) - centre;
+      u.Unitize();
+      corner.push_back(u);
+    }
+    if (corner.size() > 1 && corner.front() * corner.back() > 1 - 1e-9) corner.pop_back();
+  }
+  auto square_along = [&](const ON_3dPoint& p) {
+    ON_3dVector u = p - centre;
+    u.Unitize();
+    double least = 1e300;
+    for (size_t i = 0; i < corner.size(); i++) {
+      const ON_3dVector a = corner[i], b = corner[(i + 1) % corner.size()];
+      ON_3dVector n = ON_CrossProduct(a, b);
+      n.Unitize();
+      const ON_3dVector w = u - n * (u * n);
+      if (ON_CrossProduct(a, w) * n >= 0 && ON_CrossProduct(w, b) * n >= 0)
+        least = std::min(least, kR * std::atan2(std::fabs(u * n), w.Length()));
+      least = std::min({least, kR * std::acos(std::clamp(u * a, -1.0, 1.0)),
+                        kR * std::acos(std::clamp(u * b, -1.0, 1.0))});
+    }
+    return least;
+  };
+  auto plane_off = [](const ON_Plane& pl) {
+    return [pl](const ON_3dPoint& p) { return std::fabs((p - pl.origin) * pl.zaxis); };
+  };
+  const double P = 8 + std::sqrt(45.0) + std::sqrt(61.0), rho = 48 / P;
+  const double apex = std::acos(21 / (std::sqrt(45.0) * std::sqrt(61.0)));
+  const double nan = std::nan("");
+  struct Case {
+    const char* name;
+    std::function<double(const ON_3dPoint&)> along, off;
+    double d;
+    std::vector<double> lengths;  // of the added curves, each closed, shortest first (nan: any)
+  } cases[] = {
+      {"plane-face-and-peanut", [&](const ON_3dPoint& p) { return peanut_along(p); },
+       plane_off(ON_Plane::World_xy), 1, {nan, nan, nan}},
+      {"c", [&](const ON_3dPoint& p) { return c_along(p); }, plane_off(tilted), 0.8,
+       {nan, 23 + 2 * ON_PI * 0.8 + 2 * 0.8 * std::asin(0.625)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.d));
+    const size_t from = Output().size();
+    ASSERT_EQ(Run({"SelNone", "Sketherk => success", ("pick " + std::string(c.name) + "-curve").c_str(), "",
+                   ("pick " + std::string(c.name) + "-face").c_str(), std::to_string(c.d).c_str()}),
+              0)
+        << Output();
+    const std::string said = Output().substr(from);
+    EXPECT_EQ(said.find("Curve 1 has"), std::string::npos) << said;
+    const auto added = AddedCurves();
+    EXPECT_EQ(added.size(), c.lengths.size()) << said;
+    std::vector<double> lengths;
+    for (const ON_Curve* k : added) {
+      lengths.push_back(LengthOf(*k));
+      EXPECT_TRUE(k->IsClosed());
+      const ON_Interval dom = k->Domain();
+      double worst = 0, off = 0;
+      for (int i = 0; i <= 1000; i++) {
+        const ON_3dPoint p = k->PointAt(dom.ParameterAt(i / 1000.0));
+        worst = std::max(worst, std::fabs(c.along(p) - c.d));
+        off = std::max(off, c.off(p));
+      }
+      EXPECT_LE(worst, 0.001) << "length " << lengths.back();
+      EXPECT_LE(off, 0.001);
+    }
+    std::sort(lengths.begin(), lengths.end());
+    if (lengths.size() == c.lengths.size())
+      for (size_t i = 0; i < lengths.size(); i++)
+        if (!std::isnan(c.lengths[i])) EXPECT_NEAR(lengths[i], c.lengths[i], 0.002);
+    DeleteAdded();
+  }
+}
+
+// Symptom: 0 typed at the distance prompt added two copies of the curve with
+// success; the triangle at 1e9 and an L at 30, whose offsets lie wholly off
+// the face, were refused "folds" or "cannot be held". 0 is refused with a
+// line and the offsets off the face with that reason, nothing added.
+TEST_F(CurveOffsetsTest, SketherkRefusesDistanceZeroAndOffsetsOffTheFaceWithTheTrueReason) {
+  ASSERT_EQ(Run({("Import " + SupportFile("plane-face-and-triangle.brep")).c_str(), "SelNone"}), 0) << Output();
+  for (CRhinoObject* o : Live()) {
+    CRhinoObjectAttributes a = o->Attributes();
+    a.m_name = o->ObjectType() == ON::brep_object ? L"triangle-face" : L"triangle-curve";
+    ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(o), a));
+  }
+  AddPlane("l-face", ON_Plane::World_xy, {0, 20}, {0, 20});
+  AddPolyline("l-curve", {{5, 15, 0}, {5, 5, 0}, {12, 5, 0}});
+  const std::string off = "Curve 1 has no offset on the surface: its offsets leave the surface.";
+  struct Case {
+    const char* shape;
+    std::vector<const char*> distance;  // typed at the prompts
+    std::string line;
+  } cases[] = {
+      {"l", {"0", "0"}, "The distance is 0"},
+      {"triangle", {"0", "0"}, "The distance is 0"},
+      {"triangle", {"1e9"}, off},
+      {"l", {"30"}, off},
+      {"l", {"-30"}, off},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.shape) + " at " + c.distance.back());
+    const size_t from = Output().size();
+    std::vector<std::string> lines = {"SelNone", "Sketherk => failure", std::string("pick ") + c.shape + "-curve", "",
+                                      std::string("pick ") + c.shape + "-face"};
+    for (const char* d : c.distance) lines.push_back(d);
+    ASSERT_EQ(Run(lines), 0) << Output();
+    EXPECT_NE(Output().substr(from).find(c.line), std::string::npos) << Output().substr(from);
+    EXPECT_TRUE(AddedCurves().empty());
+    DeleteAdded();
+  }
+}
+
 // Escape during a run of several curves stops it at the next curve: the
 // command is cancelled and nothing is added.
 TEST_F(CurveOffsetsTest, SketherkEscapeBetweenCurvesCancelsTheWholeRun) {

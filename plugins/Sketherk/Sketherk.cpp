@@ -47,6 +47,11 @@ CRhinoCommand::result CCommandSketherk::RunCommand(const CRhinoCommandContext& c
   };
   const kit::OffsetDistance dist = kit::AskOffsetDistance(req);
   if (!dist.complete || !dist.finished) return CRhinoCommand::failure;
+  if (dist.distance == 0) {
+    RhinoApp().Print(kit::Text(L"The distance is 0: the offsets would be copies of the curves; nothing was added.\n",
+                               L"距離が 0 です。オフセットは元の曲線と重なるため、何も追加されていません。\n"));
+    return CRhinoCommand::failure;
+  }
 
   // Every curve's offsets are made first and added together at the end;
   // Escape before a curve stops the run with nothing added.

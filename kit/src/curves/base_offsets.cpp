@@ -17,6 +17,7 @@ FaceOffsetOutcome OffsetOnFace(const ON_Curve& curve, const ON_Brep& face_brep, 
   };
   const ON_BrepFace* face = face_brep.Face(0);
   if (!face) return fail("the base is not a surface");
+  if (h == 0) return fail("the distance is 0");
   std::vector<std::unique_ptr<ON_Curve>> made;
   std::string missing[2];  // why a side has no offset, empty for a side made
   bool leaves[2] = {false, false};  // the side's offset only leaves the face

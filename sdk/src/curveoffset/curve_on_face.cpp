@@ -45,6 +45,7 @@
 #include "brepops/on_face.h"
 #include "rhino_brepops.h"
 #include "rhino_offset.h"
+#include "self_x_internal.h"
 
 namespace {
 
@@ -94,6 +95,12 @@ constexpr double kSideStep = 1e-9, kKinkAngleMin = 1e-6;
 constexpr int kMeetSteps = 40, kMeetSamples = 8;
 // Bisection steps for where an offset crosses the trims.
 constexpr int kTrimBisections = 40;
+// Points of each part of an offset cut where it crosses itself that are
+// checked against the curve, and the share of the walks' least reach (or
+// ten tolerances, whichever is more) by which a part kept may come nearer
+// the curve.
+constexpr int kCrossChecks = 16;
+constexpr double kCrossMargin = 0.01;
 
 struct FaceData {
   TopoDS_Face face;
@@ -610,6 +617,79 @@ bool Meet(const Handle(Geom_BSplineCurve) & A, double a0, double a1, const Handl
   return found;
 }
 
+// Each offset cut where it crosses itself, near or far along it; the parts
+// that come nearer the curve in space than `least` (the least straight
+// reach of the walks) less a margin at any of their checked points lie
+// nearer other stretches of the curve than the distance (loops turned
+// inside out) and are dropped; the rest are joined again. Curves that do
+// not cross themselves stay as they are.
+void CutCrossings(const ON_Curve& curve, double least, double tol, std::vector<std::unique_ptr<ON_Curve>>& curves) {
+  const double margin = std::max(10 * tol, kCrossMargin * least);
+  std::vector<std::unique_ptr<ON_Curve>> kept;
+  bool cut = false;
+  for (auto& c : curves) {
+    std::vector<ON_X_EVENT> events;
+    std::vector<double> cuts;
+    if (curve_offset::SelfEvents(*c, tol, events))
+      for (const ON_X_EVENT& e : events) {
+        cuts.push_back(e.m_a[0]);
+        cuts.push_back(e.m_b[0]);
+        if (e.m_type != ON_X_EVENT::ccx_overlap) continue;
+        cuts.push_back(e.m_a[1]);
+        cuts.push_back(e.m_b[1]);
+      }
+    if (cuts.empty()) {
+      kept.push_back(std::move(c));
+      continue;
+    }
+    const ON_Interval dom = c->Domain();
+    cuts.push_back(dom[0]);
+    cuts.push_back(dom[1]);
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<std::unique_ptr<ON_Curve>> parts;
+    bool dropped = false;
+    for (size_t i = 0; i + 1 < cuts.size(); i++) {
+      if (cuts[i + 1] - cuts[i] <= 1e-9 * dom.Length()) continue;
+      std::unique_ptr<ON_Curve> part(ON_TrimCurve(*c, ON_Interval(cuts[i], cuts[i + 1])));
+      if (!part) continue;
+      const ON_Interval d = part->Domain();
+      bool near = false;
+      for (int k = 1; k < kCrossChecks && !near; k++) {
+        const ON_3dPoint q = part->PointAt(d.ParameterAt(double(k) / kCrossChecks));
+        double t = 0;
+        near = curve.GetClosestPoint(q, &t) && curve.PointAt(t).DistanceTo(q) < least - margin;
+      }
+      if (near)
+        dropped = true;
+      else
+        parts.push_back(std::move(part));
+    }
+    // Crossings where every part lies at the distance (touches within the
+    // tolerance) leave the curve whole.
+    if (!dropped) {
+      kept.push_back(std::move(c));
+      continue;
+    }
+    cut = true;
+    for (auto& part : parts) kept.push_back(std::move(part));
+  }
+  curves.clear();
+  if (!cut) {
+    curves = std::move(kept);
+    return;
+  }
+  if (kept.empty()) return;
+  ON_SimpleArray<const ON_Curve*> in;
+  for (const auto& c : kept) in.Append(c.get());
+  ON_SimpleArray<ON_Curve*> joined;
+  RhinoMergeCurves(in, joined, tol, true);
+  for (int i = 0; i < joined.Count(); i++) {
+    std::unique_ptr<ON_Curve> j(joined[i]);
+    auto nc = std::make_unique<ON_NurbsCurve>();
+    if (j->GetNurbForm(*nc) && nc->IsValid()) curves.push_back(std::move(nc));
+  }
+}
+
 // The offset fitted in space through the walks' ends at their parameters
 // on the curve: periodic (the curve's domain on) for a closed curve walked
 // whole. Null where the fit fails.
@@ -774,6 +854,17 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
       hint = nullptr;
       if (!piece_walks[pi].empty()) hint = &piece_walks[pi].back().base_uv;
     }
+    // Where no walk ends inside the face the offset lies wholly off it: a
+    // refusal for folding or the tolerance gives that as the reason.
+    bool lands = false;
+    double reach = 1e300;  // the least straight reach of a walk
+    for (const auto& W : piece_walks)
+      for (const Walk& w : W) {
+        if (!w.reached) continue;
+        lands = lands || fuv.Inside(w.uv);
+        reach = std::min(reach, FromPnt(fd.surface->Value(w.base_uv.X(), w.base_uv.Y())).DistanceTo(w.end));
+      }
+    auto refuse = [&](RhinoOffsetOnSrfOutcome o) { return outcome(lands ? o : RhinoOffsetOnSrfOutcome::missed); };
     // Walks that cross: past the crossing the offset comes back nearer the
     // curve. Where all crossings lie on poles of the surface the distance
     // reaches a pole; where every pair crosses it goes past the farthest
@@ -952,166 +1043,186 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
     }
     // At a kink the offset goes round the corner on its outer side (walks
     // from the corner, their tangent turned from the one arriving to the one
-    // leaving) and is cut where the neighbours meet on its inner side.
-    for (size_t i = 0; i < runs.size(); i++) {
-      if (runs[i].after != Joint::touch) continue;
-      const size_t j = (i + 1) % runs.size();
-      if (runs[i].kink < 0) continue;  // where the bend may jump: the runs go on from one point
-      const Kink& k = kinks[runs[i].kink];
-      // The next run starts at the kink unless its first walk missed.
-      if ((j == 0 && !closed) || runs[j].walks.empty() ||
-          std::fabs(wrapped(runs[j].walks.front().t) - wrapped(k.t)) > 1e-12 * dom.Length()) {
-        runs[i].after = Joint::none;
-        continue;
-      }
-      const Walk& end = runs[i].walks.back();
-      ON_3dPoint X;
-      const ON_3dVector N = Normal(fd, fuv, end.base_uv, &X);
-      const double turn = std::atan2(ON_CrossProduct(k.in, k.out) * N, k.in * k.out);
-      const double length = std::fabs(distance * turn);
-      if (length <= 0.1 * tol) continue;  // the neighbours' ends meet within the tolerance
-      if (sign * turn > 0) {
-        runs[i].after = Joint::cut;
-        continue;
-      }
-      const double t = k.t;
-      const gp_Pnt2d base = end.base_uv;
-      Run arc;
-      arc.walk = [&, t, k, N, turn, length, base](double x, const gp_Pnt2d*, Walk* w) {
-        const ON_3dVector T = Turned(k.in, N, turn * x / length);
-        return walker.Run(t, &base, false, w, &T);
-      };
-      arc.after = Joint::touch;
-      const int steps = std::max(2, (int)std::ceil(std::fabs(turn) / kSampleTurn));
-      for (int s = 0; s <= steps; s++) {
-        Walk w;
-        const WalkEnd e = arc.walk(length * s / steps, nullptr, &w);
-        if (e != WalkEnd::done) return failed(e);
-        w.t = length * s / steps;
-        if (!w.reached) {
-          arc.walks.clear();
-          break;
+    // leaving) and is cut where the neighbours meet on its inner side. Where
+    // neighbours on the inner side do not meet, or a run between two such
+    // corners vanishes (a short stretch whose offset falls away), those
+    // corners go round too and are tried again: the loop this makes is cut
+    // away with the offset's other crossings, so the runs beyond meet.
+    std::vector<char> round_inner(kinks.size(), 0);
+    const std::vector<Run> plain_runs = runs;
+    for (bool again = true; again;) {
+      again = false;
+      runs = plain_runs;
+      for (size_t i = 0; i < runs.size(); i++) {
+        if (runs[i].after != Joint::touch) continue;
+        const size_t j = (i + 1) % runs.size();
+        if (runs[i].kink < 0) continue;  // where the bend may jump: the runs go on from one point
+        const Kink& k = kinks[runs[i].kink];
+        // The next run starts at the kink unless its first walk missed.
+        if ((j == 0 && !closed) || runs[j].walks.empty() ||
+            std::fabs(wrapped(runs[j].walks.front().t) - wrapped(k.t)) > 1e-12 * dom.Length()) {
+          runs[i].after = Joint::none;
+          continue;
         }
-        arc.walks.push_back(std::move(w));
+        const Walk& end = runs[i].walks.back();
+        ON_3dPoint X;
+        const ON_3dVector N = Normal(fd, fuv, end.base_uv, &X);
+        const double turn = std::atan2(ON_CrossProduct(k.in, k.out) * N, k.in * k.out);
+        const double length = std::fabs(distance * turn);
+        if (length <= 0.1 * tol) continue;  // the neighbours' ends meet within the tolerance
+        if (sign * turn > 0 && !round_inner[runs[i].kink]) {
+          runs[i].after = Joint::cut;
+          continue;
+        }
+        const double t = k.t;
+        const gp_Pnt2d base = end.base_uv;
+        Run arc;
+        arc.walk = [&, t, k, N, turn, length, base](double x, const gp_Pnt2d*, Walk* w) {
+          const ON_3dVector T = Turned(k.in, N, turn * x / length);
+          return walker.Run(t, &base, false, w, &T);
+        };
+        arc.after = Joint::touch;
+        const int steps = std::max(2, (int)std::ceil(std::fabs(turn) / kSampleTurn));
+        for (int s = 0; s <= steps; s++) {
+          Walk w;
+          const WalkEnd e = arc.walk(length * s / steps, nullptr, &w);
+          if (e != WalkEnd::done) return failed(e);
+          w.t = length * s / steps;
+          if (!w.reached) {
+            arc.walks.clear();
+            break;
+          }
+          arc.walks.push_back(std::move(w));
+        }
+        if (arc.walks.empty()) {
+          runs[i].after = Joint::none;
+          continue;
+        }
+        runs.insert(runs.begin() + i + 1, std::move(arc));
+        i++;
       }
-      if (arc.walks.empty()) {
-        runs[i].after = Joint::none;
-        continue;
-      }
-      runs.insert(runs.begin() + i + 1, std::move(arc));
-      i++;
-    }
 
-    // Each run fitted, checked between its fitted points and refined: every
-    // pair of neighbouring walks gets a walk between them, which the fit
-    // must meet within a share of the tolerance; where it misses, that walk
-    // joins the fit. A run goes apart where a walk between does not reach.
-    for (size_t i = 0; i < runs.size();) {
-      Run& run = runs[i];
-      std::map<double, Walk> between;
-      bool held = false, pole_miss = false, split = false;
-      for (int round = 0; round < kRefineRounds && !held && !split; round++) {
-        std::vector<const Walk*> ordered;
-        for (const Walk& w : run.walks) ordered.push_back(&w);
-        run.fit = Fit(ordered, run.periodic, period);
-        if (run.fit.IsNull()) break;
-        run.at.clear();
-        std::vector<Walk> more;
-        const size_t pairs = ordered.size() - 1 + (run.periodic ? 1 : 0);
-        for (size_t k = 0; k < pairs; k++) {
-          const Walk& a = *ordered[k];
-          const Walk& b = *ordered[(k + 1) % ordered.size()];
-          const double tb = k + 1 == ordered.size() ? b.t + period : b.t;
-          const double tm = 0.5 * (a.t + tb);
-          auto it = between.find(tm);
-          if (it == between.end()) {
-            Walk m;
-            const WalkEnd e = run.walk(tm, &a.base_uv, &m);
-            if (e != WalkEnd::done) return failed(e);
-            m.t = tm;
-            it = between.emplace(tm, std::move(m)).first;
+      // Each run fitted, checked between its fitted points and refined: every
+      // pair of neighbouring walks gets a walk between them, which the fit
+      // must meet within a share of the tolerance; where it misses, that walk
+      // joins the fit. A run goes apart where a walk between does not reach.
+      for (size_t i = 0; i < runs.size();) {
+        Run& run = runs[i];
+        std::map<double, Walk> between;
+        bool held = false, pole_miss = false, split = false;
+        for (int round = 0; round < kRefineRounds && !held && !split; round++) {
+          std::vector<const Walk*> ordered;
+          for (const Walk& w : run.walks) ordered.push_back(&w);
+          run.fit = Fit(ordered, run.periodic, period);
+          if (run.fit.IsNull()) break;
+          run.at.clear();
+          std::vector<Walk> more;
+          const size_t pairs = ordered.size() - 1 + (run.periodic ? 1 : 0);
+          for (size_t k = 0; k < pairs; k++) {
+            const Walk& a = *ordered[k];
+            const Walk& b = *ordered[(k + 1) % ordered.size()];
+            const double tb = k + 1 == ordered.size() ? b.t + period : b.t;
+            const double tm = 0.5 * (a.t + tb);
+            auto it = between.find(tm);
+            if (it == between.end()) {
+              Walk m;
+              const WalkEnd e = run.walk(tm, &a.base_uv, &m);
+              if (e != WalkEnd::done) return failed(e);
+              m.t = tm;
+              it = between.emplace(tm, std::move(m)).first;
+            }
+            const Walk& m = it->second;
+            if (!m.reached) split = true;
+            const double miss = m.reached ? FromPnt(run.fit->Value(tm)).DistanceTo(m.end) : 2 * tol;
+            if (miss > kFitShare * tol) {
+              Walk add = m;
+              if (run.periodic && add.t >= run.walks.front().t + period) add.t -= period;
+              more.push_back(std::move(add));
+              if (a.by_pole || b.by_pole || m.by_pole) pole_miss = true;
+            } else {
+              run.at.emplace_back(tm, m.uv);
+            }
           }
-          const Walk& m = it->second;
-          if (!m.reached) split = true;
-          const double miss = m.reached ? FromPnt(run.fit->Value(tm)).DistanceTo(m.end) : 2 * tol;
-          if (miss > kFitShare * tol) {
-            Walk add = m;
-            if (run.periodic && add.t >= run.walks.front().t + period) add.t -= period;
-            more.push_back(std::move(add));
-            if (a.by_pole || b.by_pole || m.by_pole) pole_miss = true;
-          } else {
-            run.at.emplace_back(tm, m.uv);
+          for (const Walk* w : ordered) run.at.emplace_back(w->t, w->uv);
+          if (more.empty()) {
+            held = true;
+            break;
           }
+          if (run.walks.size() + more.size() > kRefineSamplesMax) break;
+          for (Walk& w : more) run.walks.push_back(std::move(w));
+          std::sort(run.walks.begin(), run.walks.end(), [](const Walk& a, const Walk& b) { return a.t < b.t; });
         }
-        for (const Walk* w : ordered) run.at.emplace_back(w->t, w->uv);
-        if (more.empty()) {
-          held = true;
-          break;
+        if (split) {
+          // The walks that reached, in runs of their own; a periodic run
+          // starts after a walk that missed.
+          std::vector<Walk> ws = std::move(run.walks);
+          size_t first = 0;
+          if (run.periodic) {
+            while (ws[first].reached) first++;
+            first = (first + 1) % ws.size();
+          }
+          const Joint after = run.after;
+          const bool last_reached = ws.back().reached && !run.periodic;
+          auto walk = run.walk;
+          std::vector<Run> parts(1);
+          for (size_t m = 0; m < ws.size(); m++) {
+            const size_t k = (first + m) % ws.size();
+            if (!ws[k].reached) {
+              parts.emplace_back();
+              continue;
+            }
+            parts.back().walks.push_back(ws[k]);
+            if (run.periodic && k < first) parts.back().walks.back().t += period;
+          }
+          parts.erase(std::remove_if(parts.begin(), parts.end(), [](const Run& r) { return r.walks.size() < 2; }),
+                      parts.end());
+          for (Run& r : parts) r.walk = walk;
+          if (!parts.empty() && last_reached) parts.back().after = after;
+          if (!(ws.front().reached && !run.periodic)) {
+            if (i > 0) runs[i - 1].after = Joint::none;
+            else if (closed && runs.size() > 1) runs.back().after = Joint::none;
+          }
+          runs.erase(runs.begin() + i);
+          runs.insert(runs.begin() + i, parts.begin(), parts.end());
+          continue;
         }
-        if (run.walks.size() + more.size() > kRefineSamplesMax) break;
-        for (Walk& w : more) run.walks.push_back(std::move(w));
-        std::sort(run.walks.begin(), run.walks.end(), [](const Walk& a, const Walk& b) { return a.t < b.t; });
+        if (!held && pole_miss) return outcome(RhinoOffsetOnSrfOutcome::at_pole);
+        if (!held) return refuse(RhinoOffsetOnSrfOutcome::not_held);
+        run.lo = run.fit->FirstParameter();
+        run.hi = run.fit->LastParameter();
+        i++;
       }
-      if (split) {
-        // The walks that reached, in runs of their own; a periodic run
-        // starts after a walk that missed.
-        std::vector<Walk> ws = std::move(run.walks);
-        size_t first = 0;
-        if (run.periodic) {
-          while (ws[first].reached) first++;
-          first = (first + 1) % ws.size();
-        }
-        const Joint after = run.after;
-        const bool last_reached = ws.back().reached && !run.periodic;
-        auto walk = run.walk;
-        std::vector<Run> parts(1);
-        for (size_t m = 0; m < ws.size(); m++) {
-          const size_t k = (first + m) % ws.size();
-          if (!ws[k].reached) {
-            parts.emplace_back();
-            continue;
-          }
-          parts.back().walks.push_back(ws[k]);
-          if (run.periodic && k < first) parts.back().walks.back().t += period;
-        }
-        parts.erase(std::remove_if(parts.begin(), parts.end(), [](const Run& r) { return r.walks.size() < 2; }),
-                    parts.end());
-        for (Run& r : parts) r.walk = walk;
-        if (!parts.empty() && last_reached) parts.back().after = after;
-        if (!(ws.front().reached && !run.periodic)) {
-          if (i > 0) runs[i - 1].after = Joint::none;
-          else if (closed && runs.size() > 1) runs.back().after = Joint::none;
-        }
-        runs.erase(runs.begin() + i);
-        runs.insert(runs.begin() + i, parts.begin(), parts.end());
-        continue;
-      }
-      if (!held) return outcome(pole_miss ? RhinoOffsetOnSrfOutcome::at_pole : RhinoOffsetOnSrfOutcome::not_held);
-      run.lo = run.fit->FirstParameter();
-      run.hi = run.fit->LastParameter();
-      i++;
-    }
 
-    // Neighbours cut where they meet: the first is kept up to the crossing,
-    // the next from it. A run whose end meets its own start meets itself.
-    for (size_t i = 0; i < runs.size(); i++) {
-      if (runs[i].after != Joint::cut) continue;
-      const size_t j = (i + 1) % runs.size();
-      if (j == 0 && !closed) continue;
-      Run& A = runs[i];
-      Run& B = runs[j];
-      double ta = 0, tb = 0;
-      bool met = false;
-      if (i == j) {
-        const double mid = 0.5 * (A.lo + A.hi);
-        met = Meet(A.fit, mid, A.hi, A.fit, A.lo, mid, tol, &ta, &tb);
-      } else {
-        met = Meet(A.fit, A.lo, A.hi, B.fit, B.lo, B.hi, tol, &ta, &tb);
+      // Neighbours cut where they meet: the first is kept up to the crossing,
+      // the next from it. A run whose end meets its own start meets itself.
+      for (size_t i = 0; i < runs.size() && !again; i++) {
+        if (runs[i].after != Joint::cut) continue;
+        const size_t j = (i + 1) % runs.size();
+        if (j == 0 && !closed) continue;
+        Run& A = runs[i];
+        Run& B = runs[j];
+        double ta = 0, tb = 0;
+        bool met = false;
+        if (i == j) {
+          const double mid = 0.5 * (A.lo + A.hi);
+          met = Meet(A.fit, mid, A.hi, A.fit, A.lo, mid, tol, &ta, &tb);
+        } else {
+          met = Meet(A.fit, A.lo, A.hi, B.fit, B.lo, B.hi, tol, &ta, &tb);
+        }
+        if (met) {
+          A.hi = ta;
+          B.lo = tb;
+        }
+        if (met && A.hi > A.lo && B.hi > B.lo) continue;
+        // The corners at this joint and at the far end of a run that
+        // vanished go round, if they are not round already.
+        std::vector<int> corners = {A.kink};
+        if (met && !(A.hi > A.lo) && (i > 0 || closed)) corners.push_back(runs[i > 0 ? i - 1 : runs.size() - 1].kink);
+        if (met && !(B.hi > B.lo)) corners.push_back(B.kink);
+        for (int c : corners)
+          if (c >= 0 && !round_inner[c]) again = round_inner[c] = 1;
+        if (!again) return refuse(RhinoOffsetOnSrfOutcome::folds);
       }
-      if (!met) return outcome(RhinoOffsetOnSrfOutcome::folds);
-      A.hi = ta;
-      B.lo = tb;
-      if (!(A.hi > A.lo) || !(B.hi > B.lo)) return outcome(RhinoOffsetOnSrfOutcome::folds);
     }
 
     // Each run cut by the trims: the walked points (fitted and checked)
@@ -1190,6 +1301,10 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
         auto nc = std::make_unique<ON_NurbsCurve>();
         if (j->GetNurbForm(*nc) && nc->IsValid()) found.push_back(std::move(nc));
       }
+    }
+    if (!found.empty()) {
+      CutCrossings(*curve, reach, tol, found);
+      if (found.empty()) return refuse(RhinoOffsetOnSrfOutcome::folds);
     }
   } catch (Standard_Failure&) {
     return outcome(RhinoOffsetOnSrfOutcome::missed);
