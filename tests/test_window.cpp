@@ -3158,6 +3158,107 @@ TEST_F(WindowTest, CtrlZAndCtrlSAtAPromptBringNothingBackAndSayWhy) {
   ASSERT_TRUE(Named("l"));
 }
 
+// Ctrl+Z pressed while a command worked, then Escape: the command was
+// cancelled, and the kept Undo then took back the step before it without a
+// word. A kept key whose command ends cancelled is dropped with a line; one
+// kept while a command that succeeds works is still done.
+TEST_F(WindowTest, AKeptUndoIsDroppedWithALineWhenItsCommandEndsCancelled) {
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  jtest::TestCommand add_point(L"AddPointTest", [&](const CRhinoCommandContext&) {
+    AddPoint("p", {1, 2, 3});
+    return CRhinoCommand::success;
+  });
+  bool escape = true;
+  jtest::TestCommand add_line(L"AddLineTest", [&](const CRhinoCommandContext& context) {
+    CRhinoDoc* doc = context.Document();
+    ON_LineCurve line(ON_3dPoint(0, 0, 0), ON_3dPoint(5, 0, 0));
+    if (!doc || !doc->AddCurveObject(line)) return CRhinoCommand::failure;
+    // The user, while it works (no prompt waits):
+    w->PressKey('Z', Window::ctrl);
+    if (escape) w->PressEscape();
+    CRhinoGetPoint gp;
+    gp.SetCommandPrompt(L"Next point");
+    return gp.GetPoint() == CRhinoGet::cancel ? CRhinoCommand::cancel : CRhinoCommand::success;
+  });
+  std::vector<size_t> live;
+  w->Run({[&](Window& win) { win.Type("AddPointTest"); },
+          [&](Window& win) { win.Type("AddLineTest"); },  // cancelled: its Undo dropped
+          [&](Window&) {
+            live.push_back(Live().size());
+            escape = false;
+          },
+          [&](Window& win) { win.Type("AddLineTest"); },
+          [&](Window& win) { win.PressEnter(); },  // ends it at its prompt: the kept Undo takes the line back
+          [&](Window&) { live.push_back(Live().size()); }},
+         true);
+  const std::string h = w->HistoryText();
+  EXPECT_EQ(jtest::CountOf(h, "Undo: not done; the command running when it was pressed was cancelled.\n"), 1) << h;
+  EXPECT_EQ(jtest::CountOf(h, "Command: Undo\n"), 1) << h;
+  EXPECT_EQ(live, (std::vector<size_t>{1, 1})) << h;
+  ASSERT_TRUE(Named("p")) << h;  // the step before the cancelled command stays
+  EXPECT_TRUE(Curves(Doc()).empty()) << h;
+}
+
+// Ctrl+N, Ctrl+O, Ctrl+Shift+S, Ctrl+Y, Ctrl+A and Delete (nothing typed)
+// did nothing without a word while a command worked. Each says why, once,
+// whether the command works or asks, in the language chosen; the document
+// and the files stay as they were.
+TEST_F(WindowTest, FileAndEditKeysWhileACommandRunsSayWhyTheyDoNothing) {
+  AddLine("l", {0, 0, 0}, {5, 0, 0});
+  const struct {
+    const char* name;
+    int key, modifiers;
+  } keys[] = {{"New", 'N', Window::ctrl},      {"Open", 'O', Window::ctrl},
+              {"Save as", 'S', Window::ctrl | Window::shift}, {"Redo", 'Y', Window::ctrl},
+              {"Select all", 'A', Window::ctrl}, {"Delete", Window::key_delete, Window::none}};
+  const struct {
+    const char* language;
+    const char* why;
+  } languages[] = {{"1033", ": finish or cancel the running command first.\n"},
+                   {"1041", ": 実行中のコマンドを先に終了するかキャンセルしてください。\n"}};
+  const char* japanese[] = {"新規作成", "開く", "名前を付けて保存", "やり直し", "すべて選択", "削除"};
+  for (const auto& lang : languages) {
+    SCOPED_TRACE(lang.language);
+    Host().ClearOutput();
+    ASSERT_EQ(Run({(std::string("Language ") + lang.language).c_str()}), 0) << Output();
+    auto w = OpenWindow();
+    ASSERT_TRUE(w);
+    int dialogs = 0;
+    w->m_ask_path = [&](const std::string&, const std::string&, const std::string&, std::string*) {
+      dialogs++;
+      return std::string();
+    };
+    auto press_all = [&] {
+      for (const auto& k : keys) w->PressKey(k.key, k.modifiers);
+    };
+    jtest::TestCommand working(L"WorkTest", [&](const CRhinoCommandContext&) {
+      press_all();  // while it works
+      CRhinoGetPoint gp;
+      gp.SetCommandPrompt(L"Next point");
+      gp.GetPoint();
+      return CRhinoCommand::nothing;
+    });
+    w->Run({[&](Window& win) { win.Type("WorkTest"); },
+            [&](Window& win) {
+              press_all();  // while it asks
+              win.PressEscape();
+            }},
+           true);
+    const std::string h = w->HistoryText();
+    for (size_t i = 0; i < std::size(keys); i++) {
+      SCOPED_TRACE(keys[i].name);
+      const std::string name = std::string(lang.language) == "1041" ? japanese[i] : keys[i].name;
+      EXPECT_EQ(jtest::CountOf(h, name + lang.why), 2) << h;
+    }
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_EQ(Live().size(), 1u) << h;  // the line, neither deleted nor replaced
+    EXPECT_FALSE(Named("l")->IsSelected()) << h;
+    w.reset();
+  }
+  ASSERT_EQ(Run({"Language 1033"}), 0) << Output();
+}
+
 // Ctrl+O and File > Open asked about unsaved changes before the file
 // dialog, so "Don't save" then Cancel in the dialog asked for nothing. They
 // show the dialog first and ask only once a file is chosen; a cancelled

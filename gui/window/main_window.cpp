@@ -130,6 +130,14 @@ const struct {
     {"Layer colour", "レイヤーの色"},
     {"The current layer; its list makes another current", "現在のレイヤー。リストから別のレイヤーを現在のレイヤーに"},
     {"The current layer's colour", "現在のレイヤーの色"},
+    {"Undo", "元に戻す"},
+    {"Redo", "やり直し"},
+    {"New", "新規作成"},
+    {"Select all", "すべて選択"},
+    {"Delete", "削除"},
+    {": finish or cancel the running command first.", ": 実行中のコマンドを先に終了するかキャンセルしてください。"},
+    {": not done; the command running when it was pressed was cancelled.",
+     ": 押したときに実行中だったコマンドがキャンセルされたため、行いません。"},
 };
 
 // A text of the window in the language chosen.
@@ -853,7 +861,7 @@ void MainWindow::OnEditorReturn() {
   m_typed_pos = m_typed.size();
   if (m_command_running && !m_waiting && !t.trimmed().isEmpty()) {
     // Typed while a command works: run at the command prompt once it ends.
-    m_ahead.push_back([this, line = t.toStdString()] { Post(line); });
+    m_ahead.push_back({[this, line = t.toStdString()] { Post(line); }, nullptr, m_command_serial});
     return;
   }
   Post(t.toStdString());
@@ -862,17 +870,38 @@ void MainWindow::OnEditorReturn() {
 bool MainWindow::KeyWhileCommandRuns(const QKeyEvent* k, bool press) {
   if (!m_command_running || (m_waiting && m_at_top)) return false;
   const Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-  const bool undo = mods == Qt::ControlModifier && k->key() == Qt::Key_Z && m_editor->text().isEmpty();
-  const bool save = mods == Qt::ControlModifier && k->key() == Qt::Key_S;
-  if (!undo && !save) return false;
+  const bool ctrl = mods == Qt::ControlModifier, nothing_typed = m_editor->text().isEmpty();
+  // The keys' names as their menu items read; the editing keys act on the
+  // text when there is some.
+  const char* name = nullptr;
+  if (ctrl && k->key() == Qt::Key_Z && nothing_typed) name = "Undo";
+  else if (ctrl && k->key() == Qt::Key_S) name = "Save";
+  else if (ctrl && k->key() == Qt::Key_N) name = "New";
+  else if (ctrl && k->key() == Qt::Key_O) name = "Open";
+  else if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && k->key() == Qt::Key_S) name = "Save as";
+  else if (ctrl && k->key() == Qt::Key_Y && nothing_typed) name = "Redo";
+  else if (ctrl && k->key() == Qt::Key_A && nothing_typed) name = "Select all";
+  else if (mods == Qt::NoModifier && k->key() == Qt::Key_Delete && nothing_typed) name = "Delete";
+  if (!name) return false;
   if (!press) return true;
-  if (m_waiting)
-    Say(std::string(undo ? "Undo" : "Save") + ": finish or cancel the running command first.");
+  const bool undo = !strcmp(name, "Undo"), save = !strcmp(name, "Save");
+  if (m_waiting || (!undo && !save))
+    Say((Tx(name) + Tx(": finish or cancel the running command first.")).toStdString());
   else if (undo)
-    m_ahead.push_back([this] { HostAction("Undo"); });
+    m_ahead.push_back({[this] { HostAction("Undo"); }, name, m_command_serial});
   else
-    m_ahead.push_back([this] { SaveDocument(); });
+    m_ahead.push_back({[this] { SaveDocument(); }, name, m_command_serial});
   return true;
+}
+
+void MainWindow::DropKeptKeys(unsigned serial) {
+  for (auto it = m_ahead.begin(); it != m_ahead.end();)
+    if (it->key && it->command == serial) {
+      Say((Tx(it->key) + Tx(": not done; the command running when it was pressed was cancelled.")).toStdString());
+      it = m_ahead.erase(it);
+    } else {
+      ++it;
+    }
 }
 
 // The host command a key gives at the command prompt (Ctrl+Z, Ctrl+Y,
@@ -1028,7 +1057,7 @@ bool MainWindow::WaitLine(const std::wstring& prompt, std::string& line) {
   UpdateMenus();
   while (m_lines.empty() && !m_input_closed && !m_finished) {
     if (m_at_top && !m_ahead.empty()) {
-      const std::function<void()> next = std::move(m_ahead.front());
+      const std::function<void()> next = std::move(m_ahead.front().run);
       m_ahead.pop_front();
       next();
       continue;
@@ -1502,8 +1531,11 @@ int MainWindow::Run(std::vector<Window::Step> steps, bool end_after_steps, Windo
       continue;
     }
     m_command_running = true;
+    const unsigned serial = ++m_command_serial;
+    const size_t results = m_host.Results().size();
     m_host.RunLine(line, m_input);
     m_command_running = false;
+    if (m_host.Results().size() > results && m_host.Results().back() == CRhinoCommand::cancel) DropKeptKeys(serial);
     m_escape_ahead = false;  // a host command's own work: an Escape left is an answer at the command prompt
     UpdateTitle();
     Retranslate();

@@ -162,10 +162,15 @@ class MainWindow : public QMainWindow {
   void HostAction(const std::string& line);
   // Ctrl+S: Save, or Save As's file dialog for a document without a file.
   void SaveDocument();
-  // Ctrl+Z with nothing typed and Ctrl+S, pressed while a command runs:
-  // kept for the command prompt while it works, told why not while it asks.
-  // True when the key is taken (`press` false: its shortcut override).
+  // The File and Edit keys pressed while a command runs (Ctrl+Z, Ctrl+Y,
+  // Ctrl+A and Delete only with nothing typed): Ctrl+Z and Ctrl+S are kept
+  // for the command prompt while it works; any other, and these while the
+  // command asks, write one line saying why nothing is done. True when the
+  // key is taken (`press` false: its shortcut override).
   bool KeyWhileCommandRuns(const QKeyEvent* k, bool press);
+  // Drops the kept keys pressed while the command of `serial` ran, one line
+  // each (it ended cancelled: an Undo would take back the step before it).
+  void DropKeptKeys(unsigned serial);
   bool AskPath(const QString& title, const QString& filter, bool save, const std::string& command,
                const std::string& suffix = std::string());
   // The path a file dialog gives (m_ask_path when set), a saved file's name
@@ -223,7 +228,13 @@ class MainWindow : public QMainWindow {
   bool m_escape_ahead = false;   // Escape came while the running command worked
   // Lines typed and keys pressed while a command worked, done in order at
   // the command prompt once it has ended.
-  std::deque<std::function<void()>> m_ahead;
+  struct Ahead {
+    std::function<void()> run;
+    const char* key = nullptr;  // a kept key's name (Undo, Save); null for a typed line
+    unsigned command = 0;       // the command that worked when it came (m_command_serial)
+  };
+  std::deque<Ahead> m_ahead;
+  unsigned m_command_serial = 0;  // counts the lines run at the command prompt
   bool m_title_pending = false;  // UpdateTitleLater waits for the event loop
   std::vector<std::pair<QPointer<QWidget>, QCursor>> m_own_cursors;  // restored when the work ends
   std::string m_history_shown;  // the history's last line with text, as last painted

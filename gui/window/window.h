@@ -26,8 +26,11 @@
 // boolean that watches for it, else the command's next prompt reads it and
 // the command ends cancelled, its changes undone; lines typed with Enter,
 // Ctrl+Z (nothing typed) and Ctrl+S while a command works are kept and done
-// in order at the command prompt once it ends, while at a command's prompt
-// Ctrl+Z and Ctrl+S say that it must end first; the command line's own undo
+// in order at the command prompt once it ends (a kept key whose command
+// ends cancelled is dropped with a line), while at a command's prompt
+// Ctrl+Z and Ctrl+S say that it must end first, as Ctrl+N, Ctrl+O,
+// Ctrl+Shift+S, Ctrl+Y, Ctrl+A and Delete (nothing typed) do whenever a
+// command runs; the command line's own undo
 // never brings back a line that has run; Ctrl+F1..F4 show the Top, Front,
 // Right and perspective views; Ctrl+Shift+E zooms to the extents.
 // From an answer until the next prompt (a command works) the window shows
