@@ -408,6 +408,86 @@ TEST_F(CurveOffsetsTest, RugaidaimTypedDistanceGoesOutwards) {
   EXPECT_EQ(NewCurves().size(), 2u);
 }
 
+// How far from `d` the points of `c` come from `base`: 2,000 points of c
+// against `base` as 20,000 chords (their sag, about (31.4 / 20000)^2 / 8 for
+// a bend of radius 1, is far below what is checked).
+double WorstOffsetError(const ON_Curve& c, const ON_Curve& base, double d) {
+  std::vector<ON_3dPoint> chords;
+  const ON_Interval bd = base.Domain();
+  for (int i = 0; i <= 20000; i++) chords.push_back(base.PointAt(bd.ParameterAt(i / 20000.0)));
+  double worst = 0;
+  const ON_Interval cd = c.Domain();
+  for (int i = 0; i <= 2000; i++) {
+    const ON_3dPoint p = c.PointAt(cd.ParameterAt(i / 2000.0));
+    double least = 1e300;  // squared
+    for (size_t k = 0; k + 1 < chords.size(); k++) {
+      const ON_3dPoint& a = chords[k];
+      const double ux = chords[k + 1].x - a.x, uy = chords[k + 1].y - a.y, uz = chords[k + 1].z - a.z;
+      const double wx = p.x - a.x, wy = p.y - a.y, wz = p.z - a.z;
+      const double uu = ux * ux + uy * uy + uz * uz;
+      const double t = uu > 0 ? std::clamp((ux * wx + uy * wy + uz * wz) / uu, 0.0, 1.0) : 0.0;
+      const double dx = wx - t * ux, dy = wy - t * uy, dz = wz - t * uz;
+      least = std::min(least, dx * dx + dy * dy + dz * dz);
+    }
+    worst = std::max(worst, std::fabs(std::sqrt(least) - d));
+  }
+  return worst;
+}
+
+// Symptom: Fiachibailt by 1 on the circle r 5 with a smooth bump 0.75 high
+// lying between the points i/16 came 0.567 to 1.000 from the curve (the
+// curve scaled by 4/5 about the centre, bump kept), outwards 0.516 to 1.150;
+// Rugaidaim the same. With the bump's top at one of those points, Rugaidaim
+// outwards by 1 added three stray pieces of a cut loop beside the offset,
+// one 0.113 long and 0.90 from the curve.
+TEST_F(CurveOffsetsTest, OffsetsOfACircleWithABumpLieAtTheDistance) {
+  CRhinoObject* filed = ImportNamed("circle-with-a-bump-between-samples.brep", "c");
+  ASSERT_TRUE(filed);
+  ON_NurbsCurve base;
+  ASSERT_TRUE(CurveOf(filed)->GetNurbForm(base));
+  // The same curve started 1/16 of its domain before the bump's top (the
+  // point farthest from the centre), so that the top is the point at 1/16.
+  const ON_Interval dom = base.Domain();
+  double top = dom[0], most = 0;
+  for (int i = 0; i <= 100000; i++) {
+    const double t = dom.ParameterAt(i / 100000.0);
+    const double r = base.PointAt(t).DistanceTo(ON_3dPoint(0, 0, 0));
+    if (r > most) most = r, top = t;
+  }
+  EXPECT_NEAR(most, 5.75, 1e-3);
+  ON_NurbsCurve at_sample(base);
+  ASSERT_TRUE(at_sample.ChangeClosedCurveSeam(top - dom.Length() / 16));
+  AddNamed("s", at_sample);
+  struct Case {
+    const char* command;
+    const char* curve;
+    const char* typed;
+    double tolerance;  // what the command offsets within
+  } cases[] = {
+      {"Fiachibailt => success", "c", "1", 1e-3},    // inwards
+      {"Fiachibailt => success", "c", "-1", 1e-3},   // outwards
+      {"Fiachibailt => success", "s", "-1", 1e-3},
+      {"Rugaidaim => success", "c", "1", 1e-2},      // outwards
+      {"Rugaidaim => success", "c", "-1", 1e-2},     // inwards
+      {"Rugaidaim => success", "s", "1", 1e-2},
+      {"Rugaidaim => success", "s", "-1", 1e-2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.curve + " " + c.typed);
+    DeleteAdded();
+    const bool fiachibailt = std::string(c.command).rfind("Fiachibailt", 0) == 0;
+    const std::string pick = std::string("pick ") + c.curve;
+    if (fiachibailt)
+      ASSERT_EQ(Run({"SelNone", c.command, pick.c_str(), "", c.typed}), 0) << Output();
+    else
+      ASSERT_EQ(Run({"SelNone", c.command, pick.c_str(), c.typed}), 0) << Output();
+    const auto added = NewCurves();
+    ASSERT_EQ(added.size(), 1u);  // one closed offset, no stray pieces
+    EXPECT_TRUE(CurveOf(added[0])->IsClosed());
+    EXPECT_LT(WorstOffsetError(*CurveOf(added[0]), *CurveOf(Named(c.curve)), 1.0), 2 * c.tolerance);
+  }
+}
+
 TEST_F(CurveOffsetsTest, SketherkOffsetsToBothSidesUpToTheEdges) {
   AddPlane("P", ON_Plane::World_xy, {0, 20}, {0, 20});
   AddLine("l", {5, 10, 0}, {15, 10, 0});

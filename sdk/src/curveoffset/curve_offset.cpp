@@ -30,6 +30,9 @@ using NurbsPtr = std::unique_ptr<ON_NurbsCurve>;
 constexpr double kDefaultOffsetTolerance = 0.001;
 // Two tangents closer than this (1 - cos of the angle) meet smoothly.
 constexpr double kKinkCosine = 1e-8;
+// A part of the offset is kept when its points at i / kPartChecks all lie
+// at the distance.
+constexpr int kPartChecks = 8;
 
 ON_3dVector Left(const ON_3dVector& t) { return ON_3dVector(-t.y, t.x, 0.0); }
 double CrossZ(const ON_3dVector& a, const ON_3dVector& b) { return a.x * b.y - a.y * b.x; }
@@ -88,7 +91,12 @@ bool AllCVsOnLine(const ON_NurbsCurve& nc, double tol) {
   return true;
 }
 
-// The circle the piece runs on, when it runs on one.
+// The circle the piece runs on, when it runs on one. On each span
+// w^2 (|P - C|^2 - r^2) is a polynomial of degree 2p, so its largest value
+// there is at most the Lebesgue constant of 2p + 1 Chebyshev points times its
+// largest value at them; with the weights between wmin and wmax this bounds
+// how far every point of the span lies from the circle, not only the points
+// looked at.
 bool OnCircle(const ON_NurbsCurve& nc, ON_3dPoint* centre, double* radius) {
   const ON_Interval d = nc.Domain();
   const ON_Circle c(nc.PointAt(d[0]), nc.PointAt(d.ParameterAt(0.5)), nc.PointAt(d[1]));
@@ -100,9 +108,31 @@ bool OnCircle(const ON_NurbsCurve& nc, ON_3dPoint* centre, double* radius) {
   } else {
     *centre = c.Center(), *radius = c.Radius();
   }
-  for (int i = 0; i <= 16; i++)
-    if (std::fabs(nc.PointAt(d.ParameterAt(i / 16.0)).DistanceTo(*centre) - *radius) > 1e-9 * (1.0 + *radius))
-      return false;
+  const double r = *radius;
+  if (!(r > 0) || !std::isfinite(r)) return false;
+  double wmin = 1.0, wmax = 1.0;
+  for (int i = 0; i < nc.CVCount(); i++) {
+    const double w = nc.Weight(i);
+    if (!(w > 0) || !std::isfinite(w)) return false;
+    wmin = std::min(wmin, w), wmax = std::max(wmax, w);
+  }
+  const int n = 2 * nc.Degree();  // degree of the polynomial on a span
+  const double lebesgue = 2.0 / ON_PI * std::log(n + 1.0) + 1.0;
+  const double allowed = 1e-9 * (1.0 + r);
+  std::vector<double> knots;
+  for (int k = 0; k < nc.KnotCount(); k++)
+    if (nc.m_knot[k] >= d[0] && nc.m_knot[k] <= d[1] && (knots.empty() || nc.m_knot[k] > knots.back()))
+      knots.push_back(nc.m_knot[k]);
+  for (size_t s = 0; s + 1 < knots.size(); s++) {
+    const ON_Interval span(knots[s], knots[s + 1]);
+    double most = 0;  // largest |w^2 (|P - C|^2 - r^2)| / (wmin^2 r) at the nodes
+    for (int j = 0; j <= n; j++) {
+      const double x = 0.5 * (1.0 - std::cos((2 * j + 1) * ON_PI / (2.0 * (n + 1))));
+      const double e = nc.PointAt(span.ParameterAt(x)).DistanceTo(*centre) - r;
+      most = std::max(most, wmax * wmax * std::fabs(e) * (2 * r + std::fabs(e)) / (wmin * wmin * r));
+    }
+    if (lebesgue * most > allowed) return false;
+  }
   return true;
 }
 
@@ -258,20 +288,34 @@ double DistanceTo(const ON_Curve& c, const ON_3dPoint& p) {
   return c.PointAt(t).DistanceTo(p);
 }
 
-// A chamfer across the outer corner `corner`: its points come nearer the
-// corner than the distance (its middle d cos(theta/2) for a turn theta).
-struct Chamfer {
-  ON_Line line;
+// A segment that closes the offset round the corner `corner` (a chamfer, a
+// smooth corner, a line across an inner corner): its points may come nearer
+// the corner than the distance (a chamfer's middle d cos(theta/2) for a turn
+// theta).
+struct CornerFill {
+  std::shared_ptr<const ON_NurbsCurve> curve;
+  ON_BoundingBox box;
   ON_3dPoint corner;
 };
 
-// How near the curve a point of the offset may come: |k|, and on a chamfer
-// its distance from the chamfer's corner when that is less (the corner must
+CornerFill MakeFill(const ON_NurbsCurve& c, const ON_3dPoint& corner) {
+  CornerFill f{std::make_shared<ON_NurbsCurve>(c), ON_BoundingBox(), corner};
+  c.GetBoundingBox(f.box);  // holds the control points
+  return f;
+}
+
+// How near the curve a point of the offset may come: |k|, and on a corner's
+// fill its distance from that corner when that is less (the corner must
 // still be the nearest point of the curve).
-double LeastDistance(const ON_3dPoint& p, double k, const std::vector<Chamfer>& chamfers, double tol) {
+double LeastDistance(const ON_3dPoint& p, double k, const std::vector<CornerFill>& fills, double tol) {
   double least = std::fabs(k);
-  for (const Chamfer& c : chamfers)
-    if (c.line.DistanceTo(p) <= tol * 0.01) least = std::min(least, p.DistanceTo(c.corner));
+  const double near = tol * 0.01;
+  for (const CornerFill& f : fills) {
+    if (p.x < f.box.m_min.x - near || p.x > f.box.m_max.x + near || p.y < f.box.m_min.y - near ||
+        p.y > f.box.m_max.y + near)
+      continue;
+    if (DistanceTo(*f.curve, p) <= near) least = std::min(least, p.DistanceTo(f.corner));
+  }
   return least;
 }
 
@@ -279,10 +323,11 @@ double LeastDistance(const ON_3dPoint& p, double k, const std::vector<Chamfer>& 
 // come closer to the curve than they may dropped. Where a chain runs twice
 // along one stretch the same way (sharp corners that reach past each other
 // across a notch), the second run is dropped.
-void Clean(std::vector<CurvePtr>& curves, const ON_Curve& base, double k, const std::vector<Chamfer>& chamfers,
+void Clean(std::vector<CurvePtr>& curves, const ON_Curve& base, double k, const std::vector<CornerFill>& fills,
            double tol) {
   std::vector<CurvePtr> kept;
-  const double margin = std::max(10.0 * tol, 1e-6);
+  // The pieces are made within a tenth of the tolerance.
+  const double margin = std::max(0.5 * tol, 1e-6);
   for (CurvePtr& c : curves) {
     std::vector<ON_X_EVENT> events;
     std::vector<double> cuts;
@@ -316,9 +361,9 @@ void Clean(std::vector<CurvePtr>& curves, const ON_Curve& base, double k, const 
     for (CurvePtr& p : parts) {
       const ON_Interval d = p->Domain();
       bool ok = true;
-      for (double f : {0.25, 0.5, 0.75}) {
-        const ON_3dPoint q = p->PointAt(d.ParameterAt(f));
-        if (DistanceTo(base, q) < LeastDistance(q, k, chamfers, tol) - margin) ok = false;
+      for (int i = 1; i < kPartChecks && ok; i++) {
+        const ON_3dPoint q = p->PointAt(d.ParameterAt(double(i) / kPartChecks));
+        if (DistanceTo(base, q) < LeastDistance(q, k, fills, tol) - margin) ok = false;
       }
       if (ok) kept.push_back(std::move(p));
     }
@@ -329,7 +374,14 @@ void Clean(std::vector<CurvePtr>& curves, const ON_Curve& base, double k, const 
   for (const CurvePtr& c : kept) in.Append(c.get());
   ON_SimpleArray<ON_Curve*> joined;
   if (!RhinoMergeCurves(in, joined, tol, true)) return;
-  for (int i = 0; i < joined.Count(); i++) curves.emplace_back(joined[i]);
+  for (int i = 0; i < joined.Count(); i++) {
+    // What lies within the tolerance of a point (a loop cut off at a cusp) is no part of the offset.
+    ON_BoundingBox box;
+    if (joined[i]->GetTightBoundingBox(box) && box.Diagonal().Length() <= tol)
+      delete joined[i];
+    else
+      curves.emplace_back(joined[i]);
+  }
 }
 
 bool Finite(const ON_3dVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -402,7 +454,7 @@ bool RhinoOffsetCurve(const ON_Curve& curve, double distance, const ON_3dPoint& 
   const size_t corners = closed && seam_kink && m > 1 ? m : m - 1;
   std::vector<std::vector<NurbsPtr>> after(m);  // segments after piece i
   std::vector<bool> broken(m, false);           // chain broken after piece i
-  std::vector<Chamfer> chamfers;
+  std::vector<CornerFill> fills;
   for (size_t i = 0; i < corners; i++) {
     const size_t j = (i + 1) % m;
     NurbsPtr& a = offsets[i];
@@ -417,11 +469,14 @@ bool RhinoOffsetCurve(const ON_Curve& curve, double distance, const ON_3dPoint& 
     const bool inner = CrossZ(ta, tb) * k > 0;
     if (inner) {
       if (!CutAtCrossing(a, b, corner, tol))
-        if (NurbsPtr l = LineCurve(a->PointAtEnd(), b->PointAtStart())) after[i].push_back(std::move(l));
+        if (NurbsPtr l = LineCurve(a->PointAtEnd(), b->PointAtStart())) {
+          fills.push_back(MakeFill(*l, corner));
+          after[i].push_back(std::move(l));
+        }
       continue;
     }
     after[i] = GapSegments(corner_style, corner, a->PointAtEnd(), ta, b->PointAtStart(), tb, tol);
-    if (corner_style == kOffsetCornerChamfer) chamfers.push_back({ON_Line(a->PointAtEnd(), b->PointAtStart()), corner});
+    for (const NurbsPtr& g : after[i]) fills.push_back(MakeFill(*g, corner));
     if (corner_style == kOffsetCornerNone) broken[i] = true;
   }
 
@@ -457,7 +512,7 @@ bool RhinoOffsetCurve(const ON_Curve& curve, double distance, const ON_3dPoint& 
     }
   }
 
-  Clean(chains, base, k, chamfers, tol);
+  Clean(chains, base, k, fills, tol);
   for (CurvePtr& c : chains) {
     c->Transform(from_xy);
     output.Append(c.release());
