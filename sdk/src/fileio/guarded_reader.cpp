@@ -26,6 +26,8 @@
 // once more in a child forked from the program, whose answer stands. Each
 // result it hands back ends with the mark of the input it was asked for
 // (InputMark); one without it is a reader program that does not serve.
+// Nor is one that does not keep its CPU limit: its CPU time is read from
+// outside (/proc), and one computing well past its limit is ended.
 #include "fileio/guarded_reader.h"
 
 #include <fcntl.h>
@@ -301,6 +303,10 @@ std::atomic<size_t> g_stalls{0};
 constexpr double kLingerSeconds = 1.0;
 // CPU times are counted in clock ticks of 10 ms.
 constexpr double kCpuTickSeconds = 0.01;
+// A reader program keeps its request's CPU limit itself: it ends at it, the
+// limit rounded up to a whole second from where it started the request.
+// One seen computing this long past the limit planned for it does not.
+constexpr double kOverrunSeconds = 2.0;
 // A job that does not end for a cause of its own is tried this many times
 // (a reader program, a fresh one, a child forked from the program); one
 // that crashes its child is refused at the second crash.
@@ -462,10 +468,12 @@ struct Worker {
   std::string buf;
   size_t pos = 0;
   double mark = 0;  // its CPU seconds when the job at `got` began
+  double budget_from = -1;  // served: its CPU seconds, read from /proc, when its CPU limit began (-1: unknown)
   Progress progress;
   double looked = 0;  // when /proc was last read for it
   bool stalled = false, halted = false, garbled = false;  // what ended it here
   bool unmarked = false;  // served: a result without the mark of its input
+  bool overran = false;   // served: still computing well past its CPU limit
   bool lingered = false;  // a reader program still there after it hung up
   bool killed = false;                                    // by this program
   Request request;      // served: the request, sent up to its `sent`
@@ -491,6 +499,10 @@ Ending DeathReason(const Worker& w, bool known, int status, double own, const Pl
   if (w.unmarked) {
     // However it came to be, the program that sent it does not serve.
     e.why = guarded + " handed back a result without the shape it was asked for";
+    e.broken = true;
+  } else if (w.overran) {
+    // A reader program that does not keep its limit does not serve.
+    e.why = guarded + " ran on past its CPU limit of " + Seconds(std::ceil(plan.cpu_seconds));
     e.broken = true;
   } else if (w.garbled) {
     // Frames come from the reader's own code whatever the input: a reader
@@ -913,7 +925,8 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
         w.fresh = s.cpu < 0;
         w.pid = s.pid;
         w.fd = s.fd;
-        w.mark = s.cpu >= 0 ? s.cpu : std::max(0.0, Look(s.pid).cpu);
+        w.budget_from = Look(s.pid).cpu;
+        w.mark = s.cpu >= 0 ? s.cpu : std::max(0.0, w.budget_from);
         workers.push_back(std::move(w));
         return;
       }
@@ -1032,6 +1045,7 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
           std::string data = w.buf.substr(w.pos + kFrameHead, (size_t)len);
           w.pos += kFrameHead + (size_t)len;
           w.mark = cpu;
+          if (w.served && plan.per_job) w.budget_from = Look(w.pid).cpu;
           const size_t job = w.jobs[w.got];
           if (w.served && ok && !TakeInputMark(data, (*inputs)[job])) {
             w.unmarked = end = true;
@@ -1053,12 +1067,17 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       // stays unsent is one the reader program does not take.)
       // /proc is read at most once a poll interval: results of the others
       // wake the loop far more often.
+      // A reader program's CPU time is read from outside as well: it may not
+      // keep the limit it was sent.
       const double now = Now();
-      if (moved) {
-        w.progress.Moved(now);
-      } else if (!end && now - w.looked >= kEscapePollSeconds) {
+      if (moved) w.progress.Moved(now);
+      if (!end && now - w.looked >= kEscapePollSeconds) {
         w.looked = now;
-        if (!w.progress.Check(Look(w.pid), now, w.halted)) w.stalled = end = true;
+        const ProcState seen = Look(w.pid);
+        if (!moved && !w.progress.Check(seen, now, w.halted))
+          w.stalled = end = true;
+        else if (w.served && w.budget_from >= 0 && seen.cpu > w.budget_from + plan.cpu_seconds + kOverrunSeconds)
+          w.overran = end = true;
       }
       if (end) ended.push_back(which[p]);
     }
@@ -1076,7 +1095,7 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       }
       // A child that is stuck or garbles its frames goes (a reader program
       // that ended its request unclean goes by itself).
-      if (w.stalled || w.garbled || w.unmarked) {
+      if (w.stalled || w.garbled || w.unmarked || w.overran) {
         kill(w.pid, SIGKILL);
         w.killed = true;
       }
@@ -1086,7 +1105,7 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       double cpu = 0;
       const bool known = Reap(w, status, cpu);
       // A wait it cost, unless its reader program was found not to serve before.
-      if ((w.stalled || w.lingered) && !(w.served && ProgramBroken())) g_stalls++;
+      if ((w.stalled || w.lingered || w.overran) && !(w.served && ProgramBroken())) g_stalls++;
       if (w.got >= w.jobs.size() || stop) continue;
       const size_t job = w.jobs[w.got];
       const Ending e = DeathReason(w, known, status, cpu - w.mark, plan);
