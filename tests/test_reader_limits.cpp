@@ -417,7 +417,9 @@ __attribute__((constructor)) void LyingReaderStandIn() {
 // the marks of other inputs (each block's of the next) does not serve.
 // With a reader that reads its request and computes without end, an Open
 // waited for ever and said nothing: its CPU time is read from outside, and
-// one computing well past its limit does not serve. Each
+// one computing well past its limit does not serve. One that answered each
+// block truly after 9 s asleep (the stall time 10 s) made an Open take 64 s
+// and said nothing: asleep through most of a job, it does not serve. Each
 // Open and Import here costs one stall at most (the silent reader's: stalls
 // are judged after 3 s here), counted rather than timed.
 TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
@@ -465,6 +467,9 @@ TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
        "the guarded reader handed back a result without the shape it was asked for"},
       // Computes without end, its limit (1 s) read from outside.
       {"spin", lying("spin"), "the guarded reader ran on past its CPU limit of 1 s", 1},
+      // Each result true, after half the stall time asleep.
+      {"drip", "JCAD_TEST_DRIP_SECONDS=" + std::to_string(kStall / 2) + " " + lying("drip"),
+       "the guarded reader slept through most of a job"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
