@@ -419,7 +419,10 @@ __attribute__((constructor)) void LyingReaderStandIn() {
 // waited for ever and said nothing: its CPU time is read from outside, and
 // one computing well past its limit does not serve. One that answered each
 // block truly after 9 s asleep (the stall time 10 s) made an Open take 64 s
-// and said nothing: asleep through most of a job, it does not serve. Each
+// and said nothing: asleep through most of a job, it does not serve. One
+// that sent a true result, then garbage, was started and killed once a
+// block, saying nothing: garbage after true results does not serve either.
+// Each
 // Open and Import here costs one stall at most (the silent reader's: stalls
 // are judged after 3 s here), counted rather than timed.
 TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
@@ -470,6 +473,7 @@ TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
       // Each result true, after half the stall time asleep.
       {"drip", "JCAD_TEST_DRIP_SECONDS=" + std::to_string(kStall / 2) + " " + lying("drip"),
        "the guarded reader slept through most of a job"},
+      {"true-then-garbage", lying("true-then-garbage"), "the guarded reader handed back garbled data"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

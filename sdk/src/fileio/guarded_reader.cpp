@@ -519,9 +519,10 @@ Ending DeathReason(const Worker& w, bool known, int status, double own, const Pl
     e.broken = true;
   } else if (w.garbled) {
     // Frames come from the reader's own code whatever the input: a reader
-    // program whose first reply does not parse does not serve.
+    // program with a reply that does not parse does not serve, however well
+    // it served before.
     e.why = guarded + " handed back garbled data";
-    e.broken = first;
+    e.broken = w.served;
   } else if (w.lingered) {
     e.why = guarded + " hung up before its results";
     e.broken = first;
@@ -1140,10 +1141,10 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       const bool known = Reap(w, status, cpu);
       // A wait it cost, unless its reader program was found not to serve before.
       if ((w.stalled || w.lingered || w.overran || w.dozed) && !(w.served && ProgramBroken())) g_stalls++;
-      // A reader program that slept through a job does not serve, whatever
-      // it has left to do.
+      // A reader program that slept through a job or garbled a reply does
+      // not serve, whatever it has left to do.
       const bool left = w.got < w.jobs.size() && !stop;
-      if (!left && !w.dozed) continue;
+      if (!left && !(w.served && (w.dozed || w.garbled))) continue;
       const Ending e = DeathReason(w, known, status, cpu - w.mark, plan);
       if (e.broken) NoteBroken(e.why);
       if (!left) continue;
