@@ -414,7 +414,15 @@ __attribute__((constructor)) void LyingReaderStandIn() {
 // all 7 breps out. A result without the shape it was asked for is a reader
 // that does not serve, as is a request's end before its results; what a
 // reader refuses is read once more in a child. A reader whose results carry
-// the marks of other inputs (each block's of the next) does not serve. Each
+// the marks of other inputs (each block's of the next) does not serve.
+// With a reader that reads its request and computes without end, an Open
+// waited for ever and said nothing: its CPU time is read from outside, and
+// one computing well past its limit does not serve. One that answered each
+// block truly after 9 s asleep (the stall time 10 s) made an Open take 64 s
+// and said nothing: asleep through most of a job, it does not serve. One
+// that sent a true result, then garbage, was started and killed once a
+// block, saying nothing: garbage after true results does not serve either.
+// Each
 // Open and Import here costs one stall at most (the silent reader's: stalls
 // are judged after 3 s here), counted rather than timed.
 TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
@@ -442,6 +450,7 @@ TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
     const char* name;
     std::string body;
     std::string why;  // empty: it serves, and nothing is said
+    double cpu_seconds = 0;  // the limit of each read (0: the program's)
   } cases[] = {
       {"exits0", "exit 0", "the guarded reader stopped early"},
       {"exits127", "exit 127", "the guarded reader stopped (exit code 127)"},
@@ -459,6 +468,12 @@ TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
       {"refuses-all", lying("refuses-all"), ""},
       {"other-mark", lying("other-mark"),
        "the guarded reader handed back a result without the shape it was asked for"},
+      // Computes without end, its limit (1 s) read from outside.
+      {"spin", lying("spin"), "the guarded reader ran on past its CPU limit of 1 s", 1},
+      // Each result true, after half the stall time asleep.
+      {"drip", "JCAD_TEST_DRIP_SECONDS=" + std::to_string(kStall / 2) + " " + lying("drip"),
+       "the guarded reader slept through most of a job"},
+      {"true-then-garbage", lying("true-then-garbage"), "the guarded reader handed back garbled data"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -466,6 +481,11 @@ TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
     WriteAll(program, std::string("#!/bin/sh\n") + c.body + "\n");
     ASSERT_EQ(chmod(program.c_str(), 0755), 0);
     guarded::UseReaderProgram(program);
+    RhinoGuardedReaderLimits() = kDefaults;
+    if (c.cpu_seconds > 0) {
+      RhinoGuardedReaderLimits().cpu_seconds = c.cpu_seconds;
+      RhinoGuardedReaderLimits().cpu_seconds_per_mib = 0;
+    }
     Host().ClearOutput();
     const size_t stalls = guarded::Stalls();
     EXPECT_EQ(Run({"New", ("Open " + File("spheres.jcd")).c_str()}), 0) << Output();

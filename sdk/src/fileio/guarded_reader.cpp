@@ -26,6 +26,10 @@
 // once more in a child forked from the program, whose answer stands. Each
 // result it hands back ends with the mark of the input it was asked for
 // (InputMark); one without it is a reader program that does not serve.
+// Nor is one that does not keep its CPU limit: its CPU time is read from
+// outside (/proc), and one computing well past its limit is ended. Nor is
+// one seen asleep through most of a job (the clock's stall is one asleep
+// through all of it).
 #include "fileio/guarded_reader.h"
 
 #include <fcntl.h>
@@ -301,6 +305,13 @@ std::atomic<size_t> g_stalls{0};
 constexpr double kLingerSeconds = 1.0;
 // CPU times are counted in clock ticks of 10 ms.
 constexpr double kCpuTickSeconds = 0.01;
+// A reader program keeps its request's CPU limit itself: it ends at it, the
+// limit rounded up to a whole second from where it started the request.
+// One seen computing this long past the limit planned for it does not.
+constexpr double kOverrunSeconds = 2.0;
+// A reader program seen asleep through most of a job, for at least this
+// share of the stall time, does not serve.
+constexpr double kDozeShare = 0.1;
 // A job that does not end for a cause of its own is tried this many times
 // (a reader program, a fresh one, a child forked from the program); one
 // that crashes its child is refused at the second crash.
@@ -462,10 +473,16 @@ struct Worker {
   std::string buf;
   size_t pos = 0;
   double mark = 0;  // its CPU seconds when the job at `got` began
+  double budget_from = -1;  // served: its CPU seconds, read from /proc, when its CPU limit began (-1: unknown)
   Progress progress;
   double looked = 0;  // when /proc was last read for it
   bool stalled = false, halted = false, garbled = false;  // what ended it here
   bool unmarked = false;  // served: a result without the mark of its input
+  bool overran = false;   // served: still computing well past its CPU limit
+  bool dozed = false;     // served: asleep through most of a job
+  double job_began = 0;   // served: when the job at `got` began (its request all sent, or the last result come)
+  double asleep = 0;      // served: how long it has been seen asleep in that job
+  double seen_cpu = -1;   // its CPU seconds at the last look
   bool lingered = false;  // a reader program still there after it hung up
   bool killed = false;                                    // by this program
   Request request;      // served: the request, sent up to its `sent`
@@ -492,11 +509,20 @@ Ending DeathReason(const Worker& w, bool known, int status, double own, const Pl
     // However it came to be, the program that sent it does not serve.
     e.why = guarded + " handed back a result without the shape it was asked for";
     e.broken = true;
+  } else if (w.overran) {
+    // A reader program that does not keep its limit does not serve.
+    e.why = guarded + " ran on past its CPU limit of " + Seconds(std::ceil(plan.cpu_seconds));
+    e.broken = true;
+  } else if (w.dozed) {
+    // It never sleeps with a job in hand.
+    e.why = guarded + " slept through most of a job";
+    e.broken = true;
   } else if (w.garbled) {
     // Frames come from the reader's own code whatever the input: a reader
-    // program whose first reply does not parse does not serve.
+    // program with a reply that does not parse does not serve, however well
+    // it served before.
     e.why = guarded + " handed back garbled data";
-    e.broken = first;
+    e.broken = w.served;
   } else if (w.lingered) {
     e.why = guarded + " hung up before its results";
     e.broken = first;
@@ -913,7 +939,9 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
         w.fresh = s.cpu < 0;
         w.pid = s.pid;
         w.fd = s.fd;
-        w.mark = s.cpu >= 0 ? s.cpu : std::max(0.0, Look(s.pid).cpu);
+        w.budget_from = Look(s.pid).cpu;
+        w.job_began = Now();
+        w.mark = s.cpu >= 0 ? s.cpu : std::max(0.0, w.budget_from);
         workers.push_back(std::move(w));
         return;
       }
@@ -988,6 +1016,7 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       if (r > 0 && (polls[p].revents & POLLOUT)) {
         const ssize_t n = w.request.Send(w.fd);
         if (n > 0) moved = true;
+        if (n > 0 && !w.request.Pending()) w.job_began = Now();
         // It hung up: nothing more goes, and what it sent before is read
         // to its end (a frame that does not parse tells more than its status).
         else if (n < 0 && errno != EINTR && errno != EAGAIN) w.request = Request();
@@ -1032,16 +1061,29 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
           std::string data = w.buf.substr(w.pos + kFrameHead, (size_t)len);
           w.pos += kFrameHead + (size_t)len;
           w.mark = cpu;
+          if (w.served && plan.per_job) w.budget_from = Look(w.pid).cpu;
           const size_t job = w.jobs[w.got];
           if (w.served && ok && !TakeInputMark(data, (*inputs)[job])) {
             w.unmarked = end = true;
             break;
           }
           w.got++;
+          // A reader program asleep through most of a job does not serve:
+          // its result stands, and it goes.
+          if (w.served) {
+            const double at = Now();
+            w.dozed = w.asleep >= StallSeconds() * kDozeShare && 2 * w.asleep >= at - w.job_began;
+            w.asleep = 0;
+            w.job_began = at;
+          }
           // A refusal is looked at again in a child, except the memory
           // share's, which a child forked from here cannot measure alike.
           if (w.served && !ok && data != MemoryMessage(plan, share, limits.memory_bytes)) w.doubted.push_back(job);
           else put(job, ok, std::move(data));
+          if (w.dozed) {
+            end = true;
+            break;
+          }
         }
         if (w.pos > (1u << 20)) {
           w.buf.erase(0, w.pos);
@@ -1053,12 +1095,24 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       // stays unsent is one the reader program does not take.)
       // /proc is read at most once a poll interval: results of the others
       // wake the loop far more often.
+      // A reader program's CPU time is read from outside as well: it may not
+      // keep the limit it was sent.
       const double now = Now();
-      if (moved) {
-        w.progress.Moved(now);
-      } else if (!end && now - w.looked >= kEscapePollSeconds) {
+      if (moved) w.progress.Moved(now);
+      if (!end && now - w.looked >= kEscapePollSeconds) {
+        const ProcState seen = Look(w.pid);
+        // Asleep with a job in hand: its request all sent, nothing come or
+        // gone, no CPU time gained since the last look (a look long after
+        // the last, this program busy, counts for two intervals at most).
+        if (w.served && !moved && !w.request.Pending() && seen.state == 'S' && seen.cpu >= 0 &&
+            seen.cpu <= w.seen_cpu)
+          w.asleep += std::min(now - w.looked, 2 * kEscapePollSeconds);
+        w.seen_cpu = std::max(w.seen_cpu, seen.cpu);
         w.looked = now;
-        if (!w.progress.Check(Look(w.pid), now, w.halted)) w.stalled = end = true;
+        if (!moved && !w.progress.Check(seen, now, w.halted))
+          w.stalled = end = true;
+        else if (w.served && w.budget_from >= 0 && seen.cpu > w.budget_from + plan.cpu_seconds + kOverrunSeconds)
+          w.overran = end = true;
       }
       if (end) ended.push_back(which[p]);
     }
@@ -1076,7 +1130,7 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       }
       // A child that is stuck or garbles its frames goes (a reader program
       // that ended its request unclean goes by itself).
-      if (w.stalled || w.garbled || w.unmarked) {
+      if (w.stalled || w.garbled || w.unmarked || w.overran || w.dozed) {
         kill(w.pid, SIGKILL);
         w.killed = true;
       }
@@ -1086,13 +1140,16 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       double cpu = 0;
       const bool known = Reap(w, status, cpu);
       // A wait it cost, unless its reader program was found not to serve before.
-      if ((w.stalled || w.lingered) && !(w.served && ProgramBroken())) g_stalls++;
-      if (w.got >= w.jobs.size() || stop) continue;
-      const size_t job = w.jobs[w.got];
+      if ((w.stalled || w.lingered || w.overran || w.dozed) && !(w.served && ProgramBroken())) g_stalls++;
+      // A reader program that slept through a job or garbled a reply does
+      // not serve, whatever it has left to do.
+      const bool left = w.got < w.jobs.size() && !stop;
+      if (!left && !(w.served && (w.dozed || w.garbled))) continue;
       const Ending e = DeathReason(w, known, status, cpu - w.mark, plan);
-      if (e.broken) {
-        NoteBroken(e.why);
-      } else {
+      if (e.broken) NoteBroken(e.why);
+      if (!left) continue;
+      const size_t job = w.jobs[w.got];
+      if (!e.broken) {
         tries[job]++;
         if (e.cause == Ending::crash) crashes[job]++;
       }

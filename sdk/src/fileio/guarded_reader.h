@@ -64,9 +64,11 @@ void Say(const std::string& line);
 // not grow with this program's memory. Limits, tries and messages are
 // Run's; a job's last try is in a child forked here. A job a reader
 // program refuses is run once more in a child forked here, whose answer
-// stands. Where no reader program can be started, or the one found does
-// not serve (its first request fails, or a result of it does not carry the
-// mark of the input it was asked for), children are forked here, said once.
+// stands. A reader program's CPU time is also read from outside. Where no
+// reader program can be started, or the one found does not serve (its
+// first request fails, a result of it does not carry the mark of the input
+// it was asked for, it computes well past its CPU limit, or it sleeps
+// through most of a job), children are forked here, said once.
 void Run(Kind kind, const std::vector<std::string>& inputs, const Plan& plan, const Take& take, bool keep_going);
 // The reader program's loop on the socket `fd`: runs requests until the
 // program that started it (pid `parent`; 0: not checked) hangs up. The
@@ -78,11 +80,13 @@ int Serve(int fd, long parent);
 // to serve is tried again.
 void UseReaderProgram(const std::string& path);
 // Tests shorten the time a reader may keep a job waiting asleep before it
-// is judged stuck (0: the default of 10 s).
+// is judged stuck (0: the default of 10 s); a reader program asleep through
+// most of a job is judged against a tenth of it.
 void UseStallSeconds(double seconds);
 // How many readers (children or reader programs) were ended since the
 // program started for keeping a run waiting: asleep or stopped without
-// progress, or lingering after they hung up. Those of a reader program
+// progress, asleep through most of a job, computing past their CPU limit,
+// or lingering after they hung up. Those of a reader program
 // already found not to serve, ended with it, are not counted.
 size_t Stalls();
 
