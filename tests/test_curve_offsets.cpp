@@ -1630,6 +1630,12 @@ TEST_F(CurveOffsetsTest, SketherkCutsCrossingsFarAlongTheCurveAndMeetsAcrossVani
   } cases[] = {
       {"plane-face-and-peanut", [&](const ON_3dPoint& p) { return peanut_along(p); },
        plane_off(ON_Plane::World_xy), 1, {nan, nan, nan}},
+      {"plane-face-and-clipped-triangle", [&](const ON_3dPoint& p) { return clipped_along(p); },
+       [&](const ON_3dPoint& p) {
+         ON_Plane pl;
+         return clipped->IsPlanar(&pl) ? std::fabs((p - pl.origin) * pl.zaxis) : 1e300;
+       },
+       0.5, {P * (rho - 0.5) / rho, P - 0.3 + 0.3 * std::sin(apex / 2) + 2 * ON_PI * 0.5}},
       {"c", [&](const ON_3dPoint& p) { return c_along(p); }, plane_off(tilted), 0.8,
        {nan, 23 + 2 * ON_PI * 0.8 + 2 * 0.8 * std::asin(0.625)}},
   };
