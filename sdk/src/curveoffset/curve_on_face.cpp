@@ -518,7 +518,8 @@ std::vector<double> SampleByTurn(const std::function<ON_3dVector(double)>& tange
   };
   std::vector<Part> todo;
   for (int i = steps - 1; i >= 0; i--) {
-    const double x = a + (b - a) * i / steps, y = a + (b - a) * (i + 1) / steps;
+    // The ends exactly: a kink there is told by its parameter.
+    const double x = i == 0 ? a : a + (b - a) * i / steps, y = i + 1 == steps ? b : a + (b - a) * (i + 1) / steps;
     todo.push_back({x, y, tangent(x), tangent(y), 0});
   }
   std::vector<double> out = {a};
@@ -1144,7 +1145,7 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
             const Walk& m = it->second;
             if (!m.reached) split = true;
             const double miss = m.reached ? FromPnt(run.fit->Value(tm)).DistanceTo(m.end) : 2 * tol;
-            if (miss > kFitShare * tol) {
+          if (miss > kFitShare * tol) {
               Walk add = m;
               if (run.periodic && add.t >= run.walks.front().t + period) add.t -= period;
               more.push_back(std::move(add));
@@ -1196,7 +1197,7 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
           runs.insert(runs.begin() + i, parts.begin(), parts.end());
           continue;
         }
-        if (!held && pole_miss) return outcome(RhinoOffsetOnSrfOutcome::at_pole);
+      if (!held && pole_miss) return outcome(RhinoOffsetOnSrfOutcome::at_pole);
         if (!held) return refuse(RhinoOffsetOnSrfOutcome::not_held);
         run.lo = run.fit->FirstParameter();
         run.hi = run.fit->LastParameter();
