@@ -1617,9 +1617,11 @@ double Straight(const ON_3dPoint& a, const ON_3dPoint& b) { return a.DistanceTo(
 // apex cut 0.15 down each side) at 0.5 had its inner side refused "folds"
 // (the short edge's offset falls away); on a sphere (r 5 about (1, 2, 3))
 // the square of four great-circle arcs (sides about 2.9) had its outer side
-// refused "cannot be held" at 0.1 and 0.4. Every crossing of an offset with
-// itself is now cut, the loops not at the distance dropped, and neighbours
-// of a stretch whose offset vanishes meet each other.
+// refused "cannot be held" at 0.1, 0.2 and 0.4 (the walk from a corner
+// whose parameter is a hair above its sample took the tangent leaving it).
+// Every crossing of an offset with itself is now cut, the loops not at the
+// distance dropped, neighbours of a stretch whose offset vanishes meet each
+// other, and the square's outer side goes round its corners.
 // Closed forms: the clipped triangle's inner offset is the uncut one's, the
 // triangle scaled by (rho - d) / rho about its incentre, P (rho - d) / rho
 // = 17.2364 long (P = 8 + sqrt 45 + sqrt 61, rho = 48 / P, as above); its
@@ -1696,6 +1698,7 @@ TEST_F(CurveOffsetsTest, SketherkCutsCrossingsFarAlongTheCurveAndMeetsAcrossVani
     }
     return least;
   };
+  auto on_sphere = [&](const ON_3dPoint& p) { return std::fabs(p.DistanceTo(centre) - kR); };
   auto plane_off = [](const ON_Plane& pl) {
     return [pl](const ON_3dPoint& p) { return std::fabs((p - pl.origin) * pl.zaxis); };
   };
@@ -1710,8 +1713,17 @@ TEST_F(CurveOffsetsTest, SketherkCutsCrossingsFarAlongTheCurveAndMeetsAcrossVani
   } cases[] = {
       {"plane-face-and-peanut", [&](const ON_3dPoint& p) { return peanut_along(p); },
        plane_off(ON_Plane::World_xy), 1, {nan, nan, nan}},
+      {"plane-face-and-clipped-triangle", [&](const ON_3dPoint& p) { return clipped_along(p); },
+       [&](const ON_3dPoint& p) {
+         ON_Plane pl;
+         return clipped->IsPlanar(&pl) ? std::fabs((p - pl.origin) * pl.zaxis) : 1e300;
+       },
+       0.5, {P * (rho - 0.5) / rho, P - 0.3 + 0.3 * std::sin(apex / 2) + 2 * ON_PI * 0.5}},
       {"c", [&](const ON_3dPoint& p) { return c_along(p); }, plane_off(tilted), 0.8,
        {nan, 23 + 2 * ON_PI * 0.8 + 2 * 0.8 * std::asin(0.625)}},
+      {"sphere-face-and-square-of-arcs", square_along, on_sphere, 0.1, {nan, nan}},
+      {"sphere-face-and-square-of-arcs", square_along, on_sphere, 0.2, {nan, nan}},
+      {"sphere-face-and-square-of-arcs", square_along, on_sphere, 0.4, {nan, nan}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.d));

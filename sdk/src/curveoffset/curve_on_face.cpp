@@ -96,11 +96,10 @@ constexpr int kMeetSteps = 40, kMeetSamples = 8;
 // Bisection steps for where an offset crosses the trims.
 constexpr int kTrimBisections = 40;
 // Points of each part of an offset cut where it crosses itself that are
-// checked against the curve, and the share of the walks' least reach (or
-// ten tolerances, whichever is more) by which a part kept may come nearer
-// the curve.
+// checked against the curve, and the tolerances by which a part kept may
+// come nearer the curve than the walks' least reach.
 constexpr int kCrossChecks = 16;
-constexpr double kCrossMargin = 0.01;
+constexpr double kCrossTolerances = 2.0;
 
 struct FaceData {
   TopoDS_Face face;
@@ -519,7 +518,8 @@ std::vector<double> SampleByTurn(const std::function<ON_3dVector(double)>& tange
   };
   std::vector<Part> todo;
   for (int i = steps - 1; i >= 0; i--) {
-    const double x = a + (b - a) * i / steps, y = a + (b - a) * (i + 1) / steps;
+    // The ends exactly: a kink there is told by its parameter.
+    const double x = i == 0 ? a : a + (b - a) * i / steps, y = i + 1 == steps ? b : a + (b - a) * (i + 1) / steps;
     todo.push_back({x, y, tangent(x), tangent(y), 0});
   }
   std::vector<double> out = {a};
@@ -621,13 +621,20 @@ bool Meet(const Handle(Geom_BSplineCurve) & A, double a0, double a1, const Handl
 // that come nearer the curve in space than `least` (the least straight
 // reach of the walks) less a margin at any of their checked points lie
 // nearer other stretches of the curve than the distance (loops turned
-// inside out) and are dropped; the rest are joined again. Curves that do
-// not cross themselves stay as they are.
+// inside out) and are dropped; the rest are joined again, and what then
+// ends at a crossing (a stray part between crossings) is dropped too: what
+// is kept is closed or ends where an offset ended. Curves that do not cross
+// themselves stay as they are.
 void CutCrossings(const ON_Curve& curve, double least, double tol, std::vector<std::unique_ptr<ON_Curve>>& curves) {
-  const double margin = std::max(10 * tol, kCrossMargin * least);
+  const double margin = kCrossTolerances * tol;
   std::vector<std::unique_ptr<ON_Curve>> kept;
+  std::vector<ON_3dPoint> ends;  // of the offsets that are open
   bool cut = false;
   for (auto& c : curves) {
+    if (!c->IsClosed()) {
+      ends.push_back(c->PointAtStart());
+      ends.push_back(c->PointAtEnd());
+    }
     std::vector<ON_X_EVENT> events;
     std::vector<double> cuts;
     if (curve_offset::SelfEvents(*c, tol, events))
@@ -683,8 +690,12 @@ void CutCrossings(const ON_Curve& curve, double least, double tol, std::vector<s
   for (const auto& c : kept) in.Append(c.get());
   ON_SimpleArray<ON_Curve*> joined;
   RhinoMergeCurves(in, joined, tol, true);
+  auto an_end = [&](const ON_3dPoint& p) {
+    return std::any_of(ends.begin(), ends.end(), [&](const ON_3dPoint& e) { return e.DistanceTo(p) <= tol; });
+  };
   for (int i = 0; i < joined.Count(); i++) {
     std::unique_ptr<ON_Curve> j(joined[i]);
+    if (!j->IsClosed() && !(an_end(j->PointAtStart()) && an_end(j->PointAtEnd()))) continue;
     auto nc = std::make_unique<ON_NurbsCurve>();
     if (j->GetNurbForm(*nc) && nc->IsValid()) curves.push_back(std::move(nc));
   }
@@ -1134,7 +1145,7 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
             const Walk& m = it->second;
             if (!m.reached) split = true;
             const double miss = m.reached ? FromPnt(run.fit->Value(tm)).DistanceTo(m.end) : 2 * tol;
-            if (miss > kFitShare * tol) {
+          if (miss > kFitShare * tol) {
               Walk add = m;
               if (run.periodic && add.t >= run.walks.front().t + period) add.t -= period;
               more.push_back(std::move(add));
@@ -1186,7 +1197,7 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
           runs.insert(runs.begin() + i, parts.begin(), parts.end());
           continue;
         }
-        if (!held && pole_miss) return outcome(RhinoOffsetOnSrfOutcome::at_pole);
+      if (!held && pole_miss) return outcome(RhinoOffsetOnSrfOutcome::at_pole);
         if (!held) return refuse(RhinoOffsetOnSrfOutcome::not_held);
         run.lo = run.fit->FirstParameter();
         run.hi = run.fit->LastParameter();
@@ -1221,7 +1232,7 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
         if (met && !(B.hi > B.lo)) corners.push_back(B.kink);
         for (int c : corners)
           if (c >= 0 && !round_inner[c]) again = round_inner[c] = 1;
-        if (!again) return refuse(RhinoOffsetOnSrfOutcome::folds);
+      if (!again) return refuse(RhinoOffsetOnSrfOutcome::folds);
       }
     }
 
