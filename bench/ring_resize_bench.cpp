@@ -1,6 +1,8 @@
 // Ring resize, timed: the inner radius probe of a torus ring (major radius
-// 9, minor 1.05, about world Y) beside the same test cylinders sectioned with
-// BRepAlgoAPI_Section alone, and the resizing flow of that ring (sizes 10 to
+// 9, minor 1.05, about world Y) and Thibreil's inner and outer probes of the
+// band of exact cylinders (tests/support/ring-band.brep), each beside the
+// same runs of test cylinders sectioned with BRepAlgoAPI_Section alone from
+// the run's first radius, and the resizing flow of that ring (sizes 10 to
 // 8, nets refined to the tolerance) beside BRepBuilderAPI_NurbsConvert and one
 // BRepTools_Modifier pass over the same ring. Each pair runs in one process;
 // medians and ratios are printed (targets: at most 1.5 and at most 3).
@@ -54,9 +56,9 @@ ON_Brep* Torus() {
 
 // The floor of the probe: the run's cylinder walls sectioned with the ring
 // until one meets it. Returns the radius found.
-double EngineProbe(const TopoDS_Shape& ring, double ymin, double height) {
-  for (int i = 0; i < kit::kInnerProbe.steps; i++) {
-    const double rho = kit::kInnerProbe.start + i * kit::kInnerProbe.step;
+double EngineProbe(const TopoDS_Shape& ring, const kit::ProbeRun& run, double ymin, double height) {
+  for (int i = 0; i < run.steps; i++) {
+    const double rho = run.start + i * run.step;
     BRepPrimAPI_MakeCylinder cyl(gp_Ax2(gp_Pnt(0, ymin, 0), gp_Dir(0, 1, 0)), rho, height);
     const TopoDS_Shape wall = cyl.Cylinder().LateralFace();
     BRepAlgoAPI_Section section(ring, wall, Standard_False);
@@ -107,10 +109,20 @@ int main(int argc, char** argv) {
   BRep_Builder bb;
   if (!BRepTools::Read(engine_ring, brep_file.c_str(), bb)) Die("cannot read " + brep_file);
 
+  // The band, in the document and for the engine.
+  const std::string band_file = std::string(JCAD_SOURCE_DIR) + "/tests/support/ring-band.brep";
+  const int objects = doc.ObjectCount(true);
+  if (host.RunScript({"Import " + band_file}) != 0 || doc.ObjectCount(true) != objects + 1)
+    Die("cannot import " + band_file + ":\n" + host.Output());
+  const ON_Brep* band = ON_Brep::Cast(doc.Objects().back()->Geometry());
+  if (!band) Die("the band is no brep");
+  TopoDS_Shape engine_band;
+  if (!BRepTools::Read(engine_band, band_file.c_str(), bb)) Die("cannot read " + band_file);
+
   const double tol = doc.AbsoluteTolerance();
-  std::vector<double> probe, probe_floor, flow, flow_floor;
-  kit::ProbeHit hit;
-  double engine_radius = 0;
+  std::vector<double> probe, probe_floor, flow, flow_floor, band_probe, band_floor;
+  kit::ProbeHit hit, band_inner, band_outer;
+  double engine_radius = 0, engine_inner = 0, engine_outer = 0;
   kit::RingResize resize;
   if (kit::ResizeRing(doc, *torus, object->Attributes(), 10.0, 8.0, resize) != kit::ResizeOutcome::resized)
     Die("the resize failed");
@@ -118,10 +130,21 @@ int main(int argc, char** argv) {
     Clock::time_point t0 = Clock::now();
     hit = kit::RingRadiusProbe(*torus, kit::kInnerProbe, tol);
     Clock::time_point t1 = Clock::now();
-    engine_radius = EngineProbe(engine_ring, hit.base.y, hit.height);
+    engine_radius = EngineProbe(engine_ring, kit::kInnerProbe, hit.base.y, hit.height);
     Clock::time_point t2 = Clock::now();
     probe.push_back(Seconds(t0, t1));
     probe_floor.push_back(Seconds(t1, t2));
+
+    // Thibreil's pair on the band.
+    t0 = Clock::now();
+    band_inner = kit::RingRadiusProbe(*band, kit::kInnerProbe, tol, kit::ProbeHitRule::success_and_curves);
+    band_outer = kit::RingRadiusProbe(*band, kit::kOuterProbe, tol, kit::ProbeHitRule::success_and_curves);
+    t1 = Clock::now();
+    engine_inner = EngineProbe(engine_band, kit::kInnerProbe, band_inner.base.y, band_inner.height);
+    engine_outer = EngineProbe(engine_band, kit::kOuterProbe, band_outer.base.y, band_outer.height);
+    t2 = Clock::now();
+    band_probe.push_back(Seconds(t0, t1));
+    band_floor.push_back(Seconds(t1, t2));
 
     t0 = Clock::now();
     std::unique_ptr<CRhinoObject> bent(doc.MorphObject(object, resize.flow, false, true));
@@ -133,10 +156,15 @@ int main(int argc, char** argv) {
     flow_floor.push_back(Seconds(t1, t2));
   }
   const double p = Median(probe), pf = Median(probe_floor), f = Median(flow), ff = Median(flow_floor);
+  const double bp = Median(band_probe), bf = Median(band_floor);
   std::printf("Ring resize, torus ring (radii 9 and 1.05 about world Y), median of %d runs\n", repeats);
   std::printf("  inner probe (ours):   %9.3f ms (first hit at %.1f)\n", 1e3 * p, hit.radius);
   std::printf("  sections (OCCT):      %9.3f ms (first hit at %.1f)\n", 1e3 * pf, engine_radius);
   std::printf("  ratio:                %9.2f (target: at most 1.5)\n", pf > 0 ? p / pf : 0.0);
+  std::printf("  band probes (ours):   %9.3f ms (Thibreil's inner and outer runs, hits at %.1f and %.1f)\n", 1e3 * bp,
+              band_inner.radius, band_outer.radius);
+  std::printf("  sections (OCCT):      %9.3f ms (hits at %.1f and %.1f)\n", 1e3 * bf, engine_inner, engine_outer);
+  std::printf("  ratio:                %9.2f (target: at most 1.5)\n", bf > 0 ? bp / bf : 0.0);
   std::printf("  resizing flow (ours): %9.3f ms (sizes 10 to 8, nets refined to the tolerance)\n", 1e3 * f);
   std::printf("  floor (OCCT):         %9.3f ms (NurbsConvert and one BRepTools_Modifier pass)\n", 1e3 * ff);
   std::printf("  ratio:                %9.2f (target: at most 3)\n", ff > 0 ? f / ff : 0.0);

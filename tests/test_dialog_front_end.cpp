@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -185,7 +186,10 @@ TEST_F(FrontEndTest, DialogsAreDisabledWhileAPromptWaits) {
 // font) is wider than its rectangle, no combo box's entry wider than the
 // room its style leaves for the text (Bratheikoul's "Silver925" lost half
 // its "S" in Japanese), and every edit shows its value from the first
-// character. The images stay in the build folder.
+// character. An edit without the focus shows the value rounded to the
+// decimals its room holds: Litoudrex's diameter box showed "4.381", cut off
+// (and half a digit more in Japanese), for a value that rounds to 4.382.
+// The images stay in the build folder.
 TEST_F(FrontEndTest, EveryDialogShowsItsLabelsWholeAndItsValuesFromTheirFirstCharacter) {
   rhdlg::DestroyAllDialogs();
   const std::string folder = JCAD_DIALOG_IMAGE_DIR;
@@ -205,6 +209,11 @@ TEST_F(FrontEndTest, EveryDialogShowsItsLabelsWholeAndItsValuesFromTheirFirstCha
       const std::string png = folder + "/" + command + "_" + language + ".png";
       lines.push_back("dialog image " + png);
       ASSERT_EQ(Run(lines), 0) << Output();
+      if (std::string(command) == "Litoudrex") {
+        const HWND diameter = rhdlg::FindControl(d, 11031);
+        ASSERT_NE(GetFocus(), diameter);
+        EXPECT_EQ(jgui::testing::Widget(diameter).shown_text, L"4.382");
+      }
       for (const rhdlg::ControlState& c : rhdlg::Describe(d).controls) {
         const jgui::testing::WidgetInfo w = jgui::testing::Widget(c.hwnd);
         if (!w.shown) continue;
@@ -218,6 +227,14 @@ TEST_F(FrontEndTest, EveryDialogShowsItsLabelsWholeAndItsValuesFromTheirFirstCha
         if (c.cls == rhdlg::ControlClass::edit && !w.text.empty()) {
           EXPECT_EQ(w.cursor, 0);
           EXPECT_EQ(w.first_shown, 0);
+          // Away from the focus the value shows whole in its room, rounded.
+          if (GetFocus() != c.hwnd && w.text == L"4.38181074714046") {
+            const std::string shown = ON_WideToUtf8(w.shown_text);
+            const size_t point = shown.find('.');
+            const int decimals = point == std::string::npos ? 0 : (int)(shown.size() - point - 1);
+            EXPECT_LE(w.text_width, w.text_room) << shown;
+            EXPECT_NEAR(std::atof(shown.c_str()), 4.38181074714046, 0.5 * std::pow(10.0, -decimals) + 1e-12) << shown;
+          }
         }
       }
       rhdlg::DestroyAllDialogs();

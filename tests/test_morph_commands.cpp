@@ -146,25 +146,35 @@ TEST_F(MorphCommandsTest, StebiameirkGivesTheSameControlOnOneSurface) {
   ASSERT_EQ(Run({"Stebiameirk => failure", "pick BOX", "Enter", "pick SLAB", "Esc"}), 0) << Output();
 }
 
+// Seen: Kliaplor with nothing selected (Enter at its first prompt) ended
+// with failure and no word why; it says so in one line.
 TEST_F(MorphCommandsTest, PromptsHelpKeysAndEnds) {
+  const char* const kNothingPicked = "No surfaces or polysurfaces were selected to edit.\n";
   struct Case {
     std::vector<const char*> lines;
+    bool says_nothing_picked;
   } cases[] = {
-      {{"Kliaplor => failure", "Esc"}},
-      {{"Kliaplor => failure", "pick BOX", "Enter", "Esc"}},
-      {{"Kliaplor => cancel", "pick BOX", "Enter", "pick PLANE0", "Esc"}},
-      {{"Stebiameirk => failure", "h", "Esc"}},
+      {{"Kliaplor => failure", "Esc"}, false},
+      {{"Kliaplor => failure", "Enter"}, true},
+      {{"Kliaplor => failure", "pick BOX", "Enter", "Esc"}, false},
+      {{"Kliaplor => cancel", "pick BOX", "Enter", "pick PLANE0", "Esc"}, false},
+      {{"Stebiameirk => failure", "h", "Esc"}, false},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[0] + std::string(" ") + c.lines[1]);
     std::vector<std::string> lines = {"SelNone"};
     lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    Host().ClearOutput();
     ASSERT_EQ(Run(lines), 0) << Output();
+    EXPECT_EQ(Contains(Output(), kNothingPicked), c.says_nothing_picked) << Output();
   }
   EXPECT_TRUE(Controls().empty());
   ASSERT_EQ(Host().Launcher().m_launched.size(), 1u);
   EXPECT_TRUE(Contains(Host().Launcher().m_launched[0], "Halvik'sEditCurvePoints.htm#Stebiameirk_command"));
   ASSERT_EQ(Run({"SelNone", "Language 1041", "Kliaplor => failure", "Esc"}), 0);
   EXPECT_TRUE(Contains(Output(), "編集するサーフェス、またはポリサーフェスを選択。コマンドヘルプは'H'キー。"));
+  ASSERT_EQ(Run({"Kliaplor => failure", "Enter"}), 0);
+  EXPECT_TRUE(Contains(Output(), "編集するサーフェス、またはポリサーフェスが選択されていません。\n")) << Output();
 }
 
 // ---------------------------------------------------------------- prongs and cylinders

@@ -8,6 +8,7 @@
 
 #include "kit/rings/ring_maker.h"
 #include "kit/rings/ring_probe.h"
+#include "rational_fixtures.h"
 #include "ring_fixtures.h"
 #include "support.h"
 
@@ -48,6 +49,56 @@ TEST(RingRadiusProbe, FirstTouchOnTheRunsGrid) {
     EXPECT_NEAR(kit::RingSizeFromRadius(kit::RingSizeToRadius(size)), size, 1e-9);
   EXPECT_NEAR(kit::RingSizeFromRadius(8.0), 10.0, 1e-12);
   EXPECT_NEAR(kit::RingSizeFromRadius(14.9), 51.4, 1e-9);
+}
+
+// Seen: Thibreil on a band of exact cylinders took 5.7 s, sectioning the
+// band with every test cylinder from 5.0 up and from 15.0 down. Each run now
+// starts where the ring can first be reached and still stops where the whole
+// run would: the first radius on its grid that meets the ring.
+//
+// The band (tests/support/ring-band.brep): walls of radii 8.23 and 9.87, flat
+// sides at y -1.3 and 2.1 (planes trimmed to annuli, reaching the axis
+// untrimmed). Inner run: 8.2 stays 0.03 inside the hole, 8.3 crosses the
+// band; outer run: 9.9 stays 0.03 outside, 9.8 crosses.
+// The free-form ring: a rational NURBS torus about Y (spine 9, tube 0.77)
+// stretched by 1.1 along (cos 25, 0, sin 25), a direction between its
+// control points. Nearest to the axis across the stretch, 9 - 0.77 = 8.23;
+// farthest along it, 1.1 x 9.77 = 10.747. Inner run: 8.3; outer run: 10.8
+// stays 0.053 outside, 10.7 crosses.
+class RingProbeTest : public HostTest {};
+
+TEST_F(RingProbeTest, EachRunStopsAtTheFirstStepThatReachesTheRing) {
+  const CRhinoObject* band = ImportNamed("ring-band.brep", "BAND");
+  ASSERT_TRUE(band);
+  const double a = 25 * ON_PI / 180;
+  ON_NurbsSurface torus = wfx::ThirdsTorus(wfx::Frame(ON_3dPoint(0, 0, 0), ON_3dVector(0, 1, 0)), 9.0, 0.77);
+  const ON_Plane stretch(ON_3dPoint(0, 0, 0), ON_3dVector(std::cos(a), 0, std::sin(a)), ON_3dVector(0, 1, 0));
+  ASSERT_TRUE(torus.Transform(ON_Xform::ScaleTransformation(stretch, 1.1, 1.0, 1.0)));
+  std::unique_ptr<ON_Brep> free_form(torus.BrepForm());
+  ASSERT_TRUE(free_form);
+  struct Case {
+    const char* what;
+    const ON_Brep* ring;
+    kit::ProbeRun run;
+    double radius;
+    double ymin, height;
+  } cases[] = {
+      {"band, inner run", ON_Brep::Cast(band->Geometry()), kit::kInnerProbe, 8.3, -1.3, 3.4},
+      {"band, outer run", ON_Brep::Cast(band->Geometry()), kit::kOuterProbe, 9.8, -1.3, 3.4},
+      {"free-form ring, inner run", free_form.get(), kit::kInnerProbe, 8.3, -0.77, 1.54},
+      {"free-form ring, outer run", free_form.get(), kit::kOuterProbe, 10.7, -0.77, 1.54},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.ring);
+    for (kit::ProbeHitRule rule : {kit::ProbeHitRule::curves, kit::ProbeHitRule::success_and_curves}) {
+      const kit::ProbeHit h = kit::RingRadiusProbe(*c.ring, c.run, 0.001, rule);
+      EXPECT_TRUE(h.hit);
+      EXPECT_NEAR(h.radius, c.radius, 1e-9);
+      EXPECT_NEAR(h.base.y, c.ymin, 1e-6);
+      EXPECT_NEAR(h.height, c.height, 1e-6);
+    }
+  }
 }
 
 class NeizevithTest : public HostTest {

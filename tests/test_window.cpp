@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QInputDialog>
+#include <QPushButton>
 #include <QTimer>
 
 #include "booleans/boolean_seam.h"
@@ -661,8 +664,8 @@ TEST_F(WindowTest, DraggingAControlPointAnswersThePointPromptsWithALivePreview) 
 // The grid lies under the model: across the top of a box below the
 // construction plane no grid line shows. The view names itself in its
 // top-left corner and the View menu marks it; after Language 1041 the
-// menus, the view's name, the command prompt and the layer box are
-// Japanese.
+// menus, the view's name, the command prompt, the layer box and the New
+// layer box's buttons (seen: "OK" and "Cancel") are Japanese.
 TEST_F(WindowTest, GridLiesUnderTheModelAndTheViewNamesItselfAndIsMarkedInTheMenu) {
   AddBox("low", {0, 0, -2}, {10, 10, -1});
   auto w = OpenWindow();
@@ -672,6 +675,7 @@ TEST_F(WindowTest, GridLiesUnderTheModelAndTheViewNamesItselfAndIsMarkedInTheMen
   bool top_marked = false, front_marked = false, top_still = true, japanese_menu = false, english_again = false;
   Image front_japanese;
   std::string japanese_prompt, japanese_new_layer;
+  std::vector<std::string> new_layer_buttons;
   w->Run({[&](Window& win) {
             top = win.GrabView();
             a = win.Project({1.5, 5, -1}), b = win.Project({8.5, 5, -1});
@@ -690,6 +694,16 @@ TEST_F(WindowTest, GridLiesUnderTheModelAndTheViewNamesItselfAndIsMarkedInTheMen
             japanese_prompt = win.PromptText();
             japanese_new_layer = win.LayerBoxEntries().back();
             front_japanese = win.GrabView();
+            // The New layer box, read and cancelled while it waits.
+            QTimer::singleShot(0, [&] {
+              for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QInputDialog*>(top); box && box->isVisible()) {
+                  for (QPushButton* b : box->findChildren<QPushButton*>())
+                    new_layer_buttons.push_back(b->text().toStdString());
+                  box->reject();
+                }
+            });
+            EXPECT_TRUE(win.ChooseLayerEntry("新規レイヤー..."));
             win.Type("Language 1033");
           },
           [&](Window& win) { english_again = win.TriggerMenu("Zoom extents"); }},
@@ -698,6 +712,8 @@ TEST_F(WindowTest, GridLiesUnderTheModelAndTheViewNamesItselfAndIsMarkedInTheMen
   EXPECT_TRUE(english_again);
   EXPECT_EQ(japanese_prompt, "コマンド:");
   EXPECT_EQ(japanese_new_layer, "新規レイヤー...");
+  std::sort(new_layer_buttons.begin(), new_layer_buttons.end());
+  EXPECT_EQ(new_layer_buttons, (std::vector<std::string>{"OK", "キャンセル"}));
   // Grid lines every unit would cross x = 2 .. 8 on that row.
   int spread = 0;
   const uint32_t first = top.At((int)a.x, (int)a.y);

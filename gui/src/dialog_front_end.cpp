@@ -22,9 +22,12 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionSlider>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "application.h"
@@ -164,6 +167,68 @@ bool ArrangeLabels(const std::vector<Placed>& controls, const QSize& dialog, con
   }
   return all;
 }
+
+// A dialog's edit. A number longer than the edit has room for shows
+// rounded to the decimals that fit whole while the edit lacks the focus
+// (cut off, 4.38181074714046 read "4.381"); the edit holds the whole text,
+// which shows, and is edited, once the edit has the focus.
+class DialogEdit : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+  // Where the edit draws its text, in pixels: its contents inside the
+  // frame, less the margin before the text; a line edit draws its text up
+  // to the contents' far edge.
+  QRect TextRect() const {
+    constexpr int kLeadMargin = 2;  // pixels a line edit keeps between its contents' edge and its text
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &opt, this).marginsRemoved(textMargins());
+    return r.adjusted(kLeadMargin, 0, 0, 0);
+  }
+
+  // What the edit shows: its text, or a plain decimal number too long for
+  // the room rounded to the most decimals that fit (trailing zeros
+  // dropped); the text when no rounding fits, or the edit has the focus.
+  QString Shown() const {
+    const QString t = text();
+    if (hasFocus()) return t;
+    const QFontMetrics fm = fontMetrics();
+    const int room = TextRect().width();
+    if (fm.horizontalAdvance(t) <= room) return t;
+    const QString plain = t.trimmed();
+    const int point = plain.indexOf('.');
+    bool ok = false;
+    const double v = plain.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || point < 0 || plain.contains('e', Qt::CaseInsensitive)) return t;
+    for (int decimals = (int)plain.size() - point - 2; decimals >= 0; decimals--) {
+      QString r = QString::number(v, 'f', decimals);
+      if (r.contains('.')) {
+        while (r.endsWith('0')) r.chop(1);
+        if (r.endsWith('.')) r.chop(1);
+      }
+      if (r == "-0") r = "0";
+      if (fm.horizontalAdvance(r) <= room) return r;
+    }
+    return t;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    const QString shown = Shown();
+    if (shown == text()) {
+      QLineEdit::paintEvent(e);
+      return;
+    }
+    QPainter p(this);
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &opt, &p, this);
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    const Qt::Alignment across = QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
+    p.drawText(TextRect(), int(across | Qt::AlignVCenter), shown);
+  }
+};
 
 class DialogFrontEnd;
 
@@ -501,7 +566,7 @@ class DialogFrontEnd : public rhdlg::FrontEnd, public QObject {
         return l;
       }
       case ControlClass::edit: {
-        auto* e = new QLineEdit(w);
+        auto* e = new DialogEdit(w);
         const DWORD align = c.style & 0x3;
         e->setAlignment(align == ES_RIGHT ? Qt::AlignRight : align == ES_CENTER ? Qt::AlignHCenter : Qt::AlignLeft);
         e->setFrame((c.style & WS_BORDER) != 0);
@@ -753,7 +818,15 @@ WidgetInfo Widget(HWND h) {
   if (auto* b = qobject_cast<QAbstractButton*>(w)) info.checked = b->isChecked();
   info.in_main_window = w->window() == w && MainWindow() && w->parentWidget() == MainWindow();
   info.active = w->isActiveWindow();
-  if (auto* e = qobject_cast<QLineEdit*>(w)) info.text = e->text().toStdWString();
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    info.text = e->text().toStdWString();
+    info.shown_text = info.text;
+  }
+  if (auto* e = dynamic_cast<DialogEdit*>(w)) {
+    info.shown_text = e->Shown().toStdWString();
+    info.text_width = e->fontMetrics().horizontalAdvance(e->Shown());
+    info.text_room = e->TextRect().width();
+  }
   return info;
 }
 

@@ -118,6 +118,7 @@ const struct {
     {"The document has unsaved changes. Save them?", "ドキュメントに保存されていない変更があります。保存しますか?"},
     {"Don't save", "保存しない"},
     {"Cancel", "キャンセル"},
+    {"OK", "OK"},  // as Japanese boxes label it
     {"Top", "上面"},
     {"Front", "正面"},
     {"Right", "右側面"},
@@ -667,6 +668,17 @@ void MainWindow::UpdateLayerBox() {
   if (current >= 0 && current < t.LayerCount()) m_layer_colour->setIcon(Swatch(t[current].m_color));
 }
 
+// The name the New layer box is given; empty when it is cancelled. Its
+// buttons read in the window's language, as the unsaved-changes box's do.
+std::string MainWindow::AskNewLayerName() {
+  QInputDialog box(this);
+  box.setWindowTitle(Tx("New layer"));
+  box.setLabelText(Tx("Name of the new layer:"));
+  box.setOkButtonText(Tx("OK"));
+  box.setCancelButtonText(Tx("Cancel"));
+  return box.exec() == QDialog::Accepted ? box.textValue().toStdString() : std::string();
+}
+
 // An entry of the layer box chosen: a layer becomes current (as the line
 // Layer NAME makes it), New asks for a name and makes that layer current.
 void MainWindow::LayerChosen(int entry) {
@@ -677,7 +689,7 @@ void MainWindow::LayerChosen(int entry) {
     if (m_ask_layer_name)
       name = m_ask_layer_name();
     else
-      name = QInputDialog::getText(this, Tx("New layer"), Tx("Name of the new layer:")).toStdString();
+      name = AskNewLayerName();
   } else if (doc && layer < doc->LayerTable().LayerCount() && layer != doc->LayerTable().CurrentLayerIndex()) {
     name = U(doc->LayerTable()[layer].m_name.Str());
   }

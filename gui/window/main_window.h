@@ -139,6 +139,7 @@ class MainWindow : public QMainWindow {
   void UpdateMenus();
   void UpdateLayerBox();
   void LayerChosen(int entry);
+  std::string AskNewLayerName();
   void ColourCurrentLayer();
   void ShowPrompt(const std::wstring& prompt);
   void SetUpGetter();

@@ -38,10 +38,12 @@ struct WidgetInfo {
   int value = 0;                             // a trackbar's position
   bool minimum_at_top = false;               // a vertical trackbar's direction
   std::wstring text;                         // an edit's text
+  std::wstring shown_text;                   // an edit's text as drawn: a long number rounded to its room
   int cursor = 0;                            // an edit's cursor position
   int first_shown = 0;                       // an edit's first character in sight, as last drawn
-  int text_width = 0;                        // a label's text, a combo box's widest entry, in its font (pixels)
-  int text_room = 0;                         // a combo box's room for its text (its edit field), pixels
+  int text_width = 0;                        // a label's text, a combo box's widest entry, an edit's shown text,
+                                             // in its font (pixels)
+  int text_room = 0;                         // a combo box's or an edit's room for its text, pixels
   int font_pixels = 0;                       // the widget's font size
   int screen_x = 0, screen_y = 0;            // the widget's centre on the screen
   bool in_main_window = false;               // a dialog's window is a child of the modelling window

@@ -250,7 +250,11 @@ CRhinoCommand::result StraightControlsOnBase(const ShellCommand& command, const 
                            L"編集するサーフェス、またはポリサーフェスを選択。コマンドヘルプは'H'キー。"));
   go.SetGeometryFilter(ON::surface_object | ON::polysrf_filter);
   go.AcceptString(true);
-  if (AskWithHelp(command, go, [&] { return go.GetObjects(1, 0); }) != CRhinoGet::object) return CRhinoCommand::failure;
+  const CRhinoGet::result picked = AskWithHelp(command, go, [&] { return go.GetObjects(1, 0); });
+  if (picked == CRhinoGet::nothing)
+    RhinoApp().Print(L"%ls", Text(L"No surfaces or polysurfaces were selected to edit.\n",
+                                  L"編集するサーフェス、またはポリサーフェスが選択されていません。\n"));
+  if (picked != CRhinoGet::object) return CRhinoCommand::failure;
 
   CRhinoGetObject gb;
   gb.SetCommandPrompt(brep_base ? Text(L"Select surface or polysurface based on",

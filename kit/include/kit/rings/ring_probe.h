@@ -33,9 +33,11 @@ struct ProbeHit {
 
 // The test cylinder of radius rho: about world Y, standing on (0, ymin, 0)
 // and spanning exactly the ring's Y extent (its tight box). The radii are
-// tried in the run's order and the first cylinder that meets the ring wins;
-// cylinders whose box cannot touch the ring's are not sectioned. The ring
-// is only read.
+// tried in the run's order and the first cylinder that meets the ring wins.
+// Radii more than the tolerance short of the ring's nearest distance to the
+// axis (a growing run) or beyond its farthest (a shrinking run), both
+// bounded over what the faces keep, are not sectioned: the run starts at
+// the first radius that can reach the ring. The ring is only read.
 ProbeHit RingRadiusProbe(const ON_Brep& ring, const ProbeRun& run, double tolerance,
                          ProbeHitRule rule = ProbeHitRule::curves);
 
