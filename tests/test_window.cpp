@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -659,6 +660,65 @@ TEST_F(WindowTest, DraggingAControlPointAnswersThePointPromptsWithALivePreview) 
       ON_3dPoint want(i, j + (i == 0 && j == 1 ? moved : 0.0), 0);
       EXPECT_LT(gfx::ControlPoint(Named("P4"), i, j).DistanceTo(want), 0.02 * px + 1e-9) << w->HistoryText();
     }
+}
+
+// The process's resident memory now, in MB (VmRSS of /proc/self/status).
+double ResidentMB() {
+  FILE* f = fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kb = 0;
+  while (fgets(line, sizeof line, f))
+    if (!strncmp(line, "VmRSS:", 6)) kb = atof(line + 6);
+  fclose(f);
+  return kb / 1024;
+}
+
+// Dragging all 3,600 control points of a 60 x 60 surface with Gripouplen
+// grew the window's memory by about 4 MB a frame (671 MB after 100 frames,
+// from 227 MB with none). Each frame's drawing replaces the one before: 100
+// more frames leave the memory within two frames' worth of what the first
+// frames took.
+TEST_F(WindowTest, ALongDragOfALargeNetKeepsTheMemoryOfOneFrame) {
+  constexpr int kNet = 60;
+  std::vector<double> knots = {0, 0};
+  for (int k = 0; k <= kNet - 3; k++) knots.push_back(k);
+  knots.push_back(kNet - 3), knots.push_back(kNet - 3);  // clamped cubic: 60 + 4 - 2 values
+  gfx::AddSurface(Doc(), "S", gfx::Net(kNet, kNet, knots, knots));
+  std::string picks = "pick";
+  for (int i = 0; i < kNet; i++)
+    for (int j = 0; j < kNet; j++) picks += " S/cv:" + std::to_string(i) + "," + std::to_string(j);
+  Host().RecordFrames(false);  // the host keeps the last frame only, as outside the tests
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  constexpr int kFirst = 10, kMore = 100;
+  double after_first = 0, after_more = 0;
+  size_t shown_first = 0, shown_more = 0;
+  std::vector<Window::Step> steps = {[&](Window& win) { win.Type("PointsOn S"); },
+                                     [&](Window& win) { win.ZoomExtents(); },
+                                     [&](Window& win) { win.Type("Gripouplen"); },
+                                     [&](Window& win) { win.Type(picks); },
+                                     [&](Window& win) { win.PressEnter(); },
+                                     [&](Window& win) { win.Type("0"); }};
+  for (int k = 0; k < kFirst + kMore; k++) {
+    steps.push_back([k](Window& win) {
+      // To and fro across the middle of the view: each position a new distance.
+      win.Move(win.ViewWidth() / 2 + (k % 2 ? 1 : -1) * (20 + k), win.ViewHeight() / 2 + 10 + k);
+    });
+    if (k == kFirst - 1 || k == kFirst + kMore - 1)
+      steps.push_back([&, k](Window&) {
+        (k < kFirst ? after_first : after_more) = ResidentMB();
+        (k < kFirst ? shown_first : shown_more) = Host().FramesShown();
+      });
+  }
+  steps.push_back([](Window& win) { win.PressEscape(); });
+  w->Run(steps, true);
+  const std::string h = w->HistoryText();
+  ASSERT_GE(shown_first, (size_t)kFirst) << h;
+  ASSERT_GE(shown_more - shown_first, (size_t)kMore) << h;  // every move drew a frame
+  EXPECT_LT(after_more - after_first, 8.0) << after_first << " MB after " << shown_first << " frames, " << after_more
+                                            << " MB after " << shown_more;
+  EXPECT_EQ(gfx::ControlPoint(Named("S"), 30, 30).DistanceTo(ON_3dPoint(30, 30, 0)), 0.0);  // cancelled: unmoved
 }
 
 // The grid lies under the model: across the top of a box below the

@@ -1371,18 +1371,44 @@ struct ViewEngine::Impl {
     g->AddText(t);
   }
 
+  static bool IsLine(const CRhinoDrawRecord& r) {
+    return r.kind == CRhinoDrawRecord::Line || r.kind == CRhinoDrawRecord::Curve ||
+           r.kind == CRhinoDrawRecord::Circle || r.kind == CRhinoDrawRecord::Polyline;
+  }
+  static int PointSize(const CRhinoDrawRecord& r) { return r.thickness > 0 ? r.thickness : 3; }
+
   void Overlay(const CRhinoDrawFrame* frame) {
     overlay->Clear();
     has_overlay = frame && !frame->records.empty();
     if (has_overlay) {
-      for (const CRhinoDrawRecord& r : frame->records) {
+      const std::vector<CRhinoDrawRecord>& rs = frame->records;
+      for (size_t i = 0; i < rs.size(); i++) {
+        const CRhinoDrawRecord& r = rs[i];
+        // A run of points or of lines drawn alike is one array: a frame of
+        // thousands of grips draws as one primitive, not thousands.
+        if (r.kind == CRhinoDrawRecord::Point || IsLine(r)) {
+          std::vector<ON_3dPoint> pts;
+          std::vector<const std::vector<ON_3dPoint>*> lines;
+          size_t j = i;
+          for (; j < rs.size(); j++) {
+            const CRhinoDrawRecord& q = rs[j];
+            if (q.color != r.color) break;
+            if (r.kind == CRhinoDrawRecord::Point) {
+              if (q.kind != CRhinoDrawRecord::Point || PointSize(q) != PointSize(r)) break;
+              pts.insert(pts.end(), q.points.begin(), q.points.end());
+            } else {
+              if (!IsLine(q) || q.thickness != r.thickness || q.pattern != r.pattern) break;
+              lines.push_back(&q.points);
+            }
+          }
+          if (r.kind == CRhinoDrawRecord::Point)
+            Points(pts, r.color, PointSize(r));
+          else
+            Polylines(lines, r.color, r.thickness, r.pattern);
+          i = j - 1;
+          continue;
+        }
         switch (r.kind) {
-          case CRhinoDrawRecord::Line:
-          case CRhinoDrawRecord::Curve:
-          case CRhinoDrawRecord::Circle:
-          case CRhinoDrawRecord::Polyline:
-            Polylines({&r.points}, r.color, r.thickness, r.pattern);
-            break;
           case CRhinoDrawRecord::Brep:
           case CRhinoDrawRecord::Surface:
           case CRhinoDrawRecord::WireMesh: {
@@ -1400,14 +1426,13 @@ struct ViewEngine::Impl {
             for (const CRhinoDrawShade& shade : r.shades)
               if (const ON_Mesh* mesh = shade.Mesh()) Shaded(*mesh, r.color);
             break;
-          case CRhinoDrawRecord::Point:
-            Points(r.points, r.color, r.thickness > 0 ? r.thickness : 3);
-            break;
           case CRhinoDrawRecord::Arrow:
             Arrow(r);
             break;
           case CRhinoDrawRecord::String:
             Text(r);
+            break;
+          default:  // points and lines: above
             break;
         }
       }
@@ -1532,6 +1557,10 @@ void ViewEngine::Paint() {
     d.view->InvalidateImmediate();
     d.view->RedrawImmediate();
   }
+  // What the structures let go since the last frame (an overlay or the
+  // grips made again: their buffers) is freed now, with the context
+  // current; the engine does so only in its full redraws.
+  gl->ReleaseDelayed();
   if (meshing && m_request_paint) m_request_paint();
 }
 
