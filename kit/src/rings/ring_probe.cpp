@@ -26,11 +26,13 @@ constexpr int kMostClosestPoints = 400;  // axis points asked before the nearest
 constexpr int kMostTurns = 200;          // turned boxes measured before the farthest bound is taken as it stands
 
 // A lower bound of the ring's nearest distance to the Y axis, within `gap`
-// of the truth. A ring point q with y in [m - h, m + h] lies at least
-// f(m) = |q - (0, m, 0)|, the brep's distance from that axis point, from it,
-// so its distance to the axis is at least sqrt(f(m)^2 - h^2); the Y extent
-// is halved where that bound is still more than `gap` below the nearest
-// distance found. The brep's closest points keep to what its faces keep.
+// of the truth (the box's bound when a closest point fails). Every ring
+// point q with y in [m - h, m + h] is at least f(m), the brep's distance
+// from the axis point (0, m, 0), from that point, so its distance to the
+// axis, sqrt(|q - (0, m, 0)|^2 - (q.y - m)^2), is at least
+// sqrt(f(m)^2 - h^2). The Y extent is halved where that bound is still more
+// than `gap` below the nearest distance found. The brep's closest points
+// keep to what its faces keep.
 double NearestToAxis(const ON_Brep& ring, double ymin, double ymax, double gap, double box_near) {
   struct Piece {
     double lower, mid, half;
