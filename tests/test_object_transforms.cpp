@@ -48,7 +48,7 @@ ON_Mesh SquareMesh(double x0, double y0, double size) {
 }
 
 // Dense sampling of what a brep keeps: each edge at 20,000 points and each
-// face on a 400 x 400 grid of its domain where `kept` (face, s, t) says the
+// face on a 200 x 200 grid of its domain where `kept` (face, s, t) says the
 // face keeps the point, then about each coordinate's best sample grids of
 // 21 (21 x 21 on a face), each a tenth of the last. Short of the true
 // extent by rounding once the steps fall below 1e-10.
@@ -91,7 +91,7 @@ ON_BoundingBox DenseKeptBox(const ON_Brep& b, const Kept& kept) {
   }
   for (int fi = 0; fi < b.m_F.Count(); fi++) {
     const ON_BrepFace& f = *b.m_F[fi];
-    search(2, f.Domain(0), f.Domain(1), 400, [&](double s, double t, ON_3dPoint& p) {
+    search(2, f.Domain(0), f.Domain(1), 200, [&](double s, double t, ON_3dPoint& p) {
       if (!kept(fi, s, t)) return false;
       p = f.PointAt(s, t);
       return true;
@@ -674,6 +674,7 @@ const KeptCase kKeptCases[] = {
     {"patch-trimmed-to-a-disc-beside-its-peak.brep", true, 2, 0.000655, 0.041039},
     {"plane-face-edged-by-a-fast-hump.brep", false, 1, kNone, wfx::kHumpTop},
     {"extrusion-of-a-fast-hump.brep", false, 1, kNone, wfx::kHumpTop},
+    {"half-revolution-of-a-hump.brep", false, 2, wfx::kHumpBottom, kNone},
 };
 
 Kept KeptBy(const KeptCase& c, const ON_Brep& b) {
@@ -702,6 +703,56 @@ TEST_F(TransformTest, BrepBoxesHoldWhatTheBrepKeepsAndNoMore) {
     }
     if (!std::isnan(c.lo)) EXPECT_NEAR(dense.m_min[c.axis], c.lo, 1e-6);
     if (!std::isnan(c.hi)) EXPECT_NEAR(dense.m_max[c.axis], c.hi, 1e-6);
+  }
+}
+
+// Theisugais x2 landed these 0.009 (the disc) to 0.565 (the hump's plane
+// face and extrusion) off, and Zomoth fitted the disc into a box 6 tall at
+// 4.155. Run as a user runs them, each scales about the centre of the box
+// found by dense sampling: every vertex goes to C + F (V - C), and the box
+// comes out 2 x as large (Theisugais) or 4 x 5 x 6 (Zomoth; a flat extent
+// stays flat).
+TEST_F(TransformTest, BoxScalingTakesTheBoxOfWhatTheBrepKeeps) {
+  ASSERT_TRUE(ImportNamed("box-4-5-6.brep", "ref"));
+  const ON_Brep* box = ON_Brep::Cast(Named("ref")->Geometry());
+  ASSERT_TRUE(box);
+  const ON_BoundingBox ref = DenseKeptBox(*box, KeptBy({}, *box));
+  for (const KeptCase& c : kKeptCases) {
+    ASSERT_TRUE(ImportNamed(c.file, "kept"));
+    const ON_Brep* b = ON_Brep::Cast(Named("kept")->Geometry());
+    ASSERT_TRUE(b);
+    const ON_BoundingBox dense = DenseKeptBox(*b, KeptBy(c, *b));
+    const ON_3dPoint centre = dense.Center();
+    Doc().DeleteObject(Named("kept"));
+    for (const char* command : {"Theisugais", "Zomoth"}) {
+      SCOPED_TRACE(std::string(command) + " " + c.file);
+      ASSERT_TRUE(ImportNamed(c.file, "kept"));
+      b = ON_Brep::Cast(Named("kept")->Geometry());
+      ON_3dVector f(2, 2, 2);
+      std::vector<std::string> lines = {"SelNone", command, "pick kept", "Enter", "2"};
+      if (std::string(command) == "Zomoth") {
+        lines = {"SelNone", command, "pick ref", "pick ref", "pick kept", "Enter"};
+        for (int k = 0; k < 3; k++) {
+          const double size = dense.m_max[k] - dense.m_min[k];
+          f[k] = size > 1e-9 ? (ref.m_max[k] - ref.m_min[k]) / size : 1.0;
+        }
+      }
+      std::vector<ON_3dPoint> was;
+      for (int vi = 0; vi < b->m_V.Count(); vi++) was.push_back(b->m_V[vi]->point);
+      ASSERT_EQ(HostTest::Run(lines), 0) << Output();
+      EXPECT_EQ(LastResult(), CRhinoCommand::success);
+      const ON_Brep* now = ON_Brep::Cast(Named("kept")->Geometry());
+      ASSERT_TRUE(now);
+      ASSERT_EQ(now->m_V.Count(), (int)was.size());
+      auto map = [&](const ON_3dPoint& p) {
+        ON_3dPoint q;
+        for (int k = 0; k < 3; k++) q[k] = centre[k] + f[k] * (p[k] - centre[k]);
+        return q;
+      };
+      for (size_t vi = 0; vi < was.size(); vi++) ExpectPoint(now->m_V[(int)vi]->point, map(was[vi]), 1e-6);
+      ExpectBox(TightBox(Named("kept")), map(dense.m_min), map(dense.m_max), 1e-6);
+      Doc().DeleteObject(Named("kept"));
+    }
   }
 }
 

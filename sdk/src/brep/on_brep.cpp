@@ -467,8 +467,23 @@ void AddEdgeExtent(const TopoDS_Edge& e, Bnd_Box& box) {
   box.Add(eb);
 }
 
+// The face with an extruded or revolved surface in its exact NURBS form
+// (its trims carried over), so that the bounds search reaches it; any other
+// face, or one the engine cannot convert, as it is.
+TopoDS_Face SearchableFace(const TopoDS_Face& f, GeomAbs_SurfaceType type) {
+  if (type != GeomAbs_SurfaceOfExtrusion && type != GeomAbs_SurfaceOfRevolution) return f;
+  try {
+    BRepBuilderAPI_NurbsConvert conv(f, true);
+    if (!conv.IsDone()) return f;
+    TopExp_Explorer x(conv.Shape(), TopAbs_FACE);
+    if (x.More()) return TopoDS::Face(x.Current());
+  } catch (Standard_Failure&) {
+  }
+  return f;
+}
+
 // Exact extent: the edges' and vertices' extents, then the surfaces'
-// extents over their parameter boxes (planes by their edges), with no
+// extents over what each face keeps (planes by their edges), with no
 // tolerance added.
 void TightBox(const TopoDS_Shape& shape, Bnd_Box& box) {
   for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next()) {
@@ -478,11 +493,12 @@ void TightBox(const TopoDS_Shape& shape, Bnd_Box& box) {
   }
   for (TopExp_Explorer vx(shape, TopAbs_VERTEX); vx.More(); vx.Next()) box.Add(BRep_Tool::Pnt(TopoDS::Vertex(vx.Current())));
   for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
-    const TopoDS_Face& f = TopoDS::Face(fx.Current());
-    BRepAdaptor_Surface as(f, true);
-    if (as.GetType() == GeomAbs_Plane) continue;  // bounded by its edges
-    const brepext::FaceRegion region(f);
-    AddSurfaceExtent(as, region, box);
+    const TopoDS_Face f = TopoDS::Face(fx.Current());
+    const GeomAbs_SurfaceType type = BRepAdaptor_Surface(f, false).GetType();
+    if (type == GeomAbs_Plane) continue;  // bounded by its edges
+    const TopoDS_Face searched = SearchableFace(f, type);
+    const brepext::FaceRegion region(searched);
+    AddSurfaceExtent(BRepAdaptor_Surface(searched, true), region, box);
   }
   box.SetGap(0.0);
 }

@@ -26,7 +26,9 @@
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_BezierCurve.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <GeomConvert.hxx>
 #include <GeomConvert_BSplineSurfaceToBezierSurface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
 #include <TColGeom2d_Array1OfBezierCurve.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -43,6 +45,7 @@ namespace {
 
 constexpr double kGap = 1e-12;               // of the surface's size: rounding of the halvings
 constexpr int kMaxHalvings = 1 << 14;        // per coordinate and side: far past what any extreme needs
+constexpr double kBoundRounding = 1e-12;     // of a parameter range: a face's box past its surface's by rounding
 
 // A Bezier patch over [u0, u1] x [v0, v1] of the surface's parameters: its
 // control points as (x w, y w, z w, w), u major (p[i * nv + j]).
@@ -70,40 +73,44 @@ bool AddPatch(const Geom_BezierSurface& b, double u0, double u1, double v0, doub
 }
 
 // The surface over the adaptor's parameter box as Bezier patches carrying
-// the surface's own parameters. False for other kinds of surface.
+// the surface's own parameters, cut out by knot insertion (a Bezier surface
+// goes as a B-spline: cutting it in its own basis loses digits at high
+// degree). False for other kinds of surface.
 bool Patches(const BRepAdaptor_Surface& s, std::vector<Patch>& out) {
-  const double u0 = s.FirstUParameter(), u1 = s.LastUParameter(), v0 = s.FirstVParameter(),
-               v1 = s.LastVParameter();
+  double u0 = s.FirstUParameter(), u1 = s.LastUParameter(), v0 = s.FirstVParameter(), v1 = s.LastVParameter();
   if (!(u0 < u1 && v0 < v1)) return false;
-  if (s.GetType() == GeomAbs_BSplineSurface) {
-    Handle(Geom_BSplineSurface) bs = Handle(Geom_BSplineSurface)::DownCast(s.BSpline()->Copy());
-    if (bs.IsNull()) return false;
-    double a0, a1, b0, b1;
-    bs->Bounds(a0, a1, b0, b1);
-    if (u0 != a0 || u1 != a1 || v0 != b0 || v1 != b1) {
-      if (!bs->IsUPeriodic() && (u0 < a0 || u1 > a1)) return false;
-      if (!bs->IsVPeriodic() && (v0 < b0 || v1 > b1)) return false;
-      bs->Segment(u0, u1, v0, v1);
-    }
-    GeomConvert_BSplineSurfaceToBezierSurface conv(bs);
-    const int nu = conv.NbUPatches(), nv = conv.NbVPatches();
-    TColStd_Array1OfReal uk(1, nu + 1), vk(1, nv + 1);
-    conv.UKnots(uk);
-    conv.VKnots(vk);
-    TColGeom_Array2OfBezierSurface patches(1, nu, 1, nv);
-    conv.Patches(patches);
-    for (int i = 1; i <= nu; i++)
-      for (int j = 1; j <= nv; j++)
-        if (!AddPatch(*patches(i, j), uk(i), uk(i + 1), vk(j), vk(j + 1), out)) return false;
-    return true;
+  Handle(Geom_Surface) g = BRep_Tool::Surface(s.Face());  // placed by the face's location
+  while (Handle(Geom_RectangularTrimmedSurface) t = Handle(Geom_RectangularTrimmedSurface)::DownCast(g))
+    g = t->BasisSurface();
+  Handle(Geom_BSplineSurface) bs;
+  if (Handle(Geom_BezierSurface) bz = Handle(Geom_BezierSurface)::DownCast(g))
+    bs = GeomConvert::SurfaceToBSplineSurface(bz);
+  else if (Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(g))
+    bs = Handle(Geom_BSplineSurface)::DownCast(b->Copy());
+  if (bs.IsNull()) return false;
+  double a0, a1, b0, b1;
+  bs->Bounds(a0, a1, b0, b1);
+  // A face's box past the surface's bounds by rounding ends at them.
+  auto snap = [](double& t, double bound, double span) {
+    if (std::fabs(t - bound) <= kBoundRounding * span) t = bound;
+  };
+  snap(u0, a0, a1 - a0), snap(u1, a1, a1 - a0), snap(v0, b0, b1 - b0), snap(v1, b1, b1 - b0);
+  if (u0 != a0 || u1 != a1 || v0 != b0 || v1 != b1) {
+    if (!bs->IsUPeriodic() && (u0 < a0 || u1 > a1)) return false;
+    if (!bs->IsVPeriodic() && (v0 < b0 || v1 > b1)) return false;
+    bs->Segment(u0, u1, v0, v1);
   }
-  if (s.GetType() == GeomAbs_BezierSurface) {
-    Handle(Geom_BezierSurface) bz = Handle(Geom_BezierSurface)::DownCast(s.Bezier()->Copy());
-    if (bz.IsNull() || u0 < 0 || u1 > 1 || v0 < 0 || v1 > 1) return false;
-    if (u0 != 0 || u1 != 1 || v0 != 0 || v1 != 1) bz->Segment(u0, u1, v0, v1);  // over [0, 1] again, linearly
-    return AddPatch(*bz, u0, u1, v0, v1, out);
-  }
-  return false;
+  GeomConvert_BSplineSurfaceToBezierSurface conv(bs);
+  const int nu = conv.NbUPatches(), nv = conv.NbVPatches();
+  TColStd_Array1OfReal uk(1, nu + 1), vk(1, nv + 1);
+  conv.UKnots(uk);
+  conv.VKnots(vk);
+  TColGeom_Array2OfBezierSurface patches(1, nu, 1, nv);
+  conv.Patches(patches);
+  for (int i = 1; i <= nu; i++)
+    for (int j = 1; j <= nv; j++)
+      if (!AddPatch(*patches(i, j), uk(i), uk(i + 1), vk(j), vk(j + 1), out)) return false;
+  return true;
 }
 
 // The halves of q across u (along = true) or v, by de Casteljau on the
@@ -126,10 +133,13 @@ void Halve(const Patch& q, bool along_u, Patch& a, Patch& b) {
   else a.v1 = b.v0 = 0.5 * (q.v0 + q.v1);
 }
 
+// The best point reached: its value, parameters and the point itself (a
+// corner of a piece, the surface's point there to rounding).
 struct Found {
-  double best;
-  double u, v;
+  double best = -HUGE_VAL;
+  double u = 0, v = 0;
   bool moved = false;
+  gp_Pnt p;
 };
 
 using Side = FaceRegion::Side;
@@ -220,6 +230,7 @@ bool SearchEdges(std::vector<Edge> edges, const FaceRegion* region, int c, doubl
     const double u = e.along_u ? t : e.at, v = e.along_u ? e.at : t;
     if (e.side == Side::kCrossed && !region->Inside(u, v)) return;
     found.best = f, found.moved = true, found.u = u, found.v = v;
+    found.p.SetCoord(x[0] / x[3], x[1] / x[3], x[2] / x[3]);
   };
   auto offer = [&](Edge&& e, Side parent) {
     e.side = parent == Side::kIn ? Side::kIn : ClassifyEdge(region, e);
@@ -299,6 +310,7 @@ bool Search(const std::vector<Patch>& patches, const FaceRegion* region, int c, 
       const double u = k[0] ? q.u1 : q.u0, v = k[1] ? q.v1 : q.v0;
       if (side == Side::kCrossed && !region->Inside(u, v)) continue;
       found.best = f, found.moved = true, found.u = u, found.v = v;
+      found.p.SetCoord(x[0] / x[3], x[1] / x[3], x[2] / x[3]);
     }
     pieces.push_back({reach, side, std::move(q)});
     heap.push_back(pieces.size() - 1);
@@ -460,14 +472,15 @@ bool AddNetExtent(const BRepAdaptor_Surface& s, Bnd_Box& box, const FaceRegion* 
     bool whole = true;
     for (int c = 0; c < 3; c++)
       for (double sign : {1.0, -1.0}) {
-        Found found{-HUGE_VAL, 0, 0};
+        Found found;
+        found.best = -HUGE_VAL;
         if (!box.IsVoid()) {
           double lo[3], hi[3];
           box.Get(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
           found.best = sign > 0 ? hi[c] : -lo[c];
         }
         whole = Search(patches, region, c, sign, kGap * size, found) && whole;
-        if (found.moved) box.Add(s.Value(found.u, found.v));
+        if (found.moved) box.Add(found.p);
       }
     return whole;
   } catch (const Standard_Failure&) {
