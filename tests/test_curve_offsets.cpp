@@ -282,6 +282,92 @@ TEST(OffsetCurve, BadInputIsRefused) {
   EXPECT_EQ(out.Count(), 0);
 }
 
+// Where a dense polyline of the curve (n chords) crosses itself, chords that
+// share an end left out: each crossing within about the chords' sag.
+std::vector<ON_3dPoint> DenseCrossings(const ON_Curve& c, int n) {
+  std::vector<ON_3dPoint> p;
+  const ON_Interval d = c.Domain();
+  for (int i = 0; i <= n; i++) p.push_back(c.PointAt(d.ParameterAt(double(i) / n)));
+  const bool closed = c.IsClosed();
+  std::vector<ON_3dPoint> out;
+  for (int i = 0; i < n; i++)
+    for (int j = i + 2; j < n; j++) {
+      if (closed && i == 0 && j == n - 1) continue;
+      const ON_3dVector u = p[i + 1] - p[i], v = p[j + 1] - p[j], w = p[j] - p[i];
+      const double den = u.x * v.y - u.y * v.x;
+      if (den == 0) continue;
+      const double s = (w.x * v.y - w.y * v.x) / den, t = (w.x * u.y - w.y * u.x) / den;
+      if (s < 0 || s >= 1 || t < 0 || t >= 1) continue;
+      const ON_3dPoint a = p[i] + u * s, b = p[j] + v * t;
+      if (std::fabs(a.z - b.z) <= 1e-3) out.push_back((a + b) * 0.5);
+    }
+  return out;
+}
+
+// Self-intersection points of general curves against the crossings of a
+// dense polyline or against the loop's closed form, turned into a tilted
+// plane, with a fast rational parameter and across a closed curve's seam.
+TEST(IntersectSelf, FindsEveryCrossingOfGeneralCurves) {
+  const ON_Xform tilt = ON_Xform::TranslationTransformation(ON_3dVector(3, -2, 5)) *
+                        ON_Xform::RotationTransformation(0.7, ON_3dVector(1, 2, 3), ON_3dPoint(0, 0, 0));
+  // The loop (0,0) (2,1) (-1,1) (1,0) crosses at (0.5, 0.3); weights c^i
+  // give the same curve with another parameter.
+  const ON_3dPoint loop_cvs[] = {{0, 0, 0}, {2, 1, 0}, {-1, 1, 0}, {1, 0, 0}};
+  ON_NurbsCurve loop;
+  ASSERT_TRUE(loop.CreateClampedUniformNurbs(3, 4, 4, loop_cvs));
+  ON_NurbsCurve fast_loop(loop);
+  ASSERT_TRUE(fast_loop.MakeRational());
+  for (int i = 0; i < 4; i++) {
+    const double w = std::pow(80.0, i);
+    fast_loop.SetCV(i, ON_4dPoint(loop_cvs[i].x * w, loop_cvs[i].y * w, 0, w));
+  }
+  // A closed smooth pentagram (five crossings), started at a crossing's side
+  // so that the seam's span takes part, and a closed smooth eight.
+  std::vector<ON_3dPoint> star;
+  for (int i = 0; i < 5; i++) star.emplace_back(4 * std::cos(0.3 + i * 4 * ON_PI / 5), 4 * std::sin(0.3 + i * 4 * ON_PI / 5), 0);
+  ON_NurbsCurve pentagram;
+  ASSERT_TRUE(pentagram.CreatePeriodicUniformNurbs(3, 4, 5, star.data()));
+  const ON_3dPoint eight_pts[] = {{0, 0, 0}, {3, 2, 0}, {5, 0, 0}, {3, -2, 0}, {0, 0, 0}, {-3, 2, 0}, {-5, 0, 0}, {-3, -2, 0}};
+  ON_NurbsCurve eight;
+  ASSERT_TRUE(eight.CreatePeriodicUniformNurbs(3, 4, 8, eight_pts));
+  ON_NurbsCurve circle;
+  ASSERT_TRUE(ON_Circle(ON_3dPoint(1, 2, 0), 3).GetNurbForm(circle));
+  struct Case {
+    const char* name;
+    const ON_NurbsCurve* curve;
+    std::vector<ON_3dPoint> crossings;  // empty: from the dense polyline
+  } cases[] = {
+      {"loop", &loop, {{0.5, 0.3, 0}}},
+      {"fast loop", &fast_loop, {{0.5, 0.3, 0}}},
+      {"pentagram", &pentagram, {}},
+      {"eight", &eight, {}},
+      {"circle", &circle, {}},
+  };
+  for (const Case& c : cases)
+    for (bool tilted : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (tilted ? " tilted" : " flat"));
+      std::vector<ON_3dPoint> want = c.crossings.empty() ? DenseCrossings(*c.curve, 4000) : c.crossings;
+      if (c.name == std::string("pentagram")) EXPECT_EQ(want.size(), 5u);
+      if (c.name == std::string("eight")) EXPECT_EQ(want.size(), 1u);
+      ON_NurbsCurve curve(*c.curve);
+      if (tilted) {
+        ASSERT_TRUE(curve.Transform(tilt));
+        for (ON_3dPoint& p : want) p = tilt * p;
+      }
+      ON_SimpleArray<ON_X_EVENT> x;
+      curve.IntersectSelf(x, 0.001);
+      ASSERT_EQ(x.Count(), (int)want.size());
+      for (const ON_3dPoint& p : want) {
+        bool found = false;
+        for (int i = 0; i < x.Count(); i++)
+          if (x[i].m_A[0].DistanceTo(p) < 1e-4 && x[i].m_B[0].DistanceTo(p) < 1e-4 &&
+              std::fabs(x[i].m_a[0] - x[i].m_b[0]) > 1e-3)
+            found = true;
+        EXPECT_TRUE(found) << p.x << ", " << p.y << ", " << p.z;
+      }
+    }
+}
+
 // ---------------------------------------------------------------- commands
 
 class CurveOffsetsTest : public jtest::CurveCommandTest {
@@ -2046,6 +2132,39 @@ TEST_F(CurveOffsetsTest, SkeiveilMarksCrossingsAndOverlaps) {
   EXPECT_TRUE(back->IsSelected());
   EXPECT_FALSE(points[0]->IsSelected());
   ASSERT_EQ(Run({"SelNone", "Skeiveil => failure", "h", "Esc"}), 0) << Output();
+}
+
+// Symptom: Skeiveil put no point on a curve that leaves its plane and whose
+// first span loops across itself (a span was never tried against itself
+// unless the curve was planar), none on the same loop in the plane with its
+// parameter running fast through it (weights 1, 50, 2500, 125000: the same
+// curve, reparametrized), and neither crossing of two spans with such a
+// parameter. The loop is the cubic (0,0) (2,1) (-1,1) (1,0): y = 3 t (1 - t)
+// is 0.3 at t = (1 -+ sqrt 0.6) / 2, where x = 0.5 both times.
+TEST_F(CurveOffsetsTest, SkeiveilFindsEveryCrossingWhateverTheParameter) {
+  struct Case {
+    const char* file;
+    std::vector<ON_3dPoint> crossings;
+  } cases[] = {
+      {"curve-with-a-loop-in-one-span", {{0.5, 0.3, 0}}},
+      {"planar-loop-with-a-fast-parameter", {{0.5, 0.3, 0}}},
+      {"two-spans-that-cross-with-a-fast-parameter", {{2.119197, 2.083536, 0}, {3.375374, 2.005001, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (CRhinoObject* o : Live()) Doc().DeleteObject(o);
+    ASSERT_EQ(Run({("Import " + SupportFile(std::string(c.file) + ".brep")).c_str(), "SelNone"}), 0) << Output();
+    ASSERT_EQ(Live().size(), 1u);
+    const std::string pick = "pick #" + std::to_string(Live()[0]->RuntimeSerialNumber());
+    ASSERT_EQ(Run({"Skeiveil => success", pick.c_str(), ""}), 0) << Output();
+    const auto points = Points();
+    ASSERT_EQ(points.size(), c.crossings.size());
+    for (const ON_3dPoint& x : c.crossings) {
+      double nearest = 1e300;
+      for (CRhinoObject* p : points) nearest = std::min(nearest, ON_Point::Cast(p->Geometry())->point.DistanceTo(x));
+      EXPECT_LT(nearest, 2e-6) << x.x << ", " << x.y;
+    }
+  }
 }
 
 TEST_F(CurveOffsetsTest, MeipoultPutsPointsAtTheControlPointParameters) {

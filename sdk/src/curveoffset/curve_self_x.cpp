@@ -1,32 +1,32 @@
-// ON_Curve::IntersectSelf: the curve split into spans at its knots, span
-// pairs intersected (in the curve's plane when it has one), the shared ends
-// of neighbours and the seam dropped, overlaps merged.
-#include <Geom2dAPI_InterCurveCurve.hxx>
-#include <Geom2d_Curve.hxx>
-#include <GeomAPI.hxx>
-#include <GeomAPI_ExtremaCurveCurve.hxx>
-#include <IntRes2d_IntersectionPoint.hxx>
-#include <IntRes2d_IntersectionSegment.hxx>
-#include <Standard_Failure.hxx>
+// ON_Curve::IntersectSelf: the curve split into its Bezier spans (laid into
+// its plane when it has one). Straight spans meet as lines; every other span
+// and pair of spans is searched by bounds: pairs whose control-point boxes
+// lie apart are ruled out, pieces whose control polygons run one way cannot
+// cross themselves, and the rest are halved until both pieces are flat, then
+// the crossing is refined by Newton's method on the spans themselves. Shared
+// ends of neighbours and the seam are not events; overlaps are merged.
 #include <algorithm>
 #include <cmath>
-#include <gp_Pln.hxx>
 #include <memory>
 #include <vector>
 
-#include "../brep/occt_bridge.h"
 #include "self_x_internal.h"
 
 namespace {
 
 constexpr double kDefaultSelfTolerance = 0.001;
+// A piece is flat when its control points lie this part of the tolerance
+// from its chord.
+constexpr double kFlatPart = 0.125;
+// Flat pieces this near parallel (sine of the angle) that stay within the
+// tolerance of each other over more than the tolerance run over each other.
+constexpr double kParallelSine = 0.01;
+// Halvings past this many pairs give up: the curve cannot be handled.
+constexpr long kMostPairs = 20000000;
 
 struct Span {
   ON_Interval dom;
   std::unique_ptr<ON_NurbsCurve> nc;  // in plane coordinates when planar
-  Handle(Geom_BSplineCurve) c3;
-  Handle(Geom2d_Curve) c2;
-  ON_BoundingBox box;
   bool straight = false;
 };
 
@@ -79,48 +79,297 @@ void StraightPair(const Span& s, const Span& r, double tol, std::vector<ON_X_EVE
   out.push_back(e);
 }
 
-// Planar spans (or one span against itself when r is null) in the plane.
-void PlanarPair(const Span& s, const Span* r, double tol, std::vector<ON_X_EVENT>& out) {
-  Geom2dAPI_InterCurveCurve x;
-  if (r)
-    x.Init(s.c2, r->c2, tol);
-  else
-    x.Init(s.c2, tol);
-  const IntRes2d_Intersection& res = x.Intersector();
-  for (int i = 1; i <= res.NbPoints(); i++) {
-    const IntRes2d_IntersectionPoint& p = res.Point(i);
-    ON_X_EVENT e;
-    e.m_type = ON_X_EVENT::ccx_point;
-    e.m_a[0] = e.m_a[1] = p.ParamOnFirst();
-    e.m_b[0] = e.m_b[1] = p.ParamOnSecond();
-    if (!r && e.m_a[0] > e.m_b[0]) std::swap(e.m_a[0], e.m_b[0]), e.m_a[1] = e.m_a[0], e.m_b[1] = e.m_b[0];
-    out.push_back(e);
-  }
-  for (int i = 1; i <= res.NbSegments(); i++) {
-    const IntRes2d_IntersectionSegment& g = res.Segment(i);
-    if (!g.HasFirstPoint() || !g.HasLastPoint()) continue;
-    ON_X_EVENT e;
-    e.m_type = ON_X_EVENT::ccx_overlap;
-    e.m_a[0] = g.FirstPoint().ParamOnFirst(), e.m_a[1] = g.LastPoint().ParamOnFirst();
-    e.m_b[0] = g.FirstPoint().ParamOnSecond(), e.m_b[1] = g.LastPoint().ParamOnSecond();
-    if (e.m_a[0] > e.m_a[1]) std::swap(e.m_a[0], e.m_a[1]), std::swap(e.m_b[0], e.m_b[1]);
-    out.push_back(e);
+// A rational Bezier piece of a span: homogeneous control points over the
+// fractions [f0, f1] of its span, with the box of its points.
+struct Piece {
+  int span = 0;
+  double f0 = 0, f1 = 1;
+  std::vector<ON_4dPoint> cv;
+  std::vector<ON_3dPoint> pt;  // cv / w
+  ON_3dPoint lo, hi;
+};
+
+ON_3dPoint Euclid(const ON_4dPoint& h) { return ON_3dPoint(h.x / h.w, h.y / h.w, h.z / h.w); }
+
+ON_4dPoint Mix(const ON_4dPoint& a, const ON_4dPoint& b, double f) {
+  return ON_4dPoint(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f, a.w + (b.w - a.w) * f);
+}
+
+void Finish(Piece& p) {
+  p.pt.resize(p.cv.size());
+  for (size_t i = 0; i < p.cv.size(); i++) p.pt[i] = Euclid(p.cv[i]);
+  p.lo = p.hi = p.pt[0];
+  for (const ON_3dPoint& q : p.pt) {
+    p.lo.x = std::min(p.lo.x, q.x), p.lo.y = std::min(p.lo.y, q.y), p.lo.z = std::min(p.lo.z, q.z);
+    p.hi.x = std::max(p.hi.x, q.x), p.hi.y = std::max(p.hi.y, q.y), p.hi.z = std::max(p.hi.z, q.z);
   }
 }
 
-void SpacePair(const Span& s, const Span& r, double tol, std::vector<ON_X_EVENT>& out) {
-  GeomAPI_ExtremaCurveCurve x(s.c3, r.c3, s.dom[0], s.dom[1], r.dom[0], r.dom[1]);
-  if (x.Extrema().IsParallel()) return;
-  for (int i = 1; i <= x.NbExtrema(); i++) {
-    if (x.Distance(i) > tol) continue;
-    double a = 0, b = 0;
-    x.Parameters(i, a, b);
+// The two halves of p at its middle (de Casteljau).
+void Halve(const Piece& p, Piece* a, Piece* b) {
+  const size_t n = p.cv.size();
+  std::vector<ON_4dPoint> w = p.cv;
+  a->cv.resize(n), b->cv.resize(n);
+  for (size_t k = 0; k < n; k++) {
+    a->cv[k] = w[0];
+    b->cv[n - 1 - k] = w[n - 1 - k];
+    for (size_t i = 0; i + 1 < n - k; i++) w[i] = Mix(w[i], w[i + 1], 0.5);
+  }
+  const double m = 0.5 * (p.f0 + p.f1);
+  a->span = b->span = p.span;
+  a->f0 = p.f0, a->f1 = m, b->f0 = m, b->f1 = p.f1;
+  Finish(*a), Finish(*b);
+}
+
+double Size(const Piece& p) { return p.lo.DistanceTo(p.hi); }
+
+bool BoxesMeet(const Piece& a, const Piece& b, double tol) {
+  return a.lo.x <= b.hi.x + tol && b.lo.x <= a.hi.x + tol && a.lo.y <= b.hi.y + tol && b.lo.y <= a.hi.y + tol &&
+         a.lo.z <= b.hi.z + tol && b.lo.z <= a.hi.z + tol;
+}
+
+// How far the control points stray from the chord (from the segment, so
+// points beyond its ends count).
+double Sag(const Piece& p) {
+  const ON_Line chord(p.pt.front(), p.pt.back());
+  double most = 0;
+  for (const ON_3dPoint& q : p.pt) {
+    double t = 0;
+    if (!chord.ClosestPointTo(q, &t)) return p.pt.front().DistanceTo(q) + Size(p);
+    most = std::max(most, chord.PointAt(std::clamp(t, 0.0, 1.0)).DistanceTo(q));
+  }
+  return most;
+}
+
+// Whether the polygon through the points runs one way (every leg has a
+// positive part along one direction): then so does the curve (a rational
+// Bezier curve with positive weights crosses a plane no more often than its
+// polygon), and it cannot meet itself.
+bool RunsOneWay(const std::vector<ON_3dPoint>& pts) {
+  ON_3dVector sum(0, 0, 0);
+  bool any = false;
+  for (size_t i = 0; i + 1 < pts.size(); i++) {
+    ON_3dVector leg = pts[i + 1] - pts[i];
+    if (leg.Unitize()) sum = sum + leg, any = true;
+  }
+  if (!any) return false;
+  for (const ON_3dVector& u : {ON_3dVector(pts.back() - pts.front()), sum}) {
+    const double lu = u.Length();
+    if (!(lu > 0)) continue;
+    bool all = true;
+    for (size_t i = 0; i + 1 < pts.size() && all; i++) {
+      const ON_3dVector leg = pts[i + 1] - pts[i];
+      const double ll = leg.Length();
+      if (ll > 0 && !(u * leg > 1e-9 * lu * ll)) all = false;
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+// Point and derivative (per unit fraction) of a Bezier piece at fraction f.
+void Eval(const std::vector<ON_4dPoint>& cv, double f, ON_3dPoint* p, ON_3dVector* d) {
+  std::vector<ON_4dPoint> w = cv;
+  const size_t n = w.size();
+  for (size_t k = 1; k + 1 < n; k++)
+    for (size_t i = 0; i + k < n; i++) w[i] = Mix(w[i], w[i + 1], f);
+  if (n == 1) {
+    *p = Euclid(w[0]);
+    *d = ON_3dVector(0, 0, 0);
+    return;
+  }
+  const ON_4dPoint h = Mix(w[0], w[1], f);
+  const double deg = double(n - 1);
+  const ON_4dPoint dh((w[1].x - w[0].x) * deg, (w[1].y - w[0].y) * deg, (w[1].z - w[0].z) * deg,
+                      (w[1].w - w[0].w) * deg);
+  *p = Euclid(h);
+  *d = ON_3dVector((dh.x - p->x * dh.w) / h.w, (dh.y - p->y * dh.w) / h.w, (dh.z - p->z * dh.w) / h.w);
+}
+
+// Closest points of the segments a0 a1 and b0 b1, as fractions along each.
+void SegmentsClosest(const ON_3dPoint& a0, const ON_3dPoint& a1, const ON_3dPoint& b0, const ON_3dPoint& b1,
+                     double* s, double* t) {
+  const ON_3dVector u = a1 - a0, v = b1 - b0, w = a0 - b0;
+  const double a = u * u, b = u * v, c = v * v, d = u * w, e = v * w;
+  const double den = a * c - b * b;
+  double sc = den > 1e-14 * a * c ? std::clamp((b * e - c * d) / den, 0.0, 1.0) : 0.0;
+  double tc = c > 0 ? (b * sc + e) / c : 0.0;
+  if (tc < 0 || tc > 1) {
+    tc = std::clamp(tc, 0.0, 1.0);
+    sc = a > 0 ? std::clamp((b * tc - d) / a, 0.0, 1.0) : 0.0;
+  }
+  *s = sc, *t = tc;
+}
+
+struct Search {
+  const std::vector<Piece>& spans;  // whole spans, fractions 0..1
+  double tol;
+  long pairs = 0;
+  // Events in span fractions, with the spans of a and b.
+  struct Raw {
+    ON_X_EVENT e;
+    int sa, sb;
+  };
+  std::vector<Raw> raw;
+
+  // The fraction of the piece's span where the piece's point runs across
+  // the chord's fraction c (the piece is flat; its projection is searched by
+  // halving).
+  double FractionAtChord(const Piece& p, double c) const {
+    const ON_3dPoint a = p.pt.front();
+    const ON_3dVector chord = p.pt.back() - a;
+    const double l2 = chord * chord;
+    if (!(l2 > 0)) return 0.5 * (p.f0 + p.f1);
+    double lo = p.f0, hi = p.f1;
+    for (int it = 0; it < 50; it++) {
+      const double m = 0.5 * (lo + hi);
+      ON_3dPoint q;
+      ON_3dVector d;
+      Eval(spans[p.span].cv, m, &q, &d);
+      if (((q - a) * chord) / l2 < c)
+        lo = m;
+      else
+        hi = m;
+    }
+    return 0.5 * (lo + hi);
+  }
+
+  // Newton's method on the spans for where they meet, each fraction kept
+  // within its piece widened by its width; false when it does not come
+  // within the tolerance.
+  bool Refine(const Piece& A, const Piece& B, double* f, double* g) const {
+    const double wa = A.f1 - A.f0, wb = B.f1 - B.f0;
+    const double alo = std::max(0.0, A.f0 - wa), ahi = std::min(1.0, A.f1 + wa);
+    const double blo = std::max(0.0, B.f0 - wb), bhi = std::min(1.0, B.f1 + wb);
+    ON_3dPoint pa, pb;
+    ON_3dVector da, db;
+    double best = -1, bf = *f, bg = *g;
+    for (int it = 0; it < 40; it++) {
+      Eval(spans[A.span].cv, *f, &pa, &da);
+      Eval(spans[B.span].cv, *g, &pb, &db);
+      const ON_3dVector F = pa - pb;
+      const double dist = F.Length();
+      if (best < 0 || dist < best) best = dist, bf = *f, bg = *g;
+      if (dist <= 1e-14 * (1.0 + pa.DistanceTo(ON_3dPoint(0, 0, 0)))) break;
+      // Least squares for da df - db dg = -F.
+      const double m11 = da * da, m12 = -(da * db), m22 = db * db;
+      const double r1 = -(da * F), r2 = db * F;
+      const double det = m11 * m22 - m12 * m12;
+      if (!(std::fabs(det) > 1e-300)) break;
+      const double df = (r1 * m22 - m12 * r2) / det, dg = (m11 * r2 - m12 * r1) / det;
+      if (!std::isfinite(df) || !std::isfinite(dg)) break;
+      const double nf = std::clamp(*f + df, alo, ahi), ng = std::clamp(*g + dg, blo, bhi);
+      if (std::fabs(nf - *f) + std::fabs(ng - *g) <= 1e-15) break;
+      *f = nf, *g = ng;
+    }
+    *f = bf, *g = bg;
+    return best >= 0 && best <= tol;
+  }
+
+  // Two flat pieces: where their chords come within the tolerance, a point
+  // refined on the spans, or a stretch where they run over each other.
+  void Leaf(const Piece& A, const Piece& B) {
+    const ON_3dPoint a0 = A.pt.front(), a1 = A.pt.back(), b0 = B.pt.front(), b1 = B.pt.back();
+    const ON_3dVector u = a1 - a0, v = b1 - b0;
+    const double lu = u.Length(), lv = v.Length();
+    const double sag = kFlatPart * tol * 2;
+    if (lu > tol && lv > tol && ON_CrossProduct(u, v).Length() <= kParallelSine * lu * lv) {
+      // Near parallel: the stretch of A over B.
+      const ON_3dVector uu = u * (1.0 / lu);
+      const double q0 = std::clamp(((b0 - a0) * uu) / lu, 0.0, 1.0), q1 = std::clamp(((b1 - a0) * uu) / lu, 0.0, 1.0);
+      const double lo = std::min(q0, q1), hi = std::max(q0, q1);
+      auto apart = [&](double c) {
+        const ON_3dPoint p = a0 + u * c;
+        double t = 0;
+        ON_Line(b0, b1).ClosestPointTo(p, &t);
+        return ON_Line(b0, b1).PointAt(std::clamp(t, 0.0, 1.0)).DistanceTo(p);
+      };
+      if ((hi - lo) * lu > tol && apart(lo) <= tol - sag && apart(hi) <= tol - sag) {
+        auto on_b = [&](double c) {
+          double t = 0;
+          ON_Line(b0, b1).ClosestPointTo(a0 + u * c, &t);
+          return std::clamp(t, 0.0, 1.0);
+        };
+        ON_X_EVENT e;
+        e.m_type = ON_X_EVENT::ccx_overlap;
+        e.m_a[0] = FractionAtChord(A, lo), e.m_a[1] = FractionAtChord(A, hi);
+        e.m_b[0] = FractionAtChord(B, on_b(lo)), e.m_b[1] = FractionAtChord(B, on_b(hi));
+        raw.push_back({e, A.span, B.span});
+        return;
+      }
+    }
+    double s = 0, t = 0;
+    SegmentsClosest(a0, a1, b0, b1, &s, &t);
+    if ((a0 + u * s).DistanceTo(b0 + v * t) > tol + sag) return;
+    double f = FractionAtChord(A, s), g = FractionAtChord(B, t);
+    if (!Refine(A, B, &f, &g)) return;
     ON_X_EVENT e;
     e.m_type = ON_X_EVENT::ccx_point;
-    e.m_a[0] = e.m_a[1] = a;
-    e.m_b[0] = e.m_b[1] = b;
-    out.push_back(e);
+    e.m_a[0] = e.m_a[1] = f;
+    e.m_b[0] = e.m_b[1] = g;
+    raw.push_back({e, A.span, B.span});
   }
+
+  bool Flat(const Piece& p) const {
+    return Sag(p) <= kFlatPart * tol || (p.f1 - p.f0) <= 1e-13;
+  }
+
+  // Pieces that share no point.
+  bool Pair(const Piece& A, const Piece& B) {
+    if (++pairs > kMostPairs) return false;
+    if (!BoxesMeet(A, B, tol)) return true;
+    const bool fa = Flat(A), fb = Flat(B);
+    if (fa && fb) {
+      Leaf(A, B);
+      return true;
+    }
+    Piece x, y;
+    if (!fb && (fa || Size(B) > Size(A))) {
+      Halve(B, &x, &y);
+      return Pair(A, x) && Pair(A, y);
+    }
+    Halve(A, &x, &y);
+    return Pair(x, B) && Pair(y, B);
+  }
+
+  // A ends where B starts: that point is no event.
+  bool Neighbours(const Piece& A, const Piece& B) {
+    if (++pairs > kMostPairs) return false;
+    std::vector<ON_3dPoint> both = A.pt;
+    both.insert(both.end(), B.pt.begin() + 1, B.pt.end());
+    if (RunsOneWay(both)) return true;
+    if (Size(A) <= tol && Size(B) <= tol) return true;
+    Piece a1, a2, b1, b2;
+    Halve(A, &a1, &a2);
+    Halve(B, &b1, &b2);
+    return Pair(a1, b1) && Pair(a1, b2) && Pair(a2, b2) && Neighbours(a2, b1);
+  }
+
+  bool Alone(const Piece& P) {
+    if (++pairs > kMostPairs) return false;
+    if (RunsOneWay(P.pt) || Size(P) <= tol) return true;
+    Piece a, b;
+    Halve(P, &a, &b);
+    return Alone(a) && Alone(b) && Neighbours(a, b);
+  }
+};
+
+// The span's Bezier form: its control points and the knots about it, clamped.
+bool BezierOf(const ON_NurbsCurve& nc, int k, Piece* out) {
+  const int p = nc.Degree();
+  // The span [knot k, knot k + 1] uses control points k - p + 1 .. k + 1.
+  ON_NurbsCurve local(3, true, p + 1, p + 1);
+  for (int i = 0; i < 2 * p; i++) local.m_knot[i] = nc.m_knot[k - p + 1 + i];
+  for (int i = 0; i <= p; i++) {
+    ON_4dPoint h;
+    if (!nc.GetCV(k - p + 1 + i, h) || !(h.w > 0)) return false;
+    local.SetCV(i, h);
+  }
+  if (!local.ClampEnd(2) || local.CVCount() != p + 1) return false;
+  out->cv.resize(p + 1);
+  for (int i = 0; i <= p; i++) local.GetCV(i, out->cv[i]);
+  Finish(*out);
+  return true;
 }
 
 }  // namespace
@@ -134,84 +383,167 @@ bool SelfEvents(const ON_Curve& curve, double tol, std::vector<ON_X_EVENT>& even
   const ON_Interval dom = nc.Domain();
   ON_Plane plane;
   const bool planar = nc.IsPlanar(&plane, tol);
-  ON_Xform to_plane;
-  if (planar) to_plane = ON_Xform::PlaneToPlane(plane, ON_Plane::World_xy);
-
-  std::vector<double> breaks{dom[0]};
-  for (int k = 0; k < nc.KnotCount(); k++)
-    if (nc.m_knot[k] > breaks.back() && nc.m_knot[k] < dom[1]) breaks.push_back(nc.m_knot[k]);
-  breaks.push_back(dom[1]);
-
-  std::vector<Span> spans;
-  try {
-    for (size_t i = 0; i + 1 < breaks.size(); i++) {
-      Span sp;
-      sp.dom = ON_Interval(breaks[i], breaks[i + 1]);
-      std::unique_ptr<ON_Curve> piece(ON_TrimCurve(nc, sp.dom));
-      auto* pn = dynamic_cast<ON_NurbsCurve*>(piece.get());
-      if (!pn) continue;
-      piece.release();
-      sp.nc.reset(pn);
-      sp.nc->SetDomain(sp.dom[0], sp.dom[1]);
-      if (planar) sp.nc->Transform(to_plane);
-      sp.straight = sp.nc->Degree() == 1;
-      sp.nc->GetBoundingBox(sp.box);
-      sp.c3 = occt_bridge::ToBSpline(*sp.nc);
-      if (sp.c3.IsNull()) return false;
-      if (planar) sp.c2 = GeomAPI::To2d(sp.c3, gp_Pln(gp::XOY()));
-      if (planar && sp.c2.IsNull()) return false;
-      spans.push_back(std::move(sp));
-    }
-  } catch (Standard_Failure&) {
-    return false;
+  ON_NurbsCurve work(nc);
+  if (planar) {
+    work.Transform(ON_Xform::PlaneToPlane(plane, ON_Plane::World_xy));
+    for (int i = 0; i < work.CVCount(); i++) work.CV(i)[2] = 0.0;  // laid into the plane
   }
 
-  const bool closed = curve.IsClosed();
+  // Spans between distinct knots inside the domain.
+  std::vector<Span> spans;
+  std::vector<Piece> bez;
+  const int p = work.Degree();
+  for (int k = p - 1; k + 1 < work.KnotCount() && k < work.CVCount() - 1; k++) {
+    if (!(work.m_knot[k + 1] > work.m_knot[k])) continue;
+    Span sp;
+    sp.dom = ON_Interval(work.m_knot[k], work.m_knot[k + 1]);
+    sp.straight = p == 1;
+    Piece b;
+    if (!BezierOf(work, k, &b)) return false;
+    b.span = (int)bez.size();
+    if (sp.straight) {
+      sp.nc = std::make_unique<ON_NurbsCurve>(3, false, 2, 2);
+      sp.nc->SetCV(0, b.pt[0]);
+      sp.nc->SetCV(1, b.pt[1]);
+      sp.nc->m_knot[0] = sp.dom[0], sp.nc->m_knot[1] = sp.dom[1];
+    }
+    spans.push_back(std::move(sp));
+    bez.push_back(std::move(b));
+  }
   const int n = (int)spans.size();
-  std::vector<ON_X_EVENT> raw;
-  auto boxes_meet = [&](const ON_BoundingBox& a, const ON_BoundingBox& b) {
-    for (int c = 0; c < 3; c++) {
-      const double lo_a = c == 0 ? a.m_min.x : c == 1 ? a.m_min.y : a.m_min.z;
-      const double hi_a = c == 0 ? a.m_max.x : c == 1 ? a.m_max.y : a.m_max.z;
-      const double lo_b = c == 0 ? b.m_min.x : c == 1 ? b.m_min.y : b.m_min.z;
-      const double hi_b = c == 0 ? b.m_max.x : c == 1 ? b.m_max.y : b.m_max.z;
-      if (lo_a > hi_b + tol || lo_b > hi_a + tol) return false;
-    }
-    return true;
-  };
-  try {
-    for (int i = 0; i < n; i++) {
-      if (planar && !spans[i].straight && spans[i].nc->Degree() >= 3) PlanarPair(spans[i], nullptr, tol, raw);
-      for (int j = i + 1; j < n; j++) {
-        if (!boxes_meet(spans[i].box, spans[j].box)) continue;
-        std::vector<ON_X_EVENT> found;
-        if (spans[i].straight && spans[j].straight)
-          StraightPair(spans[i], spans[j], tol, found);
-        else if (planar)
-          PlanarPair(spans[i], &spans[j], tol, found);
-        else
-          SpacePair(spans[i], spans[j], tol, found);
-        for (const ON_X_EVENT& e : found) {
-          if (e.m_type == ON_X_EVENT::ccx_point) {
-            const ON_3dPoint A = spans[i].nc->PointAt(e.m_a[0]);
-            // The shared end of neighbours and the seam are not events.
-            if (j == i + 1 && A.DistanceTo(spans[i].nc->PointAt(spans[i].dom[1])) <= tol &&
-                std::fabs(e.m_b[0] - spans[j].dom[0]) <= std::fabs(e.m_a[0] - spans[i].dom[0]) + 1e-12)
-              continue;
-            if (closed && i == 0 && j == n - 1 && A.DistanceTo(spans[i].nc->PointAt(spans[i].dom[0])) <= tol &&
-                spans[j].nc->PointAt(e.m_b[0]).DistanceTo(spans[j].nc->PointAt(spans[j].dom[1])) <= tol)
-              continue;
-          }
-          raw.push_back(e);
-        }
+  if (n == 0) return false;
+  const bool closed = curve.IsClosed();
+
+  // Pieces in order along the curve; a closed curve needs three, so
+  // that only neighbours share a point.
+  std::vector<Piece> order;
+  for (const Piece& b : bez) order.push_back(b);
+  if (closed)
+    while (order.size() < 3) {
+      std::vector<Piece> halves;
+      for (const Piece& q : order) {
+        Piece a, b;
+        Halve(q, &a, &b);
+        halves.push_back(a), halves.push_back(b);
       }
+      order = std::move(halves);
     }
-  } catch (Standard_Failure&) {
-    return false;
+  const int m = (int)order.size();
+
+  Search search{bez, tol, 0, {}};
+  auto span_param = [&](int s, double f) { return spans[s].dom.ParameterAt(f); };
+  std::vector<ON_X_EVENT> raw;
+  // Whole straight spans as lines; the shared end of neighbours and the seam
+  // are not events.
+  auto straight_pair = [&](int si, int sj) {
+    if (!BoxesMeet(bez[si], bez[sj], tol)) return;
+    const bool span_next = sj == si + 1, span_seam = closed && si == 0 && sj == n - 1;
+    std::vector<ON_X_EVENT> found;
+    StraightPair(spans[si], spans[sj], tol, found);
+    for (const ON_X_EVENT& e : found) {
+      if (e.m_type == ON_X_EVENT::ccx_point) {
+        const ON_3dPoint A = spans[si].nc->PointAt(e.m_a[0]);
+        if (span_next && A.DistanceTo(spans[si].nc->PointAt(spans[si].dom[1])) <= tol &&
+            std::fabs(e.m_b[0] - spans[sj].dom[0]) <= std::fabs(e.m_a[0] - spans[si].dom[0]) + 1e-12)
+          continue;
+        if (span_seam && A.DistanceTo(spans[si].nc->PointAt(spans[si].dom[0])) <= tol &&
+            spans[sj].nc->PointAt(e.m_b[0]).DistanceTo(spans[sj].nc->PointAt(spans[sj].dom[1])) <= tol)
+          continue;
+      }
+      raw.push_back(e);
+    }
+  };
+  const bool halved = m != n;  // a closed curve of one or two spans
+  if (halved)
+    for (int si = 0; si < n; si++)
+      for (int sj = si + 1; sj < n; sj++)
+        if (spans[si].straight && spans[sj].straight) straight_pair(si, sj);
+  // Pieces i < j of the order.
+  auto meet = [&](int i, int j) {
+    const int si = order[i].span, sj = order[j].span;
+    if (spans[si].straight && spans[sj].straight) {
+      if (!halved) straight_pair(si, sj);
+      return true;
+    }
+    if (j == i + 1) return search.Neighbours(order[i], order[j]);
+    if (closed && i == 0 && j == m - 1) return search.Neighbours(order[j], order[i]);
+    return search.Pair(order[i], order[j]);
+  };
+  for (int i = 0; i < m; i++)
+    if (!spans[order[i].span].straight && !search.Alone(order[i])) return false;
+  for (int i = 0; i + 1 < m; i++)
+    if (!meet(i, i + 1)) return false;
+  if (closed && m > 2 && !meet(0, m - 1)) return false;
+  // The other pairs, swept along x: only pieces whose boxes meet there.
+  std::vector<int> by_x(m);
+  for (int i = 0; i < m; i++) by_x[i] = i;
+  std::sort(by_x.begin(), by_x.end(), [&](int a, int b) { return order[a].lo.x < order[b].lo.x; });
+  for (int a = 0; a < m; a++)
+    for (int b = a + 1; b < m && order[by_x[b]].lo.x <= order[by_x[a]].hi.x + tol; b++) {
+      const int i = std::min(by_x[a], by_x[b]), j = std::max(by_x[a], by_x[b]);
+      if (j == i + 1 || (closed && i == 0 && j == m - 1)) continue;
+      if (!meet(i, j)) return false;
+    }
+  for (const Search::Raw& r : search.raw) {
+    ON_X_EVENT e = r.e;
+    const int sa = r.sa, sb = r.sb;
+    for (int k = 0; k < 2; k++) e.m_a[k] = span_param(sa, e.m_a[k]), e.m_b[k] = span_param(sb, e.m_b[k]);
+    if (e.m_type == ON_X_EVENT::ccx_point) e.m_a[1] = e.m_a[0], e.m_b[1] = e.m_b[0];
+    if (e.m_a[0] > e.m_b[0] && e.m_type == ON_X_EVENT::ccx_point) {
+      std::swap(e.m_a[0], e.m_b[0]);
+      e.m_a[1] = e.m_a[0], e.m_b[1] = e.m_b[0];
+    }
+    if (e.m_type == ON_X_EVENT::ccx_overlap && std::min(e.m_a[0], e.m_a[1]) > std::min(e.m_b[0], e.m_b[1]))
+      std::swap(e.m_a[0], e.m_b[0]), std::swap(e.m_a[1], e.m_b[1]);
+    if (e.m_type == ON_X_EVENT::ccx_overlap && e.m_a[0] > e.m_a[1])
+      std::swap(e.m_a[0], e.m_a[1]), std::swap(e.m_b[0], e.m_b[1]);
+    raw.push_back(e);
+  }
+
+  // A meeting whose curve between the two parameters stays within the
+  // tolerance of it is the curve turning on itself, not crossing: dropped.
+  auto tiny_between = [&](double a, double b) {
+    if (b < a) std::swap(a, b);
+    ON_3dPoint lo, hi;
+    bool any = false;
+    const int first = int(std::partition_point(spans.begin(), spans.end(), [&](const Span& sp) { return sp.dom[1] <= a; }) -
+                          spans.begin());
+    for (int s = first; s < n && spans[s].dom[0] < b; s++) {
+      const ON_Interval d = spans[s].dom;
+      Piece q = bez[s];
+      // Cut to [a, b] within the span by halving down to the nearest pieces.
+      const double fa = std::max(0.0, d.NormalizedParameterAt(a)), fb = std::min(1.0, d.NormalizedParameterAt(b));
+      for (int it = 0; it < 30; it++) {
+        Piece x, y;
+        Halve(q, &x, &y);
+        if (x.f1 >= fb && x.f0 <= fa)
+          q = x;
+        else if (y.f0 <= fa && y.f1 >= fb)
+          q = y;
+        else
+          break;
+      }
+      if (!any) lo = q.lo, hi = q.hi, any = true;
+      lo.x = std::min(lo.x, q.lo.x), lo.y = std::min(lo.y, q.lo.y), lo.z = std::min(lo.z, q.lo.z);
+      hi.x = std::max(hi.x, q.hi.x), hi.y = std::max(hi.y, q.hi.y), hi.z = std::max(hi.z, q.hi.z);
+      if (lo.DistanceTo(hi) > 2 * tol) return false;
+    }
+    return !any || lo.DistanceTo(hi) <= 2 * tol;
+  };
+  {
+    std::vector<ON_X_EVENT> keep;
+    for (const ON_X_EVENT& e : raw) {
+      const double a = std::min(e.m_a[0], e.m_a[1]), b = std::max(e.m_b[0], e.m_b[1]);
+      if (e.m_type == ON_X_EVENT::ccx_point && tiny_between(a, b)) continue;
+      if (e.m_type == ON_X_EVENT::ccx_point && closed && tiny_between(b, dom[1]) && tiny_between(dom[0], a)) continue;
+      keep.push_back(e);
+    }
+    raw = std::move(keep);
   }
 
   // Overlaps first, merged where they run on; points inside an overlap and
-  // points found twice (at a span junction) dropped.
+  // points found twice (at a span junction, or from neighbouring pieces)
+  // dropped.
   const double ptol = 1e-9 * std::max(1.0, dom.Length());
   std::sort(raw.begin(), raw.end(), [](const ON_X_EVENT& a, const ON_X_EVENT& b) {
     if (a.m_type != b.m_type) return a.m_type == ON_X_EVENT::ccx_overlap;
@@ -220,9 +552,11 @@ bool SelfEvents(const ON_Curve& curve, double tol, std::vector<ON_X_EVENT>& even
   std::vector<ON_X_EVENT> kept;
   for (const ON_X_EVENT& e : raw) {
     if (e.m_type == ON_X_EVENT::ccx_overlap) {
-      if (!kept.empty() && std::fabs(kept.back().m_a[1] - e.m_a[0]) <= ptol) {
-        kept.back().m_a[1] = e.m_a[1];
-        kept.back().m_b[1] = e.m_b[1];
+      if (!kept.empty() && kept.back().m_type == ON_X_EVENT::ccx_overlap &&
+          (kept.back().m_a[1] >= e.m_a[0] - ptol ||
+           nc.PointAt(kept.back().m_a[1]).DistanceTo(nc.PointAt(e.m_a[0])) <= 2 * tol) &&
+          nc.PointAt(kept.back().m_b[1]).DistanceTo(nc.PointAt(e.m_b[0])) <= 2 * tol) {
+        if (e.m_a[1] > kept.back().m_a[1]) kept.back().m_a[1] = e.m_a[1], kept.back().m_b[1] = e.m_b[1];
         continue;
       }
       kept.push_back(e);
@@ -236,8 +570,8 @@ bool SelfEvents(const ON_Curve& curve, double tol, std::vector<ON_X_EVENT>& even
         const double blo = std::min(k.m_b[0], k.m_b[1]) - ptol, bhi = std::max(k.m_b[0], k.m_b[1]) + ptol;
         if ((e.m_a[0] >= lo && e.m_a[0] <= hi) || (e.m_b[0] >= blo && e.m_b[0] <= bhi)) dup = true;
       } else if (nc.PointAt(k.m_a[0]).DistanceTo(A) <= tol && nc.PointAt(k.m_b[0]).DistanceTo(B) <= tol &&
-                 std::fabs(k.m_a[0] - e.m_a[0]) <= (dom.Length() / std::max(1, n)) &&
-                 std::fabs(k.m_b[0] - e.m_b[0]) <= (dom.Length() / std::max(1, n))) {
+                 (tiny_between(k.m_a[0], e.m_a[0]) || std::fabs(k.m_a[0] - e.m_a[0]) <= ptol) &&
+                 (tiny_between(k.m_b[0], e.m_b[0]) || std::fabs(k.m_b[0] - e.m_b[0]) <= ptol)) {
         dup = true;
       }
       if (dup) break;
