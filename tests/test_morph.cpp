@@ -401,6 +401,69 @@ ON_3dPoint MapByNets(const ON_NurbsSurface& rest, const ON_NurbsSurface& current
   return C + Cu * ta + Cv * tb + Nc * h;
 }
 
+// The same map with each point's place on the rest net found once: the
+// nearest of a grid of the net's points (made once for every point placed),
+// then Gauss-Newton steps; its image on any current net follows from the
+// place alone.
+class NetMap {
+ public:
+  struct Place {
+    double u = 0, v = 0;  // the closest point's parameters on the rest net
+    double a = 0, b = 0, h = 0;  // P - R(u, v) = a Ru + b Rv + h N
+  };
+  explicit NetMap(const ON_NurbsSurface& rest) : m_rest(rest) {
+    for (int i = 0; i <= kAcross; i++) m_us.push_back(rest.Domain(0).ParameterAt(i / (double)kAcross));
+    for (int j = 0; j <= kAlong; j++) m_vs.push_back(rest.Domain(1).ParameterAt(j / (double)kAlong));
+    for (double u : m_us)
+      for (double v : m_vs) m_grid.push_back(rest.PointAt(u, v));
+  }
+  Place Locate(const ON_3dPoint& P) const {
+    const ON_Interval d0 = m_rest.Domain(0), d1 = m_rest.Domain(1);
+    size_t best = 0;
+    for (size_t k = 1; k < m_grid.size(); k++)
+      if (m_grid[k].DistanceTo(P) < m_grid[best].DistanceTo(P)) best = k;
+    Place p;
+    p.u = m_us[best / m_vs.size()], p.v = m_vs[best % m_vs.size()];
+    for (int it = 0; it < 60; it++) {
+      ON_3dPoint R;
+      ON_3dVector Ru, Rv;
+      m_rest.Evaluate(p.u, p.v, 1, R, &Ru, &Rv);
+      const ON_3dVector r = P - R;
+      const double a = Ru * Ru, b = Ru * Rv, c = Rv * Rv, det = a * c - b * b;
+      const double du = (c * (r * Ru) - b * (r * Rv)) / det, dv = (a * (r * Rv) - b * (r * Ru)) / det;
+      p.u = Keep(p.u + du, d0, m_rest.IsPeriodic(0));
+      p.v = Keep(p.v + dv, d1, m_rest.IsPeriodic(1));
+      if (std::fabs(du) < 1e-15 * d0.Length() && std::fabs(dv) < 1e-15 * d1.Length()) break;
+    }
+    ON_3dPoint R;
+    ON_3dVector Ru, Rv;
+    m_rest.Evaluate(p.u, p.v, 1, R, &Ru, &Rv);
+    const ON_3dVector N = ON_CrossProduct(Ru, Rv).UnitVector(), r = P - R;
+    p.h = r * N;
+    const ON_3dVector t = r - N * p.h;
+    const double a = Ru * Ru, b = Ru * Rv, c = Rv * Rv, det = a * c - b * b;
+    p.a = (c * (t * Ru) - b * (t * Rv)) / det, p.b = (a * (t * Rv) - b * (t * Ru)) / det;
+    return p;
+  }
+  // C(u, v) + a Cu + b Cv + h Nc.
+  static ON_3dPoint Image(const ON_NurbsSurface& current, const Place& p) {
+    ON_3dPoint C;
+    ON_3dVector Cu, Cv;
+    current.Evaluate(p.u, p.v, 1, C, &Cu, &Cv);
+    return C + Cu * p.a + Cv * p.b + ON_CrossProduct(Cu, Cv).UnitVector() * p.h;
+  }
+
+ private:
+  static constexpr int kAcross = 240, kAlong = 16;  // the grid's steps in u and in v
+  static double Keep(double t, const ON_Interval& d, bool periodic) {
+    if (periodic) return d[0] + std::fmod(std::fmod(t - d[0], d.Length()) + d.Length(), d.Length());
+    return std::min(std::max(t, d[0]), d[1]);
+  }
+  ON_NurbsSurface m_rest;
+  std::vector<double> m_us, m_vs;
+  std::vector<ON_3dPoint> m_grid;
+};
+
 // Points of a brep's faces inside their trims: a grid over each face's
 // surface, the points that lie on the brep.
 std::vector<ON_3dPoint> BrepSamples(const ON_Brep& b, int n) {
@@ -564,6 +627,69 @@ TEST_F(CaptiveTest, ARingMadeByRaikinaxFollowsItsBentControl) {
   const ON_Brep* after = Ring() ? ON_Brep::Cast(Ring()->Geometry()) : nullptr;
   ASSERT_TRUE(after && after->IsValid());
   EXPECT_LT(Stray(samples), kFollows);
+}
+
+// Seen: the band under Thibreil's control with a circle and a rational arc
+// captured by the same control, the control's inner ring of points turned 3
+// degrees by Fiavepoum: the band landed within 0.0005 of the map, but the
+// circle 0.129 off and the arc 0.41, silently (at 30 degrees 1.70 and 2.07).
+// Every point of both curves lands within 0.002 of where the map (worked
+// here from the control's nets) sends the curve as captured: each curve keeps
+// its parameters, so its point at t is measured against the image of the
+// captured curve's point at t, 2,000 times along it.
+TEST_F(CaptiveTest, CapturedCurvesFollowTheirBentControl) {
+  const std::string file = std::string(JCAD_SHARED_FIXTURES) + "/band-with-captured-curves.jcd";
+  ASSERT_EQ(Run({"Open " + file}), 0) << Output();
+  ASSERT_EQ(Controls().size(), 1u);
+  const std::string control = Serial(Controls()[0]);
+  const std::vector<const CRhinoObject*> held = CaptivesOf(Controls()[0]);
+  struct Captured {
+    ON_UUID id;
+    std::shared_ptr<const ON_Geometry> before;
+    std::vector<double> ts;
+    std::vector<NetMap::Place> places;
+  };
+  std::vector<Captured> curves;
+  const NetMap map(OnlyControl()->m_surface[ON_MorphControl::rest]);
+  for (const CRhinoObject* o : held) {
+    const ON_Curve* c = ON_Curve::Cast(o->Geometry());
+    if (!c) continue;
+    Captured k{o->Id(), o->m_geometry, {}, {}};
+    constexpr int kAlong = 2000;
+    for (int i = 0; i <= kAlong; i++) {
+      k.ts.push_back(c->Domain().ParameterAt(i / (double)kAlong));
+      k.places.push_back(map.Locate(c->PointAt(k.ts.back())));
+    }
+    curves.push_back(k);
+  }
+  ASSERT_EQ(curves.size(), 2u);  // the circle and the arc
+  for (const char* degrees : {"3", "30"}) {
+    SCOPED_TRACE(std::string(degrees) + " degrees");
+    ASSERT_EQ(Run({"SelNone", "PointsOn " + control, "Fiavepoum => any", "pick " + control + "/cv:1,0", "Enter",
+                   "Direction", "Enter", degrees, "Esc"}),
+              0)
+        << Output();
+    EXPECT_EQ(Output().find("follows its control only within"), std::string::npos) << Output();
+    const ON_NurbsSurface& now = OnlyControl()->m_surface[ON_MorphControl::current];
+    for (const Captured& k : curves) {
+      const CRhinoObject* o = Doc().LookupObject(k.id);
+      const ON_Curve* after = o ? ON_Curve::Cast(o->Geometry()) : nullptr;
+      ASSERT_TRUE(after && after->IsValid());
+      const ON_Curve* before = ON_Curve::Cast(k.before.get());
+      EXPECT_EQ(after->Domain()[0], before->Domain()[0]);
+      EXPECT_EQ(after->Domain()[1], before->Domain()[1]);
+      EXPECT_EQ(after->IsClosed(), before->IsClosed());
+      double worst = 0, moved = 0;
+      for (size_t i = 0; i < k.ts.size(); i++) {
+        const ON_3dPoint want = NetMap::Image(now, k.places[i]);
+        worst = std::max(worst, after->PointAt(k.ts[i]).DistanceTo(want));
+        moved = std::max(moved, before->PointAt(k.ts[i]).DistanceTo(want));
+      }
+      EXPECT_GT(moved, 0.1);  // the map bends the curve
+      EXPECT_LT(worst, kFollows);
+    }
+    ASSERT_EQ(Run({"Undo"}), 0) << Output();
+  }
 }
 
 }  // namespace

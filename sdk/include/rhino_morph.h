@@ -32,8 +32,9 @@
 // their spans are cut (the shape kept) until they follow; an affine map
 // moves the control points exactly and cuts nothing. A captive that cannot
 // be brought within 0.002 (512 spans a direction) is still deformed and the
-// command line says how far off it is. Curves keep their NURBS control
-// points, meshes their vertices; points move.
+// command line says how far off it is. Curves are held to the map the same
+// way (their NURBS control points moved, their spans cut where they stray);
+// meshes keep their vertices; points move.
 //
 // Captures. RhinoCaptureObject(control, object) after the control is in the
 // document; RhinoGetCaptiveObjects lists the captives in capture order. An

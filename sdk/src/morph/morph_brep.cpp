@@ -888,8 +888,113 @@ double EdgeStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& 
 
 }  // namespace
 
+namespace {
+
+// The breaks of a curve's spans over its domain, in order.
+std::vector<double> SpanBreaks(const ON_NurbsCurve& c) {
+  std::vector<double> out;
+  for (int i = c.m_order - 2; i < c.m_cv_count && i < (int)c.m_knot.size(); i++)
+    if (out.empty() || c.m_knot[(size_t)i] > out.back()) out.push_back(c.m_knot[(size_t)i]);
+  return out;
+}
+
+// A curve's samples: every span cut into an even number of equal steps, at
+// least kCurveSteps, and at least kCurveAcross over the whole curve (a
+// curve costs little beside a face, so it is sampled more densely).
+void MakeCurveChecks(Deformable& d) {
+  constexpr int kCurveSteps = 4, kCurveAcross = 64;
+  const std::vector<double> breaks = SpanBreaks(d.curve);
+  d.check_ts.clear();
+  d.check_points.clear();
+  if (breaks.size() < 2) return;
+  const int spans = (int)breaks.size() - 1;
+  int per = std::max(kCurveSteps, (kCurveAcross + spans - 1) / spans);
+  per += per % 2;
+  d.check_per = per;
+  for (int i = 0; i < spans; i++)
+    for (int k = 0; k < per; k++) d.check_ts.push_back(breaks[(size_t)i] + (breaks[(size_t)i + 1] - breaks[(size_t)i]) * k / per);
+  d.check_ts.push_back(breaks.back());
+  for (double t : d.check_ts) d.check_points.push_back(d.curve.PointAt(t));
+}
+
+}  // namespace
+
+void ListCurvePoints(Deformable& d) {
+  d.points.clear();
+  d.grip_points.clear();
+  for (int i = 0; i < d.curve.CVCount(); i++) {
+    ON_3dPoint p;
+    d.curve.GetCV(i, p);
+    d.grip_points.push_back((int)d.points.size());
+    d.points.push_back(p);
+  }
+}
+
+double CheckCurve(Deformable& d, const std::vector<ON_3dPoint>& moved, const std::vector<ON_3dPoint>& images,
+                  double tolerance, int max_spans, bool* cut) {
+  if (cut) *cut = false;
+  if (d.kind != Deformable::curve_kind) return 0.0;
+  const std::vector<ON_3dPoint>& checks = CheckPoints(d);
+  if (moved.size() != d.points.size() || images.size() != checks.size() || checks.size() < 3) return INFINITY;
+  // The curve with its control points moved, each keeping its weight.
+  ON_NurbsCurve m(d.curve);
+  for (int i = 0; i < m.CVCount(); i++) {
+    const double w = m.Weight(i);
+    const ON_3dPoint& p = moved[(size_t)i];
+    m.SetCV(i, ON_4dPoint(p.x * w, p.y * w, p.z * w, w));
+  }
+  std::vector<ON_3dVector> dv(checks.size());
+  for (size_t k = 0; k < checks.size(); k++) {
+    ON_3dPoint p;
+    if (!m.Evaluate(d.check_ts[k], 0, p, nullptr, nullptr)) return INFINITY;
+    dv[k] = p - images[k];
+  }
+  const size_t per = (size_t)d.check_per, spans = (checks.size() - 1) / per;
+  std::vector<int> pieces(spans, 1);
+  double worst = 0.0;
+  for (size_t a = 0; a < spans; a++) {
+    double e = 0.0, between = 0.0;
+    for (size_t k = a * per; k <= (a + 1) * per; k++) {
+      e = std::max(e, dv[k].Length());
+      if (k > a * per && k < (a + 1) * per) between = std::max(between, Between(dv[k - 1], dv[k], dv[k + 1]));
+    }
+    e += between;
+    if (!std::isfinite(e)) return INFINITY;
+    worst = std::max(worst, e);
+    pieces[a] = Pieces(e, kCutAim * tolerance);
+  }
+  if (!cut || !(worst > tolerance)) return worst;
+  // The cuts go in through the engine's curve, which keeps a periodic curve
+  // periodic.
+  const std::vector<double> breaks = SpanBreaks(d.curve);
+  Handle(Geom_BSplineCurve) g = occt_bridge::ToBSpline(d.curve);
+  if (g.IsNull() || breaks.size() != spans + 1) return worst;
+  TColStd_Array1OfReal knots(1, (int)breaks.size());
+  for (size_t i = 0; i < breaks.size(); i++) knots((int)i + 1) = breaks[i];
+  ON_NurbsCurve out;
+  try {
+    if (!CutSpans(knots, pieces, max_spans, [&](const TColStd_Array1OfReal& k, const TColStd_Array1OfInteger& mu) {
+          g->InsertKnots(k, mu, 0.0, true);
+        }))
+      return worst;
+    if (!occt_bridge::FromBSpline(g, out) || !out.IsValid()) return worst;
+  } catch (Standard_Failure&) {
+    return worst;
+  }
+  d.curve = out;
+  ListCurvePoints(d);
+  d.check_ts.clear();
+  d.check_points.clear();
+  *cut = true;
+  return worst;
+}
+
 const std::vector<ON_3dPoint>& CheckPoints(Deformable& d) {
   static const std::vector<ON_3dPoint> none;
+  if (d.kind == Deformable::curve_kind) {
+    if (d.check_points.empty()) MakeCurveChecks(d);
+    return d.check_points;
+  }
   if (d.kind != Deformable::brep_kind || !d.brep_form) return none;
   if (!d.brep_form->grids_made) MakeGrids(*d.brep_form);
   return d.brep_form->check_points;

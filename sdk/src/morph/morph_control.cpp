@@ -153,12 +153,7 @@ std::shared_ptr<Deformable> MakeDeformable(const ON_Geometry& g, Refine refine, 
     if (!c->GetNurbForm(d->curve) || !d->curve.IsValid()) return nullptr;
     if (refine == Refine::all && !RefineCurve(d->curve, spans)) return nullptr;
     d->kind = Deformable::curve_kind;
-    for (int i = 0; i < d->curve.CVCount(); i++) {
-      ON_3dPoint p;
-      d->curve.GetCV(i, p);
-      d->grip_points.push_back((int)d->points.size());
-      d->points.push_back(p);
-    }
+    ListCurvePoints(*d);
   } else if (const ON_Mesh* m = ON_Mesh::Cast(&g)) {
     if (m->VertexCount() < 1) return nullptr;
     d->kind = Deformable::mesh_kind;
@@ -254,27 +249,34 @@ constexpr double kCaptiveTolerance = 0.002;
 constexpr int kMostCaptiveSpans = 512;
 constexpr int kMostCutRounds = 8;
 
-// The cache's points moved by the map to `current`. A brep is checked
-// against the map at its check points and between them; while it strays
-// beyond kCaptiveTolerance its spans are cut, in a copy that the cache then
-// keeps with its places (the shape stays, so later edits start from it),
-// until it follows or can be cut no further. An affine map moves the points
-// exactly and cuts nothing. Returns the stray left (0 for other kinds);
+// The cache's points moved by the map to `current`. A brep or a curve is
+// checked against the map at its check points and between them; while it
+// strays beyond kCaptiveTolerance its spans are cut, in a copy that the
+// cache then keeps with its places (the shape stays, so later edits start
+// from it), until it follows or can be cut no further. An affine map moves
+// the points exactly and cuts nothing. Returns the stray left (0 for other
+// kinds);
 // infinite, with `moved` unusable, when the map cannot be applied.
 double Follow(CaptureCache& cache, const ShapeMap& map, const ON_Geometry& current, std::vector<ON_3dPoint>& moved) {
   if (!map.Apply(current, cache.locals, moved)) return INFINITY;
-  if (cache.form->kind != Deformable::brep_kind) return 0.0;
+  const Deformable::Kind kind = cache.form->kind;
+  if (kind != Deformable::brep_kind && kind != Deformable::curve_kind) return 0.0;
+  auto check = [&](Deformable& d, const std::vector<ON_3dPoint>& images, bool* cut) {
+    return kind == Deformable::curve_kind
+               ? CheckCurve(d, moved, images, kCaptiveTolerance, kMostCaptiveSpans, cut)
+               : CheckBrep(d, moved, images, kCaptiveTolerance, kMostCaptiveSpans, cut);
+  };
   std::shared_ptr<Deformable> own;  // the copy this call cuts
   std::vector<ON_3dPoint>& images = cache.check_images;
   for (int round = 0;; round++) {
     const std::vector<ON_3dPoint>& checks = CheckPoints(*cache.form);
     if (cache.check_locals.size() != checks.size()) map.Locate(checks, cache.check_locals);
     if (!map.Apply(current, cache.check_locals, images)) return INFINITY;
-    const double stray = CheckBrep(*cache.form, moved, images, kCaptiveTolerance, kMostCaptiveSpans);
+    const double stray = check(*cache.form, images, nullptr);
     if (!(stray > kCaptiveTolerance) || !std::isfinite(stray) || round == kMostCutRounds) return stray;
     if (!own) own = CopyForCutting(*cache.form);
     bool cut = false;
-    CheckBrep(*own, moved, images, kCaptiveTolerance, kMostCaptiveSpans, &cut);
+    check(*own, images, &cut);
     if (!cut) return stray;
     cache.form = own;
     map.Locate(own->points, cache.locals);

@@ -50,7 +50,15 @@ struct Deformable {
   std::shared_ptr<BrepForm> brep_form;
   ON_NurbsCurve curve;
   std::shared_ptr<const ON_Mesh> mesh;
+  // Where a curve is checked against a map (made on first use, dropped when
+  // it is cut): every span cut into check_per equal steps, and the points.
+  int check_per = 0;
+  std::vector<double> check_ts;
+  std::vector<ON_3dPoint> check_points;
 };
+
+// A curve's point list and grips: its control points, in order.
+void ListCurvePoints(Deformable& d);
 
 // How far geometry is refined before its points move: captives refine
 // breps only; space morphs refine everything, or nothing when they keep
@@ -86,7 +94,8 @@ ON_Brep* RebuildBrep(const BrepForm& form, const std::vector<ON_3dPoint>& moved)
 // Where a brep form is checked against a map: a grid over each face (every
 // span cut into equal steps, at least 32 across) where it lies inside the
 // trims, and each edge's like samples, in a fixed order (made again after a
-// cut); empty for other kinds.
+// cut); a curve's samples (every span cut into at least 4 equal steps, at
+// least 64 across); empty for other kinds.
 const std::vector<ON_3dPoint>& CheckPoints(Deformable& d);
 // How far the brep rebuilt from `moved` (d's points moved, in their order)
 // strays from `images` (the map's images of CheckPoints(d), in their order):
@@ -103,6 +112,15 @@ double CheckBrep(Deformable& d, const std::vector<ON_3dPoint>& moved, const std:
 // A copy whose faces and edges are its own, so that cutting it leaves d and
 // every rebuild from d as they are.
 std::shared_ptr<Deformable> CopyForCutting(const Deformable& d);
+// The same for a curve: how far the curve rebuilt from `moved` strays from
+// `images` (of CheckPoints(d)), span by span the largest distance at its
+// samples plus what the quadratics through three in a row put between
+// them; with `cut`, every span beyond the tolerance is cut into equal
+// pieces (up to max_spans spans; the shape and parameters stay) and the
+// point list and samples are made again. 0 for other kinds; infinite when
+// the lists do not match.
+double CheckCurve(Deformable& d, const std::vector<ON_3dPoint>& moved, const std::vector<ON_3dPoint>& images,
+                  double tolerance, int max_spans, bool* cut = nullptr);
 
 // What a capture keeps once it has been used: the deformable form and its
 // points' places against the rest shape, and the geometries the control's
