@@ -23,7 +23,8 @@
 // finds a child that makes no progress; the wait for a core never counts.
 //
 // A reader program's word alone refuses nothing: a job it refuses is run
-// once more in a child forked from the program, whose answer stands. Each
+// once more in a child forked from the program, whose answer stands (for
+// want of memory, only when its input is far below its share). Each
 // result it hands back ends with the mark of the input it was asked for
 // (InputMark); one without it is a reader program that does not serve.
 // Nor is one that does not keep its CPU limit: its CPU time is read from
@@ -312,6 +313,10 @@ constexpr double kOverrunSeconds = 2.0;
 // A reader program seen asleep through most of a job, for at least this
 // share of the stall time, does not serve.
 constexpr double kDozeShare = 0.1;
+// No job needs this many bytes of memory for each byte of its input: a
+// reader program's refusal for want of memory for an input this far below
+// its share is read again in a child.
+constexpr unsigned long long kMostMemoryPerInputByte = 1024;
 // A job that does not end for a cause of its own is tried this many times
 // (a reader program, a fresh one, a child forked from the program); one
 // that crashes its child is refused at the second crash.
@@ -1077,9 +1082,14 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
             w.job_began = at;
           }
           // A refusal is looked at again in a child, except the memory
-          // share's, which a child forked from here cannot measure alike.
-          if (w.served && !ok && data != MemoryMessage(plan, share, limits.memory_bytes)) w.doubted.push_back(job);
-          else put(job, ok, std::move(data));
+          // share's for an input large enough to need it, which a child
+          // forked from here cannot measure alike.
+          if (w.served && !ok &&
+              !(data == MemoryMessage(plan, share, limits.memory_bytes) &&
+                (unsigned long long)(*inputs)[job].size() * kMostMemoryPerInputByte >= share))
+            w.doubted.push_back(job);
+          else
+            put(job, ok, std::move(data));
           if (w.dozed) {
             end = true;
             break;
