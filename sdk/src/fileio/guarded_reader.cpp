@@ -500,7 +500,7 @@ struct Worker {
 // of the job it was on.
 struct Ending {
   enum Cause { limit, crash, other } cause = other;  // the job's own CPU time, a crash, anything else
-  bool broken = false;  // a reader program that never served its first request
+  bool broken = false;  // a reader program that does not serve
   std::string why;
 };
 
@@ -1020,8 +1020,10 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       bool end = false, moved = false;
       if (r > 0 && (polls[p].revents & POLLOUT)) {
         const ssize_t n = w.request.Send(w.fd);
-        if (n > 0) moved = true;
-        if (n > 0 && !w.request.Pending()) w.job_began = Now();
+        if (n > 0) {
+          moved = true;
+          if (!w.request.Pending()) w.job_began = Now();  // its first job begins
+        }
         // It hung up: nothing more goes, and what it sent before is read
         // to its end (a frame that does not parse tells more than its status).
         else if (n < 0 && errno != EINTR && errno != EAGAIN) w.request = Request();
@@ -1111,12 +1113,13 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       if (moved) w.progress.Moved(now);
       if (!end && now - w.looked >= kEscapePollSeconds) {
         const ProcState seen = Look(w.pid);
-        // Asleep with a job in hand: its request all sent, nothing come or
-        // gone, no CPU time gained since the last look (a look long after
-        // the last, this program busy, counts for two intervals at most).
+        // Asleep with a job in hand since the last look: its request all
+        // sent, nothing come or gone, no CPU time gained. (One that waits
+        // to hand back results while this program is busy has them to be
+        // read: they come at the next poll.)
         if (w.served && !moved && !w.request.Pending() && seen.state == 'S' && seen.cpu >= 0 &&
             seen.cpu <= w.seen_cpu)
-          w.asleep += std::min(now - w.looked, 2 * kEscapePollSeconds);
+          w.asleep += now - w.looked;
         w.seen_cpu = std::max(w.seen_cpu, seen.cpu);
         w.looked = now;
         if (!moved && !w.progress.Check(seen, now, w.halted))
