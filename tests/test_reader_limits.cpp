@@ -425,9 +425,9 @@ __attribute__((constructor)) void LyingReaderStandIn() {
 // One that refused each block with the program's own memory text ("needs
 // more than 2 GiB" for blocks of 8 KB) left every brep out, and the next
 // Save dropped them: such a refusal for a block far below its share is read
-// again in a child. Each
-// Open and Import here costs one stall at most (the silent reader's: stalls
-// are judged after 3 s here), counted rather than timed.
+// again in a child. Each Open and Import here costs one stall at most (the
+// silent reader's, judged after 3 s here; the spinning one's; the dozing
+// one's), counted rather than timed.
 TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
   constexpr double kStall = 3;
   guarded::UseStallSeconds(kStall);
