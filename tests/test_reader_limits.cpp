@@ -422,9 +422,12 @@ __attribute__((constructor)) void LyingReaderStandIn() {
 // and said nothing: asleep through most of a job, it does not serve. One
 // that sent a true result, then garbage, was started and killed once a
 // block, saying nothing: garbage after true results does not serve either.
-// Each
-// Open and Import here costs one stall at most (the silent reader's: stalls
-// are judged after 3 s here), counted rather than timed.
+// One that refused each block with the program's own memory text ("needs
+// more than 2 GiB" for blocks of 8 KB) left every brep out, and the next
+// Save dropped them: such a refusal for a block far below its share is read
+// again in a child. Each Open and Import here costs one stall at most (the
+// silent reader's, judged after 3 s here; the spinning one's; the dozing
+// one's), counted rather than timed.
 TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
   constexpr double kStall = 3;
   guarded::UseStallSeconds(kStall);
@@ -474,6 +477,8 @@ TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
       {"drip", "JCAD_TEST_DRIP_SECONDS=" + std::to_string(kStall / 2) + " " + lying("drip"),
        "the guarded reader slept through most of a job"},
       {"true-then-garbage", lying("true-then-garbage"), "the guarded reader handed back garbled data"},
+      // Each block refused in the program's own words for want of memory.
+      {"memory-lie", lying("memory-lie"), ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -23,7 +23,8 @@
 // finds a child that makes no progress; the wait for a core never counts.
 //
 // A reader program's word alone refuses nothing: a job it refuses is run
-// once more in a child forked from the program, whose answer stands. Each
+// once more in a child forked from the program, whose answer stands (for
+// want of memory, only when its input is far below its share). Each
 // result it hands back ends with the mark of the input it was asked for
 // (InputMark); one without it is a reader program that does not serve.
 // Nor is one that does not keep its CPU limit: its CPU time is read from
@@ -312,6 +313,10 @@ constexpr double kOverrunSeconds = 2.0;
 // A reader program seen asleep through most of a job, for at least this
 // share of the stall time, does not serve.
 constexpr double kDozeShare = 0.1;
+// No job needs this many bytes of memory for each byte of its input: a
+// reader program's refusal for want of memory for an input this far below
+// its share is read again in a child.
+constexpr unsigned long long kMostMemoryPerInputByte = 1024;
 // A job that does not end for a cause of its own is tried this many times
 // (a reader program, a fresh one, a child forked from the program); one
 // that crashes its child is refused at the second crash.
@@ -495,7 +500,7 @@ struct Worker {
 // of the job it was on.
 struct Ending {
   enum Cause { limit, crash, other } cause = other;  // the job's own CPU time, a crash, anything else
-  bool broken = false;  // a reader program that never served its first request
+  bool broken = false;  // a reader program that does not serve
   std::string why;
 };
 
@@ -1015,8 +1020,10 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       bool end = false, moved = false;
       if (r > 0 && (polls[p].revents & POLLOUT)) {
         const ssize_t n = w.request.Send(w.fd);
-        if (n > 0) moved = true;
-        if (n > 0 && !w.request.Pending()) w.job_began = Now();
+        if (n > 0) {
+          moved = true;
+          if (!w.request.Pending()) w.job_began = Now();  // its first job begins
+        }
         // It hung up: nothing more goes, and what it sent before is read
         // to its end (a frame that does not parse tells more than its status).
         else if (n < 0 && errno != EINTR && errno != EAGAIN) w.request = Request();
@@ -1077,9 +1084,14 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
             w.job_began = at;
           }
           // A refusal is looked at again in a child, except the memory
-          // share's, which a child forked from here cannot measure alike.
-          if (w.served && !ok && data != MemoryMessage(plan, share, limits.memory_bytes)) w.doubted.push_back(job);
-          else put(job, ok, std::move(data));
+          // share's for an input large enough to need it, which a child
+          // forked from here cannot measure alike.
+          if (w.served && !ok &&
+              !(data == MemoryMessage(plan, share, limits.memory_bytes) &&
+                (unsigned long long)(*inputs)[job].size() * kMostMemoryPerInputByte >= share))
+            w.doubted.push_back(job);
+          else
+            put(job, ok, std::move(data));
           if (w.dozed) {
             end = true;
             break;
@@ -1101,12 +1113,13 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       if (moved) w.progress.Moved(now);
       if (!end && now - w.looked >= kEscapePollSeconds) {
         const ProcState seen = Look(w.pid);
-        // Asleep with a job in hand: its request all sent, nothing come or
-        // gone, no CPU time gained since the last look (a look long after
-        // the last, this program busy, counts for two intervals at most).
+        // Asleep with a job in hand since the last look: its request all
+        // sent, nothing come or gone, no CPU time gained. (One that waits
+        // to hand back results while this program is busy has them to be
+        // read: they come at the next poll.)
         if (w.served && !moved && !w.request.Pending() && seen.state == 'S' && seen.cpu >= 0 &&
             seen.cpu <= w.seen_cpu)
-          w.asleep += std::min(now - w.looked, 2 * kEscapePollSeconds);
+          w.asleep += now - w.looked;
         w.seen_cpu = std::max(w.seen_cpu, seen.cpu);
         w.looked = now;
         if (!moved && !w.progress.Check(seen, now, w.halted))

@@ -64,11 +64,13 @@ void Say(const std::string& line);
 // not grow with this program's memory. Limits, tries and messages are
 // Run's; a job's last try is in a child forked here. A job a reader
 // program refuses is run once more in a child forked here, whose answer
-// stands. A reader program's CPU time is also read from outside. Where no
-// reader program can be started, or the one found does not serve (its
-// first request fails, a result of it does not carry the mark of the input
-// it was asked for, it computes well past its CPU limit, or it sleeps
-// through most of a job), children are forked here, said once.
+// stands (one refused for want of memory only when its input is far below
+// its share of the budget). A reader program's CPU time is also read from
+// outside. Where no reader program can be started, or the one found does
+// not serve (its first request fails, a result of it does not carry the
+// mark of the input it was asked for or does not parse, it computes well
+// past its CPU limit, or it sleeps through most of a job), children are
+// forked here, said once.
 void Run(Kind kind, const std::vector<std::string>& inputs, const Plan& plan, const Take& take, bool keep_going);
 // The reader program's loop on the socket `fd`: runs requests until the
 // program that started it (pid `parent`; 0: not checked) hangs up. The
@@ -86,8 +88,8 @@ void UseStallSeconds(double seconds);
 // How many readers (children or reader programs) were ended since the
 // program started for keeping a run waiting: asleep or stopped without
 // progress, asleep through most of a job, computing past their CPU limit,
-// or lingering after they hung up. Those of a reader program
-// already found not to serve, ended with it, are not counted.
+// or lingering after they hung up. Those of a reader program already found
+// not to serve are not counted.
 size_t Stalls();
 
 // The mark a reader program's result ends with: eight bytes that tell
