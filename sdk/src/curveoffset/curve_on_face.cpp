@@ -78,6 +78,9 @@ constexpr double kOffFaceTolerances = 10.0;
 constexpr double kPoleTolerances = 10.0;
 // Walks that cross within this share of the distance of a pole meet at it.
 constexpr double kPoleShare = 0.05;
+// Beside a pole, a foot found from a guess is trusted when it lies nearer
+// the point than this share of the point's distance from the pole.
+constexpr double kPoleTrust = 0.25;
 // Points of an iso-line tested for a collapsed side, and iso-lines scanned
 // across the surface for one that collapses inside it.
 constexpr int kPoleSamples = 16, kAxisScan = 24, kAxisScanSamples = 8;
@@ -353,7 +356,25 @@ struct Walker {
       // Newton's steps thrown far off near a pole: the face-wide search decides.
     }
     bool doubt = !(g <= reach);
-    for (const ON_3dPoint& P : poles.points) doubt = doubt || P.DistanceTo(p) <= 2 * reach + kPoleTolerances * tol;
+    double pole = 1e300;  // how far p lies from the nearest pole
+    for (const ON_3dPoint& P : poles.points) pole = std::min(pole, P.DistanceTo(p));
+    if (!doubt && pole <= 2 * reach + kPoleTolerances * tol) {
+      // Beside a pole Newton's steps may stop on the pole itself, whose
+      // parameters hold every point of it: a foot far nearer p than the pole
+      // is trusted, from the hint or (for a walk that went over the pole)
+      // half a period round from it; else the face-wide search decides.
+      auto from = [&](const gp_Pnt2d& seed) {
+        double gs = 1e300;
+        try {
+          const gp_Pnt2d at = Unwrap(fuv, fuv.Closest(sas, seed, ToPnt(p), tol * 0.01, &gs), hint);
+          if (gs < g) g = gs, uv = at;
+        } catch (Standard_Failure&) {
+        }
+      };
+      if (fuv.u_period > 0) from(gp_Pnt2d(hint.X() + 0.5 * fuv.u_period, hint.Y()));
+      if (fuv.v_period > 0) from(gp_Pnt2d(hint.X(), hint.Y() + 0.5 * fuv.v_period));
+      doubt = !(g <= kPoleTrust * pole);
+    }
     if (doubt) {
       const gp_Pnt2d wide = fuv.Project(sas, ToPnt(p), tol * 0.01);
       if (sas.Gap() < g) {
