@@ -21,13 +21,18 @@
 // that point refused beside the good offset at 3 (target: at most 3). Last,
 // corners and tight bends on a tilted plane: the triangle (0, 0) (8, 0)
 // (3, 6) at 0.5 and an ellipse 5 x 0.3 at 0.1, each beside one engine pull
-// of the curve onto the face (target: at most 3).
+// of the curve onto the face (target: at most 3). Then a cylinder of radius
+// 4 with an open curve through 4,001 points with a near-cusp (least radius
+// 6.25e-4), at 0.2 (both sides, the fold cut away), beside the same shape
+// through every 20th of its points (a cubic through 201 points): the work
+// follows the shape, not the count of points (target: at most 3).
 //
 //   sketherk_bench [--repeats N] [--work DIR]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +49,7 @@
 #include "band_fixtures.h"
 #include "bench_timing.h"
 #include "host.h"
+#include "rhino_sweep.h"
 
 namespace {
 
@@ -262,6 +268,45 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The dense near-cusp on a cylinder beside the same shape through fewer points.
+  constexpr double kCuspDistance = 0.2;
+  constexpr int kCoarseEvery = 20;  // of the dense curve's points, for the coarse one
+  CRhinoObject *cylinder = nullptr, *dense = nullptr;
+  {
+    const std::string path = std::string(JCAD_SOURCE_DIR) + "/tests/support/cylinder-face-and-dense-near-cusp.brep";
+    const int before = doc.ObjectCount();
+    if (host.RunScript({"SelNone", "Import " + path, "SelNone"}) != 0 || doc.ObjectCount() != before + 2)
+      Die("cannot import " + path + ":\n" + host.Output());
+    CRhinoObjectIterator all(doc);
+    int seen = 0;
+    for (CRhinoObject* o = all.First(); o; o = all.Next())
+      if (seen++ >= before) (o->ObjectType() == ON::brep_object ? cylinder : dense) = o;
+  }
+  const ON_Curve* dense_curve = dense ? ON_Curve::Cast(dense->Geometry()) : nullptr;
+  ON_NurbsCurve dense_nurbs;
+  if (!cylinder || !dense_curve || !dense_curve->GetNurbForm(dense_nurbs)) Die("no cylinder or no near-cusp curve");
+  ON_3dPointArray coarse_points;  // the dense curve's points are its values at its knots
+  for (int k = dense_nurbs.Order() - 2, i = 0; k < dense_nurbs.KnotCount() - dense_nurbs.Order() + 2; k++, i++)
+    if (i % kCoarseEvery == 0) coarse_points.Append(dense_nurbs.PointAt(dense_nurbs.Knot(k)));
+  std::unique_ptr<ON_NurbsCurve> coarse_curve(RhinoInterpCurve(3, coarse_points, nullptr, nullptr, 1));
+  CRhinoObject* coarse = coarse_curve ? doc.AddCurveObject(*coarse_curve) : nullptr;
+  if (!coarse) Die("the coarse near-cusp curve was not made");
+  std::vector<double> cusp_times[2];
+  CRhinoObject* const cusps[2] = {dense, coarse};
+  for (int r = 0; r < repeats; r++)
+    for (int n = 0; n < 2; n++) {
+      const int count = doc.ObjectCount();
+      const Clock::time_point t0 = Clock::now();
+      host.RunScript({"Sketherk", Pick(cusps[n]), "", Pick(cylinder), std::to_string(kCuspDistance)});
+      const Clock::time_point t1 = Clock::now();
+      if (host.LastResult() != CRhinoCommand::success || doc.ObjectCount() != count + 2 ||
+          host.Output().find("Curve 1 has") != std::string::npos)
+        Die("Sketherk on the near-cusp did not make both sides:\n" + host.Output());
+      cusp_times[n].push_back(Seconds(t0, t1));
+      host.RunScript({"Undo", "SelNone"});
+      host.ClearOutput();
+    }
+
   std::printf("Sketherk on a ring band (periodic, radius %.1f, %.0f wide), distance %.1f, median of %d runs\n",
               kBandRadius, 2 * kHalfWidth, kDistance, repeats);
   for (const Case& c : cases) {
@@ -297,5 +342,14 @@ int main(int argc, char** argv) {
     std::printf("    Sketherk refusing (ours):    %9.3f ms\n", 1e3 * no);
     std::printf("    ratio to the made offset:    %9.2f (target: at most 3)\n", o > 0 ? no / o : 0.0);
   }
+  const double dense_time = Median(cusp_times[0]), coarse_time = Median(cusp_times[1]);
+  std::printf("Sketherk on a cylinder of radius 4, an open curve with a near-cusp (imported BREP), median of %d runs\n",
+              repeats);
+  std::printf("  at %g (both sides, the fold cut away)\n", kCuspDistance);
+  std::printf("    through %d points (ours):  %9.3f ms\n", coarse_points.Count() * kCoarseEvery - kCoarseEvery + 1,
+              1e3 * dense_time);
+  std::printf("    through %d points (ours):   %9.3f ms\n", coarse_points.Count(), 1e3 * coarse_time);
+  std::printf("    ratio:                       %9.2f (target: at most 3)\n",
+              coarse_time > 0 ? dense_time / coarse_time : 0.0);
   return 0;
 }

@@ -19,6 +19,7 @@
 #include "kit/shell/shell.h"
 #include "ring_fixtures.h"
 #include "rhino_offset.h"
+#include "rhino_sweep.h"
 #include "support.h"
 
 namespace {
@@ -1842,6 +1843,101 @@ TEST_F(CurveOffsetsTest, SketherkCutsCrossingsFarAlongTheCurveAndMeetsAcrossVani
         if (!std::isnan(c.lengths[i])) EXPECT_NEAR(lengths[i], c.lengths[i], 0.002);
     DeleteAdded();
   }
+}
+
+// Symptom: on a cylinder of radius 4, an open curve through 4,001 points
+// with a near-cusp (least radius 6.25e-4) at 0.2 took 93 s of CPU and
+// 3.8 GB, then its inner side was refused "cannot be held"; the same shape
+// through 201 points (here: every 20th of its points, a cubic through
+// them) gave both sides, the fold cut away. Both now give the same: every
+// point of each offset 0.2 along the cylinder from its own curve (the
+// distance in the cylinder unrolled: hypot(4 dtheta, dh)), as many curves,
+// of about the same lengths. The work follows the shape, not the count of
+// points (sketherk_bench times the two).
+TEST_F(CurveOffsetsTest, SketherkOnADenseNearCuspGivesWhatTheSameShapeThroughFewerPointsGives) {
+  const std::vector<CRhinoObject*> before = Live();
+  ASSERT_EQ(Run({("Import " + SupportFile("cylinder-face-and-dense-near-cusp.brep")).c_str(), "SelNone"}), 0)
+      << Output();
+  const ON_Curve* dense = nullptr;
+  for (CRhinoObject* o : Live()) {
+    if (std::find(before.begin(), before.end(), o) != before.end()) continue;
+    CRhinoObjectAttributes a = o->Attributes();
+    a.m_name = o->ObjectType() == ON::brep_object ? L"cylinder" : L"dense";
+    ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(o), a));
+  }
+  for (CRhinoObject* o : Live())
+    if (o->Attributes().m_name == L"dense") dense = CurveOf(o);
+  ASSERT_TRUE(dense);
+  ON_NurbsCurve nc;
+  ASSERT_TRUE(dense->GetNurbForm(nc));
+  ON_3dPointArray every20th;  // its points: the curve at its knots
+  for (int k = nc.Order() - 2, i = 0; k < nc.KnotCount() - nc.Order() + 2; k++, i++)
+    if (i % 20 == 0) every20th.Append(nc.PointAt(nc.Knot(k)));
+  ASSERT_EQ(every20th.Count(), 201);
+  std::unique_ptr<ON_NurbsCurve> coarse(RhinoInterpCurve(3, every20th, nullptr, nullptr, 1));
+  ASSERT_TRUE(coarse);
+  AddNamed("coarse", *coarse);
+  // The cylinder: axis through O along A, X and Y across it, radius 4.
+  const ON_3dPoint O(-0.5029335835260027, 0.50488930587667147, -1.0579206755202071);
+  const ON_3dVector A(0.30058671670520054, -0.50097786117533427, 0.81158413510404148),
+      X(-2.7755575615628914e-17, 0.85093611014404014, 0.52526920379261743),
+      Y(-0.95375448923734429, -0.15788894535437775, 0.25578009147409186);
+  constexpr double kRadius = 4, kD = 0.2;
+  auto unrolled = [&](const ON_3dPoint& p, const ON_3dPoint& q) {
+    const ON_3dVector u = p - O, v = q - O;
+    const double turn = std::remainder(std::atan2(v * Y, v * X) - std::atan2(u * Y, u * X), 2 * ON_PI);
+    return std::hypot(kRadius * turn, (v - u) * A);
+  };
+  auto off = [&](const ON_3dPoint& p) {
+    const ON_3dVector u = p - O;
+    return std::fabs((u - A * (u * A)).Length() - kRadius);
+  };
+  std::vector<double> lengths[2];
+  const char* const names[2] = {"dense", "coarse"};
+  for (int n = 0; n < 2; n++) {
+    SCOPED_TRACE(names[n]);
+    const size_t from = Output().size();
+    ASSERT_EQ(Run({"SelNone", "Sketherk => success", (std::string("pick ") + names[n]).c_str(), "", "pick cylinder",
+                   "0.2"}),
+              0)
+        << Output();
+    EXPECT_EQ(Output().find("Curve 1 has", from), std::string::npos) << Output().substr(from);
+    const ON_Curve* own = n == 0 ? dense : coarse.get();
+    const DenseDistance to_curve(*own, unrolled);
+    // The offsets run on to the face's edges straight in the unrolled
+    // cylinder: the curve is taken on past each end along its tangent.
+    auto along = [&](const ON_3dPoint& p) {
+      double least = to_curve(p);
+      for (int end = 0; end < 2; end++) {
+        const ON_3dPoint E = end ? own->PointAtEnd() : own->PointAtStart();
+        const ON_3dVector T = own->TangentAt(own->Domain()[end]) * (end ? 1.0 : -1.0);
+        const ON_3dVector e = E - O, u = p - O, radial = e - A * (e * A);
+        const ON_3dVector round = ON_CrossProduct(A, radial) * (1 / radial.Length());
+        const double turn = std::remainder(std::atan2(u * Y, u * X) - std::atan2(e * Y, e * X), 2 * ON_PI);
+        const double qx = kRadius * turn * (ON_CrossProduct(X, Y) * A > 0 ? 1 : -1), qy = (u - e) * A;
+        const double tx = T * round, ty = T * A, tl = std::hypot(tx, ty);
+        if (qx * tx + qy * ty > 0) least = std::min(least, std::fabs(qx * ty - qy * tx) / tl);
+      }
+      return least;
+    };
+    for (const ON_Curve* k : AddedCurves()) {
+      lengths[n].push_back(LengthOf(*k));
+      const ON_Interval dom = k->Domain();
+      double worst = 0, most_off = 0;
+      for (int i = 0; i <= 400; i++) {
+        const ON_3dPoint p = k->PointAt(dom.ParameterAt(i / 400.0));
+        worst = std::max(worst, std::fabs(along(p) - kD));
+        most_off = std::max(most_off, off(p));
+      }
+      EXPECT_LE(worst, 0.001) << "length " << lengths[n].back();
+      EXPECT_LE(most_off, 0.001);
+    }
+    std::sort(lengths[n].begin(), lengths[n].end());
+    DeleteAdded();
+  }
+  ASSERT_EQ(lengths[0].size(), lengths[1].size());
+  EXPECT_EQ(lengths[0].size(), 2u);  // both sides
+  for (size_t i = 0; i < lengths[0].size(); i++) EXPECT_NEAR(lengths[0][i], lengths[1][i], 0.01);
 }
 
 // Symptom: 0 typed at the distance prompt added two copies of the curve with

@@ -9,6 +9,7 @@
 // ring band does not jump at the seam) and are brought back into the face's
 // period only to test the trims.
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <Bnd_Box.hxx>
 #include <BRepLib.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_Interpolate.hxx>
@@ -54,11 +55,13 @@ using occt_bridge::FromVec;
 using occt_bridge::ToPnt;
 
 // Samples along each smooth stretch of the curve (between its kinks): even
-// steps, kSpanSamples a span of the curve and at least kPieceSamplesMin,
-// each halved while the curve's tangent turns by more than kSampleTurn
-// radians over it (read at its ends and middle), at most kSampleDepth times
-// and up to kPieceSamplesMax samples a stretch.
-constexpr int kSpanSamples = 2, kPieceSamplesMin = 4, kSampleDepth = 16;
+// steps, kSpanSamples a span of the curve (of at most kSpansSampled spans:
+// a curve through many points is sampled by its turning, not its count of
+// points) and at least kPieceSamplesMin, each halved while the curve's
+// tangent turns by more than kSampleTurn radians over it (read at its ends
+// and middle), at most kSampleDepth times and up to kPieceSamplesMax
+// samples a stretch.
+constexpr int kSpanSamples = 2, kSpansSampled = 128, kPieceSamplesMin = 4, kSampleDepth = 16;
 constexpr size_t kPieceSamplesMax = 2048;
 constexpr double kSampleTurn = 0.15;
 // Steps of the walk along the face for one sample: the first is a 16th of
@@ -75,6 +78,9 @@ constexpr double kOffFaceTolerances = 10.0;
 constexpr double kPoleTolerances = 10.0;
 // Walks that cross within this share of the distance of a pole meet at it.
 constexpr double kPoleShare = 0.05;
+// Beside a pole, a foot found from a guess is trusted when it lies nearer
+// the point than this share of the point's distance from the pole.
+constexpr double kPoleTrust = 0.25;
 // Points of an iso-line tested for a collapsed side, and iso-lines scanned
 // across the surface for one that collapses inside it.
 constexpr int kPoleSamples = 16, kAxisScan = 24, kAxisScanSamples = 8;
@@ -90,9 +96,10 @@ constexpr double kFitShare = 0.5;
 // kKinkAngleMin radians and by more than turns the offsets a tenth of the
 // tolerance apart.
 constexpr double kSideStep = 1e-9, kKinkAngleMin = 1e-6;
-// Newton steps for where two offsets cross, and the samples a span of each
-// for the first guesses.
-constexpr int kMeetSteps = 40, kMeetSamples = 8;
+// Newton steps for where two offsets cross, the samples a span of each for
+// the first guesses, and the segments between samples boxed together to
+// pass over pairs far apart.
+constexpr int kMeetSteps = 40, kMeetSamples = 8, kMeetChunk = 16;
 // Bisection steps for where an offset crosses the trims.
 constexpr int kTrimBisections = 40;
 // Points of each part of an offset cut where it crosses itself that are
@@ -349,7 +356,25 @@ struct Walker {
       // Newton's steps thrown far off near a pole: the face-wide search decides.
     }
     bool doubt = !(g <= reach);
-    for (const ON_3dPoint& P : poles.points) doubt = doubt || P.DistanceTo(p) <= 2 * reach + kPoleTolerances * tol;
+    double pole = 1e300;  // how far p lies from the nearest pole
+    for (const ON_3dPoint& P : poles.points) pole = std::min(pole, P.DistanceTo(p));
+    if (!doubt && pole <= 2 * reach + kPoleTolerances * tol) {
+      // Beside a pole Newton's steps may stop on the pole itself, whose
+      // parameters hold every point of it: a foot far nearer p than the pole
+      // is trusted, from the hint or (for a walk that went over the pole)
+      // half a period round from it; else the face-wide search decides.
+      auto from = [&](const gp_Pnt2d& seed) {
+        double gs = 1e300;
+        try {
+          const gp_Pnt2d at = Unwrap(fuv, fuv.Closest(sas, seed, ToPnt(p), tol * 0.01, &gs), hint);
+          if (gs < g) g = gs, uv = at;
+        } catch (Standard_Failure&) {
+        }
+      };
+      if (fuv.u_period > 0) from(gp_Pnt2d(hint.X() + 0.5 * fuv.u_period, hint.Y()));
+      if (fuv.v_period > 0) from(gp_Pnt2d(hint.X(), hint.Y() + 0.5 * fuv.v_period));
+      doubt = !(g <= kPoleTrust * pole);
+    }
     if (doubt) {
       const gp_Pnt2d wide = fuv.Project(sas, ToPnt(p), tol * 0.01);
       if (sas.Gap() < g) {
@@ -576,42 +601,68 @@ bool Meet(const Handle(Geom_BSplineCurve) & A, double a0, double a1, const Handl
   };
   if (!(a1 > a0) || !(b1 > b0)) return false;
   const auto pa = samples(A, a0, a1), pb = samples(B, b0, b1);
+  // Boxes of runs of kMeetChunk segments, grown by half their longest
+  // segment and the tolerance: two segments that pass the test below lie in
+  // boxes that meet.
+  struct Chunk {
+    size_t first, last;  // segments first .. last - 1
+    Bnd_Box box;
+  };
+  auto chunks = [&](const std::vector<std::pair<double, gp_Pnt>>& p) {
+    std::vector<Chunk> out;
+    for (size_t f = 0; f + 1 < p.size(); f += kMeetChunk) {
+      Chunk c{f, std::min(f + kMeetChunk, p.size() - 1), Bnd_Box()};
+      double longest = 0;
+      for (size_t i = c.first; i <= c.last; i++) {
+        c.box.Add(p[i].second);
+        if (i < c.last) longest = std::max(longest, p[i].second.Distance(p[i + 1].second));
+      }
+      c.box.Enlarge(0.5 * longest + tol);
+      out.push_back(std::move(c));
+    }
+    return out;
+  };
+  const std::vector<Chunk> ca = chunks(pa), cb = chunks(pb);
+  std::vector<std::pair<size_t, size_t>> pairs;
+  for (const Chunk& x : ca)
+    for (const Chunk& y : cb)
+      if (!x.box.IsOut(y.box))
+        for (size_t i = x.first; i < x.last; i++)
+          for (size_t j = y.first; j < y.last; j++) pairs.emplace_back(i, j);
   bool found = false;
-  for (size_t i = 0; i + 1 < pa.size(); i++) {
+  for (const auto& [i, j] : pairs) {
     const gp_Vec da(pa[i].second, pa[i + 1].second);
-    for (size_t j = 0; j + 1 < pb.size(); j++) {
-      const gp_Vec db(pb[j].second, pb[j + 1].second);
-      // Closest points of the two segments, clamped to them.
-      const gp_Vec r(pb[j].second, pa[i].second);
-      const double aa = da.Dot(da), bb = db.Dot(db), ab = da.Dot(db), ar = da.Dot(r), br = db.Dot(r);
-      const double det = aa * bb - ab * ab;
-      double s = det > 1e-18 * aa * bb ? std::clamp((ab * br - bb * ar) / det, 0.0, 1.0) : 0.0;
-      double q = bb > 0 ? std::clamp((ab * s + br) / bb, 0.0, 1.0) : 0.0;
-      s = aa > 0 ? std::clamp((ab * q - ar) / aa, 0.0, 1.0) : 0.0;
-      const double gap = (r + da * s - db * q).Magnitude();
-      if (gap > 0.5 * std::max(std::sqrt(aa), std::sqrt(bb)) + tol) continue;
-      double u = pa[i].first + s * (pa[i + 1].first - pa[i].first);
-      double v = pb[j].first + q * (pb[j + 1].first - pb[j].first);
-      for (int k = 0; k < kMeetSteps; k++) {
-        gp_Pnt P, Q;
-        gp_Vec dA, dB;
-        A->D1(u, P, dA);
-        B->D1(v, Q, dB);
-        const gp_Vec g(Q, P);
-        const double m11 = dA.Dot(dA), m12 = -dA.Dot(dB), m22 = dB.Dot(dB);
-        const double r1 = -dA.Dot(g), r2 = dB.Dot(g), dt = m11 * m22 - m12 * m12;
-        if (!(std::fabs(dt) > 0)) break;
-        u = std::clamp(u + (r1 * m22 - r2 * m12) / dt, a0, a1);
-        v = std::clamp(v + (m11 * r2 - m12 * r1) / dt, b0, b1);
-      }
-      const double miss = A->Value(u).Distance(B->Value(v));
-      const double span_a = 1e-9 * (a1 - a0), span_b = 1e-9 * (b1 - b0);
-      if (miss > tol || u <= a0 + span_a || v >= b1 - span_b) continue;
-      if (!found || u > *ta) {
-        *ta = u;
-        *tb = v;
-        found = true;
-      }
+    const gp_Vec db(pb[j].second, pb[j + 1].second);
+    // Closest points of the two segments, clamped to them.
+    const gp_Vec r(pb[j].second, pa[i].second);
+    const double aa = da.Dot(da), bb = db.Dot(db), ab = da.Dot(db), ar = da.Dot(r), br = db.Dot(r);
+    const double det = aa * bb - ab * ab;
+    double s = det > 1e-18 * aa * bb ? std::clamp((ab * br - bb * ar) / det, 0.0, 1.0) : 0.0;
+    double q = bb > 0 ? std::clamp((ab * s + br) / bb, 0.0, 1.0) : 0.0;
+    s = aa > 0 ? std::clamp((ab * q - ar) / aa, 0.0, 1.0) : 0.0;
+    const double gap = (r + da * s - db * q).Magnitude();
+    if (gap > 0.5 * std::max(std::sqrt(aa), std::sqrt(bb)) + tol) continue;
+    double u = pa[i].first + s * (pa[i + 1].first - pa[i].first);
+    double v = pb[j].first + q * (pb[j + 1].first - pb[j].first);
+    for (int k = 0; k < kMeetSteps; k++) {
+      gp_Pnt P, Q;
+      gp_Vec dA, dB;
+      A->D1(u, P, dA);
+      B->D1(v, Q, dB);
+      const gp_Vec g(Q, P);
+      const double m11 = dA.Dot(dA), m12 = -dA.Dot(dB), m22 = dB.Dot(dB);
+      const double r1 = -dA.Dot(g), r2 = dB.Dot(g), dt = m11 * m22 - m12 * m12;
+      if (!(std::fabs(dt) > 0)) break;
+      u = std::clamp(u + (r1 * m22 - r2 * m12) / dt, a0, a1);
+      v = std::clamp(v + (m11 * r2 - m12 * r1) / dt, b0, b1);
+    }
+    const double miss = A->Value(u).Distance(B->Value(v));
+    const double span_a = 1e-9 * (a1 - a0), span_b = 1e-9 * (b1 - b0);
+    if (miss > tol || u <= a0 + span_a || v >= b1 - span_b) continue;
+    if (!found || u > *ta) {
+      *ta = u;
+      *tb = v;
+      found = true;
     }
   }
   return found;
@@ -820,7 +871,7 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
 
     // The walks from the stretches' samples, in order; their steps are kept
     // to tell where neighbouring walks cross.
-    const int spans = brepops::Spans(*curve);
+    const int spans = std::min(brepops::Spans(*curve), kSpansSampled);
     std::vector<std::vector<Walk>> piece_walks(pieces.size());
     const gp_Pnt2d* hint = nullptr;
     for (size_t pi = 0; pi < pieces.size(); pi++) {
