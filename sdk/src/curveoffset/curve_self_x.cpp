@@ -95,6 +95,7 @@ ON_4dPoint Mix(const ON_4dPoint& a, const ON_4dPoint& b, double f) {
   return ON_4dPoint(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f, a.w + (b.w - a.w) * f);
 }
 
+// Fills the piece's points and box from its control points.
 void Finish(Piece& p) {
   p.pt.resize(p.cv.size());
   for (size_t i = 0; i < p.cv.size(); i++) p.pt[i] = Euclid(p.cv[i]);
@@ -333,11 +334,13 @@ struct Search {
     raw.push_back({e, A.span, B.span});
   }
 
+  // Whether the piece may be taken for its chord (or is too short to halve).
   bool Flat(const Piece& p) const {
     return Sag(p) <= kFlatPart * tol || (p.f1 - p.f0) <= 1e-13;
   }
 
-  // Pieces that share no point.
+  // Pieces that share no point: their meetings added to raw. False when
+  // the search gives up (too many pairs), for every search below.
   bool Pair(const Piece& A, const Piece& B) {
     if (++pairs > kMostPairs) return false;
     if (!BoxesMeet(A, B, tol)) return true;
@@ -368,6 +371,7 @@ struct Search {
     return Pair(a1, b1) && Pair(a1, b2) && Pair(a2, b2) && Neighbours(a2, b1);
   }
 
+  // Where one piece crosses itself.
   bool Alone(const Piece& P) {
     if (++pairs > kMostPairs) return false;
     if (RunsOneWay(P.pt) || Size(P) <= tol) return true;
