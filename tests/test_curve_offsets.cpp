@@ -324,10 +324,14 @@ TEST(IntersectSelf, FindsEveryCrossingOfGeneralCurves) {
   // A closed smooth pentagram (five crossings), started at a crossing's side
   // so that the seam's span takes part, and a closed smooth eight.
   std::vector<ON_3dPoint> star;
-  for (int i = 0; i < 5; i++) star.emplace_back(4 * std::cos(0.3 + i * 4 * ON_PI / 5), 4 * std::sin(0.3 + i * 4 * ON_PI / 5), 0);
+  for (int i = 0; i < 5; i++) {
+    const double a = 0.3 + i * 4 * ON_PI / 5;  // every second corner of a pentagon
+    star.emplace_back(4 * std::cos(a), 4 * std::sin(a), 0);
+  }
   ON_NurbsCurve pentagram;
   ASSERT_TRUE(pentagram.CreatePeriodicUniformNurbs(3, 4, 5, star.data()));
-  const ON_3dPoint eight_pts[] = {{0, 0, 0}, {3, 2, 0}, {5, 0, 0}, {3, -2, 0}, {0, 0, 0}, {-3, 2, 0}, {-5, 0, 0}, {-3, -2, 0}};
+  const ON_3dPoint eight_pts[] = {{0, 0, 0},  {3, 2, 0},   {5, 0, 0},  {3, -2, 0},
+                                  {0, 0, 0}, {-3, 2, 0}, {-5, 0, 0}, {-3, -2, 0}};
   ON_NurbsCurve eight;
   ASSERT_TRUE(eight.CreatePeriodicUniformNurbs(3, 4, 8, eight_pts));
   ON_NurbsCurve circle;

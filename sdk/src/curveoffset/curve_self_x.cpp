@@ -533,8 +533,8 @@ bool SelfEvents(const ON_Curve& curve, double tol, std::vector<ON_X_EVENT>& even
     if (b < a) std::swap(a, b);
     ON_3dPoint lo, hi;
     bool any = false;
-    const int first = int(std::partition_point(spans.begin(), spans.end(), [&](const Span& sp) { return sp.dom[1] <= a; }) -
-                          spans.begin());
+    const auto ends_before = [&](const Span& sp) { return sp.dom[1] <= a; };
+    const int first = int(std::partition_point(spans.begin(), spans.end(), ends_before) - spans.begin());
     for (int s = first; s < n && spans[s].dom[0] < b; s++) {
       const ON_Interval d = spans[s].dom;
       const double fa = std::max(0.0, d.NormalizedParameterAt(a)), fb = std::min(1.0, d.NormalizedParameterAt(b));
