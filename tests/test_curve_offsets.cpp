@@ -325,10 +325,14 @@ TEST(IntersectSelf, FindsEveryCrossingOfGeneralCurves) {
   // A closed smooth pentagram (five crossings), started at a crossing's side
   // so that the seam's span takes part, and a closed smooth eight.
   std::vector<ON_3dPoint> star;
-  for (int i = 0; i < 5; i++) star.emplace_back(4 * std::cos(0.3 + i * 4 * ON_PI / 5), 4 * std::sin(0.3 + i * 4 * ON_PI / 5), 0);
+  for (int i = 0; i < 5; i++) {
+    const double a = 0.3 + i * 4 * ON_PI / 5;  // every second corner of a pentagon
+    star.emplace_back(4 * std::cos(a), 4 * std::sin(a), 0);
+  }
   ON_NurbsCurve pentagram;
   ASSERT_TRUE(pentagram.CreatePeriodicUniformNurbs(3, 4, 5, star.data()));
-  const ON_3dPoint eight_pts[] = {{0, 0, 0}, {3, 2, 0}, {5, 0, 0}, {3, -2, 0}, {0, 0, 0}, {-3, 2, 0}, {-5, 0, 0}, {-3, -2, 0}};
+  const ON_3dPoint eight_pts[] = {{0, 0, 0},  {3, 2, 0},   {5, 0, 0},  {3, -2, 0},
+                                  {0, 0, 0}, {-3, 2, 0}, {-5, 0, 0}, {-3, -2, 0}};
   ON_NurbsCurve eight;
   ASSERT_TRUE(eight.CreatePeriodicUniformNurbs(3, 4, 8, eight_pts));
   ON_NurbsCurve circle;
@@ -367,6 +371,45 @@ TEST(IntersectSelf, FindsEveryCrossingOfGeneralCurves) {
         EXPECT_TRUE(found) << p.x << ", " << p.y << ", " << p.z;
       }
     }
+}
+
+// Curved stretches that run over each other are one overlap each: a
+// parabola out and back along itself (the second span the first reversed),
+// and a circle run round twice (its second turn over its first).
+TEST(IntersectSelf, CurvedStretchesRunningOverEachOtherAreOneOverlap) {
+  ON_NurbsCurve fold(3, false, 3, 5);
+  const ON_3dPoint fold_cvs[] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {1, 1, 0}, {0, 0, 0}};
+  const double fold_knots[] = {0, 0, 1, 1, 2, 2};
+  for (int i = 0; i < 5; i++) fold.SetCV(i, fold_cvs[i]);
+  for (int i = 0; i < 6; i++) fold.m_knot[i] = fold_knots[i];
+  ON_NurbsCurve once;
+  ASSERT_TRUE(ON_Circle(ON_3dPoint(1, 2, 0), 2).GetNurbForm(once));  // 9 points, spans of a quarter
+  ASSERT_EQ(once.CVCount(), 9);
+  ON_NurbsCurve twice(3, true, 3, 17);
+  for (int i = 0; i < 17; i++) {
+    ON_4dPoint h;
+    once.GetCV(i % 8, h);
+    twice.SetCV(i, h);
+  }
+  for (int k = 0; k < 18; k++) twice.m_knot[k] = double(k / 2);  // 0 0 1 1 ... 8 8
+  ASSERT_TRUE(twice.IsValid());
+  struct Case {
+    const char* name;
+    const ON_NurbsCurve* curve;
+    ON_Interval a, b;  // the stretch and the one it runs over, b from the point over a's start
+  } cases[] = {{"fold", &fold, {0, 1}, {2, 1}}, {"twice", &twice, {0, 4}, {4, 8}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ON_SimpleArray<ON_X_EVENT> x;
+    c.curve->IntersectSelf(x, 0.001);
+    ASSERT_EQ(x.Count(), 1);
+    EXPECT_TRUE(x[0].IsOverlapEvent());
+    for (int k = 0; k < 2; k++) {
+      EXPECT_LT(x[0].m_A[k].DistanceTo(c.curve->PointAt(c.a[k])), 0.01);
+      EXPECT_LT(x[0].m_B[k].DistanceTo(c.curve->PointAt(c.b[k])), 0.01);
+      EXPECT_LT(x[0].m_A[k].DistanceTo(x[0].m_B[k]), 0.001);
+    }
+  }
 }
 
 // ---------------------------------------------------------------- commands

@@ -95,6 +95,7 @@ ON_4dPoint Mix(const ON_4dPoint& a, const ON_4dPoint& b, double f) {
   return ON_4dPoint(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f, a.w + (b.w - a.w) * f);
 }
 
+// Fills the piece's points and box from its control points.
 void Finish(Piece& p) {
   p.pt.resize(p.cv.size());
   for (size_t i = 0; i < p.cv.size(); i++) p.pt[i] = Euclid(p.cv[i]);
@@ -119,6 +120,29 @@ void Halve(const Piece& p, Piece* a, Piece* b) {
   a->span = b->span = p.span;
   a->f0 = p.f0, a->f1 = m, b->f0 = m, b->f1 = p.f1;
   Finish(*a), Finish(*b);
+}
+
+// The part of p over the fractions [fa, fb] of its own parameter.
+Piece Part(const Piece& p, double fa, double fb) {
+  const size_t n = p.cv.size();
+  std::vector<ON_4dPoint> w = p.cv, right(n);
+  // Split at fa, keep the right part.
+  for (size_t k = 0; k < n; k++) {
+    right[n - 1 - k] = w[n - 1 - k];
+    for (size_t i = 0; i + 1 < n - k; i++) w[i] = Mix(w[i], w[i + 1], fa);
+  }
+  // Split the right part at (fb - fa) / (1 - fa), keep the left part.
+  const double g = fa < 1 ? std::clamp((fb - fa) / (1 - fa), 0.0, 1.0) : 0.0;
+  Piece out;
+  out.cv.resize(n);
+  for (size_t k = 0; k < n; k++) {
+    out.cv[k] = right[0];
+    for (size_t i = 0; i + 1 < n - k; i++) right[i] = Mix(right[i], right[i + 1], g);
+  }
+  out.span = p.span;
+  out.f0 = p.f0 + fa * (p.f1 - p.f0), out.f1 = p.f0 + fb * (p.f1 - p.f0);
+  Finish(out);
+  return out;
 }
 
 double Size(const Piece& p) { return p.lo.DistanceTo(p.hi); }
@@ -310,11 +334,13 @@ struct Search {
     raw.push_back({e, A.span, B.span});
   }
 
+  // Whether the piece may be taken for its chord (or is too short to halve).
   bool Flat(const Piece& p) const {
     return Sag(p) <= kFlatPart * tol || (p.f1 - p.f0) <= 1e-13;
   }
 
-  // Pieces that share no point.
+  // Pieces that share no point: their meetings added to raw. False when
+  // the search gives up (too many pairs), for every search below.
   bool Pair(const Piece& A, const Piece& B) {
     if (++pairs > kMostPairs) return false;
     if (!BoxesMeet(A, B, tol)) return true;
@@ -345,6 +371,7 @@ struct Search {
     return Pair(a1, b1) && Pair(a1, b2) && Pair(a2, b2) && Neighbours(a2, b1);
   }
 
+  // Where one piece crosses itself.
   bool Alone(const Piece& P) {
     if (++pairs > kMostPairs) return false;
     if (RunsOneWay(P.pt) || Size(P) <= tol) return true;
@@ -506,23 +533,12 @@ bool SelfEvents(const ON_Curve& curve, double tol, std::vector<ON_X_EVENT>& even
     if (b < a) std::swap(a, b);
     ON_3dPoint lo, hi;
     bool any = false;
-    const int first = int(std::partition_point(spans.begin(), spans.end(), [&](const Span& sp) { return sp.dom[1] <= a; }) -
-                          spans.begin());
+    const auto ends_before = [&](const Span& sp) { return sp.dom[1] <= a; };
+    const int first = int(std::partition_point(spans.begin(), spans.end(), ends_before) - spans.begin());
     for (int s = first; s < n && spans[s].dom[0] < b; s++) {
       const ON_Interval d = spans[s].dom;
-      Piece q = bez[s];
-      // Cut to [a, b] within the span by halving down to the nearest pieces.
       const double fa = std::max(0.0, d.NormalizedParameterAt(a)), fb = std::min(1.0, d.NormalizedParameterAt(b));
-      for (int it = 0; it < 30; it++) {
-        Piece x, y;
-        Halve(q, &x, &y);
-        if (x.f1 >= fb && x.f0 <= fa)
-          q = x;
-        else if (y.f0 <= fa && y.f1 >= fb)
-          q = y;
-        else
-          break;
-      }
+      const Piece q = fa <= 0 && fb >= 1 ? bez[s] : Part(bez[s], fa, fb);
       if (!any) lo = q.lo, hi = q.hi, any = true;
       lo.x = std::min(lo.x, q.lo.x), lo.y = std::min(lo.y, q.lo.y), lo.z = std::min(lo.z, q.lo.z);
       hi.x = std::max(hi.x, q.hi.x), hi.y = std::max(hi.y, q.hi.y), hi.z = std::max(hi.z, q.hi.z);
@@ -549,34 +565,56 @@ bool SelfEvents(const ON_Curve& curve, double tol, std::vector<ON_X_EVENT>& even
     if (a.m_type != b.m_type) return a.m_type == ON_X_EVENT::ccx_overlap;
     return a.m_a[0] < b.m_a[0];
   });
+  // Both run in order of m_a[0]: a kept event whose m_a[0] (or an overlap's
+  // end) lies before the new one's with more than the tolerance of curve
+  // between stays so for every later one, and is no longer looked at.
   std::vector<ON_X_EVENT> kept;
+  std::vector<size_t> open_overlaps, open_points;
+  auto runs_on = [&](double from, double to) { return to <= from + ptol || tiny_between(from, to); };
   for (const ON_X_EVENT& e : raw) {
     if (e.m_type == ON_X_EVENT::ccx_overlap) {
-      if (!kept.empty() && kept.back().m_type == ON_X_EVENT::ccx_overlap &&
-          (kept.back().m_a[1] >= e.m_a[0] - ptol ||
-           nc.PointAt(kept.back().m_a[1]).DistanceTo(nc.PointAt(e.m_a[0])) <= 2 * tol) &&
-          nc.PointAt(kept.back().m_b[1]).DistanceTo(nc.PointAt(e.m_b[0])) <= 2 * tol) {
-        if (e.m_a[1] > kept.back().m_a[1]) kept.back().m_a[1] = e.m_a[1], kept.back().m_b[1] = e.m_b[1];
-        continue;
+      // Runs on from an overlap kept: the curve between its end and this
+      // one's start is within the tolerance on both stretches.
+      bool merged = false;
+      for (size_t k = open_overlaps.size(); k-- > 0 && !merged;) {
+        ON_X_EVENT& o = kept[open_overlaps[k]];
+        if (!runs_on(o.m_a[1], e.m_a[0])) {
+          open_overlaps.erase(open_overlaps.begin() + k);
+          continue;
+        }
+        if (std::fabs(o.m_b[1] - e.m_b[0]) > ptol && !tiny_between(o.m_b[1], e.m_b[0])) continue;
+        if (e.m_a[1] > o.m_a[1]) o.m_a[1] = e.m_a[1], o.m_b[1] = e.m_b[1];
+        merged = true;
       }
-      kept.push_back(e);
+      if (!merged) {
+        open_overlaps.push_back(kept.size());
+        kept.push_back(e);
+      }
       continue;
     }
-    const ON_3dPoint A = nc.PointAt(e.m_a[0]), B = nc.PointAt(e.m_b[0]);
     bool dup = false;
     for (const ON_X_EVENT& k : kept) {
-      if (k.m_type == ON_X_EVENT::ccx_overlap) {
-        const double lo = std::min(k.m_a[0], k.m_a[1]) - ptol, hi = std::max(k.m_a[0], k.m_a[1]) + ptol;
-        const double blo = std::min(k.m_b[0], k.m_b[1]) - ptol, bhi = std::max(k.m_b[0], k.m_b[1]) + ptol;
-        if ((e.m_a[0] >= lo && e.m_a[0] <= hi) || (e.m_b[0] >= blo && e.m_b[0] <= bhi)) dup = true;
-      } else if (nc.PointAt(k.m_a[0]).DistanceTo(A) <= tol && nc.PointAt(k.m_b[0]).DistanceTo(B) <= tol &&
-                 (tiny_between(k.m_a[0], e.m_a[0]) || std::fabs(k.m_a[0] - e.m_a[0]) <= ptol) &&
-                 (tiny_between(k.m_b[0], e.m_b[0]) || std::fabs(k.m_b[0] - e.m_b[0]) <= ptol)) {
-        dup = true;
-      }
+      if (k.m_type != ON_X_EVENT::ccx_overlap) break;  // the overlaps come first
+      const double lo = std::min(k.m_a[0], k.m_a[1]) - ptol, hi = std::max(k.m_a[0], k.m_a[1]) + ptol;
+      const double blo = std::min(k.m_b[0], k.m_b[1]) - ptol, bhi = std::max(k.m_b[0], k.m_b[1]) + ptol;
+      if ((e.m_a[0] >= lo && e.m_a[0] <= hi) || (e.m_b[0] >= blo && e.m_b[0] <= bhi)) dup = true;
       if (dup) break;
     }
-    if (!dup) kept.push_back(e);
+    const ON_3dPoint A = nc.PointAt(e.m_a[0]), B = nc.PointAt(e.m_b[0]);
+    for (size_t k = open_points.size(); k-- > 0 && !dup;) {
+      const ON_X_EVENT& q = kept[open_points[k]];
+      if (!runs_on(q.m_a[0], e.m_a[0])) {
+        open_points.erase(open_points.begin() + k);
+        continue;
+      }
+      if (q.m_A[0].DistanceTo(A) <= tol && q.m_B[0].DistanceTo(B) <= tol &&
+          (std::fabs(q.m_b[0] - e.m_b[0]) <= ptol || tiny_between(q.m_b[0], e.m_b[0])))
+        dup = true;
+    }
+    if (dup) continue;
+    open_points.push_back(kept.size());
+    kept.push_back(e);
+    kept.back().m_A[0] = A, kept.back().m_B[0] = B;
   }
   for (ON_X_EVENT& e : kept) {
     // Points in the curve's own space.
