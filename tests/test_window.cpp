@@ -3503,6 +3503,8 @@ echo "a2 rc $?"
 
 // A program whose X server stops while it runs, or that finds none of its
 // run's servers left, fails with a line naming why, whatever it returned.
+// The program waits for the killed server's socket to go (a fixed sleep lost
+// the race on a busy machine).
 TEST(WindowServers, AProgramWhoseServerIsGoneFailsNamingIt) {
   ScratchDir scratch;
   ASSERT_FALSE(scratch.path.empty());
@@ -3510,7 +3512,8 @@ TEST(WindowServers, AProgramWhoseServerIsGoneFailsNamingIt) {
 L="$1"; P="$2/pool"
 unset JCAD_XVFB_POOL
 "$L" start "$P" 1 || exit 10
-JCAD_XVFB_POOL="$P" "$L" sh -c "kill \$(cat $P/run.$$/pid.1); sleep 0.5; exit 0"
+JCAD_XVFB_POOL="$P" "$L" sh -c "kill \$(cat $P/run.$$/pid.1)
+  for i in \$(seq 400); do [ -S /tmp/.X11-unix/X\${DISPLAY#:} ] || break; sleep 0.05; done; exit 0"
 echo "killed while running: rc $?"
 JCAD_XVFB_POOL="$P" "$L" true
 echo "none left: rc $?"
