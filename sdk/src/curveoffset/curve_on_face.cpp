@@ -676,6 +676,39 @@ bool Meet(const Handle(Geom_BSplineCurve) & A, double a0, double a1, const Handl
 // ends at a crossing (a stray part between crossings) is dropped too: what
 // is kept is closed or ends where an offset ended. Curves that do not cross
 // themselves stay as they are.
+// Whether two spans of the curve that are not neighbours may meet: the
+// boxes of their control points (which hold them) overlap within tol.
+bool MayCrossItself(const ON_Curve& c, double tol) {
+  ON_NurbsCurve nc;
+  if (!c.GetNurbForm(nc) || !nc.IsValid()) return true;
+  const int d = nc.Degree();
+  std::vector<ON_BoundingBox> boxes;
+  for (int k = d - 1; k < nc.CVCount() - 1; k++) {
+    if (!(nc.Knot(k) < nc.Knot(k + 1))) continue;
+    ON_BoundingBox box;
+    for (int i = k - d + 1; i <= k + 1; i++) {
+      ON_3dPoint P;
+      nc.GetCV(i, P);
+      box.Set(P, i > k - d + 1);
+    }
+    box.m_min = box.m_min - ON_3dVector(tol, tol, tol);
+    box.m_max = box.m_max + ON_3dVector(tol, tol, tol);
+    boxes.push_back(box);
+  }
+  const size_t n = boxes.size();
+  const bool closed = c.IsClosed();
+  for (size_t i = 0; i < n; i++)
+    for (size_t j = i + 2; j < n; j++) {
+      if (closed && i == 0 && j + 1 == n) continue;
+      const ON_BoundingBox &a = boxes[i], &b = boxes[j];
+      if (a.m_min.x > b.m_max.x || b.m_min.x > a.m_max.x || a.m_min.y > b.m_max.y || b.m_min.y > a.m_max.y ||
+          a.m_min.z > b.m_max.z || b.m_min.z > a.m_max.z)
+        continue;
+      return true;
+    }
+  return false;
+}
+
 void CutCrossings(const ON_Curve& curve, double least, double tol, std::vector<std::unique_ptr<ON_Curve>>& curves) {
   const double margin = kCrossTolerances * tol;
   std::vector<std::unique_ptr<ON_Curve>> kept;
@@ -688,7 +721,7 @@ void CutCrossings(const ON_Curve& curve, double least, double tol, std::vector<s
     }
     std::vector<ON_X_EVENT> events;
     std::vector<double> cuts;
-    if (curve_offset::SelfEvents(*c, tol, events))
+    if (MayCrossItself(*c, tol) && curve_offset::SelfEvents(*c, tol, events))
       for (const ON_X_EVENT& e : events) {
         cuts.push_back(e.m_a[0]);
         cuts.push_back(e.m_b[0]);
