@@ -106,6 +106,9 @@ constexpr int kTrimBisections = 40;
 // checked against the curve, and the tolerances by which a part kept may
 // come nearer the curve than the walks' least reach.
 constexpr int kCrossChecks = 16;
+// Halvings of two parts of an offset whose boxes meet before they are
+// searched for a crossing.
+constexpr int kCrossDepth = 12;
 constexpr double kCrossTolerances = 2.0;
 
 struct FaceData {
@@ -676,12 +679,52 @@ bool Meet(const Handle(Geom_BSplineCurve) & A, double a0, double a1, const Handl
 // ends at a crossing (a stray part between crossings) is dropped too: what
 // is kept is closed or ends where an offset ended. Curves that do not cross
 // themselves stay as they are.
+// The box of the control points of the curve's part over t (which holds
+// that part), grown by half the tolerance.
+ON_BoundingBox HullBox(const ON_NurbsCurve& nc, const ON_Interval& t, double tol) {
+  ON_BoundingBox box;
+  std::unique_ptr<ON_Curve> part(ON_TrimCurve(nc, t));
+  const auto* pn = dynamic_cast<const ON_NurbsCurve*>(part.get());
+  if (!pn) {  // no part to bound: a box that meets every other
+    return ON_BoundingBox(ON_3dPoint(-1e300, -1e300, -1e300), ON_3dPoint(1e300, 1e300, 1e300));
+  }
+  for (int i = 0; i < pn->CVCount(); i++) {
+    ON_3dPoint P;
+    pn->GetCV(i, P);
+    box.Set(P, i > 0);
+  }
+  const ON_3dVector grow(0.5 * tol, 0.5 * tol, 0.5 * tol);
+  box.m_min = box.m_min - grow;
+  box.m_max = box.m_max + grow;
+  return box;
+}
+
+bool Apart(const ON_BoundingBox& a, const ON_BoundingBox& b) {
+  return a.m_min.x > b.m_max.x || b.m_min.x > a.m_max.x || a.m_min.y > b.m_max.y || b.m_min.y > a.m_max.y ||
+         a.m_min.z > b.m_max.z || b.m_min.z > a.m_max.z;
+}
+
+// Whether the curve's parts over s and t may come within tol of each
+// other: their hull boxes meet at every halving, down to kCrossDepth.
+bool PartsMayMeet(const ON_NurbsCurve& nc, const ON_Interval& s, const ON_Interval& t, double tol, int depth) {
+  const ON_BoundingBox bs = HullBox(nc, s, tol), bt = HullBox(nc, t, tol);
+  if (Apart(bs, bt)) return false;
+  if (depth >= kCrossDepth) return true;
+  const bool halve_s = bs.Diagonal().Length() >= bt.Diagonal().Length();
+  const ON_Interval& h = halve_s ? s : t;
+  const double m = h.Mid();
+  for (const ON_Interval& half : {ON_Interval(h[0], m), ON_Interval(m, h[1])})
+    if (halve_s ? PartsMayMeet(nc, half, t, tol, depth + 1) : PartsMayMeet(nc, s, half, tol, depth + 1)) return true;
+  return false;
+}
+
 // Whether two spans of the curve that are not neighbours may meet: the
-// boxes of their control points (which hold them) overlap within tol.
+// hull boxes of their parts meet however far they are halved.
 bool MayCrossItself(const ON_Curve& c, double tol) {
   ON_NurbsCurve nc;
   if (!c.GetNurbForm(nc) || !nc.IsValid()) return true;
   const int d = nc.Degree();
+  std::vector<ON_Interval> spans;
   std::vector<ON_BoundingBox> boxes;
   for (int k = d - 1; k < nc.CVCount() - 1; k++) {
     if (!(nc.Knot(k) < nc.Knot(k + 1))) continue;
@@ -691,8 +734,10 @@ bool MayCrossItself(const ON_Curve& c, double tol) {
       nc.GetCV(i, P);
       box.Set(P, i > k - d + 1);
     }
-    box.m_min = box.m_min - ON_3dVector(tol, tol, tol);
-    box.m_max = box.m_max + ON_3dVector(tol, tol, tol);
+    const ON_3dVector grow(0.5 * tol, 0.5 * tol, 0.5 * tol);
+    box.m_min = box.m_min - grow;
+    box.m_max = box.m_max + grow;
+    spans.emplace_back(nc.Knot(k), nc.Knot(k + 1));
     boxes.push_back(box);
   }
   const size_t n = boxes.size();
@@ -700,11 +745,7 @@ bool MayCrossItself(const ON_Curve& c, double tol) {
   for (size_t i = 0; i < n; i++)
     for (size_t j = i + 2; j < n; j++) {
       if (closed && i == 0 && j + 1 == n) continue;
-      const ON_BoundingBox &a = boxes[i], &b = boxes[j];
-      if (a.m_min.x > b.m_max.x || b.m_min.x > a.m_max.x || a.m_min.y > b.m_max.y || b.m_min.y > a.m_max.y ||
-          a.m_min.z > b.m_max.z || b.m_min.z > a.m_max.z)
-        continue;
-      return true;
+      if (!Apart(boxes[i], boxes[j]) && PartsMayMeet(nc, spans[i], spans[j], tol, 0)) return true;
     }
   return false;
 }
