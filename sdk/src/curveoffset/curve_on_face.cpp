@@ -683,8 +683,12 @@ bool Meet(const Handle(Geom_BSplineCurve) & A, double a0, double a1, const Handl
 // that part), grown by half the tolerance.
 ON_BoundingBox HullBox(const ON_NurbsCurve& nc, const ON_Interval& t, double tol) {
   ON_BoundingBox box;
-  std::unique_ptr<ON_Curve> part(ON_TrimCurve(nc, t));
-  const auto* pn = dynamic_cast<const ON_NurbsCurve*>(part.get());
+  std::unique_ptr<ON_Curve> part;
+  const ON_NurbsCurve* pn = &nc;
+  if (t[0] != nc.Domain()[0] || t[1] != nc.Domain()[1]) {
+    part.reset(ON_TrimCurve(nc, t));
+    pn = dynamic_cast<const ON_NurbsCurve*>(part.get());
+  }
   if (!pn) {  // no part to bound: a box that meets every other
     return ON_BoundingBox(ON_3dPoint(-1e300, -1e300, -1e300), ON_3dPoint(1e300, 1e300, 1e300));
   }
@@ -704,17 +708,25 @@ bool Apart(const ON_BoundingBox& a, const ON_BoundingBox& b) {
          a.m_min.z > b.m_max.z || b.m_min.z > a.m_max.z;
 }
 
-// Whether the curve's parts over s and t may come within tol of each
-// other: their hull boxes meet at every halving, down to kCrossDepth.
-bool PartsMayMeet(const ON_NurbsCurve& nc, const ON_Interval& s, const ON_Interval& t, double tol, int depth) {
-  const ON_BoundingBox bs = HullBox(nc, s, tol), bt = HullBox(nc, t, tol);
-  if (Apart(bs, bt)) return false;
+// One part of a span: the span's own curve, the part's parameters and box.
+struct Part {
+  const ON_NurbsCurve* span;
+  ON_Interval t;
+  ON_BoundingBox box;
+};
+
+// Whether two parts may come within tol of each other: their hull boxes
+// meet at every halving of the larger, down to kCrossDepth.
+bool PartsMayMeet(const Part& a, const Part& b, double tol, int depth) {
+  if (Apart(a.box, b.box)) return false;
   if (depth >= kCrossDepth) return true;
-  const bool halve_s = bs.Diagonal().Length() >= bt.Diagonal().Length();
-  const ON_Interval& h = halve_s ? s : t;
-  const double m = h.Mid();
-  for (const ON_Interval& half : {ON_Interval(h[0], m), ON_Interval(m, h[1])})
-    if (halve_s ? PartsMayMeet(nc, half, t, tol, depth + 1) : PartsMayMeet(nc, s, half, tol, depth + 1)) return true;
+  const bool halve_a = a.box.Diagonal().Length() >= b.box.Diagonal().Length();
+  const Part& h = halve_a ? a : b;
+  const double m = h.t.Mid();
+  for (const ON_Interval& t : {ON_Interval(h.t[0], m), ON_Interval(m, h.t[1])}) {
+    const Part half{h.span, t, HullBox(*h.span, t, tol)};
+    if (halve_a ? PartsMayMeet(half, b, tol, depth + 1) : PartsMayMeet(a, half, tol, depth + 1)) return true;
+  }
   return false;
 }
 
@@ -723,29 +735,24 @@ bool PartsMayMeet(const ON_NurbsCurve& nc, const ON_Interval& s, const ON_Interv
 bool MayCrossItself(const ON_Curve& c, double tol) {
   ON_NurbsCurve nc;
   if (!c.GetNurbForm(nc) || !nc.IsValid()) return true;
-  const int d = nc.Degree();
-  std::vector<ON_Interval> spans;
-  std::vector<ON_BoundingBox> boxes;
-  for (int k = d - 1; k < nc.CVCount() - 1; k++) {
+  std::vector<std::unique_ptr<ON_NurbsCurve>> spans;
+  std::vector<Part> parts;
+  for (int k = nc.Degree() - 1; k < nc.CVCount() - 1; k++) {
     if (!(nc.Knot(k) < nc.Knot(k + 1))) continue;
-    ON_BoundingBox box;
-    for (int i = k - d + 1; i <= k + 1; i++) {
-      ON_3dPoint P;
-      nc.GetCV(i, P);
-      box.Set(P, i > k - d + 1);
-    }
-    const ON_3dVector grow(0.5 * tol, 0.5 * tol, 0.5 * tol);
-    box.m_min = box.m_min - grow;
-    box.m_max = box.m_max + grow;
-    spans.emplace_back(nc.Knot(k), nc.Knot(k + 1));
-    boxes.push_back(box);
+    const ON_Interval t(nc.Knot(k), nc.Knot(k + 1));
+    std::unique_ptr<ON_Curve> piece(ON_TrimCurve(nc, t));
+    auto* pn = dynamic_cast<ON_NurbsCurve*>(piece.get());
+    if (!pn) return true;
+    piece.release();
+    spans.emplace_back(pn);
+    parts.push_back({pn, pn->Domain(), HullBox(*pn, pn->Domain(), tol)});
   }
-  const size_t n = boxes.size();
+  const size_t n = parts.size();
   const bool closed = c.IsClosed();
   for (size_t i = 0; i < n; i++)
     for (size_t j = i + 2; j < n; j++) {
       if (closed && i == 0 && j + 1 == n) continue;
-      if (!Apart(boxes[i], boxes[j]) && PartsMayMeet(nc, spans[i], spans[j], tol, 0)) return true;
+      if (PartsMayMeet(parts[i], parts[j], tol, 0)) return true;
     }
   return false;
 }
