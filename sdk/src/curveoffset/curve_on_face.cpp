@@ -106,10 +106,10 @@ constexpr int kTrimBisections = 40;
 // checked against the curve, and the tolerances by which a part kept may
 // come nearer the curve than the walks' least reach.
 constexpr int kCrossChecks = 16;
+constexpr double kCrossTolerances = 2.0;
 // Halvings of two parts of an offset whose boxes meet before they are
 // searched for a crossing.
 constexpr int kCrossDepth = 12;
-constexpr double kCrossTolerances = 2.0;
 
 struct FaceData {
   TopoDS_Face face;
@@ -626,14 +626,8 @@ bool Meet(const Handle(Geom_BSplineCurve) & A, double a0, double a1, const Handl
     return out;
   };
   const std::vector<Chunk> ca = chunks(pa), cb = chunks(pb);
-  std::vector<std::pair<size_t, size_t>> pairs;
-  for (const Chunk& x : ca)
-    for (const Chunk& y : cb)
-      if (!x.box.IsOut(y.box))
-        for (size_t i = x.first; i < x.last; i++)
-          for (size_t j = y.first; j < y.last; j++) pairs.emplace_back(i, j);
   bool found = false;
-  for (const auto& [i, j] : pairs) {
+  auto try_pair = [&](size_t i, size_t j) {
     const gp_Vec da(pa[i].second, pa[i + 1].second);
     const gp_Vec db(pb[j].second, pb[j + 1].second);
     // Closest points of the two segments, clamped to them.
@@ -644,7 +638,7 @@ bool Meet(const Handle(Geom_BSplineCurve) & A, double a0, double a1, const Handl
     double q = bb > 0 ? std::clamp((ab * s + br) / bb, 0.0, 1.0) : 0.0;
     s = aa > 0 ? std::clamp((ab * q - ar) / aa, 0.0, 1.0) : 0.0;
     const double gap = (r + da * s - db * q).Magnitude();
-    if (gap > 0.5 * std::max(std::sqrt(aa), std::sqrt(bb)) + tol) continue;
+    if (gap > 0.5 * std::max(std::sqrt(aa), std::sqrt(bb)) + tol) return;
     double u = pa[i].first + s * (pa[i + 1].first - pa[i].first);
     double v = pb[j].first + q * (pb[j + 1].first - pb[j].first);
     for (int k = 0; k < kMeetSteps; k++) {
@@ -661,13 +655,18 @@ bool Meet(const Handle(Geom_BSplineCurve) & A, double a0, double a1, const Handl
     }
     const double miss = A->Value(u).Distance(B->Value(v));
     const double span_a = 1e-9 * (a1 - a0), span_b = 1e-9 * (b1 - b0);
-    if (miss > tol || u <= a0 + span_a || v >= b1 - span_b) continue;
+    if (miss > tol || u <= a0 + span_a || v >= b1 - span_b) return;
     if (!found || u > *ta) {
       *ta = u;
       *tb = v;
       found = true;
     }
-  }
+  };
+  for (const Chunk& x : ca)
+    for (const Chunk& y : cb)
+      if (!x.box.IsOut(y.box))
+        for (size_t i = x.first; i < x.last; i++)
+          for (size_t j = y.first; j < y.last; j++) try_pair(i, j);
   return found;
 }
 
