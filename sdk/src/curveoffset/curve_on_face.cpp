@@ -677,7 +677,8 @@ bool Meet(const Handle(Geom_BSplineCurve) & A, double a0, double a1, const Handl
 // inside out) and are dropped; the rest are joined again, and what then
 // ends at a crossing (a stray part between crossings) is dropped too: what
 // is kept is closed or ends where an offset ended. Curves that do not cross
-// themselves stay as they are.
+// themselves stay as they are unless `trimmed` (the trims cut the offsets)
+// and they come nearer the curve.
 // The box of the control points of the curve's part over t (which holds
 // that part), grown by half the tolerance.
 ON_BoundingBox HullBox(const ON_NurbsCurve& nc, const ON_Interval& t, double tol) {
@@ -756,11 +757,23 @@ bool MayCrossItself(const ON_Curve& c, double tol) {
   return false;
 }
 
-void CutCrossings(const ON_Curve& curve, double least, double tol, std::vector<std::unique_ptr<ON_Curve>>& curves) {
+void CutCrossings(const ON_Curve& curve, double least, double tol, bool trimmed,
+                  std::vector<std::unique_ptr<ON_Curve>>& curves) {
   const double margin = kCrossTolerances * tol;
   std::vector<std::unique_ptr<ON_Curve>> kept;
   std::vector<ON_3dPoint> ends;  // of the offsets that are open
   bool cut = false;
+  // Whether a point of the part (checked at kCrossChecks steps) comes
+  // nearer the curve than the walks reach.
+  auto near = [&](const ON_Curve& part) {
+    const ON_Interval d = part.Domain();
+    for (int k = 1; k < kCrossChecks; k++) {
+      const ON_3dPoint q = part.PointAt(d.ParameterAt(double(k) / kCrossChecks));
+      double t = 0;
+      if (curve.GetClosestPoint(q, &t) && curve.PointAt(t).DistanceTo(q) < least - margin) return true;
+    }
+    return false;
+  };
   for (auto& c : curves) {
     if (!c->IsClosed()) {
       ends.push_back(c->PointAtStart());
@@ -776,8 +789,11 @@ void CutCrossings(const ON_Curve& curve, double least, double tol, std::vector<s
         cuts.push_back(e.m_a[1]);
         cuts.push_back(e.m_b[1]);
       }
+    // A curve that does not cross itself lies at the distance or, cut by
+    // the trims (a part inside the face of a loop whose crossings lie
+    // outside it), maybe nowhere.
     if (cuts.empty()) {
-      kept.push_back(std::move(c));
+      if (!trimmed || !near(*c)) kept.push_back(std::move(c));
       continue;
     }
     const ON_Interval dom = c->Domain();
@@ -790,14 +806,7 @@ void CutCrossings(const ON_Curve& curve, double least, double tol, std::vector<s
       if (cuts[i + 1] - cuts[i] <= 1e-9 * dom.Length()) continue;
       std::unique_ptr<ON_Curve> part(ON_TrimCurve(*c, ON_Interval(cuts[i], cuts[i + 1])));
       if (!part) continue;
-      const ON_Interval d = part->Domain();
-      bool near = false;
-      for (int k = 1; k < kCrossChecks && !near; k++) {
-        const ON_3dPoint q = part->PointAt(d.ParameterAt(double(k) / kCrossChecks));
-        double t = 0;
-        near = curve.GetClosestPoint(q, &t) && curve.PointAt(t).DistanceTo(q) < least - margin;
-      }
-      if (near)
+      if (near(*part))
         dropped = true;
       else
         parts.push_back(std::move(part));
@@ -879,6 +888,9 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
           break;
         case RhinoOffsetOnSrfOutcome::not_held:
           *why = "its offset cannot be held within the tolerance";
+          break;
+        case RhinoOffsetOnSrfOutcome::too_near:
+          *why = "every part of its offset on the surface comes nearer another stretch of the curve than the distance";
           break;
       }
     }
@@ -1370,6 +1382,7 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
     // Each run cut by the trims: the walked points (fitted and checked)
     // tell inside from outside, bisection on the fit finds the crossings.
     std::vector<std::unique_ptr<ON_NurbsCurve>> pieces_in;
+    bool trimmed = false;  // some run left the face
     for (Run& run : runs) {
       const Handle(Geom_BSplineCurve)& fit = run.fit;
       const double f = run.lo, l = run.hi;
@@ -1409,6 +1422,7 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
         in = now;
       }
       if (in) cut.emplace_back(run_start, l);
+      trimmed = trimmed || cut.size() != 1 || cut[0].first != f || cut[0].second != l;
       // A periodic fit cut by the trims: its runs at the two ends are one piece.
       if (whole && cut.size() >= 2 && cut.front().first == f && cut.back().second == l) {
         cut.front().first = cut.back().first;
@@ -1445,8 +1459,8 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
       }
     }
     if (!found.empty()) {
-      CutCrossings(*curve, reach, tol, found);
-      if (found.empty()) return refuse(RhinoOffsetOnSrfOutcome::folds);
+      CutCrossings(*curve, reach, tol, trimmed, found);
+      if (found.empty()) return outcome(RhinoOffsetOnSrfOutcome::too_near);
     }
   } catch (Standard_Failure&) {
     return outcome(RhinoOffsetOnSrfOutcome::missed);
