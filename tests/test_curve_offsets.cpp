@@ -1751,7 +1751,10 @@ double Straight(const ON_3dPoint& a, const ON_3dPoint& b) { return a.DistanceTo(
 // whose parameter is a hair above its sample took the tangent leaving it).
 // Every crossing of an offset with itself is now cut, the loops not at the
 // distance dropped, neighbours of a stretch whose offset vanishes meet each
-// other, and the square's outer side goes round its corners.
+// other, and the square's outer side goes round its corners. On a face that
+// holds only the peanut's neck (both crossings outside it) the part of the
+// inner offset inside, 0.2 from the curve, is dropped too: that side is
+// refused with its reason, the outer side made (two open pieces).
 // Closed forms: the clipped triangle's inner offset is the uncut one's, the
 // triangle scaled by (rho - d) / rho about its incentre, P (rho - d) / rho
 // = 17.2364 long (P = 8 + sqrt 45 + sqrt 61, rho = 48 / P, as above); its
@@ -1789,12 +1792,29 @@ TEST_F(CurveOffsetsTest, SketherkCutsCrossingsFarAlongTheCurveAndMeetsAcrossVani
   ON_3dPointArray c_points;
   for (const ON_2dPoint& q : c_corners) c_points.Append(tilted.PointAt(q.x, q.y));
   AddNamed("c-curve", ON_PolylineCurve(c_points));
+  // The face [0, 5] x [0, 20] of an unbounded plane, the peanut moved by
+  // (2.5, 10): the face holds its neck and neither crossing.
+  {
+    const std::vector<CRhinoObject*> before = Live();
+    ASSERT_EQ(Run({("Import " + SupportFile("plane-face-5-by-20.brep")).c_str(), "SelNone"}), 0) << Output();
+    for (CRhinoObject* o : Live()) {
+      if (std::find(before.begin(), before.end(), o) != before.end()) continue;
+      CRhinoObjectAttributes a = o->Attributes();
+      a.m_name = L"neck-face";
+      ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(o), a));
+    }
+    ON_NurbsCurve moved;
+    ASSERT_TRUE(named_curve("plane-face-and-peanut-curve")->GetNurbForm(moved));
+    ASSERT_TRUE(moved.Translate(ON_3dVector(2.5, 10, 0)));
+    AddNamed("neck-curve", moved);
+  }
   const ON_Curve* peanut = named_curve("plane-face-and-peanut-curve");
   const ON_Curve* clipped = named_curve("plane-face-and-clipped-triangle-curve");
   const ON_Curve* square = named_curve("sphere-face-and-square-of-arcs-curve");
   const ON_Curve* c_curve = named_curve("c-curve");
   ASSERT_TRUE(peanut && clipped && square && c_curve);
-  const DenseDistance peanut_along(*peanut, Straight), clipped_along(*clipped, Straight), c_along(*c_curve, Straight);
+  const DenseDistance peanut_along(*peanut, Straight), clipped_along(*clipped, Straight), c_along(*c_curve, Straight),
+      neck_along(*named_curve("neck-curve"), Straight);
   // The square's corners: its curve at its kinks (the knots where its arcs meet).
   const ON_3dPoint centre(1, 2, 3);
   constexpr double kR = 5;
@@ -1839,10 +1859,16 @@ TEST_F(CurveOffsetsTest, SketherkCutsCrossingsFarAlongTheCurveAndMeetsAcrossVani
     const char* name;
     std::function<double(const ON_3dPoint&)> along, off;
     double d;
-    std::vector<double> lengths;  // of the added curves, each closed, shortest first (nan: any)
+    std::vector<double> lengths;  // of the added curves, shortest first (nan: any)
+    const char* face = nullptr;   // when not the curve's own
+    bool closed = true;           // every added curve
+    const char* missing = nullptr;  // the reason given for a side not made
   } cases[] = {
       {"plane-face-and-peanut", [&](const ON_3dPoint& p) { return peanut_along(p); },
        plane_off(ON_Plane::World_xy), 1, {nan, nan, nan}},
+      {"neck", [&](const ON_3dPoint& p) { return neck_along(p); }, plane_off(ON_Plane::World_xy), 1, {nan, nan},
+       nullptr, false,
+       "every part of its offset on the surface comes nearer another stretch of the curve than the distance"},
       {"plane-face-and-clipped-triangle", [&](const ON_3dPoint& p) { return clipped_along(p); },
        [&](const ON_3dPoint& p) {
          ON_Plane pl;
@@ -1856,20 +1882,25 @@ TEST_F(CurveOffsetsTest, SketherkCutsCrossingsFarAlongTheCurveAndMeetsAcrossVani
       {"sphere-face-and-square-of-arcs", square_along, on_sphere, 0.4, {nan, nan}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.d));
+    SCOPED_TRACE(std::string(c.name) + " on " + (c.face ? c.face : "its face") + " at " + std::to_string(c.d));
     const size_t from = Output().size();
     ASSERT_EQ(Run({"SelNone", "Sketherk => success", ("pick " + std::string(c.name) + "-curve").c_str(), "",
-                   ("pick " + std::string(c.name) + "-face").c_str(), std::to_string(c.d).c_str()}),
+                   ("pick " + std::string(c.face ? c.face : c.name) + "-face").c_str(), std::to_string(c.d).c_str()}),
               0)
         << Output();
     const std::string said = Output().substr(from);
-    EXPECT_EQ(said.find("Curve 1 has"), std::string::npos) << said;
+    if (c.missing)
+      EXPECT_NE(said.find(std::string("Curve 1 has an offset on one side only; the other side has none: ") + c.missing),
+                std::string::npos)
+          << said;
+    else
+      EXPECT_EQ(said.find("Curve 1 has"), std::string::npos) << said;
     const auto added = AddedCurves();
     EXPECT_EQ(added.size(), c.lengths.size()) << said;
     std::vector<double> lengths;
     for (const ON_Curve* k : added) {
       lengths.push_back(LengthOf(*k));
-      EXPECT_TRUE(k->IsClosed());
+      EXPECT_EQ(k->IsClosed(), c.closed);
       const ON_Interval dom = k->Domain();
       double worst = 0, off = 0;
       for (int i = 0; i <= 1000; i++) {

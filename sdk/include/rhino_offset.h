@@ -47,9 +47,14 @@ bool RhinoOffsetCurve(const ON_Curve& curve, double distance, const ON_3dPoint& 
 // space through them. Before it is returned, every offset is checked
 // against walks between its fitted points: it lies on the face and
 // `distance` along the face from the curve within `tolerance` (<= 0: 0.001)
-// there, or more points are walked and fitted, or it is refused. Parts that
-// leave the face's trims, or where the walk runs off the surface, are cut
-// away: each piece inside is one new curve appended to `output` (owned by
+// there, or more points are walked and fitted, or it is refused. Where an
+// offset crosses itself (near or far along it) it is cut there, and parts
+// that come nearer another stretch of the curve than the distance are
+// dropped; where neighbours on the inner side of corners do not meet (a
+// short stretch whose offset falls away) the corners go round and that loop
+// is cut away the same way. Parts that leave the face's trims, or where
+// the walk runs off the surface, are cut away: each piece inside is one new
+// curve appended to `output` (owned by
 // the caller); a closed curve walked whole gives a closed offset. False,
 // nothing appended, for bad input, a curve farther than 10 tolerances from
 // the surface, when no point lands inside the face, and when the distance
@@ -74,6 +79,8 @@ enum class RhinoOffsetOnSrfOutcome {
   folds,          // some neighbouring walks meet short of the distance: the offset folds over where the
                   // curve bends more tightly than the distance
   not_held,       // the fit cannot meet the walks between its points within the tolerance
+  too_near,       // every part of the offset on the face comes nearer another stretch of the curve than the
+                  // distance (stretches far apart along the curve lie closer than twice the distance)
 };
 
 // As RhinoOffsetCurveOnSrf, telling why nothing was appended; `why` (when

@@ -107,6 +107,9 @@ constexpr int kTrimBisections = 40;
 // come nearer the curve than the walks' least reach.
 constexpr int kCrossChecks = 16;
 constexpr double kCrossTolerances = 2.0;
+// Halvings of two parts of an offset whose boxes meet before they are
+// searched for a crossing.
+constexpr int kCrossDepth = 12;
 
 struct FaceData {
   TopoDS_Face face;
@@ -623,14 +626,8 @@ bool Meet(const Handle(Geom_BSplineCurve) & A, double a0, double a1, const Handl
     return out;
   };
   const std::vector<Chunk> ca = chunks(pa), cb = chunks(pb);
-  std::vector<std::pair<size_t, size_t>> pairs;
-  for (const Chunk& x : ca)
-    for (const Chunk& y : cb)
-      if (!x.box.IsOut(y.box))
-        for (size_t i = x.first; i < x.last; i++)
-          for (size_t j = y.first; j < y.last; j++) pairs.emplace_back(i, j);
   bool found = false;
-  for (const auto& [i, j] : pairs) {
+  auto try_pair = [&](size_t i, size_t j) {
     const gp_Vec da(pa[i].second, pa[i + 1].second);
     const gp_Vec db(pb[j].second, pb[j + 1].second);
     // Closest points of the two segments, clamped to them.
@@ -641,7 +638,7 @@ bool Meet(const Handle(Geom_BSplineCurve) & A, double a0, double a1, const Handl
     double q = bb > 0 ? std::clamp((ab * s + br) / bb, 0.0, 1.0) : 0.0;
     s = aa > 0 ? std::clamp((ab * q - ar) / aa, 0.0, 1.0) : 0.0;
     const double gap = (r + da * s - db * q).Magnitude();
-    if (gap > 0.5 * std::max(std::sqrt(aa), std::sqrt(bb)) + tol) continue;
+    if (gap > 0.5 * std::max(std::sqrt(aa), std::sqrt(bb)) + tol) return;
     double u = pa[i].first + s * (pa[i + 1].first - pa[i].first);
     double v = pb[j].first + q * (pb[j + 1].first - pb[j].first);
     for (int k = 0; k < kMeetSteps; k++) {
@@ -658,13 +655,18 @@ bool Meet(const Handle(Geom_BSplineCurve) & A, double a0, double a1, const Handl
     }
     const double miss = A->Value(u).Distance(B->Value(v));
     const double span_a = 1e-9 * (a1 - a0), span_b = 1e-9 * (b1 - b0);
-    if (miss > tol || u <= a0 + span_a || v >= b1 - span_b) continue;
+    if (miss > tol || u <= a0 + span_a || v >= b1 - span_b) return;
     if (!found || u > *ta) {
       *ta = u;
       *tb = v;
       found = true;
     }
-  }
+  };
+  for (const Chunk& x : ca)
+    for (const Chunk& y : cb)
+      if (!x.box.IsOut(y.box))
+        for (size_t i = x.first; i < x.last; i++)
+          for (size_t j = y.first; j < y.last; j++) try_pair(i, j);
   return found;
 }
 
@@ -675,12 +677,103 @@ bool Meet(const Handle(Geom_BSplineCurve) & A, double a0, double a1, const Handl
 // inside out) and are dropped; the rest are joined again, and what then
 // ends at a crossing (a stray part between crossings) is dropped too: what
 // is kept is closed or ends where an offset ended. Curves that do not cross
-// themselves stay as they are.
-void CutCrossings(const ON_Curve& curve, double least, double tol, std::vector<std::unique_ptr<ON_Curve>>& curves) {
+// themselves stay as they are unless `trimmed` (the trims cut the offsets)
+// and they come nearer the curve.
+// The box of the control points of the curve's part over t (which holds
+// that part), grown by half the tolerance.
+ON_BoundingBox HullBox(const ON_NurbsCurve& nc, const ON_Interval& t, double tol) {
+  ON_BoundingBox box;
+  std::unique_ptr<ON_Curve> part;
+  const ON_NurbsCurve* pn = &nc;
+  if (t[0] != nc.Domain()[0] || t[1] != nc.Domain()[1]) {
+    part.reset(ON_TrimCurve(nc, t));
+    pn = dynamic_cast<const ON_NurbsCurve*>(part.get());
+  }
+  if (!pn) {  // no part to bound: a box that meets every other
+    return ON_BoundingBox(ON_3dPoint(-1e300, -1e300, -1e300), ON_3dPoint(1e300, 1e300, 1e300));
+  }
+  for (int i = 0; i < pn->CVCount(); i++) {
+    ON_3dPoint P;
+    pn->GetCV(i, P);
+    box.Set(P, i > 0);
+  }
+  const ON_3dVector grow(0.5 * tol, 0.5 * tol, 0.5 * tol);
+  box.m_min = box.m_min - grow;
+  box.m_max = box.m_max + grow;
+  return box;
+}
+
+bool Apart(const ON_BoundingBox& a, const ON_BoundingBox& b) {
+  return a.m_min.x > b.m_max.x || b.m_min.x > a.m_max.x || a.m_min.y > b.m_max.y || b.m_min.y > a.m_max.y ||
+         a.m_min.z > b.m_max.z || b.m_min.z > a.m_max.z;
+}
+
+// One part of a span: the span's own curve, the part's parameters and box.
+struct Part {
+  const ON_NurbsCurve* span;
+  ON_Interval t;
+  ON_BoundingBox box;
+};
+
+// Whether two parts may come within tol of each other: their hull boxes
+// meet at every halving of the larger, down to kCrossDepth.
+bool PartsMayMeet(const Part& a, const Part& b, double tol, int depth) {
+  if (Apart(a.box, b.box)) return false;
+  if (depth >= kCrossDepth) return true;
+  const bool halve_a = a.box.Diagonal().Length() >= b.box.Diagonal().Length();
+  const Part& h = halve_a ? a : b;
+  const double m = h.t.Mid();
+  for (const ON_Interval& t : {ON_Interval(h.t[0], m), ON_Interval(m, h.t[1])}) {
+    const Part half{h.span, t, HullBox(*h.span, t, tol)};
+    if (halve_a ? PartsMayMeet(half, b, tol, depth + 1) : PartsMayMeet(a, half, tol, depth + 1)) return true;
+  }
+  return false;
+}
+
+// Whether two spans of the curve that are not neighbours may meet: the
+// hull boxes of their parts meet however far they are halved.
+bool MayCrossItself(const ON_Curve& c, double tol) {
+  ON_NurbsCurve nc;
+  if (!c.GetNurbForm(nc) || !nc.IsValid()) return true;
+  std::vector<std::unique_ptr<ON_NurbsCurve>> spans;
+  std::vector<Part> parts;
+  for (int k = nc.Degree() - 1; k < nc.CVCount() - 1; k++) {
+    if (!(nc.Knot(k) < nc.Knot(k + 1))) continue;
+    const ON_Interval t(nc.Knot(k), nc.Knot(k + 1));
+    std::unique_ptr<ON_Curve> piece(ON_TrimCurve(nc, t));
+    auto* pn = dynamic_cast<ON_NurbsCurve*>(piece.get());
+    if (!pn) return true;
+    piece.release();
+    spans.emplace_back(pn);
+    parts.push_back({pn, pn->Domain(), HullBox(*pn, pn->Domain(), tol)});
+  }
+  const size_t n = parts.size();
+  const bool closed = c.IsClosed();
+  for (size_t i = 0; i < n; i++)
+    for (size_t j = i + 2; j < n; j++) {
+      if (closed && i == 0 && j + 1 == n) continue;
+      if (PartsMayMeet(parts[i], parts[j], tol, 0)) return true;
+    }
+  return false;
+}
+
+void CutCrossings(const ON_Curve& curve, double least, double tol, bool trimmed,
+                  std::vector<std::unique_ptr<ON_Curve>>& curves) {
   const double margin = kCrossTolerances * tol;
   std::vector<std::unique_ptr<ON_Curve>> kept;
   std::vector<ON_3dPoint> ends;  // of the offsets that are open
   bool cut = false;
+  // Whether a point of the part (checked at kCrossChecks steps) comes
+  // nearer the curve than the walks reach.
+  auto near = [&](const ON_Curve& part) {
+    const ON_Interval d = part.Domain();
+    for (int k = 1; k < kCrossChecks; k++) {
+      const ON_3dPoint q = part.PointAt(d.ParameterAt(double(k) / kCrossChecks));
+      double t = 0;
+      if (curve.GetClosestPoint(q, &t) && curve.PointAt(t).DistanceTo(q) < least - margin) return true;
+    }
+    return false;
+  };
   for (auto& c : curves) {
     if (!c->IsClosed()) {
       ends.push_back(c->PointAtStart());
@@ -688,7 +781,7 @@ void CutCrossings(const ON_Curve& curve, double least, double tol, std::vector<s
     }
     std::vector<ON_X_EVENT> events;
     std::vector<double> cuts;
-    if (curve_offset::SelfEvents(*c, tol, events))
+    if (MayCrossItself(*c, tol) && curve_offset::SelfEvents(*c, tol, events))
       for (const ON_X_EVENT& e : events) {
         cuts.push_back(e.m_a[0]);
         cuts.push_back(e.m_b[0]);
@@ -696,8 +789,11 @@ void CutCrossings(const ON_Curve& curve, double least, double tol, std::vector<s
         cuts.push_back(e.m_a[1]);
         cuts.push_back(e.m_b[1]);
       }
+    // A curve that does not cross itself lies at the distance or, cut by
+    // the trims (a part inside the face of a loop whose crossings lie
+    // outside it), maybe nowhere.
     if (cuts.empty()) {
-      kept.push_back(std::move(c));
+      if (!trimmed || !near(*c)) kept.push_back(std::move(c));
       continue;
     }
     const ON_Interval dom = c->Domain();
@@ -710,14 +806,7 @@ void CutCrossings(const ON_Curve& curve, double least, double tol, std::vector<s
       if (cuts[i + 1] - cuts[i] <= 1e-9 * dom.Length()) continue;
       std::unique_ptr<ON_Curve> part(ON_TrimCurve(*c, ON_Interval(cuts[i], cuts[i + 1])));
       if (!part) continue;
-      const ON_Interval d = part->Domain();
-      bool near = false;
-      for (int k = 1; k < kCrossChecks && !near; k++) {
-        const ON_3dPoint q = part->PointAt(d.ParameterAt(double(k) / kCrossChecks));
-        double t = 0;
-        near = curve.GetClosestPoint(q, &t) && curve.PointAt(t).DistanceTo(q) < least - margin;
-      }
-      if (near)
+      if (near(*part))
         dropped = true;
       else
         parts.push_back(std::move(part));
@@ -799,6 +888,9 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
           break;
         case RhinoOffsetOnSrfOutcome::not_held:
           *why = "its offset cannot be held within the tolerance";
+          break;
+        case RhinoOffsetOnSrfOutcome::too_near:
+          *why = "every part of its offset on the surface comes nearer another stretch of the curve than the distance";
           break;
       }
     }
@@ -1290,6 +1382,7 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
     // Each run cut by the trims: the walked points (fitted and checked)
     // tell inside from outside, bisection on the fit finds the crossings.
     std::vector<std::unique_ptr<ON_NurbsCurve>> pieces_in;
+    bool trimmed = false;  // some run left the face
     for (Run& run : runs) {
       const Handle(Geom_BSplineCurve)& fit = run.fit;
       const double f = run.lo, l = run.hi;
@@ -1329,6 +1422,7 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
         in = now;
       }
       if (in) cut.emplace_back(run_start, l);
+      trimmed = trimmed || cut.size() != 1 || cut[0].first != f || cut[0].second != l;
       // A periodic fit cut by the trims: its runs at the two ends are one piece.
       if (whole && cut.size() >= 2 && cut.front().first == f && cut.back().second == l) {
         cut.front().first = cut.back().first;
@@ -1365,8 +1459,8 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
       }
     }
     if (!found.empty()) {
-      CutCrossings(*curve, reach, tol, found);
-      if (found.empty()) return refuse(RhinoOffsetOnSrfOutcome::folds);
+      CutCrossings(*curve, reach, tol, trimmed, found);
+      if (found.empty()) return outcome(RhinoOffsetOnSrfOutcome::too_near);
     }
   } catch (Standard_Failure&) {
     return outcome(RhinoOffsetOnSrfOutcome::missed);

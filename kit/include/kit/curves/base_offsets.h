@@ -25,11 +25,13 @@ constexpr double kFaceOffsetTolerance = 0.001;
 enum class FaceOffsetOutcome {
   added,     // the offsets of both sides were handed to `take`
   one_side,  // the offsets of one side were handed to `take`; the other side has none (its distance
-             // cannot be held there, or its offset leaves the face), and `why` says why
-  failed,    // nothing was handed over: the distance is 0, the curve is off the face, neither side has an offset on it
-             // (more than halfway round a face that closes round, past a pole of its surface or its
-             // farthest point, folding over, not within the tolerance, off the face), or an offset
-             // that exists cannot be pulled onto the face
+             // cannot be held there, its offset leaves the face, or all of it inside the face comes
+             // nearer another stretch of the curve), and `why` says why
+  failed,    // nothing was handed over: the distance is 0, the curve is off the face, neither side has
+             // an offset on it (more than halfway round a face that closes round, past a pole of its
+             // surface or its farthest point, folding over, not within the tolerance, off the face,
+             // nearer another stretch of the curve), or an offset that exists cannot be pulled onto
+             // the face
   stopped,   // Escape stopped the engine's pull; nothing was handed over
 };
 
