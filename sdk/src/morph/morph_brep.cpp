@@ -776,13 +776,16 @@ void MakeGrids(BrepForm& form) {
       KeepBasis(s->VKnotSequence(), s->VDegree() + 1, s->NbVPoles(), g.vs, g.order[1], g.first[1], g.basis[1]);
     }
     const TopoDS_Face& face = TopoDS::Face(form.faces((int)i + 1));
-    // The classifier is asked only where trims cut into the surface: a
-    // point on a trim takes its slow exact test.
+    // The classifier is asked only where trims cut into the surface, and
+    // by its polygons of the trims alone (the exact test it falls back on
+    // near a trim costs far more than a point on the rim is worth: the
+    // edges are checked on their own samples).
     std::unique_ptr<BRepTopAdaptor_FClass2d> inside;
     if (!WholeSurface(face, s)) inside = std::make_unique<BRepTopAdaptor_FClass2d>(face, Precision::PConfusion());
     for (size_t a = 0; a < g.us.size(); a++)
       for (size_t b = 0; b < g.vs.size(); b++) {
-        if (inside && inside->Perform(gp_Pnt2d(g.us[a], g.vs[b])) == TopAbs_OUT) continue;
+        if (inside && inside->TestOnRestriction(gp_Pnt2d(g.us[a], g.vs[b]), Precision::PConfusion()) == TopAbs_OUT)
+          continue;
         g.at[a * g.vs.size() + b] = (int)form.check_points.size();
         form.check_points.push_back(occt_bridge::FromPnt(ToWorld(s->Value(g.us[a], g.vs[b]), form.srf_loc[i])));
       }

@@ -2,6 +2,8 @@
 // captures and their bookkeeping, and the captives' grips.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <unordered_map>
 
 #include "morph/morph_internal.h"
 #include "rhino_app.h"
@@ -249,6 +251,44 @@ constexpr double kCaptiveTolerance = 0.002;
 constexpr int kMostCaptiveSpans = 512;
 constexpr int kMostCutRounds = 8;
 
+// Places already found, by the exact point.
+struct PointKey {
+  std::size_t operator()(const ON_3dPoint& p) const {
+    const std::hash<double> h;
+    return h(p.x) ^ (h(p.y) * 0x9e3779b97f4a7c15ULL) ^ (h(p.z) * 0xc2b2ae3d27d4eb4fULL);
+  }
+};
+struct PointSame {
+  bool operator()(const ON_3dPoint& a, const ON_3dPoint& b) const { return a.x == b.x && a.y == b.y && a.z == b.z; }
+};
+using Places = std::unordered_map<ON_3dPoint, Local, PointKey, PointSame>;
+
+void Keep(Places& known, const std::vector<ON_3dPoint>& points, const std::vector<Local>& locals) {
+  if (points.size() != locals.size()) return;
+  for (size_t k = 0; k < points.size(); k++) known.emplace(points[k], locals[k]);
+}
+
+// The places of `points`: those known taken over (a place depends on the
+// point alone), the others found.
+void Place(const ShapeMap& map, const Places& known, const std::vector<ON_3dPoint>& points,
+           std::vector<Local>& out) {
+  out.assign(points.size(), Local());
+  std::vector<ON_3dPoint> todo;
+  std::vector<size_t> at;
+  for (size_t k = 0; k < points.size(); k++) {
+    const auto it = known.find(points[k]);
+    if (it != known.end()) {
+      out[k] = it->second;
+    } else {
+      todo.push_back(points[k]);
+      at.push_back(k);
+    }
+  }
+  std::vector<Local> found;
+  map.Locate(todo, found);
+  for (size_t k = 0; k < at.size(); k++) out[at[k]] = found[k];
+}
+
 // Whether `current` is `rest` moved rigidly (the same knots and weights, each
 // control point turned and shifted alike, the turn a rotation, not a
 // mirror): the map then moves every point rigidly, a surface's frame (Cu,
@@ -337,7 +377,6 @@ double Follow(CaptureCache& cache, const ShapeMap& map, const ON_Geometry& curre
   };
   // A control moved rigidly moves every point rigidly: nothing to check.
   if (cache.rest && MovedRigidly(*cache.rest, current)) return 0.0;
-  std::shared_ptr<Deformable> own;  // the copy this call cuts
   std::vector<ON_3dPoint>& images = cache.check_images;
   for (int round = 0;; round++) {
     const std::vector<ON_3dPoint>& checks = CheckPoints(*cache.form);
@@ -345,13 +384,19 @@ double Follow(CaptureCache& cache, const ShapeMap& map, const ON_Geometry& curre
     if (!map.Apply(current, cache.check_locals, images)) return INFINITY;
     const double stray = check(*cache.form, images, nullptr);
     if (!(stray > kCaptiveTolerance) || !std::isfinite(stray) || round == kMostCutRounds) return stray;
-    if (!own) own = CopyForCutting(*cache.form);
+    // Each round cuts a copy, so that the form it was checked on keeps its
+    // points and places.
+    std::shared_ptr<Deformable> own = CopyForCutting(*cache.form);
     bool cut = false;
     check(*own, images, &cut);
     if (!cut) return stray;
+    // Points the cut left where they were keep their places.
+    Places known;
+    Keep(known, cache.form->points, cache.locals);
+    Keep(known, checks, cache.check_locals);
     cache.form = own;
-    map.Locate(own->points, cache.locals);
-    map.Locate(CheckPoints(*own), cache.check_locals);
+    Place(map, known, cache.form->points, cache.locals);
+    Place(map, known, CheckPoints(*cache.form), cache.check_locals);
     if (!map.Apply(current, cache.locals, moved)) return INFINITY;
   }
 }
