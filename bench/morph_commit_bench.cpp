@@ -13,9 +13,8 @@
 // axis by 3 degrees and by 6 in turn (a bend of the control, which the band
 // follows within the captive tolerance everywhere), each turn committed the
 // same way; its first commit (which refines the band) is printed apart. The
-// floor is the same engine pass on the band (target: at most 3 times the
-// ratio the commit had before captives were checked against the map, 0.74,
-// so at most 2.2).
+// floor is the same engine pass on the band (target: at most 3), and the
+// first commit is set against the later ones (target: at most 10 times).
 //
 //   morph_commit_bench [--repeats N] [--commits N] [--ring FILE] [--band FILE] [--work DIR]
 #include <algorithm>
@@ -158,8 +157,8 @@ void BandTwist(JHost& host, const std::string& band_file, const std::string& wor
   std::printf("  commit (ours): %9.3f ms (median of %d runs of %d commits; the band %s)\n", 1e3 * o, repeats, commits,
               b && b->IsValid() ? "stays valid" : "IS NOT VALID");
   std::printf("  floor (OCCT):  %9.3f ms (NurbsConvert and one BRepTools_Modifier pass)\n", 1e3 * fl);
-  std::printf("  ratio:         %9.2f (target: at most 2.2, 3 times the unchecked commit's 0.74)\n",
-              fl > 0 ? o / fl : 0.0);
+  std::printf("  ratio:         %9.2f (target: at most 3)\n", fl > 0 ? o / fl : 0.0);
+  std::printf("  first / later: %9.2f (target: at most 10)\n", o > 0 ? first / o : 0.0);
 }
 
 }  // namespace

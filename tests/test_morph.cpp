@@ -365,46 +365,9 @@ namespace {
 // The control's map worked from its nets, as rhino_morph.h defines it: P's
 // closest point R(u, v) on the rest net (the nearest of a grid, then
 // Gauss-Newton steps), P - R = a Ru + b Rv + h N there, and the image
-// C(u, v) + a Cu + b Cv + h Nc on the current net.
-ON_3dPoint MapByNets(const ON_NurbsSurface& rest, const ON_NurbsSurface& current, const ON_3dPoint& P) {
-  const ON_Interval d0 = rest.Domain(0), d1 = rest.Domain(1);
-  auto keep = [](double t, const ON_Interval& d, bool periodic) {
-    if (periodic) return d[0] + std::fmod(std::fmod(t - d[0], d.Length()) + d.Length(), d.Length());
-    return std::min(std::max(t, d[0]), d[1]);
-  };
-  double u = d0[0], v = d1[0], best = INFINITY;
-  for (int i = 0; i <= 240; i++)
-    for (int j = 0; j <= 16; j++) {
-      const double du = d0.ParameterAt(i / 240.0), dv = d1.ParameterAt(j / 16.0);
-      const double e = rest.PointAt(du, dv).DistanceTo(P);
-      if (e < best) best = e, u = du, v = dv;
-    }
-  for (int it = 0; it < 60; it++) {
-    ON_3dPoint R;
-    ON_3dVector Ru, Rv;
-    rest.Evaluate(u, v, 1, R, &Ru, &Rv);
-    const ON_3dVector r = P - R;
-    const double a = Ru * Ru, b = Ru * Rv, c = Rv * Rv, det = a * c - b * b;
-    u = keep(u + (c * (r * Ru) - b * (r * Rv)) / det, d0, rest.IsPeriodic(0));
-    v = keep(v + (a * (r * Rv) - b * (r * Ru)) / det, d1, rest.IsPeriodic(1));
-  }
-  ON_3dPoint R, C;
-  ON_3dVector Ru, Rv, Cu, Cv;
-  rest.Evaluate(u, v, 1, R, &Ru, &Rv);
-  current.Evaluate(u, v, 1, C, &Cu, &Cv);
-  const ON_3dVector N = ON_CrossProduct(Ru, Rv).UnitVector(), Nc = ON_CrossProduct(Cu, Cv).UnitVector();
-  const ON_3dVector r = P - R;
-  const double h = r * N;
-  const ON_3dVector t = r - N * h;
-  const double a = Ru * Ru, b = Ru * Rv, c = Rv * Rv, det = a * c - b * b;
-  const double ta = (c * (t * Ru) - b * (t * Rv)) / det, tb = (a * (t * Rv) - b * (t * Ru)) / det;
-  return C + Cu * ta + Cv * tb + Nc * h;
-}
-
-// The same map with each point's place on the rest net found once: the
-// nearest of a grid of the net's points (made once for every point placed),
-// then Gauss-Newton steps; its image on any current net follows from the
-// place alone.
+// C(u, v) + a Cu + b Cv + h Nc on the current net. Each point's place on the
+// rest net is found once (the grid of the net's points made once for every
+// point placed); its image on any current net follows from the place alone.
 class NetMap {
  public:
   struct Place {
@@ -465,18 +428,24 @@ class NetMap {
 };
 
 // Points of a brep's faces inside their trims: a grid over each face's
-// surface, the points that lie on the brep.
-std::vector<ON_3dPoint> BrepSamples(const ON_Brep& b, int n) {
-  std::vector<ON_3dPoint> out;
+// surface, the points that lie on the brep, with the face and parameters
+// they were taken at.
+struct Sample {
+  int face = 0;
+  double u = 0, v = 0;
+  ON_3dPoint p;
+};
+std::vector<Sample> BrepSamples(const ON_Brep& b, int n) {
+  std::vector<Sample> out;
   for (int f = 0; f < b.FaceCount(); f++) {
     const ON_BrepFace* face = b.Face(f);
     for (int i = 0; i <= n; i++)
       for (int j = 0; j <= n; j++) {
-        const ON_3dPoint p = face->PointAt(face->Domain(0).ParameterAt(i / (double)n),
-                                           face->Domain(1).ParameterAt(j / (double)n));
+        const double u = face->Domain(0).ParameterAt(i / (double)n), v = face->Domain(1).ParameterAt(j / (double)n);
+        const ON_3dPoint p = face->PointAt(u, v);
         ON_3dPoint on;
         if (RhinoBrepClosestPoint(b, p, nullptr, nullptr, nullptr, &on) && on.DistanceTo(p) < 1e-6)
-          out.push_back(p);
+          out.push_back({f, u, v, p});
       }
   }
   return out;
@@ -502,15 +471,31 @@ class CaptiveTest : public mfx::MorphHostTest {
     return c.size() == 1 ? c[0]->Control() : nullptr;
   }
   static std::string Serial(const CRhinoObject* o) { return "#" + std::to_string(o ? o->RuntimeSerialNumber() : 0); }
-  // The farthest that the deformed ring lies from the map's images of
-  // `samples` (points of the ring before the edit).
-  double Stray(const std::vector<ON_3dPoint>& samples) const {
+  // The places of `samples` (points of the ring before the edit) on the
+  // control's rest net.
+  std::vector<NetMap::Place> Places(const std::vector<Sample>& samples) const {
+    const NetMap map(OnlyControl()->m_surface[ON_MorphControl::rest]);
+    std::vector<NetMap::Place> out;
+    for (const Sample& s : samples) out.push_back(map.Locate(s.p));
+    return out;
+  }
+  // The farthest that the deformed ring lies from the map's images of the
+  // samples at those places: the distance from each image to the deformed
+  // face's point at the sample's parameters, which bounds its distance to
+  // the ring, or where that is not within `within` (as when a face were
+  // built anew), its distance to the ring itself.
+  double Stray(const std::vector<Sample>& samples, const std::vector<NetMap::Place>& places, double within) const {
     const ON_MorphControl* mc = OnlyControl();
     const ON_Brep* after = Ring() ? ON_Brep::Cast(Ring()->Geometry()) : nullptr;
-    if (!mc || !after) return INFINITY;
+    if (!mc || !after || samples.size() != places.size()) return INFINITY;
     double worst = 0;
-    for (const ON_3dPoint& p : samples)
-      worst = std::max(worst, DistanceTo(*after, MapByNets(mc->m_surface[0], mc->m_surface[1], p)));
+    for (size_t k = 0; k < samples.size(); k++) {
+      const ON_3dPoint want = NetMap::Image(mc->m_surface[ON_MorphControl::current], places[k]);
+      const Sample& s = samples[k];
+      double d = s.face < after->FaceCount() ? after->Face(s.face)->PointAt(s.u, s.v).DistanceTo(want) : INFINITY;
+      if (!(d < within)) d = std::min(d, DistanceTo(*after, want));
+      worst = std::max(worst, d);
+    }
     return worst;
   }
 };
@@ -565,17 +550,20 @@ TEST_F(CaptiveTest, ABandFollowsItsBentControlEverywhere) {
   ASSERT_TRUE(Ring());
   ASSERT_EQ(Run({"SelNone", "Thibreil", "pick " + Serial(Ring())}), 0) << Output();
   ASSERT_EQ(Controls().size(), 1u);
+  ASSERT_TRUE(OnlyControl()->IsSurfaceControl());
   const std::string control = Serial(Controls()[0]);
-  // Each edit is undone before the next.
+  // The band's points and their places on the rest net, the same for every
+  // edit (each edit is undone before the next).
+  const std::shared_ptr<const ON_Geometry> before = Ring()->m_geometry;
+  const std::vector<Sample> samples = BrepSamples(*ON_Brep::Cast(before.get()), 16);
+  ASSERT_GT(samples.size(), 300u);
+  const std::vector<NetMap::Place> places = Places(samples);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(Run({"SelNone", "PointsOn " + control}), 0) << Output();
-    const CRhinoObject* ring = Ring();
     const ON_MorphControl* mc = OnlyControl();
-    ASSERT_TRUE(ring && mc && mc->IsSurfaceControl());
-    const std::shared_ptr<const ON_Geometry> before = ring->m_geometry;
-    const std::vector<ON_3dPoint> samples = BrepSamples(*ON_Brep::Cast(before.get()), 16);
-    ASSERT_GT(samples.size(), 300u);
+    ASSERT_TRUE(Ring() && mc);
+    ASSERT_EQ(Ring()->Geometry(), before.get());
     std::vector<std::string> edit;
     for (const std::string& line : c.edit) edit.push_back(Replace(line, "#2", control));
     edit.push_back("Esc");
@@ -586,8 +574,9 @@ TEST_F(CaptiveTest, ABandFollowsItsBentControlEverywhere) {
     ASSERT_TRUE(after && after->IsValid());
     EXPECT_NE(Ring()->Geometry(), before.get());
     double inner_lo = 1e9, inner_hi = 0, outer_lo = 1e9, outer_hi = 0;
-    for (const ON_3dPoint& p : samples) {
-      const ON_3dPoint q = MapByNets(mc->m_surface[0], mc->m_surface[1], p);
+    for (size_t k = 0; k < samples.size(); k++) {
+      const ON_3dPoint& p = samples[k].p;
+      const ON_3dPoint q = NetMap::Image(mc->m_surface[ON_MorphControl::current], places[k]);
       const double r0 = std::hypot(p.x, p.z), r = std::hypot(q.x, q.z);
       if (std::fabs(r0 - 8.23) < 1e-6) inner_lo = std::min(inner_lo, r), inner_hi = std::max(inner_hi, r);
       if (std::fabs(r0 - 9.87) < 1e-6) outer_lo = std::min(outer_lo, r), outer_hi = std::max(outer_hi, r);
@@ -597,7 +586,7 @@ TEST_F(CaptiveTest, ABandFollowsItsBentControlEverywhere) {
     EXPECT_NEAR(inner_hi, c.inner_hi, 0.015);
     EXPECT_NEAR(outer_lo, c.outer_lo, 0.015);
     EXPECT_NEAR(outer_hi, c.outer_hi, 0.015);
-    EXPECT_LT(Stray(samples), c.within);
+    EXPECT_LT(Stray(samples, places, c.within), c.within);
     ASSERT_EQ(Run({"Undo"}), 0) << Output();
     ASSERT_TRUE(Ring());
     EXPECT_EQ(Ring()->Geometry(), before.get());
@@ -618,15 +607,16 @@ TEST_F(CaptiveTest, ARingMadeByRaikinaxFollowsItsBentControl) {
   ASSERT_EQ(Run({"SelNone", "Thibreil", "pick " + Serial(Ring())}), 0) << Output();
   ASSERT_EQ(Controls().size(), 1u);
   const std::string control = Serial(Controls()[0]);
-  const std::vector<ON_3dPoint> samples = BrepSamples(*ON_Brep::Cast(Ring()->Geometry()), 16);
+  const std::vector<Sample> samples = BrepSamples(*ON_Brep::Cast(Ring()->Geometry()), 16);
   ASSERT_GT(samples.size(), 150u);
+  const std::vector<NetMap::Place> places = Places(samples);
   ASSERT_EQ(Run({"SelNone", "PointsOn " + control, "Fiavepoum => any", "pick " + control + "/cv:1,0", "Enter",
                  "Direction", "Enter", "3", "Esc"}),
             0)
       << Output();
   const ON_Brep* after = Ring() ? ON_Brep::Cast(Ring()->Geometry()) : nullptr;
   ASSERT_TRUE(after && after->IsValid());
-  EXPECT_LT(Stray(samples), kFollows);
+  EXPECT_LT(Stray(samples, places, kFollows), kFollows);
 }
 
 // Seen: the band under Thibreil's control with a circle and a rational arc

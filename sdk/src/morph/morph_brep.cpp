@@ -6,6 +6,7 @@
 // edge and vertex tolerances refitted to the moved geometry.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepLib.hxx>
@@ -17,6 +18,11 @@
 #include <BRep_Tool.hxx>
 #include <BSplCLib.hxx>
 #include <GeomConvert.hxx>
+#include <Bnd_Box2d.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_BezierCurve.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Precision.hxx>
@@ -25,6 +31,7 @@
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Pnt2d.hxx>
@@ -704,6 +711,53 @@ void KeepBasis(const TColStd_Array1OfReal& flat, int order, int poles, const std
   kept = order;
 }
 
+// The box of a 2-D curve's control points (a line's of its two ends), which
+// holds the curve; false for other kinds of curve.
+bool PolygonBox(const Handle(Geom2d_Curve)& curve, double f0, double f1, Bnd_Box2d& box) {
+  Handle(Geom2d_Curve) c = curve;
+  if (Handle(Geom2d_TrimmedCurve) t = Handle(Geom2d_TrimmedCurve)::DownCast(c)) c = t->BasisCurve();
+  if (Handle(Geom2d_Line)::DownCast(c)) {
+    box.Add(c->Value(f0));
+    box.Add(c->Value(f1));
+    return true;
+  }
+  if (Handle(Geom2d_BSplineCurve) b = Handle(Geom2d_BSplineCurve)::DownCast(c)) {
+    for (int k = 1; k <= b->NbPoles(); k++) box.Add(b->Pole(k));
+    return true;
+  }
+  if (Handle(Geom2d_BezierCurve) b = Handle(Geom2d_BezierCurve)::DownCast(c)) {
+    for (int k = 1; k <= b->NbPoles(); k++) box.Add(b->Pole(k));
+    return true;
+  }
+  return false;
+}
+
+// Whether a face is the whole of its surface: every edge of its wires runs
+// along a side of the surface's parameter rectangle (its 2-D curve's
+// control points on that side), so that no point of the rectangle lies
+// outside it.
+bool WholeSurface(const TopoDS_Face& f, const Handle(Geom_BSplineSurface)& s) {
+  constexpr double kOnSide = 1e-9;  // of the rectangle's width
+  double U0, U1, V0, V1;
+  s->Bounds(U0, U1, V0, V1);
+  const double eu = kOnSide * (U1 - U0), ev = kOnSide * (V1 - V0);
+  auto on = [](double lo, double hi, double a, double b, double e) {
+    return (std::fabs(lo - a) <= e && std::fabs(hi - a) <= e) || (std::fabs(lo - b) <= e && std::fabs(hi - b) <= e);
+  };
+  bool any = false;
+  for (TopExp_Explorer x(f, TopAbs_EDGE); x.More(); x.Next()) {
+    double f0, f1;
+    Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(TopoDS::Edge(x.Current()), f, f0, f1);
+    Bnd_Box2d box;
+    if (c.IsNull() || !PolygonBox(c, f0, f1, box) || box.IsVoid()) return false;
+    double x0, y0, x1, y1;
+    box.Get(x0, y0, x1, y1);
+    if (!on(x0, x1, U0, U1, eu) && !on(y0, y1, V0, V1, ev)) return false;
+    any = true;
+  }
+  return any;
+}
+
 void MakeGrids(BrepForm& form) {
   form.face_grids.assign(form.srf.size(), {});
   form.edge_grids.assign(form.crv.size(), {});
@@ -721,10 +775,17 @@ void MakeGrids(BrepForm& form) {
       KeepBasis(s->UKnotSequence(), s->UDegree() + 1, s->NbUPoles(), g.us, g.order[0], g.first[0], g.basis[0]);
       KeepBasis(s->VKnotSequence(), s->VDegree() + 1, s->NbVPoles(), g.vs, g.order[1], g.first[1], g.basis[1]);
     }
-    BRepTopAdaptor_FClass2d inside(TopoDS::Face(form.faces((int)i + 1)), Precision::PConfusion());
+    const TopoDS_Face& face = TopoDS::Face(form.faces((int)i + 1));
+    // The classifier is asked only where trims cut into the surface, and
+    // by its polygons of the trims alone (the exact test it falls back on
+    // near a trim costs far more than a point on the rim is worth: the
+    // edges are checked on their own samples).
+    std::unique_ptr<BRepTopAdaptor_FClass2d> inside;
+    if (!WholeSurface(face, s)) inside = std::make_unique<BRepTopAdaptor_FClass2d>(face, Precision::PConfusion());
     for (size_t a = 0; a < g.us.size(); a++)
       for (size_t b = 0; b < g.vs.size(); b++) {
-        if (inside.Perform(gp_Pnt2d(g.us[a], g.vs[b])) == TopAbs_OUT) continue;
+        if (inside && inside->TestOnRestriction(gp_Pnt2d(g.us[a], g.vs[b]), Precision::PConfusion()) == TopAbs_OUT)
+          continue;
         g.at[a * g.vs.size() + b] = (int)form.check_points.size();
         form.check_points.push_back(occt_bridge::FromPnt(ToWorld(s->Value(g.us[a], g.vs[b]), form.srf_loc[i])));
       }

@@ -2,6 +2,8 @@
 // captures and their bookkeeping, and the captives' grips.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <unordered_map>
 
 #include "morph/morph_internal.h"
 #include "rhino_app.h"
@@ -249,6 +251,113 @@ constexpr double kCaptiveTolerance = 0.002;
 constexpr int kMostCaptiveSpans = 512;
 constexpr int kMostCutRounds = 8;
 
+// Places already found, by the exact point.
+struct PointKey {
+  std::size_t operator()(const ON_3dPoint& p) const {
+    const std::hash<double> h;
+    return h(p.x) ^ (h(p.y) * 0x9e3779b97f4a7c15ULL) ^ (h(p.z) * 0xc2b2ae3d27d4eb4fULL);
+  }
+};
+struct PointSame {
+  bool operator()(const ON_3dPoint& a, const ON_3dPoint& b) const { return a.x == b.x && a.y == b.y && a.z == b.z; }
+};
+using Places = std::unordered_map<ON_3dPoint, Local, PointKey, PointSame>;
+
+void Keep(Places& known, const std::vector<ON_3dPoint>& points, const std::vector<Local>& locals) {
+  if (points.size() != locals.size()) return;
+  for (size_t k = 0; k < points.size(); k++) known.emplace(points[k], locals[k]);
+}
+
+// The places of `points`: those known taken over (a place depends on the
+// point alone), the others found.
+void Place(const ShapeMap& map, const Places& known, const std::vector<ON_3dPoint>& points,
+           std::vector<Local>& out) {
+  out.assign(points.size(), Local());
+  std::vector<ON_3dPoint> todo;
+  std::vector<size_t> at;
+  for (size_t k = 0; k < points.size(); k++) {
+    const auto it = known.find(points[k]);
+    if (it != known.end()) {
+      out[k] = it->second;
+    } else {
+      todo.push_back(points[k]);
+      at.push_back(k);
+    }
+  }
+  std::vector<Local> found;
+  map.Locate(todo, found);
+  for (size_t k = 0; k < at.size(); k++) out[at[k]] = found[k];
+}
+
+// Whether `current` is `rest` moved rigidly (the same knots and weights, each
+// control point turned and shifted alike, the turn a rotation, not a
+// mirror): the map then moves every point rigidly, a surface's frame (Cu,
+// Cv, Nc) turning with it, and bends nothing. A curve's frames do not turn
+// with it, so for a curve only a shift counts.
+bool MovedRigidly(const ON_Geometry& rest, const ON_Geometry& current) {
+  constexpr double kExact = 1e-12;  // of the net's size
+  std::vector<ON_4dPoint> r, c;
+  const ON_NurbsSurface *rs = ON_NurbsSurface::Cast(&rest), *cs = ON_NurbsSurface::Cast(&current);
+  const ON_NurbsCurve *rc = ON_NurbsCurve::Cast(&rest), *cc = ON_NurbsCurve::Cast(&current);
+  if (rs && cs) {
+    if (rs->m_order[0] != cs->m_order[0] || rs->m_order[1] != cs->m_order[1] ||
+        rs->m_cv_count[0] != cs->m_cv_count[0] || rs->m_cv_count[1] != cs->m_cv_count[1] ||
+        rs->m_knot[0] != cs->m_knot[0] || rs->m_knot[1] != cs->m_knot[1])
+      return false;
+    for (int i = 0; i < rs->m_cv_count[0]; i++)
+      for (int j = 0; j < rs->m_cv_count[1]; j++) {
+        r.emplace_back(), c.emplace_back();
+        rs->GetCV(i, j, r.back()), cs->GetCV(i, j, c.back());
+      }
+  } else if (rc && cc) {
+    if (rc->m_order != cc->m_order || rc->m_cv_count != cc->m_cv_count || rc->m_knot != cc->m_knot) return false;
+    for (int i = 0; i < rc->m_cv_count; i++) {
+      r.emplace_back(), c.emplace_back();
+      rc->GetCV(i, r.back()), cc->GetCV(i, c.back());
+    }
+  } else {
+    return false;
+  }
+  std::vector<ON_3dPoint> a, b;
+  for (size_t k = 0; k < r.size(); k++) {
+    if (r[k].w != c[k].w || !(r[k].w != 0.0)) return false;
+    a.emplace_back(r[k].x / r[k].w, r[k].y / r[k].w, r[k].z / r[k].w);
+    b.emplace_back(c[k].x / c[k].w, c[k].y / c[k].w, c[k].z / c[k].w);
+  }
+  if (a.empty()) return false;
+  // Orthonormal frames on three points of each net that span a plane (for a
+  // curve, none: the turn must be none).
+  ON_3dVector x0(1, 0, 0), y0(0, 1, 0), z0(0, 0, 1), x1 = x0, y1 = y0, z1 = z0;
+  double size = 0.0;
+  size_t far = 0, off = 0;
+  for (size_t k = 0; k < a.size(); k++)
+    if (a[k].DistanceTo(a[0]) > size) size = a[k].DistanceTo(a[0]), far = k;
+  if (!(size > 0.0)) return false;
+  if (rs) {
+    double most = 0.0;
+    const ON_3dVector d = (a[far] - a[0]) / size;
+    for (size_t k = 0; k < a.size(); k++) {
+      const ON_3dVector e = a[k] - a[0];
+      const double h = (e - d * (e * d)).Length();
+      if (h > most) most = h, off = k;
+    }
+    if (!(most > 1e-6 * size)) return false;
+    auto frame = [&](const std::vector<ON_3dPoint>& p, ON_3dVector& x, ON_3dVector& y, ON_3dVector& z) {
+      x = p[far] - p[0];
+      z = ON_CrossProduct(x, p[off] - p[0]);
+      y = ON_CrossProduct(z, x);
+      return x.Unitize() && y.Unitize() && z.Unitize();
+    };
+    if (!frame(a, x0, y0, z0) || !frame(b, x1, y1, z1)) return false;
+  }
+  for (size_t k = 0; k < a.size(); k++) {
+    const ON_3dVector e = a[k] - a[0];
+    const ON_3dPoint want = b[0] + x1 * (e * x0) + y1 * (e * y0) + z1 * (e * z0);
+    if (!(want.DistanceTo(b[k]) <= kExact * size)) return false;
+  }
+  return true;
+}
+
 // The cache's points moved by the map to `current`. A brep or a curve is
 // checked against the map at its check points and between them; while it
 // strays beyond kCaptiveTolerance its spans are cut, in a copy that the
@@ -266,7 +375,8 @@ double Follow(CaptureCache& cache, const ShapeMap& map, const ON_Geometry& curre
                ? CheckCurve(d, moved, images, kCaptiveTolerance, kMostCaptiveSpans, cut)
                : CheckBrep(d, moved, images, kCaptiveTolerance, kMostCaptiveSpans, cut);
   };
-  std::shared_ptr<Deformable> own;  // the copy this call cuts
+  // A control moved rigidly moves every point rigidly: nothing to check.
+  if (cache.rest && MovedRigidly(*cache.rest, current)) return 0.0;
   std::vector<ON_3dPoint>& images = cache.check_images;
   for (int round = 0;; round++) {
     const std::vector<ON_3dPoint>& checks = CheckPoints(*cache.form);
@@ -274,13 +384,19 @@ double Follow(CaptureCache& cache, const ShapeMap& map, const ON_Geometry& curre
     if (!map.Apply(current, cache.check_locals, images)) return INFINITY;
     const double stray = check(*cache.form, images, nullptr);
     if (!(stray > kCaptiveTolerance) || !std::isfinite(stray) || round == kMostCutRounds) return stray;
-    if (!own) own = CopyForCutting(*cache.form);
+    // Each round cuts a copy, so that the form it was checked on keeps its
+    // points and places.
+    std::shared_ptr<Deformable> own = CopyForCutting(*cache.form);
     bool cut = false;
     check(*own, images, &cut);
     if (!cut) return stray;
+    // Points the cut left where they were keep their places.
+    Places known;
+    Keep(known, cache.form->points, cache.locals);
+    Keep(known, checks, cache.check_locals);
     cache.form = own;
-    map.Locate(own->points, cache.locals);
-    map.Locate(CheckPoints(*own), cache.check_locals);
+    Place(map, known, cache.form->points, cache.locals);
+    Place(map, known, CheckPoints(*cache.form), cache.check_locals);
     if (!map.Apply(current, cache.locals, moved)) return INFINITY;
   }
 }

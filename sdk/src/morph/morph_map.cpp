@@ -192,24 +192,25 @@ class SurfaceMap : public ShapeMap {
   static bool FromKept(const ON_NurbsSurface& c, const Local& l, ON_3dPoint& p, ON_3dVector& du, ON_3dVector& dv) {
     const int o0 = c.m_order[0], o1 = c.m_order[1], cvdim = c.CVSize();
     const int f0 = l.span[0] - o0 + 2, f1 = l.span[1] - o1 + 2;
-    double A[3][4];  // homogeneous: the point, d/du, d/dv
-    for (int k = 0; k < 3; k++) {
-      const double* Nu = l.basis[0][k == 1 ? 1 : 0];
-      const double* Nv = l.basis[1][k == 2 ? 1 : 0];
-      double* r = A[k];
-      for (int x = 0; x < cvdim; x++) r[x] = 0.0;
-      for (int i = 0; i < o0; i++) {
-        const double bu = Nu[i];
-        if (bu == 0.0) continue;
-        double tmp[4] = {0, 0, 0, 0};
-        for (int j = 0; j < o1; j++) {
-          const double bv = Nv[j];
-          if (bv == 0.0) continue;
-          const double* P = c.CV(f0 + i, f1 + j);
-          for (int x = 0; x < cvdim; x++) tmp[x] += bv * P[x];
-        }
-        for (int x = 0; x < cvdim; x++) r[x] += bu * tmp[x];
+    double A[3][4] = {};  // homogeneous: the point, d/du, d/dv
+    // Each row of poles is read once: its sum by the v values serves the
+    // point and d/du, its sum by the v derivatives d/dv (each sum in the
+    // same order as when taken alone).
+    const double *Nu0 = l.basis[0][0], *Nu1 = l.basis[0][1], *Nv0 = l.basis[1][0], *Nv1 = l.basis[1][1];
+    for (int i = 0; i < o0; i++) {
+      if (Nu0[i] == 0.0 && Nu1[i] == 0.0) continue;
+      double t0[4] = {0, 0, 0, 0}, t1[4] = {0, 0, 0, 0};
+      for (int j = 0; j < o1; j++) {
+        const double* P = c.CV(f0 + i, f1 + j);
+        if (Nv0[j] != 0.0)
+          for (int x = 0; x < cvdim; x++) t0[x] += Nv0[j] * P[x];
+        if (Nv1[j] != 0.0)
+          for (int x = 0; x < cvdim; x++) t1[x] += Nv1[j] * P[x];
       }
+      if (Nu0[i] != 0.0)
+        for (int x = 0; x < cvdim; x++) A[0][x] += Nu0[i] * t0[x], A[2][x] += Nu0[i] * t1[x];
+      if (Nu1[i] != 0.0)
+        for (int x = 0; x < cvdim; x++) A[1][x] += Nu1[i] * t0[x];
     }
     if (!c.m_is_rat) {
       p = ON_3dPoint(A[0][0], A[0][1], A[0][2]);
