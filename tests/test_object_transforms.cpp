@@ -692,7 +692,9 @@ TEST_F(TransformTest, BrepBoxesHoldWhatTheBrepKeepsAndNoMore) {
       std::unique_ptr<ON_Brep> b(ON_Brep::Cast(Named("kept")->Geometry()->DuplicateGeometry()));
       ASSERT_TRUE(b);
       // Turned off the axes, so that no extreme lies where one did.
-      if (tilted) ASSERT_TRUE(b->Transform(ON_Xform::RotationTransformation(0.7, {1, 2, 0.5}, {0, 0, 0})));
+      if (tilted) {
+        ASSERT_TRUE(b->Transform(ON_Xform::RotationTransformation(0.7, {1, 2, 0.5}, {0, 0, 0})));
+      }
       if (c.disc && !tilted) {  // the disc leaves the patch's peak out
         EXPECT_NEAR(DenseKeptBox(*b, [](int, double, double) { return true; }).m_max.z, 0.058966, 1e-6);
       }
@@ -706,8 +708,12 @@ TEST_F(TransformTest, BrepBoxesHoldWhatTheBrepKeepsAndNoMore) {
         EXPECT_NEAR(bb.m_max[k], dense.m_max[k], 1e-8) << k;
       }
       if (tilted) continue;
-      if (!std::isnan(c.lo)) EXPECT_NEAR(dense.m_min[c.axis], c.lo, 1e-6);
-      if (!std::isnan(c.hi)) EXPECT_NEAR(dense.m_max[c.axis], c.hi, 1e-6);
+      if (!std::isnan(c.lo)) {
+        EXPECT_NEAR(dense.m_min[c.axis], c.lo, 1e-6);
+      }
+      if (!std::isnan(c.hi)) {
+        EXPECT_NEAR(dense.m_max[c.axis], c.hi, 1e-6);
+      }
     }
 }
 

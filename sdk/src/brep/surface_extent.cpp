@@ -442,9 +442,8 @@ bool LooseTrim(const Handle(Geom2d_Curve)& c, double first, double last, FaceReg
 
 }  // namespace
 
-FaceRegion::FaceRegion(const TopoDS_Face& face) {
+FaceRegion::FaceRegion(const TopoDS_Face& face) : m_face(face) {
   try {
-    m_cls = std::make_unique<BRepTopAdaptor_FClass2d>(face, 1e-9);
     for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
       const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
       double first = 0, last = 0;
@@ -460,8 +459,7 @@ FaceRegion::FaceRegion(const TopoDS_Face& face) {
     BRepTools::UVBounds(face, u0, u1, v0, v1);
     m_whole = Classify(u0, u1, v0, v1) == Side::kIn;
   } catch (const Standard_Failure&) {
-    // No classifier: every point counts, as over the whole parameter box.
-    m_cls.reset();
+    // Trims the engine cannot read: every point is asked of the classifier.
     m_sound = false;
     m_whole = false;
   }
@@ -480,11 +478,15 @@ FaceRegion::Side FaceRegion::Classify(double u0, double u1, double v0, double v1
 }
 
 bool FaceRegion::Inside(double u, double v) const {
-  if (m_whole || !m_cls) return true;
+  if (m_whole || m_no_classifier) return true;
   try {
+    // Built on first use: a face whose pieces all clear its trims needs none.
+    if (!m_cls) m_cls = std::make_unique<BRepTopAdaptor_FClass2d>(m_face, 1e-9);
     return m_cls->Perform(gp_Pnt2d(u, v)) != TopAbs_OUT;
   } catch (const Standard_Failure&) {
-    return false;
+    // No classifier: every point counts, as over the whole parameter box.
+    m_no_classifier = true;
+    return true;
   }
 }
 
