@@ -51,7 +51,8 @@ ON_Mesh SquareMesh(double x0, double y0, double size) {
 // face on a 200 x 200 grid of its domain where `kept` (face, s, t) says the
 // face keeps the point, then about each coordinate's best sample grids of
 // 21 (21 x 21 on a face), each a tenth of the last. Short of the true
-// extent by rounding once the steps fall below 1e-10.
+// extent by rounding once the steps fall below 1e-10; past the box by
+// rounding alone (evaluations of a degree-20 patch differ by some 1e-11).
 using Kept = std::function<bool(int, double, double)>;
 
 ON_BoundingBox DenseKeptBox(const ON_Brep& b, const Kept& kept) {
@@ -683,27 +684,37 @@ Kept KeptBy(const KeptCase& c, const ON_Brep& b) {
 }
 
 TEST_F(TransformTest, BrepBoxesHoldWhatTheBrepKeepsAndNoMore) {
-  for (const KeptCase& c : kKeptCases) {
-    SCOPED_TRACE(c.file);
-    for (CRhinoObject* o : Live()) Doc().DeleteObject(o);
-    ASSERT_TRUE(ImportNamed(c.file, "kept"));
-    const ON_Brep* b = ON_Brep::Cast(Named("kept")->Geometry());
-    ASSERT_TRUE(b);
-    if (c.disc) {  // the disc leaves the patch's peak out
-      EXPECT_NEAR(DenseKeptBox(*b, [](int, double, double) { return true; }).m_max.z, 0.058966, 1e-6);
+  for (const KeptCase& c : kKeptCases)
+    for (bool tilted : {false, true}) {
+      SCOPED_TRACE(std::string(c.file) + (tilted ? " tilted" : ""));
+      for (CRhinoObject* o : Live()) Doc().DeleteObject(o);
+      ASSERT_TRUE(ImportNamed(c.file, "kept"));
+      std::unique_ptr<ON_Brep> b(ON_Brep::Cast(Named("kept")->Geometry()->DuplicateGeometry()));
+      ASSERT_TRUE(b);
+      // Turned off the axes, so that no extreme lies where one did.
+      if (tilted) {
+        ASSERT_TRUE(b->Transform(ON_Xform::RotationTransformation(0.7, {1, 2, 0.5}, {0, 0, 0})));
+      }
+      if (c.disc && !tilted) {  // the disc leaves the patch's peak out
+        EXPECT_NEAR(DenseKeptBox(*b, [](int, double, double) { return true; }).m_max.z, 0.058966, 1e-6);
+      }
+      ON_BoundingBox bb;
+      ASSERT_TRUE(b->GetTightBoundingBox(bb));
+      const ON_BoundingBox dense = DenseKeptBox(*b, KeptBy(c, *b));
+      for (int k = 0; k < 3; k++) {
+        EXPECT_LE(bb.m_min[k], dense.m_min[k] + 1e-10) << k;
+        EXPECT_GE(bb.m_max[k], dense.m_max[k] - 1e-10) << k;
+        EXPECT_NEAR(bb.m_min[k], dense.m_min[k], 1e-8) << k;
+        EXPECT_NEAR(bb.m_max[k], dense.m_max[k], 1e-8) << k;
+      }
+      if (tilted) continue;
+      if (!std::isnan(c.lo)) {
+        EXPECT_NEAR(dense.m_min[c.axis], c.lo, 1e-6);
+      }
+      if (!std::isnan(c.hi)) {
+        EXPECT_NEAR(dense.m_max[c.axis], c.hi, 1e-6);
+      }
     }
-    ON_BoundingBox bb;
-    ASSERT_TRUE(b->GetTightBoundingBox(bb));
-    const ON_BoundingBox dense = DenseKeptBox(*b, KeptBy(c, *b));
-    for (int k = 0; k < 3; k++) {
-      EXPECT_LE(bb.m_min[k], dense.m_min[k] + 1e-12) << k;
-      EXPECT_GE(bb.m_max[k], dense.m_max[k] - 1e-12) << k;
-      EXPECT_NEAR(bb.m_min[k], dense.m_min[k], 1e-8) << k;
-      EXPECT_NEAR(bb.m_max[k], dense.m_max[k], 1e-8) << k;
-    }
-    if (!std::isnan(c.lo)) EXPECT_NEAR(dense.m_min[c.axis], c.lo, 1e-6);
-    if (!std::isnan(c.hi)) EXPECT_NEAR(dense.m_max[c.axis], c.hi, 1e-6);
-  }
 }
 
 // Theisugais x2 landed these 0.009 (the disc) to 0.565 (the hump's plane

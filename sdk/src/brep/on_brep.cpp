@@ -379,23 +379,23 @@ void AddSurfaceExtent(const BRepAdaptor_Surface& s, const brepext::FaceRegion& r
   constexpr int kSteps = 40;     // Newton ends in a few; descents across a cell in a few more
   const std::vector<double> us = SampleParams(s, true, u0, u1, kParts), vs = SampleParams(s, false, v0, v1, kParts);
   const size_t nu = us.size(), nv = vs.size();
+  // A point counts where it widens the box and the face keeps it (the trims
+  // are asked only then).
+  auto add = [&](const gp_Pnt& p, double u, double v) {
+    if (box.IsOut(p) && region.Inside(u, v)) box.Add(p);
+  };
   std::vector<gp_Pnt> pts(nu * nv);
-  std::vector<char> kept(nu * nv);
   for (size_t i = 0; i < nu; i++)
-    for (size_t j = 0; j < nv; j++) {
-      pts[i * nv + j] = s.Value(us[i], vs[j]);
-      if ((kept[i * nv + j] = region.Inside(us[i], vs[j]))) box.Add(pts[i * nv + j]);
-    }
+    for (size_t j = 0; j < nv; j++) add(pts[i * nv + j] = s.Value(us[i], vs[j]), us[i], vs[j]);
   // A descent step's reach: a grid cell on average.
   const double cell_u = (u1 - u0) / std::max<size_t>(nu - 1, 1), cell_v = (v1 - v0) / std::max<size_t>(nv - 1, 1);
   for (int k = 0; k < 6; k++) {
     const int c = k / 2 + 1;
     const double sign = (k % 2) ? -1.0 : 1.0;  // minimise sign x coordinate
-    // The grid's local minima (no neighbour lower) inside the face, lowest first.
+    // The grid's local minima (no neighbour lower), lowest first.
     std::vector<std::pair<double, size_t>> starts;
     for (size_t i = 0; i < nu; i++)
       for (size_t j = 0; j < nv; j++) {
-        if (!kept[i * nv + j]) continue;
         const double f = sign * pts[i * nv + j].Coord(c);
         bool lowest = true;
         for (int a = -1; a <= 1 && lowest; a++)
@@ -406,8 +406,11 @@ void AddSurfaceExtent(const BRepAdaptor_Surface& s, const brepext::FaceRegion& r
           }
         if (lowest) starts.push_back({f, i * nv + j});
       }
-    const size_t n = std::min(starts.size(), kStarts);
-    std::partial_sort(starts.begin(), starts.begin() + n, starts.end());
+    // The lowest that the face keeps.
+    std::sort(starts.begin(), starts.end());
+    size_t n = 0;
+    for (size_t q = 0; q < starts.size() && n < kStarts; q++)
+      if (region.Inside(us[starts[q].second / nv], vs[starts[q].second % nv])) starts[n++] = starts[q];
     for (size_t q = 0; q < n; q++) {
       double u = us[starts[q].second / nv], v = vs[starts[q].second % nv], f = starts[q].first;
       for (int step = 0; step < kSteps; step++) {
@@ -434,7 +437,7 @@ void AddSurfaceExtent(const BRepAdaptor_Surface& s, const brepext::FaceRegion& r
           if (fn < f) {
             gained = true;
             f = fn;
-            if (region.Inside(nu_, nv_)) box.Add(np);
+            add(np, nu_, nv_);
           }
         }
         if (!gained) break;  // no lower point near: an extreme, to rounding

@@ -396,47 +396,73 @@ struct FaceRegion::Trim {
   std::vector<Piece2d> pieces;
 };
 
-FaceRegion::FaceRegion(const TopoDS_Face& face) {
-  m_cls = std::make_unique<BRepTopAdaptor_FClass2d>(face, 1e-9);
-  for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
-    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
-    double first = 0, last = 0;
-    Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(e, face, first, last);
-    if (c.IsNull()) {
-      m_sound = false;
-      continue;
-    }
-    Trim t;
-    try {
-      Handle(Geom2d_BSplineCurve) bs = Geom2dConvert::CurveToBSplineCurve(new Geom2d_TrimmedCurve(c, first, last));
-      Geom2dConvert_BSplineCurveToBezierCurve conv(bs);
-      TColGeom2d_Array1OfBezierCurve arcs(1, conv.NbArcs());
-      conv.Arcs(arcs);
-      for (int i = arcs.Lower(); i <= arcs.Upper(); i++) {
-        Piece2d b;
-        for (int k = 1; k <= arcs(i)->NbPoles(); k++) {
-          const gp_Pnt2d& x = arcs(i)->Pole(k);
-          const double w = arcs(i)->Weight(k);
-          if (!(w > 0)) throw Standard_Failure("weight");
-          b.p.push_back({x.X() * w, x.Y() * w, w});
-        }
-        BoxOf(b);
-        t.pieces.push_back(std::move(b));
-      }
-    } catch (const Standard_Failure&) {
-      // A box of the trim, widened past its samples' reach.
-      t.pieces.clear();
-      Bnd_Box2d bb;
-      BndLib_Add2dCurve::Add(c, first, last, 1e-7, bb);
+namespace {
+
+// The trim's Bezier pieces; false when it has no such form (a weight not
+// positive, an engine failure).
+bool BezierTrim(const Handle(Geom2d_Curve)& c, double first, double last, FaceRegion::Trim& t) {
+  try {
+    Handle(Geom2d_BSplineCurve) bs = Geom2dConvert::CurveToBSplineCurve(new Geom2d_TrimmedCurve(c, first, last));
+    Geom2dConvert_BSplineCurveToBezierCurve conv(bs);
+    TColGeom2d_Array1OfBezierCurve arcs(1, conv.NbArcs());
+    conv.Arcs(arcs);
+    for (int i = arcs.Lower(); i <= arcs.Upper(); i++) {
       Piece2d b;
-      bb.Get(b.lo[0], b.lo[1], b.hi[0], b.hi[1]);
+      for (int k = 1; k <= arcs(i)->NbPoles(); k++) {
+        const gp_Pnt2d& x = arcs(i)->Pole(k);
+        const double w = arcs(i)->Weight(k);
+        if (!(w > 0)) return false;
+        b.p.push_back({x.X() * w, x.Y() * w, w});
+      }
+      BoxOf(b);
       t.pieces.push_back(std::move(b));
     }
-    m_trims.push_back(std::move(t));
+    return true;
+  } catch (const Standard_Failure&) {
+    return false;
   }
-  double u0, u1, v0, v1;
-  BRepTools::UVBounds(face, u0, u1, v0, v1);
-  m_whole = Classify(u0, u1, v0, v1) == Side::kIn;
+}
+
+// A trim with no Bezier form: a box of it, widened past its samples' reach
+// (false when the engine gives none).
+bool LooseTrim(const Handle(Geom2d_Curve)& c, double first, double last, FaceRegion::Trim& t) {
+  try {
+    t.pieces.clear();
+    Bnd_Box2d bb;
+    BndLib_Add2dCurve::Add(c, first, last, 1e-7, bb);
+    if (bb.IsVoid()) return false;
+    Piece2d b;
+    bb.Get(b.lo[0], b.lo[1], b.hi[0], b.hi[1]);
+    t.pieces.push_back(std::move(b));
+    return true;
+  } catch (const Standard_Failure&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+FaceRegion::FaceRegion(const TopoDS_Face& face) : m_face(face) {
+  try {
+    for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+      double first = 0, last = 0;
+      Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(e, face, first, last);
+      Trim t;
+      if (c.IsNull() || !(BezierTrim(c, first, last, t) || LooseTrim(c, first, last, t))) {
+        m_sound = false;
+        continue;
+      }
+      m_trims.push_back(std::move(t));
+    }
+    double u0, u1, v0, v1;
+    BRepTools::UVBounds(face, u0, u1, v0, v1);
+    m_whole = Classify(u0, u1, v0, v1) == Side::kIn;
+  } catch (const Standard_Failure&) {
+    // Trims the engine cannot read: every point is asked of the classifier.
+    m_sound = false;
+    m_whole = false;
+  }
 }
 
 FaceRegion::~FaceRegion() = default;
@@ -452,11 +478,15 @@ FaceRegion::Side FaceRegion::Classify(double u0, double u1, double v0, double v1
 }
 
 bool FaceRegion::Inside(double u, double v) const {
-  if (m_whole) return true;
+  if (m_whole || m_no_classifier) return true;
   try {
+    // Built on first use: a face whose pieces all clear its trims needs none.
+    if (!m_cls) m_cls = std::make_unique<BRepTopAdaptor_FClass2d>(m_face, 1e-9);
     return m_cls->Perform(gp_Pnt2d(u, v)) != TopAbs_OUT;
   } catch (const Standard_Failure&) {
-    return false;
+    // No classifier: every point counts, as over the whole parameter box.
+    m_no_classifier = true;
+    return true;
   }
 }
 

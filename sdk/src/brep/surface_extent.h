@@ -17,7 +17,7 @@ namespace brepext {
 
 // The part of its surface's parameters that a face keeps: its trims as
 // Bezier pieces in the parameters (their control points hold them) and the
-// engine's classifier. Built once per face; the face must outlive it.
+// engine's classifier (built when first asked). Built once per face.
 class FaceRegion {
  public:
   explicit FaceRegion(const TopoDS_Face& face);
@@ -40,8 +40,10 @@ class FaceRegion {
   struct Trim;
 
  private:
+  TopoDS_Face m_face;
   std::vector<Trim> m_trims;
-  std::unique_ptr<BRepTopAdaptor_FClass2d> m_cls;
+  mutable std::unique_ptr<BRepTopAdaptor_FClass2d> m_cls;
+  mutable bool m_no_classifier = false;  // the engine could not build one: every point counts
   bool m_whole = false;
   bool m_sound = true;  // every trim has a usable form
 };
