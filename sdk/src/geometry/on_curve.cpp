@@ -139,13 +139,27 @@ namespace {
 
 // floor: error per unit of parameter that rounding alone causes (derivatives
 // of a small curve far from the origin carry cancellation noise).
-double AdaptiveLength(const ON_Curve& c, double a, double b, double whole, double rel, double floor, int depth) {
+// A stretch of parameters whose length is settled, and that length.
+struct LengthPiece {
+  double a, b, length;
+};
+
+// The settled stretches are appended to `pieces` when it is given.
+double AdaptiveLength(const ON_Curve& c, double a, double b, double whole, double rel, double floor, int depth,
+                      std::vector<LengthPiece>* pieces) {
   const double m = 0.5 * (a + b);
   const double l = onx::SpeedIntegral(c, a, m), r = onx::SpeedIntegral(c, m, b);
   const double sum = l + r;
   if (!std::isfinite(sum)) return NAN;
-  if (depth >= 18 || std::fabs(sum - whole) <= rel * sum + floor * (b - a) + 1e-300) return sum;
-  return AdaptiveLength(c, a, m, l, rel, floor, depth + 1) + AdaptiveLength(c, m, b, r, rel, floor, depth + 1);
+  if (depth >= 18 || std::fabs(sum - whole) <= rel * sum + floor * (b - a) + 1e-300) {
+    if (pieces) {
+      pieces->push_back({a, m, l});
+      pieces->push_back({m, b, r});
+    }
+    return sum;
+  }
+  return AdaptiveLength(c, a, m, l, rel, floor, depth + 1, pieces) +
+         AdaptiveLength(c, m, b, r, rel, floor, depth + 1, pieces);
 }
 
 // Breaks clipped to [a, b].
@@ -159,57 +173,99 @@ std::vector<double> ClippedBreaks(const ON_Curve& c, double a, double b) {
 
 }  // namespace
 
-bool ON_Curve::GetLength(double* length, double fractional_tolerance, const ON_Interval* sub) const {
-  if (length) *length = 0.0;
-  ON_Interval d = Domain();
-  if (sub) d = ON_Interval(sub->Min(), sub->Max());
-  if (!(d[0] <= d[1]) || !std::isfinite(d[0]) || !std::isfinite(d[1])) return false;
+namespace {
+
+// The length of the curve over d, and, when `pieces` is given, the settled
+// stretches it is the sum of, in order. False for a length that cannot be
+// evaluated.
+bool LengthOver(const ON_Curve& c, ON_Interval d, double fractional_tolerance, double* length,
+                std::vector<LengthPiece>* pieces) {
+  *length = 0.0;
   const double rel = std::min(1e-12, fractional_tolerance > 0.0 ? fractional_tolerance : 1e-12);
   double total = 0.0;
   ON_BoundingBox box;
   double M = 0.0;
-  if (GetBoundingBox(box))
+  if (c.GetBoundingBox(box))
     M = std::max({std::fabs(box.m_min.x), std::fabs(box.m_min.y), std::fabs(box.m_min.z), std::fabs(box.m_max.x),
                   std::fabs(box.m_max.y), std::fabs(box.m_max.z)});
   // A curve that never leaves one point (a collapsed edge) has no length,
   // not the rounding left over from its speed.
   if (box.IsValid() && box.m_min == box.m_max) return true;
-  const std::vector<double> br = ClippedBreaks(*this, d[0], d[1]);
+  const std::vector<double> br = ClippedBreaks(c, d[0], d[1]);
   for (size_t i = 0; i + 1 < br.size(); i++) {
     const double a = br[i], b = br[i + 1];
     if (!(b > a)) continue;
-    const double whole = onx::SpeedIntegral(*this, a, b);
+    const double whole = onx::SpeedIntegral(c, a, b);
     const double floor = 1e-13 * M / (b - a);
-    const double piece = AdaptiveLength(*this, a, b, whole, rel, floor, 0);
+    const double piece = AdaptiveLength(c, a, b, whole, rel, floor, 0, pieces);
     if (!std::isfinite(piece)) return false;
     total += piece;
   }
+  *length = total;
+  return true;
+}
+
+// The parameter within the settled stretch p at which the length from its
+// start is r (0 <= r <= p.length); L, the whole length, scales the rounding.
+double ParameterAtLength(const ON_Curve& c, const LengthPiece& p, double r, double L) {
+  double lo = p.a, hi = p.b;
+  double x = p.length > 0.0 ? p.a + (p.b - p.a) * (r / p.length) : 0.5 * (p.a + p.b);
+  for (int it = 0; it < 100; it++) {
+    const double f = onx::SpeedIntegral(c, p.a, x) - r;
+    if (!std::isfinite(f) || std::fabs(f) <= 1e-13 * L) break;
+    if (f > 0) hi = x; else lo = x;
+    const double speed = c.DerivativeAt(x).Length();
+    double xn = speed > 0.0 ? x - f / speed : 0.5 * (lo + hi);
+    if (!(xn > lo && xn < hi)) xn = 0.5 * (lo + hi);
+    if (std::fabs(xn - x) <= 1e-15 * (std::fabs(x) + (p.b - p.a))) {
+      x = xn;
+      break;
+    }
+    x = xn;
+  }
+  return x;
+}
+
+// The parameters over d at the fractions s of its length, from one pass
+// over the curve's settled stretches; false (t unchanged) for no length.
+bool ArcLengthParameters(const ON_Curve& c, ON_Interval d, int count, const double* s, double* t,
+                         double fractional_tolerance) {
+  std::vector<LengthPiece> pieces;
+  double L = 0.0;
+  if (!LengthOver(c, d, fractional_tolerance, &L, &pieces) || !(L > 0.0) || pieces.empty()) return false;
+  std::vector<double> before(pieces.size() + 1, 0.0);  // length up to each stretch's start
+  for (size_t i = 0; i < pieces.size(); i++) before[i + 1] = before[i] + pieces[i].length;
+  std::vector<double> out((size_t)count);
+  for (int i = 0; i < count; i++) {
+    if (s[i] <= 0.0) { out[(size_t)i] = d[0]; continue; }
+    if (s[i] >= 1.0) { out[(size_t)i] = d[1]; continue; }
+    const double target = s[i] * before.back();
+    size_t k = std::upper_bound(before.begin(), before.end(), target) - before.begin();
+    k = std::min(std::max<size_t>(k, 1), pieces.size()) - 1;
+    const double r = std::min(std::max(target - before[k], 0.0), pieces[k].length);
+    out[(size_t)i] = ParameterAtLength(c, pieces[k], r, L);
+  }
+  for (int i = 0; i < count; i++) t[i] = out[(size_t)i];
+  return true;
+}
+
+}  // namespace
+
+bool ON_Curve::GetLength(double* length, double fractional_tolerance, const ON_Interval* sub) const {
+  if (length) *length = 0.0;
+  ON_Interval d = Domain();
+  if (sub) d = ON_Interval(sub->Min(), sub->Max());
+  if (!(d[0] <= d[1]) || !std::isfinite(d[0]) || !std::isfinite(d[1])) return false;
+  double total = 0.0;
+  if (!LengthOver(*this, d, fractional_tolerance, &total, nullptr)) return false;
   if (length) *length = total;
   return true;
 }
 
 bool ON_Curve::GetNormalizedArcLengthPoint(double s, double* t, double fractional_tolerance) const {
-  const ON_Interval d = Domain();
-  double L = 0.0;
-  if (!GetLength(&L, fractional_tolerance) || !(L > 0.0)) return false;
-  if (s <= 0.0) { if (t) *t = d[0]; return true; }
-  if (s >= 1.0) { if (t) *t = d[1]; return true; }
-  const double target = s * L;
-  double lo = d[0], hi = d[1];
-  double x = d.ParameterAt(s);
-  for (int it = 0; it < 100; it++) {
-    double l = 0.0;
-    ON_Interval sub(d[0], x);
-    GetLength(&l, fractional_tolerance, &sub);
-    const double f = l - target;
-    if (std::fabs(f) <= 1e-12 * L) break;
-    if (f > 0) hi = x; else lo = x;
-    const double speed = DerivativeAt(x).Length();
-    double xn = speed > 0.0 ? x - f / speed : 0.5 * (lo + hi);
-    if (!(xn > lo && xn < hi)) xn = 0.5 * (lo + hi);
-    if (std::fabs(xn - x) <= 1e-15 * (std::fabs(x) + d.Length())) { x = xn; break; }
-    x = xn;
-  }
+  if (!std::isfinite(s)) return false;
+  double x = 0.0;
+  if (!ArcLengthParameters(*this, Domain(), 1, &s, &x, fractional_tolerance)) return false;
   if (t) *t = x;
   return true;
 }
@@ -226,19 +282,11 @@ bool ON_Curve::GetNormalizedArcLengthPoints(int count, const double* s, double* 
   }
   for (int i = 0; i < count; i++)
     if (!std::isfinite(s[i])) return false;
-  // Lengths along the sub-domain; a piece of it when it is not the whole.
-  std::unique_ptr<ON_Curve> piece;
-  const ON_Curve* c = this;
-  if (sub[0] != d[0] || sub[1] != d[1]) {
-    piece.reset(ON_TrimCurve(*this, sub));
-    if (!piece) return false;
-    c = piece.get();
+  if (count == 0) {
+    double L = 0.0;
+    return LengthOver(*this, sub, fractional_tolerance, &L, nullptr) && L > 0.0;
   }
-  std::vector<double> out((size_t)count);
-  for (int i = 0; i < count; i++)
-    if (!c->GetNormalizedArcLengthPoint(s[i], &out[(size_t)i], fractional_tolerance)) return false;
-  for (int i = 0; i < count; i++) t[i] = out[(size_t)i];
-  return true;
+  return ArcLengthParameters(*this, sub, count, s, t, fractional_tolerance);
 }
 
 ON_Curve* ON_TrimCurve(const ON_Curve& curve, ON_Interval trim_parameters) {
