@@ -512,6 +512,109 @@ TEST_F(CurveMarksTest, AClosedCurveOnAClosedReferenceOfAnotherStructureStaysClos
   }
 }
 
+// The farthest, in plan, any of the points `from` lies from the polygon
+// through the points `to`.
+double PlanOff(const std::vector<ON_3dPoint>& from, const std::vector<ON_3dPoint>& to) {
+  double worst = 0;
+  for (const ON_3dPoint& p : from) {
+    double d = INFINITY;
+    for (size_t i = 0; i + 1 < to.size(); i++) {
+      const ON_2dVector ab(to[i + 1].x - to[i].x, to[i + 1].y - to[i].y), ap(p.x - to[i].x, p.y - to[i].y);
+      const double l2 = ab.x * ab.x + ab.y * ab.y;
+      const double f = l2 > 0 ? std::clamp((ap.x * ab.x + ap.y * ab.y) / l2, 0.0, 1.0) : 0.0;
+      d = std::min(d, std::hypot(ap.x - f * ab.x, ap.y - f * ab.y));
+    }
+    worst = std::max(worst, d);
+  }
+  return worst;
+}
+
+std::vector<ON_3dPoint> Samples(const ON_Curve& c, int n, const std::function<double(double)>& at = nullptr) {
+  std::vector<ON_3dPoint> out;
+  for (int i = 0; i <= n; i++) {
+    const double s = (double)i / n;
+    out.push_back(c.PointAt(at ? at(s) : c.Domain().ParameterAt(s)));
+  }
+  return out;
+}
+
+// Seen: curve-with-a-hump-between-samples.brep (a cubic whose weights 1, 50,
+// 2500, 125000 run its parameter fast through its hump) onto
+// reference-of-another-structure.brep (a quadratic of two spans) came back
+// as the unrefined fit, its plan 0.109 off (aim 0.02), without a word, after
+// 62.5 s: the fit was judged from 24 points a span. And a circle onto
+// rail-with-weights.brep (a periodic rational cubic) came back closed with a
+// 26-degree corner at its seam. The plans, measured both ways by dense
+// sampling, are within the aim, or a line says how far off, as measured (a
+// zig-zag of forty corners); a closed smooth curve stays smooth at its seam;
+// heights are the reference's.
+TEST_F(CurveMarksTest, AFitOntoAnotherStructureHoldsItsPlanEverywhereOrSaysHowFarOff) {
+  // The hump's own polynomial parameter s: t = s / (50 (1 - s) + s).
+  auto even = [](double s) { return s / (50 * (1 - s) + s); };
+  const struct {
+    const char* name;
+    const char* target;  // a fixture, else the circle of centre (cx, cy) and radius r, else (r 0) a zig-zag
+    double cx, cy, r;
+    const char* reference;
+    bool reached;  // else a line says how far off
+  } cases[] = {
+      {"fast hump onto a quadratic", "curve-with-a-hump-between-samples.brep", 0, 0, 0,
+       "reference-of-another-structure.brep", true},
+      {"circle onto the weighted rail", nullptr, 0, 0, 5, "rail-with-weights.brep", true},
+      {"circle off the weighted rail's centre", nullptr, 0.7, -0.4, 4.5, "rail-with-weights.brep", true},
+      // Forty corners 0.25 apart: the refinements cannot turn them all.
+      {"zig-zag onto a quadratic", nullptr, 0, 0, 0, "reference-of-another-structure.brep", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    if (c.target) {
+      ASSERT_TRUE(ImportNamed(c.target, "T"));
+    } else if (c.r > 0) {
+      AddNamed("T", ON_ArcCurve(ON_Circle(ON_Plane(ON_3dPoint(c.cx, c.cy, 0), ON_3dVector(0, 0, 1)), c.r)));
+    } else {
+      ON_Polyline zig;
+      for (int i = 0; i <= 40; i++) zig.Append(ON_3dPoint(0.25 * i, i % 2, 0));
+      AddNamed("T", ON_PolylineCurve(zig));
+    }
+    ASSERT_TRUE(ImportNamed(c.reference, "R"));
+    ON_NurbsCurve before, rn;
+    ASSERT_TRUE(static_cast<const CRhinoCurveObject*>(Named("T"))->Curve()->GetNurbForm(before));
+    ASSERT_TRUE(static_cast<const CRhinoCurveObject*>(Named("R"))->Curve()->GetNurbForm(rn));
+    ASSERT_EQ(Run({"SelNone", "Biavutrais", "pick T", "pick R"}), 0) << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    const ON_NurbsCurve* out = NurbsOf("T");
+    ASSERT_TRUE(out);
+    // Points 0.004 apart at most against polygons of 5000 sides: within 0.003.
+    const std::vector<ON_3dPoint> target = c.target ? Samples(before, 5000, even) : Samples(before, 5000);
+    const std::vector<ON_3dPoint> result = Samples(*out, 5000);
+    const double off = std::max(PlanOff(Samples(*out, 4000), target),
+                                PlanOff(c.target ? Samples(before, 4000, even) : Samples(before, 4000), result));
+    const size_t said = Output().find("The rebuilt curve's plan lies up to ");
+    if (c.reached) {
+      EXPECT_LT(off, 0.02 + 0.003) << Output();
+      EXPECT_EQ(said, std::string::npos) << Output();
+    } else {
+      ASSERT_NE(said, std::string::npos) << Output();
+      EXPECT_NEAR(std::stod(Output().substr(said + 36)), off, 0.003) << Output();
+      EXPECT_TRUE(Contains("(aim 0.02).\n")) << Output();
+    }
+    // Heights: the reference's at the same parameter (its domain kept).
+    double height_off = 0;
+    for (int k = 0; k <= 2000; k++) {
+      const double u = out->Domain().ParameterAt(k / 2000.0);
+      height_off = std::max(height_off, std::fabs(out->PointAt(u).z - rn.PointAt(u).z));
+    }
+    EXPECT_LT(height_off, 1e-9);
+    if (!c.target && c.r > 0) {
+      EXPECT_TRUE(out->IsClosed());
+      const ON_3dVector a = out->TangentAt(out->Domain()[0]), b = out->TangentAt(out->Domain()[1]);
+      EXPECT_LT(std::acos(std::min(1.0, a * b)), 1e-6) << "a corner at the seam";
+    }
+  }
+}
+
 // ---------------------------------------------------------------- rational curves
 
 TEST_F(CurveMarksTest, RationalCirclesComeBackAsThemselvesFlattenedOrGivenTheirOwnHeights) {
@@ -547,9 +650,13 @@ TEST_F(CurveMarksTest, RationalCirclesComeBackAsThemselvesFlattenedOrGivenTheirO
     EXPECT_LT(s.radial, 1e-9);
     EXPECT_LT(s.off_plane, 1e-9);
 
-    // Its own reference: an unchanged copy replaces it.
-    ASSERT_EQ(Run({"SelNone", "Biavutrais", "pick C", "pick C"}), 0) << Output();
-    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    // Its own reference: said, and the curve left as it is, where it is.
+    const CRhinoObject* before = Named("C");
+    const std::vector<CRhinoObject*> order = Live();
+    ASSERT_EQ(Run({"SelNone", "Biavutrais => nothing", "pick C", "pick C"}), 0) << Output();
+    EXPECT_TRUE(Contains("The reference is the curve itself. Nothing was changed.\n")) << Output();
+    EXPECT_EQ(Named("C"), before);
+    EXPECT_EQ(Live(), order);
     const auto* obj = dynamic_cast<const CRhinoCurveObject*>(Named("C"));
     ASSERT_TRUE(obj && obj->Curve());
     s = StrayFromCircle(*obj->Curve(), c.frame, c.r);
@@ -682,3 +789,5 @@ TEST_F(CurveMarksTest, BadPicksChangeNothing) {
 }
 
 }  // namespace
+
+

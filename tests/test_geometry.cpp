@@ -470,6 +470,124 @@ TEST(Curve, ClosestPointsBesideAKinkLieOnTheNearerSide) {
   }
 }
 
+// The two-span cubic of curve-with-two-basins.brep: a polynomial hump from
+// (6, 5) down to a corner at (0, 0), then a span whose weights 1, 50, 2500,
+// 125000 run its parameter fast through its own hump (y up to 2.130971 about
+// x 2.57) and slowly near its end (10, 1).
+ON_NurbsCurve TwoBasins() {
+  ON_NurbsCurve c(3, true, 4, 7);
+  const ON_4dPoint cv[7] = {{6, 5, 0, 1},         {2.5, 5.1, 0, 1},          {-1, 3.5, 0, 1},
+                            {0, 0, 0, 1},         {3 * 50, 6 * 50, 0, 50},   {7 * 2500, -3 * 2500, 0, 2500},
+                            {10 * 125000, 125000, 0, 125000}};
+  for (int i = 0; i < 7; i++) c.SetCV(i, cv[i]);
+  c.m_knot = {0, 0, 0, 1, 1, 1, 2, 2, 2};
+  return c;
+}
+
+// The nearest point of a curve to p by dense sampling: the least distance
+// over n points a span, then golden sections about the best.
+double DenseDistance(const ON_Curve& c, const ON_3dPoint& p, int n) {
+  const ON_Interval d = c.Domain();
+  double best = INFINITY, best_t = d[0];
+  for (int i = 0; i <= n; i++) {
+    const double t = d.ParameterAt((double)i / n);
+    const double q = c.PointAt(t).DistanceTo(p);
+    if (q < best) best = q, best_t = t;
+  }
+  double a = std::max(d[0], best_t - d.Length() / n), b = std::min(d[1], best_t + d.Length() / n);
+  for (int k = 0; k < 200; k++) {
+    const double m1 = a + (b - a) * 0.381966, m2 = a + (b - a) * 0.618034;
+    if (c.PointAt(m1).DistanceTo(p) < c.PointAt(m2).DistanceTo(p)) b = m2; else a = m1;
+  }
+  return std::min(best, c.PointAt(0.5 * (a + b)).DistanceTo(p));
+}
+
+// Seen: from the point (2.569414, 2.130971, 0), which lies on the hump of
+// curve-with-two-basins.brep, the closest point was taken at the other
+// span's corner 3.3 away: the hump lies between the samples of its fast
+// span, and only sampled minima were refined. The hump and points beside it,
+// on the curve as it is and turned and moved out of every world plane,
+// against dense sampling of the curve.
+TEST(Curve, ClosestPointsBetweenSamplesOfAFastSpanAreFound) {
+  const ON_Xform tilt = ON_Xform::TranslationTransformation(3, -7, 11) *
+                        ON_Xform::RotationTransformation(0.7, ON_3dVector(0.3, -0.5, 0.8), ON_3dPoint(1, 2, 3));
+  for (bool tilted : {false, true}) {
+    ON_NurbsCurve c = TwoBasins();
+    if (tilted) ASSERT_TRUE(c.Transform(tilt));
+    for (const ON_3dPoint& at : {ON_3dPoint(2.569414, 2.130971, 0), ON_3dPoint(2.6, 2.45, 0.2),
+                                 ON_3dPoint(1.8, 1.7, -0.3), ON_3dPoint(4.2, 1.3, 0.1), ON_3dPoint(0.2, 0.4, 0)}) {
+      const ON_3dPoint p = tilted ? tilt * at : at;
+      SCOPED_TRACE(testing::Message() << tilted << " " << at.x << "," << at.y << "," << at.z);
+      double t = -1;
+      ASSERT_TRUE(c.GetClosestPoint(p, &t));
+      EXPECT_NEAR(c.PointAt(t).DistanceTo(p), DenseDistance(c, p, 2000000), 1e-7);
+      EXPECT_GT(t, 1.0);  // each lies nearest the second span
+    }
+    // On the hump: the point itself.
+    double t = -1;
+    const ON_3dPoint hump = tilted ? tilt * ON_3dPoint(2.569414, 2.130971, 0) : ON_3dPoint(2.569414, 2.130971, 0);
+    ASSERT_TRUE(c.GetClosestPoint(hump, &t));
+    EXPECT_LT(c.PointAt(t).DistanceTo(hump), 1e-6);
+  }
+}
+
+// Where a point is equally near two places of a curve, the search takes the
+// one of the lower parameter, every time: inside a V on its bisector (each
+// side's foot as near), at the centre of a closed square (four feet) and of
+// a circle (every point). Beyond the V's tip the tip itself is nearest.
+TEST(Curve, AnEquallyNearPointTakesTheLowerParameter) {
+  const ON_Plane plane(ON_3dPoint(2, -3, 5), ON_3dVector(0.3, 0.4, 0.87));
+  // The V from (-4, 4) to the tip (0, 0) to (4, 4) in the plane, as a
+  // polyline (parameters 0, 1, 2) and as a rational quadratic whose sides
+  // bulge alike (a double knot at the tip, 1).
+  ON_3dPointArray v;
+  for (const auto& uv : {ON_2dPoint(-4, 4), ON_2dPoint(0, 0), ON_2dPoint(4, 4)}) v.Append(plane.PointAt(uv.x, uv.y));
+  const ON_PolylineCurve poly(v);
+  ON_NurbsCurve bulged(3, true, 3, 5);
+  const ON_2dPoint uv[5] = {{-4, 4}, {-1, 3}, {0, 0}, {1, 3}, {4, 4}};
+  const double w[5] = {1, 0.6, 1, 0.6, 1};
+  for (int i = 0; i < 5; i++) {
+    const ON_3dPoint q = plane.PointAt(uv[i].x, uv[i].y);
+    bulged.SetCV(i, ON_4dPoint(q.x * w[i], q.y * w[i], q.z * w[i], w[i]));
+  }
+  bulged.m_knot = {0, 0, 1, 1, 2, 2};
+  ON_3dPointArray corners;
+  for (const auto& c : {ON_2dPoint(0, 0), ON_2dPoint(8, 0), ON_2dPoint(8, 8), ON_2dPoint(0, 8), ON_2dPoint(0, 0)})
+    corners.Append(plane.PointAt(c.x, c.y));
+  const ON_PolylineCurve square(corners);
+  ON_NurbsCurve circle;
+  ASSERT_EQ(TiltedCircle().GetNurbForm(circle), 1);
+  const struct {
+    const char* name;
+    const ON_Curve* curve;
+    ON_3dPoint p;
+    bool (*lower)(double t);  // the parameter taken
+  } cases[] = {
+      // The feet (-+1.5, 1.5) at t 0.625 and 1.375: the first.
+      {"polyline V", &poly, plane.PointAt(0, 3), [](double t) { return std::fabs(t - 0.625) < 1e-9; }},
+      {"polyline V, beyond its tip", &poly, plane.PointAt(0, -2), [](double t) { return std::fabs(t - 1) < 1e-9; }},
+      {"bulged V", &bulged, plane.PointAt(0, 2.5), [](double t) { return t > 0 && t < 1; }},
+      {"bulged V, beyond its tip", &bulged, plane.PointAt(0, -1), [](double t) { return std::fabs(t - 1) < 1e-9; }},
+      // The middle of the first side, (4, 0), at t 0.5.
+      {"square's centre", &square, plane.PointAt(4, 4) + plane.Normal() * 0.3,
+       [](double t) { return std::fabs(t - 0.5) < 1e-9; }},
+      {"circle's centre", &circle, TiltedCircle().Center() + TiltedCircle().Normal() * 0.5,
+       [](double t) { return t == 0.0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    double t = -1;
+    ASSERT_TRUE(c.curve->GetClosestPoint(c.p, &t));
+    EXPECT_TRUE(c.lower(t)) << t;
+    EXPECT_NEAR(c.curve->PointAt(t).DistanceTo(c.p), DenseDistance(*c.curve, c.p, 200000), 1e-9);
+    for (int k = 0; k < 3; k++) {
+      double again = -1;
+      ASSERT_TRUE(c.curve->GetClosestPoint(c.p, &again));
+      EXPECT_EQ(again, t);
+    }
+  }
+}
+
 TEST(Curve, PlanarityAndClosedness) {
   const ON_3dPoint pts[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 1e-6}, {0, 0, 0}};
   ON_NurbsCurve nc;

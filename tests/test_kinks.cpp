@@ -161,6 +161,50 @@ TEST_F(Kinks, StigroulPutsThreeCloseKnotsAtEachClickAndKeepsTheShape) {
   }
 }
 
+// Seen: on curve-with-two-basins.brep, Stigroul with
+// AttachNearKnotThresholdNumber 0.01 at (2.569414, 2.130971, 0), a point of
+// the second span's hump, put its knots in about the first span's hump,
+// 2.128 away: the second span's parameter runs fast through its hump, which
+// lay between the samples of the closest-point search. The knots go in about
+// the parameter of the curve's nearest point found by dense sampling: on the
+// hump (0.0072 past the corner's knot 1, so attached to it: 0.99 and 1.01
+// added) and beside the curve farther on (a new knot and two more).
+TEST_F(Kinks, StigroulPutsItsKnotsAboutThePointClickedWhereTheParameterRunsFast) {
+  for (const ON_3dPoint& click : {ON_3dPoint(2.569414, 2.130971, 0), ON_3dPoint(5.1, 1.5, 0)}) {
+    SCOPED_TRACE(P(click));
+    if (CRhinoObject* old = Named("basins")) Doc().DeleteObject(old);
+    const CRhinoObject* obj = ImportNamed("curve-with-two-basins.brep", "basins");
+    ASSERT_TRUE(obj);
+    ON_NurbsCurve before;
+    ASSERT_TRUE(static_cast<const CRhinoCurveObject*>(obj)->Curve()->GetNurbForm(before));
+    // The nearest point by dense sampling of the curve.
+    double want = 0, nearest = INFINITY;
+    for (int i = 0; i <= 4000000; i++) {
+      const double t = i / 2000000.0;
+      const double d = before.PointAt(t).DistanceTo(click);
+      if (d < nearest) nearest = d, want = t;
+    }
+    ASSERT_EQ(Run({"SelNone", "Stigroul => failure", "pick basins", "AttachNearKnotThresholdNumber=0.01", P(click),
+                   "Esc"}),
+              0)
+        << Output();
+    const ON_NurbsCurve* now = ON_NurbsCurve::Cast(Named("basins")->Geometry());
+    ASSERT_TRUE(now);
+    const std::vector<double> old_knots = Knots(before);
+    std::vector<double> added;
+    for (double k : Knots(*now))
+      if (std::count(old_knots.begin(), old_knots.end(), k) == 0) added.push_back(k);
+    if (std::fabs(want - 1) < 0.01) {
+      EXPECT_EQ(added, std::vector<double>({0.99, 1.01}));
+    } else {
+      ASSERT_EQ(added.size(), 3u) << testing::PrintToString(Knots(*now));
+      EXPECT_NEAR(added[1], want, 1e-5);
+      EXPECT_LT(now->PointAt(added[1]).DistanceTo(click), nearest + 1e-6);
+    }
+    EXPECT_LT(Deviation(before, *now), 1e-9);
+  }
+}
+
 TEST_F(Kinks, StigroulPreviewMarksTheKnotAClickWouldTake) {
   const ON_NurbsCurve c = UniformCubic();
   AddNamed("crv", c);

@@ -586,6 +586,45 @@ TEST_F(RailCommandTest, MeidriamAveragesTwoCurves) {
   ExpectEnds(*c[0], {0, 2.5, 0}, {10, 2.5, 0}, 1e-6);
 }
 
+// Seen: Meidriam on two copies of curve-with-two-basins.brep made a centre
+// curve up to 0.80 off the curve: each point's closest point on the other
+// copy was missed where the second span's parameter runs fast. The centre of
+// a curve and its copy is the curve: every point of it within the rebuild's
+// reach (0.05: it rounds the corner at (0, 0)) of the curve's points by
+// dense sampling.
+TEST_F(RailCommandTest, MeidriamOnACurveAndItsCopyIsTheCurve) {
+  ASSERT_TRUE(ImportNamed("curve-with-two-basins.brep", "a"));
+  ASSERT_TRUE(ImportNamed("curve-with-two-basins.brep", "b"));
+  const ON_Curve* curve = static_cast<const CRhinoCurveObject*>(Named("a"))->Curve();
+  ASSERT_EQ(Run({"SelNone", "Meidriam", "pick a", "pick b", "200"}), 0) << Output();
+  const std::vector<const ON_Curve*> c = AddedCurves();
+  ASSERT_EQ(c.size(), 1u);
+  auto dense = [](const ON_Curve& x, int n) {
+    std::vector<ON_3dPoint> pts;
+    for (int i = 0; i <= n; i++) pts.push_back(x.PointAt(x.Domain().ParameterAt((double)i / n)));
+    return pts;
+  };
+  // The farthest a point of one lies from the other's dense points.
+  auto off = [](const std::vector<ON_3dPoint>& from, const std::vector<ON_3dPoint>& to) {
+    double worst = 0;
+    for (const ON_3dPoint& p : from) {
+      double d = INFINITY;
+      for (const ON_3dPoint& q : to) d = std::min(d, p.DistanceTo(q));
+      worst = std::max(worst, d);
+    }
+    return worst;
+  };
+  // The curve's points: its even first span and, through the fast one, as
+  // many again at equal steps of the span's own polynomial parameter.
+  std::vector<ON_3dPoint> along = dense(*curve, 10000);
+  for (int i = 0; i <= 10000; i++) {
+    const double s = i / 10000.0, u = s / (50 * (1 - s) + s);  // weights 50^i: s = 50u / (1 - u + 50u)
+    along.push_back(curve->PointAt(1 + u));
+  }
+  const std::vector<ON_3dPoint> centre = dense(*c[0], 1000);
+  EXPECT_LT(off(centre, along), 0.05);
+}
+
 TEST_F(RailCommandTest, JapaneseTextsAndHelpKeys) {
   struct Case {
     const char* command;

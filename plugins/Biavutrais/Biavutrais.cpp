@@ -2,7 +2,9 @@
 // control points, control point by control point, keeping its own plan.
 // The result has the reference's degree and knots and replaces the curve; a
 // curve of another structure is first rebuilt onto the reference's, refined
-// where it cannot hold the curve's plan.
+// where it cannot hold the curve's plan, with a line saying how far off the
+// plan is when no refinement holds it. A curve picked as its own reference is
+// left as it is.
 #include <memory>
 
 #include "kit/curves/structure_fit.h"
@@ -49,6 +51,11 @@ CRhinoCommand::result CCommandBiavutrais::RunCommand(const CRhinoCommandContext&
   if (gr.CommandResult() != CRhinoCommand::success) return gr.CommandResult();
   const ON_Curve* reference = gr.Object(0).Curve();
   if (!reference) return CRhinoCommand::nothing;
+  if (gr.Object(0).Object() == target.Object()) {
+    RhinoApp().Print(L"%ls", kit::Text(L"The reference is the curve itself. Nothing was changed.\n",
+                                       L"リファレンス曲線が選択した曲線と同じです。変更はありません。\n"));
+    return CRhinoCommand::nothing;
+  }
 
   ON_NurbsCurve t, r;
   if (!target_curve->GetNurbForm(t, 0.0) || !reference->GetNurbForm(r, 0.0)) return CRhinoCommand::nothing;
@@ -72,6 +79,10 @@ CRhinoCommand::result CCommandBiavutrais::RunCommand(const CRhinoCommandContext&
                                          L"曲線をリファレンスのコントロールポイント数に再構築できません。変更はありません。\n"));
       return CRhinoCommand::nothing;
     }
+    if (fit.deviation > kPlanTolerance)
+      RhinoApp().Print(kit::Text(L"The rebuilt curve's plan lies up to %.4f from the curve's (aim %.2f).\n",
+                                 L"再構築した曲線の平面形状は元の曲線から最大%.4f離れています（目標%.2f）。\n"),
+                       fit.deviation, kPlanTolerance);
     t = *fit.curve;
   }
 

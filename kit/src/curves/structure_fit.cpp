@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "kit/curves/weighted_points.h"
@@ -18,11 +20,17 @@ constexpr int kSamplesPerPoint = 40;
 constexpr int kLeastSamples = 400;
 // Rounds of matching samples to closest points and fitting again.
 constexpr int kMatchRounds = 12;
-// Refinement of a structure whose fit does not hold: rounds, points of the
-// fit and of the curve checked a span, and the most control points it grows to.
+// Refinement of a structure whose fit does not hold: rounds, and the most
+// control points it grows to.
 constexpr int kRefineRounds = 8;
-constexpr int kCheckPointsPerSpan = 24;
 constexpr int kMostRefinedPoints = 400;
+// The deviation is measured to this fraction of the tolerance.
+constexpr double kDeviationResolution = 1e-3;
+// Pieces of a curve measured, at most, in one search of its deviation.
+constexpr int kMostMeasuredPieces = 1 << 16;
+// A closed curve whose tangents at its seam differ by less than this is
+// smooth there (the host's default angle tolerance, 1 degree).
+constexpr double kSmoothSeamAngle = ON_PI / 180.0;
 // A pivot this much below the largest diagonal entry leaves a control point
 // without samples: the fit cannot be solved.
 constexpr double kSingularPivot = 1e-13;
@@ -90,19 +98,29 @@ bool Solve(std::vector<double>& G, std::vector<ON_3dVector>& B, int m) {
   return true;
 }
 
-// Where each control point of the structure comes from: a column of the
-// least-squares system, or a fixed point (column -1).
+// Where each control point of the structure comes from: fixed + scale x the
+// unknown of its column of the least-squares system, or the fixed point
+// alone (column -1).
 struct Unknowns {
   std::vector<int> column;
   std::vector<ON_3dPoint> fixed;
+  std::vector<double> scale;
   int count = 0;
 };
+
+// Whether a closed curve turns less than kSmoothSeamAngle at its seam.
+bool SmoothSeam(const ON_Curve& curve) {
+  const ON_Interval d = curve.Domain();
+  const ON_3dVector a = curve.TangentAt(d[0]), b = curve.TangentAt(d[1]);
+  return a.Length() > 0.5 && b.Length() > 0.5 && a * b >= std::cos(kSmoothSeamAngle);
+}
 
 Unknowns UnknownsOf(const ON_NurbsCurve& s, const ON_Curve& curve, bool closed) {
   const int n = s.CVCount(), p = s.Degree();
   Unknowns u;
   u.column.assign((size_t)n, 0);
   u.fixed.assign((size_t)n, ON_3dPoint::Origin);
+  u.scale.assign((size_t)n, 1.0);
   if (closed && s.IsPeriodic()) {
     // The last p control points repeat the first p.
     for (int i = 0; i < n; i++) u.column[(size_t)i] = i % (n - p);
@@ -112,9 +130,26 @@ Unknowns UnknownsOf(const ON_NurbsCurve& s, const ON_Curve& curve, bool closed) 
   for (int i = 0; i < n; i++) u.column[(size_t)i] = i;
   if (ClampedStart(s)) u.column[0] = -1, u.fixed[0] = curve.PointAtStart();
   if (ClampedEnd(s)) u.column[(size_t)n - 1] = -1, u.fixed[(size_t)n - 1] = curve.PointAtEnd();
+  // A closed curve smooth at its seam, on a closed structure clamped there:
+  // the seam's second control points tied so that the derivatives at both
+  // ends agree. C'(start) = p (w1 / w0) (P1 - P0) / ds and C'(end) =
+  // p (w[n-2] / w[n-1]) (P0 - P[n-2]) / de give P[n-2] = (1 + a) P0 - a P1,
+  // a = (w1 w[n-1] de) / (w0 w[n-2] ds).
+  bool tied = false;
+  if (closed && n >= 4 && ClampedStart(s) && ClampedEnd(s) && SmoothSeam(curve)) {
+    const double ds = s.Knot(p) - s.Knot(p - 1), de = s.Knot(n - 1) - s.Knot(n - 2);
+    const double a = (s.Weight(1) * s.Weight(n - 1) * de) / (s.Weight(0) * s.Weight(n - 2) * ds);
+    if (ds > 0.0 && de > 0.0 && std::isfinite(a) && a > 0.0) {
+      u.column[(size_t)n - 2] = -2;  // numbered with control point 1 below
+      u.scale[(size_t)n - 2] = -a;
+      u.fixed[(size_t)n - 2] = u.fixed[0] * (1.0 + a);
+      tied = true;
+    }
+  }
   int next = 0;
   for (int i = 0; i < n; i++)
     if (u.column[(size_t)i] >= 0) u.column[(size_t)i] = next++;
+  if (tied) u.column[(size_t)n - 2] = u.column[1];
   u.count = next;
   return u;
 }
@@ -138,12 +173,10 @@ bool FitAt(const ON_NurbsCurve& s, const Unknowns& u, const std::vector<ON_3dPoi
       const int i = span - p + r;
       const double R = s.Weight(i) * N[(size_t)r] / W;
       const int c = u.column[(size_t)i];
-      if (c < 0) {
-        q = q - R * ON_3dVector(u.fixed[(size_t)i].x, u.fixed[(size_t)i].y, u.fixed[(size_t)i].z);
-        continue;
-      }
-      if (row[(size_t)c] == 0.0) touched.push_back(c);
-      row[(size_t)c] += R;
+      q = q - R * ON_3dVector(u.fixed[(size_t)i].x, u.fixed[(size_t)i].y, u.fixed[(size_t)i].z);
+      if (c < 0) continue;
+      if (std::find(touched.begin(), touched.end(), c) == touched.end()) touched.push_back(c);
+      row[(size_t)c] += R * u.scale[(size_t)i];
     }
     for (int a : touched) {
       for (int b : touched) G[(size_t)a * m + b] += row[(size_t)a] * row[(size_t)b];
@@ -155,7 +188,7 @@ bool FitAt(const ON_NurbsCurve& s, const Unknowns& u, const std::vector<ON_3dPoi
   out = s;
   for (int i = 0; i < s.CVCount(); i++) {
     const int c = u.column[(size_t)i];
-    const ON_3dPoint P = c < 0 ? u.fixed[(size_t)i] : ON_3dPoint(B[(size_t)c].x, B[(size_t)c].y, B[(size_t)c].z);
+    const ON_3dPoint P = c < 0 ? u.fixed[(size_t)i] : u.fixed[(size_t)i] + u.scale[(size_t)i] * B[(size_t)c];
     if (!SetEuclideanCV(out, i, P, s.Weight(i))) return false;
   }
   return true;
@@ -197,43 +230,94 @@ int SpanOf(const std::vector<double>& bounds, double u) {
   return (int)std::clamp(j, 0L, (long)bounds.size() - 2);
 }
 
-// Distance from P to the segment a b.
-double SegmentDistance(const ON_3dPoint& P, const ON_3dPoint& a, const ON_3dPoint& b) {
-  const ON_3dVector ab = b - a;
-  const double l2 = ab * ab;
-  const double f = l2 > 0.0 ? std::clamp(((P - a) * ab) / l2, 0.0, 1.0) : 0.0;
-  return P.DistanceTo(a + f * ab);
+// The farthest the points of `from` lie from `to`, searched by halving: a
+// stretch of from's NURBS form is halved while its middle point's distance
+// plus the farthest its control points lie from that point (the stretch lies
+// in their hull) could pass max(farthest found, limit) + resolution. `seen`
+// gets each point measured: its parameter on from, its distance, and the
+// parameter of its closest point on to. False when from has no NURBS form
+// with positive weights, a closest point cannot be found, or the pieces run
+// past their limit.
+bool FarthestByBounds(const ON_Curve& from, const ON_Curve& to, double limit, double resolution,
+                      const std::function<void(double, double, double)>& seen, double* farthest) {
+  ON_NurbsCurve form;
+  if (!from.GetNurbForm(form, 0.0) || !form.IsValid()) return false;
+  struct Piece {
+    double reach;
+    std::shared_ptr<ON_Curve> curve;
+  };
+  std::vector<Piece> heap;
+  auto lower = [](const Piece& x, const Piece& y) { return x.reach < y.reach; };
+  double best = 0.0;
+  auto measure = [&](ON_Curve* made) {
+    std::shared_ptr<ON_Curve> c(made);
+    const ON_NurbsCurve* n = ON_NurbsCurve::Cast(c.get());
+    if (!n) return false;
+    const double m = n->Domain().Mid();
+    const ON_3dPoint M = n->PointAt(m);
+    double u = 0.0;
+    if (!M.IsValid() || !to.GetClosestPoint(M, &u)) return false;
+    const double v = M.DistanceTo(to.PointAt(u));
+    seen(m, v, u);
+    best = std::max(best, v);
+    double spread = 0.0;
+    for (int i = 0; i < n->CVCount(); i++) {
+      if (!(n->Weight(i) > 0.0)) return false;
+      ON_3dPoint q;
+      n->GetCV(i, q);
+      spread = std::max(spread, q.DistanceTo(M));
+    }
+    heap.push_back({v + spread, c});
+    std::push_heap(heap.begin(), heap.end(), lower);
+    return true;
+  };
+  const std::vector<double> bounds = SpanBounds(form);
+  for (size_t j = 0; j + 1 < bounds.size(); j++)
+    if (!measure(ON_TrimCurve(form, ON_Interval(bounds[j], bounds[j + 1])))) return false;
+  const double least_piece = 1e-12 * form.Domain().Length();
+  for (int count = 0; !heap.empty();) {
+    std::pop_heap(heap.begin(), heap.end(), lower);
+    const Piece top = heap.back();
+    heap.pop_back();
+    if (!(top.reach > std::max(best, limit) + resolution)) break;
+    const ON_Interval d = top.curve->Domain();
+    if (!(d.Length() > least_piece)) continue;  // as small as parameters go
+    if ((count += 2) > kMostMeasuredPieces) return false;
+    if (!measure(ON_TrimCurve(*top.curve, ON_Interval(d[0], d.Mid()))) ||
+        !measure(ON_TrimCurve(*top.curve, ON_Interval(d.Mid(), d[1]))))
+      return false;
+  }
+  *farthest = best;
+  return true;
 }
 
-// The farthest the fit and the curve lie from each other within each span
-// of the fit: points of every span of the curve to their closest points of
-// the fit, and points of every span of the fit to the curve's polygon of
-// those points (the curve itself where it is straight), each counted in the
-// fit's span it lands in. False when a closest point cannot be found.
-bool SpanDeviations(const ON_Curve& curve, const ON_NurbsCurve& fit, std::vector<double>& worst) {
+// The farthest the fit and the curve lie from each other, both ways, to
+// within kDeviationResolution of the tolerance where it passes the tolerance;
+// and within each span of the fit, the farthest of the points measured that
+// belong to it (points of the fit by their parameter, points of the curve by
+// that of their closest point on the fit). False when either cannot be
+// measured.
+bool SpanDeviations(const ON_Curve& curve, const ON_NurbsCurve& fit, double tolerance, std::vector<double>& worst,
+                    double* farthest) {
   const std::vector<double> bounds = SpanBounds(fit);
-  ON_NurbsCurve cn;
-  if (bounds.size() < 2 || !curve.GetNurbForm(cn, 0.0)) return false;
+  if (bounds.size() < 2) return false;
   worst.assign(bounds.size() - 1, 0.0);
-  const std::vector<double> own = SpanBounds(cn);
-  std::vector<ON_3dPoint> polygon;
-  for (size_t j = 0; j + 1 < own.size(); j++)
-    for (int k = j == 0 ? 0 : 1; k <= kCheckPointsPerSpan; k++) {
-      const ON_3dPoint Q = cn.PointAt(own[j] + (own[j + 1] - own[j]) * k / kCheckPointsPerSpan);
-      polygon.push_back(Q);
-      double u = 0.0;
-      if (!fit.GetClosestPoint(Q, &u)) return false;
-      double& w = worst[(size_t)SpanOf(bounds, u)];
-      w = std::max(w, Q.DistanceTo(fit.PointAt(u)));
-    }
-  for (size_t j = 0; j + 1 < bounds.size(); j++)
-    for (int k = 0; k <= kCheckPointsPerSpan; k++) {
-      const ON_3dPoint P = fit.PointAt(bounds[j] + (bounds[j + 1] - bounds[j]) * k / kCheckPointsPerSpan);
-      double nearest = P.DistanceTo(polygon[0]);
-      for (size_t i = 0; i + 1 < polygon.size(); i++)
-        nearest = std::min(nearest, SegmentDistance(P, polygon[i], polygon[i + 1]));
-      worst[j] = std::max(worst[j], nearest);
-    }
+  const double resolution = kDeviationResolution * tolerance;
+  double fit_off = 0.0, curve_off = 0.0;
+  if (!FarthestByBounds(curve, fit, tolerance, resolution,
+                        [&](double, double v, double u) {
+                          double& w = worst[(size_t)SpanOf(bounds, u)];
+                          w = std::max(w, v);
+                        },
+                        &curve_off) ||
+      !FarthestByBounds(fit, curve, tolerance, resolution,
+                        [&](double t, double v, double) {
+                          double& w = worst[(size_t)SpanOf(bounds, t)];
+                          w = std::max(w, v);
+                        },
+                        &fit_off))
+    return false;
+  *farthest = std::max(fit_off, curve_off);
   return true;
 }
 
@@ -287,10 +371,15 @@ StructureFit FitOntoStructure(const ON_Curve& curve, const ON_NurbsCurve& struct
 StructureFit FitOntoRefinedStructure(const ON_Curve& curve, ON_NurbsCurve& structure, double tolerance) {
   StructureFit first = FitOntoStructure(curve, structure);
   std::vector<double> worst;
-  if (!first.curve || !SpanDeviations(curve, *first.curve, worst) || Largest(worst) <= tolerance) return first;
+  double farthest = 0.0;
+  if (!first.curve || !SpanDeviations(curve, *first.curve, tolerance, worst, &farthest)) return first;
+  first.deviation = farthest;
+  if (farthest <= tolerance) return first;
   // Knots inserted into a clamped form: a closed structure stays closed.
   ON_NurbsCurve refined = structure;
   if (!refined.IsClamped(2) && !refined.ClampEnd(2)) return first;
+  StructureFit best = std::move(first);
+  ON_NurbsCurve best_structure = structure;
   for (int round = 0; round < kRefineRounds; round++) {
     const std::vector<double> bounds = SpanBounds(refined);
     std::vector<double> mids;
@@ -298,16 +387,18 @@ StructureFit FitOntoRefinedStructure(const ON_Curve& curve, ON_NurbsCurve& struc
       if (worst[j] > tolerance) mids.push_back(0.5 * (bounds[j] + bounds[j + 1]));
     if (mids.empty() || refined.CVCount() + (int)mids.size() > kMostRefinedPoints) break;
     for (double u : mids)
-      if (!refined.InsertKnot(u, 1)) return first;
+      if (!refined.InsertKnot(u, 1)) break;
     StructureFit fit = FitOntoStructure(curve, refined);
-    if (!fit.curve || !SpanDeviations(curve, *fit.curve, worst)) break;
-    if (Largest(worst) <= tolerance) {
-      fit.deviation = Largest(worst);
-      structure = refined;
-      return fit;
+    if (!fit.curve || !SpanDeviations(curve, *fit.curve, tolerance, worst, &farthest)) break;
+    fit.deviation = farthest;
+    if (farthest < best.deviation) {
+      best = std::move(fit);
+      best_structure = refined;
     }
+    if (farthest <= tolerance) break;
   }
-  return first;
+  structure = best_structure;
+  return best;
 }
 
 }  // namespace kit

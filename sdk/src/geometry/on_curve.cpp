@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "geometry/on_nurbs_math.h"
+#include "on_brep.h"
 
 using onx::CurveBreaks;
 
@@ -138,13 +139,27 @@ namespace {
 
 // floor: error per unit of parameter that rounding alone causes (derivatives
 // of a small curve far from the origin carry cancellation noise).
-double AdaptiveLength(const ON_Curve& c, double a, double b, double whole, double rel, double floor, int depth) {
+// A stretch of parameters whose length is settled, and that length.
+struct LengthPiece {
+  double a, b, length;
+};
+
+// The settled stretches are appended to `pieces` when it is given.
+double AdaptiveLength(const ON_Curve& c, double a, double b, double whole, double rel, double floor, int depth,
+                      std::vector<LengthPiece>* pieces) {
   const double m = 0.5 * (a + b);
   const double l = onx::SpeedIntegral(c, a, m), r = onx::SpeedIntegral(c, m, b);
   const double sum = l + r;
   if (!std::isfinite(sum)) return NAN;
-  if (depth >= 18 || std::fabs(sum - whole) <= rel * sum + floor * (b - a) + 1e-300) return sum;
-  return AdaptiveLength(c, a, m, l, rel, floor, depth + 1) + AdaptiveLength(c, m, b, r, rel, floor, depth + 1);
+  if (depth >= 18 || std::fabs(sum - whole) <= rel * sum + floor * (b - a) + 1e-300) {
+    if (pieces) {
+      pieces->push_back({a, m, l});
+      pieces->push_back({m, b, r});
+    }
+    return sum;
+  }
+  return AdaptiveLength(c, a, m, l, rel, floor, depth + 1, pieces) +
+         AdaptiveLength(c, m, b, r, rel, floor, depth + 1, pieces);
 }
 
 // Breaks clipped to [a, b].
@@ -158,57 +173,99 @@ std::vector<double> ClippedBreaks(const ON_Curve& c, double a, double b) {
 
 }  // namespace
 
-bool ON_Curve::GetLength(double* length, double fractional_tolerance, const ON_Interval* sub) const {
-  if (length) *length = 0.0;
-  ON_Interval d = Domain();
-  if (sub) d = ON_Interval(sub->Min(), sub->Max());
-  if (!(d[0] <= d[1]) || !std::isfinite(d[0]) || !std::isfinite(d[1])) return false;
+namespace {
+
+// The length of the curve over d, and, when `pieces` is given, the settled
+// stretches it is the sum of, in order. False for a length that cannot be
+// evaluated.
+bool LengthOver(const ON_Curve& c, ON_Interval d, double fractional_tolerance, double* length,
+                std::vector<LengthPiece>* pieces) {
+  *length = 0.0;
   const double rel = std::min(1e-12, fractional_tolerance > 0.0 ? fractional_tolerance : 1e-12);
   double total = 0.0;
   ON_BoundingBox box;
   double M = 0.0;
-  if (GetBoundingBox(box))
+  if (c.GetBoundingBox(box))
     M = std::max({std::fabs(box.m_min.x), std::fabs(box.m_min.y), std::fabs(box.m_min.z), std::fabs(box.m_max.x),
                   std::fabs(box.m_max.y), std::fabs(box.m_max.z)});
   // A curve that never leaves one point (a collapsed edge) has no length,
   // not the rounding left over from its speed.
   if (box.IsValid() && box.m_min == box.m_max) return true;
-  const std::vector<double> br = ClippedBreaks(*this, d[0], d[1]);
+  const std::vector<double> br = ClippedBreaks(c, d[0], d[1]);
   for (size_t i = 0; i + 1 < br.size(); i++) {
     const double a = br[i], b = br[i + 1];
     if (!(b > a)) continue;
-    const double whole = onx::SpeedIntegral(*this, a, b);
+    const double whole = onx::SpeedIntegral(c, a, b);
     const double floor = 1e-13 * M / (b - a);
-    const double piece = AdaptiveLength(*this, a, b, whole, rel, floor, 0);
+    const double piece = AdaptiveLength(c, a, b, whole, rel, floor, 0, pieces);
     if (!std::isfinite(piece)) return false;
     total += piece;
   }
+  *length = total;
+  return true;
+}
+
+// The parameter within the settled stretch p at which the length from its
+// start is r (0 <= r <= p.length); L, the whole length, scales the rounding.
+double ParameterAtLength(const ON_Curve& c, const LengthPiece& p, double r, double L) {
+  double lo = p.a, hi = p.b;
+  double x = p.length > 0.0 ? p.a + (p.b - p.a) * (r / p.length) : 0.5 * (p.a + p.b);
+  for (int it = 0; it < 100; it++) {
+    const double f = onx::SpeedIntegral(c, p.a, x) - r;
+    if (!std::isfinite(f) || std::fabs(f) <= 1e-13 * L) break;
+    if (f > 0) hi = x; else lo = x;
+    const double speed = c.DerivativeAt(x).Length();
+    double xn = speed > 0.0 ? x - f / speed : 0.5 * (lo + hi);
+    if (!(xn > lo && xn < hi)) xn = 0.5 * (lo + hi);
+    if (std::fabs(xn - x) <= 1e-15 * (std::fabs(x) + (p.b - p.a))) {
+      x = xn;
+      break;
+    }
+    x = xn;
+  }
+  return x;
+}
+
+// The parameters over d at the fractions s of its length, from one pass
+// over the curve's settled stretches; false (t unchanged) for no length.
+bool ArcLengthParameters(const ON_Curve& c, ON_Interval d, int count, const double* s, double* t,
+                         double fractional_tolerance) {
+  std::vector<LengthPiece> pieces;
+  double L = 0.0;
+  if (!LengthOver(c, d, fractional_tolerance, &L, &pieces) || !(L > 0.0) || pieces.empty()) return false;
+  std::vector<double> before(pieces.size() + 1, 0.0);  // length up to each stretch's start
+  for (size_t i = 0; i < pieces.size(); i++) before[i + 1] = before[i] + pieces[i].length;
+  std::vector<double> out((size_t)count);
+  for (int i = 0; i < count; i++) {
+    if (s[i] <= 0.0) { out[(size_t)i] = d[0]; continue; }
+    if (s[i] >= 1.0) { out[(size_t)i] = d[1]; continue; }
+    const double target = s[i] * before.back();
+    size_t k = std::upper_bound(before.begin(), before.end(), target) - before.begin();
+    k = std::min(std::max<size_t>(k, 1), pieces.size()) - 1;
+    const double r = std::min(std::max(target - before[k], 0.0), pieces[k].length);
+    out[(size_t)i] = ParameterAtLength(c, pieces[k], r, L);
+  }
+  for (int i = 0; i < count; i++) t[i] = out[(size_t)i];
+  return true;
+}
+
+}  // namespace
+
+bool ON_Curve::GetLength(double* length, double fractional_tolerance, const ON_Interval* sub) const {
+  if (length) *length = 0.0;
+  ON_Interval d = Domain();
+  if (sub) d = ON_Interval(sub->Min(), sub->Max());
+  if (!(d[0] <= d[1]) || !std::isfinite(d[0]) || !std::isfinite(d[1])) return false;
+  double total = 0.0;
+  if (!LengthOver(*this, d, fractional_tolerance, &total, nullptr)) return false;
   if (length) *length = total;
   return true;
 }
 
 bool ON_Curve::GetNormalizedArcLengthPoint(double s, double* t, double fractional_tolerance) const {
-  const ON_Interval d = Domain();
-  double L = 0.0;
-  if (!GetLength(&L, fractional_tolerance) || !(L > 0.0)) return false;
-  if (s <= 0.0) { if (t) *t = d[0]; return true; }
-  if (s >= 1.0) { if (t) *t = d[1]; return true; }
-  const double target = s * L;
-  double lo = d[0], hi = d[1];
-  double x = d.ParameterAt(s);
-  for (int it = 0; it < 100; it++) {
-    double l = 0.0;
-    ON_Interval sub(d[0], x);
-    GetLength(&l, fractional_tolerance, &sub);
-    const double f = l - target;
-    if (std::fabs(f) <= 1e-12 * L) break;
-    if (f > 0) hi = x; else lo = x;
-    const double speed = DerivativeAt(x).Length();
-    double xn = speed > 0.0 ? x - f / speed : 0.5 * (lo + hi);
-    if (!(xn > lo && xn < hi)) xn = 0.5 * (lo + hi);
-    if (std::fabs(xn - x) <= 1e-15 * (std::fabs(x) + d.Length())) { x = xn; break; }
-    x = xn;
-  }
+  if (!std::isfinite(s)) return false;
+  double x = 0.0;
+  if (!ArcLengthParameters(*this, Domain(), 1, &s, &x, fractional_tolerance)) return false;
   if (t) *t = x;
   return true;
 }
@@ -225,19 +282,11 @@ bool ON_Curve::GetNormalizedArcLengthPoints(int count, const double* s, double* 
   }
   for (int i = 0; i < count; i++)
     if (!std::isfinite(s[i])) return false;
-  // Lengths along the sub-domain; a piece of it when it is not the whole.
-  std::unique_ptr<ON_Curve> piece;
-  const ON_Curve* c = this;
-  if (sub[0] != d[0] || sub[1] != d[1]) {
-    piece.reset(ON_TrimCurve(*this, sub));
-    if (!piece) return false;
-    c = piece.get();
+  if (count == 0) {
+    double L = 0.0;
+    return LengthOver(*this, sub, fractional_tolerance, &L, nullptr) && L > 0.0;
   }
-  std::vector<double> out((size_t)count);
-  for (int i = 0; i < count; i++)
-    if (!c->GetNormalizedArcLengthPoint(s[i], &out[(size_t)i], fractional_tolerance)) return false;
-  for (int i = 0; i < count; i++) t[i] = out[(size_t)i];
-  return true;
+  return ArcLengthParameters(*this, sub, count, s, t, fractional_tolerance);
 }
 
 ON_Curve* ON_TrimCurve(const ON_Curve& curve, ON_Interval trim_parameters) {
@@ -281,17 +330,24 @@ ON_NurbsCurve* ON_Curve::NurbsCurve(ON_NurbsCurve* nc, double tol, const ON_Inte
 
 namespace {
 
-// Safeguarded Newton on (C(t) - P) . C'(t) = 0 within [lo, hi].
+// Safeguarded Newton on (C(t) - P) . C'(t) = 0 within [lo, hi]: the nearest
+// point reached, and of points as near within rounding (about a minimum the
+// distance settles long before the parameter), the one of least slope.
 double RefineClosest(const ON_Curve& c, const ON_3dPoint& P, double t, double lo, double hi) {
-  double best_t = t, best_d = INFINITY;
+  constexpr double kSameDistance = 1e-15;  // relative rounding of a squared distance
+  double best_t = t, best_d = INFINITY, best_f = INFINITY;
   for (int it = 0; it < 60; it++) {
     ON_3dPoint p;
     ON_3dVector d1, d2;
     if (!c.Evaluate(t, 2, p, &d1, &d2)) break;
     const ON_3dVector v = p - P;
     const double dist = v.LengthSquared();
-    if (dist < best_d) { best_d = dist; best_t = t; }
     const double f = v * d1;
+    if (dist < best_d * (1.0 - kSameDistance) || (dist <= best_d * (1.0 + kSameDistance) && std::fabs(f) < best_f)) {
+      best_d = std::min(best_d, dist);
+      best_t = t;
+      best_f = std::fabs(f);
+    }
     const double fp = v * d2 + d1 * d1;
     if (f > 0) hi = t; else if (f < 0) lo = t; else break;
     double tn = (fp > 0.0) ? t - f / fp : 0.5 * (lo + hi);
@@ -304,19 +360,15 @@ double RefineClosest(const ON_Curve& c, const ON_3dPoint& P, double t, double lo
     if (hi - lo <= 1e-16 * (std::fabs(t) + 1.0)) break;
   }
   ON_3dPoint p;
-  if (c.Evaluate(t, 0, p, nullptr, nullptr) && (p - P).LengthSquared() < best_d) best_t = t;
+  if (c.Evaluate(t, 0, p, nullptr, nullptr) && (p - P).LengthSquared() < best_d * (1.0 - kSameDistance)) best_t = t;
   return best_t;
 }
 
-}  // namespace
-
-bool ON_Curve::GetClosestPoint(const ON_3dPoint& P, double* t, double maximum_distance, const ON_Interval* sub) const {
-  if (!P.IsValid()) return false;
-  ON_Interval d = Domain();
-  if (sub) d = ON_Interval(std::max(d.Min(), sub->Min()), std::min(d.Max(), sub->Max()));
-  if (!(d[0] <= d[1])) return false;
-  const std::vector<double> br = ClippedBreaks(*this, d[0], d[1]);
-  const int per = std::max(8, 2 * (Degree() + 1) + 4);
+// The closest point of a curve without a NURBS form whose hull can be
+// trusted: samples of every span, refined about each sampled minimum.
+bool SampledClosest(const ON_Curve& c, const ON_3dPoint& P, ON_Interval d, double* t_out, double* d_out) {
+  const std::vector<double> br = ClippedBreaks(c, d[0], d[1]);
+  const int per = std::max(8, 2 * (c.Degree() + 1) + 4);
   std::vector<double> ts;
   std::vector<double> ds;
   for (size_t i = 0; i + 1 < br.size(); i++) {
@@ -324,7 +376,7 @@ bool ON_Curve::GetClosestPoint(const ON_3dPoint& P, double* t, double maximum_di
     for (int k = (i == 0 ? 0 : 1); k <= per; k++) {
       const double x = (k == per) ? b : a + (b - a) * k / per;
       ON_3dPoint p;
-      if (!Evaluate(x, 0, p, nullptr, nullptr)) continue;
+      if (!c.Evaluate(x, 0, p, nullptr, nullptr)) continue;
       ts.push_back(x);
       ds.push_back((p - P).LengthSquared());
     }
@@ -334,31 +386,343 @@ bool ON_Curve::GetClosestPoint(const ON_3dPoint& P, double* t, double maximum_di
   for (size_t i = 0; i < ts.size(); i++) {
     const bool localmin = (i == 0 || ds[i] <= ds[i - 1]) && (i + 1 == ts.size() || ds[i] <= ds[i + 1]);
     if (!localmin) continue;
-    double x = ts[i];
-    if (ts.size() > 1) {
-      const double lo = ts[i == 0 ? 0 : i - 1], hi = ts[i + 1 == ts.size() ? i : i + 1];
-      x = RefineClosest(*this, P, ts[i], lo, hi);
-    }
-    ON_3dPoint p;
-    if (!Evaluate(x, 0, p, nullptr, nullptr)) continue;
-    const double dd = (p - P).LengthSquared();
-    if (dd < best_d || (dd == best_d && x < best_t)) { best_d = dd; best_t = x; }
-    // A kink at the sample (a break) can send that search the wrong way: each
-    // side is also searched on its own from its middle, and taken where it is
-    // plainly nearer.
+    if (ds[i] < best_d) { best_d = ds[i]; best_t = ts[i]; }
+    // Each side of the sample on its own from its middle: a kink at the
+    // sample would send one search the wrong way.
     for (int side = 0; side < 2; side++) {
       const size_t j = side == 0 ? i - 1 : i + 1;
       if ((side == 0 && i == 0) || j >= ts.size()) continue;
       const double a = std::min(ts[i], ts[j]), b = std::max(ts[i], ts[j]);
-      const double y = RefineClosest(*this, P, 0.5 * (a + b), a, b);
+      const double y = RefineClosest(c, P, 0.5 * (a + b), a, b);
       ON_3dPoint q;
-      if (!Evaluate(y, 0, q, nullptr, nullptr)) continue;
+      if (!c.Evaluate(y, 0, q, nullptr, nullptr)) continue;
       const double dq = (q - P).LengthSquared();
       if (dq < best_d * (1.0 - 1e-9)) { best_d = dq; best_t = y; }
     }
-    if (ds[i] < best_d) { best_d = ds[i]; best_t = ts[i]; }
   }
-  if (maximum_distance > 0.0 && std::sqrt(best_d) > maximum_distance) return false;
+  *t_out = best_t;
+  *d_out = std::sqrt(best_d);
+  return true;
+}
+
+// A piece of a curve in Bezier form and a lower bound of its distance from
+// the query point; `span` >= 0 marks a span of the NURBS form not yet
+// written in Bezier form (its bound then comes from its B-spline control
+// points, which hold it as well).
+struct NearPiece {
+  double bound = 0;
+  int span = -1;
+  onx::BezierSpan bez;
+};
+
+// Lower bound of the distance from P to the hull of points: the larger of the
+// distance to their box and their least reach along the direction from P
+// to their centre (quadratically close once the points hug the curve).
+double HullBound(const std::vector<ON_3dPoint>& pts, const ON_3dPoint& P) {
+  ON_3dPoint lo = pts[0], hi = pts[0], centre(0, 0, 0);
+  for (const ON_3dPoint& q : pts) {
+    lo = ON_3dPoint(std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z));
+    hi = ON_3dPoint(std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z));
+    centre = centre + ON_3dVector(q.x, q.y, q.z) / (double)pts.size();
+  }
+  const ON_3dVector out(std::max({lo.x - P.x, 0.0, P.x - hi.x}), std::max({lo.y - P.y, 0.0, P.y - hi.y}),
+                        std::max({lo.z - P.z, 0.0, P.z - hi.z}));
+  double bound = out.Length();
+  ON_3dVector n = centre - P;
+  if (n.Unitize()) {
+    double reach = HUGE_VAL;
+    for (const ON_3dPoint& q : pts) reach = std::min(reach, (q - P) * n);
+    bound = std::max(bound, reach);
+  }
+  return bound;
+}
+
+// Euclidean control points of a Bezier piece; false when a weight is not
+// positive (no hull to trust).
+bool PieceHull(const onx::BezierSpan& b, std::vector<ON_3dPoint>& pts) {
+  pts.clear();
+  for (const ON_4dPoint& q : b.cv) {
+    if (!(q.w > 0) || !std::isfinite(q.w)) return false;
+    pts.push_back(ON_3dPoint(q.x / q.w, q.y / q.w, q.z / q.w));
+  }
+  return true;
+}
+
+// The Bezier form of span s of nc (its B-spline control points and the 2p
+// knots about it), cut to [lo, hi] where the span runs past them.
+bool SpanBezier(const ON_NurbsCurve& nc, int s, double lo, double hi, onx::BezierSpan& out) {
+  const int p = nc.m_order - 1;
+  ON_NurbsCurve local(nc.m_dim, true, nc.m_order, nc.m_order);
+  for (int j = 0; j < 2 * p; j++) local.m_knot[(size_t)j] = nc.m_knot[(size_t)(s - p + 1 + j)];
+  for (int i = 0; i <= p; i++) {
+    ON_4dPoint q;
+    if (!nc.GetCV(s - p + 1 + i, q)) return false;
+    local.SetCV(i, q);
+  }
+  std::vector<onx::BezierSpan> spans;
+  if (!onx::BezierSpans(local, spans) || spans.size() != 1) return false;
+  out = std::move(spans[0]);
+  // Cut by de Casteljau at the fraction of the ends that lie inside.
+  for (int end = 0; end < 2; end++) {
+    const double cut = end == 0 ? lo : hi;
+    if (!(cut > out.t0 && cut < out.t1)) continue;
+    const double f = (cut - out.t0) / (out.t1 - out.t0);
+    std::vector<ON_4dPoint> w = out.cv, left(w.size()), right(w.size());
+    const size_t n = w.size();
+    for (size_t r = 0; r < n; r++) {
+      left[r] = w[0];
+      right[n - 1 - r] = w[n - 1 - r];
+      for (size_t i = 0; i + 1 < n - r; i++)
+        w[i] = ON_4dPoint(w[i].x + f * (w[i + 1].x - w[i].x), w[i].y + f * (w[i + 1].y - w[i].y),
+                          w[i].z + f * (w[i + 1].z - w[i].z), w[i].w + f * (w[i + 1].w - w[i].w));
+    }
+    if (end == 0) {
+      out.cv = right;
+      out.t0 = cut;
+    } else {
+      out.cv = left;
+      out.t1 = cut;
+    }
+  }
+  return true;
+}
+
+// (C(t) - P) . C'(t) on the given side of t (-1 from below), and what it
+// may be and still count as zero: `flat` of |C - P| |C'|, and `rounding` of
+// |C'| (P on the curve); false when nc cannot be evaluated there.
+bool Slope(const ON_NurbsCurve& nc, const ON_3dPoint& P, double t, int side, double flat, double rounding, double* f,
+           double* zero) {
+  double out[6];
+  if (!onx::EvalCurve(nc, t, 1, side, out)) return false;
+  const ON_3dVector v(out[0] - P.x, out[1] - P.y, out[2] - P.z), d1(out[3], out[4], out[5]);
+  *f = v * d1;
+  *zero = (flat * v.Length() + rounding) * d1.Length();
+  return std::isfinite(*f) && std::isfinite(*zero);
+}
+
+// The closest point of a NURBS curve over [d0, d1], searched by bounds: the
+// spans whose control points come nearer than the nearest point found are
+// written in Bezier form and halved, nearest bound first, until no piece
+// can come more than a rounding-sized gap nearer; then every piece that
+// could hold a nearest point is searched by Newton, and its ends at knots
+// and at the domain's ends are taken where the curve turns away on both
+// sides. Of nearest points equally near (within rounding), the one of the
+// lowest parameter. False (nothing set) when a weight is not positive or
+// the curve cannot be evaluated.
+bool BoundedClosest(const ON_NurbsCurve& nc, const ON_3dPoint& P, double d0, double d1, double* t_out,
+                    double* d_out) {
+  // A stationary point: the slope within this fraction of |C - P| |C'|.
+  constexpr double kFlat = 1e-10;
+  // Halvings allowed: a few hundred suffice about one nearest point; far
+  // more only where the curve keeps nearly one distance (a circle about P).
+  constexpr int kMaxHalvings = 4096;
+  if (nc.m_dim != 3 || !nc.IsValid()) return false;
+  const int p = nc.m_order - 1;
+  double magnitude = std::max({std::fabs(P.x), std::fabs(P.y), std::fabs(P.z)});
+  ON_BoundingBox whole;
+  std::vector<NearPiece> pieces;
+  std::vector<ON_3dPoint> pts;
+  for (int s = p - 1; s <= nc.m_cv_count - 2; s++) {
+    const double a = nc.m_knot[(size_t)s], b = nc.m_knot[(size_t)s + 1];
+    if (!(a < b) || b < d0 || a > d1) continue;
+    if (b == d0 && d0 < d1) continue;  // touches the range at its start only
+    if (a == d1 && d0 < d1) continue;
+    pts.clear();
+    for (int i = s - p + 1; i <= s + 1; i++) {
+      const double w = nc.Weight(i);
+      if (!(w > 0) || !std::isfinite(w)) return false;
+      ON_3dPoint q;
+      nc.GetCV(i, q);
+      pts.push_back(q);
+      whole.Set(q, whole.IsValid());
+      magnitude = std::max({magnitude, std::fabs(q.x), std::fabs(q.y), std::fabs(q.z)});
+    }
+    NearPiece piece;
+    piece.bound = HullBound(pts, P);
+    piece.span = s;
+    pieces.push_back(std::move(piece));
+  }
+  if (pieces.empty() || !std::isfinite(magnitude)) return false;
+  const double rounding = 1e-13 * std::max(magnitude, 1e-300);
+  const double size = whole.IsValid() ? whole.Diagonal().Length() : 0.0;
+  const double gap = 1e-10 * size + rounding;
+
+  auto later = [&](size_t x, size_t y) { return pieces[x].bound > pieces[y].bound; };
+  std::vector<size_t> heap(pieces.size());
+  for (size_t i = 0; i < heap.size(); i++) heap[i] = i;
+  std::make_heap(heap.begin(), heap.end(), later);
+  double best = HUGE_VAL;
+  // A piece in Bezier form: its ends are points of the curve.
+  auto offer = [&](NearPiece&& piece) {
+    if (!PieceHull(piece.bez, pts)) return false;
+    best = std::min({best, pts.front().DistanceTo(P), pts.back().DistanceTo(P)});
+    piece.bound = HullBound(pts, P);
+    piece.span = -1;
+    pieces.push_back(std::move(piece));
+    heap.push_back(pieces.size() - 1);
+    std::push_heap(heap.begin(), heap.end(), later);
+    return true;
+  };
+  auto write = [&](NearPiece& piece) {
+    if (piece.span < 0) return true;
+    if (!SpanBezier(nc, piece.span, d0, d1, piece.bez)) return false;
+    piece.span = -1;
+    return PieceHull(piece.bez, pts);
+  };
+  bool capped = false;
+  for (int halvings = 0; !heap.empty();) {
+    std::pop_heap(heap.begin(), heap.end(), later);
+    const size_t top = heap.back();
+    if (!(pieces[top].bound < best - gap)) {
+      std::push_heap(heap.begin(), heap.end(), later);
+      break;
+    }
+    heap.pop_back();
+    if (pieces[top].span >= 0) {
+      NearPiece piece;
+      piece.span = pieces[top].span;
+      if (!write(piece) || !offer(std::move(piece))) return false;
+      continue;
+    }
+    if (halvings++ >= kMaxHalvings) {
+      heap.push_back(top);
+      std::push_heap(heap.begin(), heap.end(), later);
+      capped = true;
+      break;
+    }
+    NearPiece left, right;
+    onx::HalveBezier(pieces[top].bez, left.bez, right.bez);
+    if (!offer(std::move(left)) || !offer(std::move(right))) return false;
+  }
+  if (!std::isfinite(best)) return false;
+
+  // Nearest points of the pieces that could hold one.
+  const double tie = 1e-9 * best + rounding;
+  struct Found {
+    double t, d;
+    ON_3dPoint q;
+    bool end;  // a knot or an end of the range
+  };
+  std::vector<Found> found;
+  auto add = [&](double t, bool end) {
+    ON_3dPoint q;
+    if (nc.Evaluate(t, 0, q, nullptr, nullptr) && q.IsValid()) found.push_back({t, q.DistanceTo(P), q, end});
+  };
+  // An end of a piece counts where the curve turns away from P on both sides
+  // (a kink or the domain's end), within rounding of the slope.
+  auto end_counts = [&](double t) {
+    double f = 0, zero = 0;
+    if (t > d0 && (!Slope(nc, P, t, -1, kFlat, rounding, &f, &zero) || f > zero)) return false;
+    if (t < d1 && (!Slope(nc, P, t, 1, kFlat, rounding, &f, &zero) || f < -zero)) return false;
+    return true;
+  };
+  std::vector<size_t> near;
+  for (size_t i : heap)
+    if (pieces[i].bound <= best + tie) near.push_back(i);
+  if (capped) {
+    // Only the pieces whose ends come within rounding of the best.
+    std::vector<size_t> keep;
+    for (size_t i : near) {
+      if (!write(pieces[i])) return false;
+      PieceHull(pieces[i].bez, pts);
+      if (std::min(pts.front().DistanceTo(P), pts.back().DistanceTo(P)) <= best + tie) keep.push_back(i);
+    }
+    near.swap(keep);
+  }
+  for (size_t i : near) {
+    if (!write(pieces[i])) return false;
+    const double a = pieces[i].bez.t0, b = pieces[i].bez.t1;
+    const double x = RefineClosest(nc, P, 0.5 * (a + b), a, b);
+    double f = 0, zero = 0;
+    if (Slope(nc, P, x, 0, kFlat, rounding, &f, &zero) && std::fabs(f) <= zero) add(x, false);
+    for (double e : {a, b})
+      if ((e == d0 || e == d1 || std::binary_search(nc.m_knot.begin(), nc.m_knot.end(), e)) && end_counts(e))
+        add(e, true);
+  }
+  // A nearest point always: the ends reached, should no piece show a
+  // stationary point (rounding at a cusp).
+  if (found.empty())
+    for (size_t i : near) {
+      add(pieces[i].bez.t0, true);
+      add(pieces[i].bez.t1, true);
+    }
+  if (found.empty()) return false;
+  // Points found within rounding of each other are one nearest point, taken
+  // at a knot or end where one is as near, else where nearest. Of distinct
+  // nearest points equally near, the one of the lowest parameter.
+  std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.t < y.t; });
+  const double same = 1e-9 * (size + best) + rounding;
+  std::vector<bool> taken(found.size(), false);
+  std::vector<Found> distinct;
+  for (size_t i = 0; i < found.size(); i++) {
+    if (taken[i]) continue;
+    std::vector<size_t> group;
+    for (size_t j = i; j < found.size(); j++)
+      if (!taken[j] && found[j].q.DistanceTo(found[i].q) <= same) group.push_back(j), taken[j] = true;
+    size_t pick = group[0];
+    for (size_t j : group)
+      if (found[j].d < found[pick].d) pick = j;
+    for (size_t j : group)
+      if (found[j].end && found[j].d <= found[pick].d + rounding) {
+        pick = j;
+        break;
+      }
+    distinct.push_back(found[pick]);
+  }
+  double least = HUGE_VAL;
+  for (const Found& c : distinct) least = std::min(least, c.d);
+  for (const Found& c : distinct)
+    if (c.d <= least + tie) {
+      *t_out = c.t;
+      *d_out = c.d;
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+bool ON_Curve::GetClosestPoint(const ON_3dPoint& P, double* t, double maximum_distance, const ON_Interval* sub) const {
+  if (!P.IsValid()) return false;
+  ON_Interval d = Domain();
+  if (sub) d = ON_Interval(std::max(d.Min(), sub->Min()), std::min(d.Max(), sub->Max()));
+  if (!(d[0] <= d[1])) return false;
+  if (d[0] == d[1]) {
+    if (maximum_distance > 0.0 && !(PointAt(d[0]).DistanceTo(P) <= maximum_distance)) return false;
+    if (t) *t = d[0];
+    return true;
+  }
+  // Searched by bounds on the NURBS form (the curve itself, or its form over
+  // the same domain and spans); a form parametrised otherwise (an arc's) is
+  // searched again on the curve within the span of the point found.
+  double best_t = d[0], best_d = HUGE_VAL;
+  bool searched = false;
+  const ON_NurbsCurve* nurbs = dynamic_cast<const ON_NurbsCurve*>(this);
+  if (const ON_BrepEdge* edge = dynamic_cast<const ON_BrepEdge*>(this)) nurbs = &edge->m_curve;
+  ON_NurbsCurve form;
+  if (!nurbs && GetNurbForm(form) > 0 && form.Domain()[0] == Domain()[0] && form.Domain()[1] == Domain()[1]) nurbs = &form;
+  if (nurbs && BoundedClosest(*nurbs, P, d[0], d[1], &best_t, &best_d)) {
+    searched = true;
+    if (nurbs == &form) {
+      const ON_3dPoint q = form.PointAt(best_t);
+      const double rounding = 1e-12 * (std::max({std::fabs(q.x), std::fabs(q.y), std::fabs(q.z)}) + 1.0);
+      if (!(PointAt(best_t).DistanceTo(q) <= rounding)) {
+        const std::vector<double> br = ClippedBreaks(*this, d[0], d[1]);
+        size_t k = std::upper_bound(br.begin(), br.end(), best_t) - br.begin();
+        k = std::min(std::max<size_t>(k, 1), br.size() - 1);
+        const double lo = br[k - 1], hi = br[k];
+        const double x = RefineClosest(*this, P, std::min(std::max(best_t, lo), hi), lo, hi);
+        best_t = x;
+        best_d = PointAt(x).DistanceTo(P);
+        for (double e : {lo, hi}) {
+          const double de = PointAt(e).DistanceTo(P);
+          if (de < best_d) best_d = de, best_t = e;
+        }
+      }
+    }
+  }
+  if (!searched && !SampledClosest(*this, P, d, &best_t, &best_d)) return false;
+  if (maximum_distance > 0.0 && best_d > maximum_distance) return false;
   if (t) *t = best_t;
   return true;
 }

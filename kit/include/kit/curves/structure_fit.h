@@ -27,7 +27,10 @@ bool SameStructure(const ON_NurbsCurve& a, const ON_NurbsCurve& b);
 
 struct StructureFit {
   std::unique_ptr<ON_NurbsCurve> curve;  // null when no fit could be made
-  double deviation = 0.0;                // the farthest any point of the curve lies from the fit
+  // FitOntoStructure: the farthest any sample of the curve lies from the fit;
+  // FitOntoRefinedStructure: the farthest the fit and the curve lie from each
+  // other, both ways, by bounds.
+  double deviation = 0.0;
 };
 
 // The curve rebuilt by least squares onto the structure's degree, knots and
@@ -41,12 +44,15 @@ struct StructureFit {
 StructureFit FitOntoStructure(const ON_Curve& curve, const ON_NurbsCurve& structure);
 
 // As FitOntoStructure, and where the fit lies more than `tolerance` from
-// the curve (checked both ways at points of every span), the structure is
-// refined by knot insertion in the spans that do not hold (its shape
-// unchanged; a periodic structure is first written in its clamped form,
-// which stays closed) and fitted again, for a bounded number of rounds.
-// When a refined fit holds, `structure` becomes the refined one the fit
-// shares; otherwise it is left as it is and the fit onto it is returned.
+// the curve (measured both ways over the whole of each curve by bounds:
+// stretches halved until their control points show none can lie farther),
+// the structure is refined by knot insertion in the spans that do not hold
+// (its shape unchanged; a periodic structure is first written in its clamped
+// form, which stays closed, and a closed curve smooth at its seam is fitted
+// smooth there) and fitted again, for a bounded number of rounds. The fit
+// returned is the first that holds, else the nearest one made, and
+// `structure` becomes the (refined) structure it shares; its deviation says
+// how far off it is.
 StructureFit FitOntoRefinedStructure(const ON_Curve& curve, ON_NurbsCurve& structure, double tolerance);
 
 }  // namespace kit
