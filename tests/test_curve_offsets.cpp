@@ -1768,6 +1768,13 @@ double Straight(const ON_3dPoint& a, const ON_3dPoint& b) { return a.DistanceTo(
 // along it from a great-circle arc a b is 5 atan2(|u.n|, |u - n (u.n)|)
 // where the foot lies on the arc (u the point's direction from the centre,
 // n = a x b), else 5 times the angle to the nearer end.
+// Symptom: an open L whose legs (6 and 4) are shorter than the distance (5,
+// 30) gave on its inner side, with success, a curve round the corner that
+// came within 0.28 of the curve: the offsets of the legs never meet, so no
+// crossing cut the loop. That side is refused with its reason; the outer
+// side is the legs' offsets extended to the face's edges (no point nearer
+// than the distance) and the quarter circle about the corner: 100 + 100 +
+// pi d / 2 long on the face [-100, 100]^2.
 TEST_F(CurveOffsetsTest, SketherkCutsCrossingsFarAlongTheCurveAndMeetsAcrossVanishedStretches) {
   for (const char* file :
        {"plane-face-and-peanut", "plane-face-and-clipped-triangle", "sphere-face-and-square-of-arcs"}) {
@@ -1808,6 +1815,10 @@ TEST_F(CurveOffsetsTest, SketherkCutsCrossingsFarAlongTheCurveAndMeetsAcrossVani
     ASSERT_TRUE(moved.Translate(ON_3dVector(2.5, 10, 0)));
     AddNamed("neck-curve", moved);
   }
+  AddPlane("big-face", ON_Plane::World_xy, {-100, 100}, {-100, 100});
+  AddPolyline("short-l-curve", {{6, 0, 0}, {0, 0, 0}, {0, 4, 0}});
+  const ON_Line legs[2] = {{{6, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {0, 4, 0}}};
+  auto l_along = [&](const ON_3dPoint& p) { return std::min(legs[0].DistanceTo(p), legs[1].DistanceTo(p)); };
   const ON_Curve* peanut = named_curve("plane-face-and-peanut-curve");
   const ON_Curve* clipped = named_curve("plane-face-and-clipped-triangle-curve");
   const ON_Curve* square = named_curve("sphere-face-and-square-of-arcs-curve");
@@ -1863,6 +1874,7 @@ TEST_F(CurveOffsetsTest, SketherkCutsCrossingsFarAlongTheCurveAndMeetsAcrossVani
     const char* face = nullptr;   // when not the curve's own
     bool closed = true;           // every added curve
     const char* missing = nullptr;  // the reason given for a side not made
+    bool extended = false;  // open offsets run on to the face's edges: no nearer than d
   } cases[] = {
       {"plane-face-and-peanut", [&](const ON_3dPoint& p) { return peanut_along(p); },
        plane_off(ON_Plane::World_xy), 1, {nan, nan, nan}},
@@ -1880,6 +1892,10 @@ TEST_F(CurveOffsetsTest, SketherkCutsCrossingsFarAlongTheCurveAndMeetsAcrossVani
       {"sphere-face-and-square-of-arcs", square_along, on_sphere, 0.1, {nan, nan}},
       {"sphere-face-and-square-of-arcs", square_along, on_sphere, 0.2, {nan, nan}},
       {"sphere-face-and-square-of-arcs", square_along, on_sphere, 0.4, {nan, nan}},
+      {"short-l", l_along, plane_off(ON_Plane::World_xy), 5, {200 + ON_PI * 5 / 2}, "big", false,
+       "every part of its offset on the surface comes nearer another stretch of the curve than the distance", true},
+      {"short-l", l_along, plane_off(ON_Plane::World_xy), 30, {200 + ON_PI * 30 / 2}, "big", false,
+       "every part of its offset on the surface comes nearer another stretch of the curve than the distance", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " on " + (c.face ? c.face : "its face") + " at " + std::to_string(c.d));
@@ -1905,7 +1921,7 @@ TEST_F(CurveOffsetsTest, SketherkCutsCrossingsFarAlongTheCurveAndMeetsAcrossVani
       double worst = 0, off = 0;
       for (int i = 0; i <= 1000; i++) {
         const ON_3dPoint p = k->PointAt(dom.ParameterAt(i / 1000.0));
-        worst = std::max(worst, std::fabs(c.along(p) - c.d));
+        worst = std::max(worst, c.extended ? c.d - c.along(p) : std::fabs(c.along(p) - c.d));
         off = std::max(off, c.off(p));
       }
       EXPECT_LE(worst, 0.001) << "length " << lengths.back();

@@ -677,8 +677,9 @@ bool Meet(const Handle(Geom_BSplineCurve) & A, double a0, double a1, const Handl
 // inside out) and are dropped; the rest are joined again, and what then
 // ends at a crossing (a stray part between crossings) is dropped too: what
 // is kept is closed or ends where an offset ended. Curves that do not cross
-// themselves stay as they are unless `trimmed` (the trims cut the offsets)
-// and they come nearer the curve.
+// themselves stay as they are unless `maybe_near` (the trims cut the
+// offsets, or one went round the inner side of a kink) and they come nearer
+// the curve.
 // The box of the control points of the curve's part over t (which holds
 // that part), grown by half the tolerance.
 ON_BoundingBox HullBox(const ON_NurbsCurve& nc, const ON_Interval& t, double tol) {
@@ -757,7 +758,7 @@ bool MayCrossItself(const ON_Curve& c, double tol) {
   return false;
 }
 
-void CutCrossings(const ON_Curve& curve, double least, double tol, bool trimmed,
+void CutCrossings(const ON_Curve& curve, double least, double tol, bool maybe_near,
                   std::vector<std::unique_ptr<ON_Curve>>& curves) {
   const double margin = kCrossTolerances * tol;
   std::vector<std::unique_ptr<ON_Curve>> kept;
@@ -791,9 +792,11 @@ void CutCrossings(const ON_Curve& curve, double least, double tol, bool trimmed,
       }
     // A curve that does not cross itself lies at the distance or, cut by
     // the trims (a part inside the face of a loop whose crossings lie
-    // outside it), maybe nowhere.
+    // outside it) or gone round the inner side of a kink (an open L whose
+    // legs are shorter than the distance: the loop round the corner never
+    // meets the legs' offsets), maybe nowhere.
     if (cuts.empty()) {
-      if (!trimmed || !near(*c)) kept.push_back(std::move(c));
+      if (!maybe_near || !near(*c)) kept.push_back(std::move(c));
       continue;
     }
     const ON_Interval dom = c->Domain();
@@ -1459,7 +1462,8 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
       }
     }
     if (!found.empty()) {
-      CutCrossings(*curve, reach, tol, trimmed, found);
+      const bool went_round = std::any_of(round_inner.begin(), round_inner.end(), [](char r) { return r != 0; });
+      CutCrossings(*curve, reach, tol, trimmed || went_round, found);
       if (found.empty()) return outcome(RhinoOffsetOnSrfOutcome::too_near);
     }
   } catch (Standard_Failure&) {
