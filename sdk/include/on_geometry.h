@@ -118,7 +118,11 @@ class ON_Curve : public ON_Geometry {
   // 1.490116119385e-8 means the curve is straight there.
   ON_3dVector CurvatureAt(double t) const;
   bool GetLength(double* length, double fractional_tolerance = 1.0e-8, const ON_Interval* sub = nullptr) const;
-  // Closest point over the whole domain; maximum_distance 0 = unlimited.
+  // The parameter of the curve's nearest point to p over its domain (over sub
+  // when given), searched by bounds over every span; of points equally near
+  // (within rounding), the one of the lowest parameter. False (t unchanged)
+  // when p is not valid, the curve cannot be evaluated, or the nearest point
+  // lies farther than maximum_distance (0: no limit).
   bool GetClosestPoint(const ON_3dPoint& p, double* t, double maximum_distance = 0.0, const ON_Interval* sub = nullptr) const;
   bool GetNormalizedArcLengthPoint(double s, double* t, double fractional_tolerance = 1.0e-8) const;
   // Where this curve meets the other within intersection_tolerance: events

@@ -437,6 +437,37 @@ double HullBound(const std::vector<ON_3dPoint>& pts, const ON_3dPoint& P) {
   return bound;
 }
 
+// Lower bound of |C(t) - P| over a Bezier piece with positive weights, from
+// the Bernstein forms of |X - P w|^2 and w^2 (X, w its homogeneous point and
+// weight), both of degree 2p: the least ratio of their coefficients bounds
+// the squared distance. It is exact where the distance does not change (a
+// circle about a point of its axis), where the hull's bounds are not.
+double BernsteinBound(const onx::BezierSpan& b, const ON_3dPoint& P) {
+  const int p = (int)b.cv.size() - 1;
+  std::vector<double> binomial((size_t)p + 1, 1.0);
+  for (int i = 1; i <= p; i++) binomial[(size_t)i] = binomial[(size_t)i - 1] * (p - i + 1) / i;
+  std::vector<ON_3dVector> a((size_t)p + 1);
+  for (int i = 0; i <= p; i++) {
+    const ON_4dPoint& q = b.cv[(size_t)i];
+    a[(size_t)i] = ON_3dVector(q.x - P.x * q.w, q.y - P.y * q.w, q.z - P.z * q.w);
+  }
+  // The coefficient k of a product is the sum over i + j = k of
+  // C(p, i) C(p, j) / C(2p, k) times the factors' coefficients; the common
+  // C(2p, k) leaves the ratio.
+  double least = HUGE_VAL;
+  for (int k = 0; k <= 2 * p; k++) {
+    double n = 0.0, d = 0.0;
+    for (int i = std::max(0, k - p); i <= std::min(p, k); i++) {
+      const double c = binomial[(size_t)i] * binomial[(size_t)(k - i)];
+      n += c * (a[(size_t)i] * a[(size_t)(k - i)]);
+      d += c * b.cv[(size_t)i].w * b.cv[(size_t)(k - i)].w;
+    }
+    if (!(d > 0.0)) return 0.0;
+    least = std::min(least, n / d);
+  }
+  return least > 0.0 && std::isfinite(least) ? std::sqrt(least) : 0.0;
+}
+
 // Euclidean control points of a Bezier piece; false when a weight is not
 // positive (no hull to trust).
 bool PieceHull(const onx::BezierSpan& b, std::vector<ON_3dPoint>& pts) {
@@ -516,6 +547,9 @@ bool BoundedClosest(const ON_NurbsCurve& nc, const ON_3dPoint& P, double d0, dou
   // Halvings allowed: a few hundred suffice about one nearest point; far
   // more only where the curve keeps nearly one distance (a circle about P).
   constexpr int kMaxHalvings = 4096;
+  // Pieces searched by Newton, at most (more only where the distance hardly
+  // changes along the curve).
+  constexpr size_t kMostNear = 64;
   if (nc.m_dim != 3 || !nc.IsValid()) return false;
   const int p = nc.m_order - 1;
   double magnitude = std::max({std::fabs(P.x), std::fabs(P.y), std::fabs(P.z)});
@@ -556,7 +590,7 @@ bool BoundedClosest(const ON_NurbsCurve& nc, const ON_3dPoint& P, double d0, dou
   auto offer = [&](NearPiece&& piece) {
     if (!PieceHull(piece.bez, pts)) return false;
     best = std::min({best, pts.front().DistanceTo(P), pts.back().DistanceTo(P)});
-    piece.bound = HullBound(pts, P);
+    piece.bound = std::max(HullBound(pts, P), BernsteinBound(piece.bez, P));
     piece.span = -1;
     pieces.push_back(std::move(piece));
     heap.push_back(pieces.size() - 1);
@@ -619,15 +653,19 @@ bool BoundedClosest(const ON_NurbsCurve& nc, const ON_3dPoint& P, double d0, dou
   std::vector<size_t> near;
   for (size_t i : heap)
     if (pieces[i].bound <= best + tie) near.push_back(i);
-  if (capped) {
-    // Only the pieces whose ends come within rounding of the best.
-    std::vector<size_t> keep;
+  if (capped || near.size() > kMostNear) {
+    // Nearly one distance over much of the curve: only the first few pieces
+    // (by parameter) whose ends come within rounding of the best.
+    std::vector<std::pair<double, size_t>> keep;
     for (size_t i : near) {
       if (!write(pieces[i])) return false;
       PieceHull(pieces[i].bez, pts);
-      if (std::min(pts.front().DistanceTo(P), pts.back().DistanceTo(P)) <= best + tie) keep.push_back(i);
+      if (std::min(pts.front().DistanceTo(P), pts.back().DistanceTo(P)) <= best + tie)
+        keep.push_back({pieces[i].bez.t0, i});
     }
-    near.swap(keep);
+    std::sort(keep.begin(), keep.end());
+    near.clear();
+    for (size_t k = 0; k < keep.size() && near.size() < kMostNear; k++) near.push_back(keep[k].second);
   }
   for (size_t i : near) {
     if (!write(pieces[i])) return false;
