@@ -618,6 +618,157 @@ TEST_F(CurveOffsetsTest, OffsetsOfACircleWithABumpLieAtTheDistance) {
   }
 }
 
+// Points along c no more than `step` apart (and within step / 100 of the
+// chord between neighbours): each span's parameter halved where needed, so a
+// stretch that passes in a sliver of the parameter is sampled as densely as
+// any other.
+std::vector<ON_3dPoint> ArcSamples(const ON_Curve& c, double step) {
+  ON_NurbsCurve nc;
+  std::vector<ON_3dPoint> out;
+  if (!c.GetNurbForm(nc)) return out;
+  std::function<void(double, const ON_3dPoint&, double, const ON_3dPoint&, int)> fill =
+      [&](double a, const ON_3dPoint& pa, double b, const ON_3dPoint& pb, int depth) {
+        const double m = 0.5 * (a + b);
+        const ON_3dPoint pm = nc.PointAt(m);
+        if (depth < 80 && (pa.DistanceTo(pb) > step || pm.DistanceTo((pa + pb) * 0.5) > step / 100)) {
+          fill(a, pa, m, pm, depth + 1);
+          fill(m, pm, b, pb, depth + 1);
+          return;
+        }
+        out.push_back(pb);
+      };
+  for (int k = 0; k + 1 < nc.KnotCount(); k++) {
+    const double a = nc.m_knot[k], b = nc.m_knot[k + 1];
+    if (!(b > a) || a < nc.Domain()[0] || b > nc.Domain()[1]) continue;
+    if (out.empty()) out.push_back(nc.PointAt(a));
+    for (int i = 0; i < 64; i++) {
+      const double t0 = a + (b - a) * i / 64, t1 = a + (b - a) * (i + 1) / 64;
+      fill(t0, nc.PointAt(t0), t1, nc.PointAt(t1), 0);
+    }
+  }
+  return out;
+}
+
+// The polyline through points, its chords in runs of 64 boxed so that runs
+// farther than the best distance so far are passed over.
+struct ChordRuns {
+  std::vector<ON_3dPoint> pts;
+  std::vector<ON_BoundingBox> runs;
+  static constexpr size_t kRun = 64;
+  explicit ChordRuns(std::vector<ON_3dPoint> p) : pts(std::move(p)) {
+    for (size_t r = 0; r + 1 < pts.size(); r += kRun) {
+      ON_BoundingBox box(pts[r], pts[r]);
+      for (size_t k = r; k <= std::min(r + kRun, pts.size() - 1); k++) box.Union(pts[k]);
+      runs.push_back(box);
+    }
+  }
+  // Distance from p, and the index of the vertex nearest the closest point.
+  double Distance(const ON_3dPoint& p, size_t* vertex) const {
+    double least = 1e300;
+    for (size_t r = 0; r < runs.size(); r++) {
+      const ON_BoundingBox& b = runs[r];
+      const double gx = std::max({0.0, b.m_min.x - p.x, p.x - b.m_max.x});
+      const double gy = std::max({0.0, b.m_min.y - p.y, p.y - b.m_max.y});
+      const double gz = std::max({0.0, b.m_min.z - p.z, p.z - b.m_max.z});
+      if (gx * gx + gy * gy + gz * gz >= least * least) continue;
+      for (size_t k = r * kRun; k < std::min((r + 1) * kRun, pts.size() - 1); k++) {
+        const ON_3dVector u = pts[k + 1] - pts[k], w = p - pts[k];
+        const double uu = u * u;
+        const double t = uu > 0 ? std::clamp((u * w) / uu, 0.0, 1.0) : 0.0;
+        const double d = (w - u * t).Length();
+        if (d < least) least = d, *vertex = t < 0.5 ? k : k + 1;
+      }
+    }
+    return least;
+  }
+};
+
+// Symptom: on a circle r 5 whose first span is a cubic loop with weights 1,
+// 50, 2500, 125000 (the loop, tip at x 3.48, self-crossing near (4.18, 0),
+// passes in about 1e-5 of the parameter), Fiachibailt by -1 and Rugaidaim by
+// 1 (towards the centre) gave one closed curve 25.617 long that, around the
+// fold, bulged to x 4.46 and passed within 0.00004 of the curve: the parts
+// between the offset's crossings were judged by points at evenly spaced
+// parameters, none of which fell near the loop.
+TEST_F(CurveOffsetsTest, OffsetsOfACircleWithAFoldLieAtTheDistance) {
+  CRhinoObject* filed = ImportNamed("circle-with-a-fold-between-samples.brep", "c");
+  ASSERT_TRUE(filed);
+  const ON_Curve& base = *CurveOf(filed);
+  const ChordRuns chords(ArcSamples(base, 0.002));
+  // The kinks: the curve is cubic with knots of multiplicity 3, so every
+  // third control point lies on it; the turn there is between the legs.
+  ON_NurbsCurve nc;
+  ASSERT_TRUE(base.GetNurbForm(nc));
+  ASSERT_EQ(nc.Degree(), 3);
+  struct Kink {
+    ON_3dPoint at;
+    double reach;  // how far a sharp corner lies from it per unit of distance
+  };
+  std::vector<Kink> kinks;
+  const int n = nc.CVCount();
+  for (int i = 0; i + 1 < n; i += 3) {
+    ON_3dPoint prev, here, next;
+    nc.GetCV(i == 0 ? n - 2 : i - 1, prev), nc.GetCV(i, here), nc.GetCV(i + 1, next);
+    ON_3dVector a = here - prev, b = next - here;
+    ASSERT_TRUE(a.Unitize() && b.Unitize());
+    if (a * b < 1 - 1e-9) kinks.push_back({here, 1 / std::cos(0.5 * std::acos(a * b))});
+  }
+  EXPECT_EQ(kinks.size(), 2u);  // both ends of the loop
+  struct Case {
+    const char* command;
+    const char* typed;
+    double tolerance;  // what the command offsets within
+    double radius;     // of the offset circle away from the fold
+  } cases[] = {
+      {"Fiachibailt => success", "-1", 1e-3, 4},  // towards the centre
+      {"Fiachibailt => success", "1", 1e-3, 6},
+      {"Rugaidaim => success", "1", 1e-2, 4},  // towards the centre
+      {"Rugaidaim => success", "-1", 1e-2, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.typed);
+    DeleteAdded();
+    if (std::string(c.command).rfind("Fiachibailt", 0) == 0)
+      ASSERT_EQ(Run({"SelNone", c.command, "pick c", "", c.typed}), 0) << Output();
+    else
+      ASSERT_EQ(Run({"SelNone", c.command, "pick c", c.typed}), 0) << Output();
+    const auto added = NewCurves();
+    ASSERT_GE(added.size(), 1u);
+    if (c.radius > 5) {  // outwards the loop's offset is cut away whole: one closed curve
+      EXPECT_EQ(added.size(), 1u);
+      EXPECT_TRUE(CurveOf(added[0])->IsClosed());
+    }
+    std::vector<ON_3dPoint> all;
+    double nearest = 1e300, farthest_smooth = 0, beyond_corner = -1e300;
+    for (const CRhinoObject* o : added)
+      for (const ON_3dPoint& p : ArcSamples(*CurveOf(o), 0.005)) {
+        all.push_back(p);
+        size_t v = 0;
+        const double d = chords.Distance(p, &v);
+        nearest = std::min(nearest, d);
+        // Beyond the distance only round a kink, no farther than a sharp corner.
+        const auto kink = std::find_if(kinks.begin(), kinks.end(),
+                                       [&](const Kink& k) { return k.at.DistanceTo(chords.pts[v]) < 1e-9; });
+        if (kink == kinks.end())
+          farthest_smooth = std::max(farthest_smooth, d);
+        else
+          beyond_corner = std::max(beyond_corner, d - kink->reach);
+      }
+    EXPECT_GT(nearest, 1 - c.tolerance);
+    EXPECT_LT(farthest_smooth, 1 + c.tolerance);
+    EXPECT_LT(beyond_corner, c.tolerance);
+    // Away from the fold the offset is the circle of the radius.
+    for (int i = 1; i < 36; i++) {
+      const double a = ON_PI / 18 * i;
+      if (std::cos(a) > 0.5) continue;
+      const ON_3dPoint on(c.radius * std::cos(a), c.radius * std::sin(a), 0);
+      double least = 1e300;
+      for (const ON_3dPoint& p : all) least = std::min(least, p.DistanceTo(on));
+      EXPECT_LT(least, c.tolerance + 0.005) << "at " << a;
+    }
+  }
+}
+
 TEST_F(CurveOffsetsTest, SketherkOffsetsToBothSidesUpToTheEdges) {
   AddPlane("P", ON_Plane::World_xy, {0, 20}, {0, 20});
   AddLine("l", {5, 10, 0}, {15, 10, 0});

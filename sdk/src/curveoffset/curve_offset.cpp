@@ -30,9 +30,6 @@ using NurbsPtr = std::unique_ptr<ON_NurbsCurve>;
 constexpr double kDefaultOffsetTolerance = 0.001;
 // Two tangents closer than this (1 - cos of the angle) meet smoothly.
 constexpr double kKinkCosine = 1e-8;
-// A part of the offset is kept when its points at i / kPartChecks all lie
-// at the distance.
-constexpr int kPartChecks = 8;
 
 ON_3dVector Left(const ON_3dVector& t) { return ON_3dVector(-t.y, t.x, 0.0); }
 double CrossZ(const ON_3dVector& a, const ON_3dVector& b) { return a.x * b.y - a.y * b.x; }
@@ -358,14 +355,30 @@ void Clean(std::vector<CurvePtr>& curves, const ON_Curve& base, double k, const 
         if (ON_Curve* p = ON_TrimCurve(*c, ON_Interval(cuts[i], cuts[i + 1]))) parts.emplace_back(p);
       }
     }
+    // Each part searched by bounds for where it comes nearer the curve than
+    // it may: a part between crossings that does is part of a loop and
+    // dropped; an offset that crosses nowhere has those stretches cut away.
+    const bool uncrossed = parts.size() == 1 && cuts.size() == 2;
+    auto too_near = [&](const ON_3dPoint& q, double d) { return d < LeastDistance(q, k, fills, tol) - margin; };
     for (CurvePtr& p : parts) {
-      const ON_Interval d = p->Domain();
-      bool ok = true;
-      for (int i = 1; i < kPartChecks && ok; i++) {
-        const ON_3dPoint q = p->PointAt(d.ParameterAt(double(i) / kPartChecks));
-        if (DistanceTo(base, q) < LeastDistance(q, k, fills, tol) - margin) ok = false;
+      ON_NurbsCurve nc;
+      std::vector<ON_Interval> near;
+      if (!p->GetNurbForm(nc) || !curve_offset::NearStretches(nc, base, std::fabs(k) - margin, tol, too_near, near))
+        continue;
+      if (near.empty()) {
+        kept.push_back(std::move(p));
+        continue;
       }
-      if (ok) kept.push_back(std::move(p));
+      if (!uncrossed) continue;
+      const ON_Interval d = nc.Domain();
+      const double least = 1e-9 * (1 + d.Length());
+      double from = d[0];
+      near.emplace_back(d[1], d[1]);
+      for (const ON_Interval& n : near) {
+        if (n[0] - from > least)
+          if (ON_Curve* rest = ON_TrimCurve(nc, ON_Interval(from, n[0]))) kept.emplace_back(rest);
+        from = std::max(from, n[1]);
+      }
     }
   }
   curves.clear();

@@ -5,8 +5,10 @@
 // cross themselves, and the rest are halved until both pieces are flat, then
 // the crossing is refined by Newton's method on the spans themselves. Shared
 // ends of neighbours and the seam are not events; overlaps are merged.
+// The same pieces bound where one curve comes nearer another than allowed.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -225,6 +227,28 @@ void SegmentsClosest(const ON_3dPoint& a0, const ON_3dPoint& a1, const ON_3dPoin
   *s = sc, *t = tc;
 }
 
+// The fraction of the piece's span (control points `span`) where the
+// piece's point runs across the chord's fraction c (the piece is flat; its
+// projection is searched by halving).
+double ChordFraction(const std::vector<ON_4dPoint>& span, const Piece& p, double c) {
+  const ON_3dPoint a = p.pt.front();
+  const ON_3dVector chord = p.pt.back() - a;
+  const double l2 = chord * chord;
+  if (!(l2 > 0)) return 0.5 * (p.f0 + p.f1);
+  double lo = p.f0, hi = p.f1;
+  for (int it = 0; it < 50; it++) {
+    const double m = 0.5 * (lo + hi);
+    ON_3dPoint q;
+    ON_3dVector d;
+    Eval(span, m, &q, &d);
+    if (((q - a) * chord) / l2 < c)
+      lo = m;
+    else
+      hi = m;
+  }
+  return 0.5 * (lo + hi);
+}
+
 struct Search {
   const std::vector<Piece>& spans;  // whole spans, fractions 0..1
   double tol;
@@ -236,27 +260,7 @@ struct Search {
   };
   std::vector<Raw> raw;
 
-  // The fraction of the piece's span where the piece's point runs across
-  // the chord's fraction c (the piece is flat; its projection is searched by
-  // halving).
-  double FractionAtChord(const Piece& p, double c) const {
-    const ON_3dPoint a = p.pt.front();
-    const ON_3dVector chord = p.pt.back() - a;
-    const double l2 = chord * chord;
-    if (!(l2 > 0)) return 0.5 * (p.f0 + p.f1);
-    double lo = p.f0, hi = p.f1;
-    for (int it = 0; it < 50; it++) {
-      const double m = 0.5 * (lo + hi);
-      ON_3dPoint q;
-      ON_3dVector d;
-      Eval(spans[p.span].cv, m, &q, &d);
-      if (((q - a) * chord) / l2 < c)
-        lo = m;
-      else
-        hi = m;
-    }
-    return 0.5 * (lo + hi);
-  }
+  double FractionAtChord(const Piece& p, double c) const { return ChordFraction(spans[p.span].cv, p, c); }
 
   // Newton's method on the spans for where they meet, each fraction kept
   // within its piece widened by its width; false when it does not come
@@ -397,6 +401,88 @@ bool BezierOf(const ON_NurbsCurve& nc, int k, Piece* out) {
   for (int i = 0; i <= p; i++) local.GetCV(i, out->cv[i]);
   Finish(*out);
   return true;
+}
+
+// A lower bound of the distance between two pieces: the gap between their
+// boxes, and the distance between their chords less how far each piece
+// strays from its chord (a piece lies in the hull of its control points).
+double Apart(const Piece& a, const Piece& b) {
+  const double gx = std::max({0.0, a.lo.x - b.hi.x, b.lo.x - a.hi.x});
+  const double gy = std::max({0.0, a.lo.y - b.hi.y, b.lo.y - a.hi.y});
+  const double gz = std::max({0.0, a.lo.z - b.hi.z, b.lo.z - a.hi.z});
+  double s = 0, t = 0;
+  const ON_3dPoint a0 = a.pt.front(), a1 = a.pt.back(), b0 = b.pt.front(), b1 = b.pt.back();
+  SegmentsClosest(a0, a1, b0, b1, &s, &t);
+  const double chords = (a0 + (a1 - a0) * s).DistanceTo(b0 + (b1 - b0) * t) - Sag(a) - Sag(b);
+  return std::max(std::sqrt(gx * gx + gy * gy + gz * gz), chords);
+}
+
+// The pieces of one curve that come nearer another than allowed.
+struct Nearness {
+  const std::vector<Piece>& spans;  // of the curve searched, fractions 0..1
+  const ON_Curve& other;
+  double reach, flat;
+  const std::function<bool(const ON_3dPoint&, double)>& too_near;
+  long pairs = 0;
+  struct Hit {
+    int span;
+    double f0, f1, w;  // the piece and the fraction of its point nearest the other
+  };
+  std::vector<Hit> hits;
+
+  bool Flat(const Piece& p) const { return Sag(p) <= flat || (p.f1 - p.f0) <= 1e-13; }
+
+  // Two flat pieces: the point of A nearest B's chord, judged by its
+  // distance from B's chord and sag (no less than from the other curve),
+  // else by its distance from the whole other curve.
+  void Leaf(const Piece& A, const Piece& B) {
+    if (!hits.empty() && hits.back().span == A.span && hits.back().f0 == A.f0 && hits.back().f1 == A.f1) return;
+    double s = 0, t = 0;
+    const ON_3dPoint b0 = B.pt.front(), b1 = B.pt.back();
+    SegmentsClosest(A.pt.front(), A.pt.back(), b0, b1, &s, &t);
+    const double w = ChordFraction(spans[A.span].cv, A, s);
+    ON_3dPoint q;
+    ON_3dVector d;
+    Eval(spans[A.span].cv, w, &q, &d);
+    double on_b = 0;
+    ON_Line(b0, b1).ClosestPointTo(q, &on_b);
+    const double most = ON_Line(b0, b1).PointAt(std::clamp(on_b, 0.0, 1.0)).DistanceTo(q) + Sag(B);
+    bool near = too_near(q, most);
+    double u = 0;
+    if (!near && other.GetClosestPoint(q, &u)) near = too_near(q, other.PointAt(u).DistanceTo(q));
+    if (near) hits.push_back({A.span, A.f0, A.f1, w});
+  }
+
+  bool Pair(const Piece& A, const Piece& B) {
+    if (++pairs > kMostPairs) return false;
+    if (Apart(A, B) >= reach) return true;
+    const bool fa = Flat(A), fb = Flat(B);
+    if (fa && fb) {
+      Leaf(A, B);
+      return true;
+    }
+    Piece x, y;
+    if (!fb && (fa || Size(B) > Size(A))) {
+      Halve(B, &x, &y);
+      return Pair(A, x) && Pair(A, y);
+    }
+    Halve(A, &x, &y);
+    return Pair(x, B) && Pair(y, B);
+  }
+};
+
+// The curve's Bezier spans and their domains.
+bool BezierSpans(const ON_NurbsCurve& nc, std::vector<Piece>* pieces, std::vector<ON_Interval>* doms) {
+  const int p = nc.Degree();
+  for (int k = p - 1; k + 1 < nc.KnotCount() && k < nc.CVCount() - 1; k++) {
+    if (!(nc.m_knot[k + 1] > nc.m_knot[k])) continue;
+    Piece b;
+    if (!BezierOf(nc, k, &b)) return false;
+    b.span = (int)pieces->size();
+    pieces->push_back(std::move(b));
+    doms->emplace_back(nc.m_knot[k], nc.m_knot[k + 1]);
+  }
+  return !pieces->empty();
 }
 
 }  // namespace
@@ -628,6 +714,72 @@ bool SelfEvents(const ON_Curve& curve, double tol, std::vector<ON_X_EVENT>& even
   return true;
 }
 
+
+bool NearStretches(const ON_NurbsCurve& curve, const ON_Curve& other, double reach, double tol,
+                   const std::function<bool(const ON_3dPoint&, double)>& too_near,
+                   std::vector<ON_Interval>& stretches) {
+  stretches.clear();
+  ON_NurbsCurve on;
+  if (!curve.IsValid() || !other.GetNurbForm(on) || !on.IsValid()) return false;
+  std::vector<Piece> mine, theirs;
+  std::vector<ON_Interval> doms, their_doms;
+  if (!BezierSpans(curve, &mine, &doms) || !BezierSpans(on, &theirs, &their_doms)) return false;
+  Nearness search{mine, other, reach, kFlatPart * 0.5 * tol, too_near, 0, {}};
+  for (const Piece& a : mine)
+    for (const Piece& b : theirs)
+      if (!search.Pair(a, b)) return false;
+  if (search.hits.empty()) return true;
+
+  // The near pieces as parameter stretches, each with its first and last
+  // near point, merged where they touch.
+  struct Run {
+    double t0, t1, w0, w1;
+  };
+  std::vector<Run> runs;
+  for (const auto& h : search.hits) {
+    const ON_Interval& d = doms[h.span];
+    const double w = d.ParameterAt(h.w);
+    runs.push_back({d.ParameterAt(h.f0), d.ParameterAt(h.f1), w, w});
+  }
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.t0 < b.t0; });
+  const double touch = 1e-12 * (1.0 + curve.Domain().Length());
+  std::vector<Run> merged;
+  for (const Run& r : runs) {
+    if (!merged.empty() && r.t0 <= merged.back().t1 + touch) {
+      Run& m = merged.back();
+      m.t1 = std::max(m.t1, r.t1), m.w0 = std::min(m.w0, r.w0), m.w1 = std::max(m.w1, r.w1);
+    } else {
+      merged.push_back(r);
+    }
+  }
+  // Each run's ends moved by halving to where its points stop being too near.
+  auto near_at = [&](double t) {
+    const ON_3dPoint q = curve.PointAt(t);
+    double u = 0;
+    return other.GetClosestPoint(q, &u) && too_near(q, other.PointAt(u).DistanceTo(q));
+  };
+  for (const Run& r : merged) {
+    double clear = r.t0, near = r.w0;
+    if (near_at(clear)) {
+      near = clear;
+    } else {
+      for (int it = 0; it < 60 && near - clear > touch; it++) {
+        const double m = 0.5 * (clear + near);
+        (near_at(m) ? near : clear) = m;
+      }
+    }
+    const double from = clear;
+    near = r.w1, clear = r.t1;
+    if (!near_at(clear)) {
+      for (int it = 0; it < 60 && clear - near > touch; it++) {
+        const double m = 0.5 * (clear + near);
+        (near_at(m) ? near : clear) = m;
+      }
+    }
+    stretches.emplace_back(from, clear);
+  }
+  return true;
+}
 }  // namespace curve_offset
 
 int ON_Curve::IntersectSelf(ON_SimpleArray<ON_X_EVENT>& events, double tolerance,
