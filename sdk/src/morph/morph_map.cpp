@@ -39,8 +39,11 @@ class SurfaceMap : public ShapeMap {
 
   void Locate(const std::vector<ON_3dPoint>& points, std::vector<Local>& out) const override {
     out.assign(points.size(), Local());
+    // Points listed one after another mostly lie side by side (a net's
+    // poles, a grid's samples): each search may start from the place found
+    // for the point before it.
     for (size_t k = 0; k < points.size(); k++) {
-      out[k] = LocateOne(points[k]);
+      out[k] = LocateOne(points[k], k > 0 ? out[k - 1].p : nullptr);
       KeepBasis(out[k]);
     }
   }
@@ -73,22 +76,34 @@ class SurfaceMap : public ShapeMap {
   }
 
  private:
-  // Closest point: the nearest sample, then Newton steps that never leave
-  // the domain and never go further away.
-  void Closest(const ON_3dPoint& P, double& u, double& v) const {
+  // Closest point: Newton steps that never leave the domain and never go
+  // further away, from `seed` (u, v) when given and they end at least as
+  // near as the nearest sample, else from the nearest sample.
+  void Closest(const ON_3dPoint& P, const double* seed, double& u, double& v) const {
     size_t best = 0;
     double bd = INFINITY;
     for (size_t k = 0; k < m_samples.size(); k++) {
       const double d = (m_samples[k] - P).LengthSquared();
       if (d < bd) bd = d, best = k;
     }
-    u = m_us[best / m_vs.size()], v = m_vs[best % m_vs.size()];
     const ON_Interval d0 = m_rest.Domain(0), d1 = m_rest.Domain(1);
-    double dist = bd;
+    if (seed && d0.Includes(seed[0]) && d1.Includes(seed[1])) {
+      u = seed[0], v = seed[1];
+      const double dist = Descend(P, (m_rest.PointAt(u, v) - P).LengthSquared(), u, v);
+      if (dist <= bd) return;
+    }
+    u = m_us[best / m_vs.size()], v = m_vs[best % m_vs.size()];
+    Descend(P, bd, u, v);
+  }
+
+  // Newton steps from (u, v), `dist` away squared; the squared distance
+  // where they end.
+  double Descend(const ON_3dPoint& P, double dist, double& u, double& v) const {
+    const ON_Interval d0 = m_rest.Domain(0), d1 = m_rest.Domain(1);
     for (int it = 0; it < 30; it++) {
       ON_3dPoint S;
       ON_3dVector Su, Sv, Suu, Suv, Svv;
-      if (!m_rest.Evaluate(u, v, 2, S, &Su, &Sv, &Suu, &Suv, &Svv)) return;
+      if (!m_rest.Evaluate(u, v, 2, S, &Su, &Sv, &Suu, &Suv, &Svv)) return dist;
       const ON_3dVector r = S - P;
       const double g0 = r * Su, g1 = r * Sv;
       double a = Su * Su + r * Suu, b = Su * Sv + r * Suv, c = Sv * Sv + r * Svv;
@@ -120,12 +135,13 @@ class SurfaceMap : public ShapeMap {
       if (!moved || (std::fabs(du) <= 1e-15 * (1.0 + d0.Length()) && std::fabs(dv) <= 1e-15 * (1.0 + d1.Length())))
         break;
     }
+    return dist;
   }
 
-  Local LocateOne(const ON_3dPoint& P) const {
+  Local LocateOne(const ON_3dPoint& P, const double* seed) const {
     Local l;
     double u, v;
-    Closest(P, u, v);
+    Closest(P, seed, u, v);
     const ON_Interval d0 = m_rest.Domain(0), d1 = m_rest.Domain(1);
     for (int attempt = 0; attempt < 4; attempt++) {
       ON_3dPoint S;
