@@ -843,8 +843,12 @@ void MakeGrids(BrepForm& form, const std::vector<ON_3dPoint>& points) {
 // What the quadratic through three evenly spaced samples of a stray puts
 // between them beyond the chords joining them: an eighth of their second
 // difference.
+// A stray's length (strays are far from the squares' overflow).
+double Norm(double x, double y, double z) { return std::sqrt(x * x + y * y + z * z); }
+double Norm(const ON_3dVector& v) { return Norm(v.x, v.y, v.z); }
+
 double Between(const ON_3dVector& d0, const ON_3dVector& d1, const ON_3dVector& d2) {
-  return (d0 - 2.0 * d1 + d2).Length() / 8.0;
+  return Norm(d0.x - 2.0 * d1.x + d2.x, d0.y - 2.0 * d1.y + d2.y, d0.z - 2.0 * d1.z + d2.z) / 8.0;
 }
 
 // The stray of each sample of a face with moved poles from its image, by
@@ -931,7 +935,9 @@ double FaceStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& 
   else
     FaceSamplesByEngine(form, i, moved, images, d);
   auto in = [&](size_t a, size_t b) { return g.at[a * nv + b] >= 0; };
-  auto at = [&](size_t a, size_t b) { return d[a * nv + b]; };
+  auto at = [&](size_t a, size_t b) -> const ON_3dVector& { return d[a * nv + b]; };
+  std::vector<double> length(nu * nv);
+  for (size_t k = 0; k < length.size(); k++) length[k] = Norm(d[k]);
   const size_t su = (size_t)g.per_u, sv = (size_t)g.per_v;
   if (pu) pu->assign((nu - 1) / su, 1), pv->assign((nv - 1) / sv, 1);
   double worst = 0.0;
@@ -943,7 +949,7 @@ double FaceStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& 
       for (size_t a = pa; a <= pa + su; a++)
         for (size_t b = pb; b <= pb + sv; b++) {
           if (!in(a, b)) continue;
-          most = std::max(most, at(a, b).Length());
+          most = std::max(most, length[a * nv + b]);
           if (a > pa && a < pa + su && in(a - 1, b) && in(a + 1, b))
             bu = std::max(bu, Between(at(a - 1, b), at(a, b), at(a + 1, b)));
           if (b > pb && b < pb + sv && in(a, b - 1) && in(a, b + 1))
@@ -982,7 +988,7 @@ double EdgeStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& 
   for (size_t a = 0; a + 1 < g.ts.size(); a += per) {
     double e = 0.0, between = 0.0;
     for (size_t k = a; k <= a + per; k++) {
-      e = std::max(e, d[k].Length());
+      e = std::max(e, Norm(d[k]));
       if (k > a && k < a + per) between = std::max(between, Between(d[k - 1], d[k], d[k + 1]));
     }
     e += between;
@@ -1062,7 +1068,7 @@ double CheckCurve(Deformable& d, const std::vector<ON_3dPoint>& moved, const std
   for (size_t a = 0; a < spans; a++) {
     double e = 0.0, between = 0.0;
     for (size_t k = a * per; k <= (a + 1) * per; k++) {
-      e = std::max(e, dv[k].Length());
+      e = std::max(e, Norm(dv[k]));
       if (k > a * per && k < (a + 1) * per) between = std::max(between, Between(dv[k - 1], dv[k], dv[k + 1]));
     }
     e += between;
