@@ -25,6 +25,10 @@ double Scale(const ON_Interval& from, const ON_Interval& to) {
 
 // ------------------------------------------------------------------ surfaces
 
+// The relative length of a whole Newton step after which a closest-point
+// search stops (the step after it would be of about its square).
+constexpr double kConverged = 1e-6;
+
 class SurfaceMap : public ShapeMap {
  public:
   explicit SurfaceMap(const ON_NurbsSurface& rest) : m_rest(rest) {
@@ -108,7 +112,8 @@ class SurfaceMap : public ShapeMap {
       const double g0 = r * Su, g1 = r * Sv;
       double a = Su * Su + r * Suu, b = Su * Sv + r * Suv, c = Sv * Sv + r * Svv;
       double det = a * c - b * b;
-      if (!(a > 0 && det > 0)) {  // not convex here: Gauss-Newton
+      const bool newton = a > 0 && det > 0;
+      if (!newton) {  // not convex here: Gauss-Newton
         a = Su * Su, b = Su * Sv, c = Sv * Sv;
         det = a * c - b * b;
       }
@@ -121,18 +126,27 @@ class SurfaceMap : public ShapeMap {
         dv = c > 0 ? -g1 / c : 0.0;
       }
       // Backtrack until the distance does not grow.
-      bool moved = false;
+      bool moved = false, whole = false, nearer = false;
       for (int h = 0; h < 20; h++) {
         const double nu = Keep(u + du, d0, m_periodic[0]), nv = Keep(v + dv, d1, m_periodic[1]);
         const double nd = (m_rest.PointAt(nu, nv) - P).LengthSquared();
         if (nd <= dist) {
           moved = nu != u || nv != v;
+          whole = h == 0;
+          nearer = nd < dist;
           u = nu, v = nv, dist = nd;
           break;
         }
         du *= 0.5, dv *= 0.5;
       }
       if (!moved || (std::fabs(du) <= 1e-15 * (1.0 + d0.Length()) && std::fabs(dv) <= 1e-15 * (1.0 + d1.Length())))
+        break;
+      // A shortened step that came no nearer is rounding noise (a point far
+      // off the surface, whose distance no longer tells the steps apart).
+      if (!whole && !nearer) break;
+      // A whole Newton step this short has converged.
+      if (newton && whole && std::fabs(du) <= kConverged * (1.0 + d0.Length()) &&
+          std::fabs(dv) <= kConverged * (1.0 + d1.Length()))
         break;
     }
     return dist;
