@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepLib.hxx>
@@ -73,6 +75,16 @@ struct BrepForm {
     std::vector<double> ts;
     int at = -1;
   };
+  // Per face, whether each pair of parameters asked lies outside the trims;
+  // shared by copies, whose cuts keep the trims and the parameters.
+  struct PairKey {
+    std::size_t operator()(const std::pair<double, double>& p) const {
+      const std::hash<double> h;
+      return h(p.first) ^ (h(p.second) * 0x9e3779b97f4a7c15ULL);
+    }
+  };
+  using Answers = std::unordered_map<std::pair<double, double>, bool, PairKey>;
+  std::shared_ptr<std::vector<Answers>> outside = std::make_shared<std::vector<Answers>>();
   bool grids_made = false;
   std::vector<FaceGrid> face_grids;
   std::vector<EdgeGrid> edge_grids;
@@ -813,12 +825,22 @@ void MakeGrids(BrepForm& form, const std::vector<ON_3dPoint>& points) {
     // edges are checked on their own samples).
     std::unique_ptr<BRepTopAdaptor_FClass2d> inside;
     if (!WholeSurface(face, s)) inside = std::make_unique<BRepTopAdaptor_FClass2d>(face, Precision::PConfusion());
+    // What the classifier said at each pair of parameters, kept for the
+    // grids of later cuts (which leave the trims and parameters as they
+    // are).
+    if (form.outside->size() != form.srf.size()) form.outside->assign(form.srf.size(), {});
+    BrepForm::Answers& said = (*form.outside)[i];
+    if (said.size() > 4 * g.us.size() * g.vs.size()) said.clear();  // bounded by the grids asked
+    auto out = [&](double u, double v) {
+      const auto [it, fresh] = said.try_emplace({u, v}, false);
+      if (fresh) it->second = inside->TestOnRestriction(gp_Pnt2d(u, v), Precision::PConfusion()) == TopAbs_OUT;
+      return it->second;
+    };
     const bool kept = g.order[0] && g.order[1] && form.srf_at[i] >= 0 &&
                       (size_t)form.srf_at[i] + (size_t)s->NbUPoles() * (size_t)s->NbVPoles() <= points.size();
     for (size_t a = 0; a < g.us.size(); a++)
       for (size_t b = 0; b < g.vs.size(); b++) {
-        if (inside && inside->TestOnRestriction(gp_Pnt2d(g.us[a], g.vs[b]), Precision::PConfusion()) == TopAbs_OUT)
-          continue;
+        if (inside && out(g.us[a], g.vs[b])) continue;
         g.at[a * g.vs.size() + b] = (int)form.check_points.size();
         form.check_points.push_back(kept ? ON_3dPoint::UnsetPoint
                                          : occt_bridge::FromPnt(ToWorld(s->Value(g.us[a], g.vs[b]), form.srf_loc[i])));
