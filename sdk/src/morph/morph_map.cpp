@@ -87,7 +87,8 @@ class SurfaceMap : public ShapeMap {
     size_t best = 0;
     double bd = INFINITY;
     for (size_t k = 0; k < m_samples.size(); k++) {
-      const double d = (m_samples[k] - P).LengthSquared();
+      const double x = m_samples[k].x - P.x, y = m_samples[k].y - P.y, z = m_samples[k].z - P.z;
+      const double d = x * x + y * y + z * z;
       if (d < bd) bd = d, best = k;
     }
     const ON_Interval d0 = m_rest.Domain(0), d1 = m_rest.Domain(1);
