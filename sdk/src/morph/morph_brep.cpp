@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepLib.hxx>
@@ -61,8 +63,9 @@ struct BrepForm {
     int per_u = 2, per_v = 2;  // samples' steps per span
     std::vector<double> us, vs;
     std::vector<int> at;  // u outer
-    // Each sample's first pole and its basis (order values) each way, for
-    // a surface that is not periodic; `order` 0 when not kept.
+    // Each sample's first pole (modulo the pole count in a periodic
+    // direction) and its basis (order values) each way; `order` 0 when not
+    // kept.
     int order[2] = {0, 0};
     std::vector<int> first[2];
     std::vector<double> basis[2];
@@ -72,6 +75,16 @@ struct BrepForm {
     std::vector<double> ts;
     int at = -1;
   };
+  // Per face, whether each pair of parameters asked lies outside the trims;
+  // shared by copies, whose cuts keep the trims and the parameters.
+  struct PairKey {
+    std::size_t operator()(const std::pair<double, double>& p) const {
+      const std::hash<double> h;
+      return h(p.first) ^ (h(p.second) * 0x9e3779b97f4a7c15ULL);
+    }
+  };
+  using Answers = std::unordered_map<std::pair<double, double>, bool, PairKey>;
+  std::shared_ptr<std::vector<Answers>> outside = std::make_shared<std::vector<Answers>>();
   bool grids_made = false;
   std::vector<FaceGrid> face_grids;
   std::vector<EdgeGrid> edge_grids;
@@ -711,6 +724,28 @@ void KeepBasis(const TColStd_Array1OfReal& flat, int order, int poles, const std
   kept = order;
 }
 
+// The same for a periodic direction, whose samples are SpanGrid's with
+// `per` steps a span: each sample's first pole (to be taken modulo the pole
+// count) and its basis on its span.
+void KeepPeriodicBasis(const Handle(Geom_BSplineSurface)& s, bool u, const std::vector<double>& ts, int per,
+                       int& kept, std::vector<int>& first, std::vector<double>& basis) {
+  kept = 0;
+  const TColStd_Array1OfReal knots = u ? s->UKnots() : s->VKnots();
+  const TColStd_Array1OfInteger mults = u ? s->UMultiplicities() : s->VMultiplicities();
+  const int p = u ? s->UDegree() : s->VDegree(), order = p + 1, spans = knots.Length() - 1;
+  if (order < 2 || order > onx::kMaxOrder || spans < 1 || per < 1 || ts.size() != (size_t)(spans * per + 1)) return;
+  first.assign(ts.size(), 0);
+  basis.assign(ts.size() * (size_t)order, 0.0);
+  for (size_t a = 0; a < ts.size(); a++) {
+    const int span = std::min((int)a / per, spans - 1);
+    const Basis b = SpanBasis(p, knots.Lower() + span, true, knots, mults, ts[a]);
+    if (b.first < 0 || b.n.size() != (size_t)order) return;
+    first[a] = b.first;
+    std::copy(b.n.begin(), b.n.end(), basis.begin() + (long)(a * (size_t)order));
+  }
+  kept = order;
+}
+
 // The box of a 2-D curve's control points (a line's of its two ends), which
 // holds the curve; false for other kinds of curve.
 bool PolygonBox(const Handle(Geom2d_Curve)& curve, double f0, double f1, Bnd_Box2d& box) {
@@ -758,7 +793,10 @@ bool WholeSurface(const TopoDS_Face& f, const Handle(Geom_BSplineSurface)& s) {
   return any;
 }
 
-void MakeGrids(BrepForm& form) {
+template <class Put>
+void GridPoints(const BrepForm& form, size_t i, const ON_3dPoint* poles, Put put);
+
+void MakeGrids(BrepForm& form, const std::vector<ON_3dPoint>& points) {
   form.face_grids.assign(form.srf.size(), {});
   form.edge_grids.assign(form.crv.size(), {});
   form.check_points.clear();
@@ -771,9 +809,14 @@ void MakeGrids(BrepForm& form) {
     g.us = SpanGrid(s->UKnots(), g.per_u);
     g.vs = SpanGrid(s->VKnots(), g.per_v);
     g.at.assign(g.us.size() * g.vs.size(), -1);
-    if (!s->IsUPeriodic() && !s->IsVPeriodic()) {
-      KeepBasis(s->UKnotSequence(), s->UDegree() + 1, s->NbUPoles(), g.us, g.order[0], g.first[0], g.basis[0]);
-      KeepBasis(s->VKnotSequence(), s->VDegree() + 1, s->NbVPoles(), g.vs, g.order[1], g.first[1], g.basis[1]);
+    for (int dir = 0; dir < 2; dir++) {
+      const bool u = dir == 0;
+      const std::vector<double>& ts = u ? g.us : g.vs;
+      if (u ? s->IsUPeriodic() : s->IsVPeriodic())
+        KeepPeriodicBasis(s, u, ts, u ? g.per_u : g.per_v, g.order[dir], g.first[dir], g.basis[dir]);
+      else
+        KeepBasis(u ? s->UKnotSequence() : s->VKnotSequence(), (u ? s->UDegree() : s->VDegree()) + 1,
+                  u ? s->NbUPoles() : s->NbVPoles(), ts, g.order[dir], g.first[dir], g.basis[dir]);
     }
     const TopoDS_Face& face = TopoDS::Face(form.faces((int)i + 1));
     // The classifier is asked only where trims cut into the surface, and
@@ -782,13 +825,30 @@ void MakeGrids(BrepForm& form) {
     // edges are checked on their own samples).
     std::unique_ptr<BRepTopAdaptor_FClass2d> inside;
     if (!WholeSurface(face, s)) inside = std::make_unique<BRepTopAdaptor_FClass2d>(face, Precision::PConfusion());
+    // What the classifier said at each pair of parameters, kept for the
+    // grids of later cuts (which leave the trims and parameters as they
+    // are).
+    if (form.outside->size() != form.srf.size()) form.outside->assign(form.srf.size(), {});
+    BrepForm::Answers& said = (*form.outside)[i];
+    if (said.size() > 4 * g.us.size() * g.vs.size()) said.clear();  // bounded by the grids asked
+    auto out = [&](double u, double v) {
+      const auto [it, fresh] = said.try_emplace({u, v}, false);
+      if (fresh) it->second = inside->TestOnRestriction(gp_Pnt2d(u, v), Precision::PConfusion()) == TopAbs_OUT;
+      return it->second;
+    };
+    const bool kept = g.order[0] && g.order[1] && form.srf_at[i] >= 0 &&
+                      (size_t)form.srf_at[i] + (size_t)s->NbUPoles() * (size_t)s->NbVPoles() <= points.size();
     for (size_t a = 0; a < g.us.size(); a++)
       for (size_t b = 0; b < g.vs.size(); b++) {
-        if (inside && inside->TestOnRestriction(gp_Pnt2d(g.us[a], g.vs[b]), Precision::PConfusion()) == TopAbs_OUT)
-          continue;
+        if (inside && out(g.us[a], g.vs[b])) continue;
         g.at[a * g.vs.size() + b] = (int)form.check_points.size();
-        form.check_points.push_back(occt_bridge::FromPnt(ToWorld(s->Value(g.us[a], g.vs[b]), form.srf_loc[i])));
+        form.check_points.push_back(kept ? ON_3dPoint::UnsetPoint
+                                         : occt_bridge::FromPnt(ToWorld(s->Value(g.us[a], g.vs[b]), form.srf_loc[i])));
       }
+    // With kept bases the points are summed from the poles, a row at a time.
+    if (kept)
+      GridPoints(form, i, &points[(size_t)form.srf_at[i]],
+                 [&](size_t cell, const ON_3dPoint& p) { form.check_points[(size_t)g.at[cell]] = p; });
   }
   for (size_t i = 0; i < form.crv.size(); i++) {
     const Handle(Geom_BSplineCurve)& c = form.crv[i];
@@ -805,8 +865,12 @@ void MakeGrids(BrepForm& form) {
 // What the quadratic through three evenly spaced samples of a stray puts
 // between them beyond the chords joining them: an eighth of their second
 // difference.
+// A stray's length (strays are far from the squares' overflow).
+double Norm(double x, double y, double z) { return std::sqrt(x * x + y * y + z * z); }
+double Norm(const ON_3dVector& v) { return Norm(v.x, v.y, v.z); }
+
 double Between(const ON_3dVector& d0, const ON_3dVector& d1, const ON_3dVector& d2) {
-  return (d0 - 2.0 * d1 + d2).Length() / 8.0;
+  return Norm(d0.x - 2.0 * d1.x + d2.x, d0.y - 2.0 * d1.y + d2.y, d0.z - 2.0 * d1.z + d2.z) / 8.0;
 }
 
 // The stray of each sample of a face with moved poles from its image, by
@@ -827,11 +891,12 @@ void FaceSamplesByEngine(const BrepForm& form, size_t i, const std::vector<ON_3d
     }
 }
 
-// The same from the kept bases: the moved poles (in world space, which the
-// placement's affine map keeps) weighted, summed along u for a row of
-// samples, then along v for each sample.
-void FaceSamples(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& moved,
-                 const std::vector<ON_3dPoint>& images, std::vector<ON_3dVector>& d) {
+// The grid's points inside the trims from the kept bases and the poles
+// (`poles`, in world space, which the placement's affine map keeps, u
+// outer): weighted, summed along u for a row of samples, then along v for
+// each sample; put(cell, point) for each, in grid order.
+template <class Put>
+void GridPoints(const BrepForm& form, size_t i, const ON_3dPoint* poles, Put put) {
   const Handle(Geom_BSplineSurface)& s = form.srf[i];
   const BrepForm::FaceGrid& g = form.face_grids[i];
   const int nup = s->NbUPoles(), nvp = s->NbVPoles(), ou = g.order[0], ov = g.order[1];
@@ -840,7 +905,7 @@ void FaceSamples(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& 
   for (int a = 0; a < nup; a++)
     for (int b = 0; b < nvp; b++) {
       const size_t k = (size_t)a * (size_t)nvp + (size_t)b;
-      const ON_3dPoint& P = moved[(size_t)form.srf_at[i] + k];
+      const ON_3dPoint& P = poles[k];
       const double w = rational ? s->Weight(a + 1, b + 1) : 1.0;
       hw[4 * k] = w * P.x, hw[4 * k + 1] = w * P.y, hw[4 * k + 2] = w * P.z, hw[4 * k + 3] = w;
     }
@@ -854,21 +919,28 @@ void FaceSamples(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& 
     for (int r = 0; r < ou; r++) {
       const double bu = g.basis[0][a * (size_t)ou + (size_t)r];
       if (bu == 0.0) continue;
-      const double* src = &hw[(size_t)(g.first[0][a] + r) * (size_t)nvp * 4];
+      const double* src = &hw[(size_t)((g.first[0][a] + r) % nup) * (size_t)nvp * 4];
       for (size_t x = 0; x < row.size(); x++) row[x] += bu * src[x];
     }
     for (size_t b = 0; b < nv; b++) {
-      const int at = g.at[a * nv + b];
-      if (at < 0) continue;
+      if (g.at[a * nv + b] < 0) continue;
       double h[4] = {0, 0, 0, 0};
       for (int c = 0; c < ov; c++) {
         const double bv = g.basis[1][b * (size_t)ov + (size_t)c];
-        const double* src = &row[(size_t)(g.first[1][b] + c) * 4];
+        const double* src = &row[(size_t)((g.first[1][b] + c) % nvp) * 4];
         for (int x = 0; x < 4; x++) h[x] += bv * src[x];
       }
-      d[a * nv + b] = ON_3dPoint(h[0] / h[3], h[1] / h[3], h[2] / h[3]) - images[(size_t)at];
+      put(a * nv + b, ON_3dPoint(h[0] / h[3], h[1] / h[3], h[2] / h[3]));
     }
   }
+}
+
+// The same from the kept bases.
+void FaceSamples(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& moved,
+                 const std::vector<ON_3dPoint>& images, std::vector<ON_3dVector>& d) {
+  GridPoints(form, i, &moved[(size_t)form.srf_at[i]], [&](size_t cell, const ON_3dPoint& p) {
+    d[cell] = p - images[(size_t)form.face_grids[i].at[cell]];
+  });
 }
 
 // The stray of one face with moved poles from the images of its check
@@ -885,7 +957,9 @@ double FaceStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& 
   else
     FaceSamplesByEngine(form, i, moved, images, d);
   auto in = [&](size_t a, size_t b) { return g.at[a * nv + b] >= 0; };
-  auto at = [&](size_t a, size_t b) { return d[a * nv + b]; };
+  auto at = [&](size_t a, size_t b) -> const ON_3dVector& { return d[a * nv + b]; };
+  std::vector<double> length(nu * nv);
+  for (size_t k = 0; k < length.size(); k++) length[k] = Norm(d[k]);
   const size_t su = (size_t)g.per_u, sv = (size_t)g.per_v;
   if (pu) pu->assign((nu - 1) / su, 1), pv->assign((nv - 1) / sv, 1);
   double worst = 0.0;
@@ -897,7 +971,7 @@ double FaceStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& 
       for (size_t a = pa; a <= pa + su; a++)
         for (size_t b = pb; b <= pb + sv; b++) {
           if (!in(a, b)) continue;
-          most = std::max(most, at(a, b).Length());
+          most = std::max(most, length[a * nv + b]);
           if (a > pa && a < pa + su && in(a - 1, b) && in(a + 1, b))
             bu = std::max(bu, Between(at(a - 1, b), at(a, b), at(a + 1, b)));
           if (b > pb && b < pb + sv && in(a, b - 1) && in(a, b + 1))
@@ -936,7 +1010,7 @@ double EdgeStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& 
   for (size_t a = 0; a + 1 < g.ts.size(); a += per) {
     double e = 0.0, between = 0.0;
     for (size_t k = a; k <= a + per; k++) {
-      e = std::max(e, d[k].Length());
+      e = std::max(e, Norm(d[k]));
       if (k > a && k < a + per) between = std::max(between, Between(d[k - 1], d[k], d[k + 1]));
     }
     e += between;
@@ -1016,7 +1090,7 @@ double CheckCurve(Deformable& d, const std::vector<ON_3dPoint>& moved, const std
   for (size_t a = 0; a < spans; a++) {
     double e = 0.0, between = 0.0;
     for (size_t k = a * per; k <= (a + 1) * per; k++) {
-      e = std::max(e, dv[k].Length());
+      e = std::max(e, Norm(dv[k]));
       if (k > a * per && k < (a + 1) * per) between = std::max(between, Between(dv[k - 1], dv[k], dv[k + 1]));
     }
     e += between;
@@ -1057,7 +1131,7 @@ const std::vector<ON_3dPoint>& CheckPoints(Deformable& d) {
     return d.check_points;
   }
   if (d.kind != Deformable::brep_kind || !d.brep_form) return none;
-  if (!d.brep_form->grids_made) MakeGrids(*d.brep_form);
+  if (!d.brep_form->grids_made) MakeGrids(*d.brep_form, d.points);
   return d.brep_form->check_points;
 }
 

@@ -237,6 +237,10 @@ CaptureCache* Ready(Capture& c, const ON_MorphControl& mc) {
   std::unique_ptr<ShapeMap> map = ShapeMap::Make(*rest);
   if (!cache->form || !map) return nullptr;
   map->Locate(cache->form->points, cache->locals);
+  // The places of the points it is checked at too, so that an edit starts
+  // with them.
+  const std::vector<ON_3dPoint>& checks = CheckPoints(*cache->form);
+  if (!checks.empty()) map->Locate(checks, cache->check_locals);
   cache->rest = c.base ? c.base : std::shared_ptr<const ON_Geometry>(rest->DuplicateGeometry());
   if (c.cache) cache->outputs = c.cache->outputs;
   c.cache = cache;
@@ -392,6 +396,7 @@ double Follow(CaptureCache& cache, const ShapeMap& map, const ON_Geometry& curre
     if (!cut) return stray;
     // Points the cut left where they were keep their places.
     Places known;
+    known.reserve(cache.form->points.size() + checks.size());
     Keep(known, cache.form->points, cache.locals);
     Keep(known, checks, cache.check_locals);
     cache.form = own;

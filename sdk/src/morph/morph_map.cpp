@@ -25,6 +25,10 @@ double Scale(const ON_Interval& from, const ON_Interval& to) {
 
 // ------------------------------------------------------------------ surfaces
 
+// The relative length of a whole Newton step after which a closest-point
+// search stops (the step after it would be of about its square).
+constexpr double kConverged = 1e-6;
+
 class SurfaceMap : public ShapeMap {
  public:
   explicit SurfaceMap(const ON_NurbsSurface& rest) : m_rest(rest) {
@@ -39,8 +43,11 @@ class SurfaceMap : public ShapeMap {
 
   void Locate(const std::vector<ON_3dPoint>& points, std::vector<Local>& out) const override {
     out.assign(points.size(), Local());
+    // Points listed one after another mostly lie side by side (a net's
+    // poles, a grid's samples): each search may start from the place found
+    // for the point before it.
     for (size_t k = 0; k < points.size(); k++) {
-      out[k] = LocateOne(points[k]);
+      out[k] = LocateOne(points[k], k > 0 ? out[k - 1].p : nullptr);
       KeepBasis(out[k]);
     }
   }
@@ -73,27 +80,41 @@ class SurfaceMap : public ShapeMap {
   }
 
  private:
-  // Closest point: the nearest sample, then Newton steps that never leave
-  // the domain and never go further away.
-  void Closest(const ON_3dPoint& P, double& u, double& v) const {
+  // Closest point: Newton steps that never leave the domain and never go
+  // further away, from `seed` (u, v) when given and they end at least as
+  // near as the nearest sample, else from the nearest sample.
+  void Closest(const ON_3dPoint& P, const double* seed, double& u, double& v) const {
     size_t best = 0;
     double bd = INFINITY;
     for (size_t k = 0; k < m_samples.size(); k++) {
-      const double d = (m_samples[k] - P).LengthSquared();
+      const double x = m_samples[k].x - P.x, y = m_samples[k].y - P.y, z = m_samples[k].z - P.z;
+      const double d = x * x + y * y + z * z;
       if (d < bd) bd = d, best = k;
     }
-    u = m_us[best / m_vs.size()], v = m_vs[best % m_vs.size()];
     const ON_Interval d0 = m_rest.Domain(0), d1 = m_rest.Domain(1);
-    double dist = bd;
+    if (seed && d0.Includes(seed[0]) && d1.Includes(seed[1])) {
+      u = seed[0], v = seed[1];
+      const double dist = Descend(P, (m_rest.PointAt(u, v) - P).LengthSquared(), u, v);
+      if (dist <= bd) return;
+    }
+    u = m_us[best / m_vs.size()], v = m_vs[best % m_vs.size()];
+    Descend(P, bd, u, v);
+  }
+
+  // Newton steps from (u, v), `dist` away squared; the squared distance
+  // where they end.
+  double Descend(const ON_3dPoint& P, double dist, double& u, double& v) const {
+    const ON_Interval d0 = m_rest.Domain(0), d1 = m_rest.Domain(1);
     for (int it = 0; it < 30; it++) {
       ON_3dPoint S;
       ON_3dVector Su, Sv, Suu, Suv, Svv;
-      if (!m_rest.Evaluate(u, v, 2, S, &Su, &Sv, &Suu, &Suv, &Svv)) return;
+      if (!m_rest.Evaluate(u, v, 2, S, &Su, &Sv, &Suu, &Suv, &Svv)) return dist;
       const ON_3dVector r = S - P;
       const double g0 = r * Su, g1 = r * Sv;
       double a = Su * Su + r * Suu, b = Su * Sv + r * Suv, c = Sv * Sv + r * Svv;
       double det = a * c - b * b;
-      if (!(a > 0 && det > 0)) {  // not convex here: Gauss-Newton
+      const bool newton = a > 0 && det > 0;
+      if (!newton) {  // not convex here: Gauss-Newton
         a = Su * Su, b = Su * Sv, c = Sv * Sv;
         det = a * c - b * b;
       }
@@ -106,12 +127,14 @@ class SurfaceMap : public ShapeMap {
         dv = c > 0 ? -g1 / c : 0.0;
       }
       // Backtrack until the distance does not grow.
-      bool moved = false;
+      bool moved = false, whole = false, nearer = false;
       for (int h = 0; h < 20; h++) {
         const double nu = Keep(u + du, d0, m_periodic[0]), nv = Keep(v + dv, d1, m_periodic[1]);
         const double nd = (m_rest.PointAt(nu, nv) - P).LengthSquared();
         if (nd <= dist) {
           moved = nu != u || nv != v;
+          whole = h == 0;
+          nearer = nd < dist;
           u = nu, v = nv, dist = nd;
           break;
         }
@@ -119,13 +142,21 @@ class SurfaceMap : public ShapeMap {
       }
       if (!moved || (std::fabs(du) <= 1e-15 * (1.0 + d0.Length()) && std::fabs(dv) <= 1e-15 * (1.0 + d1.Length())))
         break;
+      // A shortened step that came no nearer is rounding noise (a point far
+      // off the surface, whose distance no longer tells the steps apart).
+      if (!whole && !nearer) break;
+      // A whole Newton step this short has converged.
+      if (newton && whole && std::fabs(du) <= kConverged * (1.0 + d0.Length()) &&
+          std::fabs(dv) <= kConverged * (1.0 + d1.Length()))
+        break;
     }
+    return dist;
   }
 
-  Local LocateOne(const ON_3dPoint& P) const {
+  Local LocateOne(const ON_3dPoint& P, const double* seed) const {
     Local l;
     double u, v;
-    Closest(P, u, v);
+    Closest(P, seed, u, v);
     const ON_Interval d0 = m_rest.Domain(0), d1 = m_rest.Domain(1);
     for (int attempt = 0; attempt < 4; attempt++) {
       ON_3dPoint S;
