@@ -425,6 +425,24 @@ class CurveOffsetsTest : public jtest::CurveCommandTest {
       if (o->ObjectType() == ON::point_object) out.push_back(o);
     return out;
   }
+  // Sketherk on the named curve and face at d, as a user runs it; what it
+  // printed. `missing`: the reason the one-sided line must give, or null
+  // when no curve may be refused.
+  std::string SketherkSays(const std::string& curve, const std::string& face, double d, const char* missing) {
+    const size_t from = Output().size();
+    EXPECT_EQ(Run({"SelNone", "Sketherk => success", ("pick " + curve + "-curve").c_str(), "",
+                   ("pick " + face + "-face").c_str(), std::to_string(d).c_str()}),
+              0)
+        << Output();
+    const std::string said = Output().substr(from);
+    if (missing)
+      EXPECT_NE(said.find(std::string("Curve 1 has an offset on one side only; the other side has none: ") + missing),
+                std::string::npos)
+          << said;
+    else
+      EXPECT_EQ(said.find("Curve 1 has"), std::string::npos) << said;
+    return said;
+  }
 };
 
 TEST_F(CurveOffsetsTest, FiachibailtTypedDistanceOffsetsAtOnce) {
@@ -1807,18 +1825,7 @@ TEST_F(CurveOffsetsTest, SketherkRoundCornersAndTightBendsHoldsTheDistanceAtEver
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.curve) + " at " + std::to_string(c.d));
-    const size_t from = Output().size();
-    ASSERT_EQ(Run({"SelNone", "Sketherk => success", ("pick " + std::string(c.curve) + "-curve").c_str(), "",
-                   ("pick " + std::string(c.face) + "-face").c_str(), std::to_string(c.d).c_str()}),
-              0)
-        << Output();
-    const std::string said = Output().substr(from);
-    if (c.missing)
-      EXPECT_NE(said.find(std::string("Curve 1 has an offset on one side only; the other side has none: ") + c.missing),
-                std::string::npos)
-          << said;
-    else
-      EXPECT_EQ(said.find("Curve 1 has"), std::string::npos) << said;
+    const std::string said = SketherkSays(c.curve, c.face, c.d, c.missing);
     const auto added = AddedCurves();
     EXPECT_EQ(added.size(), c.lengths.size()) << said;
     if (added.size() != c.lengths.size()) {
@@ -2050,18 +2057,7 @@ TEST_F(CurveOffsetsTest, SketherkCutsCrossingsFarAlongTheCurveAndMeetsAcrossVani
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " on " + (c.face ? c.face : "its face") + " at " + std::to_string(c.d));
-    const size_t from = Output().size();
-    ASSERT_EQ(Run({"SelNone", "Sketherk => success", ("pick " + std::string(c.name) + "-curve").c_str(), "",
-                   ("pick " + std::string(c.face ? c.face : c.name) + "-face").c_str(), std::to_string(c.d).c_str()}),
-              0)
-        << Output();
-    const std::string said = Output().substr(from);
-    if (c.missing)
-      EXPECT_NE(said.find(std::string("Curve 1 has an offset on one side only; the other side has none: ") + c.missing),
-                std::string::npos)
-          << said;
-    else
-      EXPECT_EQ(said.find("Curve 1 has"), std::string::npos) << said;
+    const std::string said = SketherkSays(c.name, c.face ? c.face : c.name, c.d, c.missing);
     const auto added = AddedCurves();
     EXPECT_EQ(added.size(), c.lengths.size()) << said;
     std::vector<double> lengths;

@@ -249,6 +249,27 @@ double ChordFraction(const std::vector<ON_4dPoint>& span, const Piece& p, double
   return 0.5 * (lo + hi);
 }
 
+// The pair search both searches below share: pairs the searcher does not
+// rule out are halved, the larger piece first, until both are flat and go
+// to its Leaf. False once it has looked at kMostPairs pairs (it gives up).
+template <class Searcher>
+bool PairDown(Searcher& s, const Piece& A, const Piece& B) {
+  if (++s.pairs > kMostPairs) return false;
+  if (s.RuledOut(A, B)) return true;
+  const bool fa = s.Flat(A), fb = s.Flat(B);
+  if (fa && fb) {
+    s.Leaf(A, B);
+    return true;
+  }
+  Piece x, y;
+  if (!fb && (fa || Size(B) > Size(A))) {
+    Halve(B, &x, &y);
+    return PairDown(s, A, x) && PairDown(s, A, y);
+  }
+  Halve(A, &x, &y);
+  return PairDown(s, x, B) && PairDown(s, y, B);
+}
+
 struct Search {
   const std::vector<Piece>& spans;  // whole spans, fractions 0..1
   double tol;
@@ -343,24 +364,10 @@ struct Search {
     return Sag(p) <= kFlatPart * tol || (p.f1 - p.f0) <= 1e-13;
   }
 
+  bool RuledOut(const Piece& A, const Piece& B) const { return !BoxesMeet(A, B, tol); }
   // Pieces that share no point: their meetings added to raw. False when
   // the search gives up (too many pairs), for every search below.
-  bool Pair(const Piece& A, const Piece& B) {
-    if (++pairs > kMostPairs) return false;
-    if (!BoxesMeet(A, B, tol)) return true;
-    const bool fa = Flat(A), fb = Flat(B);
-    if (fa && fb) {
-      Leaf(A, B);
-      return true;
-    }
-    Piece x, y;
-    if (!fb && (fa || Size(B) > Size(A))) {
-      Halve(B, &x, &y);
-      return Pair(A, x) && Pair(A, y);
-    }
-    Halve(A, &x, &y);
-    return Pair(x, B) && Pair(y, B);
-  }
+  bool Pair(const Piece& A, const Piece& B) { return PairDown(*this, A, B); }
 
   // A ends where B starts: that point is no event.
   bool Neighbours(const Piece& A, const Piece& B) {
@@ -453,22 +460,8 @@ struct Nearness {
     if (near) hits.push_back({A.span, A.f0, A.f1, w});
   }
 
-  bool Pair(const Piece& A, const Piece& B) {
-    if (++pairs > kMostPairs) return false;
-    if (Apart(A, B) >= reach) return true;
-    const bool fa = Flat(A), fb = Flat(B);
-    if (fa && fb) {
-      Leaf(A, B);
-      return true;
-    }
-    Piece x, y;
-    if (!fb && (fa || Size(B) > Size(A))) {
-      Halve(B, &x, &y);
-      return Pair(A, x) && Pair(A, y);
-    }
-    Halve(A, &x, &y);
-    return Pair(x, B) && Pair(y, B);
-  }
+  bool RuledOut(const Piece& A, const Piece& B) const { return Apart(A, B) >= reach; }
+  bool Pair(const Piece& A, const Piece& B) { return PairDown(*this, A, B); }
 };
 
 // The curve's Bezier spans and their domains.
