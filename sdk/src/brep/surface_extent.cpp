@@ -147,6 +147,21 @@ using Side = FaceRegion::Side;
 // A side of a patch along which the search goes on as a curve: a Bezier
 // curve in homogeneous points over [t0, t1] of one parameter (u when
 // along_u) at the other's value `at`; s0, s1: the patch's range of it.
+// The control points of the two halves of a Bezier piece at its middle
+// (de Casteljau); a and b come sized as p.
+template <size_t N>
+void HalveControls(const std::vector<std::array<double, N>>& p, std::vector<std::array<double, N>>* a,
+                   std::vector<std::array<double, N>>* b) {
+  const size_t m = p.size();
+  std::vector<std::array<double, N>> w = p;
+  for (size_t r = 0; r < m; r++) {
+    (*a)[r] = w[0];
+    (*b)[m - 1 - r] = w[m - 1 - r];
+    for (size_t k = 0; k + 1 < m - r; k++)
+      for (size_t d = 0; d < N; d++) w[k][d] = 0.5 * (w[k][d] + w[k + 1][d]);
+  }
+}
+
 struct Edge {
   bool along_u = false;
   double at = 0, t0 = 0, t1 = 0, s0 = 0, s1 = 0;
@@ -264,14 +279,7 @@ bool SearchEdges(std::vector<Edge> edges, const FaceRegion* region, int c, doubl
       if (rise || fall) continue;
     }
     Edge a = e, b = e;
-    const int last = m - 1;
-    std::vector<std::array<double, 4>> w = e.p;
-    for (int r = 0; r < m; r++) {
-      a.p[r] = w[0];
-      b.p[last - r] = w[last - r];
-      for (int k = 0; k + 1 < m - r; k++)
-        for (int d = 0; d < 4; d++) w[k][d] = 0.5 * (w[k][d] + w[k + 1][d]);
-    }
+    HalveControls(e.p, &a.p, &b.p);
     a.t1 = b.t0 = 0.5 * (e.t0 + e.t1);
     offer(std::move(a), e.side);
     offer(std::move(b), e.side);
@@ -377,14 +385,7 @@ bool Meets(const Piece2d& b, const double lo[2], const double hi[2], int depth) 
   for (int d = 0; d < 2; d++) within = within && b.lo[d] >= lo[d] && b.hi[d] <= hi[d];
   if (within || depth >= kTrimDepth || b.p.size() < 2) return true;
   Piece2d x = b, y = b;
-  const int m = (int)b.p.size(), last = m - 1;
-  std::vector<std::array<double, 3>> w = b.p;
-  for (int r = 0; r < m; r++) {
-    x.p[r] = w[0];
-    y.p[last - r] = w[last - r];
-    for (int k = 0; k + 1 < m - r; k++)
-      for (int d = 0; d < 3; d++) w[k][d] = 0.5 * (w[k][d] + w[k + 1][d]);
-  }
+  HalveControls(b.p, &x.p, &y.p);
   BoxOf(x);
   BoxOf(y);
   return Meets(x, lo, hi, depth + 1) || Meets(y, lo, hi, depth + 1);
