@@ -129,6 +129,7 @@ struct ON_BrepQueryCache {
   ON_BoundingBox tight_box, loose_box;
   int valid = -1;  // -1 unknown
   int sound = -1;  // the shape check of shapes read from outside (BrepIsSound); -1 unknown
+  int finite = -1;  // ShapeIsFinite (BrepIsFinite); -1 unknown
   std::string unsound_why;
   // The document form (ON_Brep::Serialize) of the bytes the shape was read
   // from or first written as, with the hash and size of the bytes the shape

@@ -38,9 +38,12 @@
 #include <BRep_Tool.hxx>
 #include <BinTools.hxx>
 #include <Bnd_Box.hxx>
+#include <Bnd_Box2d.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <gp_Pnt2d.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
 #include <GProp_GProps.hxx>
 #include <Poly_Triangulation.hxx>
 #include <Standard_Failure.hxx>
@@ -107,9 +110,7 @@ struct EdgeUse {
 bool RunsInOrder(const std::vector<EdgeUse>& uses, const TopoDS_Face& fwd_face) {
   if (uses.empty()) return false;
   std::vector<gp_Pnt2d> from(uses.size()), to(uses.size());
-  double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-  BRepTools::UVBounds(fwd_face, u0, u1, v0, v1);
-  const double tol = 1e-9 * std::max({1.0, u1 - u0, v1 - v0});
+  Bnd_Box2d ends;
   for (size_t i = 0; i < uses.size(); i++) {
     double f = 0, l = 0;
     const TopoDS_Edge e = TopoDS::Edge(uses[i].edge.Oriented(uses[i].reversed ? TopAbs_REVERSED : TopAbs_FORWARD));
@@ -117,7 +118,13 @@ bool RunsInOrder(const std::vector<EdgeUse>& uses, const TopoDS_Face& fwd_face) 
     if (pc.IsNull()) return false;
     from[i] = pc->Value(uses[i].reversed ? l : f);
     to[i] = pc->Value(uses[i].reversed ? f : l);
+    ends.Add(from[i]);
+    ends.Add(to[i]);
   }
+  // Within a billionth of the wire's extent in the parameter plane.
+  double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  ends.Get(u0, v0, u1, v1);
+  const double tol = 1e-9 * std::max({1.0, u1 - u0, v1 - v0});
   for (size_t i = 0; i < uses.size(); i++)
     if (to[i].Distance(from[(i + 1) % uses.size()]) > tol) return false;
   return true;
@@ -213,8 +220,13 @@ void BuildTables(ON_Brep& b) {
     bool same = false;
     try {
       Handle(Geom_Surface) s = BRep_Tool::Surface(face);
+      // A B-spline's form needs no bounds (finding the trims' costs a pass
+      // over every curve of the face).
+      Handle(Geom_Surface) basis = s;
+      while (Handle(Geom_RectangularTrimmedSurface) ts = Handle(Geom_RectangularTrimmedSurface)::DownCast(basis))
+        basis = ts->BasisSurface();
       double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-      BRepTools::UVBounds(face, u0, u1, v0, v1);
+      if (Handle(Geom_BSplineSurface)::DownCast(basis).IsNull()) BRepTools::UVBounds(face, u0, u1, v0, v1);
       if (!FromGeom(s, u0, u1, v0, v1, *ns, &same)) {
         // Last resort: the engine's NURBS conversion of the whole face.
         *ns = ON_NurbsSurface();
@@ -1088,11 +1100,24 @@ bool BrepIsSound(const ON_Brep& b, std::string* why) {
   ON_BrepQueryCache& c = b.m_impl->Cache(b);
   if (c.sound < 0) {
     std::string w;
-    c.sound = ShapeIsSound(b.m_impl->shape, true, &w) ? 1 : 0;
+    c.sound = ShapeIsSound(b.m_impl->shape, true, &w, c.finite == 1) ? 1 : 0;
     c.unsound_why = w;
   }
   if (c.sound == 0 && why) *why = c.unsound_why;
   return c.sound == 1;
+}
+
+bool BrepIsFinite(const ON_Brep& b, std::string* why) {
+  if (!b.m_impl) return true;
+  ON_BrepQueryCache& c = b.m_impl->Cache(b);
+  if (c.sound == 1) return true;  // the shape check holds the finiteness rule
+  if (c.finite < 0) {
+    std::string w;
+    c.finite = ShapeIsFinite(b.m_impl->shape, &w) ? 1 : 0;
+    if (!c.finite) c.unsound_why = w;
+  }
+  if (c.finite == 0 && why) *why = c.unsound_why;
+  return c.finite == 1;
 }
 
 void NoteSound(const ON_Brep& b) {

@@ -354,7 +354,7 @@ bool ShapeIsFinite(const TopoDS_Shape& s, std::string* why) {
   }
 }
 
-bool ShapeIsSound(const TopoDS_Shape& s, bool needs_faces, std::string* why) {
+bool ShapeIsSound(const TopoDS_Shape& s, bool needs_faces, std::string* why, bool known_finite) {
   std::string w;
   try {
     StructureCheck sc(&w);
@@ -362,7 +362,7 @@ bool ShapeIsSound(const TopoDS_Shape& s, bool needs_faces, std::string* why) {
     else if (!sc.Walk(s, nullptr, 0)) {
     } else if (needs_faces && !TopExp_Explorer(s, TopAbs_FACE).More()) {
       w = "the shape has no face";
-    } else if (!ShapeIsFinite(s, &w)) {
+    } else if (!known_finite && !ShapeIsFinite(s, &w)) {
     } else if (!BRepCheck_Analyzer(s).IsValid()) {
       w = "the shape check finds faults in it";
     }

@@ -16,7 +16,8 @@ namespace occt_bridge {
 
 bool ShapeIsFinite(const TopoDS_Shape& s, std::string* why);
 // needs_faces: a brep (at least one face) rather than free edges or vertices.
-bool ShapeIsSound(const TopoDS_Shape& s, bool needs_faces, std::string* why);
+// known_finite: ShapeIsFinite has passed on this shape already.
+bool ShapeIsSound(const TopoDS_Shape& s, bool needs_faces, std::string* why, bool known_finite = false);
 // ShapeIsSound of a brep's shape (with faces), kept with the brep until its
 // shape changes (a copy keeps it). NoteSound records a pass for a shape
 // checked elsewhere (the guarded reader's child) or sound as built (a merged
@@ -26,6 +27,8 @@ void NoteSound(const ON_Brep& b);
 // Whether the brep's shape is known to pass ShapeIsSound (and so the
 // finiteness rule), without checking it now.
 bool BrepKnownSound(const ON_Brep& b);
+// ShapeIsFinite of a brep's shape, kept with the brep like BrepIsSound.
+bool BrepIsFinite(const ON_Brep& b, std::string* why);
 
 // True when the face is bounded by its surface's own parameter rectangle:
 // one wire whose curves on the surface (lines, or splines with every control

@@ -153,7 +153,7 @@ bool ON_IsFiniteGeometry(const ON_Geometry& g, std::string* why) {
   if (const ON_Brep* b = ON_Brep::Cast(&g)) {
     std::string w;
     // A shape known to pass the shape check obeys the rule (it is part of it).
-    if (occt_bridge::BrepKnownSound(*b) || occt_bridge::ShapeIsFinite(occt_bridge::Shape(*b), &w)) return true;
+    if (occt_bridge::BrepIsFinite(*b, &w)) return true;
     return rule.Fail(w);
   }
   if (const ON_Curve* c = ON_Curve::Cast(&g)) return rule.Curve(*c, "the curve");

@@ -114,6 +114,39 @@ void Refine(const TColStd_Array1OfReal& knots, int spans, InsertFn insert) {
   }
 }
 
+// Makes weights that vary along one direction only up to rounding (as
+// degree raising and knot insertion leave them) exactly even along it, so
+// that the engine counts the surface rational in the other direction alone
+// (its bound on the derivatives, which every wire walk on the face asks
+// for, costs far less so). The surface moves by rounding at most.
+void EvenWeights(const Handle(Geom_BSplineSurface)& s) {
+  if (!s->IsURational() || !s->IsVRational()) return;
+  constexpr double kRounding = 1e-12;
+  const int nu = s->NbUPoles(), nv = s->NbVPoles();
+  auto even = [&](bool along_v) {
+    for (int i = 1; i <= (along_v ? nu : nv); i++) {
+      const double w0 = along_v ? s->Weight(i, 1) : s->Weight(1, i);
+      for (int j = 2; j <= (along_v ? nv : nu); j++)
+        if (!(std::fabs((along_v ? s->Weight(i, j) : s->Weight(j, i)) - w0) <= kRounding * std::fabs(w0)))
+          return false;
+    }
+    return true;
+  };
+  try {
+    if (even(true)) {
+      // Every column takes the weights of the first.
+      TColStd_Array1OfReal w(1, nu);
+      for (int i = 1; i <= nu; i++) w(i) = s->Weight(i, 1);
+      for (int j = 1; j <= nv; j++) s->SetWeightCol(j, w);
+    } else if (even(false)) {
+      TColStd_Array1OfReal w(1, nv);
+      for (int j = 1; j <= nv; j++) w(j) = s->Weight(1, j);
+      for (int i = 1; i <= nu; i++) s->SetWeightRow(i, w);
+    }
+  } catch (Standard_Failure&) {
+  }
+}
+
 Handle(Geom_BSplineSurface) RefinedSurface(const TopoDS_Face& f, const Handle(Geom_Surface)& s, bool refine,
                                            int spans) {
   Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(s);
@@ -145,6 +178,7 @@ Handle(Geom_BSplineSurface) RefinedSurface(const TopoDS_Face& f, const Handle(Ge
   b->IncreaseDegree(std::max(kMinDegree, b->UDegree()), std::max(kMinDegree, b->VDegree()));
   Refine(b->UKnots(), spans, [&](double u) { b->InsertUKnot(u, 1, 0.0, true); });
   Refine(b->VKnots(), spans, [&](double v) { b->InsertVKnot(v, 1, 0.0, true); });
+  EvenWeights(b);
   return b;
 }
 
@@ -565,6 +599,7 @@ bool SplitFace(const Handle(Geom_BSplineSurface)& s, const TopLoc_Location& l, c
   const bool v_cut = CutSpans(vk, pv, max_spans, [&](const TColStd_Array1OfReal& k, const TColStd_Array1OfInteger& m) {
     s->InsertVKnots(k, m, 0.0, true);
   });
+  if (u_cut || v_cut) EvenWeights(s);
   return u_cut || v_cut;
 }
 
@@ -1165,6 +1200,7 @@ double CheckBrep(Deformable& d, const std::vector<ON_3dPoint>& moved, const std:
                      [&](const TColStd_Array1OfReal& k, const TColStd_Array1OfInteger& m) {
                        s->InsertVKnots(k, m, 0.0, true);
                      }) || any;
+      EvenWeights(s);
     }
     for (size_t i = 0; i < form.crv.size(); i++) {
       if (form.crv[i].IsNull()) continue;
