@@ -74,6 +74,10 @@ struct BrepForm {
     int per = 2;
     std::vector<double> ts;
     int at = -1;
+    // As a face grid's, for the one direction.
+    int order = 0;
+    std::vector<int> first;
+    std::vector<double> basis;
   };
   // Per face, whether each pair of parameters asked lies outside the trims;
   // shared by copies, whose cuts keep the trims and the parameters.
@@ -762,12 +766,11 @@ void KeepBasis(const TColStd_Array1OfReal& flat, int order, int poles, const std
 // The same for a periodic direction, whose samples are SpanGrid's with
 // `per` steps a span: each sample's first pole (to be taken modulo the pole
 // count) and its basis on its span.
-void KeepPeriodicBasis(const Handle(Geom_BSplineSurface)& s, bool u, const std::vector<double>& ts, int per,
-                       int& kept, std::vector<int>& first, std::vector<double>& basis) {
+void KeepPeriodicBasis(const TColStd_Array1OfReal& knots, const TColStd_Array1OfInteger& mults, int p,
+                       const std::vector<double>& ts, int per, int& kept, std::vector<int>& first,
+                       std::vector<double>& basis) {
   kept = 0;
-  const TColStd_Array1OfReal knots = u ? s->UKnots() : s->VKnots();
-  const TColStd_Array1OfInteger mults = u ? s->UMultiplicities() : s->VMultiplicities();
-  const int p = u ? s->UDegree() : s->VDegree(), order = p + 1, spans = knots.Length() - 1;
+  const int order = p + 1, spans = knots.Length() - 1;
   if (order < 2 || order > onx::kMaxOrder || spans < 1 || per < 1 || ts.size() != (size_t)(spans * per + 1)) return;
   first.assign(ts.size(), 0);
   basis.assign(ts.size() * (size_t)order, 0.0);
@@ -848,7 +851,9 @@ void MakeGrids(BrepForm& form, const std::vector<ON_3dPoint>& points) {
       const bool u = dir == 0;
       const std::vector<double>& ts = u ? g.us : g.vs;
       if (u ? s->IsUPeriodic() : s->IsVPeriodic())
-        KeepPeriodicBasis(s, u, ts, u ? g.per_u : g.per_v, g.order[dir], g.first[dir], g.basis[dir]);
+        KeepPeriodicBasis(u ? s->UKnots() : s->VKnots(), u ? s->UMultiplicities() : s->VMultiplicities(),
+                          u ? s->UDegree() : s->VDegree(), ts, u ? g.per_u : g.per_v, g.order[dir], g.first[dir],
+                          g.basis[dir]);
       else
         KeepBasis(u ? s->UKnotSequence() : s->VKnotSequence(), (u ? s->UDegree() : s->VDegree()) + 1,
                   u ? s->NbUPoles() : s->NbVPoles(), ts, g.order[dir], g.first[dir], g.basis[dir]);
@@ -893,6 +898,10 @@ void MakeGrids(BrepForm& form, const std::vector<ON_3dPoint>& points) {
     g.ts = SpanGrid(c->Knots(), g.per);
     g.at = (int)form.check_points.size();
     for (double t : g.ts) form.check_points.push_back(occt_bridge::FromPnt(ToWorld(c->Value(t), form.crv_loc[i])));
+    if (c->IsPeriodic())
+      KeepPeriodicBasis(c->Knots(), c->Multiplicities(), c->Degree(), g.ts, g.per, g.order, g.first, g.basis);
+    else
+      KeepBasis(c->KnotSequence(), c->Degree() + 1, c->NbPoles(), g.ts, g.order, g.first, g.basis);
   }
   form.grids_made = true;
 }
@@ -993,8 +1002,13 @@ double FaceStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& 
     FaceSamplesByEngine(form, i, moved, images, d);
   auto in = [&](size_t a, size_t b) { return g.at[a * nv + b] >= 0; };
   auto at = [&](size_t a, size_t b) -> const ON_3dVector& { return d[a * nv + b]; };
+  // Squares, their roots taken once a patch.
+  auto square = [](double x, double y, double z) { return x * x + y * y + z * z; };
+  auto bend = [&](const ON_3dVector& d0, const ON_3dVector& d1, const ON_3dVector& d2) {
+    return square(d0.x - 2.0 * d1.x + d2.x, d0.y - 2.0 * d1.y + d2.y, d0.z - 2.0 * d1.z + d2.z);
+  };
   std::vector<double> length(nu * nv);
-  for (size_t k = 0; k < length.size(); k++) length[k] = Norm(d[k]);
+  for (size_t k = 0; k < length.size(); k++) length[k] = square(d[k].x, d[k].y, d[k].z);
   const size_t su = (size_t)g.per_u, sv = (size_t)g.per_v;
   if (pu) pu->assign((nu - 1) / su, 1), pv->assign((nv - 1) / sv, 1);
   double worst = 0.0;
@@ -1008,11 +1022,12 @@ double FaceStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& 
           if (!in(a, b)) continue;
           most = std::max(most, length[a * nv + b]);
           if (a > pa && a < pa + su && in(a - 1, b) && in(a + 1, b))
-            bu = std::max(bu, Between(at(a - 1, b), at(a, b), at(a + 1, b)));
+            bu = std::max(bu, bend(at(a - 1, b), at(a, b), at(a + 1, b)));
           if (b > pb && b < pb + sv && in(a, b - 1) && in(a, b + 1))
-            bv = std::max(bv, Between(at(a, b - 1), at(a, b), at(a, b + 1)));
+            bv = std::max(bv, bend(at(a, b - 1), at(a, b), at(a, b + 1)));
         }
       if (most < 0.0) continue;  // the patch lies outside the trims
+      most = std::sqrt(most), bu = std::sqrt(bu) / 8.0, bv = std::sqrt(bv) / 8.0;
       const double e = most + bu + bv;
       if (!std::isfinite(e)) return INFINITY;
       worst = std::max(worst, e);
@@ -1033,12 +1048,29 @@ double EdgeStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& 
   const Handle(Geom_BSplineCurve)& c = form.crv[i];
   const BrepForm::EdgeGrid& g = form.edge_grids[i];
   const TopLoc_Location& l = form.crv_loc[i];
-  Handle(Geom_BSplineCurve) m = Handle(Geom_BSplineCurve)::DownCast(c->Copy());
-  int k = form.crv_at[i];
-  for (int a = 1; a <= m->NbPoles(); a++, k++) m->SetPole(a, ToLocal(occt_bridge::ToPnt(moved[(size_t)k]), l));
   std::vector<ON_3dVector> d(g.ts.size());
-  for (size_t a = 0; a < g.ts.size(); a++)
-    d[a] = occt_bridge::FromPnt(ToWorld(m->Value(g.ts[a]), l)) - images[(size_t)g.at + a];
+  const int n = c->NbPoles();
+  if (g.order > 0 && (size_t)form.crv_at[i] + (size_t)n <= moved.size()) {
+    // From the kept bases and the moved poles (world space, which the
+    // placement's affine map keeps), weighted.
+    const ON_3dPoint* poles = &moved[(size_t)form.crv_at[i]];
+    const bool rational = c->IsRational();
+    for (size_t a = 0; a < g.ts.size(); a++) {
+      double h[4] = {0, 0, 0, 0};
+      for (int r = 0; r < g.order; r++) {
+        const int k = (g.first[a] + r) % n;
+        const double b = g.basis[a * (size_t)g.order + (size_t)r] * (rational ? c->Weight(k + 1) : 1.0);
+        h[0] += b * poles[k].x, h[1] += b * poles[k].y, h[2] += b * poles[k].z, h[3] += b;
+      }
+      d[a] = ON_3dPoint(h[0] / h[3], h[1] / h[3], h[2] / h[3]) - images[(size_t)g.at + a];
+    }
+  } else {
+    Handle(Geom_BSplineCurve) m = Handle(Geom_BSplineCurve)::DownCast(c->Copy());
+    int k = form.crv_at[i];
+    for (int a = 1; a <= m->NbPoles(); a++, k++) m->SetPole(a, ToLocal(occt_bridge::ToPnt(moved[(size_t)k]), l));
+    for (size_t a = 0; a < g.ts.size(); a++)
+      d[a] = occt_bridge::FromPnt(ToWorld(m->Value(g.ts[a]), l)) - images[(size_t)g.at + a];
+  }
   const size_t per = (size_t)g.per;
   if (pieces) pieces->assign((g.ts.size() - 1) / per, 1);
   double worst = 0.0;
