@@ -105,9 +105,11 @@ struct EdgeUse {
   bool reversed;
 };
 
-// True when the uses follow one another in the face's parameter plane: each
-// use starts where the one before it ends, the last closing on the first.
-bool RunsInOrder(const std::vector<EdgeUse>& uses, const TopoDS_Face& fwd_face) {
+// Puts the uses in running order in the face's parameter plane, from the
+// first: each use starts where the one before it ends, the last closing on
+// the first. False (the uses as they were) when some end meets no start or
+// more than one.
+bool RunsInOrder(std::vector<EdgeUse>& uses, const TopoDS_Face& fwd_face) {
   if (uses.empty()) return false;
   std::vector<gp_Pnt2d> from(uses.size()), to(uses.size());
   Bnd_Box2d ends;
@@ -125,16 +127,34 @@ bool RunsInOrder(const std::vector<EdgeUse>& uses, const TopoDS_Face& fwd_face) 
   double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
   ends.Get(u0, v0, u1, v1);
   const double tol = 1e-9 * std::max({1.0, u1 - u0, v1 - v0});
-  for (size_t i = 0; i < uses.size(); i++)
-    if (to[i].Distance(from[(i + 1) % uses.size()]) > tol) return false;
+  std::vector<size_t> order{0};
+  std::vector<char> used(uses.size(), 0);
+  used[0] = 1;
+  while (order.size() < uses.size()) {
+    const gp_Pnt2d& end = to[order.back()];
+    size_t next = uses.size();
+    for (size_t j = 0; j < uses.size(); j++) {
+      if (used[j] || end.Distance(from[j]) > tol) continue;
+      if (next != uses.size()) return false;
+      next = j;
+    }
+    if (next == uses.size()) return false;
+    used[next] = 1;
+    order.push_back(next);
+  }
+  if (to[order.back()].Distance(from[0]) > tol) return false;
+  std::vector<EdgeUse> ordered;
+  for (size_t i : order) ordered.push_back(uses[i]);
+  uses = std::move(ordered);
   return true;
 }
 
 // The uses of a wire's edges in running order (as the wire lies in the
-// forward face). The wire's own order serves when it runs in order already
-// (faces made over a whole surface), read as the engine's explorer reads it;
-// otherwise the explorer orders them, which first works out the surface's
-// parameter resolution, a costly step for large rational surfaces.
+// forward face). Where each end meets exactly one start, the uses are
+// chained from the wire's first, read as the engine's explorer reads them
+// (it starts there too); otherwise the explorer orders them, which first
+// works out the surface's parameter resolution, a costly step for large
+// rational surfaces.
 std::vector<EdgeUse> WireUses(const TopoDS_Wire& w, const TopoDS_Face& fwd_face) {
   std::vector<EdgeUse> plain, ordered;
   for (TopoDS_Iterator it(w); it.More(); it.Next())
