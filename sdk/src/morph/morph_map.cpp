@@ -84,22 +84,30 @@ bool ApplyKept(const ON_NurbsSurface& c, const std::vector<Local>& locals, const
     // its sum by the v values serves the point and d/du, its sum by the v
     // derivatives d/dv.
     double A0[D] = {}, A1[D] = {}, A2[D] = {};
+#pragma GCC unroll 4
     for (int i = 0; i < O0; i++) {
       double t0[D] = {}, t1[D] = {};
+#pragma GCC unroll 4
       for (int j = 0; j < O1; j++) {
         const double* P = base + i * st0 + j * st1;
+#pragma GCC unroll 4
         for (int e = 0; e < D; e++) t0[e] += Nv0[j] * P[e], t1[e] += Nv1[j] * P[e];
       }
+#pragma GCC unroll 4
       for (int e = 0; e < D; e++) A0[e] += Nu0[i] * t0[e], A2[e] += Nu0[i] * t1[e], A1[e] += Nu1[i] * t0[e];
     }
     double p[3], du[3], dv[3];
     if (R) {
       const double w = A0[D - 1];
       if (w == 0.0 || !std::isfinite(w)) return false;
-      for (int e = 0; e < 3; e++) p[e] = A0[e] / w;
-      for (int e = 0; e < 3; e++) du[e] = (A1[e] - A1[D - 1] * p[e]) / w * s0;
-      for (int e = 0; e < 3; e++) dv[e] = (A2[e] - A2[D - 1] * p[e]) / w * s1;
+#pragma GCC unroll 3
+      for (int e = 0; e < 3; e++) {
+        p[e] = A0[e] / w;
+        du[e] = (A1[e] - A1[D - 1] * p[e]) / w * s0;
+        dv[e] = (A2[e] - A2[D - 1] * p[e]) / w * s1;
+      }
     } else {
+#pragma GCC unroll 3
       for (int e = 0; e < 3; e++) p[e] = A0[e], du[e] = A1[e] * s0, dv[e] = A2[e] * s1;
     }
     ON_3dVector n(du[1] * dv[2] - du[2] * dv[1], du[2] * dv[0] - du[0] * dv[2], du[0] * dv[1] - du[1] * dv[0]);
