@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <random>
 
 #include "grip_fixtures.h"
 #include "morph_fixtures.h"
 #include "kit/grips/grip_frame.h"
 #include "kit/grips/morph_controls.h"
+#include "morph/morph_internal.h"
+#include "morph/surface_patches.h"
 #include "rhino_fileio.h"
 #include "support.h"
 
@@ -822,3 +825,163 @@ TEST(MorphPlatform, MorphGeometryMapsEveryKind) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------- the surface map
+
+namespace {
+
+// A rational surface of several spans, tilted: periodic and cubic along u
+// (uneven knots, a ring of five poles about the z axis), quadratic along v
+// (with a double knot, a crease, at v = 1 when asked), its weights uneven
+// everywhere.
+ON_NurbsSurface TiltedRationalRing(bool crease) {
+  const int n0 = 8, n1 = 6;
+  ON_NurbsSurface s(3, true, 4, 3, n0, n1);
+  const double gaps[5] = {0.5, 0.9, 0.7, 1.1, 0.6};
+  s.m_knot[0][0] = -1.0;
+  for (int k = 1; k < s.KnotCount(0); k++) s.m_knot[0][(size_t)k] = s.m_knot[0][(size_t)k - 1] + gaps[(k - 1) % 5];
+  s.m_knot[1] = crease ? std::vector<double>{0, 0, 1, 1, 2.2, 3.5, 3.5} : std::vector<double>{0, 0, 0.9, 1.6, 2.4, 3.5, 3.5};
+  const double radius[n1] = {5, 5.6, 6.1, 5.8, 6.4, 5.2}, height[n1] = {0, 0.4, 1.1, 1.6, 2.3, 3.0};
+  for (int i = 0; i < n0; i++)
+    for (int j = 0; j < n1; j++) {
+      const double a = 2 * ON_PI * (i % 5) / 5, w = 0.7 + 0.3 * ((i % 5 + j) % 3);
+      const double r = radius[j] * (1 + 0.08 * (i % 5));
+      s.SetCV(i, j, ON_4dPoint(r * std::cos(a) * w, r * std::sin(a) * w, height[j] * w, w));
+    }
+  s.Transform(ON_Xform::RotationTransformation(0.6, ON_3dVector(1, 2, 0.5), ON_3dPoint(1, -2, 3)));
+  return s;
+}
+
+// A non-rational linear x cubic net, tilted and curled.
+ON_NurbsSurface CurledStrip() {
+  ON_NurbsSurface s(3, false, 2, 4, 3, 7);
+  s.m_knot[0] = {0, 0.4, 1};
+  s.m_knot[1] = {0, 0, 0, 0.3, 1.2, 1.5, 2.5, 2.5, 2.5};
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 7; j++)
+      s.SetCV(i, j, ON_3dPoint(j * 1.3 + 0.2 * i * i, i * 2.0 + 0.3 * std::sin(j), 0.5 * j * j - 0.4 * i * j + 7));
+  s.Transform(ON_Xform::RotationTransformation(-0.9, ON_3dVector(0.3, -1, 2), ON_3dPoint(0, 0, 0)));
+  return s;
+}
+
+}  // namespace
+
+TEST(MorphPlatform, SurfacePatchesAgreeWithTheGeneralEvaluation) {
+  struct Case {
+    const char* what;
+    ON_NurbsSurface s;
+  } cases[] = {{"tilted rational periodic ring", TiltedRationalRing(true)}, {"curled strip", CurledStrip()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.s.IsValid());
+    rhmorph::SurfacePatches fast;
+    ASSERT_TRUE(fast.Make(c.s));
+    // Rounding: 1e-12 of the surface's size, per unit of the shortest span
+    // for each order of derivative.
+    const ON_BoundingBox box = c.s.BoundingBox();
+    const double size = box.m_max.DistanceTo(ON_3dPoint::Origin) + box.m_min.DistanceTo(ON_3dPoint::Origin);
+    double shortest = INFINITY;
+    std::vector<double> at[2];
+    for (int dir = 0; dir < 2; dir++) {
+      const std::vector<double>& k = c.s.m_knot[dir];
+      for (int i = c.s.m_order[dir] - 2; i < c.s.m_cv_count[dir] - 1; i++) {
+        if (k[(size_t)i + 1] > k[(size_t)i]) shortest = std::min(shortest, k[(size_t)i + 1] - k[(size_t)i]);
+        at[dir].push_back(k[(size_t)i]);  // every knot of the domain, the seam's ends among them
+      }
+      at[dir].push_back(c.s.Domain(dir)[1]);
+      const ON_Interval d = c.s.Domain(dir);
+      at[dir].push_back(d[0] - 0.1 * d.Length());  // the end spans go on
+      at[dir].push_back(d[1] + 0.05 * d.Length());
+      std::mt19937 gen(7 + dir);
+      std::uniform_real_distribution<double> in(d[0], d[1]);
+      for (int k = 0; k < 40; k++) at[dir].push_back(in(gen));
+    }
+    const double tol[3] = {1e-12 * size, 1e-12 * size / shortest, 1e-12 * size / (shortest * shortest)};
+    for (double u : at[0])
+      for (double v : at[1]) {
+        ON_3dPoint P;
+        ON_3dVector want[6];
+        ASSERT_TRUE(c.s.Evaluate(u, v, 2, P, &want[1], &want[2], &want[3], &want[4], &want[5]));
+        want[0] = ON_3dVector(P);
+        ON_3dVector got[6], point[6];
+        ASSERT_TRUE(fast.Evaluate(u, v, 2, got));
+        ASSERT_TRUE(fast.Evaluate(u, v, 0, point));
+        EXPECT_EQ(point[0], got[0]);
+        for (int n = 0; n < 6; n++)
+          ASSERT_LT((got[n] - want[n]).Length(), tol[n == 0 ? 0 : n < 3 ? 1 : 2]) << u << ", " << v << " #" << n;
+      }
+    ON_3dVector d[6];
+    EXPECT_FALSE(fast.Evaluate(NAN, 0.5, 2, d));
+  }
+  // Orders above 4 are not held.
+  ON_NurbsSurface quintic(3, false, 6, 2, 6, 2);
+  for (int dir = 0; dir < 2; dir++)
+    for (int k = 0; k < quintic.KnotCount(dir); k++) quintic.m_knot[dir][(size_t)k] = k < quintic.m_order[dir] - 1 ? 0 : 1;
+  for (int i = 0; i < 6; i++)
+    for (int j = 0; j < 2; j++) quintic.SetCV(i, j, ON_3dPoint(i, j, i * j));
+  rhmorph::SurfacePatches none;
+  EXPECT_FALSE(none.Make(quintic));
+  EXPECT_TRUE(none.Empty());
+}
+
+TEST(MorphPlatform, SurfaceMapPlacesAreTheClosestPointsAndApplyFollowsTheSurface) {
+  // Points at known heights over known places of a tilted rational
+  // periodic surface, near enough for each to be its point's only closest
+  // place, listed so that a point's seed (the place before it) is
+  // sometimes near and sometimes across the surface.
+  const ON_NurbsSurface rest = TiltedRationalRing(false);
+  std::unique_ptr<rhmorph::ShapeMap> map = rhmorph::ShapeMap::Make(rest);
+  ASSERT_NE(map, nullptr);
+  const ON_Interval d0 = rest.Domain(0), d1 = rest.Domain(1);
+  std::mt19937 gen(11);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  struct Known {
+    double u, v, h;
+  };
+  std::vector<Known> known;
+  std::vector<ON_3dPoint> points;
+  for (int k = 0; k < 400; k++) {
+    // Runs of neighbours along u, then a jump; v on either of two bands.
+    const double u = k % 8 == 0 || known.empty() ? d0.ParameterAt(unit(gen))
+                                                 : d0.ParameterAt(std::fmod(d0.NormalizedParameterAt(known.back().u) + 0.013, 1.0));
+    const double v = d1.ParameterAt(unit(gen) < 0.5 ? 0.02 + 0.2 * unit(gen) : 0.35 + 0.6 * unit(gen));
+    const double h = 0.05 * (2 * unit(gen) - 1);
+    ON_3dPoint S;
+    ON_3dVector Su, Sv;
+    ASSERT_TRUE(rest.Evaluate(u, v, 1, S, &Su, &Sv));
+    known.push_back({u, v, h});
+    points.push_back(S + ON_CrossProduct(Su, Sv).UnitVector() * h);
+  }
+  std::vector<rhmorph::Local> places;
+  map->Locate(points, places);
+  ASSERT_EQ(places.size(), points.size());
+  for (size_t k = 0; k < points.size(); k++) {
+    SCOPED_TRACE(k);
+    // The same place (across the seam, the same point of the period).
+    double du = std::fabs(places[k].p[0] - known[k].u);
+    du = std::min(du, d0.Length() - du);
+    EXPECT_LT(du, 1e-6 * d0.Length());
+    EXPECT_LT(std::fabs(places[k].p[1] - known[k].v), 1e-6 * d1.Length());
+    EXPECT_NEAR(places[k].h, known[k].h, 1e-9);
+  }
+  // Against the rest itself every point stays; against a moved copy each
+  // image is its place's point, derivatives and unit normal there.
+  std::vector<ON_3dPoint> images;
+  ASSERT_TRUE(map->Apply(rest, places, images));
+  for (size_t k = 0; k < points.size(); k++) EXPECT_LT(images[k].DistanceTo(points[k]), 1e-9) << k;
+  ON_NurbsSurface moved = rest;
+  for (int j = 0; j < moved.m_cv_count[1]; j++) {
+    double* cv = moved.CV(1, j);
+    cv[0] += 0.7 * cv[3], cv[2] -= 0.4 * cv[3];
+    cv[3] *= 1.3, cv[1] *= 1.3;
+  }
+  ASSERT_TRUE(map->Apply(moved, places, images));
+  for (size_t k = 0; k < points.size(); k++) {
+    const rhmorph::Local& l = places[k];
+    ON_3dPoint S;
+    ON_3dVector Su, Sv;
+    ASSERT_TRUE(moved.Evaluate(l.p[0], l.p[1], 1, S, &Su, &Sv));
+    const ON_3dPoint want = S + Su * l.a + Sv * l.b + ON_CrossProduct(Su, Sv).UnitVector() * l.h;
+    EXPECT_LT(images[k].DistanceTo(want), 1e-12 * (1 + want.DistanceTo(ON_3dPoint::Origin))) << k;
+  }
+}

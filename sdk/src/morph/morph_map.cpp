@@ -7,6 +7,7 @@
 #include "geometry/on_nurbs_math.h"
 #include "morph/curve_frames.h"
 #include "morph/morph_internal.h"
+#include "morph/surface_patches.h"
 
 namespace rhmorph {
 
@@ -29,16 +30,135 @@ double Scale(const ON_Interval& from, const ON_Interval& to) {
 // search stops (the step after it would be of about its square).
 constexpr double kConverged = 1e-6;
 
+// The squared distance from P to a point held as a vector.
+inline double Dist2(const ON_3dVector& S, const ON_3dPoint& P) {
+  const double x = S.x - P.x, y = S.y - P.y, z = S.z - P.z;
+  return x * x + y * y + z * z;
+}
+
+// A current surface's frame at a place: the rest's parameters, the
+// current's, and the factors that turn the current's derivatives into
+// derivatives on the rest's domain.
+struct ApplyFrame {
+  ON_Interval r0, r1, c0, c1;
+  double s0 = 1, s1 = 1;
+};
+
+// The image of a place against `c` by the general evaluation.
+bool ApplyOne(const ON_NurbsSurface& c, const Local& l, const ApplyFrame& f, ON_3dPoint& out) {
+  const double u = Remap(l.p[0], f.r0, f.c0), v = Remap(l.p[1], f.r1, f.c1);
+  ON_3dPoint p;
+  ON_3dVector du, dv;
+  if (!c.Evaluate(u, v, 1, p, &du, &dv)) return false;
+  du = du * f.s0, dv = dv * f.s1;
+  ON_3dVector n = ON_CrossProduct(du, dv);
+  if (!n.Unitize()) n = c.NormalAt(u, v);
+  out = p + du * l.a + dv * l.b + n * l.h;
+  return true;
+}
+
+// Squared lengths between which a normal is made unit by one square root
+// without overflow or loss of digits.
+constexpr double kLeastSquare = 1e-280, kMostSquare = 1e280;
+
+// The images of places against `c` of the rest's orders O0, O1 and knots:
+// the point and first derivatives from each place's kept basis (summed in
+// the order the general evaluation sums them), in fixed-size loops. Places
+// without a kept basis take the general evaluation.
+template <int O0, int O1, bool R>
+bool ApplyKept(const ON_NurbsSurface& c, const std::vector<Local>& locals, const ApplyFrame& f,
+               std::vector<ON_3dPoint>& out) {
+  constexpr int D = R ? 4 : 3;
+  const double* cv = c.m_cv.data();
+  const size_t st0 = (size_t)c.m_cv_stride[0], st1 = (size_t)c.m_cv_stride[1];
+  const double s0 = f.s0, s1 = f.s1;
+  for (size_t k = 0; k < locals.size(); k++) {
+    const Local& l = locals[k];
+    if (l.span[0] < 0) {
+      if (!ApplyOne(c, l, f, out[k])) return false;
+      continue;
+    }
+    const double* base = cv + (size_t)(l.span[0] - O0 + 2) * st0 + (size_t)(l.span[1] - O1 + 2) * st1;
+    const double *Nu0 = l.basis[0][0], *Nu1 = l.basis[0][1], *Nv0 = l.basis[1][0], *Nv1 = l.basis[1][1];
+    // Homogeneous: the point, d/du, d/dv. Each row of poles is read once:
+    // its sum by the v values serves the point and d/du, its sum by the v
+    // derivatives d/dv.
+    double A0[D] = {}, A1[D] = {}, A2[D] = {};
+#pragma GCC unroll 4
+    for (int i = 0; i < O0; i++) {
+      double t0[D] = {}, t1[D] = {};
+#pragma GCC unroll 4
+      for (int j = 0; j < O1; j++) {
+        const double* P = base + i * st0 + j * st1;
+#pragma GCC unroll 4
+        for (int e = 0; e < D; e++) t0[e] += Nv0[j] * P[e], t1[e] += Nv1[j] * P[e];
+      }
+#pragma GCC unroll 4
+      for (int e = 0; e < D; e++) A0[e] += Nu0[i] * t0[e], A2[e] += Nu0[i] * t1[e], A1[e] += Nu1[i] * t0[e];
+    }
+    double p[3], du[3], dv[3];
+    if (R) {
+      const double w = A0[D - 1];
+      if (w == 0.0 || !std::isfinite(w)) return false;
+#pragma GCC unroll 3
+      for (int e = 0; e < 3; e++) {
+        p[e] = A0[e] / w;
+        du[e] = (A1[e] - A1[D - 1] * p[e]) / w * s0;
+        dv[e] = (A2[e] - A2[D - 1] * p[e]) / w * s1;
+      }
+    } else {
+#pragma GCC unroll 3
+      for (int e = 0; e < 3; e++) p[e] = A0[e], du[e] = A1[e] * s0, dv[e] = A2[e] * s1;
+    }
+    ON_3dVector n(du[1] * dv[2] - du[2] * dv[1], du[2] * dv[0] - du[0] * dv[2], du[0] * dv[1] - du[1] * dv[0]);
+    const double len2 = n.x * n.x + n.y * n.y + n.z * n.z;
+    if (len2 > kLeastSquare && len2 < kMostSquare) {
+      const double inv = 1.0 / std::sqrt(len2);
+      n.x *= inv, n.y *= inv, n.z *= inv;
+    } else if (!n.Unitize()) {
+      n = c.NormalAt(Remap(l.p[0], f.r0, f.c0), Remap(l.p[1], f.r1, f.c1));
+    }
+    out[k] = ON_3dPoint(p[0] + du[0] * l.a + dv[0] * l.b + n.x * l.h, p[1] + du[1] * l.a + dv[1] * l.b + n.y * l.h,
+                        p[2] + du[2] * l.a + dv[2] * l.b + n.z * l.h);
+  }
+  return true;
+}
+
+using ApplyKeptFn = bool (*)(const ON_NurbsSurface&, const std::vector<Local>&, const ApplyFrame&,
+                             std::vector<ON_3dPoint>&);
+
+// The kept-basis images for the orders o0, o1; null for other orders.
+ApplyKeptFn KeptKernel(int o0, int o1, bool rational) {
+  switch ((o0 * 8 + o1) * 2 + (rational ? 1 : 0)) {
+#define JCAD_KEPT_CASE(a, b)                                \
+  case (a * 8 + b) * 2: return &ApplyKept<a, b, false>; \
+  case (a * 8 + b) * 2 + 1: return &ApplyKept<a, b, true>;
+    JCAD_KEPT_CASE(2, 2)
+    JCAD_KEPT_CASE(2, 3)
+    JCAD_KEPT_CASE(2, 4)
+    JCAD_KEPT_CASE(3, 2)
+    JCAD_KEPT_CASE(3, 3)
+    JCAD_KEPT_CASE(3, 4)
+    JCAD_KEPT_CASE(4, 2)
+    JCAD_KEPT_CASE(4, 3)
+    JCAD_KEPT_CASE(4, 4)
+#undef JCAD_KEPT_CASE
+    default: return nullptr;
+  }
+}
+
 class SurfaceMap : public ShapeMap {
  public:
   explicit SurfaceMap(const ON_NurbsSurface& rest) : m_rest(rest) {
     m_periodic[0] = rest.IsPeriodic(0), m_periodic[1] = rest.IsPeriodic(1);
+    m_fast.Make(m_rest);
     const int per0 = std::max(4, rest.Degree(0) + 2), per1 = std::max(4, rest.Degree(1) + 2);
     m_us = SpanSamples(rest.m_knot[0], rest.m_order[0], rest.m_cv_count[0], per0);
     m_vs = SpanSamples(rest.m_knot[1], rest.m_order[1], rest.m_cv_count[1], per1);
     m_samples.reserve(m_us.size() * m_vs.size());
     for (double u : m_us)
       for (double v : m_vs) m_samples.push_back(rest.PointAt(u, v));
+    MakeBoxes();
   }
 
   void Locate(const std::vector<ON_3dPoint>& points, std::vector<Local>& out) const override {
@@ -56,60 +176,60 @@ class SurfaceMap : public ShapeMap {
              std::vector<ON_3dPoint>& out) const override {
     const ON_NurbsSurface* c = ON_NurbsSurface::Cast(&current);
     if (!c || !c->IsValid()) return false;
-    const ON_Interval r0 = m_rest.Domain(0), r1 = m_rest.Domain(1);
-    const ON_Interval c0 = c->Domain(0), c1 = c->Domain(1);
-    const double s0 = Scale(c0, r0), s1 = Scale(c1, r1);
-    const bool kept = SameKnots(*c);
+    ApplyFrame f;
+    f.r0 = m_rest.Domain(0), f.r1 = m_rest.Domain(1);
+    f.c0 = c->Domain(0), f.c1 = c->Domain(1);
+    f.s0 = Scale(f.c0, f.r0), f.s1 = Scale(f.c1, f.r1);
     out.resize(locals.size());
-    for (size_t k = 0; k < locals.size(); k++) {
-      const Local& l = locals[k];
-      const double u = Remap(l.p[0], r0, c0), v = Remap(l.p[1], r1, c1);
-      ON_3dPoint p;
-      ON_3dVector du, dv;
-      if (kept && l.span[0] >= 0) {
-        if (!FromKept(*c, l, p, du, dv)) return false;
-      } else if (!c->Evaluate(u, v, 1, p, &du, &dv)) {
-        return false;
-      }
-      du = du * s0, dv = dv * s1;
-      ON_3dVector n = ON_CrossProduct(du, dv);
-      if (!n.Unitize()) n = c->NormalAt(u, v);
-      out[k] = p + du * l.a + dv * l.b + n * l.h;
-    }
+    if (SameKnots(*c))
+      if (const ApplyKeptFn kernel = KeptKernel(c->m_order[0], c->m_order[1], c->m_is_rat))
+        return kernel(*c, locals, f, out);
+    for (size_t k = 0; k < locals.size(); k++)
+      if (!ApplyOne(*c, locals[k], f, out[k])) return false;
     return true;
   }
 
  private:
+  // The point (at[0]) and first and second derivatives (at[1..5], as
+  // SurfacePatches::Evaluate) of the rest at (u, v), or the point alone for
+  // nd 0; false when it cannot be evaluated there.
+  bool At(double u, double v, int nd, ON_3dVector* at) const {
+    if (!m_fast.Empty()) return m_fast.Evaluate(u, v, nd, at);
+    ON_3dPoint S;
+    const bool ok = nd == 0 ? m_rest.Evaluate(u, v, 0, S, nullptr, nullptr)
+                            : m_rest.Evaluate(u, v, 2, S, &at[1], &at[2], &at[3], &at[4], &at[5]);
+    if (ok) at[0] = ON_3dVector(S.x, S.y, S.z);
+    return ok;
+  }
+
   // Closest point: Newton steps that never leave the domain and never go
   // further away, from `seed` (u, v) when given and they end at least as
-  // near as the nearest sample, else from the nearest sample.
-  void Closest(const ON_3dPoint& P, const double* seed, double& u, double& v) const {
-    size_t best = 0;
-    double bd = INFINITY;
-    for (size_t k = 0; k < m_samples.size(); k++) {
-      const double x = m_samples[k].x - P.x, y = m_samples[k].y - P.y, z = m_samples[k].z - P.z;
-      const double d = x * x + y * y + z * z;
-      if (d < bd) bd = d, best = k;
-    }
+  // near as the nearest sample, else from the nearest sample. `at` gets
+  // the point and derivatives where they end when `known`.
+  void Closest(const ON_3dPoint& P, const double* seed, double& u, double& v, ON_3dVector* at, bool& known) const {
     const ON_Interval d0 = m_rest.Domain(0), d1 = m_rest.Domain(1);
     if (seed && d0.Includes(seed[0]) && d1.Includes(seed[1])) {
       u = seed[0], v = seed[1];
-      const double dist = Descend(P, (m_rest.PointAt(u, v) - P).LengthSquared(), u, v);
-      if (dist <= bd) return;
+      known = At(u, v, 2, at);
+      const double dist = Descend(P, known ? Dist2(at[0], P) : INFINITY, u, v, at, known);
+      if (!SampleNearer(P, dist)) return;
     }
+    double bd;
+    const size_t best = NearestSample(P, bd);
     u = m_us[best / m_vs.size()], v = m_vs[best % m_vs.size()];
-    Descend(P, bd, u, v);
+    known = false;
+    Descend(P, bd, u, v, at, known);
   }
 
   // Newton steps from (u, v), `dist` away squared; the squared distance
-  // where they end.
-  double Descend(const ON_3dPoint& P, double dist, double& u, double& v) const {
+  // where they end. `at` holds the point and derivatives at (u, v) when
+  // `known` comes in true, and those where the steps end when it leaves so.
+  double Descend(const ON_3dPoint& P, double dist, double& u, double& v, ON_3dVector* at, bool& known) const {
     const ON_Interval d0 = m_rest.Domain(0), d1 = m_rest.Domain(1);
     for (int it = 0; it < 30; it++) {
-      ON_3dPoint S;
-      ON_3dVector Su, Sv, Suu, Suv, Svv;
-      if (!m_rest.Evaluate(u, v, 2, S, &Su, &Sv, &Suu, &Suv, &Svv)) return dist;
-      const ON_3dVector r = S - P;
+      if (!known && !(known = At(u, v, 2, at))) return dist;
+      const ON_3dVector &Su = at[1], &Sv = at[2], &Suu = at[3], &Suv = at[4], &Svv = at[5];
+      const ON_3dVector r(at[0].x - P.x, at[0].y - P.y, at[0].z - P.z);
       const double g0 = r * Su, g1 = r * Sv;
       double a = Su * Su + r * Suu, b = Su * Sv + r * Suv, c = Sv * Sv + r * Svv;
       double det = a * c - b * b;
@@ -126,15 +246,22 @@ class SurfaceMap : public ShapeMap {
         du = a > 0 ? -g0 / a : 0.0;
         dv = c > 0 ? -g1 / c : 0.0;
       }
-      // Backtrack until the distance does not grow.
+      // Backtrack until the distance does not grow. Each trial point is
+      // evaluated with its derivatives, which the next step starts from.
       bool moved = false, whole = false, nearer = false;
       for (int h = 0; h < 20; h++) {
         const double nu = Keep(u + du, d0, m_periodic[0]), nv = Keep(v + dv, d1, m_periodic[1]);
-        const double nd = (m_rest.PointAt(nu, nv) - P).LengthSquared();
+        ON_3dVector trial[6];
+        const bool ok = At(nu, nv, 2, trial);
+        const double nd = ok ? Dist2(trial[0], P) : INFINITY;
         if (nd <= dist) {
           moved = nu != u || nv != v;
           whole = h == 0;
           nearer = nd < dist;
+          if (moved) {
+            known = ok;
+            if (ok) std::copy(trial, trial + 6, at);
+          }
           u = nu, v = nv, dist = nd;
           break;
         }
@@ -156,18 +283,20 @@ class SurfaceMap : public ShapeMap {
   Local LocateOne(const ON_3dPoint& P, const double* seed) const {
     Local l;
     double u, v;
-    Closest(P, seed, u, v);
+    ON_3dVector at[6];
+    bool known = false;
+    Closest(P, seed, u, v, at, known);
     const ON_Interval d0 = m_rest.Domain(0), d1 = m_rest.Domain(1);
     for (int attempt = 0; attempt < 4; attempt++) {
-      ON_3dPoint S;
-      ON_3dVector Su, Sv;
-      m_rest.Evaluate(u, v, 1, S, &Su, &Sv);
+      if (attempt > 0 || !known)
+        if (!At(u, v, 2, at)) std::fill(at, at + 3, ON_3dVector::ZeroVector);
+      const ON_3dVector S = at[0], Su = at[1], Sv = at[2];
       ON_3dVector n = ON_CrossProduct(Su, Sv);
       const double area = n.Length();
       const double a = Su * Su, b = Su * Sv, c = Sv * Sv, det = a * c - b * b;
       if (area > 1e-12 * std::max(1.0, std::sqrt(a * c)) && det > 0) {
         n = n / area;
-        const ON_3dVector d = P - S;
+        const ON_3dVector d(P.x - S.x, P.y - S.y, P.z - S.z);
         l.h = d * n;
         const ON_3dVector t = d - n * l.h;
         const double g0 = t * Su, g1 = t * Sv;
@@ -187,6 +316,81 @@ class SurfaceMap : public ShapeMap {
     l.p[0] = u, l.p[1] = v;
     l.h = (P - S) * n;
     return l;
+  }
+
+  // The samples in boxes of kBoxSide x kBoxSide neighbours in the grid of
+  // samples, each box bounding its own, so that a box no nearer than the
+  // best sample so far is passed over whole.
+  static constexpr size_t kBoxSide = 4;
+  struct SampleBox {
+    ON_3dPoint lo, hi;
+    size_t i0, i1, j0, j1;  // rows [i0, i1) and columns [j0, j1) of the grid
+  };
+
+  void MakeBoxes() {
+    const size_t nu = m_us.size(), nv = m_vs.size();
+    for (size_t i0 = 0; i0 < nu; i0 += kBoxSide)
+      for (size_t j0 = 0; j0 < nv; j0 += kBoxSide) {
+        SampleBox b{ON_3dPoint(INFINITY, INFINITY, INFINITY), ON_3dPoint(-INFINITY, -INFINITY, -INFINITY), i0,
+                    std::min(nu, i0 + kBoxSide), j0, std::min(nv, j0 + kBoxSide)};
+        for (size_t i = b.i0; i < b.i1; i++)
+          for (size_t j = b.j0; j < b.j1; j++) {
+            const ON_3dPoint& q = m_samples[i * nv + j];
+            b.lo.x = std::min(b.lo.x, q.x), b.lo.y = std::min(b.lo.y, q.y), b.lo.z = std::min(b.lo.z, q.z);
+            b.hi.x = std::max(b.hi.x, q.x), b.hi.y = std::max(b.hi.y, q.y), b.hi.z = std::max(b.hi.z, q.z);
+          }
+        m_boxes.push_back(b);
+      }
+  }
+
+  // The squared distance from P to a box: never more than that of any
+  // sample in it, as computed below (each difference rounds no shorter
+  // than the box's, and the sums in the same order).
+  static double BoxDist2(const SampleBox& b, const ON_3dPoint& P) {
+    const double x = std::max(0.0, std::max(b.lo.x - P.x, P.x - b.hi.x));
+    const double y = std::max(0.0, std::max(b.lo.y - P.y, P.y - b.hi.y));
+    const double z = std::max(0.0, std::max(b.lo.z - P.z, P.z - b.hi.z));
+    return x * x + y * y + z * z;
+  }
+
+  // Whether some sample lies nearer to P than sqrt(dist) (or dist is NaN).
+  bool SampleNearer(const ON_3dPoint& P, double dist) const {
+    if (dist != dist) return true;
+    const size_t nv = m_vs.size();
+    for (const SampleBox& b : m_boxes) {
+      if (BoxDist2(b, P) >= dist) continue;
+      for (size_t i = b.i0; i < b.i1; i++)
+        for (size_t j = b.j0; j < b.j1; j++)
+          if (Dist2(ON_3dVector(m_samples[i * nv + j]), P) < dist) return true;
+    }
+    return false;
+  }
+
+  // The first sample in the grid's order of those nearest to P (the first
+  // when none has a distance), and its squared distance in `bd` (infinite
+  // when none has one). The box nearest to P is searched first.
+  size_t NearestSample(const ON_3dPoint& P, double& bd) const {
+    const size_t nv = m_vs.size();
+    size_t best = 0, first = 0;
+    bd = INFINITY;
+    double least = INFINITY;
+    for (size_t k = 0; k < m_boxes.size(); k++) {
+      const double d = BoxDist2(m_boxes[k], P);
+      if (d < least) least = d, first = k;
+    }
+    auto search = [&](const SampleBox& b) {
+      for (size_t i = b.i0; i < b.i1; i++)
+        for (size_t j = b.j0; j < b.j1; j++) {
+          const size_t k = i * nv + j;
+          const double d = Dist2(ON_3dVector(m_samples[k]), P);
+          if (d < bd || (d == bd && k < best)) bd = d, best = k;
+        }
+    };
+    if (m_boxes.empty()) return 0;
+    search(m_boxes[first]);
+    for (size_t k = 0; k < m_boxes.size(); k++)
+      if (k != first && !(BoxDist2(m_boxes[k], P) > bd)) search(m_boxes[k]);
+    return best;
   }
 
   // Keeps the rest's spans and basis at the place's parameters.
@@ -218,49 +422,6 @@ class SurfaceMap : public ShapeMap {
     return true;
   }
 
-  // The point and first derivatives of `c` at a place from its kept basis,
-  // summed in the order the general evaluation sums them.
-  static bool FromKept(const ON_NurbsSurface& c, const Local& l, ON_3dPoint& p, ON_3dVector& du, ON_3dVector& dv) {
-    const int o0 = c.m_order[0], o1 = c.m_order[1], cvdim = c.CVSize();
-    const int f0 = l.span[0] - o0 + 2, f1 = l.span[1] - o1 + 2;
-    double A[3][4] = {};  // homogeneous: the point, d/du, d/dv
-    // Each row of poles is read once: its sum by the v values serves the
-    // point and d/du, its sum by the v derivatives d/dv (each sum in the
-    // same order as when taken alone).
-    const double *Nu0 = l.basis[0][0], *Nu1 = l.basis[0][1], *Nv0 = l.basis[1][0], *Nv1 = l.basis[1][1];
-    for (int i = 0; i < o0; i++) {
-      if (Nu0[i] == 0.0 && Nu1[i] == 0.0) continue;
-      double t0[4] = {0, 0, 0, 0}, t1[4] = {0, 0, 0, 0};
-      for (int j = 0; j < o1; j++) {
-        const double* P = c.CV(f0 + i, f1 + j);
-        if (Nv0[j] != 0.0)
-          for (int x = 0; x < cvdim; x++) t0[x] += Nv0[j] * P[x];
-        if (Nv1[j] != 0.0)
-          for (int x = 0; x < cvdim; x++) t1[x] += Nv1[j] * P[x];
-      }
-      if (Nu0[i] != 0.0)
-        for (int x = 0; x < cvdim; x++) A[0][x] += Nu0[i] * t0[x], A[2][x] += Nu0[i] * t1[x];
-      if (Nu1[i] != 0.0)
-        for (int x = 0; x < cvdim; x++) A[1][x] += Nu1[i] * t0[x];
-    }
-    if (!c.m_is_rat) {
-      p = ON_3dPoint(A[0][0], A[0][1], A[0][2]);
-      du = ON_3dVector(A[1][0], A[1][1], A[1][2]);
-      dv = ON_3dVector(A[2][0], A[2][1], A[2][2]);
-      return true;
-    }
-    const double w = A[0][3];
-    if (w == 0.0 || !std::isfinite(w)) return false;
-    double S[3], Su[3], Sv[3];
-    for (int x = 0; x < 3; x++) S[x] = A[0][x] / w;
-    for (int x = 0; x < 3; x++) Su[x] = (A[1][x] - A[1][3] * S[x]) / w;
-    for (int x = 0; x < 3; x++) Sv[x] = (A[2][x] - A[2][3] * S[x]) / w;
-    p = ON_3dPoint(S[0], S[1], S[2]);
-    du = ON_3dVector(Su[0], Su[1], Su[2]);
-    dv = ON_3dVector(Sv[0], Sv[1], Sv[2]);
-    return true;
-  }
-
   // A step across a periodic direction's seam goes on from its other side;
   // other directions stop at their ends.
   static double Keep(double t, const ON_Interval& d, bool periodic) {
@@ -270,9 +431,11 @@ class SurfaceMap : public ShapeMap {
   }
 
   ON_NurbsSurface m_rest;
+  SurfacePatches m_fast;  // m_rest span by span, when its orders allow
   bool m_periodic[2] = {false, false};
   std::vector<double> m_us, m_vs;
   std::vector<ON_3dPoint> m_samples;
+  std::vector<SampleBox> m_boxes;
 };
 
 // ------------------------------------------------------------------ curves
