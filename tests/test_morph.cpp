@@ -907,6 +907,8 @@ TEST(MorphPlatform, SurfacePatchesAgreeWithTheGeneralEvaluation) {
         ASSERT_TRUE(fast.Evaluate(u, v, 2, got));
         ASSERT_TRUE(fast.Evaluate(u, v, 0, point));
         EXPECT_EQ(point[0], got[0]);
+        EXPECT_EQ(fast.Span(0, u), onx::FindSpan(c.s.m_order[0], c.s.m_cv_count[0], c.s.m_knot[0].data(), u));
+        EXPECT_EQ(fast.Span(1, v), onx::FindSpan(c.s.m_order[1], c.s.m_cv_count[1], c.s.m_knot[1].data(), v));
         for (int n = 0; n < 6; n++)
           ASSERT_LT((got[n] - want[n]).Length(), tol[n == 0 ? 0 : n < 3 ? 1 : 2]) << u << ", " << v << " #" << n;
       }

@@ -30,6 +30,39 @@ double Scale(const ON_Interval& from, const ON_Interval& to) {
 // search stops (the step after it would be of about its square).
 constexpr double kConverged = 1e-6;
 
+// onx::BasisDers for one order up to kKeptOrder and the first derivative
+// only, the same sums in the same order in fixed-size loops: the values of
+// the order basis functions of knot span s at t in ders[0..O-1], their
+// derivatives in ders[O..2O-1].
+template <int O>
+void BasisAndSlopes(const double* knot, int s, double t, double* ders) {
+  constexpr int p = O - 1;
+  double ndu[O][O], left[O], right[O];
+  ndu[0][0] = 1.0;
+#pragma GCC unroll 4
+  for (int j = 1; j <= p; j++) {
+    left[j] = t - knot[s + 1 - j];
+    right[j] = knot[s + j] - t;
+    double saved = 0.0;
+#pragma GCC unroll 4
+    for (int r = 0; r < j; r++) {
+      ndu[j][r] = right[r + 1] + left[j - r];
+      const double temp = ndu[r][j - 1] / ndu[j][r];
+      ndu[r][j] = saved + right[r + 1] * temp;
+      saved = left[j - r] * temp;
+    }
+    ndu[j][j] = saved;
+  }
+#pragma GCC unroll 4
+  for (int r = 0; r <= p; r++) {
+    ders[r] = ndu[r][p];
+    double d = 0.0;
+    if (r >= 1) d = 1.0 / ndu[p][r - 1] * ndu[r - 1][p - 1];
+    if (r <= p - 1) d += -1.0 / ndu[p][r] * ndu[r][p - 1];
+    ders[O + r] = d * p;
+  }
+}
+
 // The squared distance from P to a point held as a vector.
 inline double Dist2(const ON_3dVector& S, const ON_3dPoint& P) {
   const double x = S.x - P.x, y = S.y - P.y, z = S.z - P.z;
@@ -151,6 +184,7 @@ class SurfaceMap : public ShapeMap {
  public:
   explicit SurfaceMap(const ON_NurbsSurface& rest) : m_rest(rest) {
     m_periodic[0] = rest.IsPeriodic(0), m_periodic[1] = rest.IsPeriodic(1);
+    m_domain[0] = rest.Domain(0), m_domain[1] = rest.Domain(1);
     m_fast.Make(m_rest);
     const int per0 = std::max(4, rest.Degree(0) + 2), per1 = std::max(4, rest.Degree(1) + 2);
     m_us = SpanSamples(rest.m_knot[0], rest.m_order[0], rest.m_cv_count[0], per0);
@@ -207,7 +241,7 @@ class SurfaceMap : public ShapeMap {
   // near as the nearest sample, else from the nearest sample. `at` gets
   // the point and derivatives where they end when `known`.
   void Closest(const ON_3dPoint& P, const double* seed, double& u, double& v, ON_3dVector* at, bool& known) const {
-    const ON_Interval d0 = m_rest.Domain(0), d1 = m_rest.Domain(1);
+    const ON_Interval &d0 = m_domain[0], &d1 = m_domain[1];
     if (seed && d0.Includes(seed[0]) && d1.Includes(seed[1])) {
       u = seed[0], v = seed[1];
       known = At(u, v, 2, at);
@@ -225,7 +259,7 @@ class SurfaceMap : public ShapeMap {
   // where they end. `at` holds the point and derivatives at (u, v) when
   // `known` comes in true, and those where the steps end when it leaves so.
   double Descend(const ON_3dPoint& P, double dist, double& u, double& v, ON_3dVector* at, bool& known) const {
-    const ON_Interval d0 = m_rest.Domain(0), d1 = m_rest.Domain(1);
+    const ON_Interval &d0 = m_domain[0], &d1 = m_domain[1];
     for (int it = 0; it < 30; it++) {
       if (!known && !(known = At(u, v, 2, at))) return dist;
       const ON_3dVector &Su = at[1], &Sv = at[2], &Suu = at[3], &Suv = at[4], &Svv = at[5];
@@ -246,25 +280,31 @@ class SurfaceMap : public ShapeMap {
         du = a > 0 ? -g0 / a : 0.0;
         dv = c > 0 ? -g1 / c : 0.0;
       }
-      // Backtrack until the distance does not grow. Each trial point is
-      // evaluated with its derivatives, which the next step starts from.
+      // A whole Newton step this short has converged.
+      const bool short_step = newton && std::fabs(du) <= kConverged * (1.0 + d0.Length()) &&
+                              std::fabs(dv) <= kConverged * (1.0 + d1.Length());
+      // Backtrack until the distance does not grow. The whole step's point
+      // is evaluated with its derivatives, which the next step mostly
+      // starts from; a shortened step's point alone.
       bool moved = false, whole = false, nearer = false;
       for (int h = 0; h < 20; h++) {
         const double nu = Keep(u + du, d0, m_periodic[0]), nv = Keep(v + dv, d1, m_periodic[1]);
         ON_3dVector trial[6];
-        const bool ok = At(nu, nv, 2, trial);
+        const bool ok = At(nu, nv, h == 0 ? 2 : 0, trial);
         const double nd = ok ? Dist2(trial[0], P) : INFINITY;
         if (nd <= dist) {
           moved = nu != u || nv != v;
           whole = h == 0;
           nearer = nd < dist;
           if (moved) {
-            known = ok;
-            if (ok) std::copy(trial, trial + 6, at);
+            known = ok && whole;
+            if (known) std::copy(trial, trial + 6, at);
           }
           u = nu, v = nv, dist = nd;
           break;
         }
+        // A converged step that comes no nearer: rounding tells no more.
+        if (short_step) break;
         du *= 0.5, dv *= 0.5;
       }
       if (!moved || (std::fabs(du) <= 1e-15 * (1.0 + d0.Length()) && std::fabs(dv) <= 1e-15 * (1.0 + d1.Length())))
@@ -272,10 +312,7 @@ class SurfaceMap : public ShapeMap {
       // A shortened step that came no nearer is rounding noise (a point far
       // off the surface, whose distance no longer tells the steps apart).
       if (!whole && !nearer) break;
-      // A whole Newton step this short has converged.
-      if (newton && whole && std::fabs(du) <= kConverged * (1.0 + d0.Length()) &&
-          std::fabs(dv) <= kConverged * (1.0 + d1.Length()))
-        break;
+      if (short_step && whole) break;
     }
     return dist;
   }
@@ -286,7 +323,7 @@ class SurfaceMap : public ShapeMap {
     ON_3dVector at[6];
     bool known = false;
     Closest(P, seed, u, v, at, known);
-    const ON_Interval d0 = m_rest.Domain(0), d1 = m_rest.Domain(1);
+    const ON_Interval &d0 = m_domain[0], &d1 = m_domain[1];
     for (int attempt = 0; attempt < 4; attempt++) {
       if (attempt > 0 || !known)
         if (!At(u, v, 2, at)) std::fill(at, at + 3, ON_3dVector::ZeroVector);
@@ -401,8 +438,14 @@ class SurfaceMap : public ShapeMap {
     for (int dir = 0; dir < 2; dir++) {
       const int o = m_rest.m_order[dir];
       const double* knot = m_rest.m_knot[dir].data();
-      const int s = onx::FindSpan(o, m_rest.m_cv_count[dir], knot, l.p[dir], 0);
-      onx::BasisDers(o, knot, s, l.p[dir], 1, d);
+      const double t = l.p[dir];
+      const int s = m_fast.Empty() ? onx::FindSpan(o, m_rest.m_cv_count[dir], knot, t, 0) : m_fast.Span(dir, t);
+      switch (o) {
+        case 2: BasisAndSlopes<2>(knot, s, t, d); break;
+        case 3: BasisAndSlopes<3>(knot, s, t, d); break;
+        case 4: BasisAndSlopes<4>(knot, s, t, d); break;
+        default: onx::BasisDers(o, knot, s, t, 1, d); break;
+      }
       for (int nd = 0; nd < 2; nd++)
         for (int j = 0; j < o; j++) l.basis[dir][nd][j] = d[nd * o + j];
       l.span[dir] = s;
@@ -425,6 +468,7 @@ class SurfaceMap : public ShapeMap {
   // A step across a periodic direction's seam goes on from its other side;
   // other directions stop at their ends.
   static double Keep(double t, const ON_Interval& d, bool periodic) {
+    if (t >= d.Min() && (t < d.Max() || (t == d.Max() && !periodic))) return t;
     if (!periodic || !(d.Length() > 0.0)) return Clamp(t, d);
     const double r = std::fmod(t - d.Min(), d.Length());
     return d.Min() + (r < 0.0 ? r + d.Length() : r);
@@ -433,6 +477,7 @@ class SurfaceMap : public ShapeMap {
   ON_NurbsSurface m_rest;
   SurfacePatches m_fast;  // m_rest span by span, when its orders allow
   bool m_periodic[2] = {false, false};
+  ON_Interval m_domain[2];
   std::vector<double> m_us, m_vs;
   std::vector<ON_3dPoint> m_samples;
   std::vector<SampleBox> m_boxes;
