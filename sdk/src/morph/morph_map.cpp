@@ -201,7 +201,7 @@ class SurfaceMap : public ShapeMap {
     // poles, a grid's samples): each search may start from the place found
     // for the point before it.
     for (size_t k = 0; k < points.size(); k++) {
-      out[k] = LocateOne(points[k], k > 0 ? out[k - 1].p : nullptr);
+      LocateOne(points[k], k > 0 ? out[k - 1].p : nullptr, out[k]);
       KeepBasis(out[k]);
     }
   }
@@ -260,10 +260,14 @@ class SurfaceMap : public ShapeMap {
   // `known` comes in true, and those where the steps end when it leaves so.
   double Descend(const ON_3dPoint& P, double dist, double& u, double& v, ON_3dVector* at, bool& known) const {
     const ON_Interval &d0 = m_domain[0], &d1 = m_domain[1];
+    // The evaluations at (u, v) and at the trial point, swapped when a
+    // trial is taken.
+    ON_3dVector other[6];
+    ON_3dVector *here = at, *trial = other;
     for (int it = 0; it < 30; it++) {
-      if (!known && !(known = At(u, v, 2, at))) return dist;
-      const ON_3dVector &Su = at[1], &Sv = at[2], &Suu = at[3], &Suv = at[4], &Svv = at[5];
-      const ON_3dVector r(at[0].x - P.x, at[0].y - P.y, at[0].z - P.z);
+      if (!known && !(known = At(u, v, 2, here))) break;
+      const ON_3dVector &Su = here[1], &Sv = here[2], &Suu = here[3], &Suv = here[4], &Svv = here[5];
+      const ON_3dVector r(here[0].x - P.x, here[0].y - P.y, here[0].z - P.z);
       const double g0 = r * Su, g1 = r * Sv;
       double a = Su * Su + r * Suu, b = Su * Sv + r * Suv, c = Sv * Sv + r * Svv;
       double det = a * c - b * b;
@@ -289,7 +293,6 @@ class SurfaceMap : public ShapeMap {
       bool moved = false, whole = false, nearer = false;
       for (int h = 0; h < 20; h++) {
         const double nu = Keep(u + du, d0, m_periodic[0]), nv = Keep(v + dv, d1, m_periodic[1]);
-        ON_3dVector trial[6];
         const bool ok = At(nu, nv, h == 0 ? 2 : 0, trial);
         const double nd = ok ? Dist2(trial[0], P) : INFINITY;
         if (nd <= dist) {
@@ -298,7 +301,7 @@ class SurfaceMap : public ShapeMap {
           nearer = nd < dist;
           if (moved) {
             known = ok && whole;
-            if (known) std::copy(trial, trial + 6, at);
+            if (known) std::swap(here, trial);
           }
           u = nu, v = nv, dist = nd;
           break;
@@ -314,11 +317,12 @@ class SurfaceMap : public ShapeMap {
       if (!whole && !nearer) break;
       if (short_step && whole) break;
     }
+    if (known && here != at) std::copy(here, here + 6, at);
     return dist;
   }
 
-  Local LocateOne(const ON_3dPoint& P, const double* seed) const {
-    Local l;
+  // The place of P in l (as made by Local()), without the kept basis.
+  void LocateOne(const ON_3dPoint& P, const double* seed, Local& l) const {
     double u, v;
     ON_3dVector at[6];
     bool known = false;
@@ -340,7 +344,7 @@ class SurfaceMap : public ShapeMap {
         l.a = (c * g0 - b * g1) / det;
         l.b = (a * g1 - b * g0) / det;
         l.p[0] = u, l.p[1] = v;
-        return l;
+        return;
       }
       // A collapsed point (a pole): step a little inside, where the frame exists.
       const double e = 1e-6 * std::pow(10.0, attempt);
@@ -352,7 +356,6 @@ class SurfaceMap : public ShapeMap {
     const ON_3dVector n = m_rest.NormalAt(u, v);
     l.p[0] = u, l.p[1] = v;
     l.h = (P - S) * n;
-    return l;
   }
 
   // The samples in boxes of kBoxSide x kBoxSide neighbours in the grid of
