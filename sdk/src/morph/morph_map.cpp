@@ -3,6 +3,7 @@
 // the frame there), and its image against a current shape.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "geometry/on_nurbs_math.h"
 #include "morph/curve_frames.h"
@@ -98,10 +99,34 @@ constexpr double kLeastSquare = 1e-280, kMostSquare = 1e280;
 // the point and first derivatives from each place's kept basis (summed in
 // the order the general evaluation sums them), in fixed-size loops. Places
 // without a kept basis take the general evaluation.
+// Two coordinates of a pole at once (each the same sums as alone), and
+// the rest of a pole after x and y: z, or z and the weight.
+typedef double Pair __attribute__((vector_size(16)));
+inline Pair LoadPair(const double* p) {
+  Pair r;
+  std::memcpy(&r, p, sizeof r);
+  return r;
+}
+template <int D>
+struct Tail;
+template <>
+struct Tail<3> {
+  using T = double;
+  static T Load(const double* p) { return p[2]; }
+  static void Store(const Pair& xy, T r, double* out) { out[0] = xy[0], out[1] = xy[1], out[2] = r; }
+};
+template <>
+struct Tail<4> {
+  using T = Pair;
+  static T Load(const double* p) { return LoadPair(p + 2); }
+  static void Store(const Pair& xy, const T& r, double* out) { out[0] = xy[0], out[1] = xy[1], out[2] = r[0], out[3] = r[1]; }
+};
+
 template <int O0, int O1, bool R>
 bool ApplyKept(const ON_NurbsSurface& c, const std::vector<Local>& locals, const ApplyFrame& f,
                std::vector<ON_3dPoint>& out) {
   constexpr int D = R ? 4 : 3;
+  using Rest = typename Tail<D>::T;
   const double* cv = c.m_cv.data();
   const size_t st0 = (size_t)c.m_cv_stride[0], st1 = (size_t)c.m_cv_stride[1];
   const double s0 = f.s0, s1 = f.s1;
@@ -116,19 +141,26 @@ bool ApplyKept(const ON_NurbsSurface& c, const std::vector<Local>& locals, const
     // Homogeneous: the point, d/du, d/dv. Each row of poles is read once:
     // its sum by the v values serves the point and d/du, its sum by the v
     // derivatives d/dv.
-    double A0[D] = {}, A1[D] = {}, A2[D] = {};
+    Pair A0xy = {0, 0}, A1xy = {0, 0}, A2xy = {0, 0};
+    Rest A0r = Rest(), A1r = Rest(), A2r = Rest();
 #pragma GCC unroll 4
     for (int i = 0; i < O0; i++) {
-      double t0[D] = {}, t1[D] = {};
+      Pair t0xy = {0, 0}, t1xy = {0, 0};
+      Rest t0r = Rest(), t1r = Rest();
 #pragma GCC unroll 4
       for (int j = 0; j < O1; j++) {
         const double* P = base + i * st0 + j * st1;
-#pragma GCC unroll 4
-        for (int e = 0; e < D; e++) t0[e] += Nv0[j] * P[e], t1[e] += Nv1[j] * P[e];
+        const Pair Pxy = LoadPair(P);
+        const Rest Pr = Tail<D>::Load(P);
+        t0xy += Nv0[j] * Pxy, t0r += Nv0[j] * Pr;
+        t1xy += Nv1[j] * Pxy, t1r += Nv1[j] * Pr;
       }
-#pragma GCC unroll 4
-      for (int e = 0; e < D; e++) A0[e] += Nu0[i] * t0[e], A2[e] += Nu0[i] * t1[e], A1[e] += Nu1[i] * t0[e];
+      A0xy += Nu0[i] * t0xy, A0r += Nu0[i] * t0r;
+      A2xy += Nu0[i] * t1xy, A2r += Nu0[i] * t1r;
+      A1xy += Nu1[i] * t0xy, A1r += Nu1[i] * t0r;
     }
+    double A0[D], A1[D], A2[D];
+    Tail<D>::Store(A0xy, A0r, A0), Tail<D>::Store(A1xy, A1r, A1), Tail<D>::Store(A2xy, A2r, A2);
     double p[3], du[3], dv[3];
     if (R) {
       const double w = A0[D - 1];
