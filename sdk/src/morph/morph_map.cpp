@@ -95,10 +95,6 @@ bool ApplyOne(const ON_NurbsSurface& c, const Local& l, const ApplyFrame& f, ON_
 // without overflow or loss of digits.
 constexpr double kLeastSquare = 1e-280, kMostSquare = 1e280;
 
-// The images of places against `c` of the rest's orders O0, O1 and knots:
-// the point and first derivatives from each place's kept basis (summed in
-// the order the general evaluation sums them), in fixed-size loops. Places
-// without a kept basis take the general evaluation.
 // Two coordinates of a pole at once (each the same sums as alone), and
 // the rest of a pole after x and y: z, or z and the weight.
 typedef double Pair __attribute__((vector_size(16)));
@@ -119,9 +115,15 @@ template <>
 struct Tail<4> {
   using T = Pair;
   static T Load(const double* p) { return LoadPair(p + 2); }
-  static void Store(const Pair& xy, const T& r, double* out) { out[0] = xy[0], out[1] = xy[1], out[2] = r[0], out[3] = r[1]; }
+  static void Store(const Pair& xy, const T& r, double* out) {
+    out[0] = xy[0], out[1] = xy[1], out[2] = r[0], out[3] = r[1];
+  }
 };
 
+// The images of places against `c` of the rest's orders O0, O1 and knots:
+// the point and first derivatives from each place's kept basis (summed in
+// the order the general evaluation sums them), in fixed-size loops. Places
+// without a kept basis take the general evaluation.
 template <int O0, int O1, bool R>
 bool ApplyKept(const ON_NurbsSurface& c, const std::vector<Local>& locals, const ApplyFrame& f,
                std::vector<ON_3dPoint>& out) {
