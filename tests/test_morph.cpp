@@ -991,4 +991,12 @@ TEST(MorphPlatform, SurfaceMapPlacesAreTheClosestPointsAndApplyFollowsTheSurface
     const ON_3dPoint want = S + Su * l.a + Sv * l.b + ON_CrossProduct(Su, Sv).UnitVector() * l.h;
     EXPECT_LT(images[k].DistanceTo(want), 1e-12 * (1 + want.DistanceTo(ON_3dPoint::Origin))) << k;
   }
+  // A point that is not finite gets a place on the surface all the same:
+  // the map still applies to the points beside it.
+  const std::vector<ON_3dPoint> odd = {ON_3dPoint(NAN, 0, 0), points[0]};
+  map->Locate(odd, places);
+  ASSERT_EQ(places.size(), 2u);
+  EXPECT_TRUE(std::isfinite(places[0].p[0]) && std::isfinite(places[0].p[1]));
+  ASSERT_TRUE(map->Apply(rest, places, images));
+  EXPECT_LT(images[1].DistanceTo(points[0]), 1e-9);
 }

@@ -70,6 +70,14 @@ inline double Dist2(const ON_3dVector& S, const ON_3dPoint& P) {
   return x * x + y * y + z * z;
 }
 
+// The squared distance from P to where a surface cannot be evaluated (as
+// far as to the unset point ON_Surface::PointAt gives there: infinite, or
+// NaN for a P that is not finite), so that no step goes there from a
+// place that can.
+inline double Dist2(bool evaluated, const ON_3dVector& S, const ON_3dPoint& P) {
+  return Dist2(evaluated ? S : ON_3dVector(ON_3dPoint::UnsetPoint), P);
+}
+
 // A current surface's frame at a place: the rest's parameters, the
 // current's, and the factors that turn the current's derivatives into
 // derivatives on the rest's domain.
@@ -279,7 +287,7 @@ class SurfaceMap : public ShapeMap {
     if (seed && d0.Includes(seed[0]) && d1.Includes(seed[1])) {
       u = seed[0], v = seed[1];
       known = At(u, v, 2, at);
-      const double dist = Descend(P, known ? Dist2(at[0], P) : INFINITY, u, v, at, known);
+      const double dist = Descend(P, Dist2(known, at[0], P), u, v, at, known);
       if (!SampleNearer(P, dist)) return;
     }
     double bd;
@@ -328,7 +336,7 @@ class SurfaceMap : public ShapeMap {
       for (int h = 0; h < 20; h++) {
         const double nu = Keep(u + du, d0, m_periodic[0]), nv = Keep(v + dv, d1, m_periodic[1]);
         const bool ok = At(nu, nv, h == 0 ? 2 : 0, trial);
-        const double nd = ok ? Dist2(trial[0], P) : INFINITY;
+        const double nd = Dist2(ok, trial[0], P);
         if (nd <= dist) {
           moved = nu != u || nv != v;
           whole = h == 0;
