@@ -348,8 +348,10 @@ class SurfaceMap : public ShapeMap {
           u = nu, v = nv, dist = nd;
           break;
         }
-        // A converged step that comes no nearer: rounding tells no more.
-        if (short_step) break;
+        // A converged step inside the domain that comes no nearer: rounding
+        // tells no more (a step cut short at an end of the domain is not the
+        // Newton step, and halving it may still come nearer).
+        if (short_step && h == 0 && d0.Includes(u + du) && d1.Includes(v + dv)) break;
         du *= 0.5, dv *= 0.5;
       }
       if (!moved || (std::fabs(du) <= 1e-15 * (1.0 + d0.Length()) && std::fabs(dv) <= 1e-15 * (1.0 + d1.Length())))
