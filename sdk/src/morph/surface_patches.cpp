@@ -50,7 +50,6 @@ bool SurfacePatches::Make(const ON_NurbsSurface& s) {
   if (o0 < 2 || o1 < 2 || o0 > kMaxOrder || o1 > kMaxOrder) return false;
   if ((double)(s.m_cv_count[0] - o0 + 1) * (s.m_cv_count[1] - o1 + 1) > kMaxPatches) return false;
   std::vector<double> tu, tv;
-  for (int dir = 0; dir < 2; dir++) m_order[dir] = s.m_order[dir];
   SpanTaylor(o0, s.m_cv_count[0], s.m_knot[0].data(), m_break[0], m_span[0], m_mid[0], tu);
   SpanTaylor(o1, s.m_cv_count[1], s.m_knot[1].data(), m_break[1], m_span[1], m_mid[1], tv);
   const int n0 = (int)m_mid[0].size(), n1 = (int)m_mid[1].size();

@@ -50,7 +50,6 @@ class SurfacePatches {
     return (int)(std::upper_bound(b.begin() + 1, b.end() - 1, t) - (b.begin() + 1));
   }
 
-  int m_order[2] = {0, 0};
   // Along each direction: the distinct knots of the domain, and for each
   // span of some length between them its knot index and middle.
   std::vector<double> m_break[2];
