@@ -840,7 +840,8 @@ ON_NurbsSurface TiltedRationalRing(bool crease) {
   const double gaps[5] = {0.5, 0.9, 0.7, 1.1, 0.6};
   s.m_knot[0][0] = -1.0;
   for (int k = 1; k < s.KnotCount(0); k++) s.m_knot[0][(size_t)k] = s.m_knot[0][(size_t)k - 1] + gaps[(k - 1) % 5];
-  s.m_knot[1] = crease ? std::vector<double>{0, 0, 1, 1, 2.2, 3.5, 3.5} : std::vector<double>{0, 0, 0.9, 1.6, 2.4, 3.5, 3.5};
+  s.m_knot[1] = crease ? std::vector<double>{0, 0, 1, 1, 2.2, 3.5, 3.5}
+                       : std::vector<double>{0, 0, 0.9, 1.6, 2.4, 3.5, 3.5};
   const double radius[n1] = {5, 5.6, 6.1, 5.8, 6.4, 5.2}, height[n1] = {0, 0.4, 1.1, 1.6, 2.3, 3.0};
   for (int i = 0; i < n0; i++)
     for (int j = 0; j < n1; j++) {
@@ -907,6 +908,8 @@ TEST(MorphPlatform, SurfacePatchesAgreeWithTheGeneralEvaluation) {
         ASSERT_TRUE(fast.Evaluate(u, v, 2, got));
         ASSERT_TRUE(fast.Evaluate(u, v, 0, point));
         EXPECT_EQ(point[0], got[0]);
+        EXPECT_EQ(fast.Span(0, u), onx::FindSpan(c.s.m_order[0], c.s.m_cv_count[0], c.s.m_knot[0].data(), u));
+        EXPECT_EQ(fast.Span(1, v), onx::FindSpan(c.s.m_order[1], c.s.m_cv_count[1], c.s.m_knot[1].data(), v));
         for (int n = 0; n < 6; n++)
           ASSERT_LT((got[n] - want[n]).Length(), tol[n == 0 ? 0 : n < 3 ? 1 : 2]) << u << ", " << v << " #" << n;
       }
@@ -916,7 +919,8 @@ TEST(MorphPlatform, SurfacePatchesAgreeWithTheGeneralEvaluation) {
   // Orders above 4 are not held.
   ON_NurbsSurface quintic(3, false, 6, 2, 6, 2);
   for (int dir = 0; dir < 2; dir++)
-    for (int k = 0; k < quintic.KnotCount(dir); k++) quintic.m_knot[dir][(size_t)k] = k < quintic.m_order[dir] - 1 ? 0 : 1;
+    for (int k = 0; k < quintic.KnotCount(dir); k++)
+      quintic.m_knot[dir][(size_t)k] = k < quintic.m_order[dir] - 1 ? 0 : 1;
   for (int i = 0; i < 6; i++)
     for (int j = 0; j < 2; j++) quintic.SetCV(i, j, ON_3dPoint(i, j, i * j));
   rhmorph::SurfacePatches none;
@@ -942,8 +946,10 @@ TEST(MorphPlatform, SurfaceMapPlacesAreTheClosestPointsAndApplyFollowsTheSurface
   std::vector<ON_3dPoint> points;
   for (int k = 0; k < 400; k++) {
     // Runs of neighbours along u, then a jump; v on either of two bands.
-    const double u = k % 8 == 0 || known.empty() ? d0.ParameterAt(unit(gen))
-                                                 : d0.ParameterAt(std::fmod(d0.NormalizedParameterAt(known.back().u) + 0.013, 1.0));
+    const double step = 0.013;  // of the domain, between neighbours
+    const double u = k % 8 == 0 || known.empty()
+                         ? d0.ParameterAt(unit(gen))
+                         : d0.ParameterAt(std::fmod(d0.NormalizedParameterAt(known.back().u) + step, 1.0));
     const double v = d1.ParameterAt(unit(gen) < 0.5 ? 0.02 + 0.2 * unit(gen) : 0.35 + 0.6 * unit(gen));
     const double h = 0.05 * (2 * unit(gen) - 1);
     ON_3dPoint S;
@@ -964,8 +970,9 @@ TEST(MorphPlatform, SurfaceMapPlacesAreTheClosestPointsAndApplyFollowsTheSurface
     EXPECT_LT(std::fabs(places[k].p[1] - known[k].v), 1e-6 * d1.Length());
     EXPECT_NEAR(places[k].h, known[k].h, 1e-9);
   }
-  // Against the rest itself every point stays; against a moved copy each
-  // image is its place's point, derivatives and unit normal there.
+  // Against the rest itself every point stays; against a copy with a row of
+  // poles moved and weighted anew each image is its place's point,
+  // derivatives and unit normal there.
   std::vector<ON_3dPoint> images;
   ASSERT_TRUE(map->Apply(rest, places, images));
   for (size_t k = 0; k < points.size(); k++) EXPECT_LT(images[k].DistanceTo(points[k]), 1e-9) << k;
@@ -984,4 +991,12 @@ TEST(MorphPlatform, SurfaceMapPlacesAreTheClosestPointsAndApplyFollowsTheSurface
     const ON_3dPoint want = S + Su * l.a + Sv * l.b + ON_CrossProduct(Su, Sv).UnitVector() * l.h;
     EXPECT_LT(images[k].DistanceTo(want), 1e-12 * (1 + want.DistanceTo(ON_3dPoint::Origin))) << k;
   }
+  // A point that is not finite gets a place on the surface all the same:
+  // the map still applies to the points beside it.
+  const std::vector<ON_3dPoint> odd = {ON_3dPoint(NAN, 0, 0), points[0]};
+  map->Locate(odd, places);
+  ASSERT_EQ(places.size(), 2u);
+  EXPECT_TRUE(std::isfinite(places[0].p[0]) && std::isfinite(places[0].p[1]));
+  ASSERT_TRUE(map->Apply(rest, places, images));
+  EXPECT_LT(images[1].DistanceTo(points[0]), 1e-9);
 }

@@ -3,6 +3,7 @@
 // the frame there), and its image against a current shape.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "geometry/on_nurbs_math.h"
 #include "morph/curve_frames.h"
@@ -30,10 +31,51 @@ double Scale(const ON_Interval& from, const ON_Interval& to) {
 // search stops (the step after it would be of about its square).
 constexpr double kConverged = 1e-6;
 
+// onx::BasisDers for one order up to kKeptOrder and the first derivative
+// only, the same sums in the same order in fixed-size loops: the values of
+// the order basis functions of knot span s at t in ders[0..O-1], their
+// derivatives in ders[O..2O-1].
+template <int O>
+void BasisAndSlopes(const double* knot, int s, double t, double* ders) {
+  constexpr int p = O - 1;
+  double ndu[O][O], left[O], right[O];
+  ndu[0][0] = 1.0;
+#pragma GCC unroll 4
+  for (int j = 1; j <= p; j++) {
+    left[j] = t - knot[s + 1 - j];
+    right[j] = knot[s + j] - t;
+    double saved = 0.0;
+#pragma GCC unroll 4
+    for (int r = 0; r < j; r++) {
+      ndu[j][r] = right[r + 1] + left[j - r];
+      const double temp = ndu[r][j - 1] / ndu[j][r];
+      ndu[r][j] = saved + right[r + 1] * temp;
+      saved = left[j - r] * temp;
+    }
+    ndu[j][j] = saved;
+  }
+#pragma GCC unroll 4
+  for (int r = 0; r <= p; r++) {
+    ders[r] = ndu[r][p];
+    double d = 0.0;
+    if (r >= 1) d = 1.0 / ndu[p][r - 1] * ndu[r - 1][p - 1];
+    if (r <= p - 1) d += -1.0 / ndu[p][r] * ndu[r][p - 1];
+    ders[O + r] = d * p;
+  }
+}
+
 // The squared distance from P to a point held as a vector.
 inline double Dist2(const ON_3dVector& S, const ON_3dPoint& P) {
   const double x = S.x - P.x, y = S.y - P.y, z = S.z - P.z;
   return x * x + y * y + z * z;
+}
+
+// The squared distance from P to where a surface cannot be evaluated (as
+// far as to the unset point ON_Surface::PointAt gives there: infinite, or
+// NaN for a P that is not finite), so that no step goes there from a
+// place that can.
+inline double Dist2(bool evaluated, const ON_3dVector& S, const ON_3dPoint& P) {
+  return Dist2(evaluated ? S : ON_3dVector(ON_3dPoint::UnsetPoint), P);
 }
 
 // A current surface's frame at a place: the rest's parameters, the
@@ -61,6 +103,31 @@ bool ApplyOne(const ON_NurbsSurface& c, const Local& l, const ApplyFrame& f, ON_
 // without overflow or loss of digits.
 constexpr double kLeastSquare = 1e-280, kMostSquare = 1e280;
 
+// Two coordinates of a pole at once (each the same sums as alone), and
+// the rest of a pole after x and y: z, or z and the weight.
+typedef double Pair __attribute__((vector_size(16)));
+inline Pair LoadPair(const double* p) {
+  Pair r;
+  std::memcpy(&r, p, sizeof r);
+  return r;
+}
+template <int D>
+struct Tail;
+template <>
+struct Tail<3> {
+  using T = double;
+  static T Load(const double* p) { return p[2]; }
+  static void Store(const Pair& xy, T r, double* out) { out[0] = xy[0], out[1] = xy[1], out[2] = r; }
+};
+template <>
+struct Tail<4> {
+  using T = Pair;
+  static T Load(const double* p) { return LoadPair(p + 2); }
+  static void Store(const Pair& xy, const T& r, double* out) {
+    out[0] = xy[0], out[1] = xy[1], out[2] = r[0], out[3] = r[1];
+  }
+};
+
 // The images of places against `c` of the rest's orders O0, O1 and knots:
 // the point and first derivatives from each place's kept basis (summed in
 // the order the general evaluation sums them), in fixed-size loops. Places
@@ -69,6 +136,7 @@ template <int O0, int O1, bool R>
 bool ApplyKept(const ON_NurbsSurface& c, const std::vector<Local>& locals, const ApplyFrame& f,
                std::vector<ON_3dPoint>& out) {
   constexpr int D = R ? 4 : 3;
+  using Rest = typename Tail<D>::T;
   const double* cv = c.m_cv.data();
   const size_t st0 = (size_t)c.m_cv_stride[0], st1 = (size_t)c.m_cv_stride[1];
   const double s0 = f.s0, s1 = f.s1;
@@ -83,19 +151,26 @@ bool ApplyKept(const ON_NurbsSurface& c, const std::vector<Local>& locals, const
     // Homogeneous: the point, d/du, d/dv. Each row of poles is read once:
     // its sum by the v values serves the point and d/du, its sum by the v
     // derivatives d/dv.
-    double A0[D] = {}, A1[D] = {}, A2[D] = {};
+    Pair A0xy = {0, 0}, A1xy = {0, 0}, A2xy = {0, 0};
+    Rest A0r = Rest(), A1r = Rest(), A2r = Rest();
 #pragma GCC unroll 4
     for (int i = 0; i < O0; i++) {
-      double t0[D] = {}, t1[D] = {};
+      Pair t0xy = {0, 0}, t1xy = {0, 0};
+      Rest t0r = Rest(), t1r = Rest();
 #pragma GCC unroll 4
       for (int j = 0; j < O1; j++) {
         const double* P = base + i * st0 + j * st1;
-#pragma GCC unroll 4
-        for (int e = 0; e < D; e++) t0[e] += Nv0[j] * P[e], t1[e] += Nv1[j] * P[e];
+        const Pair Pxy = LoadPair(P);
+        const Rest Pr = Tail<D>::Load(P);
+        t0xy += Nv0[j] * Pxy, t0r += Nv0[j] * Pr;
+        t1xy += Nv1[j] * Pxy, t1r += Nv1[j] * Pr;
       }
-#pragma GCC unroll 4
-      for (int e = 0; e < D; e++) A0[e] += Nu0[i] * t0[e], A2[e] += Nu0[i] * t1[e], A1[e] += Nu1[i] * t0[e];
+      A0xy += Nu0[i] * t0xy, A0r += Nu0[i] * t0r;
+      A2xy += Nu0[i] * t1xy, A2r += Nu0[i] * t1r;
+      A1xy += Nu1[i] * t0xy, A1r += Nu1[i] * t0r;
     }
+    double A0[D], A1[D], A2[D];
+    Tail<D>::Store(A0xy, A0r, A0), Tail<D>::Store(A1xy, A1r, A1), Tail<D>::Store(A2xy, A2r, A2);
     double p[3], du[3], dv[3];
     if (R) {
       const double w = A0[D - 1];
@@ -151,6 +226,7 @@ class SurfaceMap : public ShapeMap {
  public:
   explicit SurfaceMap(const ON_NurbsSurface& rest) : m_rest(rest) {
     m_periodic[0] = rest.IsPeriodic(0), m_periodic[1] = rest.IsPeriodic(1);
+    m_domain[0] = rest.Domain(0), m_domain[1] = rest.Domain(1);
     m_fast.Make(m_rest);
     const int per0 = std::max(4, rest.Degree(0) + 2), per1 = std::max(4, rest.Degree(1) + 2);
     m_us = SpanSamples(rest.m_knot[0], rest.m_order[0], rest.m_cv_count[0], per0);
@@ -167,7 +243,7 @@ class SurfaceMap : public ShapeMap {
     // poles, a grid's samples): each search may start from the place found
     // for the point before it.
     for (size_t k = 0; k < points.size(); k++) {
-      out[k] = LocateOne(points[k], k > 0 ? out[k - 1].p : nullptr);
+      LocateOne(points[k], k > 0 ? out[k - 1].p : nullptr, out[k]);
       KeepBasis(out[k]);
     }
   }
@@ -207,11 +283,11 @@ class SurfaceMap : public ShapeMap {
   // near as the nearest sample, else from the nearest sample. `at` gets
   // the point and derivatives where they end when `known`.
   void Closest(const ON_3dPoint& P, const double* seed, double& u, double& v, ON_3dVector* at, bool& known) const {
-    const ON_Interval d0 = m_rest.Domain(0), d1 = m_rest.Domain(1);
+    const ON_Interval &d0 = m_domain[0], &d1 = m_domain[1];
     if (seed && d0.Includes(seed[0]) && d1.Includes(seed[1])) {
       u = seed[0], v = seed[1];
       known = At(u, v, 2, at);
-      const double dist = Descend(P, known ? Dist2(at[0], P) : INFINITY, u, v, at, known);
+      const double dist = Descend(P, Dist2(known, at[0], P), u, v, at, known);
       if (!SampleNearer(P, dist)) return;
     }
     double bd;
@@ -225,11 +301,15 @@ class SurfaceMap : public ShapeMap {
   // where they end. `at` holds the point and derivatives at (u, v) when
   // `known` comes in true, and those where the steps end when it leaves so.
   double Descend(const ON_3dPoint& P, double dist, double& u, double& v, ON_3dVector* at, bool& known) const {
-    const ON_Interval d0 = m_rest.Domain(0), d1 = m_rest.Domain(1);
+    const ON_Interval &d0 = m_domain[0], &d1 = m_domain[1];
+    // The evaluations at (u, v) and at the trial point, swapped when a
+    // trial is taken.
+    ON_3dVector other[6];
+    ON_3dVector *here = at, *trial = other;
     for (int it = 0; it < 30; it++) {
-      if (!known && !(known = At(u, v, 2, at))) return dist;
-      const ON_3dVector &Su = at[1], &Sv = at[2], &Suu = at[3], &Suv = at[4], &Svv = at[5];
-      const ON_3dVector r(at[0].x - P.x, at[0].y - P.y, at[0].z - P.z);
+      if (!known && !(known = At(u, v, 2, here))) break;
+      const ON_3dVector &Su = here[1], &Sv = here[2], &Suu = here[3], &Suv = here[4], &Svv = here[5];
+      const ON_3dVector r(here[0].x - P.x, here[0].y - P.y, here[0].z - P.z);
       const double g0 = r * Su, g1 = r * Sv;
       double a = Su * Su + r * Suu, b = Su * Sv + r * Suv, c = Sv * Sv + r * Svv;
       double det = a * c - b * b;
@@ -246,25 +326,32 @@ class SurfaceMap : public ShapeMap {
         du = a > 0 ? -g0 / a : 0.0;
         dv = c > 0 ? -g1 / c : 0.0;
       }
-      // Backtrack until the distance does not grow. Each trial point is
-      // evaluated with its derivatives, which the next step starts from.
+      // A whole Newton step this short has converged.
+      const bool short_step = newton && std::fabs(du) <= kConverged * (1.0 + d0.Length()) &&
+                              std::fabs(dv) <= kConverged * (1.0 + d1.Length());
+      // Backtrack until the distance does not grow. The whole step's point
+      // is evaluated with its derivatives, which the next step mostly
+      // starts from; a shortened step's point alone.
       bool moved = false, whole = false, nearer = false;
       for (int h = 0; h < 20; h++) {
         const double nu = Keep(u + du, d0, m_periodic[0]), nv = Keep(v + dv, d1, m_periodic[1]);
-        ON_3dVector trial[6];
-        const bool ok = At(nu, nv, 2, trial);
-        const double nd = ok ? Dist2(trial[0], P) : INFINITY;
+        const bool ok = At(nu, nv, h == 0 ? 2 : 0, trial);
+        const double nd = Dist2(ok, trial[0], P);
         if (nd <= dist) {
           moved = nu != u || nv != v;
           whole = h == 0;
           nearer = nd < dist;
           if (moved) {
-            known = ok;
-            if (ok) std::copy(trial, trial + 6, at);
+            known = ok && whole;
+            if (known) std::swap(here, trial);
           }
           u = nu, v = nv, dist = nd;
           break;
         }
+        // A converged step inside the domain that comes no nearer: rounding
+        // tells no more (a step cut short at an end of the domain is not the
+        // Newton step, and halving it may still come nearer).
+        if (short_step && h == 0 && d0.Includes(u + du) && d1.Includes(v + dv)) break;
         du *= 0.5, dv *= 0.5;
       }
       if (!moved || (std::fabs(du) <= 1e-15 * (1.0 + d0.Length()) && std::fabs(dv) <= 1e-15 * (1.0 + d1.Length())))
@@ -272,21 +359,19 @@ class SurfaceMap : public ShapeMap {
       // A shortened step that came no nearer is rounding noise (a point far
       // off the surface, whose distance no longer tells the steps apart).
       if (!whole && !nearer) break;
-      // A whole Newton step this short has converged.
-      if (newton && whole && std::fabs(du) <= kConverged * (1.0 + d0.Length()) &&
-          std::fabs(dv) <= kConverged * (1.0 + d1.Length()))
-        break;
+      if (short_step && whole) break;
     }
+    if (known && here != at) std::copy(here, here + 6, at);
     return dist;
   }
 
-  Local LocateOne(const ON_3dPoint& P, const double* seed) const {
-    Local l;
+  // The place of P in l (as made by Local()), without the kept basis.
+  void LocateOne(const ON_3dPoint& P, const double* seed, Local& l) const {
     double u, v;
     ON_3dVector at[6];
     bool known = false;
     Closest(P, seed, u, v, at, known);
-    const ON_Interval d0 = m_rest.Domain(0), d1 = m_rest.Domain(1);
+    const ON_Interval &d0 = m_domain[0], &d1 = m_domain[1];
     for (int attempt = 0; attempt < 4; attempt++) {
       if (attempt > 0 || !known)
         if (!At(u, v, 2, at)) std::fill(at, at + 3, ON_3dVector::ZeroVector);
@@ -303,7 +388,7 @@ class SurfaceMap : public ShapeMap {
         l.a = (c * g0 - b * g1) / det;
         l.b = (a * g1 - b * g0) / det;
         l.p[0] = u, l.p[1] = v;
-        return l;
+        return;
       }
       // A collapsed point (a pole): step a little inside, where the frame exists.
       const double e = 1e-6 * std::pow(10.0, attempt);
@@ -315,7 +400,6 @@ class SurfaceMap : public ShapeMap {
     const ON_3dVector n = m_rest.NormalAt(u, v);
     l.p[0] = u, l.p[1] = v;
     l.h = (P - S) * n;
-    return l;
   }
 
   // The samples in boxes of kBoxSide x kBoxSide neighbours in the grid of
@@ -401,8 +485,14 @@ class SurfaceMap : public ShapeMap {
     for (int dir = 0; dir < 2; dir++) {
       const int o = m_rest.m_order[dir];
       const double* knot = m_rest.m_knot[dir].data();
-      const int s = onx::FindSpan(o, m_rest.m_cv_count[dir], knot, l.p[dir], 0);
-      onx::BasisDers(o, knot, s, l.p[dir], 1, d);
+      const double t = l.p[dir];
+      const int s = m_fast.Empty() ? onx::FindSpan(o, m_rest.m_cv_count[dir], knot, t, 0) : m_fast.Span(dir, t);
+      switch (o) {
+        case 2: BasisAndSlopes<2>(knot, s, t, d); break;
+        case 3: BasisAndSlopes<3>(knot, s, t, d); break;
+        case 4: BasisAndSlopes<4>(knot, s, t, d); break;
+        default: onx::BasisDers(o, knot, s, t, 1, d); break;
+      }
       for (int nd = 0; nd < 2; nd++)
         for (int j = 0; j < o; j++) l.basis[dir][nd][j] = d[nd * o + j];
       l.span[dir] = s;
@@ -425,6 +515,7 @@ class SurfaceMap : public ShapeMap {
   // A step across a periodic direction's seam goes on from its other side;
   // other directions stop at their ends.
   static double Keep(double t, const ON_Interval& d, bool periodic) {
+    if (t >= d.Min() && (t < d.Max() || (t == d.Max() && !periodic))) return t;
     if (!periodic || !(d.Length() > 0.0)) return Clamp(t, d);
     const double r = std::fmod(t - d.Min(), d.Length());
     return d.Min() + (r < 0.0 ? r + d.Length() : r);
@@ -433,6 +524,7 @@ class SurfaceMap : public ShapeMap {
   ON_NurbsSurface m_rest;
   SurfacePatches m_fast;  // m_rest span by span, when its orders allow
   bool m_periodic[2] = {false, false};
+  ON_Interval m_domain[2];
   std::vector<double> m_us, m_vs;
   std::vector<ON_3dPoint> m_samples;
   std::vector<SampleBox> m_boxes;

@@ -8,26 +8,30 @@ namespace rhmorph {
 
 namespace {
 
-// The Taylor coefficients about each span's middle of the order basis
-// functions there: out[(span * order + i) * order + k] is the k-th
-// coefficient of the function of the span's i-th control point; mid gets
-// the middles (NaN for a span of no length, which no evaluation picks).
-void SpanTaylor(int order, int count, const double* knot, std::vector<double>& mid, std::vector<double>& out) {
-  const int lo = order - 2, spans = count - order + 1;
-  mid.assign((size_t)spans, std::numeric_limits<double>::quiet_NaN());
-  out.assign((size_t)spans * order * order, 0.0);
+// The spans of some length along one direction (their starts and ends in
+// `breaks`, their knot indices in `span`, as onx::FindSpan picks them, and
+// their middles in `mid`) and the Taylor coefficients about each middle of
+// the order basis functions there: out[(i * order + j) * order + k] is the
+// k-th coefficient of the function of span i's j-th control point.
+void SpanTaylor(int order, int count, const double* knot, std::vector<double>& breaks, std::vector<int>& span,
+                std::vector<double>& mid, std::vector<double>& out) {
+  const int lo = order - 2, hi = count - 2;
+  breaks.assign(1, knot[lo]);
+  span.clear(), mid.clear(), out.clear();
   double ders[SurfacePatches::kMaxOrder * SurfacePatches::kMaxOrder];
-  for (int s = 0; s < spans; s++) {
-    const double a = knot[lo + s], b = knot[lo + s + 1];
+  for (int s = lo; s <= hi; s++) {
+    const double a = knot[s], b = knot[s + 1];
     if (!(a < b)) continue;
     const double m = 0.5 * (a + b);
-    onx::BasisDers(order, knot, lo + s, m, order - 1, ders);
+    onx::BasisDers(order, knot, s, m, order - 1, ders);
+    const size_t at = out.size();
+    out.resize(at + (size_t)order * order);
     double fact = 1.0;
     for (int k = 0; k < order; k++) {
       if (k > 0) fact *= k;
-      for (int i = 0; i < order; i++) out[((size_t)s * order + i) * order + k] = ders[k * order + i] / fact;
+      for (int j = 0; j < order; j++) out[at + (size_t)j * order + k] = ders[k * order + j] / fact;
     }
-    mid[(size_t)s] = m;
+    breaks.push_back(b), span.push_back(s), mid.push_back(m);
   }
 }
 
@@ -44,15 +48,12 @@ bool SurfacePatches::Make(const ON_NurbsSurface& s) {
   if (!s.IsValid() || s.m_dim != 3) return false;
   const int o0 = s.m_order[0], o1 = s.m_order[1];
   if (o0 < 2 || o1 < 2 || o0 > kMaxOrder || o1 > kMaxOrder) return false;
-  const int n0 = s.m_cv_count[0] - o0 + 1, n1 = s.m_cv_count[1] - o1 + 1;
-  if (n0 < 1 || n1 < 1 || (double)n0 * n1 > kMaxPatches) return false;
+  if ((double)(s.m_cv_count[0] - o0 + 1) * (s.m_cv_count[1] - o1 + 1) > kMaxPatches) return false;
   std::vector<double> tu, tv;
-  for (int dir = 0; dir < 2; dir++) {
-    m_order[dir] = s.m_order[dir], m_count[dir] = s.m_cv_count[dir];
-    m_knot[dir].assign(s.m_knot[dir].begin(), s.m_knot[dir].begin() + s.KnotCount(dir));
-  }
-  SpanTaylor(o0, m_count[0], m_knot[0].data(), m_mid[0], tu);
-  SpanTaylor(o1, m_count[1], m_knot[1].data(), m_mid[1], tv);
+  SpanTaylor(o0, s.m_cv_count[0], s.m_knot[0].data(), m_break[0], m_span[0], m_mid[0], tu);
+  SpanTaylor(o1, s.m_cv_count[1], s.m_knot[1].data(), m_break[1], m_span[1], m_mid[1], tv);
+  const int n0 = (int)m_mid[0].size(), n1 = (int)m_mid[1].size();
+  if (n0 < 1 || n1 < 1) return false;
   const int D = s.CVSize();
   m_size = o0 * o1 * D;
   std::vector<double> coef((size_t)n0 * n1 * m_size, 0.0);
@@ -65,7 +66,7 @@ bool SurfacePatches::Make(const ON_NurbsSurface& s) {
       std::fill(row.begin(), row.end(), 0.0);
       for (int i = 0; i < o0; i++)
         for (int j = 0; j < o1; j++) {
-          const double* P = s.CV(a + i, b + j);
+          const double* P = s.CV(m_span[0][(size_t)a] - o0 + 2 + i, m_span[1][(size_t)b] - o1 + 2 + j);
           for (int l = 0; l < o1; l++)
             for (int e = 0; e < D; e++) row[((size_t)i * o1 + l) * D + e] += Tv[j * o1 + l] * P[e];
         }

@@ -5,6 +5,7 @@
 // ON_NurbsSurface::Evaluate to rounding.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "geometry/on_nurbs_math.h"
@@ -32,31 +33,32 @@ class SurfacePatches {
     return (this->*m_eval[nd == 0 ? 0 : 1])(u, v, d);
   }
 
+  // The span onx::FindSpan picks for t along direction dir (its knot
+  // index); held surfaces only.
+  int Span(int dir, double t) const { return m_span[dir][(size_t)Interval(dir, t)]; }
+
  private:
   using Eval = bool (SurfacePatches::*)(double, double, ON_3dVector*) const;
   template <int O0, int O1, bool R, bool D2>
   bool EvaluateAs(double u, double v, ON_3dVector* d) const;
   template <int O0, int O1, bool R>
   void Choose();
-  // The patch of (u, v) and the offsets from its middle; null when none.
-  const double* Patch(double u, double v, double& x, double& y) const;
+  // The index of the span of t among those of some length along dir: the
+  // last whose start is at most t, the first or the last off the domain.
+  int Interval(int dir, double t) const {
+    const std::vector<double>& b = m_break[dir];
+    return (int)(std::upper_bound(b.begin() + 1, b.end() - 1, t) - (b.begin() + 1));
+  }
 
-  int m_order[2] = {0, 0}, m_count[2] = {0, 0};
-  std::vector<double> m_knot[2];
-  std::vector<double> m_mid[2];  // each span's middle (NaN for an empty span)
-  int m_size = 0;                 // numbers in one patch
-  std::vector<double> m_coef;     // patch (i, j) at (i * spans[1] + j) * m_size
+  // Along each direction: the distinct knots of the domain, and for each
+  // span of some length between them its knot index and middle.
+  std::vector<double> m_break[2];
+  std::vector<int> m_span[2];
+  std::vector<double> m_mid[2];
+  int m_size = 0;              // numbers in one patch
+  std::vector<double> m_coef;  // patch (i, j) at (i * spans[1] + j) * m_size
   Eval m_eval[2] = {nullptr, nullptr};
 };
-
-inline const double* SurfacePatches::Patch(double u, double v, double& x, double& y) const {
-  const int s0 = onx::FindSpan(m_order[0], m_count[0], m_knot[0].data(), u, 0) - (m_order[0] - 2);
-  const int s1 = onx::FindSpan(m_order[1], m_count[1], m_knot[1].data(), v, 0) - (m_order[1] - 2);
-  const double m0 = m_mid[0][(size_t)s0], m1 = m_mid[1][(size_t)s1];
-  if (m0 != m0 || m1 != m1) return nullptr;
-  x = u - m0, y = v - m1;
-  return &m_coef[((size_t)s0 * m_mid[1].size() + (size_t)s1) * (size_t)m_size];
-}
 
 // Coefficient (k, l) (of x^k y^l) is at (k * O1 + l) * cvdim: each row of k
 // is a polynomial in y, summed by Horner's rule with its derivatives, and
@@ -65,15 +67,18 @@ template <int O0, int O1, bool R, bool D2>
 bool SurfacePatches::EvaluateAs(double u, double v, ON_3dVector* d) const {
   constexpr int D = R ? 4 : 3;
   if (!(u - u == 0.0) || !(v - v == 0.0)) return false;
-  double x, y;
-  const double* c = Patch(u, v, x, y);
-  if (!c) return false;
+  const int i = Interval(0, u), j = Interval(1, v);
+  const double x = u - m_mid[0][(size_t)i], y = v - m_mid[1][(size_t)j];
+  const double* c = &m_coef[((size_t)i * m_mid[1].size() + (size_t)j) * (size_t)m_size];
   // Along y: each row's value, first and half second derivative.
   double r0[O0][D], r1[O0][D], r2[O0][D];
+  #pragma GCC unroll 4
   for (int k = 0; k < O0; k++) {
     const double* row = c + k * O1 * D;
+    #pragma GCC unroll 4
     for (int e = 0; e < D; e++) {
       double p = row[(O1 - 1) * D + e], p1 = 0.0, p2 = 0.0;
+      #pragma GCC unroll 4
       for (int l = O1 - 2; l >= 0; l--) {
         if (D2) p2 = p2 * y + p1, p1 = p1 * y + p;
         p = p * y + row[l * D + e];
@@ -84,9 +89,11 @@ bool SurfacePatches::EvaluateAs(double u, double v, ON_3dVector* d) const {
   }
   // Along x: A[0] the point, A[1] d/du, A[2] d/dv, A[3] uu, A[4] uv, A[5] vv.
   double A[6][D];
+  #pragma GCC unroll 4
   for (int e = 0; e < D; e++) {
     double p = r0[O0 - 1][e], pu = 0.0, puu = 0.0;
     double q = D2 ? r1[O0 - 1][e] : 0.0, qu = 0.0, s = D2 ? r2[O0 - 1][e] : 0.0;
+    #pragma GCC unroll 4
     for (int k = O0 - 2; k >= 0; k--) {
       if (D2) {
         puu = puu * x + pu, pu = pu * x + p;
@@ -101,6 +108,7 @@ bool SurfacePatches::EvaluateAs(double u, double v, ON_3dVector* d) const {
   if (!R) {
     d[0] = ON_3dVector(A[0][0], A[0][1], A[0][2]);
     if (D2)
+      #pragma GCC unroll 4
       for (int n = 1; n < 6; n++) d[n] = ON_3dVector(A[n][0], A[n][1], A[n][2]);
     return true;
   }
@@ -108,9 +116,11 @@ bool SurfacePatches::EvaluateAs(double u, double v, ON_3dVector* d) const {
   const double w = A[0][D - 1];
   if (w == 0.0 || !(w - w == 0.0)) return false;
   double S[6][3];
+  #pragma GCC unroll 4
   for (int e = 0; e < 3; e++) S[0][e] = A[0][e] / w;
   if (D2) {
     const double wu = A[1][3], wv = A[2][3], wuu = A[3][3], wuv = A[4][3], wvv = A[5][3];
+    #pragma GCC unroll 4
     for (int e = 0; e < 3; e++) {
       S[1][e] = (A[1][e] - wu * S[0][e]) / w;
       S[2][e] = (A[2][e] - wv * S[0][e]) / w;
@@ -119,6 +129,7 @@ bool SurfacePatches::EvaluateAs(double u, double v, ON_3dVector* d) const {
       S[5][e] = (A[5][e] - 2.0 * wv * S[2][e] - wvv * S[0][e]) / w;
     }
   }
+  #pragma GCC unroll 4
   for (int n = 0; n < (D2 ? 6 : 1); n++) d[n] = ON_3dVector(S[n][0], S[n][1], S[n][2]);
   return true;
 }
