@@ -33,21 +33,8 @@ int FindSpan(int order, int cv_count, const double* knot, double t, int side) {
 void BasisDers(int order, const double* knot, int s, double t, int nd, double* ders) {
   const int p = order - 1;
   double ndu[kMaxOrder][kMaxOrder];
-  double left[kMaxOrder], right[kMaxOrder];
   double a[2][kMaxOrder];
-  ndu[0][0] = 1.0;
-  for (int j = 1; j <= p; j++) {
-    left[j] = t - knot[s + 1 - j];
-    right[j] = knot[s + j] - t;
-    double saved = 0.0;
-    for (int r = 0; r < j; r++) {
-      ndu[j][r] = right[r + 1] + left[j - r];
-      const double temp = ndu[r][j - 1] / ndu[j][r];
-      ndu[r][j] = saved + right[r + 1] * temp;
-      saved = left[j - r] * temp;
-    }
-    ndu[j][j] = saved;
-  }
+  BasisTriangle(p, knot, s, t, ndu);
   for (int j = 0; j <= p; j++) ders[j] = ndu[j][p];
   const int n = std::min(nd, p);
   for (int k = n + 1; k <= nd; k++)

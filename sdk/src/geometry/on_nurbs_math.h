@@ -20,6 +20,29 @@ int FindSpan(int order, int cv_count, const double* knot, double t, int side = 0
 // ders[k*order + j] is the k-th derivative of the function of CV s-order+2+j.
 void BasisDers(int order, const double* knot, int s, double t, int nd, double* ders);
 
+// The triangle BasisDers builds (degree p <= N - 1): ndu[j][p] are the
+// basis values, the lower triangle the knot differences the derivatives
+// divide by. Inline so that a fixed degree unrolls.
+template <int N>
+inline void BasisTriangle(int p, const double* knot, int s, double t, double (&ndu)[N][N]) {
+  double left[N], right[N];
+  ndu[0][0] = 1.0;
+#pragma GCC unroll 4
+  for (int j = 1; j <= p; j++) {
+    left[j] = t - knot[s + 1 - j];
+    right[j] = knot[s + j] - t;
+    double saved = 0.0;
+#pragma GCC unroll 4
+    for (int r = 0; r < j; r++) {
+      ndu[j][r] = right[r + 1] + left[j - r];
+      const double temp = ndu[r][j - 1] / ndu[j][r];
+      ndu[r][j] = saved + right[r + 1] * temp;
+      saved = left[j - r] * temp;
+    }
+    ndu[j][j] = saved;
+  }
+}
+
 // Homogeneous (or plain) derivatives of a curve: out[k*cvdim + c], k = 0..nd.
 bool EvalCurveRaw(int cvdim, int order, int cv_count, int stride, const double* knot, const double* cv, double t,
                   int nd, int side, double* out);

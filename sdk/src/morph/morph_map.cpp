@@ -38,22 +38,8 @@ constexpr double kConverged = 1e-6;
 template <int O>
 void BasisAndSlopes(const double* knot, int s, double t, double* ders) {
   constexpr int p = O - 1;
-  double ndu[O][O], left[O], right[O];
-  ndu[0][0] = 1.0;
-#pragma GCC unroll 4
-  for (int j = 1; j <= p; j++) {
-    left[j] = t - knot[s + 1 - j];
-    right[j] = knot[s + j] - t;
-    double saved = 0.0;
-#pragma GCC unroll 4
-    for (int r = 0; r < j; r++) {
-      ndu[j][r] = right[r + 1] + left[j - r];
-      const double temp = ndu[r][j - 1] / ndu[j][r];
-      ndu[r][j] = saved + right[r + 1] * temp;
-      saved = left[j - r] * temp;
-    }
-    ndu[j][j] = saved;
-  }
+  double ndu[O][O];
+  onx::BasisTriangle(p, knot, s, t, ndu);
 #pragma GCC unroll 4
   for (int r = 0; r <= p; r++) {
     ders[r] = ndu[r][p];
