@@ -39,6 +39,8 @@
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 
+#include "geometry/on_nurbs_math.h"
+
 namespace brepext {
 
 namespace {
@@ -113,21 +115,29 @@ bool Patches(const BRepAdaptor_Surface& s, std::vector<Patch>& out) {
   return true;
 }
 
+// The control points of the two halves of a Bezier piece at its middle
+// (de Casteljau on the homogeneous points).
+template <size_t N>
+void HalveControls(const std::vector<std::array<double, N>>& p, std::vector<std::array<double, N>>* a,
+                   std::vector<std::array<double, N>>* b) {
+  onx::HalveControls(p, *a, *b, [](const std::array<double, N>& x, const std::array<double, N>& y) {
+    std::array<double, N> m;
+    for (size_t d = 0; d < N; d++) m[d] = 0.5 * (x[d] + y[d]);
+    return m;
+  });
+}
+
 // The halves of q across u (along = true) or v, by de Casteljau on the
 // homogeneous points of each row.
 void Halve(const Patch& q, bool along_u, Patch& a, Patch& b) {
   a = q, b = q;
   const int n = along_u ? q.nu : q.nv, rows = along_u ? q.nv : q.nu;
   auto at = [&](int k, int row) { return along_u ? k * q.nv + row : row * q.nv + k; };
-  std::vector<std::array<double, 4>> w(n);
+  std::vector<std::array<double, 4>> w(n), wa, wb;
   for (int row = 0; row < rows; row++) {
     for (int k = 0; k < n; k++) w[k] = q.p[at(k, row)];
-    for (int r = 0; r < n; r++) {
-      a.p[at(r, row)] = w[0];
-      b.p[at(n - 1 - r, row)] = w[n - 1 - r];
-      for (int k = 0; k + 1 < n - r; k++)
-        for (int c = 0; c < 4; c++) w[k][c] = 0.5 * (w[k][c] + w[k + 1][c]);
-    }
+    HalveControls(w, &wa, &wb);
+    for (int k = 0; k < n; k++) a.p[at(k, row)] = wa[k], b.p[at(k, row)] = wb[k];
   }
   if (along_u) a.u1 = b.u0 = 0.5 * (q.u0 + q.u1);
   else a.v1 = b.v0 = 0.5 * (q.v0 + q.v1);
@@ -147,20 +157,6 @@ using Side = FaceRegion::Side;
 // A side of a patch along which the search goes on as a curve: a Bezier
 // curve in homogeneous points over [t0, t1] of one parameter (u when
 // along_u) at the other's value `at`; s0, s1: the patch's range of it.
-// The control points of the two halves of a Bezier piece at its middle
-// (de Casteljau); a and b come sized as p.
-template <size_t N>
-void HalveControls(const std::vector<std::array<double, N>>& p, std::vector<std::array<double, N>>* a,
-                   std::vector<std::array<double, N>>* b) {
-  const size_t m = p.size();
-  std::vector<std::array<double, N>> w = p;
-  for (size_t r = 0; r < m; r++) {
-    (*a)[r] = w[0];
-    (*b)[m - 1 - r] = w[m - 1 - r];
-    for (size_t k = 0; k + 1 < m - r; k++)
-      for (size_t d = 0; d < N; d++) w[k][d] = 0.5 * (w[k][d] + w[k + 1][d]);
-  }
-}
 
 struct Edge {
   bool along_u = false;

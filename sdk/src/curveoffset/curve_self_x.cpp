@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "geometry/on_nurbs_math.h"
 #include "self_x_internal.h"
 
 namespace {
@@ -110,14 +111,7 @@ void Finish(Piece& p) {
 
 // The two halves of p at its middle (de Casteljau).
 void Halve(const Piece& p, Piece* a, Piece* b) {
-  const size_t n = p.cv.size();
-  std::vector<ON_4dPoint> w = p.cv;
-  a->cv.resize(n), b->cv.resize(n);
-  for (size_t k = 0; k < n; k++) {
-    a->cv[k] = w[0];
-    b->cv[n - 1 - k] = w[n - 1 - k];
-    for (size_t i = 0; i + 1 < n - k; i++) w[i] = Mix(w[i], w[i + 1], 0.5);
-  }
+  onx::HalveControls(p.cv, a->cv, b->cv, [](const ON_4dPoint& x, const ON_4dPoint& y) { return Mix(x, y, 0.5); });
   const double m = 0.5 * (p.f0 + p.f1);
   a->span = b->span = p.span;
   a->f0 = p.f0, a->f1 = m, b->f0 = m, b->f1 = p.f1;

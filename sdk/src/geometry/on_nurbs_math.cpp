@@ -234,17 +234,9 @@ bool BezierSpans(const ON_NurbsCurve& nc, std::vector<BezierSpan>& out) {
 }
 
 void HalveBezier(const BezierSpan& b, BezierSpan& left, BezierSpan& right) {
-  const size_t n = b.cv.size();
-  std::vector<ON_4dPoint> w = b.cv;
-  left.cv.resize(n);
-  right.cv.resize(n);
-  for (size_t r = 0; r < n; r++) {
-    left.cv[r] = w[0];
-    right.cv[n - 1 - r] = w[n - 1 - r];
-    for (size_t i = 0; i + 1 < n - r; i++)
-      w[i] = ON_4dPoint(0.5 * (w[i].x + w[i + 1].x), 0.5 * (w[i].y + w[i + 1].y), 0.5 * (w[i].z + w[i + 1].z),
-                        0.5 * (w[i].w + w[i + 1].w));
-  }
+  HalveControls(b.cv, left.cv, right.cv, [](const ON_4dPoint& x, const ON_4dPoint& y) {
+    return ON_4dPoint(0.5 * (x.x + y.x), 0.5 * (x.y + y.y), 0.5 * (x.z + y.z), 0.5 * (x.w + y.w));
+  });
   const double m = 0.5 * (b.t0 + b.t1);
   left.t0 = b.t0, left.t1 = m, right.t0 = m, right.t1 = b.t1;
 }

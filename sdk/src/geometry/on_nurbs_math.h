@@ -79,6 +79,22 @@ struct BezierSpan {
 // valid or cannot be split at its knots.
 bool BezierSpans(const ON_NurbsCurve& nc, std::vector<BezierSpan>& out);
 
+// The control points of the two halves of a Bezier piece at the middle of
+// its parameters (de Casteljau), in a and b (sized as p); mid(x, y) is the
+// point halfway between two of them (homogeneous for a rational piece).
+template <class P, class Mid>
+void HalveControls(const std::vector<P>& p, std::vector<P>& a, std::vector<P>& b, Mid mid) {
+  const size_t n = p.size();
+  std::vector<P> w = p;
+  a.resize(n);
+  b.resize(n);
+  for (size_t r = 0; r < n; r++) {
+    a[r] = w[0];
+    b[n - 1 - r] = w[n - 1 - r];
+    for (size_t k = 0; k + 1 < n - r; k++) w[k] = mid(w[k], w[k + 1]);
+  }
+}
+
 // The halves of b at the middle of its parameters (de Casteljau on the
 // homogeneous points): exact splits of the same curve.
 void HalveBezier(const BezierSpan& b, BezierSpan& left, BezierSpan& right);
