@@ -443,6 +443,20 @@ class CurveOffsetsTest : public jtest::CurveCommandTest {
       EXPECT_EQ(said.find("Curve 1 has"), std::string::npos) << said;
     return said;
   }
+  // Imports each support file `<file>.brep` and names what it brings
+  // `<file>-face` or `<file>-curve`, so that they stay when the offsets go.
+  void ImportFacesAndCurves(std::initializer_list<const char*> files) {
+    for (const char* file : files) {
+      const std::vector<CRhinoObject*> before = Live();
+      ASSERT_EQ(Run({("Import " + SupportFile(std::string(file) + ".brep")).c_str(), "SelNone"}), 0) << Output();
+      for (CRhinoObject* o : Live()) {
+        if (std::find(before.begin(), before.end(), o) != before.end()) continue;
+        CRhinoObjectAttributes a = o->Attributes();
+        a.m_name = ON_wString(file) + (o->ObjectType() == ON::brep_object ? L"-face" : L"-curve");
+        ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(o), a));
+      }
+    }
+  }
 };
 
 TEST_F(CurveOffsetsTest, FiachibailtTypedDistanceOffsetsAtOnce) {
@@ -1539,19 +1553,8 @@ double EllipsePerimeter(double a, double b) {
 // 30)^2 + rho^2 - h^2 = 0, u = 0.999857, t = 0.016912: each is the arc of
 // length rho (2 pi - 2 t) = 16.8826 outside the hole.
 TEST_F(CurveOffsetsTest, SketherkOnGeneralFacesHoldsTheDistanceAtEveryPointOrRefuses) {
-  const char* const files[] = {"sphere-face-and-tilted-circle", "sphere-face-and-meridian",
-                               "two-cones-face-and-circle", "holed-sphere-face-and-tilted-circle"};
-  for (const char* file : files) {
-    const std::vector<CRhinoObject*> before = Live();
-    ASSERT_EQ(Run({("Import " + SupportFile(std::string(file) + ".brep")).c_str(), "SelNone"}), 0)
-        << Output();
-    for (CRhinoObject* o : Live()) {  // named, so that they stay when the offsets go
-      if (std::find(before.begin(), before.end(), o) != before.end()) continue;
-      CRhinoObjectAttributes a = o->Attributes();
-      a.m_name = ON_wString(file) + (o->ObjectType() == ON::brep_object ? L"-face" : L"-curve");
-      ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(o), a));
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(ImportFacesAndCurves({"sphere-face-and-tilted-circle", "sphere-face-and-meridian",
+                                                "two-cones-face-and-circle", "holed-sphere-face-and-tilted-circle"}));
   std::unique_ptr<ON_Brep> spindle(rfx::TorusY(3, 4));
   ASSERT_TRUE(spindle);
   AddNamed("spindle-face", *spindle);
@@ -1717,16 +1720,8 @@ TEST_F(CurveOffsetsTest, SketherkOnGeneralFacesHoldsTheDistanceAtEveryPointOrRef
 // so at 3 only the outer circle, at angular radius 30 + 3 / 5 rad = 64.377
 // degrees, 2 pi 5 sin(64.377) = 28.3266 long.
 TEST_F(CurveOffsetsTest, SketherkRoundCornersAndTightBendsHoldsTheDistanceAtEveryPoint) {
-  for (const char* file : {"plane-face-and-triangle", "plane-face-and-thin-ellipse", "sphere-face-and-small-circle"}) {
-    const std::vector<CRhinoObject*> before = Live();
-    ASSERT_EQ(Run({("Import " + SupportFile(std::string(file) + ".brep")).c_str(), "SelNone"}), 0) << Output();
-    for (CRhinoObject* o : Live()) {  // named, so that they stay when the offsets go
-      if (std::find(before.begin(), before.end(), o) != before.end()) continue;
-      CRhinoObjectAttributes a = o->Attributes();
-      a.m_name = ON_wString(file) + (o->ObjectType() == ON::brep_object ? L"-face" : L"-curve");
-      ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(o), a));
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(ImportFacesAndCurves(
+      {"plane-face-and-triangle", "plane-face-and-thin-ellipse", "sphere-face-and-small-circle"}));
   // The fixtures' plane: through (2, 1, -1), its axes as in the files.
   const ON_Plane plane(ON_3dPoint(2, 1, -1), ON_3dVector(0.97728643745098276, 0.0045507261214361534, -0.21187380693737037),
                        ON_3dVector(0.070001543901076296, 0.93672065960197393, 0.3430075651152738));
@@ -1934,17 +1929,8 @@ double Straight(const ON_3dPoint& a, const ON_3dPoint& b) { return a.DistanceTo(
 // than the distance) and the quarter circle about the corner: 100 + 100 +
 // pi d / 2 long on the face [-100, 100]^2.
 TEST_F(CurveOffsetsTest, SketherkCutsCrossingsFarAlongTheCurveAndMeetsAcrossVanishedStretches) {
-  for (const char* file :
-       {"plane-face-and-peanut", "plane-face-and-clipped-triangle", "sphere-face-and-square-of-arcs"}) {
-    const std::vector<CRhinoObject*> before = Live();
-    ASSERT_EQ(Run({("Import " + SupportFile(std::string(file) + ".brep")).c_str(), "SelNone"}), 0) << Output();
-    for (CRhinoObject* o : Live()) {  // named, so that they stay when the offsets go
-      if (std::find(before.begin(), before.end(), o) != before.end()) continue;
-      CRhinoObjectAttributes a = o->Attributes();
-      a.m_name = ON_wString(file) + (o->ObjectType() == ON::brep_object ? L"-face" : L"-curve");
-      ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(o), a));
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(ImportFacesAndCurves(
+      {"plane-face-and-peanut", "plane-face-and-clipped-triangle", "sphere-face-and-square-of-arcs"}));
   auto named_curve = [&](const char* name) -> const ON_Curve* {
     for (CRhinoObject* o : Live())
       if (o->Attributes().m_name == ON_wString(name)) return CurveOf(o);

@@ -98,6 +98,15 @@ class WindowTest : public jtest::HostTest {
     if (w) w->m_ask_unsaved = [] { return 1; };
     return w;
   }
+  // The window's file dialogs answer `paths` in turn, then Cancel; `asked`
+  // counts every one shown.
+  static void AnswerPaths(Window& w, std::vector<std::string> paths, size_t& asked) {
+    w.m_ask_path = [paths = std::move(paths), &asked](const std::string&, const std::string&, const std::string&,
+                                                      std::string*) {
+      const size_t k = asked++;
+      return k < paths.size() ? paths[k] : std::string();
+    };
+  }
   // The circle r = 5 at the origin (counter-clockwise seen from +Z, so its
   // axis is +Z), picked before the command; the front view shows the axis
   // upright. The pointer over (0, 0, 4) at the command's distance prompt:
@@ -3201,11 +3210,8 @@ TEST_F(WindowTest, CtrlZAndCtrlSAtAPromptBringNothingBackAndSayWhy) {
   AddLine("l", {0, 0, 0}, {5, 0, 0});
   auto w = OpenWindow();
   ASSERT_TRUE(w);
-  int dialogs = 0;
-  w->m_ask_path = [&](const std::string&, const std::string&, const std::string&, std::string*) {
-    dialogs++;
-    return std::string();
-  };
+  size_t dialogs = 0;
+  AnswerPaths(*w, {}, dialogs);
   std::vector<std::string> lines;  // the command line after each Ctrl+Z
   std::string prompt;
   w->Run({[&](Window& win) { win.Type("Circle"); },
@@ -3229,7 +3235,7 @@ TEST_F(WindowTest, CtrlZAndCtrlSAtAPromptBringNothingBackAndSayWhy) {
   EXPECT_EQ(jtest::CountOf(h, "Unknown option or answer"), 0) << h;
   EXPECT_EQ(jtest::CountOf(h, "Undo: finish or cancel the running command first.\n"), 2) << h;
   EXPECT_EQ(jtest::CountOf(h, "Save: finish or cancel the running command first.\n"), 1) << h;
-  EXPECT_EQ(dialogs, 0);
+  EXPECT_EQ(dialogs, 0u);
   ASSERT_EQ(Live().size(), 1u) << h;  // the line, undone by nothing; no circle
   ASSERT_TRUE(Named("l"));
 }
@@ -3300,11 +3306,8 @@ TEST_F(WindowTest, FileAndEditKeysWhileACommandRunsSayWhyTheyDoNothing) {
     ASSERT_EQ(Run({(std::string("Language ") + lang.language).c_str()}), 0) << Output();
     auto w = OpenWindow();
     ASSERT_TRUE(w);
-    int dialogs = 0;
-    w->m_ask_path = [&](const std::string&, const std::string&, const std::string&, std::string*) {
-      dialogs++;
-      return std::string();
-    };
+    size_t dialogs = 0;
+    AnswerPaths(*w, {}, dialogs);
     auto press_all = [&] {
       for (const auto& k : keys) w->PressKey(k.key, k.modifiers);
     };
@@ -3327,7 +3330,7 @@ TEST_F(WindowTest, FileAndEditKeysWhileACommandRunsSayWhyTheyDoNothing) {
       const std::string name = std::string(lang.language) == "1041" ? japanese[i] : keys[i].name;
       EXPECT_EQ(jtest::CountOf(h, name + lang.why), 2) << h;
     }
-    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(dialogs, 0u);
     ASSERT_EQ(Live().size(), 1u) << h;  // the line, neither deleted nor replaced
     EXPECT_FALSE(Named("l")->IsSelected()) << h;
     w.reset();
@@ -3351,11 +3354,8 @@ TEST_F(WindowTest, CtrlOAndFileOpenAskAboutChangesOnlyOnceAFileIsChosen) {
     Host().ClearOutput();
     auto w = OpenWindow(ExampleRing());
     ASSERT_TRUE(w);
-    std::vector<std::string> paths = {"", ExampleRing(), ExampleRing()};  // Cancel, then the ring twice
     size_t dialogs = 0;
-    w->m_ask_path = [&](const std::string&, const std::string&, const std::string&, std::string*) {
-      return dialogs < paths.size() ? paths[dialogs++] : std::string();
-    };
+    AnswerPaths(*w, {"", ExampleRing(), ExampleRing()}, dialogs);  // Cancel, then the ring twice
     std::vector<int> answers = {2, 1};  // keep the changes, then drop them
     size_t asked = 0;
     w->m_ask_unsaved = [&] { return asked < answers.size() ? answers[asked++] : 2; };
