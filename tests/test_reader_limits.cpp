@@ -22,12 +22,17 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +67,35 @@ constexpr bool kSanitized = false;
 
 // The limits the program starts with.
 const RhinoReaderLimits kDefaults = RhinoGuardedReaderLimits();
+
+// A row of a table that has not ended by its deadline ends the run, naming
+// the row: a read that waits for ever would otherwise run on to ctest's own
+// timeout and name nothing.
+struct RowDeadline {
+  RowDeadline(std::string row, double seconds)
+      : watch([this, row, seconds] {
+          std::unique_lock<std::mutex> lock(mutex);
+          if (ended.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return done; })) return;
+          fprintf(stderr, "The row \"%s\" did not end within %g s.\n", row.c_str(), seconds);
+          fflush(stderr);
+          std::abort();
+        }) {}
+  ~RowDeadline() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      done = true;
+    }
+    ended.notify_all();
+    watch.join();
+  }
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  std::thread watch;  // last: it starts once the rest is there
+};
+
+// A row's deadline: each costs a few seconds (one stall at most).
+constexpr double kRowSeconds = kSanitized ? 240 : 60;
 
 class ReaderLimits : public HostTest {
  protected:
@@ -358,6 +392,10 @@ std::string MiBText(uint64_t bytes) {
 //   spin               computes without end once it has read its request
 //   drip               each result true, after JCAD_TEST_DRIP_SECONDS asleep
 //   true-then-garbage  the first result true, then bytes that are no frame
+//   fork-and-exit      once it has read its request, starts a child that
+//                      keeps the socket open and sleeps (its pid added as a
+//                      line to JCAD_TEST_CHILD_PIDS), and exits
+//   huge-result        each result true and marked, behind 64 MiB of zeros
 // Each request ends as with a reader that stays for more. A script starts
 // it; it never reaches the tests.
 __attribute__((constructor)) void LyingReaderStandIn() {
@@ -374,6 +412,16 @@ __attribute__((constructor)) void LyingReaderStandIn() {
     if (mode == "spin")
       for (volatile uint64_t i = 0;; i = i + 1) {
       }
+    if (mode == "fork-and-exit") {
+      const pid_t child = fork();
+      if (child == 0)
+        for (;;) pause();
+      if (FILE* pids = fopen(getenv("JCAD_TEST_CHILD_PIDS"), "a")) {
+        fprintf(pids, "%d\n", (int)child);
+        fclose(pids);
+      }
+      _exit(0);
+    }
     if (mode == "true-then-garbage" && !q.inputs.empty()) {
       send(TrueFrame(q.kind, q.inputs[0], q.inputs[0]) + "no frame at all");
       pause();
@@ -388,6 +436,22 @@ __attribute__((constructor)) void LyingReaderStandIn() {
                           (q.share == q.budget ? whose : "its share (" + MiBText(q.share) + ") of " + whose)));
       } else if (mode == "other-mark") {
         send(TrueFrame(q.kind, in, q.inputs.size() > 1 ? q.inputs[(i + 1) % q.inputs.size()] : in + " "));
+      } else if (mode == "huge-result") {
+        // Sent a mebibyte at a time, so that the stand-in stays small.
+        constexpr size_t kZeros = 64 << 20;
+        std::string out;
+        if (!guarded::RunKind((guarded::Kind)q.kind, in, out)) {
+          send(Frame(1, out));
+          continue;
+        }
+        out += guarded::InputMark(in);
+        std::string head = Frame(0, "");
+        const uint64_t n = kZeros + out.size();
+        memcpy(&head[1], &n, 8);
+        send(head);
+        const std::string zeros(1 << 20, '\0');
+        for (size_t sent = 0; sent < kZeros; sent += zeros.size()) send(zeros);
+        send(out);
       } else if (mode == "drip") {
         usleep((useconds_t)(1e6 * atof(drip ? drip : "1")));
         send(TrueFrame(q.kind, in, in));
@@ -425,9 +489,18 @@ __attribute__((constructor)) void LyingReaderStandIn() {
 // One that refused each block with the program's own memory text ("needs
 // more than 2 GiB" for blocks of 8 KB) left every brep out, and the next
 // Save dropped them: such a refusal for a block far below its share is read
-// again in a child. Each Open and Import here costs one stall at most (the
-// silent reader's, judged after 3 s here; the spinning one's; the dozing
-// one's), counted rather than timed.
+// again in a child; such refusals went unsaid across any number of Opens:
+// each Open or Import says once how many the reader program refused that a
+// child read well. A reader that read its request, started a child that
+// kept the socket open and slept, and exited made an Open wait as long as
+// that child lived (the ended reader was taken for one making progress),
+// and the child outlived the run: it stops early, and what it started ends
+// with it. A result of 1 GiB with the right mark was taken, and the
+// program peaked at 2.15 GB: a result far longer than its job could need
+// does not serve, told from its frame's head. Each Open and Import here
+// costs one stall at most (the silent reader's, judged after 3 s here; the
+// spinning one's; the dozing one's), counted rather than timed, and each
+// row has its deadline.
 TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
   constexpr double kStall = 3;
   guarded::UseStallSeconds(kStall);
@@ -454,6 +527,7 @@ TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
     std::string body;
     std::string why;  // empty: it serves, and nothing is said
     double cpu_seconds = 0;  // the limit of each read (0: the program's)
+    size_t refusals_said = 0;  // lines saying it refused what a child read well
   } cases[] = {
       {"exits0", "exit 0", "the guarded reader stopped early"},
       {"exits127", "exit 127", "the guarded reader stopped (exit code 127)"},
@@ -468,7 +542,7 @@ TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
       // A request's end (status 2, length 4, "stays": 1) before any result.
       {"ends-at-once", frame(2, 1, 4, "\\001\\000\\000\\000") + "exec sleep 600",
        "the guarded reader handed back garbled data"},
-      {"refuses-all", lying("refuses-all"), ""},
+      {"refuses-all", lying("refuses-all"), "", 0, 2},
       {"other-mark", lying("other-mark"),
        "the guarded reader handed back a result without the shape it was asked for"},
       // Computes without end, its limit (1 s) read from outside.
@@ -478,10 +552,15 @@ TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
        "the guarded reader slept through most of a job"},
       {"true-then-garbage", lying("true-then-garbage"), "the guarded reader handed back garbled data"},
       // Each block refused in the program's own words for want of memory.
-      {"memory-lie", lying("memory-lie"), ""},
+      {"memory-lie", lying("memory-lie"), "", 0, 2},
+      {"fork-and-exit", "JCAD_TEST_CHILD_PIDS='" + File("child-pids") + "' " + lying("fork-and-exit"),
+       "the guarded reader stopped early"},
+      {"huge-result", lying("huge-result"),
+       "the guarded reader handed back a result far larger than its input could need"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    const RowDeadline deadline(c.name, kRowSeconds);
     const std::string program = File(std::string("reader-") + c.name);
     WriteAll(program, std::string("#!/bin/sh\n") + c.body + "\n");
     ASSERT_EQ(chmod(program.c_str(), 0755), 0);
@@ -505,7 +584,28 @@ TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
           << Output();
     else
       EXPECT_FALSE(Contains(Output(), "does not serve")) << Output();
+    // The Open's 12 spheres, then the import's one.
+    EXPECT_EQ(Count(Output(), "The reader program " + program + " refused "), c.refusals_said) << Output();
+    if (c.refusals_said) {
+      EXPECT_TRUE(Contains(Output(), " refused 12 shapes that a child of this program read well.")) << Output();
+      EXPECT_TRUE(Contains(Output(), " refused 1 shape that a child of this program read well.")) << Output();
+    }
   }
+  // What the reader that exited had started is gone with it.
+  std::istringstream pids(jtest::ReadAll(File("child-pids")));
+  size_t children = 0;
+  for (int pid; pids >> pid; children++) {
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; i++) {
+      const std::string stat = jtest::ReadAll("/proc/" + std::to_string(pid) + "/stat");
+      const size_t close = stat.rfind(')');
+      gone = stat.empty() || (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z');
+      if (!gone) usleep(10000);
+    }
+    EXPECT_TRUE(gone) << "the reader's child " << pid << " is left";
+    if (!gone) kill(pid, SIGKILL);
+  }
+  EXPECT_GE(children, 1u);
 }
 
 using jtest::JcadPath;

@@ -907,6 +907,12 @@ bool WriteObj(const Triangles& t, const std::string& path, std::string* err) {
 
 }  // namespace
 
+// No import makes shapes or triangles of more than this many bytes for each
+// byte of its file (a binary mesh takes fewer than its STL or OBJ text, a
+// shape's bytes fewer than its STEP or IGES records), beyond a fixed head
+// room: a reader program's longer result does not serve.
+constexpr uint64_t kMostImportBytesPerFileByte = 64, kMostImportBytes = 16ull << 20;
+
 bool RhinoImportFile(CRhinoDoc& doc, const std::string& path, std::string* err) {
   QuietEngine();
   const Format fmt = FormatOf(path);
@@ -930,9 +936,10 @@ bool RhinoImportFile(CRhinoDoc& doc, const std::string& path, std::string* err) 
   }
   Imported in;
   if (ok) {
+    guarded::Plan plan = guarded::ReaderPlan(guarded::WorkBytes(bytes));
+    plan.most_result = kMostImportBytesPerFileByte * (uint64_t)bytes.size() + kMostImportBytes;
     guarded::Run(
-        guarded::Kind::import_file, {ImportInput(fmt, path, bytes, binary_brep)},
-        guarded::ReaderPlan(guarded::WorkBytes(bytes)),
+        guarded::Kind::import_file, {ImportInput(fmt, path, bytes, binary_brep)}, plan,
         [&](size_t, bool done, std::string& data) {
           ok = done;
           if (!done) why = data;

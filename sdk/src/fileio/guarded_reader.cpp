@@ -321,6 +321,9 @@ constexpr unsigned long long kMostMemoryPerInputByte = 1024;
 // (a reader program, a fresh one, a child forked from the program); one
 // that crashes its child is refused at the second crash.
 constexpr int kTries = 3, kCrashes = 2;
+// A refusal's text is a sentence: a reader program's result for a job that
+// hands back nothing (the checks) is never longer than this.
+constexpr uint64_t kMostRefusalBytes = 64 << 10;
 
 // What /proc tells of a process: its state (R running or waiting for a
 // core, S asleep, D waiting for the disk, T stopped, Z ended) and its CPU
@@ -485,6 +488,8 @@ struct Worker {
   bool unmarked = false;  // served: a result without the mark of its input
   bool overran = false;   // served: still computing well past its CPU limit
   bool dozed = false;     // served: asleep through most of a job
+  bool oversized = false; // served: a result longer than its job could need
+  bool exited = false;    // seen ended while its end of the pipe or socket stays open (held by its children)
   double job_began = 0;   // served: when the job at `got` began (its request all sent, or the last result come)
   double asleep = 0;      // served: how long it has been seen asleep in that job
   double seen_cpu = -1;   // its CPU seconds at the last look
@@ -517,6 +522,10 @@ Ending DeathReason(const Worker& w, bool known, int status, double own, const Pl
   } else if (w.overran) {
     // A reader program that does not keep its limit does not serve.
     e.why = guarded + " ran on past its CPU limit of " + Seconds(std::ceil(plan.cpu_seconds));
+    e.broken = true;
+  } else if (w.oversized) {
+    // Told from the frame's head: its bytes are never read.
+    e.why = guarded + " handed back a result far larger than its input could need";
     e.broken = true;
   } else if (w.dozed) {
     // It never sleeps with a job in hand.
@@ -641,7 +650,15 @@ bool ProgramBroken() {
   return ReaderProgram().broken;
 }
 
+// At the program's exit the groups of the idle reader programs go (the
+// readers end by their parent-death signal, what they started would not).
+void EndIdleGroups() {
+  for (const Server& s : Idle()) kill(-s.pid, SIGKILL);
+}
+
 bool Spawn(Server& s) {
+  static const bool at_exit = std::atexit(EndIdleGroups) == 0;
+  (void)at_exit;
   std::string program;
   {
     std::lock_guard<std::mutex> lock(PoolMutex());
@@ -673,6 +690,7 @@ bool Spawn(Server& s) {
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != self) _exit(127);
+    setpgid(0, 0);
     const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null_fd < 0) _exit(127);
     for (int fd = 0; fd < 3; fd++) dup2(null_fd, fd);
@@ -702,8 +720,16 @@ bool Spawn(Server& s) {
   return true;
 }
 
+// A reader program leads a process group of its own: it ends with all it
+// started, whatever those do. The group is signalled before its leader is
+// reaped, so that its number cannot have been taken by another.
+void EndGroup(pid_t pid) {
+  kill(-pid, SIGKILL);
+  kill(pid, SIGKILL);
+}
+
 void Retire(const Server& s) {
-  kill(s.pid, SIGKILL);
+  EndGroup(s.pid);
   close(s.fd);
   while (waitpid(s.pid, nullptr, 0) < 0 && errno == EINTR) {
   }
@@ -906,7 +932,11 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
   std::vector<std::pair<bool, std::string>> results(count);
   size_t delivered = 0;
   bool stop = false;
+  // Jobs a reader program refused, and how many of them a child then read.
+  std::vector<char> doubted_job(count, 0);
+  size_t refused_fine = 0;
   auto put = [&](size_t job, bool ok, std::string&& data) {
+    refused_fine += ok && doubted_job[job];
     results[job] = {ok, std::move(data)};
     have[job] = 1;
     while (!stop && delivered < count && have[delivered]) {
@@ -918,6 +948,8 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
   };
   // Each job's tries that ended for a cause not its own, and its crashes.
   std::vector<int> tries(count, 0), crashes(count, 0);
+  // The longest frame a reader program may send for a job of this run.
+  const uint64_t most_result = std::max(plan.most_result, kMostRefusalBytes) + kInputMark;
 
   // Several children share a long list, each taking every n-th job, and
   // each its share of the memory budget.
@@ -990,7 +1022,8 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       // Every child goes; what was not handed back is refused.
       for (Worker& w : workers) {
         if (w.fd < 0) continue;
-        kill(w.pid, SIGKILL);
+        if (w.served) EndGroup(w.pid);
+        else kill(w.pid, SIGKILL);
         close(w.fd);
         w.fd = -1;
         while (waitpid(w.pid, nullptr, 0) < 0 && errno == EINTR) {
@@ -1018,6 +1051,9 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
     for (size_t p = 0; p < polls.size(); p++) {
       Worker& w = workers[which[p]];
       bool end = false, moved = false;
+      // One seen ended has sent all it will: once nothing is left to read,
+      // it is done, though its children may hold its end open.
+      if (w.exited && !(r > 0 && (polls[p].revents & POLLIN))) end = true;
       if (r > 0 && (polls[p].revents & POLLOUT)) {
         const ssize_t n = w.request.Send(w.fd);
         if (n > 0) {
@@ -1050,6 +1086,10 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
           if (request_done ? len != sizeof w.clean || w.got < w.jobs.size()
                            : len > limits.memory_bytes + (1ull << 20) || w.got >= w.jobs.size()) {
             w.garbled = end = true;
+            break;
+          }
+          if (w.served && !request_done && len > most_result) {
+            w.oversized = end = true;
             break;
           }
           if (w.buf.size() - w.pos < kFrameHead) break;
@@ -1089,7 +1129,7 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
           if (w.served && !ok &&
               !(data == MemoryMessage(plan, share, limits.memory_bytes) &&
                 (unsigned long long)(*inputs)[job].size() * kMostMemoryPerInputByte >= share))
-            w.doubted.push_back(job);
+            w.doubted.push_back(job), doubted_job[job] = 1;
           else
             put(job, ok, std::move(data));
           if (w.dozed) {
@@ -1122,6 +1162,7 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
           w.asleep += now - w.looked;
         w.seen_cpu = std::max(w.seen_cpu, seen.cpu);
         w.looked = now;
+        if (seen.state == 'Z') w.exited = true;
         if (!moved && !w.progress.Check(seen, now, w.halted))
           w.stalled = end = true;
         else if (w.served && w.budget_from >= 0 && seen.cpu > w.budget_from + plan.cpu_seconds + kOverrunSeconds)
@@ -1143,7 +1184,7 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       }
       // A child that is stuck or garbles its frames goes (a reader program
       // that ended its request unclean goes by itself).
-      if (w.stalled || w.garbled || w.unmarked || w.overran || w.dozed) {
+      if (w.stalled || w.garbled || w.unmarked || w.overran || w.dozed || w.oversized) {
         kill(w.pid, SIGKILL);
         w.killed = true;
       }
@@ -1152,12 +1193,14 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       int status = 0;
       double cpu = 0;
       const bool known = Reap(w, status, cpu);
+      // What a reader program started goes with it.
+      if (w.served) kill(-w.pid, SIGKILL);
       // A wait it cost, unless its reader program was found not to serve before.
       if ((w.stalled || w.lingered || w.overran || w.dozed) && !(w.served && ProgramBroken())) g_stalls++;
       // A reader program that slept through a job or garbled a reply does
       // not serve, whatever it has left to do.
       const bool left = w.got < w.jobs.size() && !stop;
-      if (!left && !(w.served && (w.dozed || w.garbled))) continue;
+      if (!left && !(w.served && (w.dozed || w.garbled || w.oversized))) continue;
       const Ending e = DeathReason(w, known, status, cpu - w.mark, plan);
       if (e.broken) NoteBroken(e.why);
       if (!left) continue;
@@ -1179,12 +1222,25 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
   }
   for (Worker& w : workers)
     if (w.fd >= 0) {
-      kill(w.pid, SIGKILL);
+      if (w.served) EndGroup(w.pid);
+      else kill(w.pid, SIGKILL);
       close(w.fd);
       while (waitpid(w.pid, nullptr, 0) < 0 && errno == EINTR) {
       }
     }
   if (forked) Rewritable();
+  // Refusals a child did not bear out: the reader program said no to what
+  // it could have read, once a run.
+  if (refused_fine > 0) {
+    std::string path;
+    {
+      std::lock_guard<std::mutex> lock(PoolMutex());
+      path = ReaderProgram().path;
+    }
+    Say("The reader program " + path + " refused " + std::to_string(refused_fine) +
+        (refused_fine == 1 ? " shape that a child of this program read well.\n"
+                           : " shapes that a child of this program read well.\n"));
+  }
 }
 
 // Once in the reader program, before any child: the engine's first read,

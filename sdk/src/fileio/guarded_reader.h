@@ -25,6 +25,11 @@ struct Plan {
   const char* doing = "reading";    // "reading it takes longer than ..."
   const char* tool = "reader";      // "the engine's reader crashed on it"
   const char* stopped = "the read was stopped (Escape)";
+  // The longest result a reader program may hand back for any job of the
+  // run (0: a refusal's text at most, as for the checks, which hand back
+  // nothing); a longer one is a reader program that does not serve, told
+  // from its frame's head before its bytes are read.
+  uint64_t most_result = 0;
   // Called in the program about every 100 ms while it waits, with the
   // number of results handed over so far and the seconds since the start.
   std::function<void(size_t done, double seconds)> tick;
