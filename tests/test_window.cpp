@@ -3338,6 +3338,156 @@ TEST_F(WindowTest, FileAndEditKeysWhileACommandRunsSayWhyTheyDoNothing) {
   ASSERT_EQ(Run({"Language 1033"}), 0) << Output();
 }
 
+// In the window Ctrl+Z pressed while Trethind cut and then failed with
+// nothing changed ("failed to Boolean at Object49"): the kept Undo then
+// removed the circle drawn before it, with no line; a kept Ctrl+S and an
+// Undo typed with Enter did the same. Each is dropped with a line when its
+// command ends with nothing done, as when it ends cancelled, in the
+// language chosen; the step before stays and nothing is saved.
+TEST_F(WindowTest, KeptKeysAndATypedUndoAreDroppedWithALineWhenTheirCommandChangesNothing) {
+  const struct {
+    const char* how;
+    std::function<void(Window&)> press;
+    const char* key;  // the kept key's name in English
+    const char* japanese;
+  } presses[] = {{"Ctrl+Z", [](Window& w) { w.PressKey('Z', Window::ctrl); }, "Undo", "元に戻す"},
+                 {"Ctrl+S", [](Window& w) { w.PressKey('S', Window::ctrl); }, "Save", "保存"},
+                 {"typed Undo", [](Window& w) { w.Type("Undo"); }, "Undo", "元に戻す"}};
+  const struct {
+    const char* language;
+    const char* nothing_done;
+    const char* cancelled;
+  } languages[] = {{"1033", ": not done; the command running when it was pressed changed nothing.\n",
+                    ": not done; the command running when it was pressed was cancelled.\n"},
+                   {"1041", ": 押したときに実行中だったコマンドが何も変更しなかったため、行いません。\n",
+                    ": 押したときに実行中だったコマンドがキャンセルされたため、行いません。\n"}};
+  for (const auto& lang : languages)
+    for (const auto& p : presses)
+      for (const CRhinoCommand::result ending : {CRhinoCommand::failure, CRhinoCommand::cancel}) {
+        SCOPED_TRACE(std::string(lang.language) + ", " + p.how + (ending == CRhinoCommand::cancel ? ", cancelled" : ""));
+        ASSERT_EQ(Run({"New", (std::string("Language ") + lang.language).c_str()}), 0) << Output();
+        Host().ClearOutput();
+        auto w = OpenWindow();
+        ASSERT_TRUE(w);
+        size_t dialogs = 0;
+        AnswerPaths(*w, {PublicDir() + "/kept.jcd"}, dialogs);
+        jtest::TestCommand add_point(L"AddPointTest", [&](const CRhinoCommandContext&) {
+          AddPoint("p", {1, 2, 3});
+          return CRhinoCommand::success;
+        });
+        jtest::TestCommand idle(L"IdleTest", [&](const CRhinoCommandContext&) {
+          p.press(*w);  // while it works; then it ends having changed nothing
+          return ending;
+        });
+        w->Run({[&](Window& win) { win.Type("AddPointTest"); }, [&](Window& win) { win.Type("IdleTest"); }}, true);
+        const std::string h = w->HistoryText();
+        const std::string name = std::string(lang.language) == "1041" ? p.japanese : p.key;
+        EXPECT_EQ(jtest::CountOf(h, "\n" + name + (ending == CRhinoCommand::cancel ? lang.cancelled : lang.nothing_done)),
+                  1)
+            << h;
+        EXPECT_EQ(jtest::CountOf(h, "Command: Undo"), 0) << h;
+        EXPECT_EQ(dialogs, 0u) << h;
+        EXPECT_TRUE(Named("p")) << h;  // the step before stays
+        w.reset();
+      }
+  ASSERT_EQ(Run({"Language 1033"}), 0) << Output();
+}
+
+// An Enter with nothing typed (the view's Enter, the command line's, a
+// right click), pressed while a 9 s cut worked, started the cut again once
+// it ended. Each is dropped with a line in the language chosen; the
+// command runs once.
+TEST_F(WindowTest, AnEnterPressedWhileACommandWorksIsDroppedWithALine) {
+  const struct {
+    const char* language;
+    const char* line;
+  } languages[] = {{"1033", "Enter: not kept while a command works; press it again once the command has ended.\n"},
+                   {"1041", "Enter: コマンドの実行中は保持しません。コマンドの終了後にもう一度押してください。\n"}};
+  for (const auto& lang : languages) {
+    SCOPED_TRACE(lang.language);
+    ASSERT_EQ(Run({"New", (std::string("Language ") + lang.language).c_str()}), 0) << Output();
+    Host().ClearOutput();
+    auto w = OpenWindow();
+    ASSERT_TRUE(w);
+    int runs = 0;
+    jtest::TestCommand working(L"WorkTest", [&](const CRhinoCommandContext&) {
+      if (++runs == 1) {  // while it works, with nothing typed
+        w->PressEnter();
+        w->Type("");
+        const ON_2dPoint c = w->Project({0, 0, 0});
+        w->RightClick(c.x, c.y);
+      }
+      AddPoint(("p" + std::to_string(runs)).c_str(), {1.0 * runs, 0, 0});
+      return CRhinoCommand::success;
+    });
+    w->Run({[&](Window& win) { win.Type("WorkTest"); }, [&](Window&) {}}, true);
+    const std::string h = w->HistoryText();
+    EXPECT_EQ(runs, 1) << h;
+    EXPECT_EQ(jtest::CountOf(h, lang.line), 3) << h;
+    EXPECT_EQ(jtest::CountOf(h, std::string("Command: WorkTest\n") + lang.line + lang.line + lang.line), 1) << h;
+    EXPECT_EQ(Live().size(), 1u) << h;
+    w.reset();
+  }
+  ASSERT_EQ(Run({"Language 1033"}), 0) << Output();
+}
+
+// After a click that selected an object, a right click or Enter at
+// `Command:` repeated `Select l`, not `List` that the user ran; Escape
+// (SelNone) and Ctrl+Z (Undo) became the command repeated too. Enter
+// repeats the last command the user ran, whatever clicks and editing keys
+// came after it.
+TEST_F(WindowTest, EnterRepeatsTheLastCommandTheUserRanNotAClickOrAnEditingKey) {
+  AddLine("l", {-5, 0, 0}, {5, 0, 0});
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  auto click_line = [](Window& win) {
+    const ON_2dPoint at = win.Project({2, 0, 0});
+    win.Click(at.x, at.y);
+  };
+  auto right_click = [](Window& win) {
+    const ON_2dPoint at = win.Project({0, 8, 0});  // empty space
+    win.RightClick(at.x, at.y);
+  };
+  w->Run({[&](Window& win) { win.Type("List"); }, click_line, [&](Window& win) { win.PressEnter(); },
+          click_line, right_click,
+          [&](Window& win) { win.PressEscape(); },  // SelNone
+          [&](Window& win) { win.PressEnter(); },
+          [&](Window& win) { win.PressKey('Z', Window::ctrl); },  // Undo, with nothing to undo
+          [&](Window& win) { win.PressEnter(); }},
+         true);
+  const std::string h = w->HistoryText();
+  EXPECT_EQ(jtest::CountOf(h, "Command: List\n"), 5) << h;  // typed, then repeated four times
+  EXPECT_EQ(jtest::CountOf(h, "Command: Select l\n"), 2) << h;  // the two clicks, never repeated
+  EXPECT_EQ(jtest::CountOf(h, "Command: SelNone\n"), 1) << h;
+  EXPECT_EQ(jtest::CountOf(h, "Command: Undo\n"), 1) << h;
+}
+
+// A key's line written while a command's output line was open was glued to
+// it ("Object48 Open: finish or cancel ..."), and Gripouplen's bare
+// "MovingDistance is -12.345232" ran into the next message. Each line
+// starts on its own; what a command prints within its own line stays.
+TEST_F(WindowTest, AKeysLineAndTheNextMessageStartOnLinesOfTheirOwn) {
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  jtest::TestCommand cutting(L"CutTest", [&](const CRhinoCommandContext&) {
+    RhinoApp().Print(L"\nObject48 ");
+    w->PressKey('O', Window::ctrl);  // while its line is open
+    RhinoApp().Print(L"\nObject49 ");
+    AddPoint("p", {1, 2, 3});
+    return CRhinoCommand::success;
+  });
+  jtest::TestCommand bare(L"BareTest", [&](const CRhinoCommandContext&) {
+    RhinoApp().Print(L"MovingDistance is %f", -12.345232);
+    return CRhinoCommand::success;
+  });
+  w->Run({[&](Window& win) { win.Type("CutTest"); }, [&](Window& win) { win.Type("BareTest"); },
+          [&](Window&) { RhinoApp().Print(L"The next message.\n"); }},
+         true);
+  const std::string h = w->HistoryText();
+  EXPECT_EQ(jtest::CountOf(h, "\nObject48 \nOpen: finish or cancel the running command first.\n\nObject49 "), 1) << h;
+  EXPECT_EQ(jtest::CountOf(h, "\nMovingDistance is -12.345232\nThe next message.\n"), 1) << h;
+}
+
 // Ctrl+O and File > Open asked about unsaved changes before the file
 // dialog, so "Don't save" then Cancel in the dialog asked for nothing. They
 // show the dialog first and ask only once a file is chosen; a cancelled

@@ -139,6 +139,10 @@ const struct {
     {": finish or cancel the running command first.", ": 実行中のコマンドを先に終了するかキャンセルしてください。"},
     {": not done; the command running when it was pressed was cancelled.",
      ": 押したときに実行中だったコマンドがキャンセルされたため、行いません。"},
+    {": not done; the command running when it was pressed changed nothing.",
+     ": 押したときに実行中だったコマンドが何も変更しなかったため、行いません。"},
+    {"Enter: not kept while a command works; press it again once the command has ended.",
+     "Enter: コマンドの実行中は保持しません。コマンドの終了後にもう一度押してください。"},
 };
 
 // A text of the window in the language chosen.
@@ -581,11 +585,12 @@ void MainWindow::BuildMenus() {
   connect(quit, &QAction::triggered, this, [this] { close(); });
 
   QMenu* edit = menu("&Edit");
-  host(edit, "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { HostAction("Undo"); });
-  host(edit, "&Redo", QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { HostAction("Redo"); });
-  host(edit, "Select &all", QKeySequence(Qt::CTRL | Qt::Key_A), [this] { HostAction("SelAll"); });
-  host(edit, "Select &none", QKeySequence(), [this] { HostAction("SelNone"); });
-  host(edit, "&Delete", QKeySequence(Qt::Key_Delete), [this] { HostAction("Delete"); });
+  // The Edit menu's work is not a command to repeat.
+  host(edit, "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { HostAction("Undo", false); });
+  host(edit, "&Redo", QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { HostAction("Redo", false); });
+  host(edit, "Select &all", QKeySequence(Qt::CTRL | Qt::Key_A), [this] { HostAction("SelAll", false); });
+  host(edit, "Select &none", QKeySequence(), [this] { HostAction("SelNone", false); });
+  host(edit, "&Delete", QKeySequence(Qt::Key_Delete), [this] { HostAction("Delete", false); });
 
   QMenu* view = menu("&View");
   struct V {
@@ -738,12 +743,12 @@ void MainWindow::SaveDocument() {
 }
 
 // A host command from a menu: typed at the command prompt.
-void MainWindow::HostAction(const std::string& line) {
+void MainWindow::HostAction(const std::string& line, bool repeats) {
   if (!m_at_top || !m_waiting) {
     Say("Finish the running command first.");
     return;
   }
-  Post(line);
+  Post(line, false, repeats);
 }
 
 bool MainWindow::AskPath(const QString& title, const QString& filter, bool save, const std::string& command,
@@ -840,7 +845,7 @@ void MainWindow::UpdateTitleLater() {
   });
 }
 
-void MainWindow::Say(const std::string& text) { RhinoApp().PrintText(text + "\n"); }
+void MainWindow::Say(const std::string& text) { RhinoApp().PrintLine(text); }
 
 void MainWindow::OnHistory(const std::string& text) {
   if (text.empty()) return;
@@ -872,8 +877,11 @@ void MainWindow::OnEditorReturn() {
   }
   m_typed_pos = m_typed.size();
   if (m_command_running && !m_waiting && !t.trimmed().isEmpty()) {
-    // Typed while a command works: run at the command prompt once it ends.
-    m_ahead.push_back({[this, line = t.toStdString()] { Post(line); }, nullptr, m_command_serial});
+    // Typed while a command works: run at the command prompt once it ends
+    // (a typed Undo as the key's: not done after a command that did nothing).
+    const std::string line = t.toStdString();
+    m_ahead.push_back({[this, line] { Post(line); }, rhget::IEquals(rhget::Trim(line), "Undo") ? "Undo" : nullptr,
+                       m_command_serial});
     return;
   }
   Post(t.toStdString());
@@ -900,16 +908,16 @@ bool MainWindow::KeyWhileCommandRuns(const QKeyEvent* k, bool press) {
   if (m_waiting || (!undo && !save))
     Say((Tx(name) + Tx(": finish or cancel the running command first.")).toStdString());
   else if (undo)
-    m_ahead.push_back({[this] { HostAction("Undo"); }, name, m_command_serial});
+    m_ahead.push_back({[this] { HostAction("Undo", false); }, name, m_command_serial});
   else
     m_ahead.push_back({[this] { SaveDocument(); }, name, m_command_serial});
   return true;
 }
 
-void MainWindow::DropKeptKeys(unsigned serial) {
+void MainWindow::DropKeptKeys(unsigned serial, const char* why) {
   for (auto it = m_ahead.begin(); it != m_ahead.end();)
     if (it->key && it->command == serial) {
-      Say((Tx(it->key) + Tx(": not done; the command running when it was pressed was cancelled.")).toStdString());
+      Say((Tx(it->key) + Tx(why)).toStdString());
       it = m_ahead.erase(it);
     } else {
       ++it;
@@ -942,7 +950,7 @@ bool MainWindow::eventFilter(QObject* o, QEvent* e) {
       m_editor->text().isEmpty()) {
     std::string line = DocumentKey(static_cast<QKeyEvent*>(e));
     if (!line.empty()) {
-      if (e->type() == QEvent::KeyPress) HostAction(line);
+      if (e->type() == QEvent::KeyPress) HostAction(line, false);
       e->accept();
       return e->type() == QEvent::KeyPress;
     }
@@ -1089,6 +1097,7 @@ bool MainWindow::WaitLine(const std::wstring& prompt, std::string& line) {
   Line l = m_lines.front();
   m_lines.pop_front();
   m_input.m_quiet = l.quiet;
+  m_line_repeats = l.repeats;
   line = l.text;
   // An answer ends the prompt: its preview goes, and the window shows it
   // works until the next prompt or the command's end.
@@ -1122,10 +1131,16 @@ void MainWindow::SetBusy(bool busy) {
 
 bool MainWindow::Busy() const { return m_busy && cursor().shape() == Qt::WaitCursor; }
 
-void MainWindow::Post(const std::string& line, bool quiet) {
+void MainWindow::Post(const std::string& line, bool quiet, bool repeats) {
+  // Enter with nothing typed while a command works would start it again
+  // once it ends: it is dropped, with a word.
+  if (!quiet && rhget::Trim(line).empty() && m_command_running && !m_waiting) {
+    Say(Tx("Enter: not kept while a command works; press it again once the command has ended.").toStdString());
+    return;
+  }
   // Only the newest pointer position counts.
   if (quiet && !m_lines.empty() && m_lines.back().quiet) m_lines.pop_back();
-  m_lines.push_back({line, quiet});
+  m_lines.push_back({line, quiet, false, repeats});
   QuitLoops();
 }
 
@@ -1138,7 +1153,7 @@ void MainWindow::EscapePressed() {
   CRhinoDoc* doc = m_engine->Document();
   // At the command prompt Escape clears the selection.
   if (m_waiting && m_at_top && doc && (!doc->SelectedObjects().empty() || !RhinoSelectedGrips(*doc).empty())) {
-    Post("SelNone");
+    Post("SelNone", false, false);
   } else if (m_waiting || !m_command_running) {
     Post("Esc");
   } else if (rhwin::KeyboardWatched()) {
@@ -1270,18 +1285,18 @@ void MainWindow::SelectUnder(double x, double y, Qt::KeyboardModifiers mods) {
     if (!hits.empty()) ref = ObjectRef(hits.front().object);
   }
   if (take) {
-    if (!ref.empty()) Post("Unselect " + ref);
+    if (!ref.empty()) Post("Unselect " + ref, false, false);
     return;
   }
   // One line for one click: the selection before goes at once when an
   // object is selected in its place, or by SelNone on empty space.
   const bool selected = !doc->SelectedObjects().empty() || !RhinoSelectedGrips(*doc).empty();
   if (ref.empty()) {
-    if (!add && selected) Post("SelNone");
+    if (!add && selected) Post("SelNone", false, false);
     return;
   }
   if (!add && selected) doc->UnselectAll();
-  Post("Select " + ref);
+  Post("Select " + ref, false, false);
 }
 
 CRhinoGripObject* MainWindow::GripUnder(double x, double y) const {
@@ -1441,8 +1456,9 @@ void MainWindow::WindowSelect(double x0, double y0, double x1, double y1, Qt::Ke
       Post((take ? "unpick" : "pick") + line);
     return;
   }
-  if (!take && !add && (!doc->SelectedObjects().empty() || !RhinoSelectedGrips(*doc).empty())) Post("SelNone");
-  if (!refs.empty()) Post((take ? "Unselect" : "Select") + line);
+  if (!take && !add && (!doc->SelectedObjects().empty() || !RhinoSelectedGrips(*doc).empty()))
+    Post("SelNone", false, false);
+  if (!refs.empty()) Post((take ? "Unselect" : "Select") + line, false, false);
 }
 
 // ---------------------------------------------------------------- views
@@ -1522,8 +1538,9 @@ int MainWindow::Run(std::vector<Window::Step> steps, bool end_after_steps, Windo
     if (t.empty() || rhget::IEquals(t, "enter")) {
       if (m_last_command.empty()) continue;
       line = t = m_last_command;
+    } else if (m_line_repeats) {
+      m_last_command = t;
     }
-    m_last_command = t;
     if (rhget::IEquals(t, "exit") || rhget::IEquals(t, "quit")) {
       if (ConfirmUnsaved()) break;
       continue;
@@ -1545,9 +1562,18 @@ int MainWindow::Run(std::vector<Window::Step> steps, bool end_after_steps, Windo
     m_command_running = true;
     const unsigned serial = ++m_command_serial;
     const size_t results = m_host.Results().size();
+    const CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    const unsigned doc_serial = doc ? doc->RuntimeSerialNumber() : 0;
+    const int records = doc ? doc->UndoRecordCount() : 0;
     m_host.RunLine(line, m_input);
     m_command_running = false;
-    if (m_host.Results().size() > results && m_host.Results().back() == CRhinoCommand::cancel) DropKeptKeys(serial);
+    // Keys kept for a command that was cancelled, or that left the document
+    // as it was (no step to undo, the same document), are not done.
+    const CRhinoDoc* after = RhinoApp().ActiveDoc();
+    if (m_host.Results().size() > results && m_host.Results().back() == CRhinoCommand::cancel)
+      DropKeptKeys(serial, ": not done; the command running when it was pressed was cancelled.");
+    else if (after && after == doc && after->RuntimeSerialNumber() == doc_serial && after->UndoRecordCount() == records)
+      DropKeptKeys(serial, ": not done; the command running when it was pressed changed nothing.");
     m_escape_ahead = false;  // a host command's own work: an Escape left is an answer at the command prompt
     UpdateTitle();
     Retranslate();

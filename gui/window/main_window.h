@@ -87,7 +87,9 @@ class MainWindow : public QMainWindow {
   bool TakeEscapeAhead();
 
   // Input from the widgets.
-  void Post(const std::string& line, bool quiet = false);
+  // `repeats` false: a line the window writes for a click or an editing key
+  // (Select, SelNone, Undo ...), which Enter at an empty prompt does not repeat.
+  void Post(const std::string& line, bool quiet = false, bool repeats = true);
   void ViewClicked(double x, double y, Qt::KeyboardModifiers mods);
   // A left drag over the view: a control point dragged at a point prompt,
   // else a selection window (at the command prompt or an object prompt).
@@ -133,6 +135,7 @@ class MainWindow : public QMainWindow {
     std::string text;
     bool quiet = false;
     bool escape_ahead = false;  // Escape pressed while the command worked: it ends cancelled
+    bool repeats = true;        // Enter at an empty prompt may repeat it
   };
   void BuildMenus();
   void Retranslate();
@@ -160,7 +163,7 @@ class MainWindow : public QMainWindow {
   // Where the pointer meets the plane of a grip drag.
   bool DragPoint(double x, double y, ON_3dPoint* p) const;
   void WindowSelect(double x0, double y0, double x1, double y1, Qt::KeyboardModifiers mods);
-  void HostAction(const std::string& line);
+  void HostAction(const std::string& line, bool repeats = true);
   // Ctrl+S: Save, or Save As's file dialog for a document without a file.
   void SaveDocument();
   // The File and Edit keys pressed while a command runs (Ctrl+Z, Ctrl+Y,
@@ -170,8 +173,10 @@ class MainWindow : public QMainWindow {
   // key is taken (`press` false: its shortcut override).
   bool KeyWhileCommandRuns(const QKeyEvent* k, bool press);
   // Drops the kept keys pressed while the command of `serial` ran, one line
-  // each (it ended cancelled: an Undo would take back the step before it).
-  void DropKeptKeys(unsigned serial);
+  // each, the key's name and `why` (English; shown in the language chosen):
+  // it ended cancelled or changed nothing, so an Undo would take back the
+  // step before it.
+  void DropKeptKeys(unsigned serial, const char* why);
   bool AskPath(const QString& title, const QString& filter, bool save, const std::string& command,
                const std::string& suffix = std::string());
   // The path a file dialog gives (m_ask_path when set), a saved file's name
@@ -243,7 +248,8 @@ class MainWindow : public QMainWindow {
   Drag m_drag = Drag::none;
   ON_Plane m_drag_plane;      // grip drags: through the grip, along the construction plane
   double m_drag_from[2] = {0, 0};  // window drags: the first corner (pixels)
-  std::string m_last_command;       // repeated by Enter at an empty prompt  // a menu asked before its line runs
+  std::string m_last_command;       // repeated by Enter at an empty prompt: the last the user ran
+  bool m_line_repeats = true;       // the line WaitLine gave may become m_last_command  // a menu asked before its line runs
   bool m_finished = false;
   std::wstring m_prompt_wide;
   std::string m_prompt_text;

@@ -123,11 +123,17 @@ class CRhinoApp {
   void PrintText(const std::string& utf8);  // no formatting
   // Every printed text since start (prompts and answers included).
   const std::string& History() const { return m_history; }
-  void ClearHistory() { m_history.clear(); }
+  void ClearHistory() {
+    m_history.clear();
+    m_break_before_next = false;
+  }
   void AddToHistory(const std::string& utf8);
   // A prompt with its answer: starts on a fresh line, ends with a line break.
   // echo false when the terminal already shows it.
   void AddPromptLine(const std::string& utf8, bool echo = true);
+  // A line of its own: after a line break where the history stands in the
+  // middle of a line, and ended with one.
+  void PrintLine(const std::string& utf8);
   void SetEcho(bool on) { m_echo = on; }  // print to stdout too
   // Called with every text added to the history (a window's history panel).
   std::function<void(const std::string&)> m_history_listener;
@@ -184,6 +190,8 @@ class CRhinoApp {
  private:
   CRhinoView* m_view = nullptr;
   bool m_at_line_start = true;  // stdout echo
+  // A command ended with its last line open: the next text starts a line.
+  bool m_break_before_next = false;
   CRhinoDoc* m_doc = nullptr;
   CRhinoAppSettings m_settings;
   std::string m_history;

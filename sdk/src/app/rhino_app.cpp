@@ -234,6 +234,10 @@ void CRhinoApp::AddToHistory(const std::string& utf8) {
     text.swap(g_deferred);
   }
   text += utf8;
+  // What a command left open stays as it printed it until something else
+  // is written: that starts on a line of its own.
+  if (m_break_before_next && text.front() != '\n') text.insert(0, 1, '\n');
+  m_break_before_next = false;
   m_history += text;
   if (m_history_listener) m_history_listener(text);
   if (m_echo) {
@@ -243,7 +247,13 @@ void CRhinoApp::AddToHistory(const std::string& utf8) {
   }
 }
 
+void CRhinoApp::PrintLine(const std::string& utf8) {
+  const bool open = !m_history.empty() && m_history.back() != '\n';
+  AddToHistory((open ? "\n" : "") + utf8 + (!utf8.empty() && utf8.back() == '\n' ? "" : "\n"));
+}
+
 void CRhinoApp::AddPromptLine(const std::string& utf8, bool echo) {
+  m_break_before_next = false;
   std::string added = !m_history.empty() && m_history.back() != '\n' ? "\n" : "";
   added += utf8 + "\n";
   m_history += added;
@@ -327,6 +337,7 @@ CRhinoCommand::result CRhinoApp::RunCommand(CRhinoCommand* cmd) {
   }
   // Grips moved without writing their owner back return to its control points.
   rhgrips::SyncDocumentGrips(doc);
+  m_break_before_next = outermost && !m_history.empty() && m_history.back() != '\n';
   return rc;
 }
 
