@@ -3,7 +3,8 @@
 // 48 subtracted in one Trethind command run through the host as a user runs
 // it (picks, checks, the cut, the soundness test of the result, the new
 // object added and the operands deleted), beside one BRepAlgoAPI_Cut of the
-// same band by the same 48 cutters as tools, with the same fuzzy value (the
+// same band (a closed surface, as the solid it bounds, made before the clock
+// starts) by the same 48 cutters as tools, with the same fuzzy value (the
 // document's absolute tolerance) and parallel mode, in the same process.
 // Prints the medians of the repeats and their ratio (target: at most 1.5).
 //
@@ -94,9 +95,9 @@ int main(int argc, char** argv) {
     if (!ops.ring || ops.cutters.empty()) Die("no band or no cutters");
     cutters = (int)ops.cutters.size();
 
-    // The floor: one cut of the band by every cutter.
+    // The floor: one cut of the band's solid by every cutter.
     TopTools_ListOfShape args, tools;
-    args.Append(occt_bridge::Shape(*ON_Brep::Cast(ops.ring->Geometry())));
+    args.Append(occt_bridge::CloseIntoSolid(occt_bridge::Shape(*ON_Brep::Cast(ops.ring->Geometry()))));
     for (const CRhinoObject* c : ops.cutters) tools.Append(occt_bridge::Shape(*ON_Brep::Cast(c->Geometry())));
     const Clock::time_point f0 = Clock::now();
     BRepAlgoAPI_Cut cut;
@@ -123,6 +124,8 @@ int main(int argc, char** argv) {
     const Operands after = Find(doc);
     if (after.ring) Die("the band is still there");
     pieces = (int)after.cutters.size();  // the unnamed breps are now the result's pieces
+    for (const CRhinoObject* o : after.cutters)
+      if (!ON_Brep::Cast(o->Geometry())->IsSolid()) Die("a piece of the result is open");
   }
   const double a = Median(ours), b = Median(floor);
   std::printf("Trethind with %d seat cutters on the example ring; medians of %d runs\n", cutters, repeats);

@@ -542,4 +542,59 @@ TEST_F(Exchange, AnImportRefusedAfterItsFirstPiecesLeavesTheDocument) {
   EXPECT_EQ(Live().size(), 5u);
 }
 
+// Symptom: a cylinder's side turned by a location (as engine-based programs
+// write moved faces), alone or inside a compound, was refused on Import as
+// damaged ("an edge has no curve on its face") though the engine's check
+// passes it. Each imports, saves and reopens the same, with a location at
+// any level. The side: radius 2, z 0 to 5, turned about x by t; its area
+// 2 pi 2 5, its box x -2..2, y -2 cos t - 5 sin t .. 2 cos t,
+// z -2 sin t .. 2 sin t + 5 cos t.
+TEST_F(Exchange, FacesMovedByLocationsImportAndReopen) {
+  const std::string support = std::string(JCAD_SOURCE_DIR) + "/tests/support/";
+  const std::string compound = Slurp(support + "compound-holding-a-face-moved-by-a-location.brep");
+  // The compound placed by the same location too: the face is turned twice.
+  std::string twice = compound;
+  const size_t root = twice.rfind("+1 0");
+  ASSERT_NE(root, std::string::npos);
+  twice.replace(root, 4, "+1 1");
+  Spit(File("turned-twice.brep"), twice);
+  struct Case {
+    std::string file;
+    double turn;
+  } cases[] = {
+      {support + "face-moved-by-a-location.brep", 0.5},
+      {support + "compound-holding-a-face-moved-by-a-location.brep", 0.5},
+      {File("turned-twice.brep"), 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ClearModel();
+    const double ct = std::cos(c.turn), st = std::sin(c.turn);
+    const ON_BoundingBox want({-2, -2 * ct - 5 * st, -2 * st}, {2, 2 * ct, 2 * st + 5 * ct});
+    auto expect_side = [&](const char* when) {
+      SCOPED_TRACE(when);
+      const std::vector<const ON_Brep*> breps = LiveOf<ON_Brep>();
+      ASSERT_EQ(breps.size(), 1u);
+      EXPECT_TRUE(breps[0]->IsValid());
+      EXPECT_NEAR(breps[0]->Area(), 20 * ON_PI, 20 * ON_PI * 1e-6);
+      ON_BoundingBox box;
+      ASSERT_TRUE(breps[0]->GetTightBoundingBox(box));
+      for (int k = 0; k < 3; k++) {
+        EXPECT_NEAR(box.m_min[k], want.m_min[k], 1e-6) << k;
+        EXPECT_NEAR(box.m_max[k], want.m_max[k], 1e-6) << k;
+      }
+    };
+    ASSERT_EQ(Run({("Import " + c.file).c_str()}), 0) << Output();
+    expect_side("imported");
+    const std::string doc = File("moved.jcd"), again = File("moved-again.jcd");
+    std::string err;
+    ASSERT_TRUE(Host().Save(doc, &err)) << err;
+    ClearModel();
+    ASSERT_TRUE(Host().Open(doc, &err)) << err;
+    expect_side("reopened");
+    ASSERT_TRUE(Host().Save(again, &err)) << err;
+    EXPECT_EQ(Slurp(again), Slurp(doc));
+  }
+}
+
 }  // namespace

@@ -767,6 +767,40 @@ TEST_F(TransformTest, BoxScalingTakesTheBoxOfWhatTheBrepKeeps) {
   }
 }
 
+// Zomoth refused the heart and teardrop prisms (closed prisms of one
+// B-spline outline) with "an edge has no curve on its face". Each scales
+// like any solid: about its box's centre C, every vertex to C + F (V - C)
+// with F the box-4-5-6 extents over its own, its box 4 x 5 x 6 about C.
+TEST_F(TransformTest, ZomothScalesPrismsOfOneSplineOutline) {
+  ASSERT_TRUE(ImportNamed("box-4-5-6.brep", "ref"));
+  for (const char* file : {"heart-prism.brep", "teardrop-prism.brep"}) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(ImportNamed(file, "prism"));
+    const ON_Brep* b = ON_Brep::Cast(Named("prism")->Geometry());
+    ASSERT_TRUE(b);
+    ASSERT_TRUE(b->IsSolid());
+    const ON_BoundingBox box = TightBox(Named("prism"));
+    const ON_3dPoint c = box.Center();
+    const ON_3dVector f(4 / (box.m_max.x - box.m_min.x), 5 / (box.m_max.y - box.m_min.y),
+                        6 / (box.m_max.z - box.m_min.z));
+    std::vector<ON_3dPoint> was;
+    for (int vi = 0; vi < b->m_V.Count(); vi++) was.push_back(b->m_V[vi]->point);
+    ASSERT_EQ(Run({"SelNone", "Zomoth", "pick ref", "pick ref", "pick prism", "Enter"}), 0) << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    const ON_Brep* now = ON_Brep::Cast(Named("prism")->Geometry());
+    ASSERT_TRUE(now);
+    EXPECT_TRUE(now->IsValid());
+    EXPECT_TRUE(now->IsSolid());
+    ASSERT_EQ(now->m_V.Count(), (int)was.size());
+    for (size_t vi = 0; vi < was.size(); vi++)
+      ExpectPoint(now->m_V[(int)vi]->point,
+                  ON_3dPoint(c.x + f.x * (was[vi].x - c.x), c.y + f.y * (was[vi].y - c.y), c.z + f.z * (was[vi].z - c.z)),
+                  1e-6);
+    ExpectBox(TightBox(Named("prism")), c - ON_3dVector(2, 2.5, 3), c + ON_3dVector(2, 2.5, 3), 1e-6);
+    Doc().DeleteObject(Named("prism"));
+  }
+}
+
 TEST_F(TransformTest, TheisugaisPreviewAndExits) {
   CRhinoObject* a = AddStyledBox("a", {0, 0, 0}, {2, 2, 2});
   AddStyled("m", SquareMesh(10, 0, 2));

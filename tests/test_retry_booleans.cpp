@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +15,13 @@
 #include <string>
 #include <vector>
 
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <TopTools_ListOfShape.hxx>
+
 #include "booleans/boolean_seam.h"
+#include "brep/occt_bridge.h"
 #include "kit/checks/boolean_ladder.h"
 #include "kit/checks/boolean_picks.h"
 #include "rhino_win32.h"
@@ -522,6 +529,172 @@ TEST_F(RetryTest, TheProgramIgnoresAFaultListInTheEnvironment) {
   const std::vector<const CRhinoObject*> breps = LiveBreps();
   ASSERT_EQ(breps.size(), 1u);
   EXPECT_NEAR(Volume(*ON_Brep::Cast(breps[0]->Geometry())), 960, 960e-6);  // 1000 - 2·2·10
+}
+
+// The engine's own cut of the base (a closed surface as the solid it
+// bounds) by the cutters, and its volume (0 when nothing is left).
+double EngineCutVolume(const ON_Brep& base, const std::vector<const ON_Brep*>& cutters, double tolerance) {
+  TopTools_ListOfShape args, tools;
+  args.Append(occt_bridge::CloseIntoSolid(occt_bridge::Shape(base)));
+  for (const ON_Brep* c : cutters) tools.Append(occt_bridge::CloseIntoSolid(occt_bridge::Shape(*c)));
+  BRepAlgoAPI_Cut cut;
+  cut.SetArguments(args);
+  cut.SetTools(tools);
+  cut.SetFuzzyValue(tolerance);
+  cut.SetNonDestructive(Standard_True);
+  cut.Build();
+  EXPECT_TRUE(cut.IsDone() && !cut.HasErrors());
+  GProp_GProps props;
+  BRepGProp::VolumeProperties(cut.Shape(), props, 1e-9);
+  return props.Mass();
+}
+
+// The seat of a 1.5 stone on the flat band and its cutter, as a user makes
+// them: the band named "band", the cutter "cutter".
+class SeatedBandTest : public RetryTest {
+ protected:
+  void Name(const char* name) {
+    std::vector<CRhinoObject*> unnamed;
+    for (CRhinoObject* o : Live())
+      if (o->Attributes().m_name.IsEmpty()) unnamed.push_back(o);
+    ASSERT_EQ(unnamed.size(), 1u);
+    CRhinoObjectAttributes a = unnamed[0]->Attributes();
+    a.m_name = name;
+    ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(unnamed[0]), a));
+  }
+  void SeatOneStone() {
+    ASSERT_TRUE(ImportNamed("flat-band.brep", "band"));
+    ASSERT_EQ(Run({"SelNone", "Neibreveis", "pick band/face:0", "1.5", "0,0,10.1", "Enter"}), 0) << Output();
+    Name("stone");
+    ASSERT_EQ(Run({"SelNone", "Thogialuth", "pick stone", "Enter", "pick band", "Enter"}), 0) << Output();
+    Name("cutter");
+    Host().ClearOutput();
+  }
+  const ON_Brep* BrepOf(const char* name) const {
+    return Named(name) ? ON_Brep::Cast(Named(name)->Geometry()) : nullptr;
+  }
+};
+
+// Symptom: the band picked again among its cutters (as a window round the
+// ring picks it) was cut by a nudged copy of itself, and Trethind replaced
+// band and cutter by a 1.745 mm3 sliver with success; Braseitias with the
+// base as its cutter kept 1.753 mm3. The base is left out of the cutters
+// with a line (and where it was the only one the command is refused); the
+// cut is then the engine's own cut of the band by the seat cutter.
+TEST_F(SeatedBandTest, TheBaseAmongItsCuttersIsLeftOut) {
+  SeatOneStone();
+  const ON_Brep* band = BrepOf("band");
+  ASSERT_TRUE(band && BrepOf("cutter"));
+  EXPECT_NEAR(Volume(*band), 373.975189, 1e-5);
+  const double want = EngineCutVolume(*band, {BrepOf("cutter")}, Doc().AbsoluteTolerance());
+  EXPECT_LT(want, 373.975189);
+  EXPECT_GT(want, 0.9 * 373.975189);
+
+  // Braseitias with the base as its cutter: refused, nothing changed.
+  const std::vector<CRhinoObject*> before = Live();
+  ASSERT_EQ(Run({"Time 1700000002", "SelNone", "Braseitias => failure", "pick band", "pick band"}), 0) << Output();
+  EXPECT_TRUE(Out("The base cannot be subtracted from itself; nothing was changed.")) << Output();
+  EXPECT_FALSE(Out("Movefactor")) << Output();
+  EXPECT_EQ(Live(), before);
+  ASSERT_EQ(Run({"SelNone", "Trethind => failure", "pick band", "pick band", "Enter"}), 0) << Output();
+  EXPECT_EQ(Live(), before);
+
+  // Trethind with the band among its cutters: left out, the seat cut alone.
+  Host().ClearOutput();
+  ASSERT_EQ(Run({"Time 1700000002", "SelNone", "Trethind", "pick band", "pick band cutter", "Enter"}), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success);
+  EXPECT_TRUE(Out("The base is also among the cutters; it is left out of them.")) << Output();
+  EXPECT_TRUE(Out("\nObject1 ")) << Output();
+  EXPECT_FALSE(Out("\nObject2 ")) << Output();
+  EXPECT_EQ(Named("band"), nullptr);
+  EXPECT_EQ(Named("cutter"), nullptr);
+  ASSERT_NE(Named("stone"), nullptr);
+  const ON_Brep* cut = OneAddedSolid();
+  ASSERT_NE(cut, nullptr);
+  EXPECT_NEAR(Volume(*cut), want, want * 1e-6);
+}
+
+// Symptom: a copy of the band in the same place as the cutter: the engine's
+// own cut leaves nothing, the nudged retries kept a 1.753 mm3 skin, and both
+// objects were deleted, with success. A retry never keeps a result that has
+// lost most of the base: the step fails, the document unchanged.
+TEST_F(SeatedBandTest, ACopyOfTheBaseInPlaceCutsNothingAway) {
+  ASSERT_TRUE(ImportNamed("flat-band.brep", "band"));
+  ASSERT_TRUE(ImportNamed("flat-band.brep", "copy"));
+  EXPECT_NEAR(EngineCutVolume(*BrepOf("band"), {BrepOf("copy")}, Doc().AbsoluteTolerance()), 0, 1e-6);
+  const std::vector<CRhinoObject*> before = Live();
+  struct Case {
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{"Time 1700000002", "SelNone", "Braseitias => nothing", "pick band", "pick copy"}},
+      {{"Time 1700000002", "SelNone", "Trethind => nothing", "pick band", "pick copy", "Enter"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[2]);
+    Host().ClearOutput();
+    ASSERT_EQ(Run(c.lines), 0) << Output();
+    EXPECT_EQ(jtest::CountOf(Output(), "Movefactor"), 3) << Output();
+    EXPECT_TRUE(Out("\nfailed to Boolean at Object1\n")) << Output();
+    EXPECT_EQ(Live(), before);
+    EXPECT_NEAR(Volume(*BrepOf("band")), 373.975189, 1e-5);
+    EXPECT_NEAR(Volume(*BrepOf("copy")), 373.975189, 1e-5);
+  }
+}
+
+// Symptom: the example ring (one closed torus surface) was cut as a sheet:
+// Braseitias by one seat cutter kept an open skin with a hole (1 face, free
+// edges, "Object is not solid"), and Trethind with all five cutters the same
+// (10 free edges), with success. The ring is cut as the torus solid it
+// bounds (2 pi^2 10 2^2 before the cut), each seat closed, its volume the
+// engine's own cut of that solid.
+TEST_F(RetryTest, AClosedSurfaceIsCutAsTheSolidItBounds) {
+  std::string err;
+  ASSERT_TRUE(Host().Open(std::string(JCAD_SOURCE_DIR) + "/examples/ring_stones.jcd", &err)) << err;
+  const double tol = Doc().AbsoluteTolerance();
+  auto brep = [&](unsigned int serial) {
+    const CRhinoObject* o = Doc().LookupObjectByRuntimeSerialNumber(serial);
+    return o ? ON_Brep::Cast(o->Geometry()) : nullptr;
+  };
+  const ON_Brep* ring = brep(1);
+  ASSERT_NE(ring, nullptr);
+  ASSERT_TRUE(ring->IsSolid());
+  GProp_GProps whole;
+  BRepGProp::VolumeProperties(occt_bridge::CloseIntoSolid(occt_bridge::Shape(*ring)), whole, 1e-9);
+  EXPECT_NEAR(whole.Mass(), 2 * ON_PI * ON_PI * 10 * 2 * 2, 789.57 * 1e-8);
+  ASSERT_EQ(Live().size(), 6u);  // the ring and five stones
+  ASSERT_EQ(Run({"Thogialuth", "pick #2 #3 #4 #5 #6", "Enter", "pick #1", "Enter"}), 0) << Output();
+  std::vector<const ON_Brep*> cutters;
+  for (unsigned int sn = 7; sn <= 11; sn++) cutters.push_back(brep(sn));
+  for (const ON_Brep* c : cutters) ASSERT_TRUE(c && c->IsSolid());
+  const double one = EngineCutVolume(*ring, {cutters[3]}, tol);
+  const double five = EngineCutVolume(*ring, cutters, tol);
+  EXPECT_LT(five, one);
+  EXPECT_LT(one, whole.Mass());
+  struct Case {
+    std::vector<std::string> lines;
+    double volume;
+  } cases[] = {
+      {{"SelNone", "Braseitias", "pick #1", "pick #10"}, one},
+      {{"SelNone", "Trethind", "pick #1", "pick #7 #8 #9 #10 #11", "Enter"}, five},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[1]);
+    const std::vector<CRhinoObject*> before = Live();
+    Host().ClearOutput();
+    ASSERT_EQ(Run(c.lines), 0) << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    EXPECT_FALSE(Out("Movefactor")) << Output();
+    std::vector<const ON_Brep*> added;
+    for (CRhinoObject* o : Live())
+      if (std::find(before.begin(), before.end(), o) == before.end()) added.push_back(ON_Brep::Cast(o->Geometry()));
+    ASSERT_EQ(added.size(), 1u);
+    ASSERT_NE(added[0], nullptr);
+    EXPECT_TRUE(added[0]->IsValid());
+    EXPECT_TRUE(added[0]->IsSolid());
+    EXPECT_NEAR(Volume(*added[0]), c.volume, c.volume * 1e-6);
+    ASSERT_EQ(Run({"Undo"}), 0) << Output();
+    EXPECT_EQ(Live(), before);
+  }
 }
 
 }  // namespace

@@ -101,8 +101,38 @@ bool FirstPieceSound(const ON_SimpleArray<ON_Brep*>& pieces) {
   return pieces.Count() > 0 && pieces[0] && pieces[0]->IsValid() && pieces[0]->IsManifold();
 }
 
+StepOperands::StepOperands(std::vector<const ON_Brep*> breps) : m_breps(std::move(breps)) {
+  m_closed = !m_breps.empty();
+  for (const ON_Brep* b : m_breps) m_closed = m_closed && b && b->IsSolid();
+}
+
+bool StepOperands::Kept(const std::vector<const ON_Brep*>& pieces, bool nudged) const {
+  if (!m_closed) return true;
+  for (const ON_Brep* p : pieces)
+    if (!p || !p->IsSolid()) return false;
+  if (!nudged) return true;
+  if (m_volume < 0) {
+    m_volume = 0;
+    for (const ON_Brep* b : m_breps) m_volume += std::fabs(b->Volume());
+  }
+  double kept = 0;
+  for (const ON_Brep* p : pieces) kept += std::fabs(p->Volume());
+  return kept >= kLeastKept * m_volume;
+}
+
+namespace {
+
+std::vector<const ON_Brep*> Views(const ON_SimpleArray<ON_Brep*>& pieces) {
+  std::vector<const ON_Brep*> out;
+  for (int i = 0; i < pieces.Count(); i++) out.push_back(pieces[i]);
+  return out;
+}
+
+}  // namespace
+
 LadderOutcome BooleanRetryLadder(int step, const ON_Brep& moving, const NudgeSettings& settings, double tolerance,
-                                 const LadderCall& call, std::vector<std::unique_ptr<ON_Brep>>& pieces) {
+                                 const LadderCall& call, const StepOperands& operands,
+                                 std::vector<std::unique_ptr<ON_Brep>>& pieces) {
   pieces.clear();
   for (int attempt = 1; attempt <= kLadderAttempts; attempt++) {
     std::unique_ptr<ON_Brep> copy;
@@ -122,7 +152,7 @@ LadderOutcome BooleanRetryLadder(int step, const ON_Brep& moving, const NudgeSet
       FreeAll(out);
       return LadderOutcome::stopped;
     }
-    if (ok && performed && FirstPieceSound(out)) {
+    if (ok && performed && FirstPieceSound(out) && operands.Kept(Views(out), attempt > 1)) {
       pieces = TakeAll(out);
       return LadderOutcome::accepted;
     }
@@ -140,6 +170,12 @@ bool AllSound(const std::vector<std::unique_ptr<ON_Brep>>& pieces) {
   return true;
 }
 
+std::vector<const ON_Brep*> Views(const std::vector<std::unique_ptr<ON_Brep>>& pieces) {
+  std::vector<const ON_Brep*> out;
+  for (const auto& p : pieces) out.push_back(p.get());
+  return out;
+}
+
 // One cut by every cutter at once, taken when each cutter changed the base
 // and every piece is sound; empty otherwise.
 std::vector<std::unique_ptr<ON_Brep>> CutByAll(const ON_Brep& base, const std::vector<const ON_Brep*>& cutters,
@@ -155,14 +191,8 @@ std::vector<std::unique_ptr<ON_Brep>> CutByAll(const ON_Brep& base, const std::v
   std::vector<std::unique_ptr<ON_Brep>> pieces = TakeAll(out);
   bool every = ok && performed && changed.Count() == (int)cutters.size();
   for (int k = 0; every && k < changed.Count(); k++) every = changed[k];
-  if (!every || !AllSound(pieces)) pieces.clear();
+  if (!every || !AllSound(pieces) || !StepOperands({&base}).Kept(Views(pieces), false)) pieces.clear();
   return pieces;
-}
-
-std::vector<const ON_Brep*> Views(const std::vector<std::unique_ptr<ON_Brep>>& pieces) {
-  std::vector<const ON_Brep*> out;
-  for (const auto& p : pieces) out.push_back(p.get());
-  return out;
 }
 
 }  // namespace
@@ -189,7 +219,7 @@ StepsRun SubtractCutters(const ON_Brep& base, const std::vector<const ON_Brep*>&
     const std::vector<const ON_Brep*> first = running.empty() ? std::vector<const ON_Brep*>{&base} : Views(running);
     std::vector<std::unique_ptr<ON_Brep>> pieces;
     const LadderOutcome ladder =
-        BooleanRetryLadder(step, *cutters[i], settings, tolerance, DifferenceCall(first), pieces);
+        BooleanRetryLadder(step, *cutters[i], settings, tolerance, DifferenceCall(first), StepOperands(first), pieces);
     if (ladder != LadderOutcome::accepted) {
       run.outcome = ladder == LadderOutcome::stopped ? StepsOutcome::cancelled : StepsOutcome::step_failed;
       run.failed_step = step;
@@ -210,7 +240,8 @@ StepsRun UniteInOrder(const std::vector<const ON_Brep*>& breps, const NudgeSetti
     RhinoApp().Print(L"\nObject%d ", (int)k);
     const std::vector<const ON_Brep*> first = {running ? running.get() : breps[0]};
     std::vector<std::unique_ptr<ON_Brep>> pieces;
-    const LadderOutcome ladder = BooleanRetryLadder((int)k, *breps[k], settings, tolerance, UnionCall(first), pieces);
+    const LadderOutcome ladder =
+        BooleanRetryLadder((int)k, *breps[k], settings, tolerance, UnionCall(first), StepOperands(first), pieces);
     if (ladder != LadderOutcome::accepted) {
       run.outcome = ladder == LadderOutcome::stopped ? StepsOutcome::cancelled : StepsOutcome::step_failed;
       run.failed_step = (int)k;

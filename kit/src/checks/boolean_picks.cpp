@@ -1,6 +1,8 @@
 // Prompts, pick checks and the document change of the retrying booleans.
 #include "kit/checks/boolean_picks.h"
 
+#include <algorithm>
+
 #include "kit/shell/run_bounds.h"
 #include "kit/stones/circles.h"
 
@@ -86,6 +88,22 @@ bool AskDifferenceOperands(const ShellCommand& command, const PromptTexts& cutte
   picked.base = SoundPickBrep(picked.base_ref);
   if (!picked.base) return false;
   if (AskBooleanCutters(cutter_prompt, only_one, settings, picked.cutter_refs) != CRhinoCommand::success) return false;
+  // The base picked again among the cutters (a window round everything
+  // takes it) would cut the base by itself: it is left out, or with nothing
+  // else to cut with the command is refused.
+  const CRhinoObject* base_object = picked.base_ref.Object();
+  const size_t before = picked.cutter_refs.size();
+  picked.cutter_refs.erase(std::remove_if(picked.cutter_refs.begin(), picked.cutter_refs.end(),
+                                          [&](const CRhinoObjRef& ref) { return ref.Object() == base_object; }),
+                           picked.cutter_refs.end());
+  if (picked.cutter_refs.empty()) {
+    RhinoApp().Print(L"%ls\n", Text(L"The base cannot be subtracted from itself; nothing was changed.",
+                                    L"元のオブジェクトをそれ自身から差し引くことはできません。何も変更していません。"));
+    return false;
+  }
+  if (picked.cutter_refs.size() != before)
+    RhinoApp().Print(L"%ls\n", Text(L"The base is also among the cutters; it is left out of them.",
+                                    L"元のオブジェクトが差演算に用いるオブジェクトにも選ばれています。それは除きます。"));
   picked.cutters.clear();
   for (const CRhinoObjRef& ref : picked.cutter_refs) {
     const ON_Brep* cutter = SoundPickBrep(ref);

@@ -1,7 +1,8 @@
 // Boolean difference: BRepAlgoAPI_Cut of one first brep at a time against all
 // of the second set (arguments and tools), non-destructive so the operands'
 // shapes keep their tolerances; each solid of the result is copied into a
-// brep of its own (open operands give their shells instead). Whether the cut
+// brep of its own (open operands give their shells instead; a closed
+// surface is cut as the solid it bounds). Whether the cut
 // changed anything, and which cutters did, is read from its history. Escape
 // stops the engine's run (boolean_run::BuildUnlessEscaped).
 #include <cmath>
@@ -35,9 +36,11 @@ bool Difference(const ON_SimpleArray<const ON_Brep*>& breps0, const ON_SimpleArr
   const rhsdk::BooleanFault fault = boolean_run::CurrentFault();
   if (fault == rhsdk::BooleanFault::fail) return false;
   TopTools_ListOfShape tools;
+  std::vector<TopoDS_Shape> cutters;
   for (int i = 0; i < breps1.Count(); i++) {
     if (!breps1[i] || Shape(*breps1[i]).IsNull()) return false;
-    tools.Append(Shape(*breps1[i]));
+    cutters.push_back(boolean_run::Operand(*breps1[i]));
+    tools.Append(cutters.back());
   }
   std::vector<std::unique_ptr<ON_Brep>> pieces;
   std::vector<int> from;
@@ -45,7 +48,7 @@ bool Difference(const ON_SimpleArray<const ON_Brep*>& breps0, const ON_SimpleArr
   bool dropped = false, changed = false;
   for (int i = 0; i < breps0.Count(); i++) {
     if (!breps0[i] || Shape(*breps0[i]).IsNull()) return false;
-    const TopoDS_Shape& base = Shape(*breps0[i]);
+    const TopoDS_Shape base = boolean_run::Operand(*breps0[i]);
     TopoDS_Shape result;
     try {
       TopTools_ListOfShape args;
@@ -58,7 +61,7 @@ bool Difference(const ON_SimpleArray<const ON_Brep*>& breps0, const ON_SimpleArr
       result = cut.Shape();
       if (boolean_run::FacesCutOrRemoved(cut, base)) changed = true;
       for (int k = 0; k < breps1.Count(); k++)
-        if (!used[k] && boolean_run::FacesKept(cut, Shape(*breps1[k]))) used[k] = changed = true;
+        if (!used[k] && boolean_run::FacesKept(cut, cutters[k])) used[k] = changed = true;
     } catch (Standard_Failure&) {
       return false;
     }

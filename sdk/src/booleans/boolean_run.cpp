@@ -121,6 +121,16 @@ bool BuildUnlessEscaped(BRepAlgoAPI_BooleanOperation& op) {
   return false;
 }
 
+TopoDS_Shape Operand(const ON_Brep& b) {
+  const TopoDS_Shape& s = Shape(b);
+  if (s.IsNull() || s.ShapeType() == TopAbs_SOLID || s.ShapeType() == TopAbs_COMPSOLID || !b.IsSolid()) return s;
+  try {
+    return CloseIntoSolid(s);
+  } catch (Standard_Failure&) {
+    return s;
+  }
+}
+
 bool CollectPieces(const TopoDS_Shape& result, bool manifold_only, std::vector<std::unique_ptr<ON_Brep>>& out,
                    bool* dropped) {
   if (result.IsNull()) return true;

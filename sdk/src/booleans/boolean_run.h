@@ -30,6 +30,12 @@ void BeginCall();
 // engine exception is passed on to the caller.
 bool BuildUnlessEscaped(BRepAlgoAPI_BooleanOperation& op);
 
+// The engine shape of a boolean operand: a closed surface (a closed,
+// consistently oriented shell or face that is no solid) as the solid it
+// bounds, so that it is cut or joined as a body, not as a sheet; any other
+// brep's shape as it is.
+TopoDS_Shape Operand(const ON_Brep& b);
+
 // Copies of the result's solids (its shells when it has none, its faces when
 // it has neither) as new breps appended to `out`. With manifold_only the
 // non-manifold ones are left out and *dropped is set. False when the engine

@@ -1,8 +1,9 @@
 // Boolean union: one BRepAlgoAPI_Fuse of the first brep (argument) with the
-// others (tools), non-destructive; each solid of the result is copied into a
-// brep of its own. Whether the union changed anything is read from its
-// history (disjoint operands come back unchanged). Escape stops the
-// engine's run (boolean_run::BuildUnlessEscaped).
+// others (tools), non-destructive, a closed surface joined as the solid it
+// bounds; each solid of the result is copied into a brep of its own. Whether
+// the union changed anything is read from its history (disjoint operands
+// come back unchanged). Escape stops the engine's run
+// (boolean_run::BuildUnlessEscaped).
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -30,15 +31,17 @@ bool RhinoBooleanUnion(const ON_SimpleArray<const ON_Brep*>& breps, double toler
   bool changed = false;
   try {
     TopTools_ListOfShape args, tools;
-    args.Append(Shape(*breps[0]));
-    for (int i = 1; i < breps.Count(); i++) tools.Append(Shape(*breps[i]));
+    std::vector<TopoDS_Shape> operands;
+    for (int i = 0; i < breps.Count(); i++) operands.push_back(boolean_run::Operand(*breps[i]));
+    args.Append(operands[0]);
+    for (int i = 1; i < breps.Count(); i++) tools.Append(operands[i]);
     BRepAlgoAPI_Fuse fuse;
     fuse.SetArguments(args);
     fuse.SetTools(tools);
     boolean_run::Configure(fuse, tolerance);
     if (!boolean_run::BuildUnlessEscaped(fuse) || !fuse.IsDone() || fuse.HasErrors()) return false;
     for (int i = 0; i < breps.Count() && !changed; i++)
-      changed = boolean_run::FacesCutOrRemoved(fuse, Shape(*breps[i]));
+      changed = boolean_run::FacesCutOrRemoved(fuse, operands[i]);
     if (!boolean_run::CollectPieces(fuse.Shape(), manifold_only, pieces, nullptr)) return false;
   } catch (Standard_Failure&) {
     return false;

@@ -306,7 +306,9 @@ class StructureCheck {
     if (type == TopAbs_FACE && !first) return true;
     TopoDS_Face here;
     if (type == TopAbs_FACE) here = TopoDS::Face(s);
-    for (TopoDS_Iterator it(s, false, false); it.More(); it.Next()) {
+    // Parts are taken with their parents' locations, as the face is: a curve
+    // on a face is found by the edge's placement relative to the face's.
+    for (TopoDS_Iterator it(s, false, true); it.More(); it.Next()) {
       const TopoDS_Shape& c = it.Value();
       if (c.IsNull() || c.TShape().IsNull()) return Fail("a part of the shape is missing");
       if (!MayHold(type, c.ShapeType())) return Fail("a part of the shape holds a part of the wrong kind");

@@ -66,6 +66,25 @@ LadderCall UnionCall(const std::vector<const ON_Brep*>& first);
 // manifold.
 bool FirstPieceSound(const ON_SimpleArray<ON_Brep*>& pieces);
 
+// What the pieces of a step must keep of the operands it works on (its first
+// operand list): when every operand is closed, every piece is closed; and the
+// pieces of a nudged attempt hold at least kLeastKept of the operands'
+// volume, since a nudge only dodges faces that touch (a copy of the base
+// nudged off itself leaves a skin). The volume is found once, when first
+// asked.
+constexpr double kLeastKept = 0.5;
+class StepOperands {
+ public:
+  explicit StepOperands(std::vector<const ON_Brep*> breps);
+  bool Closed() const { return m_closed; }
+  bool Kept(const std::vector<const ON_Brep*>& pieces, bool nudged) const;
+
+ private:
+  std::vector<const ON_Brep*> m_breps;
+  bool m_closed = false;
+  mutable double m_volume = -1;
+};
+
 // How a step's ladder ends.
 enum class LadderOutcome {
   accepted,  // an attempt was accepted; `pieces` hold its pieces
@@ -76,12 +95,13 @@ enum class LadderOutcome {
 // 1 with `moving` as it is, attempts 2 to 4 with fresh copies nudged by
 // RandomNudge (type 1), then RandomNudgeScale (type 2, 1 - s) and (type 3,
 // 1 + s). An attempt is accepted when the call returns true, performed is
-// true and FirstPieceSound holds. Every piece of the accepted attempt goes
+// true, FirstPieceSound holds and its pieces keep what `operands` ask. Every piece of the accepted attempt goes
 // into `pieces` (owned, replaced); it is left empty otherwise. A boolean
 // stopped by Escape (rhsdk::BooleanStopped) ends the ladder at once, not
 // retried. `moving` is never changed.
 LadderOutcome BooleanRetryLadder(int step, const ON_Brep& moving, const NudgeSettings& settings, double tolerance,
-                                 const LadderCall& call, std::vector<std::unique_ptr<ON_Brep>>& pieces);
+                                 const LadderCall& call, const StepOperands& operands,
+                                 std::vector<std::unique_ptr<ON_Brep>>& pieces);
 
 // What a run of steps ends with.
 enum class StepsOutcome {
@@ -100,7 +120,7 @@ struct StepsRun {
 // each step: every piece of a step goes on to the next cutter and into the
 // result. With no forced faults and two or more cutters, one cut by all the
 // cutters at once is tried first and taken when every cutter changed the
-// base and every piece is sound (the transcript is then that of a run whose
+// base and every piece is sound, and closed where the base is (the transcript is then that of a run whose
 // first attempts all succeeded); otherwise the steps run one by one. Escape
 // during a boolean ends the run as cancelled. Nothing given is changed.
 StepsRun SubtractCutters(const ON_Brep& base, const std::vector<const ON_Brep*>& cutters,

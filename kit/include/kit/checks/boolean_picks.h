@@ -49,8 +49,10 @@ CRhinoCommand::result AskBooleanBase(const ShellCommand& command, const PromptTe
 CRhinoCommand::result AskBooleanCutters(const PromptTexts& prompt, bool only_one, NudgeSettings& settings,
                                         std::vector<CRhinoObjRef>& picked);
 // The operands of a difference: the base prompt, its check, the cutter
-// prompt and the check of every cutter in pick order. True with the picks
-// and their breps set; false (failure: cancelled, or a pick not sound, the
+// prompt and the check of every cutter in pick order. The base picked again
+// among the cutters is left out of them with a line; when it was the only
+// cutter, a line says so and the result is false. True with the picks and
+// their breps set; false (failure: cancelled, or a pick not sound, the
 // invalid-pick message printed) otherwise.
 struct DifferenceOperands {
   CRhinoObjRef base_ref;
