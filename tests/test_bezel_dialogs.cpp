@@ -471,11 +471,69 @@ TEST_F(PipeFrameTest, ProngsJoinTheRings) {
   EXPECT_NEAR(foot.z, -2.2, 1e-3);
   ExpectClosedSolid(B(prongs[2]));
 
-  // Count 0 is out of range: the message, the old prong gone, none added.
-  ASSERT_EQ(Run({"dialog set 21013 0", "dialog click 21004", "OK"}), 0) << Output();
-  EXPECT_EQ(LiveBreps().size(), 2u);
+  // Count 0 is out of range: the message, and the prong built again with the
+  // last good count, 1.
+  ASSERT_EQ(Run({"dialog set 21013 0", "dialog click 21004", "OK", "dialog expect 21013 1"}), 0) << Output();
+  EXPECT_EQ(LiveBreps().size(), 3u);
   ASSERT_EQ(rhdlg::MessageBoxes().size(), 1u);
   EXPECT_NE(Output().find("Please enter an integer between 1 and 8."), std::string::npos) << Output();
+}
+
+// Seen in the centre-head dialog: a value its range refused was used for the
+// build anyway. In both dialogs here a refused wall, pipe or prong count is
+// not used: the field keeps its last good value and the build goes on with it.
+TEST_F(PipeFrameTest, AValueItsRangeRefusesIsNotUsed) {
+  const char* const kNumber0To50 = "Please enter a number between 0 and 50.";
+  const char* const kNumber0To100 = "Please enter a number between 0 and 100.";
+  const struct {
+    const char* name;
+    bool frame;  // Tiatoult's frame, else Thozabax's tube
+    const char* field;
+    const char* text;
+    const char* message;
+    const char* kept;
+  } cases[] = {
+      {"tube wall below its range", false, "20007", "-0.5", kNumber0To50, "0.5"},
+      {"tube wall above its range", false, "20007", "60", kNumber0To50, "0.5"},
+      {"tube prong count", false, "20013", "9", "Please enter an integer between 0 and 8.", "3"},
+      {"frame pipe below its range", true, "21007", "-1", kNumber0To100, "0.8"},
+      {"frame height above its range", true, "21014", "101", kNumber0To100, "2.5"},
+      {"frame prong count", true, "21013", "0", "Please enter an integer between 1 and 8.", "3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    // The last good build: the tube (or frame) and three prongs.
+    if (c.frame) {
+      ASSERT_EQ(OpenFrame({"dialog set 21011 0.5", "dialog set 21012 0.6", "dialog set 21013 3",
+                           "dialog click 21003", "dialog click 21004"}),
+                0)
+          << Output();
+    } else {
+      ASSERT_EQ(OpenTube({"dialog set 20011 0.5", "dialog set 20012 0.6", "dialog set 20013 3", "dialog click 20002",
+                          "dialog click 20004"}),
+                0)
+          << Output();
+    }
+    std::vector<double> before;
+    for (const CRhinoObject* o : LiveBreps()) before.push_back(B(o).Volume());
+    std::sort(before.begin(), before.end());
+    ASSERT_EQ(before.size(), c.frame ? 5u : 4u);
+    Host().ClearOutput();
+    const std::string build = c.frame ? "21003" : "20002", prongs = c.frame ? "21004" : "20004";
+    ASSERT_EQ(Run({std::string("dialog set ") + c.field + " \"" + c.text + "\"", "dialog click " + build, "OK",
+                   "dialog click " + prongs, std::string("dialog expect ") + c.field + " " + c.kept}),
+              0)
+        << Output();
+    EXPECT_EQ(CountOf(Output(), std::string("[message] ") + c.message + "\n"), 1) << Output();
+    std::vector<double> after;
+    for (const CRhinoObject* o : LiveBreps()) after.push_back(B(o).Volume());
+    std::sort(after.begin(), after.end());
+    ExpectNear(after, before, 1e-9, "the same pieces as the last good build");
+    if (!c.frame) EXPECT_NEAR(after.back(), kTubeVolume, 0.01);
+    if (c.frame) EXPECT_NEAR(after.back(), kUpperPipeVolume, 0.01);
+  }
 }
 
 TEST_F(PipeFrameTest, EachKeyHookedDialogHoldsItsOwnHook) {

@@ -27,10 +27,11 @@ const double kStone = std::cbrt(0.3 / kCaratFactor);  // 0.3 ct: 4.38181 mm
 // profile A B C E F turned about the axis is the tube of radii R and R - w
 // over the depth, less the ring of the seat bevel's triangle (legs w/2, area
 // w^2 / 8, centroid at R - 5w/6 from the axis): about 20.908.
-const double kColletVolume = [] {
-  const double r = kStone / 2, w = 0.6, h = 3.0;
+double ColletVolume(double w) {
+  const double r = kStone / 2, h = 3.0;
   return ON_PI * (r * r - (r - w) * (r - w)) * h - 2 * ON_PI * (w * w / 8) * (r - 5 * w / 6);
-}();
+}
+const double kColletVolume = ColletVolume(0.6);
 
 // A number as the dialog's edits show it.
 std::string EditText(double v) {
@@ -120,6 +121,42 @@ TEST_F(CentreHeadTest, TheDefaultColletSitsOnTheRing) {
   EXPECT_NEAR(box.m_max.x - box.m_min.x, kStone, 1e-5);
   EXPECT_NEAR(box.m_max.y + box.m_min.y, 0, 1e-6);
   EXPECT_TRUE(rhdlg::MessageBoxes().empty());
+}
+
+// Seen: a wall of -1 was refused with the range message and the collet was
+// then built with it (53.097603 mm3 for the default's 20.907544); a prong
+// count of 9 was refused and stored (no prongs). A refused value is not
+// used: the field shows the last good value and the build goes on with it.
+TEST_F(CentreHeadTest, AValueItsRangeRefusesIsNotUsed) {
+  ASSERT_EQ(Run({"Litoudrex", "dialog set 11004 0.8", "dialog click 11023"}), 0) << Output();
+  const struct {
+    const char* field;
+    const char* text;
+    const char* message;
+    const char* kept;
+  } cases[] = {
+      {"11004", "-1", "Please enter a number between 0 and 100.", "0.8"},
+      {"11004", "-0.3", "Please enter a number between 0 and 100.", "0.8"},
+      {"11004", "150", "Please enter a number between 0 and 100.", "0.8"},
+      {"11010", "9", "Please enter an integer between 0 and 8.", "4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.text);
+    Host().ClearOutput();
+    rhdlg::ClearModalRecords();
+    ASSERT_EQ(Run({std::string("dialog set ") + c.field + " \"" + c.text + "\"", "dialog click 11023", "OK",
+                   "dialog click 11024", std::string("dialog expect ") + c.field + " " + c.kept}),
+              0)
+        << Output();
+    // Said once: the field then shows 0.8 again, read well by the prongs.
+    EXPECT_EQ(CountOf(Output(), std::string("[message] ") + c.message + "\n"), 1) << Output();
+    // The collet of the wall 0.8 and its four prongs.
+    const std::vector<const CRhinoObject*> breps = LiveBreps();
+    ASSERT_EQ(breps.size(), 5u);
+    EXPECT_NEAR(B(breps[0]).Volume(), ColletVolume(0.8), 0.01);
+    const ON_BoundingBox box = Box(breps[0]);
+    EXPECT_NEAR(box.m_max.x - box.m_min.x, kStone, 1e-5);
+  }
 }
 
 TEST_F(CentreHeadTest, TheStoneGoesOnLayerZeroAndWithItsCheckBox) {

@@ -4,6 +4,7 @@
 // reference curve (Biavutrais), run as scripts on small fixtures.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -564,6 +565,12 @@ TEST_F(CurveMarksTest, AFitOntoAnotherStructureHoldsItsPlanEverywhereOrSaysHowFa
       {"circle off the weighted rail's centre", nullptr, 0.7, -0.4, 4.5, "rail-with-weights.brep", true},
       // Forty corners 0.25 apart: the refinements cannot turn them all.
       {"zig-zag onto a quadratic", nullptr, 0, 0, 0, "reference-of-another-structure.brep", false},
+      // Seen: the saw's plan came back up to 0.025, 0.037 and 0.060 off (each
+      // said), where an earlier refinement fitted all three within 0.0193.
+      {"saw onto a tilted rational circle", "saw-of-twelve-teeth.brep", 0, 0, 0, "tilted-rational-circle.brep",
+       true},
+      {"saw onto a quadratic", "saw-of-twelve-teeth.brep", 0, 0, 0, "reference-of-another-structure.brep", true},
+      {"saw onto the weighted rail", "saw-of-twelve-teeth.brep", 0, 0, 0, "rail-with-weights.brep", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -587,10 +594,16 @@ TEST_F(CurveMarksTest, AFitOntoAnotherStructureHoldsItsPlanEverywhereOrSaysHowFa
     const ON_NurbsCurve* out = NurbsOf("T");
     ASSERT_TRUE(out);
     // Points 0.004 apart at most against polygons of 5000 sides: within 0.003.
-    const std::vector<ON_3dPoint> target = c.target ? Samples(before, 5000, even) : Samples(before, 5000);
+    // A polyline is its own polygon.
+    const bool hump = c.target && std::strstr(c.target, "hump");
+    std::vector<ON_3dPoint> target = hump ? Samples(before, 5000, even) : Samples(before, 5000);
+    if (before.Degree() == 1) {
+      target.assign((size_t)before.CVCount(), ON_3dPoint());
+      for (int i = 0; i < before.CVCount(); i++) before.GetCV(i, target[(size_t)i]);
+    }
     const std::vector<ON_3dPoint> result = Samples(*out, 5000);
     const double off = std::max(PlanOff(Samples(*out, 4000), target),
-                                PlanOff(c.target ? Samples(before, 4000, even) : Samples(before, 4000), result));
+                                PlanOff(hump ? Samples(before, 4000, even) : Samples(before, 4000), result));
     const size_t said = Output().find("The rebuilt curve's plan lies up to ");
     if (c.reached) {
       EXPECT_LT(off, 0.02 + 0.003) << Output();
@@ -650,15 +663,30 @@ TEST_F(CurveMarksTest, RationalCirclesComeBackAsThemselvesFlattenedOrGivenTheirO
     EXPECT_LT(s.radial, 1e-9);
     EXPECT_LT(s.off_plane, 1e-9);
 
-    // Its own reference: said, and the curve left as it is, where it is.
-    const CRhinoObject* before = Named("C");
-    const std::vector<CRhinoObject*> order = Live();
-    ASSERT_EQ(Run({"SelNone", "Biavutrais => nothing", "pick C", "pick C"}), 0) << Output();
-    EXPECT_TRUE(Contains("The reference is the curve itself. Nothing was changed.\n")) << Output();
-    EXPECT_EQ(Named("C"), before);
-    EXPECT_EQ(Live(), order);
+    // Seen: the curve picked as its own reference was refused with a line.
+    // It is replaced by an unchanged copy, with success, with its id and
+    // attributes (its name).
+    const ON_UUID id = Named("C")->Attributes().m_uuid;
+    const size_t count = Live().size();
+    ON_NurbsCurve form;
+    ASSERT_TRUE(static_cast<const CRhinoCurveObject*>(Named("C"))->Curve()->GetNurbForm(form));
+    Host().ClearOutput();
+    ASSERT_EQ(Run({"SelNone", "Biavutrais", "pick C", "pick C"}), 0) << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    EXPECT_FALSE(Contains("Nothing was changed")) << Output();
     const auto* obj = dynamic_cast<const CRhinoCurveObject*>(Named("C"));
     ASSERT_TRUE(obj && obj->Curve());
+    EXPECT_TRUE(obj->Attributes().m_uuid == id);
+    EXPECT_EQ(Live().size(), count);
+    ON_NurbsCurve copy;
+    ASSERT_TRUE(obj->Curve()->GetNurbForm(copy));
+    ASSERT_TRUE(kit::SameStructure(copy, form));
+    for (int i = 0; i < form.CVCount(); i++) {
+      ON_4dPoint a, b;
+      form.GetCV(i, a);
+      copy.GetCV(i, b);
+      EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w) << i;
+    }
     s = StrayFromCircle(*obj->Curve(), c.frame, c.r);
     EXPECT_LT(s.radial, 1e-9);
     EXPECT_LT(s.off_plane, 1e-9);

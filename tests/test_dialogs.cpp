@@ -48,7 +48,10 @@ TEST_F(DialogTest, ReadingStopsAtTheFirstFailureWithOneMessage) {
   ASSERT_EQ(Run({"dialog set 1001 \" 20 \"", "dialog click 1010", "OK"}), 0) << Output();
   EXPECT_EQ(CountOf(Output(), "[message] "), 1) << Output();
   EXPECT_NE(Output().find("[message] Please enter a number between 0.1 and 10.\n"), std::string::npos);
-  EXPECT_NE(Output().find("probe: read failed a=20 b=3"), std::string::npos) << "A keeps the parsed value";
+  // Seen: the refused 20 stayed in the member and was used. A and its field
+  // keep their last good value.
+  EXPECT_NE(Output().find("probe: read failed a=0.7 b=3"), std::string::npos) << Output();
+  EXPECT_EQ(Shown(A), "0.7");
 
   Host().ClearOutput();
   ASSERT_EQ(Run({"dialog set 1001 \"2.5\"", "dialog click 1010"}), 0) << Output();
@@ -63,6 +66,7 @@ TEST_F(DialogTest, ReadingStopsAtTheFirstFailureWithOneMessage) {
                                            : "[message] Please enter an integer between 0 and 8."),
               std::string::npos)
         << Output();
+    EXPECT_EQ(Shown(COUNT), text[0] == '-' ? "-1" : "4") << "a text that is no number stays to be mended";
   }
 }
 

@@ -382,6 +382,50 @@ TEST_F(PairTest, KleitipeithStraightRailAndMixedSections) {
   EXPECT_TRUE(AddedBreps().empty());
 }
 
+// Seen: round sections on rails of radius 8 (z 0) and 10 (z 2), the inner
+// one picked first: the outer section's seam went to its point nearest the
+// inner one's start, on its inner side, and the loft collapsed to a segment
+// at z 1 (area 6.599852), kept with no word. Either pick order gives the
+// untwisted loft: the ellipses of semi-axes 0.5 (radial) by b1 = 0.5 x 7/9
+// and b2 = 0.5 x 11/9 (along the rails), paired at equal angles, so the
+// surface is P(t, s) = (8 + 2s + 0.5 cos t, b(s) sin t, 2s) with
+// b(s) = b1 + s (b2 - b1). |P_s x P_t| = |(-2b cos t, -sin t, 2b cos t +
+// 0.5 (b2 - b1) sin^2 t)|, integrated over t and s (midpoint rule).
+TEST_F(PairTest, KleitipeithLoftsRoundSectionsTheSameWhicheverIsPickedFirst) {
+  const double b1 = 0.5 * 7 / 9, b2 = 0.5 * 11 / 9;
+  double area = 0;
+  const int nt = 2000, ns = 200;
+  for (int i = 0; i < nt; i++)
+    for (int j = 0; j < ns; j++) {
+      const double t = (i + 0.5) * kTwoPi / nt, s = (j + 0.5) / ns, b = b1 + s * (b2 - b1);
+      area += ON_3dVector(-2 * b * std::cos(t), -std::sin(t),
+                          2 * b * std::cos(t) + 0.5 * (b2 - b1) * std::sin(t) * std::sin(t))
+                  .Length();
+    }
+  area *= kTwoPi / nt / ns;
+  AddCircle("low", {0, 0, 0}, 8);
+  AddCircle("high", {0, 0, 2}, 10);
+  AddCircle("in", {8, 0, 0}, 0.5);
+  AddCircle("out", {10, 0, 2}, 0.5);
+  for (const char* first : {"in", "out"}) {
+    SCOPED_TRACE(first);
+    const std::string a = std::string("pick ") + first, b = std::string("pick ") + (first[0] == 'i' ? "out" : "in");
+    ASSERT_EQ(Run({"SelNone", "Kleitipeith", "pick low", "pick high", "1", a.c_str(), b.c_str(), "Enter"}), 0)
+        << Output();
+    const ON_Brep* loft = OneSurface();
+    ASSERT_NE(loft, nullptr);
+    EXPECT_NEAR(loft->Area(), area, 1e-3);
+    // Untwisted: halfway up, the loft is the ellipse about (9, 0, 1) of
+    // semi-axes 0.5 and (b1 + b2) / 2, not a segment.
+    const ON_BoundingBox box = Box(*loft);
+    EXPECT_NEAR(box.m_min.x, 7.5, 1e-6);
+    EXPECT_NEAR(box.m_max.x, 10.5, 1e-6);
+    EXPECT_NEAR(Distance(*loft, ON_3dPoint(9.5, 0, 1)), 0, 1e-6);
+    EXPECT_NEAR(Distance(*loft, ON_3dPoint(9, 0.5 * (b1 + b2), 1)), 0, 1e-6);
+    DeleteAdded();
+  }
+}
+
 // ------------------------------------------------------- texts and bad input
 
 TEST_F(PairTest, JapanesePromptsAndTheHelpKey) {

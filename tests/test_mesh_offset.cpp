@@ -267,6 +267,55 @@ TEST_F(MeshOffsetTest, RounabeixBuildsTwoAndRefusesANonNumber) {
   EXPECT_EQ(Objects(ON::mesh_object).size(), 3u);
 }
 
+// Seen: a sphere of radius 4 meshed finely (deflection 0.0005, 80,118
+// triangles, binary STL written by the engine) and read back gave "Error!!!
+// Plural number of curves." and "Error!!! fail to split curve." at every
+// offset, with only the hidden offset mesh added and success: the section's
+// segments were joined at 1e-9, finer than the mesh's own points. The fine
+// scan and a coarse one (0.01) give the surface at the offset, 4 - d from
+// the centre.
+TEST_F(MeshOffsetTest, GreleifounBuildsTheOffsetOfAFineScanAsOfACoarseOne) {
+  const struct {
+    double deflection, offset;
+  } cases[] = {{0.01, 0.5}, {0.0005, 0.5}, {0.0005, 0.1}, {0.0005, 0.3}, {0.0005, 1}, {0.0005, -0.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.deflection) + " " + std::to_string(c.offset));
+    TearDown();
+    SetUp();
+    // The scan: the sphere meshed by the engine, written as STL and read back.
+    std::unique_ptr<ON_Mesh> mesh;
+    {
+      CRhinoObject* ball = AddSphere("BALL", ON_3dPoint(0, 0, 0), 4);
+      ASSERT_NE(ball, nullptr);
+      mesh.reset(ON_Brep::Cast(ball->Geometry())->CreateMesh(c.deflection));
+      ASSERT_TRUE(mesh);
+      Doc().DeleteObject(CRhinoObjRef(ball));
+    }
+    gfx::AddNamed(Doc(), "MESH", *mesh);
+    const std::string file = PublicDir() + "/scan.stl";
+    ASSERT_EQ(Run({"SelNone", "Select MESH", ("Export " + file + " selected").c_str()}), 0) << Output();
+    const int before = (int)Objects(ON::mesh_object).size();
+    ASSERT_EQ(Run({("Import " + file).c_str()}), 0) << Output();
+    const std::vector<const CRhinoObject*> meshes = Objects(ON::mesh_object);
+    ASSERT_EQ((int)meshes.size(), before + 1);
+    // Triangles of about sqrt(8 r deflection) a side over the sphere's 201
+    // square units: 80,000 at 0.0005.
+    if (c.deflection < 0.001) EXPECT_GT(ON_Mesh::Cast(meshes.back()->Geometry())->FaceCount(), 60000);
+    Host().ClearOutput();
+    const std::string pick = "pick #" + std::to_string(meshes.back()->RuntimeSerialNumber());
+    const std::string offset = std::to_string(c.offset);
+    ASSERT_EQ(Run({"SelNone", "Greleifoun", pick.c_str(), "UPointCount", "20", "VPointCount", "20", "Enter",
+                   offset.c_str()}),
+              0)
+        << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    EXPECT_FALSE(Has("Error!!!")) << Output();
+    const auto surfaces = Objects(ON::brep_object);
+    ASSERT_EQ(surfaces.size(), 1u);
+    EXPECT_LT(WorstOffSphere(*ON_Brep::Cast(surfaces[0]->Geometry()), 4 - c.offset), 0.03);
+  }
+}
+
 TEST_F(MeshOffsetTest, AWallGivesNoSurfaceAndFails) {
   // An upright square across world Y: its offset's section across world X
   // runs beside the splitting plane and never crosses it.
@@ -280,6 +329,7 @@ TEST_F(MeshOffsetTest, AWallGivesNoSurfaceAndFails) {
   gfx::AddNamed(Doc(), "FLAT", flat);
   ASSERT_EQ(Run({"Greleifoun => failure", "pick FLAT", "Enter", "0.1"}), 0) << Output();
   EXPECT_TRUE(Has("Error!!! fail to split curve.\n")) << Output();
+  EXPECT_TRUE(Has("Error!!! No surface was made at this offset.\n")) << Output();
   EXPECT_EQ(Objects(ON::brep_object).size(), 0u);
 }
 

@@ -125,16 +125,41 @@ TEST_F(PriceDialogTest, MetalRowsWeighByAlloyAndPricesFollowTheFields) {
       << Output();
 }
 
-// The metal price is computed: past a million yen the later fields are still
-// read.
-TEST_F(PriceDialogTest, AMetalPriceAboveAMillionDoesNotStopTheReading) {
+// Seen: a typed metal price of 2,000,000 gave no range message and went into
+// the total. The field takes 0 to 1,000,000 yen, with the range message of
+// the other dialogs' fields; a refused price is not used: the field keeps its
+// last good value and the total is worked out with it.
+TEST_F(PriceDialogTest, AMetalPriceAboveAMillionIsRefusedAndTheLastGoodOneUsed) {
   ASSERT_EQ(Open(), 0) << Output();
-  ASSERT_EQ(Run({"dialog set 28009 \"250\"", "dialog set 28019 \"5000\"", "dialog click 28029",
-                 "dialog expect 28012 1250000", "dialog set 28030 \"10\"", "dialog set 28031 \"20\"",
-                 "dialog click 28034", "dialog expect 28022 1250030"}),
+  // 100 mm3 of K18 at 5000 yen a gram: 7500; with the stones 357500.
+  ASSERT_EQ(Run({"SelNone", "Select body", "dialog select 28026 \"K18\"", "dialog click 28004",
+                 "dialog set 28019 \"5000\"", "dialog click 28029", "dialog expect 28012 7500",
+                 "dialog set 28030 \"300000\"", "dialog set 28031 \"50000\"", "dialog click 28034",
+                 "dialog expect 28022 357500"}),
             0)
       << Output();
   EXPECT_EQ(CountOf(Output(), "[message]"), 0) << Output();
+  for (const char* typed : {"2000000", "1000001"}) {
+    SCOPED_TRACE(typed);
+    Host().ClearOutput();
+    ASSERT_EQ(Run({std::string("dialog set 28012 \"") + typed + "\"", "dialog click 28034", "OK",
+                   "dialog expect 28012 7500", "dialog expect 28022 357500"}),
+              0)
+        << Output();
+    EXPECT_EQ(CountOf(Output(), "[message] Please enter a number between 0 and 1000000.\n"), 1) << Output();
+  }
+  // A million itself is taken.
+  ASSERT_EQ(Run({"dialog set 28012 \"1000000\"", "dialog click 28034", "dialog expect 28022 1350000"}), 0)
+      << Output();
+
+  // A price the dialog works out above a million: the next reading stops at
+  // that field with the range message.
+  Host().ClearOutput();
+  ASSERT_EQ(Run({"dialog set 28009 \"250\"", "dialog click 28029", "dialog expect 28012 1250000",
+                 "dialog click 28034", "OK"}),
+            0)
+      << Output();
+  EXPECT_EQ(CountOf(Output(), "[message] Please enter a number between 0 and 1000000.\n"), 1) << Output();
 }
 
 TEST_F(PriceDialogTest, MarksWhatCannotBeWeighed) {

@@ -4,7 +4,7 @@
 // curve of another structure is first rebuilt onto the reference's, refined
 // where it cannot hold the curve's plan, with a line saying how far off the
 // plan is when no refinement holds it. A curve picked as its own reference is
-// left as it is.
+// replaced by an unchanged copy.
 #include <memory>
 
 #include "kit/curves/structure_fit.h"
@@ -51,14 +51,11 @@ CRhinoCommand::result CCommandBiavutrais::RunCommand(const CRhinoCommandContext&
   if (gr.CommandResult() != CRhinoCommand::success) return gr.CommandResult();
   const ON_Curve* reference = gr.Object(0).Curve();
   if (!reference) return CRhinoCommand::nothing;
-  if (gr.Object(0).Object() == target.Object()) {
-    RhinoApp().Print(L"%ls", kit::Text(L"The reference is the curve itself. Nothing was changed.\n",
-                                       L"リファレンス曲線が選択した曲線と同じです。変更はありません。\n"));
-    return CRhinoCommand::nothing;
-  }
-
   ON_NurbsCurve t, r;
   if (!target_curve->GetNurbForm(t, 0.0) || !reference->GetNurbForm(r, 0.0)) return CRhinoCommand::nothing;
+  // The curve as its own reference: replaced by an unchanged copy.
+  if (gr.Object(0).Object() == target.Object())
+    return doc->ReplaceObject(target, r) ? CRhinoCommand::success : CRhinoCommand::failure;
   // Turned to start at the reference's start.
   const ON_3dPoint s = target_curve->PointAtStart();
   if (s.DistanceTo(reference->PointAtStart()) > s.DistanceTo(reference->PointAtEnd())) t.Reverse();

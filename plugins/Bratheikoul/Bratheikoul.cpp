@@ -127,6 +127,9 @@ const DialogTemplate kTemplate = {
     }};
 RHINO_DIALOG_TEMPLATE(kTemplate);
 
+// The largest metal price the field takes, in yen.
+constexpr double kMostMetalPrice = 1000000;
+
 // Default rows of the combos.
 constexpr int kDiamond = 0, kPt950 = 1, kK18 = 6, kSilver925 = 10;
 
@@ -219,7 +222,7 @@ ON_BN_CLICKED(IDC_STONE_TOTAL_CALC, OnStonePriceTotal)
 ON_BN_CLICKED(IDC_TOTAL_CALC, OnTotalMaterialPrice)
 END_MESSAGE_MAP()
 
-// The metal price is a computed field: it is exchanged without a range check.
+// The metal price is read within 0 .. kMostMetalPrice yen.
 void CBratheikoulDialog::DoDataExchange(CDataExchange* pDX) {
   CDialogEx::DoDataExchange(pDX);
   DDX_Text(pDX, IDC_MAIN_CARATS, mainStoneCarats);
@@ -239,6 +242,7 @@ void CBratheikoulDialog::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_SET1_UNIT_PRICE, partsSet1UnitPrice);
   DDX_Text(pDX, IDC_SET2_UNIT_PRICE, partsSet2UnitPrice);
   DDX_Text(pDX, IDC_METAL_PRICE, metalPrice);
+  DDV_MinMaxDouble(pDX, metalPrice, 0, kMostMetalPrice);
   DDX_Text(pDX, IDC_MAIN_PRICE, mainStonePrice);
   DDX_Text(pDX, IDC_SUB_PRICE, subStonePrice);
   DDX_Text(pDX, IDC_STONE_TOTAL, stonePriceTotal);

@@ -4,6 +4,7 @@
 // radius of the two (strengthened by a factor); the scaled copies are added,
 // turned to run alike and lofted. Pairs are picked until Enter. Its
 // command-line messages exist in English only.
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -23,6 +24,12 @@ namespace {
 
 constexpr double kStraight = 1.490116119385e-8;  // a curvature below this is a straight place
 constexpr double kDirectionStep = 0.1;            // the parameter at which closed sections compare directions
+// Closed sections are sampled this often, at equal steps of their domains,
+// to see how their points pair up in the loft.
+constexpr int kPairingSamples = 360;
+// A pairing of closed sections whose agreement falls below this fraction of
+// the best one's (a turn of more than 60 degrees between them) is twisted.
+constexpr double kLeastAgreement = 0.5;
 
 const wchar_t* const kNoRadius = L"Failed to compute radius of curvature.\n";
 
@@ -81,6 +88,52 @@ void AlignSections(const ON_NurbsCurve& s1, ON_NurbsCurve& s2, double seam) {
     y = Unit(s1.PointAtEnd() - s1.PointAtStart()) + Unit(s2.PointAtEnd() - s2.PointAtStart());
   }
   if (y.Length() < 1.0) s2.Reverse();
+}
+
+// The offsets from their centre of the section's points at equal fractions
+// of its domain, as the loft pairs them.
+std::vector<ON_3dVector> CentredSamples(const ON_NurbsCurve& c) {
+  std::vector<ON_3dVector> out;
+  ON_3dVector centre(0, 0, 0);
+  for (int k = 0; k < kPairingSamples; k++) {
+    out.push_back(ON_3dVector(c.PointAt(c.Domain().ParameterAt((double)k / kPairingSamples))));
+    centre = centre + out.back();
+  }
+  centre = centre * (1.0 / kPairingSamples);
+  for (ON_3dVector& v : out) v = v - centre;
+  return out;
+}
+
+// How well the points of closed s2, starting at its sample `shift` and
+// running forwards or backwards, follow those of s1 about their centres: the
+// sum of the products of their offsets. High when the rulings run alongside
+// each other, negative when they cross.
+double Agreement(const std::vector<ON_3dVector>& a, const std::vector<ON_3dVector>& b, int shift, bool backwards) {
+  double sum = 0;
+  for (int k = 0; k < kPairingSamples; k++) {
+    const int j = ((shift + (backwards ? -k : k)) % kPairingSamples + kPairingSamples) % kPairingSamples;
+    sum += a[(size_t)k] * b[(size_t)j];
+  }
+  return sum;
+}
+
+// Closed sections already seamed and turned by the nearest-knot rule: where
+// that pairing twists the loft (its points meet those of the other section
+// turned far round), s2's seam moves to the place that pairs best with s1's
+// start, and s2 runs the way s1 does.
+void UntwistSections(const ON_NurbsCurve& s1, ON_NurbsCurve& s2) {
+  const std::vector<ON_3dVector> a = CentredSamples(s1), b = CentredSamples(s2);
+  double best = -INFINITY;
+  int best_shift = 0;
+  bool best_backwards = false;
+  for (int k = 0; k < kPairingSamples; k++)
+    for (bool backwards : {false, true}) {
+      const double v = Agreement(a, b, k, backwards);
+      if (v > best) best = v, best_shift = k, best_backwards = backwards;
+    }
+  if (!(best > 0) || Agreement(a, b, 0, false) >= kLeastAgreement * best) return;
+  s2.ChangeClosedCurveSeam(s2.Domain().ParameterAt((double)best_shift / kPairingSamples));
+  if (best_backwards) s2.Reverse();
 }
 
 // Adds the loft of the two sections: one surface, else the valid surfaces
@@ -160,6 +213,7 @@ CRhinoCommand::result ProcessPair(CRhinoDoc& doc, const ON_Curve*& rail_a, const
     return CRhinoCommand::cancel;
   }
   AlignSections(n1, n2, seam);
+  if (n1.IsClosed() && n2.IsClosed()) UntwistSections(n1, n2);
   AddLoft(doc, n1, n2);
   return CRhinoCommand::success;
 }

@@ -35,8 +35,9 @@
 //   "Please enter a number." (double), "Please enter an integer." (int),
 //   "Please enter a positive integer." (unsigned: no minus sign), and for
 //   the range checks "Please enter a number between 0.1 and 10." or
-//   "Please enter an integer between 1 and 8."; a value out of its range
-//   stays in the member as parsed.
+//   "Please enter an integer between 1 and 8."; a value its range refuses is
+//   not kept: the member and its field get back the value the member held
+//   before the reading (its last good value).
 // - Message boxes print "[message] TEXT" on the command line and take their
 //   button from the input (see rhino_dialog_host.h); the caption defaults
 //   to "jcad".

@@ -21,8 +21,10 @@ constexpr int kLeastSamples = 400;
 // Rounds of matching samples to closest points and fitting again.
 constexpr int kMatchRounds = 12;
 // Refinement of a structure whose fit does not hold: rounds, and the most
-// control points it grows to.
-constexpr int kRefineRounds = 8;
+// control points it grows to. A curve with sharp corners (a saw of twelve
+// teeth) wants a dozen rounds or more, each adding a few knots at the
+// corners still off; the point count bounds the work.
+constexpr int kRefineRounds = 24;
 constexpr int kMostRefinedPoints = 400;
 // The deviation is measured to this fraction of the tolerance.
 constexpr double kDeviationResolution = 1e-3;

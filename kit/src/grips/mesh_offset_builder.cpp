@@ -2,6 +2,7 @@
 #include "kit/grips/mesh_offset_builder.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -17,6 +18,8 @@ const ON_3dPoint kWorkingPoint(100, 100, 100);
 const TwoTexts kPluralSections = {L"Error!!! Plural number of curves.\n",
                                   L"Error!!! 断面の数が、一箇所に２本以上あります。\n"};
 const TwoTexts kSplitFailed = {L"Error!!! fail to split curve.\n", L"Error!!! 曲線の切断に失敗しました。\n"};
+const TwoTexts kNoSurface = {L"Error!!! No surface was made at this offset.\n",
+                              L"Error!!! このオフセットではサーフェスを作成できませんでした。\n"};
 const TwoTexts kNotASurface = {L"Error!!! Select control points of a surface.\n",
                                L"Error!!! サーフェスのコントロールポイントを選択してください\n"};
 
@@ -57,20 +60,66 @@ const wchar_t* NetworkMessage(int code) {
   }
 }
 
+// A mesh's points are good to single precision (scans come as STL, which
+// stores them so): points a few units of it, of the mesh's size, apart are
+// one point.
+constexpr double kMeshPointPrecision = 4 * FLT_EPSILON;
+// Ends of a section's segments this near each other, once welded, meet.
+constexpr double kWeldedEnds = 1e-9;
+
+// The mesh's own tolerance: the precision of its points at its size.
+double MeshTolerance(const ON_Mesh& mesh) {
+  ON_BoundingBox box;
+  if (!mesh.GetTightBoundingBox(box, false, nullptr)) return kWeldedEnds;
+  return std::max(kWeldedEnds, kMeshPointPrecision * box.Diagonal().Length());
+}
+
+// The segments with their ends welded: ends within `tol` of each other
+// become the first of them, and a segment whose ends weld into one point is
+// left out. A fine mesh cut near its vertices gives segments far shorter
+// than any join tolerance, which would break the loop where they stand.
+std::vector<ON_Line> Welded(const ON_SimpleArray<ON_Line>& segments, double tol) {
+  std::vector<ON_3dPoint> ends;
+  for (const ON_Line& s : segments) ends.push_back(s.from), ends.push_back(s.to);
+  // Ends sorted along x: only those within tol along x can weld.
+  std::vector<size_t> order(ends.size());
+  for (size_t i = 0; i < order.size(); i++) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ends[a].x < ends[b].x; });
+  std::vector<size_t> root(ends.size());
+  for (size_t i = 0; i < root.size(); i++) root[i] = i;
+  auto find = [&](size_t i) {
+    while (root[i] != i) i = root[i] = root[root[i]];
+    return i;
+  };
+  for (size_t a = 0; a < order.size(); a++)
+    for (size_t b = a + 1; b < order.size() && ends[order[b]].x - ends[order[a]].x <= tol; b++)
+      if (ends[order[a]].DistanceTo(ends[order[b]]) <= tol) {
+        const size_t ra = find(order[a]), rb = find(order[b]);
+        root[std::max(ra, rb)] = std::min(ra, rb);
+      }
+  std::vector<ON_Line> out;
+  for (size_t i = 0; i + 1 < ends.size(); i += 2) {
+    const size_t a = find(i), b = find(i + 1);
+    if (a != b) out.emplace_back(ends[a], ends[b]);
+  }
+  return out;
+}
+
 // The cut of `mesh` by the plane through P normal to N, joined into
-// curves; the longest (a later one only when strictly longer) or null.
+// curves at the mesh's own tolerance; the longest (a later one only when
+// strictly longer) or null.
 std::unique_ptr<ON_Curve> Section(const ON_Mesh& mesh, const ON_3dPoint& P, const ON_3dVector& N) {
   ON_PlaneEquation plane;
   ON_SimpleArray<ON_Line> segments;
   if (!plane.Create(P, N) || !mesh.IntersectPlane(plane, segments)) return nullptr;
   std::vector<std::unique_ptr<ON_LineCurve>> lines;
   ON_SimpleArray<const ON_Curve*> in;
-  for (const ON_Line& s : segments) {
+  for (const ON_Line& s : Welded(segments, MeshTolerance(mesh))) {
     lines.emplace_back(new ON_LineCurve(s.from, s.to));
     in.Append(lines.back().get());
   }
   ON_SimpleArray<ON_Curve*> joined;
-  ON_JoinCurves(in, joined, 1e-9);
+  ON_JoinCurves(in, joined, kWeldedEnds);
   if (joined.Count() < 1) return nullptr;
   if (joined.Count() > 1) Say(kPluralSections);
   int best = 0;
@@ -314,10 +363,12 @@ CRhinoCommand::result MeshOffsetCommand(const ShellCommand& command, CRhinoDoc& 
   bool all_made = true;
   MeshOffsetEnd end =
       MeshOffsetSurfaceBuilder(doc, -d, copy, move, back, profiles, curve_points, u_points, v_points, show_curves);
+  if (end == MeshOffsetEnd::no_surface) Say(kNoSurface);
   all_made = end != MeshOffsetEnd::no_surface;
   if (thickness && end != MeshOffsetEnd::cancelled) {
     end = MeshOffsetSurfaceBuilder(doc, -d - t, copy, move, back, profiles, curve_points, u_points, v_points,
                                    show_curves);
+    if (end == MeshOffsetEnd::no_surface) Say(kNoSurface);
     all_made = all_made && end != MeshOffsetEnd::no_surface;
   }
   return all_made ? CRhinoCommand::success : CRhinoCommand::failure;

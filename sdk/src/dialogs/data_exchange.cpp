@@ -3,6 +3,10 @@
 #include <climits>
 #include <cmath>
 #include <cwctype>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
 
 #include "dialogs/window_tree.h"
 #include "rhino_app.h"
@@ -34,6 +38,35 @@ void Stop(CDataExchange* pDX, const wchar_t* message) {
   pDX->Fail();
 }
 
+// Per exchange under way, how to undo its last reading: the member read
+// last and its field given back the value the member held before it.
+std::map<const CDataExchange*, std::function<void()>>& LastReadings() {
+  static std::map<const CDataExchange*, std::function<void()>> readings;
+  return readings;
+}
+
+// Before a reading writes the member: remembers its present value, its last
+// good one, should the range check that follows refuse the new one.
+template <typename T>
+void RememberLastGood(CDataExchange* pDX, HWND h, T& member, std::wstring text) {
+  const T good = member;
+  LastReadings()[pDX] = [&member, good, h, text = std::move(text)] {
+    member = good;
+    if (Alive(h)) ::SetWindowTextW(h, text.c_str());
+  };
+}
+
+// A range check that refuses the value just read: the last good value back
+// in the member and its field, the message, the exchange stopped.
+void Refuse(CDataExchange* pDX, const std::wstring& message) {
+  const auto last = LastReadings().find(pDX);
+  if (last != LastReadings().end()) {
+    last->second();
+    LastReadings().erase(last);
+  }
+  Stop(pDX, message.c_str());
+}
+
 }  // namespace
 
 CDataExchange::CDataExchange(CWnd* dialog, BOOL save_and_validate)
@@ -62,8 +95,10 @@ BOOL CWnd::UpdateData(BOOL save_and_validate) {
   try {
     DoDataExchange(&dx);
   } catch (const ExchangeStopped&) {
+    LastReadings().erase(&dx);
     return FALSE;
   }
+  LastReadings().erase(&dx);
   Changed(m_hWnd);
   return TRUE;
 }
@@ -79,6 +114,7 @@ void DDX_Text(CDataExchange* pDX, int id, double& value) {
   errno = 0;
   double v = t.empty() ? 0.0 : std::wcstod(t.c_str(), &end);
   if (t.empty() || !end || *end || !std::isfinite(v)) Stop(pDX, L"Please enter a number.");
+  RememberLastGood(pDX, h, value, FormatG(value));
   value = v;
 }
 
@@ -101,8 +137,10 @@ void DDX_Text(CDataExchange* pDX, int id, int& value) {
     ::SetWindowTextW(h, std::to_wstring(value).c_str());
   else if (!ReadWhole(h, INT_MIN, INT_MAX, &v))
     Stop(pDX, L"Please enter an integer.");
-  else
+  else {
+    RememberLastGood(pDX, h, value, std::to_wstring(value));
     value = (int)v;
+  }
 }
 
 void DDX_Text(CDataExchange* pDX, int id, UINT& value) {
@@ -112,8 +150,10 @@ void DDX_Text(CDataExchange* pDX, int id, UINT& value) {
     ::SetWindowTextW(h, std::to_wstring(value).c_str());
   else if (!ReadWhole(h, 0, UINT_MAX, &v))
     Stop(pDX, L"Please enter a positive integer.");
-  else
+  else {
+    RememberLastGood(pDX, h, value, std::to_wstring(value));
     value = (UINT)v;
+  }
 }
 
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
@@ -124,18 +164,15 @@ void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
 
 void DDV_MinMaxDouble(CDataExchange* pDX, const double& value, double min, double max) {
   if (!pDX->m_bSaveAndValidate || (value >= min && value <= max)) return;
-  std::wstring m = L"Please enter a number between " + FormatG(min) + L" and " + FormatG(max) + L".";
-  Stop(pDX, m.c_str());
+  Refuse(pDX, L"Please enter a number between " + FormatG(min) + L" and " + FormatG(max) + L".");
 }
 
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int min, int max) {
   if (!pDX->m_bSaveAndValidate || (value >= min && value <= max)) return;
-  std::wstring m = L"Please enter an integer between " + std::to_wstring(min) + L" and " + std::to_wstring(max) + L".";
-  Stop(pDX, m.c_str());
+  Refuse(pDX, L"Please enter an integer between " + std::to_wstring(min) + L" and " + std::to_wstring(max) + L".");
 }
 
 void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT min, UINT max) {
   if (!pDX->m_bSaveAndValidate || (value >= min && value <= max)) return;
-  std::wstring m = L"Please enter an integer between " + std::to_wstring(min) + L" and " + std::to_wstring(max) + L".";
-  Stop(pDX, m.c_str());
+  Refuse(pDX, L"Please enter an integer between " + std::to_wstring(min) + L" and " + std::to_wstring(max) + L".");
 }
