@@ -30,6 +30,9 @@ using NurbsPtr = std::unique_ptr<ON_NurbsCurve>;
 constexpr double kDefaultOffsetTolerance = 0.001;
 // Two tangents closer than this (1 - cos of the angle) meet smoothly.
 constexpr double kKinkCosine = 1e-8;
+// A turn whose tangents are this near opposite (sine of what it lacks of a
+// half turn) is a cusp: the lines along them meet nowhere near.
+constexpr double kCuspSine = 1e-6;
 
 ON_3dVector Left(const ON_3dVector& t) { return ON_3dVector(-t.y, t.x, 0.0); }
 double CrossZ(const ON_3dVector& a, const ON_3dVector& b) { return a.x * b.y - a.y * b.x; }
@@ -53,6 +56,9 @@ bool SideTangents(const ON_NurbsCurve& nc, double t, double before, double after
 }
 
 bool IsKink(const ON_3dVector& a, const ON_3dVector& b) { return a * b < 1.0 - kKinkCosine; }
+
+// The curvature at t, positive where the curve bends to its left.
+double SignedCurvature(const ON_Curve& c, double t) { return c.CurvatureAt(t) * Left(c.TangentAt(t)); }
 
 // Parameters where the tangent jumps (interior knots of full multiplicity).
 std::vector<double> Kinks(const ON_NurbsCurve& nc) {
@@ -191,10 +197,23 @@ bool LineMeet(const ON_3dPoint& a, const ON_3dVector& ta, const ON_3dPoint& b, c
 }
 
 // The segments that close a gap from `ea` (tangent ta) to `sb` (tangent tb)
-// round the corner `p`; empty for the style "none".
+// round the corner `p`; empty for the style "none". A cusp (the tangents
+// opposite) is gone round in two halves, through the point the distance
+// beyond it along ta: its sharp corner is the square there, its chamfer two
+// chords, never a line back through the cusp.
 std::vector<NurbsPtr> GapSegments(int style, const ON_3dPoint& p, const ON_3dPoint& ea, const ON_3dVector& ta,
-                                  const ON_3dPoint& sb, const ON_3dVector& tb, double tol) {
+                                  const ON_3dPoint& sb, const ON_3dVector& tb, bool cusp, double tol) {
   std::vector<NurbsPtr> out;
+  if (style == kOffsetCornerNone) return out;
+  if (cusp) {
+    ON_3dVector ahead = ta - tb, across = sb - ea;
+    if (ahead.Unitize() && across.Unitize()) {
+      const ON_3dPoint middle = p + ahead * ea.DistanceTo(p);
+      out = GapSegments(style, p, ea, ta, middle, across, false, tol);
+      for (NurbsPtr& s : GapSegments(style, p, middle, across, sb, tb, false, tol)) out.push_back(std::move(s));
+      return out;
+    }
+  }
   if (ea.DistanceTo(sb) <= tol * 0.01) return out;
   ON_3dPoint x;
   const bool meet = LineMeet(ea, ta, sb, tb * -1.0, &x);
@@ -464,7 +483,7 @@ bool RhinoOffsetCurve(const ON_Curve& curve, double distance, const ON_3dPoint& 
 
   // Corners: cut where the pieces cross, else close the gap.
   const size_t m = offsets.size();
-  const size_t corners = closed && seam_kink && m > 1 ? m : m - 1;
+  const size_t corners = closed && seam_kink ? m : m - 1;
   std::vector<std::vector<NurbsPtr>> after(m);  // segments after piece i
   std::vector<bool> broken(m, false);           // chain broken after piece i
   std::vector<CornerFill> fills;
@@ -477,10 +496,18 @@ bool RhinoOffsetCurve(const ON_Curve& curve, double distance, const ON_3dPoint& 
       continue;
     }
     const ON_3dPoint corner = originals[i]->PointAtEnd();
-    const ON_3dVector ta = originals[i]->TangentAt(originals[i]->Domain()[1]);
-    const ON_3dVector tb = originals[j]->TangentAt(originals[j]->Domain()[0]);
-    const bool inner = CrossZ(ta, tb) * k > 0;
+    const double end_a = originals[i]->Domain()[1], start_b = originals[j]->Domain()[0];
+    const ON_3dVector ta = originals[i]->TangentAt(end_a);
+    const ON_3dVector tb = originals[j]->TangentAt(start_b);
+    const bool cusp = ta * tb < 0 && std::fabs(CrossZ(ta, tb)) <= kCuspSine;
+    // The offsets meet across an inner corner; at a cusp the turn tells
+    // nothing, and the side the pieces bend away from is the one whose
+    // offsets part (bending the same way as much, they part on both sides).
+    const double bend = SignedCurvature(*originals[i], end_a) + SignedCurvature(*originals[j], start_b);
+    const bool inner = cusp ? bend * k < -kCuspSine : CrossZ(ta, tb) * k > 0;
     if (inner) {
+      // One piece round to its own start: the clean-up cuts it where it crosses itself.
+      if (i == j) continue;
       if (!CutAtCrossing(a, b, corner, tol))
         if (NurbsPtr l = LineCurve(a->PointAtEnd(), b->PointAtStart())) {
           fills.push_back(MakeFill(*l, corner));
@@ -488,7 +515,7 @@ bool RhinoOffsetCurve(const ON_Curve& curve, double distance, const ON_3dPoint& 
         }
       continue;
     }
-    after[i] = GapSegments(corner_style, corner, a->PointAtEnd(), ta, b->PointAtStart(), tb, tol);
+    after[i] = GapSegments(corner_style, corner, a->PointAtEnd(), ta, b->PointAtStart(), tb, cusp, tol);
     for (const NurbsPtr& g : after[i]) fills.push_back(MakeFill(*g, corner));
     if (corner_style == kOffsetCornerNone) broken[i] = true;
   }
