@@ -764,12 +764,11 @@ TEST_F(CurveOffsetsTest, OffsetsOfACircleWithAFoldLieAtTheDistance) {
       ASSERT_EQ(Run({"SelNone", c.command, "pick c", "", c.typed}), 0) << Output();
     else
       ASSERT_EQ(Run({"SelNone", c.command, "pick c", c.typed}), 0) << Output();
+    // Outwards the loop's offset is cut away whole, inwards the offset goes
+    // round the fold's tip: one closed curve either way.
     const auto added = NewCurves();
-    ASSERT_GE(added.size(), 1u);
-    if (c.radius > 5) {  // outwards the loop's offset is cut away whole: one closed curve
-      EXPECT_EQ(added.size(), 1u);
-      EXPECT_TRUE(CurveOf(added[0])->IsClosed());
-    }
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_TRUE(CurveOf(added[0])->IsClosed());
     std::vector<ON_3dPoint> all;
     double nearest = 1e300, farthest_smooth = 0, beyond_corner = -1e300;
     for (const CRhinoObject* o : added)
@@ -797,6 +796,15 @@ TEST_F(CurveOffsetsTest, OffsetsOfACircleWithAFoldLieAtTheDistance) {
       double least = 1e300;
       for (const ON_3dPoint& p : all) least = std::min(least, p.DistanceTo(on));
       EXPECT_LT(least, c.tolerance + 0.005) << "at " << a;
+    }
+    if (c.radius < 5) {  // round the fold's tip (x about 3.48), 1 beyond it
+      double tip = 1e300, reach = 1e300;
+      for (const ON_3dPoint& p : chords.pts)
+        if (p.x > 0 && std::fabs(p.y) < 1) tip = std::min(tip, p.x);
+      for (const ON_3dPoint& p : all)
+        if (p.x > 0 && std::fabs(p.y) < 1) reach = std::min(reach, p.x);
+      EXPECT_NEAR(tip, 3.48, 0.01);
+      EXPECT_NEAR(reach, tip - 1, c.tolerance + 0.005);
     }
   }
 }
