@@ -764,12 +764,11 @@ TEST_F(CurveOffsetsTest, OffsetsOfACircleWithAFoldLieAtTheDistance) {
       ASSERT_EQ(Run({"SelNone", c.command, "pick c", "", c.typed}), 0) << Output();
     else
       ASSERT_EQ(Run({"SelNone", c.command, "pick c", c.typed}), 0) << Output();
+    // Outwards the loop's offset is cut away whole, inwards the offset goes
+    // round the fold's tip: one closed curve either way.
     const auto added = NewCurves();
-    ASSERT_GE(added.size(), 1u);
-    if (c.radius > 5) {  // outwards the loop's offset is cut away whole: one closed curve
-      EXPECT_EQ(added.size(), 1u);
-      EXPECT_TRUE(CurveOf(added[0])->IsClosed());
-    }
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_TRUE(CurveOf(added[0])->IsClosed());
     std::vector<ON_3dPoint> all;
     double nearest = 1e300, farthest_smooth = 0, beyond_corner = -1e300;
     for (const CRhinoObject* o : added)
@@ -798,7 +797,123 @@ TEST_F(CurveOffsetsTest, OffsetsOfACircleWithAFoldLieAtTheDistance) {
       for (const ON_3dPoint& p : all) least = std::min(least, p.DistanceTo(on));
       EXPECT_LT(least, c.tolerance + 0.005) << "at " << a;
     }
+    if (c.radius < 5) {  // round the fold's tip (x about 3.48), 1 beyond it
+      double tip = 1e300, reach = 1e300;
+      for (const ON_3dPoint& p : chords.pts)
+        if (p.x > 0 && std::fabs(p.y) < 1) tip = std::min(tip, p.x);
+      for (const ON_3dPoint& p : all)
+        if (p.x > 0 && std::fabs(p.y) < 1) reach = std::min(reach, p.x);
+      EXPECT_NEAR(tip, 3.48, 0.01);
+      EXPECT_NEAR(reach, tip - 1, c.tolerance + 0.005);
+    }
   }
+}
+
+// Symptom: Fiachibailt at 0.3 on the heart (two half circles r 1 about
+// (+-1, 0) meeting in a cusp at the origin, two arcs r 3.25 about (-+1.25, 0)
+// down to a point at (0, -3)), Corner=sharp or chamfer: the inner side ran
+// straight through the cusp, 0.000001 from the outline; the heart turned 35
+// degrees and moved, round or smooth: the inner side was left open at the
+// cusp, its ends 0.5993 apart. The teardrop (a circle r 2 and its tangents to
+// (0, 6)) by -0.3, or Rugaidaim 0.3: the outer side was open at the tip, its
+// ends (+-0.2828, 6.1) 0.5657 apart, with success.
+// Each side must be one closed curve whose points lie at D from the outline,
+// save round a corner that the offset goes round, where the style sets how
+// far: for a corner whose offset ends lie h either side of its bisector
+// (h = half the turn) the sharp point lies D / cos h away, a chamfer's middle
+// D cos h, a smooth corner's middle D (cos h + 1 / cos h) / 2 (the quadratic
+// from one end through the sharp point to the other). A cusp (a turn of 180
+// degrees) is gone round in two halves of 90 degrees (h = 45): the sharp
+// style gives the square [-D, D] x [0, -D] below it, never a line through it.
+// Heart tip: the arcs' tangents there are (12, -+5) / 13, so cos h = 12 / 13.
+// Teardrop tip: the tangents meet the circle where sin h' = 2 / 6, the turn
+// is 180 - 2 h', and cos h = sin h' = 1 / 3 (sharp point 0.9 above the tip).
+TEST_F(CurveOffsetsTest, HeartAndTeardropOffsetsAreClosedAtTheDistanceInEveryCornerStyle) {
+  ASSERT_TRUE(ImportNamed("heart-outline.brep", "heart"));
+  ASSERT_TRUE(ImportNamed("teardrop-outline.brep", "drop"));
+  ON_NurbsCurve turned;
+  ASSERT_TRUE(CurveOf(Named("heart"))->GetNurbForm(turned));
+  const ON_Xform turn = ON_Xform::TranslationTransformation(ON_3dVector(4.5, -2.25, 0)) *
+                        ON_Xform::RotationTransformation(35 * ON_PI / 180, ON_3dVector(0, 0, 1), ON_3dPoint(0, 0, 0));
+  ASSERT_TRUE(turned.Transform(turn));
+  AddNamed("turned", turned);
+  const double D = 0.3, s2 = std::sqrt(2.0);
+  struct Kink {
+    ON_3dPoint at;  // in the fixture's own place
+    double cos_h;   // of half the turn (a cusp: of 45 degrees, taken in two halves)
+    int gone_round; // the side (+1 inwards, -1 outwards) whose offset goes round it
+  };
+  const std::vector<Kink> heart{{{0, 0, 0}, 1 / s2, +1}, {{0, -3, 0}, 12.0 / 13.0, -1}};
+  const std::vector<Kink> drop{{{0, 6, 0}, 1.0 / 3.0, -1}};
+  struct Outline {
+    const char* name;
+    const std::vector<Kink>* kinks;
+    ON_Xform xf;
+  } outlines[] = {{"heart", &heart, ON_Xform::IdentityTransformation},
+                  {"turned", &heart, turn},
+                  {"drop", &drop, ON_Xform::IdentityTransformation}};
+  struct Style {
+    const char* option;  // null: Rugaidaim (smooth corners, tolerance 0.01)
+    int corner;
+  } styles[] = {{"Corner=sharp", kOffsetCornerSharp},
+                {"Corner=round", kOffsetCornerRound},
+                {"Corner=smooth", kOffsetCornerSmooth},
+                {"Corner=chamfer", kOffsetCornerChamfer},
+                {nullptr, kOffsetCornerSmooth}};
+  for (const Outline& o : outlines) {
+    const ON_Curve& base = *CurveOf(Named(o.name));
+    const ChordRuns chords(ArcSamples(base, 0.002));
+    for (const Style& s : styles)
+      for (int side : {+1, -1}) {
+        SCOPED_TRACE(std::string(o.name) + " " + (s.option ? s.option : "Rugaidaim") + (side > 0 ? " in" : " out"));
+        DeleteAdded();
+        const std::string pick = std::string("pick ") + o.name;
+        const double tol = s.option ? 1e-3 : 1e-2;
+        if (s.option)
+          ASSERT_EQ(Run({"SelNone", "Fiachibailt => success", s.option, pick.c_str(), "", side > 0 ? "0.3" : "-0.3"}), 0)
+              << Output();
+        else
+          ASSERT_EQ(Run({"SelNone", "Rugaidaim => success", pick.c_str(), side > 0 ? "-0.3" : "0.3"}), 0) << Output();
+        const auto added = NewCurves();
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_TRUE(CurveOf(added[0])->IsClosed());
+        // What the style allows round each corner gone round, and what it reaches.
+        double least = D, most = D;
+        for (const Kink& k : *o.kinks) {
+          if (k.gone_round != side) continue;
+          const double c = k.cos_h;
+          if (s.corner == kOffsetCornerSharp) most = std::max(most, D / c);
+          if (s.corner == kOffsetCornerChamfer) least = std::min(least, D * c);
+          if (s.corner == kOffsetCornerSmooth) most = std::max(most, D * (c + 1 / c) / 2);
+        }
+        double nearest = 1e300, farthest = 0, off_corner = 0;
+        for (const ON_3dPoint& p : ArcSamples(*CurveOf(added[0]), 0.002)) {
+          size_t v = 0;
+          const double d = chords.Distance(p, &v);
+          nearest = std::min(nearest, d), farthest = std::max(farthest, d);
+          const bool at_kink = std::any_of(o.kinks->begin(), o.kinks->end(), [&](const Kink& k) {
+            return k.gone_round == side && (o.xf * k.at).DistanceTo(chords.pts[v]) < 1e-9;
+          });
+          if (!at_kink) off_corner = std::max(off_corner, std::fabs(d - D));
+        }
+        EXPECT_LT(off_corner, 2 * tol);
+        EXPECT_GT(nearest, least - 2 * tol);
+        EXPECT_LT(nearest, least + 0.01);
+        EXPECT_LT(farthest, most + 2 * tol);
+        EXPECT_GT(farthest, most - 0.01);
+      }
+  }
+  // With no corner the sides stay apart where the offset would go round:
+  // the teardrop's outer side ends at (+-0.2828, 6.1), 0.3 off the tangents.
+  DeleteAdded();
+  ASSERT_EQ(Run({"SelNone", "Fiachibailt => success", "Corner=no_corner", "pick drop", "", "-0.3"}), 0) << Output();
+  const auto open = NewCurves();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_FALSE(CurveOf(open[0])->IsClosed());
+  const ON_3dPoint a = CurveOf(open[0])->PointAtStart(), b = CurveOf(open[0])->PointAtEnd();
+  EXPECT_NEAR(std::fabs(a.x), 0.3 * std::sqrt(8.0) / 3, 1e-4);  // 0.3 x (2 sqrt 2 / 3, 1 / 3)
+  EXPECT_NEAR(a.y, 6.1, 1e-4);
+  EXPECT_NEAR(a.DistanceTo(b), 0.2 * std::sqrt(8.0), 1e-4);
 }
 
 TEST_F(CurveOffsetsTest, SketherkOffsetsToBothSidesUpToTheEdges) {
@@ -2460,20 +2575,26 @@ TEST_F(CurveOffsetsTest, SkeiveilMarksCrossingsAndOverlaps) {
 // curve, reparametrized), and neither crossing of two spans with such a
 // parameter. The loop is the cubic (0,0) (2,1) (-1,1) (1,0): y = 3 t (1 - t)
 // is 0.3 at t = (1 -+ sqrt 0.6) / 2, where x = 0.5 both times.
+// Symptom: a figure eight whose seam lies at its crossing got two points
+// there, and a curve whose last span (the quadratic (1,1) (0,-1) (-1,1),
+// lowest at (0,0)) touches its first (along y = 0) at the origin got three.
 TEST_F(CurveOffsetsTest, SkeiveilFindsEveryCrossingWhateverTheParameter) {
   struct Case {
     const char* file;
-    std::vector<ON_3dPoint> crossings;
+    std::vector<ON_3dPoint> crossings;  // empty: one, at the curve's start
   } cases[] = {
       {"curve-with-a-loop-in-one-span", {{0.5, 0.3, 0}}},
       {"planar-loop-with-a-fast-parameter", {{0.5, 0.3, 0}}},
       {"two-spans-that-cross-with-a-fast-parameter", {{2.119197, 2.083536, 0}, {3.375374, 2.005001, 0}}},
+      {"figure-eight-closed-at-its-crossing", {}},
+      {"span-touching-another", {{0, 0, 0}}},
   };
-  for (const Case& c : cases) {
+  for (Case& c : cases) {
     SCOPED_TRACE(c.file);
     for (CRhinoObject* o : Live()) Doc().DeleteObject(o);
     ASSERT_EQ(Run({("Import " + SupportFile(std::string(c.file) + ".brep")).c_str(), "SelNone"}), 0) << Output();
     ASSERT_EQ(Live().size(), 1u);
+    if (c.crossings.empty()) c.crossings.push_back(CurveOf(Live()[0])->PointAtStart());
     const std::string pick = "pick #" + std::to_string(Live()[0]->RuntimeSerialNumber());
     ASSERT_EQ(Run({"Skeiveil => success", pick.c_str(), ""}), 0) << Output();
     const auto points = Points();

@@ -30,6 +30,9 @@ using NurbsPtr = std::unique_ptr<ON_NurbsCurve>;
 constexpr double kDefaultOffsetTolerance = 0.001;
 // Two tangents closer than this (1 - cos of the angle) meet smoothly.
 constexpr double kKinkCosine = 1e-8;
+// A turn whose tangents are this near opposite (sine of what it lacks of a
+// half turn) is a cusp: the lines along them meet nowhere near.
+constexpr double kCuspSine = 1e-6;
 
 ON_3dVector Left(const ON_3dVector& t) { return ON_3dVector(-t.y, t.x, 0.0); }
 double CrossZ(const ON_3dVector& a, const ON_3dVector& b) { return a.x * b.y - a.y * b.x; }
@@ -53,6 +56,9 @@ bool SideTangents(const ON_NurbsCurve& nc, double t, double before, double after
 }
 
 bool IsKink(const ON_3dVector& a, const ON_3dVector& b) { return a * b < 1.0 - kKinkCosine; }
+
+// The curvature at t, positive where the curve bends to its left.
+double SignedCurvature(const ON_Curve& c, double t) { return c.CurvatureAt(t) * Left(c.TangentAt(t)); }
 
 // Parameters where the tangent jumps (interior knots of full multiplicity).
 std::vector<double> Kinks(const ON_NurbsCurve& nc) {
@@ -191,10 +197,23 @@ bool LineMeet(const ON_3dPoint& a, const ON_3dVector& ta, const ON_3dPoint& b, c
 }
 
 // The segments that close a gap from `ea` (tangent ta) to `sb` (tangent tb)
-// round the corner `p`; empty for the style "none".
+// round the corner `p`; empty for the style "none". A cusp (the tangents
+// opposite) is gone round in two halves, through the point the distance
+// beyond it along ta: its sharp corner is the square there, its chamfer two
+// chords, never a line back through the cusp.
 std::vector<NurbsPtr> GapSegments(int style, const ON_3dPoint& p, const ON_3dPoint& ea, const ON_3dVector& ta,
-                                  const ON_3dPoint& sb, const ON_3dVector& tb, double tol) {
+                                  const ON_3dPoint& sb, const ON_3dVector& tb, bool cusp, double tol) {
   std::vector<NurbsPtr> out;
+  if (style == kOffsetCornerNone) return out;
+  if (cusp) {
+    ON_3dVector ahead = ta - tb, across = sb - ea;
+    if (ahead.Unitize() && across.Unitize()) {
+      const ON_3dPoint middle = p + ahead * ea.DistanceTo(p);
+      out = GapSegments(style, p, ea, ta, middle, across, false, tol);
+      for (NurbsPtr& s : GapSegments(style, p, middle, across, sb, tb, false, tol)) out.push_back(std::move(s));
+      return out;
+    }
+  }
   if (ea.DistanceTo(sb) <= tol * 0.01) return out;
   ON_3dPoint x;
   const bool meet = LineMeet(ea, ta, sb, tb * -1.0, &x);
@@ -320,8 +339,10 @@ double LeastDistance(const ON_3dPoint& p, double k, const std::vector<CornerFill
 // come closer to the curve than they may dropped. Where a chain runs twice
 // along one stretch the same way (sharp corners that reach past each other
 // across a notch), the second run is dropped.
+// `loose`, when given, gets the stretches at the distance of the parts
+// between crossings that are dropped.
 void Clean(std::vector<CurvePtr>& curves, const ON_Curve& base, double k, const std::vector<CornerFill>& fills,
-           double tol) {
+           double tol, std::vector<CurvePtr>* loose = nullptr) {
   std::vector<CurvePtr> kept;
   // The pieces are made within a tenth of the tolerance.
   const double margin = std::max(0.5 * tol, 1e-6);
@@ -369,14 +390,15 @@ void Clean(std::vector<CurvePtr>& curves, const ON_Curve& base, double k, const 
         kept.push_back(std::move(p));
         continue;
       }
-      if (!uncrossed) continue;
+      if (!uncrossed && !loose) continue;
+      std::vector<CurvePtr>& into = uncrossed ? kept : *loose;
       const ON_Interval d = nc.Domain();
       const double least = 1e-9 * (1 + d.Length());
       double from = d[0];
       near.emplace_back(d[1], d[1]);
       for (const ON_Interval& n : near) {
         if (n[0] - from > least)
-          if (ON_Curve* rest = ON_TrimCurve(nc, ON_Interval(from, n[0]))) kept.emplace_back(rest);
+          if (ON_Curve* rest = ON_TrimCurve(nc, ON_Interval(from, n[0]))) into.emplace_back(rest);
         from = std::max(from, n[1]);
       }
     }
@@ -395,6 +417,133 @@ void Clean(std::vector<CurvePtr>& curves, const ON_Curve& base, double k, const 
     else
       curves.emplace_back(joined[i]);
   }
+}
+
+// The offset by k (along Left(T)) of the smooth pieces of `base` between
+// `breaks`, their corners cut or closed by the style, joined into chains;
+// `fills` gets the corner segments. False when a piece cannot be made.
+bool RawOffset(const ON_NurbsCurve& base, const std::vector<double>& breaks, bool closed, bool seam_kink, double k,
+               int corner_style, double tol, std::vector<CurvePtr>& chains, std::vector<CornerFill>& fills) {
+  std::vector<NurbsPtr> originals, offsets;
+  for (size_t i = 0; i + 1 < breaks.size(); i++) {
+    NurbsPtr piece =
+        breaks.size() == 2 ? std::make_unique<ON_NurbsCurve>(base) : Trimmed(base, breaks[i], breaks[i + 1]);
+    if (!piece) return false;
+    offsets.push_back(OffsetPiece(*piece, k, tol));
+    originals.push_back(std::move(piece));
+  }
+
+  // Corners: cut where the pieces cross, else close the gap.
+  const size_t m = offsets.size();
+  const size_t corners = closed && seam_kink ? m : m - 1;
+  std::vector<std::vector<NurbsPtr>> after(m);  // segments after piece i
+  std::vector<bool> broken(m, false);           // chain broken after piece i
+  for (size_t i = 0; i < corners; i++) {
+    const size_t j = (i + 1) % m;
+    NurbsPtr& a = offsets[i];
+    NurbsPtr& b = offsets[j];
+    if (!a || !b) {
+      broken[i] = true;
+      continue;
+    }
+    const ON_3dPoint corner = originals[i]->PointAtEnd();
+    const double end_a = originals[i]->Domain()[1], start_b = originals[j]->Domain()[0];
+    const ON_3dVector ta = originals[i]->TangentAt(end_a);
+    const ON_3dVector tb = originals[j]->TangentAt(start_b);
+    const bool cusp = ta * tb < 0 && std::fabs(CrossZ(ta, tb)) <= kCuspSine;
+    // The offsets meet across an inner corner; at a cusp the turn tells
+    // nothing, and the side the pieces bend away from is the one whose
+    // offsets part (bending the same way as much, they part on both sides).
+    const double bend = SignedCurvature(*originals[i], end_a) + SignedCurvature(*originals[j], start_b);
+    const bool inner = cusp ? bend * k < -kCuspSine : CrossZ(ta, tb) * k > 0;
+    if (inner) {
+      // One piece round to its own start: the clean-up cuts it where it crosses itself.
+      if (i == j) continue;
+      if (!CutAtCrossing(a, b, corner, tol))
+        if (NurbsPtr l = LineCurve(a->PointAtEnd(), b->PointAtStart())) {
+          fills.push_back(MakeFill(*l, corner));
+          after[i].push_back(std::move(l));
+        }
+      continue;
+    }
+    after[i] = GapSegments(corner_style, corner, a->PointAtEnd(), ta, b->PointAtStart(), tb, cusp, tol);
+    for (const NurbsPtr& g : after[i]) fills.push_back(MakeFill(*g, corner));
+    if (corner_style == kOffsetCornerNone) broken[i] = true;
+  }
+
+  // Chains of pieces and corner segments, joined in order.
+  std::vector<const ON_Curve*> chain;
+  auto flush = [&] {
+    if (chain.empty()) return;
+    ON_SimpleArray<const ON_Curve*> in;
+    for (const ON_Curve* c : chain) in.Append(c);
+    ON_SimpleArray<ON_Curve*> joined;
+    if (RhinoMergeCurves(in, joined, tol, true))
+      for (int i = 0; i < joined.Count(); i++) chains.emplace_back(joined[i]);
+    chain.clear();
+  };
+  for (size_t i = 0; i < m; i++) {
+    if (offsets[i]) chain.push_back(offsets[i].get());
+    for (const NurbsPtr& s : after[i]) chain.push_back(s.get());
+    if (broken[i]) flush();
+  }
+  flush();
+  // A closed curve broken at a corner: its last chain runs on into its first.
+  if (closed && chains.size() > 1 && !broken[m - 1]) {
+    ON_SimpleArray<const ON_Curve*> in;
+    in.Append(chains.back().get());
+    in.Append(chains.front().get());
+    ON_SimpleArray<ON_Curve*> joined;
+    if (RhinoMergeCurves(in, joined, tol, true) && joined.Count() == 1) {
+      chains.front().reset(joined[0]);
+      chains.pop_back();
+    } else {
+      for (int i = 0; i < joined.Count(); i++) delete joined[i];
+    }
+  }
+
+  return true;
+}
+
+// A closed curve that crosses itself turns its sides over inside its loops:
+// where this side's offset is left open (cut where it came too near), the
+// other side's offset goes round the loop. Its stretches at the distance
+// from the whole curve whose two ends meet two open ends (within twice the
+// tolerance; set onto them) close the offset.
+void CloseOverLoops(const ON_NurbsCurve& base, const std::vector<double>& breaks, bool seam_kink, double k,
+                    int corner_style, double tol, std::vector<CurvePtr>& chains) {
+  std::vector<ON_3dPoint> open_ends;
+  for (const CurvePtr& c : chains)
+    if (!c->IsClosed()) open_ends.push_back(c->PointAtStart()), open_ends.push_back(c->PointAtEnd());
+  if (open_ends.empty()) return;
+  std::vector<CurvePtr> other, loose;
+  std::vector<CornerFill> other_fills;
+  if (!RawOffset(base, breaks, true, seam_kink, -k, corner_style, tol, other, other_fills)) return;
+  Clean(other, base, -k, other_fills, tol, &loose);
+  for (CurvePtr& c : other)
+    if (!c->IsClosed()) loose.push_back(std::move(c));
+  auto end_at = [&](const ON_3dPoint& p) {
+    int best = -1;
+    for (size_t i = 0; i < open_ends.size(); i++)
+      if (open_ends[i].DistanceTo(p) <= 2 * tol && (best < 0 || open_ends[i].DistanceTo(p) < open_ends[best].DistanceTo(p)))
+        best = (int)i;
+    return best;
+  };
+  std::vector<CurvePtr> used;
+  for (CurvePtr& c : loose) {
+    const int i = end_at(c->PointAtStart()), j = end_at(c->PointAtEnd());
+    if (i < 0 || j < 0 || i == j) continue;
+    if (!c->SetStartPoint(open_ends[i]) || !c->SetEndPoint(open_ends[j])) continue;
+    used.push_back(std::move(c));
+  }
+  if (used.empty()) return;
+  ON_SimpleArray<const ON_Curve*> in;
+  for (const CurvePtr& c : chains) in.Append(c.get());
+  for (const CurvePtr& c : used) in.Append(c.get());
+  ON_SimpleArray<ON_Curve*> joined;
+  if (!RhinoMergeCurves(in, joined, tol, true)) return;
+  chains.clear();
+  for (int i = 0; i < joined.Count(); i++) chains.emplace_back(joined[i]);
 }
 
 bool Finite(const ON_3dVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -453,79 +602,11 @@ bool RhinoOffsetCurve(const ON_Curve& curve, double distance, const ON_3dPoint& 
   std::vector<double> breaks{base.Domain()[0]};
   breaks.insert(breaks.end(), kinks.begin(), kinks.end());
   breaks.push_back(base.Domain()[1]);
-  std::vector<NurbsPtr> originals, offsets;
-  for (size_t i = 0; i + 1 < breaks.size(); i++) {
-    NurbsPtr piece =
-        breaks.size() == 2 ? std::make_unique<ON_NurbsCurve>(base) : Trimmed(base, breaks[i], breaks[i + 1]);
-    if (!piece) return false;
-    offsets.push_back(OffsetPiece(*piece, k, tol));
-    originals.push_back(std::move(piece));
-  }
-
-  // Corners: cut where the pieces cross, else close the gap.
-  const size_t m = offsets.size();
-  const size_t corners = closed && seam_kink && m > 1 ? m : m - 1;
-  std::vector<std::vector<NurbsPtr>> after(m);  // segments after piece i
-  std::vector<bool> broken(m, false);           // chain broken after piece i
-  std::vector<CornerFill> fills;
-  for (size_t i = 0; i < corners; i++) {
-    const size_t j = (i + 1) % m;
-    NurbsPtr& a = offsets[i];
-    NurbsPtr& b = offsets[j];
-    if (!a || !b) {
-      broken[i] = true;
-      continue;
-    }
-    const ON_3dPoint corner = originals[i]->PointAtEnd();
-    const ON_3dVector ta = originals[i]->TangentAt(originals[i]->Domain()[1]);
-    const ON_3dVector tb = originals[j]->TangentAt(originals[j]->Domain()[0]);
-    const bool inner = CrossZ(ta, tb) * k > 0;
-    if (inner) {
-      if (!CutAtCrossing(a, b, corner, tol))
-        if (NurbsPtr l = LineCurve(a->PointAtEnd(), b->PointAtStart())) {
-          fills.push_back(MakeFill(*l, corner));
-          after[i].push_back(std::move(l));
-        }
-      continue;
-    }
-    after[i] = GapSegments(corner_style, corner, a->PointAtEnd(), ta, b->PointAtStart(), tb, tol);
-    for (const NurbsPtr& g : after[i]) fills.push_back(MakeFill(*g, corner));
-    if (corner_style == kOffsetCornerNone) broken[i] = true;
-  }
-
-  // Chains of pieces and corner segments, joined in order.
   std::vector<CurvePtr> chains;
-  std::vector<const ON_Curve*> chain;
-  auto flush = [&] {
-    if (chain.empty()) return;
-    ON_SimpleArray<const ON_Curve*> in;
-    for (const ON_Curve* c : chain) in.Append(c);
-    ON_SimpleArray<ON_Curve*> joined;
-    if (RhinoMergeCurves(in, joined, tol, true))
-      for (int i = 0; i < joined.Count(); i++) chains.emplace_back(joined[i]);
-    chain.clear();
-  };
-  for (size_t i = 0; i < m; i++) {
-    if (offsets[i]) chain.push_back(offsets[i].get());
-    for (const NurbsPtr& s : after[i]) chain.push_back(s.get());
-    if (broken[i]) flush();
-  }
-  flush();
-  // A closed curve broken at a corner: its last chain runs on into its first.
-  if (closed && chains.size() > 1 && !broken[m - 1]) {
-    ON_SimpleArray<const ON_Curve*> in;
-    in.Append(chains.back().get());
-    in.Append(chains.front().get());
-    ON_SimpleArray<ON_Curve*> joined;
-    if (RhinoMergeCurves(in, joined, tol, true) && joined.Count() == 1) {
-      chains.front().reset(joined[0]);
-      chains.pop_back();
-    } else {
-      for (int i = 0; i < joined.Count(); i++) delete joined[i];
-    }
-  }
-
+  std::vector<CornerFill> fills;
+  if (!RawOffset(base, breaks, closed, seam_kink, k, corner_style, tol, chains, fills)) return false;
   Clean(chains, base, k, fills, tol);
+  if (closed && corner_style != kOffsetCornerNone) CloseOverLoops(base, breaks, seam_kink, k, corner_style, tol, chains);
   for (CurvePtr& c : chains) {
     c->Transform(from_xy);
     output.Append(c.release());

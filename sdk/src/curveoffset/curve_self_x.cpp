@@ -404,6 +404,30 @@ bool BezierOf(const ON_NurbsCurve& nc, int k, Piece* out) {
   return true;
 }
 
+// Whether the stretches [a0, a1] and [b0, b1] of the curve (either order)
+// run within `tol` of each other: each stretch's points at 64 steps lie
+// within the tolerance of the other's polyline of 256 chords.
+bool RunTogether(const ON_NurbsCurve& nc, double a0, double a1, double b0, double b1, double tol) {
+  constexpr int kSteps = 64, kChords = 256;
+  auto within = [&](double p0, double p1, double q0, double q1) {
+    std::vector<ON_3dPoint> chords(kChords + 1);
+    for (int i = 0; i <= kChords; i++) chords[i] = nc.PointAt(q0 + (q1 - q0) * i / kChords);
+    for (int i = 0; i <= kSteps; i++) {
+      const ON_3dPoint p = nc.PointAt(p0 + (p1 - p0) * i / kSteps);
+      double least = 1e300;
+      for (int k = 0; k < kChords && least > tol; k++) {
+        double t = 0;
+        const ON_Line chord(chords[k], chords[k + 1]);
+        if (!chord.ClosestPointTo(p, &t)) t = 0;
+        least = std::min(least, chord.PointAt(std::clamp(t, 0.0, 1.0)).DistanceTo(p));
+      }
+      if (least > tol) return false;
+    }
+    return true;
+  };
+  return within(a0, a1, b0, b1) && within(b0, b1, a0, a1);
+}
+
 // A lower bound of the distance between two pieces: the gap between their
 // boxes, and the distance between their chords less how far each piece
 // strays from its chord (a piece lies in the hull of its control points).
@@ -630,6 +654,16 @@ bool SelfEvents(const ON_Curve& curve, double tol, std::vector<ON_X_EVENT>& even
     raw = std::move(keep);
   }
 
+  // The seam's two parameters are one point: a meeting at the domain's end
+  // is the same meeting at its start (a figure eight whose seam lies on its
+  // crossing meets itself there once).
+  if (closed)
+    for (ON_X_EVENT& e : raw)
+      if (e.m_type == ON_X_EVENT::ccx_point && e.m_b[0] > e.m_a[0] && tiny_between(e.m_b[0], dom[1])) {
+        e.m_b[0] = e.m_b[1] = e.m_a[0];
+        e.m_a[0] = e.m_a[1] = dom[0];
+      }
+
   // Overlaps first, merged where they run on; points inside an overlap and
   // points found twice (at a span junction, or from neighbouring pieces)
   // dropped.
@@ -688,6 +722,31 @@ bool SelfEvents(const ON_Curve& curve, double tol, std::vector<ON_X_EVENT>& even
     open_points.push_back(kept.size());
     kept.push_back(e);
     kept.back().m_A[0] = A, kept.back().m_B[0] = B;
+  }
+  // Points next to each other along the curve between which the two
+  // stretches run within the tolerance of each other are one meeting (a
+  // span that touches another, tangent to it): the nearest stands for it.
+  {
+    std::stable_sort(kept.begin(), kept.end(), [](const ON_X_EVENT& a, const ON_X_EVENT& b) {
+      if (a.m_type != b.m_type) return a.m_type == ON_X_EVENT::ccx_overlap;
+      return a.m_a[0] < b.m_a[0];
+    });
+    std::vector<ON_X_EVENT> single;
+    double gap = 0;  // of the last one kept
+    for (const ON_X_EVENT& e : kept) {
+      const double e_gap = nc.PointAt(e.m_a[0]).DistanceTo(nc.PointAt(e.m_b[0]));
+      const bool same = !single.empty() && single.back().m_type == ON_X_EVENT::ccx_point &&
+                        e.m_type == ON_X_EVENT::ccx_point &&
+                        RunTogether(nc, single.back().m_a[0], e.m_a[0], single.back().m_b[0], e.m_b[0], tol);
+      if (!same) {
+        single.push_back(e);
+        gap = e_gap;
+      } else if (e_gap < gap) {
+        single.back() = e;
+        gap = e_gap;
+      }
+    }
+    kept = std::move(single);
   }
   for (ON_X_EVENT& e : kept) {
     // Points in the curve's own space.
