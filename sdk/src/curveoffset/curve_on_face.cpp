@@ -107,6 +107,13 @@ constexpr int kTrimBisections = 40;
 // this many tolerances (a crossing's neighbourhood where the distance only
 // starts to fall).
 constexpr double kSliverShare = 0.1, kSliverTolerances = 50.0;
+// Samples of a part of an offset (a span, at least, at most) checked for
+// coming too near the curve before it is searched by bounds.
+constexpr int kNearSamplesPerSpan = 4, kNearSamplesMin = 64, kNearSamplesMax = 1024;
+// Samples of the curve a span, and at most, for those checks.
+constexpr int kPolylinePerSpan = 2, kPolylineMax = 8192;
+// Samples of the curve unrolled on a cylinder, for distances along it.
+constexpr int kUnrolledPerSpan = 16, kUnrolledMin = 2000, kUnrolledMax = 20000;
 // An end of a part within this share of the domain of a knot is moved onto it.
 constexpr double kKnotHair = 1e-7;
 
@@ -669,6 +676,73 @@ bool Meet(const Handle(Geom_BSplineCurve) & A, double a0, double a1, const Handl
   return found;
 }
 
+// The curve as a dense polyline in chunks with boxes: the nearest sample
+// to a point, fast on a curve of many spans.
+class Samples {
+ public:
+  explicit Samples(const ON_Curve& c) {
+    const int n = std::clamp(kPolylinePerSpan * brepops::Spans(c), 256, kPolylineMax);
+    const ON_Interval d = c.Domain();
+    for (int i = 0; i <= n; i++) {
+      t_.push_back(d.ParameterAt(double(i) / n));
+      p_.push_back(c.PointAt(t_.back()));
+    }
+    for (size_t f = 0; f < p_.size(); f += kChunk) {
+      ON_BoundingBox b;
+      for (size_t i = f; i < std::min(p_.size(), f + kChunk); i++) b.Set(p_[i], i > f);
+      boxes_.push_back(b);
+    }
+  }
+  // The parameter of the sample nearest q and its distance.
+  double Nearest(const ON_3dPoint& q, double* t) const {
+    double best = 1e300;
+    size_t at = 0;
+    auto box_gap = [&](const ON_BoundingBox& b) {
+      const double dx = std::max({b.m_min.x - q.x, 0.0, q.x - b.m_max.x});
+      const double dy = std::max({b.m_min.y - q.y, 0.0, q.y - b.m_max.y});
+      const double dz = std::max({b.m_min.z - q.z, 0.0, q.z - b.m_max.z});
+      return std::sqrt(dx * dx + dy * dy + dz * dz);
+    };
+    for (size_t k = 0; k < boxes_.size(); k++) {
+      if (box_gap(boxes_[k]) >= best) continue;
+      for (size_t i = k * kChunk; i < std::min(p_.size(), (k + 1) * kChunk); i++) {
+        const double d = p_[i].DistanceTo(q);
+        if (d < best) best = d, at = i;
+      }
+    }
+    *t = t_[at];
+    return best;
+  }
+  // The stretches of the curve (parameters, in order) that may come within
+  // `reach` of the box: runs of chunks whose boxes, grown by their longest
+  // step, do.
+  std::vector<ON_Interval> Near(const ON_BoundingBox& box, double reach) const {
+    std::vector<ON_Interval> out;
+    for (size_t k = 0; k < boxes_.size(); k++) {
+      const size_t f = k * kChunk, l = std::min(p_.size() - 1, (k + 1) * kChunk);
+      double step = 0;
+      for (size_t i = f; i < l; i++) step = std::max(step, p_[i].DistanceTo(p_[i + 1]));
+      const ON_BoundingBox& b = boxes_[k];
+      const double gx = std::max({b.m_min.x - box.m_max.x, 0.0, box.m_min.x - b.m_max.x});
+      const double gy = std::max({b.m_min.y - box.m_max.y, 0.0, box.m_min.y - b.m_max.y});
+      const double gz = std::max({b.m_min.z - box.m_max.z, 0.0, box.m_min.z - b.m_max.z});
+      if (std::sqrt(gx * gx + gy * gy + gz * gz) - step > reach) continue;
+      const double a = t_[f > 0 ? f - 1 : 0], z = t_[l];
+      if (!out.empty() && out.back()[1] >= a)
+        out.back()[1] = z;
+      else
+        out.emplace_back(a, z);
+    }
+    return out;
+  }
+
+ private:
+  static constexpr size_t kChunk = 32;
+  std::vector<double> t_;
+  std::vector<ON_3dPoint> p_;
+  std::vector<ON_BoundingBox> boxes_;
+};
+
 // How far along the face points lie from the curve: exactly on planes
 // (straight), spheres (the great circle through the chord) and cylinders
 // (the cylinder unrolled); on other faces by the straight distance against
@@ -690,12 +764,7 @@ class AlongFace {
       axis_ = cyl->Position();
       near_ = chord_of(radius_);
       reach_ = limit_;
-      const int n = std::clamp(64 * brepops::Spans(curve), 2000, 20000);
-      const ON_Interval d = curve.Domain();
-      for (int i = 0; i <= n; i++) {
-        const double t = d.ParameterAt(double(i) / n);
-        samples_.push_back({t, Unrolled(curve.PointAt(t))});
-      }
+      cylinder_ = true;
     } else {
       reach_ = near_ = least - tol;
     }
@@ -708,7 +777,7 @@ class AlongFace {
   // than the distance less the tolerance along the face.
   bool TooNear(const ON_3dPoint& q, double straight) const {
     if (straight < near_) return true;
-    if (straight >= reach_ || samples_.empty()) return false;
+    if (straight >= reach_ || !cylinder_) return false;
     return OnCylinder(q) < limit_;
   }
 
@@ -724,6 +793,14 @@ class AlongFace {
   // Along the cylinder from the curve: the nearest sample, then golden
   // sections between its neighbours.
   double OnCylinder(const ON_3dPoint& q) const {
+    if (samples_.empty()) {  // made on first use
+      const int n = std::clamp(kUnrolledPerSpan * brepops::Spans(curve_), kUnrolledMin, kUnrolledMax);
+      const ON_Interval d = curve_.Domain();
+      for (int i = 0; i <= n; i++) {
+        const double t = d.ParameterAt(double(i) / n);
+        samples_.push_back({t, Unrolled(curve_.PointAt(t))});
+      }
+    }
     const ON_2dPoint u = Unrolled(q);
     size_t best = 0;
     double least = 1e300;
@@ -747,21 +824,23 @@ class AlongFace {
   const ON_Curve& curve_;
   double limit_, tol_, reach_ = 0, near_ = 0, radius_ = 0;
   gp_Ax3 axis_;
-  std::vector<std::pair<double, ON_2dPoint>> samples_;
+  bool cylinder_ = false;
+  mutable std::vector<std::pair<double, ON_2dPoint>> samples_;
 };
 
 // Whether the part runs against the curve: about its middle (at 3/8, 1/2
 // and 5/8 of its parameters), where the nearest point of the curve is no
 // kink, its tangent points back along the curve's (the inside-out stretch
 // of a fold too small for the walks to see, cut off at its crossing).
-bool RunsBack(const ON_Curve& curve, const ON_Curve& part) {
+bool RunsBack(const ON_Curve& curve, const Samples& samples, const ON_Curve& part) {
   const ON_Interval d = part.Domain(), cd = curve.Domain();
   const double eps = kSideStep * cd.Length();
   for (double f : {0.375, 0.5, 0.625}) {
     const double s = d.ParameterAt(f);
     ON_3dVector T = part.TangentAt(s);
     double t = 0;
-    if (!T.Unitize() || !curve.GetClosestPoint(part.PointAt(s), &t)) return false;
+    if (!T.Unitize()) return false;
+    samples.Nearest(part.PointAt(s), &t);
     ON_3dVector a = curve.TangentAt(std::max(cd[0], t - eps)), b = curve.TangentAt(std::min(cd[1], t + eps));
     if (!a.Unitize() || !b.Unitize() || !(T * a < -0.5 && T * b < -0.5)) return false;
   }
@@ -791,7 +870,7 @@ std::unique_ptr<ON_Curve> TrimmedAtKnots(const ON_Curve& c, double a, double b) 
 // way); of the rest, the stretches nearer the curve along the face than the
 // distance (less the tolerance) and the parts that run against the curve
 // are cut away; what is left is joined where pieces meet.
-void KeepAtDistance(const ON_Curve& curve, const AlongFace& along, double tol,
+void KeepAtDistance(const ON_Curve& curve, const AlongFace& along, double tol, bool maybe_near,
                     std::vector<std::unique_ptr<ON_Curve>>& curves, bool again = true) {
   const size_t n = curves.size();
   const double sliver = std::max(kSliverShare * along.Distance(), kSliverTolerances * tol);
@@ -839,6 +918,7 @@ void KeepAtDistance(const ON_Curve& curve, const AlongFace& along, double tol,
       }
     }
   auto too_near = [&](const ON_3dPoint& q, double straight) { return along.TooNear(q, straight); };
+  const Samples samples(curve);
   std::vector<std::unique_ptr<ON_Curve>> kept;
   for (size_t i = 0; i < n; i++) {
     const ON_Curve& c = *curves[i];
@@ -859,13 +939,62 @@ void KeepAtDistance(const ON_Curve& curve, const AlongFace& along, double tol,
       else
         part = TrimmedAtKnots(c, at[k], at[k + 1]);
       ON_NurbsCurve nc;
-      if (!part || !part->GetNurbForm(nc) || !nc.IsValid() || RunsBack(curve, nc)) continue;
+      if (!part || !part->GetNurbForm(nc) || !nc.IsValid() || RunsBack(curve, samples, nc)) continue;
       // A sliver between two cuts (a tip left between crossings) goes.
       const bool cut_both = (k > 0 || c.IsClosed()) && (k + 2 < at.size() || c.IsClosed()) && at.size() > 2;
       double part_length = 0;
       if (cut_both && nc.GetLength(&part_length) && part_length <= sliver) continue;
+      // Samples of the part that come too near the curve (the walks' own
+      // feet lie at the distance) mark where it is searched by bounds: from
+      // the sample before the first of a run of them to the one after its
+      // last. A part of an offset of a closed curve that crosses nothing,
+      // neither cut by the trims nor gone round an inner corner, lies at the
+      // distance.
       std::vector<ON_Interval> near;
-      if (!curve_offset::NearStretches(nc, curve, along.Reach(), tol, too_near, near)) continue;
+      if (at.size() > 2 || maybe_near || !curve.IsClosed()) {
+        const int count = std::clamp(kNearSamplesPerSpan * brepops::Spans(nc), kNearSamplesMin, kNearSamplesMax);
+        const ON_Interval nd = nc.Domain();
+        std::vector<char> flag(count + 1, 0);
+        for (int q = 0; q <= count; q++) {
+          const ON_3dPoint p = nc.PointAt(nd.ParameterAt(double(q) / count));
+          double t = 0;
+          flag[q] = along.TooNear(p, samples.Nearest(p, &t));
+        }
+        bool failed = false;
+        for (int q = 0; q <= count && !failed;) {
+          if (!flag[q]) {
+            q++;
+            continue;
+          }
+          int r = q;
+          while (r < count && flag[r + 1]) r++;
+          const ON_Interval window(nd.ParameterAt(double(std::max(q - 1, 0)) / count),
+                                   nd.ParameterAt(double(std::min(r + 1, count)) / count));
+          // Searched against the stretches of the curve that may come near.
+          std::unique_ptr<ON_Curve> piece(ON_TrimCurve(nc, window));
+          ON_NurbsCurve pn;
+          ON_BoundingBox box;
+          if (!piece || !piece->GetNurbForm(pn) || !pn.GetBoundingBox(box)) {
+            failed = true;
+            break;
+          }
+          const ON_Interval cd = curve.Domain();
+          for (const ON_Interval& range : samples.Near(box, along.Reach())) {
+            std::unique_ptr<ON_Curve> whole_or_part(
+                range[0] <= cd[0] && range[1] >= cd[1] ? curve.DuplicateCurve() : ON_TrimCurve(curve, range));
+            std::vector<ON_Interval> found_near;
+            if (!whole_or_part ||
+                !curve_offset::NearStretches(pn, *whole_or_part, along.Reach(), tol, too_near, found_near)) {
+              failed = true;
+              break;
+            }
+            near.insert(near.end(), found_near.begin(), found_near.end());
+          }
+          q = r + 1;
+        }
+        if (failed) continue;
+        std::sort(near.begin(), near.end(), [](const ON_Interval& x, const ON_Interval& y) { return x[0] < y[0]; });
+      }
       if (near.empty()) {
         kept.push_back(std::move(part));
         continue;
@@ -910,7 +1039,7 @@ void KeepAtDistance(const ON_Curve& curve, const AlongFace& along, double tol,
   }
   // Pieces joined where they meet may touch themselves there (the cusps of
   // a gap closed exactly): judged once more.
-  if (meets_itself && again) KeepAtDistance(curve, along, tol, curves, false);
+  if (meets_itself && again) KeepAtDistance(curve, along, tol, maybe_near, curves, false);
 }
 
 // The offset fitted in space through the walks' ends at their parameters
@@ -1454,6 +1583,7 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
     // Each run cut by the trims: the walked points (fitted and checked)
     // tell inside from outside, bisection on the fit finds the crossings.
     std::vector<std::unique_ptr<ON_NurbsCurve>> pieces_in;
+    bool trimmed = false;  // some run left the face
     for (Run& run : runs) {
       const Handle(Geom_BSplineCurve)& fit = run.fit;
       const double f = run.lo, l = run.hi;
@@ -1493,6 +1623,7 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
         in = now;
       }
       if (in) cut.emplace_back(run_start, l);
+      trimmed = trimmed || cut.size() != 1 || cut[0].first != f || cut[0].second != l;
       // A periodic fit cut by the trims: its runs at the two ends are one piece.
       if (whole && cut.size() >= 2 && cut.front().first == f && cut.back().second == l) {
         cut.front().first = cut.back().first;
@@ -1529,7 +1660,8 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
       }
     }
     if (!found.empty()) {
-      KeepAtDistance(*curve, AlongFace(fd, *curve, distance, reach, tol), tol, found);
+      const bool went_round = std::any_of(round_inner.begin(), round_inner.end(), [](char r) { return r != 0; });
+      KeepAtDistance(*curve, AlongFace(fd, *curve, distance, reach, tol), tol, trimmed || went_round, found);
       if (found.empty()) return outcome(RhinoOffsetOnSrfOutcome::too_near);
     }
   } catch (Standard_Failure&) {
