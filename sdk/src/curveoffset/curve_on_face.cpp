@@ -703,11 +703,16 @@ class Samples {
       const double dz = std::max({b.m_min.z - q.z, 0.0, q.z - b.m_max.z});
       return std::sqrt(dx * dx + dy * dy + dz * dz);
     };
-    for (size_t k = 0; k < boxes_.size(); k++) {
-      if (box_gap(boxes_[k]) >= best) continue;
+    // Chunks nearest first, up to the first whose box lies farther than
+    // the nearest sample found.
+    std::vector<std::pair<double, size_t>> order(boxes_.size());
+    for (size_t k = 0; k < boxes_.size(); k++) order[k] = {box_gap(boxes_[k]), k};
+    std::sort(order.begin(), order.end());
+    for (const auto& [gap, k] : order) {
+      if (gap >= best) break;
       for (size_t i = k * kChunk; i < std::min(p_.size(), (k + 1) * kChunk); i++) {
-        const double d = p_[i].DistanceTo(q);
-        if (d < best) best = d, at = i;
+        const double d = (p_[i] - q).LengthSquared();
+        if (d < best * best) best = std::sqrt(d), at = i;
       }
     }
     *t = t_[at];
