@@ -2039,10 +2039,11 @@ double Straight(const ON_3dPoint& a, const ON_3dPoint& b) { return a.DistanceTo(
 // Symptom: an open L whose legs (6 and 4) are shorter than the distance (5,
 // 30) gave on its inner side, with success, a curve round the corner that
 // came within 0.28 of the curve: the offsets of the legs never meet, so no
-// crossing cut the loop. That side is refused with its reason; the outer
-// side is the legs' offsets extended to the face's edges (no point nearer
-// than the distance) and the quarter circle about the corner: 100 + 100 +
-// pi d / 2 long on the face [-100, 100]^2.
+// crossing cut the loop. At 30 that side is refused with its reason (at 5
+// a stretch of it lies at the distance: see the test after the next); the
+// outer side is the legs' offsets extended to the face's edges (no point
+// nearer than the distance) and the quarter circle about the corner: 100 +
+// 100 + pi d / 2 long on the face [-100, 100]^2.
 TEST_F(CurveOffsetsTest, SketherkCutsCrossingsFarAlongTheCurveAndMeetsAcrossVanishedStretches) {
   ASSERT_NO_FATAL_FAILURE(ImportFacesAndCurves(
       {"plane-face-and-peanut", "plane-face-and-clipped-triangle", "sphere-face-and-square-of-arcs"}));
@@ -2151,8 +2152,6 @@ TEST_F(CurveOffsetsTest, SketherkCutsCrossingsFarAlongTheCurveAndMeetsAcrossVani
       {"sphere-face-and-square-of-arcs", square_along, on_sphere, 0.1, {nan, nan}},
       {"sphere-face-and-square-of-arcs", square_along, on_sphere, 0.2, {nan, nan}},
       {"sphere-face-and-square-of-arcs", square_along, on_sphere, 0.4, {nan, nan}},
-      {"short-l", l_along, plane_off(ON_Plane::World_xy), 5, {200 + ON_PI * 5 / 2}, "big", false,
-       "every part of its offset on the surface comes nearer another stretch of the curve than the distance", true},
       {"short-l", l_along, plane_off(ON_Plane::World_xy), 30, {200 + ON_PI * 30 / 2}, "big", false,
        "every part of its offset on the surface comes nearer another stretch of the curve than the distance", true},
   };
@@ -2282,6 +2281,139 @@ TEST_F(CurveOffsetsTest, SketherkOnADenseNearCuspGivesWhatTheSameShapeThroughFew
 // success; the triangle at 1e9 and an L at 30, whose offsets lie wholly off
 // the face, were refused "folds" or "cannot be held". 0 is refused with a
 // line and the offsets off the face with that reason, nothing added.
+// Symptom: stretches of an offset were kept or dropped by where crossings
+// were, by side or by group, not by their distance from the whole curve: an
+// open spiral (turns 0.5 apart) on a tilted plane at 0.3 had both sides
+// follow every turn, 0.199 from the next turn, with success; an open
+// meander at 0.3 was refused whole, though the outer sides of its turns and
+// end legs lie at the distance; the peanut on a plane with two holes at 1
+// lost the right lobe's loop cut open by a hole (7.17346 long); the comb
+// (gaps 0.5, prongs 1) at 0.25 and 0.5 gave curves running up a gap (or
+// prong) and back over themselves, one that Export could not write; the S
+// outline with hairpin caps at 0.2 kept two 0.004 swallowtails; on a rod of
+// radius 1 the inner side of a U at 1.52 had its tip 1.5159 from the U.
+// Every added curve now lies at the distance from the whole curve along the
+// face (within 0.001) but for the straight extensions of an open offset to
+// the face's edges, crosses itself nowhere and exports. Distances along the
+// face: straight on the planes, on the rod (r 1 about z) the cylinder
+// unrolled, hypot(dtheta, dz); each against the curve densely sampled. The
+// peanut's right lobe alone with its hole gives the loop's length 7.17346
+// (its offset cut open by the hole). The open L (6, 0) (0, 0) (0, 4) at 5
+// (once refused on its inner side): (x, 5) lies 5 from the L where
+// hypot(x, 1) >= 5, x >= sqrt 24, so that stretch (1.1010 long) is kept,
+// extended along its line to the face's edges (200 long).
+TEST_F(CurveOffsetsTest, SketherkKeepsWhatLiesAtTheDistanceFromTheWholeCurve) {
+  const char* const files[] = {"open-spiral-on-a-tilted-plane", "open-meander-on-a-tilted-plane",
+                               "peanut-on-a-plane-with-two-holes", "comb-on-a-tilted-plane",
+                               "s-outline-with-hairpin-caps", "rod-and-u"};
+  for (const char* f : files) ASSERT_NO_FATAL_FAILURE(ImportFacesAndCurves({f}));
+  AddPlane("big-face", ON_Plane::World_xy, {-100, 100}, {-100, 100});
+  AddPolyline("short-l-curve", {{6, 0, 0}, {0, 0, 0}, {0, 4, 0}});
+  auto named_curve = [&](const std::string& name) -> const ON_Curve* {
+    for (CRhinoObject* o : Live())
+      if (o->Attributes().m_name == ON_wString((name + "-curve").c_str())) return CurveOf(o);
+    return nullptr;
+  };
+  auto rod = [](const ON_3dPoint& a, const ON_3dPoint& b) {
+    return std::hypot(std::remainder(std::atan2(a.y, a.x) - std::atan2(b.y, b.x), 2 * ON_PI), a.z - b.z);
+  };
+  // Where the straight extensions of an open offset run: straight in
+  // space on a plane, in the unrolled cylinder on the rod.
+  auto flat = [](const ON_3dPoint& p) { return p; };
+  auto unrolled = [](const ON_3dPoint& p) { return ON_3dPoint(std::atan2(p.y, p.x), p.z, 0); };
+  enum Kind { plane, on_rod };
+  struct Case {
+    const char* name;
+    double d;
+    Kind kind;
+    const char* missing = nullptr;  // the reason given for a side not made
+    double length = std::nan("");   // of one added curve
+    const char* face = nullptr;     // when not the curve's own
+  } cases[] = {
+      {"open-spiral-on-a-tilted-plane", 0.3, plane},
+      {"open-meander-on-a-tilted-plane", 0.3, plane},
+      {"peanut-on-a-plane-with-two-holes", 1, plane, nullptr, 7.17346},
+      {"comb-on-a-tilted-plane", 0.24, plane},
+      {"comb-on-a-tilted-plane", 0.25, plane},
+      {"comb-on-a-tilted-plane", 0.26, plane},
+      {"comb-on-a-tilted-plane", 0.5, plane},
+      {"s-outline-with-hairpin-caps", 0.2, plane},
+      {"rod-and-u", 1.52, on_rod},
+      {"short-l", 5, plane, nullptr, 200, "big"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.d));
+    const ON_Curve* base = named_curve(c.name);
+    ASSERT_TRUE(base);
+    const DenseDistance along(*base, c.kind == on_rod ? DenseDistance::Metric(rod) : DenseDistance::Metric(Straight));
+    auto off_face = [&](const ON_3dPoint& p) {
+      if (c.kind == on_rod) return std::fabs(std::hypot(p.x, p.y) - 1);
+      ON_Plane pl;
+      return base->IsPlanar(&pl, 1e-6) ? std::fabs((p - pl.origin) * pl.zaxis) : 1e300;
+    };
+    const auto straight = c.kind == on_rod ? std::function<ON_3dPoint(const ON_3dPoint&)>(unrolled)
+                                           : std::function<ON_3dPoint(const ON_3dPoint&)>(flat);
+    const std::string said = SketherkSays(c.name, c.face ? c.face : c.name, c.d, c.missing);
+    const auto added = AddedCurves();
+    EXPECT_FALSE(added.empty()) << said;
+    bool length_found = std::isnan(c.length);
+    for (const ON_Curve* k : added) {
+      const double length = LengthOf(*k);
+      length_found = length_found || std::fabs(length - c.length) <= 0.002;
+      constexpr int kSamples = 2000;
+      const ON_Interval dom = k->Domain();
+      std::vector<ON_3dPoint> pts;
+      for (int i = 0; i <= kSamples; i++) pts.push_back(k->PointAt(dom.ParameterAt(double(i) / kSamples)));
+      // The extensions: the samples from each end of an open curve that lie
+      // on the straight line its end runs along (within 1e-4 of the line
+      // through the end and the sample halfway to it).
+      size_t first = 0, last = pts.size() - 1;
+      if (!k->IsClosed()) {
+        auto straight_to = [&](size_t from, size_t to) {
+          const ON_3dPoint a = straight(pts[from]), b = straight(pts[to]), m = straight(pts[(from + to) / 2]);
+          return a.DistanceTo(b) > 0 && ON_Line(a, b).DistanceTo(m) <= 1e-4;
+        };
+        while (first + 2 < pts.size() && straight_to(0, first + 1)) first++;
+        while (last > first + 2 && straight_to(pts.size() - 1, last - 1)) last--;
+      }
+      // Nothing but the extensions crosses.
+      std::unique_ptr<ON_Curve> kept(
+          ON_TrimCurve(*k, ON_Interval(dom.ParameterAt(double(first) / kSamples), dom.ParameterAt(double(last) / kSamples))));
+      ASSERT_TRUE(kept);
+      ON_SimpleArray<ON_X_EVENT> x;
+      EXPECT_EQ(kept->IntersectSelf(x, 0.001), 0) << "length " << length;
+      double worst = 0, off = 0, nearest = 1e300;
+      size_t at = first;
+      for (size_t i = 0; i < pts.size(); i++) {
+        const double e = std::fabs(along(pts[i]) - c.d);
+        nearest = std::min(nearest, e);
+        if (i >= first && i <= last && e > worst) worst = e, at = i;
+        off = std::max(off, off_face(pts[i]));
+      }
+      // A curve straight from end to end: the stretch kept lies on it.
+      if (first + 2 >= last) worst = nearest;
+      EXPECT_LE(worst, 0.001) << "length " << length << " at (" << pts[at].x << ", " << pts[at].y << ", "
+                              << pts[at].z << ")";
+      EXPECT_LE(off, 0.001);
+    }
+    EXPECT_TRUE(length_found) << "no curve " << c.length << " long";
+    // Every added curve exports.
+    for (const ON_Curve* k : added)
+      for (CRhinoObject* o : Live())
+        if (CurveOf(o) == k) {
+          CRhinoObjectAttributes a = o->Attributes();
+          a.m_name = L"added-offset";
+          ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(o), a));
+        }
+    const size_t from = Output().size();
+    EXPECT_EQ(Run({"SelNone", "Select added-offset", ("Export " + PublicDir() + "/offsets.step selected").c_str(),
+                   "SelNone"}),
+              0)
+        << Output().substr(from);
+    DeleteAdded();
+  }
+}
+
 TEST_F(CurveOffsetsTest, SketherkRefusesDistanceZeroAndOffsetsOffTheFaceWithTheTrueReason) {
   ASSERT_EQ(Run({("Import " + SupportFile("plane-face-and-triangle.brep")).c_str(), "SelNone"}), 0) << Output();
   for (CRhinoObject* o : Live()) {

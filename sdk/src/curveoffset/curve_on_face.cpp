@@ -102,14 +102,20 @@ constexpr double kSideStep = 1e-9, kKinkAngleMin = 1e-6;
 constexpr int kMeetSteps = 40, kMeetSamples = 8, kMeetChunk = 16;
 // Bisection steps for where an offset crosses the trims.
 constexpr int kTrimBisections = 40;
-// Points of each part of an offset cut where it crosses itself that are
-// checked against the curve, and the tolerances by which a part kept may
-// come nearer the curve than the walks' least reach.
-constexpr int kCrossChecks = 16;
-constexpr double kCrossTolerances = 2.0;
-// Halvings of two parts of an offset whose boxes meet before they are
-// searched for a crossing.
-constexpr int kCrossDepth = 12;
+// What is left of a part of an offset beside a stretch too near the curve
+// is a sliver, dropped, when no longer than this share of the distance or
+// this many tolerances (a crossing's neighbourhood where the distance only
+// starts to fall).
+constexpr double kSliverShare = 0.1, kSliverTolerances = 50.0;
+// Samples of a part of an offset (a span, at least, at most) checked for
+// coming too near the curve before it is searched by bounds.
+constexpr int kNearSamplesPerSpan = 4, kNearSamplesMin = 64, kNearSamplesMax = 1024;
+// Samples of the curve a span, and at most, for those checks.
+constexpr int kPolylinePerSpan = 2, kPolylineMax = 8192;
+// Samples of the curve unrolled on a cylinder, for distances along it.
+constexpr int kUnrolledPerSpan = 16, kUnrolledMin = 2000, kUnrolledMax = 20000;
+// An end of a part within this share of the domain of a knot is moved onto it.
+constexpr double kKnotHair = 1e-7;
 
 struct FaceData {
   TopoDS_Face face;
@@ -670,178 +676,375 @@ bool Meet(const Handle(Geom_BSplineCurve) & A, double a0, double a1, const Handl
   return found;
 }
 
-// Each offset cut where it crosses itself, near or far along it; the parts
-// that come nearer the curve in space than `least` (the least straight
-// reach of the walks) less a margin at any of their checked points lie
-// nearer other stretches of the curve than the distance (loops turned
-// inside out) and are dropped; the rest are joined again, and what then
-// ends at a crossing (a stray part between crossings) is dropped too: what
-// is kept is closed or ends where an offset ended. Curves that do not cross
-// themselves stay as they are unless `maybe_near` (the trims cut the
-// offsets, or one went round the inner side of a kink) and they come nearer
-// the curve.
-// The box of the control points of the curve's part over t (which holds
-// that part), grown by half the tolerance.
-ON_BoundingBox HullBox(const ON_NurbsCurve& nc, const ON_Interval& t, double tol) {
-  ON_BoundingBox box;
-  std::unique_ptr<ON_Curve> part;
-  const ON_NurbsCurve* pn = &nc;
-  if (t[0] != nc.Domain()[0] || t[1] != nc.Domain()[1]) {
-    part.reset(ON_TrimCurve(nc, t));
-    pn = dynamic_cast<const ON_NurbsCurve*>(part.get());
+// The curve as a dense polyline in chunks with boxes: the nearest sample
+// to a point, fast on a curve of many spans.
+class Samples {
+ public:
+  explicit Samples(const ON_Curve& c) {
+    const int n = std::clamp(kPolylinePerSpan * brepops::Spans(c), 256, kPolylineMax);
+    const ON_Interval d = c.Domain();
+    for (int i = 0; i <= n; i++) {
+      t_.push_back(d.ParameterAt(double(i) / n));
+      p_.push_back(c.PointAt(t_.back()));
+    }
+    for (size_t f = 0; f < p_.size(); f += kChunk) {
+      ON_BoundingBox b;
+      for (size_t i = f; i < std::min(p_.size(), f + kChunk); i++) b.Set(p_[i], i > f);
+      boxes_.push_back(b);
+    }
   }
-  if (!pn) {  // no part to bound: a box that meets every other
-    return ON_BoundingBox(ON_3dPoint(-1e300, -1e300, -1e300), ON_3dPoint(1e300, 1e300, 1e300));
+  // The parameter of the sample nearest q and its distance.
+  double Nearest(const ON_3dPoint& q, double* t) const {
+    double best = 1e300;
+    size_t at = 0;
+    auto box_gap = [&](const ON_BoundingBox& b) {
+      const double dx = std::max({b.m_min.x - q.x, 0.0, q.x - b.m_max.x});
+      const double dy = std::max({b.m_min.y - q.y, 0.0, q.y - b.m_max.y});
+      const double dz = std::max({b.m_min.z - q.z, 0.0, q.z - b.m_max.z});
+      return std::sqrt(dx * dx + dy * dy + dz * dz);
+    };
+    // Chunks nearest first, up to the first whose box lies farther than
+    // the nearest sample found.
+    std::vector<std::pair<double, size_t>> order(boxes_.size());
+    for (size_t k = 0; k < boxes_.size(); k++) order[k] = {box_gap(boxes_[k]), k};
+    std::sort(order.begin(), order.end());
+    for (const auto& [gap, k] : order) {
+      if (gap >= best) break;
+      for (size_t i = k * kChunk; i < std::min(p_.size(), (k + 1) * kChunk); i++) {
+        const double d = (p_[i] - q).LengthSquared();
+        if (d < best * best) best = std::sqrt(d), at = i;
+      }
+    }
+    *t = t_[at];
+    return best;
   }
-  for (int i = 0; i < pn->CVCount(); i++) {
-    ON_3dPoint P;
-    pn->GetCV(i, P);
-    box.Set(P, i > 0);
+  // The stretches of the curve (parameters, in order) that may come within
+  // `reach` of the box: runs of chunks whose boxes, grown by their longest
+  // step, do.
+  std::vector<ON_Interval> Near(const ON_BoundingBox& box, double reach) const {
+    std::vector<ON_Interval> out;
+    for (size_t k = 0; k < boxes_.size(); k++) {
+      const size_t f = k * kChunk, l = std::min(p_.size() - 1, (k + 1) * kChunk);
+      double step = 0;
+      for (size_t i = f; i < l; i++) step = std::max(step, p_[i].DistanceTo(p_[i + 1]));
+      const ON_BoundingBox& b = boxes_[k];
+      const double gx = std::max({b.m_min.x - box.m_max.x, 0.0, box.m_min.x - b.m_max.x});
+      const double gy = std::max({b.m_min.y - box.m_max.y, 0.0, box.m_min.y - b.m_max.y});
+      const double gz = std::max({b.m_min.z - box.m_max.z, 0.0, box.m_min.z - b.m_max.z});
+      if (std::sqrt(gx * gx + gy * gy + gz * gz) - step > reach) continue;
+      const double a = t_[f > 0 ? f - 1 : 0], z = t_[l];
+      if (!out.empty() && out.back()[1] >= a)
+        out.back()[1] = z;
+      else
+        out.emplace_back(a, z);
+    }
+    return out;
   }
-  const ON_3dVector grow(0.5 * tol, 0.5 * tol, 0.5 * tol);
-  box.m_min = box.m_min - grow;
-  box.m_max = box.m_max + grow;
-  return box;
-}
 
-bool Apart(const ON_BoundingBox& a, const ON_BoundingBox& b) {
-  return a.m_min.x > b.m_max.x || b.m_min.x > a.m_max.x || a.m_min.y > b.m_max.y || b.m_min.y > a.m_max.y ||
-         a.m_min.z > b.m_max.z || b.m_min.z > a.m_max.z;
-}
-
-// One part of a span: the span's own curve, the part's parameters and box.
-struct Part {
-  const ON_NurbsCurve* span;
-  ON_Interval t;
-  ON_BoundingBox box;
+ private:
+  static constexpr size_t kChunk = 32;
+  std::vector<double> t_;
+  std::vector<ON_3dPoint> p_;
+  std::vector<ON_BoundingBox> boxes_;
 };
 
-// Whether two parts may come within tol of each other: their hull boxes
-// meet at every halving of the larger, down to kCrossDepth.
-bool PartsMayMeet(const Part& a, const Part& b, double tol, int depth) {
-  if (Apart(a.box, b.box)) return false;
-  if (depth >= kCrossDepth) return true;
-  const bool halve_a = a.box.Diagonal().Length() >= b.box.Diagonal().Length();
-  const Part& h = halve_a ? a : b;
-  const double m = h.t.Mid();
-  for (const ON_Interval& t : {ON_Interval(h.t[0], m), ON_Interval(m, h.t[1])}) {
-    const Part half{h.span, t, HullBox(*h.span, t, tol)};
-    if (halve_a ? PartsMayMeet(half, b, tol, depth + 1) : PartsMayMeet(a, half, tol, depth + 1)) return true;
+// How far along the face points lie from the curve: exactly on planes
+// (straight), spheres (the great circle through the chord) and cylinders
+// (the cylinder unrolled); on other faces by the straight distance against
+// the least straight reach of the walks.
+class AlongFace {
+ public:
+  AlongFace(const FaceData& fd, const ON_Curve& curve, double distance, double least, double tol)
+      : curve_(curve), limit_(std::fabs(distance) - tol), tol_(tol) {
+    Handle(Geom_Surface) basis = fd.surface;
+    if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(basis)) basis = t->BasisSurface();
+    auto chord_of = [&](double r) { return 2 * r * std::sin(std::min(limit_, ON_PI * r) / (2 * r)); };
+    if (basis->IsKind(STANDARD_TYPE(Geom_Plane))) {
+      reach_ = near_ = limit_;
+    } else if (auto sphere = Handle(Geom_SphericalSurface)::DownCast(basis)) {
+      reach_ = near_ = chord_of(sphere->Radius());
+    } else if (auto cyl = Handle(Geom_CylindricalSurface)::DownCast(basis)) {
+      // A chord c is c to 2 r asin(c / 2 r) along the cylinder.
+      radius_ = cyl->Radius();
+      axis_ = cyl->Position();
+      near_ = chord_of(radius_);
+      reach_ = limit_;
+      cylinder_ = true;
+    } else {
+      reach_ = near_ = least - tol;
+    }
   }
-  return false;
-}
-
-// Whether two spans of the curve that are not neighbours may meet: the
-// hull boxes of their parts meet however far they are halved.
-bool MayCrossItself(const ON_Curve& c, double tol) {
-  ON_NurbsCurve nc;
-  if (!c.GetNurbForm(nc) || !nc.IsValid()) return true;
-  std::vector<std::unique_ptr<ON_NurbsCurve>> spans;
-  std::vector<Part> parts;
-  for (int k = nc.Degree() - 1; k < nc.CVCount() - 1; k++) {
-    if (!(nc.Knot(k) < nc.Knot(k + 1))) continue;
-    const ON_Interval t(nc.Knot(k), nc.Knot(k + 1));
-    std::unique_ptr<ON_Curve> piece(ON_TrimCurve(nc, t));
-    auto* pn = dynamic_cast<ON_NurbsCurve*>(piece.get());
-    if (!pn) return true;
-    piece.release();
-    spans.emplace_back(pn);
-    parts.push_back({pn, pn->Domain(), HullBox(*pn, pn->Domain(), tol)});
+  // Straight distances from the curve of this or more are no nearer than
+  // the distance (less the tolerance) along the face.
+  double Reach() const { return reach_; }
+  double Distance() const { return limit_ + tol_; }
+  // Whether q, `straight` or less from the curve in space, lies nearer
+  // than the distance less the tolerance along the face.
+  bool TooNear(const ON_3dPoint& q, double straight) const {
+    if (straight < near_) return true;
+    if (straight >= reach_ || !cylinder_) return false;
+    return OnCylinder(q) < limit_;
   }
-  const size_t n = parts.size();
-  const bool closed = c.IsClosed();
-  for (size_t i = 0; i < n; i++)
-    for (size_t j = i + 2; j < n; j++) {
-      if (closed && i == 0 && j + 1 == n) continue;
-      if (PartsMayMeet(parts[i], parts[j], tol, 0)) return true;
-    }
-  return false;
-}
 
-void CutCrossings(const ON_Curve& curve, double least, double tol, bool maybe_near,
-                  std::vector<std::unique_ptr<ON_Curve>>& curves) {
-  const double margin = kCrossTolerances * tol;
-  std::vector<std::unique_ptr<ON_Curve>> kept;
-  std::vector<ON_3dPoint> ends;  // of the offsets that are open
-  bool cut = false;
-  // Whether a point of the part (checked at kCrossChecks steps) comes
-  // nearer the curve than the walks reach.
-  auto near = [&](const ON_Curve& part) {
-    const ON_Interval d = part.Domain();
-    for (int k = 1; k < kCrossChecks; k++) {
-      const ON_3dPoint q = part.PointAt(d.ParameterAt(double(k) / kCrossChecks));
-      double t = 0;
-      if (curve.GetClosestPoint(q, &t) && curve.PointAt(t).DistanceTo(q) < least - margin) return true;
-    }
-    return false;
-  };
-  for (auto& c : curves) {
-    if (!c->IsClosed()) {
-      ends.push_back(c->PointAtStart());
-      ends.push_back(c->PointAtEnd());
-    }
-    std::vector<ON_X_EVENT> events;
-    std::vector<double> cuts;
-    if (MayCrossItself(*c, tol) && curve_offset::SelfEvents(*c, tol, events))
-      for (const ON_X_EVENT& e : events) {
-        cuts.push_back(e.m_a[0]);
-        cuts.push_back(e.m_b[0]);
-        if (e.m_type != ON_X_EVENT::ccx_overlap) continue;
-        cuts.push_back(e.m_a[1]);
-        cuts.push_back(e.m_b[1]);
+ private:
+  ON_2dPoint Unrolled(const ON_3dPoint& p) const {
+    const gp_Vec v(axis_.Location(), ToPnt(p));
+    return ON_2dPoint(std::atan2(v.Dot(axis_.YDirection()), v.Dot(axis_.XDirection())), v.Dot(axis_.Direction()));
+  }
+  double Along(const ON_2dPoint& a, const ON_2dPoint& b) const {
+    const double turn = std::remainder(a.x - b.x, 2 * ON_PI);
+    return std::hypot(radius_ * turn, a.y - b.y);
+  }
+  // Along the cylinder from the curve: the nearest sample, then golden
+  // sections between its neighbours.
+  double OnCylinder(const ON_3dPoint& q) const {
+    if (samples_.empty()) {  // made on first use
+      const int n = std::clamp(kUnrolledPerSpan * brepops::Spans(curve_), kUnrolledMin, kUnrolledMax);
+      const ON_Interval d = curve_.Domain();
+      for (int i = 0; i <= n; i++) {
+        const double t = d.ParameterAt(double(i) / n);
+        samples_.push_back({t, Unrolled(curve_.PointAt(t))});
       }
-    // A curve that does not cross itself lies at the distance or, cut by
-    // the trims (a part inside the face of a loop whose crossings lie
-    // outside it) or gone round the inner side of a kink (an open L whose
-    // legs are shorter than the distance: the loop round the corner never
-    // meets the legs' offsets), maybe nowhere.
-    if (cuts.empty()) {
-      if (!maybe_near || !near(*c)) kept.push_back(std::move(c));
-      continue;
     }
-    const ON_Interval dom = c->Domain();
-    cuts.push_back(dom[0]);
-    cuts.push_back(dom[1]);
-    std::sort(cuts.begin(), cuts.end());
-    std::vector<std::unique_ptr<ON_Curve>> parts;
-    bool dropped = false;
-    for (size_t i = 0; i + 1 < cuts.size(); i++) {
-      if (cuts[i + 1] - cuts[i] <= 1e-9 * dom.Length()) continue;
-      std::unique_ptr<ON_Curve> part(ON_TrimCurve(*c, ON_Interval(cuts[i], cuts[i + 1])));
-      if (!part) continue;
-      if (near(*part))
-        dropped = true;
+    const ON_2dPoint u = Unrolled(q);
+    size_t best = 0;
+    double least = 1e300;
+    for (size_t i = 0; i < samples_.size(); i++) {
+      const double g = Along(u, samples_[i].second);
+      if (g < least) least = g, best = i;
+    }
+    double a = samples_[best > 0 ? best - 1 : 0].first, b = samples_[std::min(best + 1, samples_.size() - 1)].first;
+    auto f = [&](double t) { return Along(u, Unrolled(curve_.PointAt(t))); };
+    constexpr double kGolden = 0.6180339887498949;
+    for (int k = 0; k < 50; k++) {
+      const double x = b - kGolden * (b - a), y = a + kGolden * (b - a);
+      if (f(x) < f(y))
+        b = y;
       else
-        parts.push_back(std::move(part));
+        a = x;
     }
-    // Crossings where every part lies at the distance (touches within the
-    // tolerance) leave the curve whole.
-    if (!dropped) {
-      kept.push_back(std::move(c));
-      continue;
+    return std::min(least, f(0.5 * (a + b)));
+  }
+
+  const ON_Curve& curve_;
+  double limit_, tol_, reach_ = 0, near_ = 0, radius_ = 0;
+  gp_Ax3 axis_;
+  bool cylinder_ = false;
+  mutable std::vector<std::pair<double, ON_2dPoint>> samples_;
+};
+
+// Whether the part runs against the curve: about its middle (at 3/8, 1/2
+// and 5/8 of its parameters), where the nearest point of the curve is no
+// kink, its tangent points back along the curve's (the inside-out stretch
+// of a fold too small for the walks to see, cut off at its crossing).
+bool RunsBack(const ON_Curve& curve, const Samples& samples, const ON_Curve& part) {
+  const ON_Interval d = part.Domain(), cd = curve.Domain();
+  const double eps = kSideStep * cd.Length();
+  for (double f : {0.375, 0.5, 0.625}) {
+    const double s = d.ParameterAt(f);
+    ON_3dVector T = part.TangentAt(s);
+    double t = 0;
+    if (!T.Unitize()) return false;
+    samples.Nearest(part.PointAt(s), &t);
+    ON_3dVector a = curve.TangentAt(std::max(cd[0], t - eps)), b = curve.TangentAt(std::min(cd[1], t + eps));
+    if (!a.Unitize() || !b.Unitize() || !(T * a < -0.5 && T * b < -0.5)) return false;
+  }
+  return true;
+}
+
+// The part of the curve over [a, b], each end moved onto a knot of the
+// curve that lies within a hair of it (no span too short for a file to
+// carry).
+std::unique_ptr<ON_Curve> TrimmedAtKnots(const ON_Curve& c, double a, double b) {
+  ON_NurbsCurve nc;
+  if (c.GetNurbForm(nc) && nc.IsValid()) {
+    const double hair = kKnotHair * nc.Domain().Length();
+    for (int i = 0; i < nc.KnotCount(); i++) {
+      const double k = nc.Knot(i);
+      if (std::fabs(k - a) <= hair) a = k;
+      if (std::fabs(k - b) <= hair) b = k;
     }
-    cut = true;
-    for (auto& part : parts) kept.push_back(std::move(part));
+  }
+  if (!(a < b)) return nullptr;
+  return std::unique_ptr<ON_Curve>(ON_TrimCurve(c, ON_Interval(a, b)));
+}
+
+// The offsets judged by their distance from the whole curve: each is cut
+// where it crosses or touches itself or another; stretches that run back
+// over one another are dropped (both, or the second where they run the same
+// way); of the rest, the stretches nearer the curve along the face than the
+// distance (less the tolerance) and the parts that run against the curve
+// are cut away; what is left is joined where pieces meet.
+void KeepAtDistance(const ON_Curve& curve, const AlongFace& along, double tol, bool maybe_near,
+                    std::vector<std::unique_ptr<ON_Curve>>& curves, bool again = true) {
+  const size_t n = curves.size();
+  const double sliver = std::max(kSliverShare * along.Distance(), kSliverTolerances * tol);
+  std::vector<std::vector<double>> cuts(n);
+  std::vector<std::vector<ON_Interval>> over(n);  // stretches dropped as run over
+  auto stretch = [](double a, double b) { return ON_Interval(std::min(a, b), std::max(a, b)); };
+  for (size_t i = 0; i < n; i++) {
+    std::vector<ON_X_EVENT> events;
+    if (!curve_offset::SelfEvents(*curves[i], tol, events)) continue;
+    for (const ON_X_EVENT& e : events) {
+      cuts[i].push_back(e.m_a[0]);
+      cuts[i].push_back(e.m_b[0]);
+      if (e.m_type != ON_X_EVENT::ccx_overlap) continue;
+      cuts[i].push_back(e.m_a[1]);
+      cuts[i].push_back(e.m_b[1]);
+      const bool same_way = (e.m_a[1] - e.m_a[0]) * (e.m_b[1] - e.m_b[0]) > 0;
+      // Run back over itself: where the turn between is short (a gap or a
+      // cusp closed exactly) the turn goes too.
+      double turn = 0;
+      const ON_Interval between = stretch(e.m_a[1], e.m_b[1]);
+      std::unique_ptr<ON_Curve> tip =
+          same_way ? nullptr : TrimmedAtKnots(*curves[i], between[0], between[1]);
+      if (!same_way && (!tip || (tip->GetLength(&turn) && turn <= sliver))) {
+        over[i].push_back(stretch(std::min(e.m_a[0], e.m_b[0]), std::max(e.m_a[0], e.m_b[0])));
+        continue;
+      }
+      if (!same_way) over[i].push_back(stretch(e.m_a[0], e.m_a[1]));
+      over[i].push_back(stretch(e.m_b[0], e.m_b[1]));
+    }
+  }
+  for (size_t i = 0; i < n; i++)
+    for (size_t j = i + 1; j < n; j++) {
+      ON_SimpleArray<ON_X_EVENT> x;
+      curves[i]->IntersectCurve(curves[j].get(), x, tol);
+      for (int k = 0; k < x.Count(); k++) {
+        const ON_X_EVENT& e = x[k];
+        cuts[i].push_back(e.m_a[0]);
+        cuts[j].push_back(e.m_b[0]);
+        if (e.m_type != ON_X_EVENT::ccx_overlap) continue;
+        cuts[i].push_back(e.m_a[1]);
+        cuts[j].push_back(e.m_b[1]);
+        const bool same_way = (e.m_a[1] - e.m_a[0]) * (e.m_b[1] - e.m_b[0]) > 0;
+        if (!same_way) over[i].push_back(stretch(e.m_a[0], e.m_a[1]));
+        over[j].push_back(stretch(e.m_b[0], e.m_b[1]));
+      }
+    }
+  auto too_near = [&](const ON_3dPoint& q, double straight) { return along.TooNear(q, straight); };
+  const Samples samples(curve);
+  std::vector<std::unique_ptr<ON_Curve>> kept;
+  for (size_t i = 0; i < n; i++) {
+    const ON_Curve& c = *curves[i];
+    const ON_Interval dom = c.Domain();
+    std::vector<double>& at = cuts[i];
+    at.push_back(dom[0]);
+    at.push_back(dom[1]);
+    std::sort(at.begin(), at.end());
+    const double least = 1e-9 * (1 + dom.Length());
+    for (size_t k = 0; k + 1 < at.size(); k++) {
+      if (at[k + 1] - at[k] <= least) continue;
+      const double mid = 0.5 * (at[k] + at[k + 1]);
+      if (std::any_of(over[i].begin(), over[i].end(), [&](const ON_Interval& o) { return mid > o[0] && mid < o[1]; }))
+        continue;
+      std::unique_ptr<ON_Curve> part;
+      if (at.size() == 2)
+        part.reset(c.DuplicateCurve());
+      else
+        part = TrimmedAtKnots(c, at[k], at[k + 1]);
+      ON_NurbsCurve nc;
+      if (!part || !part->GetNurbForm(nc) || !nc.IsValid() || RunsBack(curve, samples, nc)) continue;
+      // A sliver between two cuts (a tip left between crossings) goes.
+      const bool cut_both = (k > 0 || c.IsClosed()) && (k + 2 < at.size() || c.IsClosed()) && at.size() > 2;
+      double part_length = 0;
+      if (cut_both && nc.GetLength(&part_length) && part_length <= sliver) continue;
+      // Samples of the part that come too near the curve (the walks' own
+      // feet lie at the distance) mark where it is searched by bounds: from
+      // the sample before the first of a run of them to the one after its
+      // last. A part of an offset of a closed curve that crosses nothing,
+      // neither cut by the trims nor gone round an inner corner, lies at the
+      // distance.
+      std::vector<ON_Interval> near;
+      if (at.size() > 2 || maybe_near || !curve.IsClosed()) {
+        const int count = std::clamp(kNearSamplesPerSpan * brepops::Spans(nc), kNearSamplesMin, kNearSamplesMax);
+        const ON_Interval nd = nc.Domain();
+        std::vector<char> flag(count + 1, 0);
+        for (int q = 0; q <= count; q++) {
+          const ON_3dPoint p = nc.PointAt(nd.ParameterAt(double(q) / count));
+          double t = 0;
+          flag[q] = along.TooNear(p, samples.Nearest(p, &t));
+        }
+        bool failed = false;
+        for (int q = 0; q <= count && !failed;) {
+          if (!flag[q]) {
+            q++;
+            continue;
+          }
+          int r = q;
+          while (r < count && flag[r + 1]) r++;
+          const ON_Interval window(nd.ParameterAt(double(std::max(q - 1, 0)) / count),
+                                   nd.ParameterAt(double(std::min(r + 1, count)) / count));
+          // Searched against the stretches of the curve that may come near.
+          std::unique_ptr<ON_Curve> piece(ON_TrimCurve(nc, window));
+          ON_NurbsCurve pn;
+          ON_BoundingBox box;
+          if (!piece || !piece->GetNurbForm(pn) || !pn.GetBoundingBox(box)) {
+            failed = true;
+            break;
+          }
+          const ON_Interval cd = curve.Domain();
+          for (const ON_Interval& range : samples.Near(box, along.Reach())) {
+            std::unique_ptr<ON_Curve> whole_or_part(
+                range[0] <= cd[0] && range[1] >= cd[1] ? curve.DuplicateCurve() : ON_TrimCurve(curve, range));
+            std::vector<ON_Interval> found_near;
+            if (!whole_or_part ||
+                !curve_offset::NearStretches(pn, *whole_or_part, along.Reach(), tol, too_near, found_near)) {
+              failed = true;
+              break;
+            }
+            near.insert(near.end(), found_near.begin(), found_near.end());
+          }
+          q = r + 1;
+        }
+        if (failed) continue;
+        std::sort(near.begin(), near.end(), [](const ON_Interval& x, const ON_Interval& y) { return x[0] < y[0]; });
+      }
+      if (near.empty()) {
+        kept.push_back(std::move(part));
+        continue;
+      }
+      // What is left between near stretches, or between one and a cut,
+      // is kept unless it is a sliver where the distance only starts to
+      // fall (beside a crossing).
+      const ON_Interval d = nc.Domain();
+      const double tiny = 1e-9 * (1 + d.Length());
+      double from = d[0];
+      near.emplace_back(d[1], d[1]);
+      for (const ON_Interval& s : near) {
+        if (s[0] - from > tiny) {
+          std::unique_ptr<ON_Curve> rest = TrimmedAtKnots(nc, from, s[0]);
+          const bool own_end = !c.IsClosed() && ((k == 0 && from == d[0]) || (k + 2 == at.size() && s[0] == d[1]));
+          double length = 0;
+          if (rest && (own_end || (rest->GetLength(&length) && length > sliver))) kept.push_back(std::move(rest));
+        }
+        from = std::max(from, s[1]);
+      }
+    }
   }
   curves.clear();
-  if (!cut) {
-    curves = std::move(kept);
-    return;
-  }
   if (kept.empty()) return;
   ON_SimpleArray<const ON_Curve*> in;
   for (const auto& c : kept) in.Append(c.get());
   ON_SimpleArray<ON_Curve*> joined;
-  RhinoMergeCurves(in, joined, tol, true);
-  auto an_end = [&](const ON_3dPoint& p) {
-    return std::any_of(ends.begin(), ends.end(), [&](const ON_3dPoint& e) { return e.DistanceTo(p) <= tol; });
-  };
+  // The ends of stretches that ran over one another lie up to the
+  // tolerance apart.
+  RhinoMergeCurves(in, joined, 2 * tol, true);
+  bool meets_itself = false;
   for (int i = 0; i < joined.Count(); i++) {
     std::unique_ptr<ON_Curve> j(joined[i]);
-    if (!j->IsClosed() && !(an_end(j->PointAtStart()) && an_end(j->PointAtEnd()))) continue;
+    // What lies within the tolerance of a point is no part of the offset.
+    ON_BoundingBox box;
+    if (j->GetTightBoundingBox(box) && box.Diagonal().Length() <= tol) continue;
     auto nc = std::make_unique<ON_NurbsCurve>();
-    if (j->GetNurbForm(*nc) && nc->IsValid()) curves.push_back(std::move(nc));
+    if (!j->GetNurbForm(*nc) || !nc->IsValid()) continue;
+    std::vector<ON_X_EVENT> events;
+    meets_itself = meets_itself || (curve_offset::SelfEvents(*nc, tol, events) && !events.empty());
+    curves.push_back(std::move(nc));
   }
+  // Pieces joined where they meet may touch themselves there (the cusps of
+  // a gap closed exactly): judged once more.
+  if (meets_itself && again) KeepAtDistance(curve, along, tol, maybe_near, curves, false);
 }
 
 // The offset fitted in space through the walks' ends at their parameters
@@ -1463,7 +1666,7 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
     }
     if (!found.empty()) {
       const bool went_round = std::any_of(round_inner.begin(), round_inner.end(), [](char r) { return r != 0; });
-      CutCrossings(*curve, reach, tol, trimmed || went_round, found);
+      KeepAtDistance(*curve, AlongFace(fd, *curve, distance, reach, tol), tol, trimmed || went_round, found);
       if (found.empty()) return outcome(RhinoOffsetOnSrfOutcome::too_near);
     }
   } catch (Standard_Failure&) {
