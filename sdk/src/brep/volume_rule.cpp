@@ -171,6 +171,40 @@ bool FaceMoments(const TopoDS_Face& face, const gp_Pnt& o, double tol, double si
       for (double& x : y) x *= d.Y();
       return true;
     };
+    // Where the trim crosses a knot line of the surface H bends too: cut
+    // there as well (crossings found by sign changes between samples of
+    // each piece, then halving).
+    {
+      const std::vector<double> pieces = Cuts(first, last, breaks);
+      std::vector<double> more;
+      for (size_t k = 0; k + 1 < pieces.size(); k++) {
+        constexpr int kSamples = 8;
+        double ta = pieces[k];
+        gp_Pnt2d pa = ac.Value(ta);
+        for (int i = 1; i <= kSamples; i++) {
+          const double tb = pieces[k] + (pieces[k + 1] - pieces[k]) * i / kSamples;
+          const gp_Pnt2d pb = ac.Value(tb);
+          for (int dim = 0; dim < 2; dim++) {
+            const std::vector<double>& knots = dim == 0 ? ubreaks : vbreaks;
+            const double xa = dim == 0 ? pa.X() : pa.Y(), xb = dim == 0 ? pb.X() : pb.Y();
+            for (double knot : knots) {
+              if (!((xa - knot) * (xb - knot) < 0)) continue;
+              double lo = ta, hi = tb;
+              for (int h = 0; h < 60 && hi - lo > 1e-15 * (1 + std::fabs(lo)); h++) {
+                const double mid = 0.5 * (lo + hi);
+                const gp_Pnt2d pm = ac.Value(mid);
+                const double xm = dim == 0 ? pm.X() : pm.Y();
+                if ((xa - knot) * (xm - knot) <= 0) hi = mid;
+                else lo = mid;
+              }
+              more.push_back(0.5 * (lo + hi));
+            }
+          }
+          ta = tb, pa = pb;
+        }
+      }
+      breaks.insert(breaks.end(), more.begin(), more.end());
+    }
     const std::vector<double> cuts = Cuts(first, last, breaks);
     for (size_t k = 0; k + 1 < cuts.size() && ok; k++) {
       Vec part{};
