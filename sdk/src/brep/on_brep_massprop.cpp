@@ -15,8 +15,6 @@
 #include <cmath>
 
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepBndLib.hxx>
-#include <Bnd_Box.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepGProp.hxx>
 #include <BRep_Builder.hxx>
@@ -146,6 +144,11 @@ bool EngineProperties(const TopoDS_Shape& shape, double rel_tol, GProp_GProps& p
   return true;
 }
 
+// The faces' normal integrates to zero over a closed boundary: past this
+// (over the size squared) a gap the tolerance hides leaves the layer's
+// figures depending on the origin, and the engine's stand.
+constexpr double kClosedGap = 1e-9;
+
 // Full volume properties of the shape: the layer's rule (brepvol), whose
 // error is held under rel_tol x 1e-3 of the shape's box volume, on every
 // shape but one of elementary faces alone, where the engine's fixed rule is
@@ -155,19 +158,13 @@ bool Integrate(const TopoDS_Shape& shape, double rel_tol, ON_MassProperties& mp)
   mp = ON_MassProperties();
   // Volume and world moments: m, (x, y, z), (xx, yy, zz, xy, yz, zx).
   double m = 0, w[3] = {0, 0, 0}, s[6] = {0, 0, 0, 0, 0, 0}, err = 0;
-  Bnd_Box box;
-  try {
-    BRepBndLib::Add(shape, box);
-  } catch (Standard_Failure&) {
-  }
   brepvol::Moments mom;
-  gp_Pnt o(0, 0, 0);
-  if (!box.IsVoid()) {
-    double x0, y0, z0, x1, y1, z1;
-    box.Get(x0, y0, z0, x1, y1, z1);
-    o.SetCoord(0.5 * (x0 + x1), 0.5 * (y0 + y1), 0.5 * (z0 + z1));
-  }
-  if (!AllFacesElementary(shape) && brepvol::SolidMoments(shape, o, rel_tol, mom)) {
+  // About the world's origin: a solid whose faces leave a gap smaller than
+  // its tolerance (a pole that does not quite close) has a volume that
+  // depends on the point it is taken about, so a point of its own (its box's
+  // centre) would move it with every copy read back from a file.
+  const gp_Pnt o(0, 0, 0);
+  if (!AllFacesElementary(shape) && brepvol::SolidMoments(shape, o, rel_tol, mom) && mom.gap <= kClosedGap) {
     // About o, moved to the world's origin.
     const double* q = mom.m.data();
     const double c[3] = {o.X(), o.Y(), o.Z()};

@@ -34,7 +34,7 @@ namespace brepvol {
 
 namespace {
 
-using Vec = std::array<double, 10>;
+using Vec = std::array<double, 13>;  // the ten moments, then the integral of n
 
 // Gauss-Kronrod 15-point nodes on [-1, 1] (the positive half), their
 // weights, and the weights of the 7-point Gauss rule on every other node.
@@ -65,18 +65,18 @@ bool Integrate(const std::function<bool(double, Vec&)>& f, double a, double b, d
     const int sides = i == 7 ? 1 : 2;
     for (int s = 0; s < sides; s++) {
       if (!f(c + (s ? -1 : 1) * h * kNode[i], y)) return false;
-      for (int d = 0; d < 10; d++) {
+      for (int d = 0; d < 13; d++) {
         k[d] += kKronrod[i] * y[d];
         if (i % 2) g[d] += kGauss[i / 2] * y[d];
       }
     }
   }
   Vec diff;
-  for (int d = 0; d < 10; d++) k[d] *= h, g[d] *= h, diff[d] = k[d] - g[d];
+  for (int d = 0; d < 13; d++) k[d] *= h, g[d] *= h, diff[d] = k[d] - g[d];
   const double e = ErrorOf(diff, size2);
   if (!std::isfinite(e)) return false;
   if (e <= tol || h == 0) {
-    for (int d = 0; d < 10; d++) sum[d] += k[d];
+    for (int d = 0; d < 13; d++) sum[d] += k[d];
     err += e;
     return true;
   }
@@ -111,8 +111,9 @@ void Integrands(const BRepAdaptor_Surface& s, const gp_Pnt& o, double u, double 
   s.D1(u, v, p, su, sv);
   const gp_XYZ q = p.XYZ() - o.XYZ(), n = su.XYZ().Crossed(sv.XYZ());
   const double g = q.Dot(n), x = q.X(), yy = q.Y(), z = q.Z();
-  y = {g / 3, x * g / 4, yy * g / 4, z * g / 4, x * x * g / 5, yy * yy * g / 5, z * z * g / 5, x * yy * g / 5,
-       yy * z * g / 5, z * x * g / 5};
+  y = {g / 3,          x * g / 4,          yy * g / 4,         z * g / 4, x * x * g / 5,
+       yy * yy * g / 5, z * z * g / 5,      x * yy * g / 5,     yy * z * g / 5,
+       z * x * g / 5,   n.X(),              n.Y(),              n.Z()};
 }
 
 // One face's moments, as oriented, with the error under tol.
@@ -211,7 +212,7 @@ bool FaceMoments(const TopoDS_Face& face, const gp_Pnt& o, double tol, double si
       double part_err = 0;
       ok = Integrate(outer, cuts[k], cuts[k + 1], 0.5 * edge_tol * (cuts[k + 1] - cuts[k]) / (last - first), size2, part,
                      part_err);
-      for (int d = 0; d < 10; d++) sum[d] += sign * dir * part[d];
+      for (int d = 0; d < 13; d++) sum[d] += sign * dir * part[d];
       err += part_err;
     }
     if (!ok) return false;
@@ -240,8 +241,9 @@ bool SolidMoments(const TopoDS_Shape& shape, const gp_Pnt& origin, double rel_to
       if (!FaceMoments(TopoDS::Face(x.Current()), origin, tol / faces, size2, sum, err)) return false;
     for (double v : sum)
       if (!std::isfinite(v)) return false;
-    out.m = sum;
+    std::copy(sum.begin(), sum.begin() + 10, out.m.begin());
     out.error = err;
+    out.gap = std::sqrt(sum[10] * sum[10] + sum[11] * sum[11] + sum[12] * sum[12]) / size2;
     return true;
   } catch (const Standard_Failure&) {
     return false;

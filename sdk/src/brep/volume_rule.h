@@ -16,6 +16,10 @@ namespace brepvol {
 struct Moments {
   std::array<double, 10> m{};
   double error = 0;
+  // The integral of the normal over the faces over the size squared: 0 on
+  // a closed boundary; past rounding the faces leave a gap, and the
+  // moments depend on the origin.
+  double gap = 0;
 };
 
 // The moments of the shape's faces; false when a face has no curve in its
