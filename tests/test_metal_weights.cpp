@@ -3,6 +3,7 @@
 // box [0,10]³ holds 1000 mm³: 10, 15.7, 12.19 and 19.8 grams at densities
 // 0.01, 0.0157, 0.01219 and 0.0198 g/mm³.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,50 @@ TEST_F(WeightTest, ThoutrultWeighsOnlyTheSelectionAndSaysWhenThereIsNone) {
   ASSERT_EQ(dots.size(), 4u);
   EXPECT_EQ(dots[0].text, "<Silver925> 0.01grams ");  // 1 mm³ · 0.01
   EXPECT_LT(dots[0].at.DistanceTo(ON_3dPoint(20, 0, 0)), 1e-9);
+}
+
+// Seen: the heart prism (volume 17.719722) weighed "<Silver925> 0.129693grams"
+// for 0.177197 and the teardrop prism (18.956241) 0.183755 g for 0.189562,
+// with success: the engine's adaptive rule missed on their side faces.
+// Closed forms: the heart is two half discs r 1 over the x axis and, under
+// it, two sectors of circles r 3.25 centred (+-1.25, 0) from the axis to
+// the point (0, -3), each less the triangle of its centre, (0, 0) and the
+// point: pi + 3.25^2 acos(5 / 13) - 3.75; the teardrop is a circle r 2
+// whose tangents from (0, 6) meet it at acos(1 / 3) either side: the kite
+// of the tangents 2 sqrt 32 and the sector beyond 4 (pi - acos(1 / 3)).
+// Heights 1.5 and 1.
+TEST_F(WeightTest, PrismsOfOneBSplineOutlineWeighToTheirClosedForms) {
+  const struct {
+    const char* file;
+    double volume;
+  } rows[] = {
+      {"heart-prism.brep", 1.5 * (ON_PI + 3.25 * 3.25 * std::acos(5.0 / 13) - 3.75)},
+      {"teardrop-prism.brep", 2 * std::sqrt(32.0) + 4 * (ON_PI - std::acos(1.0 / 3))},
+  };
+  EXPECT_NEAR(rows[0].volume, 17.719722, 1e-6);
+  EXPECT_NEAR(rows[1].volume, 18.956241, 1e-6);
+  for (const auto& r : rows)
+    for (const char* command : {"Nibeizun", "Thoutrult"}) {
+      SCOPED_TRACE(std::string(r.file) + " " + command);
+      for (CRhinoObject* o : Live()) Doc().DeleteObject(o);
+      ASSERT_TRUE(ImportNamed(r.file, "prism"));
+      const ON_Brep* b = ON_Brep::Cast(Named("prism")->Geometry());
+      ASSERT_TRUE(b);
+      EXPECT_LT(std::fabs(b->Volume() - r.volume), 1e-6 * r.volume) << b->Volume();
+      Host().ClearOutput();
+      ASSERT_EQ(Run({"SelNone", "Select prism", command}), 0) << Output();
+      EXPECT_EQ(LastResult(), CRhinoCommand::success);
+      const std::vector<Dot> dots = Dots();
+      ASSERT_EQ(dots.size(), (size_t)kit::kMetalRows);
+      for (int row = 0; row < kit::kMetalRows; row++) {
+        ON_wString text;
+        text.Format(kit::MetalDensityTable[row].dot_format, kit::MetalGrams(row, r.volume));
+        EXPECT_EQ(dots[row].text, ON_WideToUtf8(text.Array())) << row;
+      }
+      ASSERT_EQ(Run({"SelNone", "Seiroutound"}), 0) << Output();
+      EXPECT_TRUE(Has("\n 0 objects have problems.\n")) << Output();
+      EXPECT_TRUE(SelectedNames().empty());
+    }
 }
 
 // Seen: with a layer Weights made current, Thoutrult's four weight dots

@@ -13,6 +13,8 @@
 
 #include "engine_fixtures.h"
 #include "rational_fixtures.h"
+#include "rhino_booleans.h"
+#include "solid_fixtures.h"
 #include "support.h"
 
 namespace {
@@ -798,6 +800,112 @@ TEST_F(TransformTest, ZomothScalesPrismsOfOneSplineOutline) {
                   1e-6);
     ExpectBox(TightBox(Named("prism")), c - ON_3dVector(2, 2.5, 3), c + ON_3dVector(2, 2.5, 3), 1e-6);
     Doc().DeleteObject(Named("prism"));
+  }
+}
+
+// Seen: a bead r 4 drilled through by a hole r 0.5 and turned 45 degrees
+// about z (box -4 .. 4 each way) landed at x -8.4201 .. 7.5799 under
+// Theisugais x2; turned 20 degrees every box command missed y by 0.0997
+// (Zomoth 5.063 tall in a 5 box, Kloudridir, Broulaskas, the weight dots)
+// and Stimond's Rotate 90 carried it 0.0705 sideways; a blind hole the
+// same. The box of each, turned 20, 30 or 45 degrees, is -4 .. 4 each way
+// (no extreme of the sphere falls in the hole: the hole's axis lies
+// 4 sin 20 = 1.37 or more from each, past its radius 0.5), centred on the
+// origin, so each command's map of every vertex is known by hand.
+TEST_F(TransformTest, TurnedDrilledBeadsKeepTheirBoxInEveryBoxCommand) {
+  // A sphere r 4 less a hole r 0.5 along y, through (y -5 .. 5) or blind
+  // (y 1 .. 5, a flat floor inside), turned about z.
+  auto bead = [](bool through, double degrees) {
+    std::unique_ptr<ON_Brep> sphere(ON_BrepSphere(ON_Sphere(ON_3dPoint(0, 0, 0), 4)));
+    const double from = through ? -5 : 1;
+    const ON_Plane base(ON_3dPoint(0, from, 0), ON_3dVector(0, 1, 0));
+    std::unique_ptr<ON_Brep> hole(ON_BrepCylinder(ON_Cylinder(ON_Circle(base, 0.5), 5 - from), true, true));
+    std::unique_ptr<ON_Brep> out;
+    if (!sphere || !hole) return out;
+    ON_SimpleArray<const ON_Brep*> a, b;
+    a.Append(sphere.get());
+    b.Append(hole.get());
+    ON_SimpleArray<ON_Brep*> pieces;
+    bool performed = false;
+    if (RhinoBooleanDifference(a, b, 1e-6, &performed, pieces) && pieces.Count() == 1) out.reset(pieces[0]);
+    else
+      for (int i = 0; i < pieces.Count(); i++) delete pieces[i];
+    if (out) out->Transform(ON_Xform::RotationTransformation(degrees * ON_PI / 180, ON_3dVector(0, 0, 1), ON_3dPoint(0, 0, 0)));
+    return out;
+  };
+  struct Row {
+    const char* what;
+    const char* file;  // or built here
+    bool through;
+    double degrees;
+  };
+  const Row rows[] = {
+      {"fixture turned 20", "bead-drilled-through-and-turned-20.brep", true, 20},
+      {"fixture turned 45", "bead-drilled-through-and-turned-45.brep", true, 45},
+      {"through, 20", nullptr, true, 20},   {"through, 30", nullptr, true, 30},
+      {"through, 45", nullptr, true, 45},   {"blind, 20", nullptr, false, 20},
+      {"blind, 30", nullptr, false, 30},    {"blind, 45", nullptr, false, 45},
+  };
+  // Each command's map of a point of the bead, and the box it leaves.
+  struct Command {
+    const char* name;
+    std::vector<std::string> lines;
+    std::function<ON_3dPoint(const ON_3dPoint&)> map;
+  };
+  const Command commands[] = {
+      {"Theisugais", {"Theisugais", "pick bead", "Enter", "2"}, [](const ON_3dPoint& p) { return 2 * p; }},
+      // Into box-4-5-6 (4 x 5 x 6) about the bead's own centre.
+      {"Zomoth",
+       {"Zomoth", "pick ref", "pick ref", "pick bead", "Enter"},
+       [](const ON_3dPoint& p) { return ON_3dPoint(p.x * 4 / 8, p.y * 5 / 8, p.z * 6 / 8); }},
+      {"Kloudridir", {"Kloudridir", "pick bead", "Enter", "10,0,0"}, [](const ON_3dPoint& p) { return p + ON_3dVector(10, 0, 0); }},
+      {"Broulaskas", {"Broulaskas", "pick bead", "Enter", "10,0,0"}, [](const ON_3dPoint& p) { return p + ON_3dVector(10, 0, 0); }},
+      // A quarter turn about the base's normal through the centre's foot.
+      {"Stimond Rotate",
+       {"Stimond => failure", "Mode=Rotate", "pick bead", "Enter", "pick base", "90", "Escape"},
+       [](const ON_3dPoint& p) { return ON_3dPoint(-p.y, p.x, p.z); }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::unique_ptr<ON_Brep> made;
+    if (!r.file) {
+      made = bead(r.through, r.degrees);
+      ASSERT_TRUE(made);
+      ASSERT_TRUE(made->IsSolid());
+    }
+    auto add = [&] {
+      for (CRhinoObject* o : Live()) Doc().DeleteObject(o);
+      if (r.file) ASSERT_TRUE(ImportNamed(r.file, "bead"));
+      else ASSERT_TRUE(AddNamed("bead", *made));
+    };
+    add();
+    ON_BoundingBox bb;
+    ASSERT_TRUE(Named("bead")->GetTightBoundingBox(bb));
+    ExpectBox(bb, {-4, -4, -4}, {4, 4, 4});
+    for (const Command& c : commands) {
+      SCOPED_TRACE(c.name);
+      add();
+      ASSERT_TRUE(ImportNamed("box-4-5-6.brep", "ref"));
+      AddPlane("base", ON_Plane::World_xy, {-10, 10}, {-10, 10});
+      const ON_Brep* was = ON_Brep::Cast(Named("bead")->Geometry());
+      std::vector<ON_3dPoint> points;
+      for (int vi = 0; vi < was->m_V.Count(); vi++) points.push_back(was->m_V[vi]->point);
+      ASSERT_EQ(Run(c.lines), 0) << Output();
+      const ON_Brep* now = ON_Brep::Cast(Named("bead")->Geometry());
+      ASSERT_TRUE(now);
+      ASSERT_EQ(now->m_V.Count(), (int)points.size());
+      for (size_t vi = 0; vi < points.size(); vi++) ExpectPoint(now->m_V[(int)vi]->point, c.map(points[vi]));
+      const ON_3dPoint a = c.map({-4, -4, -4}), b = c.map({4, 4, 4});
+      ExpectBox(TightBox(Named("bead")), {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)},
+                {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)});
+    }
+    // The weight dots start at the box's low corner, a step apart.
+    add();
+    ASSERT_EQ(Run({"Nibeizun"}), 0) << Output();
+    const std::vector<jtest::DotSeen> dots = jtest::LiveDots(Doc());
+    ASSERT_EQ(dots.size(), 4u);
+    for (size_t k = 0; k < dots.size(); k++)
+      ExpectPoint(dots[k].at, ON_3dPoint(-4, -4 - 2.0 * k, -4 - 2.0 * k));
   }
 }
 

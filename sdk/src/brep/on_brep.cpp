@@ -386,18 +386,17 @@ std::vector<double> SampleParams(const BRepAdaptor_Surface& s, bool u, double a,
   return t;
 }
 
-// The surface's extent over its parameter box: a grid of points through
-// every interval, then from the grid's best local extremes in each
-// coordinate a descent (Newton steps where the surface curves towards the
-// extreme, else steps down the slope, halved until they gain; kept in the
-// box) to the surface's extremes there. Extremes on the box's sides are its
-// edges', added by the caller. Across a closed side a step goes on from the
-// other side: an extreme just past the seam from a grid point lies inside
-// the box there. B-spline and Bezier surfaces are then searched between the
-// samples by their control points (brepext::AddNetExtent), so a narrow peak
-// that no grid point stands on is found. Every point added lies on the
-// surface inside `region`, whose trims are boxed already.
-void AddSurfaceExtent(const BRepAdaptor_Surface& s, const brepext::FaceRegion& region, Bnd_Box& box) {
+// The extent of a surface with no rational form (an offset of a B-spline
+// surface) over its parameter box: a grid of points through every
+// interval, then from the grid's best local extremes in each coordinate a
+// descent (Newton steps where the surface curves towards the extreme, else
+// steps down the slope, halved until they gain; kept in the box) to the
+// surface's extremes there. Extremes on the box's sides are its edges',
+// added by the caller. Across a closed side a step goes on from the other
+// side: an extreme just past the seam from a grid point lies inside the box
+// there. Every point added lies on the surface inside `region`, whose trims
+// are boxed already.
+void AddSampledExtent(const BRepAdaptor_Surface& s, const brepext::FaceRegion& region, Bnd_Box& box) {
   const double u0 = s.FirstUParameter(), u1 = s.LastUParameter(), v0 = s.FirstVParameter(),
                v1 = s.LastVParameter();
   const bool closed_u = s.IsUClosed(), closed_v = s.IsVClosed();
@@ -480,7 +479,6 @@ void AddSurfaceExtent(const BRepAdaptor_Surface& s, const brepext::FaceRegion& r
       }
     }
   }
-  brepext::AddNetExtent(s, box, &region);
 }
 
 // The edge's extent by the layer's curve search over its NURBS form (the
@@ -518,8 +516,10 @@ TopoDS_Face SearchableFace(const TopoDS_Face& f, GeomAbs_SurfaceType type) {
 }
 
 // Exact extent: the edges' and vertices' extents, then the surfaces'
-// extents over what each face keeps (planes by their edges), with no
-// tolerance added.
+// extents over what each face keeps (planes by their edges), searched by
+// the control points of their exact rational forms (brepext::AddNetExtent),
+// with no tolerance added. Only a surface with no such form, or a search
+// past its limit, falls back to samples.
 void TightBox(const TopoDS_Shape& shape, Bnd_Box& box) {
   for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next()) {
     const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
@@ -533,7 +533,8 @@ void TightBox(const TopoDS_Shape& shape, Bnd_Box& box) {
     if (type == GeomAbs_Plane) continue;  // bounded by its edges
     const TopoDS_Face searched = SearchableFace(f, type);
     const brepext::FaceRegion region(searched);
-    AddSurfaceExtent(BRepAdaptor_Surface(searched, true), region, box);
+    const BRepAdaptor_Surface adaptor(searched, true);
+    if (!brepext::AddNetExtent(adaptor, box, &region)) AddSampledExtent(adaptor, region, box);
   }
   box.SetGap(0.0);
 }

@@ -7,9 +7,10 @@
 // tolerance is kept in the brep's query cache, so the orientation test and
 // the volume that follows integrate once. Shapes of planes, quadrics, tori
 // and revolutions or extrusions of conics take the engine's fixed Gauss
-// rule, exact there; other faces its adaptive rule at the tolerance, and
-// shapes with rational B-spline faces its Gauss-Kronrod rule span by span
-// where the two agree.
+// rule, exact there; other shapes the layer's own rule (volume_rule.h),
+// whose error is held under a bound (the engine's adaptive rule stops
+// early on some faces: a prism of one rational B-spline outline read 18 %
+// heavy).
 #include <algorithm>
 #include <cmath>
 
@@ -28,6 +29,7 @@
 #include <gp_Mat.hxx>
 
 #include "brep/occt_bridge.h"
+#include "brep/volume_rule.h"
 
 using namespace occt_bridge;
 
@@ -111,12 +113,11 @@ double KronrodProperties(const TopoDS_Shape& shape, double eps, GProp_GProps& k)
 
 bool Within(double a, double b, double rel) { return std::fabs(a - b) <= rel * std::fabs(b); }
 
-// Full volume properties of the shape; false when the engine fails or the
-// numbers are not finite.
-bool Integrate(const TopoDS_Shape& shape, double rel_tol, ON_MassProperties& mp) {
-  mp = ON_MassProperties();
-  GProp_GProps p;
-  double err = 0.0;
+// The engine's volume properties: exact on elementary faces (its fixed
+// Gauss rule), else its adaptive rule checked against its Gauss-Kronrod
+// one. Only where the layer's own rule cannot run.
+bool EngineProperties(const TopoDS_Shape& shape, double rel_tol, GProp_GProps& p, double& err) {
+  err = 0.0;
   try {
     if (AllFacesElementary(shape)) {
       BRepGProp::VolumeProperties(shape, p);
@@ -140,29 +141,72 @@ bool Integrate(const TopoDS_Shape& shape, double rel_tol, ON_MassProperties& mp)
   } catch (Standard_Failure&) {
     return false;
   }
-  const double m = p.Mass();
-  const gp_Pnt g = p.CentreOfMass();
-  const gp_Mat I = p.MatrixOfInertia();  // about the centre of mass
-  // Central second moments from the inertia tensor: Ixx = Syy + Szz,
-  // Ixy = -Sxy.
-  const double sxx = 0.5 * (I(2, 2) + I(3, 3) - I(1, 1));
-  const double syy = 0.5 * (I(1, 1) + I(3, 3) - I(2, 2));
-  const double szz = 0.5 * (I(1, 1) + I(2, 2) - I(3, 3));
-  const double sxy = -I(1, 2), syz = -I(2, 3), szx = -I(3, 1);
-  const double x0 = g.X(), y0 = g.Y(), z0 = g.Z();
+  return true;
+}
+
+// The faces' normal integrates to zero over a closed boundary: past this
+// (over the size squared) a gap the tolerance hides leaves the layer's
+// figures depending on the origin, and the engine's stand.
+constexpr double kClosedGap = 1e-9;
+
+// Full volume properties of the shape: the layer's rule (brepvol), whose
+// error is held under rel_tol x 1e-3 of the shape's box volume, on every
+// shape but one of elementary faces alone, where the engine's fixed rule is
+// exact; the engine's figures where the rule cannot run. False when the
+// engine fails or the numbers are not finite.
+bool Integrate(const TopoDS_Shape& shape, double rel_tol, ON_MassProperties& mp) {
+  mp = ON_MassProperties();
+  // Volume and world moments: m, (x, y, z), (xx, yy, zz, xy, yz, zx).
+  double m = 0, w[3] = {0, 0, 0}, s[6] = {0, 0, 0, 0, 0, 0}, err = 0;
+  brepvol::Moments mom;
+  // About the world's origin: a solid whose faces leave a gap smaller than
+  // its tolerance (a pole that does not quite close) has a volume that
+  // depends on the point it is taken about, so a point of its own (its box's
+  // centre) would move it with every copy read back from a file.
+  const gp_Pnt o(0, 0, 0);
+  if (!AllFacesElementary(shape) && brepvol::SolidMoments(shape, o, rel_tol, mom) && mom.gap <= kClosedGap) {
+    // About o, moved to the world's origin.
+    const double* q = mom.m.data();
+    const double c[3] = {o.X(), o.Y(), o.Z()};
+    m = q[0];
+    for (int k = 0; k < 3; k++) w[k] = q[1 + k] + c[k] * m;
+    for (int k = 0; k < 3; k++) s[k] = q[4 + k] + 2 * c[k] * q[1 + k] + c[k] * c[k] * m;
+    const int pa[3] = {0, 1, 2}, pb[3] = {1, 2, 0};  // xy, yz, zx
+    for (int k = 0; k < 3; k++) {
+      const int a = pa[k], b = pb[k];
+      s[3 + k] = q[7 + k] + c[a] * q[1 + b] + c[b] * q[1 + a] + c[a] * c[b] * m;
+    }
+    err = m != 0 ? mom.error / std::fabs(m) : 0.0;
+  } else {
+    GProp_GProps p;
+    if (!EngineProperties(shape, rel_tol, p, err)) return false;
+    m = p.Mass();
+    const gp_Pnt g = p.CentreOfMass();
+    const gp_Mat I = p.MatrixOfInertia();  // about the centre of mass
+    // Central second moments from the inertia tensor: Ixx = Syy + Szz,
+    // Ixy = -Sxy.
+    const double sxx = 0.5 * (I(2, 2) + I(3, 3) - I(1, 1));
+    const double syy = 0.5 * (I(1, 1) + I(3, 3) - I(2, 2));
+    const double szz = 0.5 * (I(1, 1) + I(2, 2) - I(3, 3));
+    const double sxy = -I(1, 2), syz = -I(2, 3), szx = -I(3, 1);
+    const double x0 = g.X(), y0 = g.Y(), z0 = g.Z();
+    w[0] = m * x0, w[1] = m * y0, w[2] = m * z0;
+    s[0] = sxx + m * x0 * x0, s[1] = syy + m * y0 * y0, s[2] = szz + m * z0 * z0;
+    s[3] = sxy + m * x0 * y0, s[4] = syz + m * y0 * z0, s[5] = szx + m * z0 * x0;
+  }
 
   mp.m_mass_type = ON_MassProperties::volume_mass;
   mp.m_mass = m;
   mp.m_mass_err = std::fabs(err * m);
-  mp.m_world_x = m * x0;
-  mp.m_world_y = m * y0;
-  mp.m_world_z = m * z0;
-  mp.m_world_xx = sxx + m * x0 * x0;
-  mp.m_world_yy = syy + m * y0 * y0;
-  mp.m_world_zz = szz + m * z0 * z0;
-  mp.m_world_xy = sxy + m * x0 * y0;
-  mp.m_world_yz = syz + m * y0 * z0;
-  mp.m_world_zx = szx + m * z0 * x0;
+  mp.m_world_x = w[0];
+  mp.m_world_y = w[1];
+  mp.m_world_z = w[2];
+  mp.m_world_xx = s[0];
+  mp.m_world_yy = s[1];
+  mp.m_world_zz = s[2];
+  mp.m_world_xy = s[3];
+  mp.m_world_yz = s[4];
+  mp.m_world_zx = s[5];
   if (!AllFinite({m, mp.m_mass_err}) || !AllFinite({mp.m_world_x, mp.m_world_y, mp.m_world_z}) ||
       !AllFinite({mp.m_world_xx, mp.m_world_yy, mp.m_world_zz}) ||
       !AllFinite({mp.m_world_xy, mp.m_world_yz, mp.m_world_zx})) {
@@ -171,11 +215,14 @@ bool Integrate(const TopoDS_Shape& shape, double rel_tol, ON_MassProperties& mp)
   }
   mp.m_bValidMass = true;
   mp.m_bValidFirstMoments = mp.m_bValidSecondMoments = mp.m_bValidProductMoments = true;
-  if (m != 0.0 && AllFinite({x0, y0, z0})) {
-    mp.m_bValidCentroid = true;
-    mp.m_x0 = x0;
-    mp.m_y0 = y0;
-    mp.m_z0 = z0;
+  if (m != 0.0) {
+    const double x0 = w[0] / m, y0 = w[1] / m, z0 = w[2] / m;
+    if (AllFinite({x0, y0, z0})) {
+      mp.m_bValidCentroid = true;
+      mp.m_x0 = x0;
+      mp.m_y0 = y0;
+      mp.m_z0 = z0;
+    }
   }
   return true;
 }

@@ -34,6 +34,12 @@
 #include <TopoDS.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_BezierSurface.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_OffsetSurface.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
+#include <gp_Ax3.hxx>
 #include <Standard_Failure.hxx>
 #include <TColGeom_Array2OfBezierSurface.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -49,19 +55,38 @@ constexpr double kGap = 1e-12;               // of the surface's size: rounding 
 constexpr int kMaxHalvings = 1 << 14;        // per coordinate and side: far past what any extreme needs
 constexpr double kBoundRounding = 1e-12;     // of a parameter range: a face's box past its surface's by rounding
 
+// How a whole patch's own parameter s in [0, 1] runs over the surface's
+// parameter from `a` to `b`: evenly (a B-spline's knot span), or as the
+// angle along a rational quadratic arc, whose weights (1, cos h, 1) over the
+// half angle h make tan of half the angle from the arc's middle even in s. Either way it rises, so a piece of a patch is a box of the
+// surface's parameters too.
+struct ParamMap {
+  double a = 0, b = 1;
+  bool angle = false;
+  double At(double s) const {
+    if (s <= 0) return a;
+    if (s >= 1) return b;
+    if (!angle) return a + s * (b - a);
+    const double mid = 0.5 * (a + b), quarter = 0.25 * (b - a);
+    return mid + 2 * std::atan(std::tan(quarter) * (2 * s - 1));
+  }
+};
+
 // A Bezier patch over [u0, u1] x [v0, v1] of the surface's parameters: its
 // control points as (x w, y w, z w, w), u major (p[i * nv + j]).
-// pu0 .. pv1: the parameters of the whole patch it was halved from.
+// su0 .. sv1: the same piece in the whole patch's own parameters, which
+// `mu` and `mv` carry to the surface's.
 struct Patch {
   double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-  double pu0 = 0, pu1 = 0, pv0 = 0, pv1 = 0;
+  double su0 = 0, su1 = 1, sv0 = 0, sv1 = 1;
+  ParamMap mu, mv;
   int nu = 0, nv = 0;
   std::vector<std::array<double, 4>> p;
 };
 
 bool AddPatch(const Geom_BezierSurface& b, double u0, double u1, double v0, double v1, std::vector<Patch>& out) {
   Patch q;
-  q.u0 = q.pu0 = u0, q.u1 = q.pu1 = u1, q.v0 = q.pv0 = v0, q.v1 = q.pv1 = v1;
+  q.u0 = q.mu.a = u0, q.u1 = q.mu.b = u1, q.v0 = q.mv.a = v0, q.v1 = q.mv.b = v1;
   q.nu = b.NbUPoles(), q.nv = b.NbVPoles();
   for (int i = 1; i <= q.nu; i++)
     for (int j = 1; j <= q.nv; j++) {
@@ -74,16 +99,126 @@ bool AddPatch(const Geom_BezierSurface& b, double u0, double u1, double v0, doub
   return true;
 }
 
+// A profile in the plane of an axis: the distance from the axis and the
+// height along it, as a line in v (a cylinder, a cone) or an arc of a
+// circle in the angle v (a sphere, a torus).
+struct Profile {
+  bool arc = false;
+  double rho0 = 0, drho = 0, h0 = 0, dh = 0;  // a line: (rho0 + v drho, h0 + v dh)
+  double crho = 0, radius = 0;                // an arc: (crho + radius cos v, radius sin v)
+};
+
+// The rational quadratic arc of the unit circle from angle a to b (at most
+// a right angle): control points and weights.
+void UnitArc(double a, double b, double x[3], double y[3], double w[3]) {
+  const double h = 0.5 * (b - a), m = 0.5 * (a + b);
+  x[0] = std::cos(a), y[0] = std::sin(a), w[0] = 1;
+  x[1] = std::cos(m) / std::cos(h), y[1] = std::sin(m) / std::cos(h), w[1] = std::cos(h);
+  x[2] = std::cos(b), y[2] = std::sin(b), w[2] = 1;
+}
+
+// Cuts of [a, b] into equal pieces of at most a right angle.
+std::vector<double> ArcCuts(double a, double b) {
+  const int n = std::max(1, (int)std::ceil((b - a) / (0.5 * M_PI) - 1e-9));
+  std::vector<double> t;
+  for (int k = 0; k <= n; k++) t.push_back(k == n ? b : a + (b - a) * k / n);
+  return t;
+}
+
+// The surface O + rho(v) (cos u X + sin u Y) + h(v) Z over [u0, u1] x
+// [v0, v1] as exact rational Bezier patches: an arc in u times the profile
+// in v (a product of rational forms, weights multiplied).
+void RevolvedPatches(const gp_Ax3& ax, const Profile& pr, double u0, double u1, double v0, double v1,
+                     std::vector<Patch>& out) {
+  const gp_XYZ o = ax.Location().XYZ(), X = ax.XDirection().XYZ(), Y = ax.YDirection().XYZ(),
+               Z = ax.Direction().XYZ();
+  const std::vector<double> us = ArcCuts(u0, u1);
+  const std::vector<double> vs = pr.arc ? ArcCuts(v0, v1) : std::vector<double>{v0, v1};
+  for (size_t i = 0; i + 1 < us.size(); i++)
+    for (size_t j = 0; j + 1 < vs.size(); j++) {
+      double ex[3], ey[3], eu[3];
+      UnitArc(us[i], us[i + 1], ex, ey, eu);
+      double rho[3], h[3], ev[3];
+      int nv = 2;
+      if (pr.arc) {
+        nv = 3;
+        UnitArc(vs[j], vs[j + 1], rho, h, ev);
+        for (int l = 0; l < 3; l++) rho[l] = pr.crho + pr.radius * rho[l], h[l] = pr.radius * h[l];
+      } else {
+        for (int l = 0; l < 2; l++) {
+          const double v = vs[j + l];
+          rho[l] = pr.rho0 + v * pr.drho, h[l] = pr.h0 + v * pr.dh, ev[l] = 1;
+        }
+      }
+      Patch q;
+      q.u0 = q.mu.a = us[i], q.u1 = q.mu.b = us[i + 1], q.v0 = q.mv.a = vs[j], q.v1 = q.mv.b = vs[j + 1];
+      q.mu.angle = true, q.mv.angle = pr.arc;
+      q.nu = 3, q.nv = nv;
+      for (int k = 0; k < 3; k++)
+        for (int l = 0; l < nv; l++) {
+          const gp_XYZ x = o + rho[l] * (ex[k] * X + ey[k] * Y) + h[l] * Z;
+          const double w = eu[k] * ev[l];
+          q.p.push_back({x.X() * w, x.Y() * w, x.Z() * w, w});
+        }
+      out.push_back(std::move(q));
+    }
+}
+
+// A cylinder, cone, sphere or torus over the parameter box as exact
+// rational patches; false for any other surface.
+bool ElementaryPatches(const Handle(Geom_Surface)& g, double u0, double u1, double v0, double v1,
+                       std::vector<Patch>& out) {
+  Profile pr;
+  gp_Ax3 ax;
+  if (Handle(Geom_CylindricalSurface) c = Handle(Geom_CylindricalSurface)::DownCast(g)) {
+    ax = c->Position(), pr.rho0 = c->Radius(), pr.dh = 1;
+  } else if (Handle(Geom_ConicalSurface) k = Handle(Geom_ConicalSurface)::DownCast(g)) {
+    ax = k->Position(), pr.rho0 = k->RefRadius();
+    pr.drho = std::sin(k->SemiAngle()), pr.dh = std::cos(k->SemiAngle());
+  } else if (Handle(Geom_SphericalSurface) sp = Handle(Geom_SphericalSurface)::DownCast(g)) {
+    ax = sp->Position(), pr.arc = true, pr.radius = sp->Radius();
+  } else if (Handle(Geom_ToroidalSurface) t = Handle(Geom_ToroidalSurface)::DownCast(g)) {
+    ax = t->Position(), pr.arc = true, pr.crho = t->MajorRadius(), pr.radius = t->MinorRadius();
+  } else {
+    return false;
+  }
+  if (!(std::isfinite(u0) && std::isfinite(u1) && std::isfinite(v0) && std::isfinite(v1))) return false;
+  RevolvedPatches(ax, pr, u0, u1, v0, v1, out);
+  return true;
+}
+
+// An offset surface as the plain surface it equals (an offset cylinder,
+// cone, sphere or torus is one), where that surface runs through the same
+// points at the same parameters; else as it is.
+Handle(Geom_Surface) WithoutOffset(const Handle(Geom_Surface)& g, double u0, double u1, double v0, double v1) {
+  Handle(Geom_OffsetSurface) off = Handle(Geom_OffsetSurface)::DownCast(g);
+  if (off.IsNull()) return g;
+  Handle(Geom_Surface) eq = off->Surface();
+  if (eq.IsNull()) return g;
+  double size = std::fabs(off->Offset());
+  for (double a : {0.13, 0.5, 0.91})
+    for (double b : {0.07, 0.5, 0.87}) size = std::max(size, off->Value(u0 + a * (u1 - u0), v0 + b * (v1 - v0)).XYZ().Modulus());
+  for (double a : {0.13, 0.5, 0.91})
+    for (double b : {0.07, 0.5, 0.87}) {
+      const double u = u0 + a * (u1 - u0), v = v0 + b * (v1 - v0);
+      if (off->Value(u, v).Distance(eq->Value(u, v)) > 1e-12 * size) return g;
+    }
+  return eq;
+}
+
 // The surface over the adaptor's parameter box as Bezier patches carrying
 // the surface's own parameters, cut out by knot insertion (a Bezier surface
 // goes as a B-spline: cutting it in its own basis loses digits at high
-// degree). False for other kinds of surface.
+// degree); a cylinder, cone, sphere or torus (or an offset of one) in its
+// exact rational form. False for other kinds of surface.
 bool Patches(const BRepAdaptor_Surface& s, std::vector<Patch>& out) {
   double u0 = s.FirstUParameter(), u1 = s.LastUParameter(), v0 = s.FirstVParameter(), v1 = s.LastVParameter();
   if (!(u0 < u1 && v0 < v1)) return false;
   Handle(Geom_Surface) g = BRep_Tool::Surface(s.Face());  // placed by the face's location
   while (Handle(Geom_RectangularTrimmedSurface) t = Handle(Geom_RectangularTrimmedSurface)::DownCast(g))
     g = t->BasisSurface();
+  g = WithoutOffset(g, u0, u1, v0, v1);
+  if (ElementaryPatches(g, u0, u1, v0, v1, out)) return true;
   Handle(Geom_BSplineSurface) bs;
   if (Handle(Geom_BezierSurface) bz = Handle(Geom_BezierSurface)::DownCast(g))
     bs = GeomConvert::SurfaceToBSplineSurface(bz);
@@ -139,8 +274,13 @@ void Halve(const Patch& q, bool along_u, Patch& a, Patch& b) {
     HalveControls(w, &wa, &wb);
     for (int k = 0; k < n; k++) a.p[at(k, row)] = wa[k], b.p[at(k, row)] = wb[k];
   }
-  if (along_u) a.u1 = b.u0 = 0.5 * (q.u0 + q.u1);
-  else a.v1 = b.v0 = 0.5 * (q.v0 + q.v1);
+  if (along_u) {
+    a.su1 = b.su0 = 0.5 * (q.su0 + q.su1);
+    a.u1 = b.u0 = q.mu.At(a.su1);
+  } else {
+    a.sv1 = b.sv0 = 0.5 * (q.sv0 + q.sv1);
+    a.v1 = b.v0 = q.mv.At(a.sv1);
+  }
 }
 
 // The best point reached: its value, parameters and the point itself (a
@@ -156,11 +296,13 @@ using Side = FaceRegion::Side;
 
 // A side of a patch along which the search goes on as a curve: a Bezier
 // curve in homogeneous points over [t0, t1] of one parameter (u when
-// along_u) at the other's value `at`; s0, s1: the patch's range of it.
+// along_u) at the other's value `at`.
 
+// l0, l1: [t0, t1] in the patch's own parameter, which `map` carries.
 struct Edge {
   bool along_u = false;
-  double at = 0, t0 = 0, t1 = 0, s0 = 0, s1 = 0;
+  double at = 0, t0 = 0, t1 = 0, l0 = 0, l1 = 1;
+  ParamMap map;
   std::vector<std::array<double, 4>> p;
   Side side = Side::kIn;
 };
@@ -206,11 +348,11 @@ Edge SideOf(const Patch& q, bool along_u, bool up) {
   e.along_u = !along_u;  // the side runs across the direction of the slope
   if (along_u) {
     const int i = up ? q.nu - 1 : 0;
-    e.at = up ? q.u1 : q.u0, e.t0 = q.v0, e.t1 = q.v1, e.s0 = q.pv0, e.s1 = q.pv1;
+    e.at = up ? q.u1 : q.u0, e.t0 = q.v0, e.t1 = q.v1, e.l0 = q.sv0, e.l1 = q.sv1, e.map = q.mv;
     for (int j = 0; j < q.nv; j++) e.p.push_back(q.p[i * q.nv + j]);
   } else {
     const int j = up ? q.nv - 1 : 0;
-    e.at = up ? q.v1 : q.v0, e.t0 = q.u0, e.t1 = q.u1, e.s0 = q.pu0, e.s1 = q.pu1;
+    e.at = up ? q.v1 : q.v0, e.t0 = q.u0, e.t1 = q.u1, e.l0 = q.su0, e.l1 = q.su1, e.map = q.mu;
     for (int i = 0; i < q.nu; i++) e.p.push_back(q.p[i * q.nv + j]);
   }
   return e;
@@ -218,8 +360,8 @@ Edge SideOf(const Patch& q, bool along_u, bool up) {
 
 // The uphill side of q lies on its patch's border.
 bool OnPatchBorder(const Patch& q, bool along_u, bool up) {
-  if (along_u) return up ? q.u1 >= q.pu1 : q.u0 <= q.pu0;
-  return up ? q.v1 >= q.pv1 : q.v0 <= q.pv0;
+  if (along_u) return up ? q.su1 >= 1 : q.su0 <= 0;
+  return up ? q.sv1 >= 1 : q.sv0 <= 0;
 }
 
 Side ClassifyEdge(const FaceRegion* region, const Edge& e) {
@@ -276,7 +418,8 @@ bool SearchEdges(std::vector<Edge> edges, const FaceRegion* region, int c, doubl
     }
     Edge a = e, b = e;
     HalveControls(e.p, &a.p, &b.p);
-    a.t1 = b.t0 = 0.5 * (e.t0 + e.t1);
+    a.l1 = b.l0 = 0.5 * (e.l0 + e.l1);
+    a.t1 = b.t0 = e.map.At(a.l1);
     offer(std::move(a), e.side);
     offer(std::move(b), e.side);
   }
