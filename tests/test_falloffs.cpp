@@ -2,6 +2,7 @@
 // neighbours moved along normals (Keiriaram, Cheigeix), rows scaled, turned
 // or moved with a fall-off by row distance (Brinoudound, Droubadaix,
 // Draigogailt), creases (Dradrialt, Thiskegom) and smoothing (Daineisaith).
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -39,6 +40,20 @@ ON_NurbsSurface Tube9() {
   s.m_knot[1] = periodic;
   for (int i = 0; i < 6; i++)
     for (int l = 0; l < 12; l++) {
+      const double a = 40.0 * (l % 9) * ON_PI / 180.0;
+      s.SetCV(i, l, ON_3dPoint(2.0 * i, 5.0 * std::cos(a), 5.0 * std::sin(a)));
+    }
+  return s;
+}
+
+// TUBE9 with its round rows clamped and closed, the seam point stored twice:
+// CV(i, 9) = CV(i, 0).
+ON_NurbsSurface Tube9Seam() {
+  ON_NurbsSurface s(3, false, 4, 4, 6, 10);
+  s.m_knot[0] = {0, 0, 0, 1, 2, 3, 3, 3};
+  s.m_knot[1] = {0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 7, 7};
+  for (int i = 0; i < 6; i++)
+    for (int l = 0; l < 10; l++) {
       const double a = 40.0 * (l % 9) * ON_PI / 180.0;
       s.SetCV(i, l, ON_3dPoint(2.0 * i, 5.0 * std::cos(a), 5.0 * std::sin(a)));
     }
@@ -300,6 +315,148 @@ TEST_F(FalloffTest, RowTurnAboutRowAxes) {
   for (int i : {0, 1, 5}) EXPECT_NEAR(angle(i, 0), 0, 1e-9) << i;
 }
 
+// Seen: on a net closed round its rows with the seam point stored twice, as
+// our ring makers build them, Droubadaix turned no row (the seam appended
+// once more made no row curve) and Brinoudound scaled each row about the
+// mean of its points with the seam counted twice. Such a tube now edits as
+// the periodic one does: about the tube's axis, its seam twins together.
+TEST_F(FalloffTest, RowEditsCountASeamStoredTwiceOnce) {
+  struct Case {
+    const char* name;
+    ON_NurbsSurface net;
+    int points;
+  } cases[] = {{"PER", Tube9(), 12}, {"SEAM", Tube9Seam(), 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string turn = std::string(c.name) + "T", scale = std::string(c.name) + "S";
+    gfx::AddSurface(Doc(), turn.c_str(), c.net);
+    gfx::AddSurface(Doc(), scale.c_str(), c.net);
+    ASSERT_EQ(Run({"SelNone", "PointsOn " + turn + " " + scale, "Droubadaix", "pick " + turn + "/cv:3,0", "Enter",
+                   "InfluencedPointsCount=3", "30", "Escape"}),
+              0)
+        << Output();
+    ASSERT_EQ(Run({"SelNone", "Brinoudound", "pick " + scale + "/cv:3,0", "Enter", "InfluencedPointsCount=3", "2",
+                   "Escape"}),
+              0)
+        << Output();
+    for (int i = 0; i < 6; i++) {
+      const double w = std::max(0.0, (3.0 - std::abs(i - 3)) / 3.0);
+      for (int l = 0; l < c.points; l++) {
+        // Turned by 30 w degrees about the X axis, or scaled by 1 + w about it.
+        const double a = (40.0 * (l % 9) + 30.0 * w) * ON_PI / 180.0, r = 5.0 * (1.0 + w);
+        const ON_3dPoint turned = CV(turn.c_str(), i, l), scaled = CV(scale.c_str(), i, l);
+        // (Centres and axes come from curve points at fractions written
+        // with eight decimals: within 1e-7 of the axis.)
+        EXPECT_LT(turned.DistanceTo({2.0 * i, 5.0 * std::cos(a), 5.0 * std::sin(a)}), 1e-7)
+            << i << "," << l << " " << gfx::Str(turned);
+        const double b = 40.0 * (l % 9) * ON_PI / 180.0;
+        EXPECT_LT(scaled.DistanceTo({2.0 * i, r * std::cos(b), r * std::sin(b)}), 1e-7)
+            << i << "," << l << " " << gfx::Str(scaled);
+      }
+      // Each row rigid, or scaled by exactly 1 + w: neighbours 40 degrees
+      // apart on a radius of 5.
+      for (int l = 0; l + 1 < c.points; l++) {
+        const double was = 10.0 * std::sin(20.0 * ON_PI / 180.0);
+        EXPECT_NEAR(CV(turn.c_str(), i, l).DistanceTo(CV(turn.c_str(), i, l + 1)), was, 1e-9) << i << "," << l;
+        EXPECT_NEAR(CV(scale.c_str(), i, l).DistanceTo(CV(scale.c_str(), i, l + 1)), (1.0 + w) * was, 1e-9)
+            << i << "," << l;
+      }
+    }
+  }
+}
+
+// Seen on the ring of size 13 (27 x 9 points, closed both ways with its
+// seams stored twice, symmetric about x = 0): Droubadaix turned no row (no
+// pole moved, with success) and Brinoudound scaled each row about the mean
+// of its poles with the seam counted twice. Each row within reach is now
+// turned by 30, 20 and 10 degrees in its own plane, rigidly, or scaled by 2,
+// 5/3 and 4/3 about one centre, its seam twins together.
+TEST_F(FalloffTest, RowEditsOnARingStoredWithItsSeamsTwice) {
+  ASSERT_NE(OpenNamed("round-section-ring-of-size-13.jcd", "RING"), nullptr);
+  ON_NurbsSurface ring;
+  ASSERT_TRUE(ON_Brep::Cast(Named("RING")->Geometry())->Face(0)->GetNurbForm(ring));
+  const int U = ring.CVCount(0), V = ring.CVCount(1);
+  ASSERT_EQ(U, 27);
+  ASSERT_EQ(V, 9);
+  auto was = [&](int i, int j) {
+    ON_3dPoint p;
+    ring.GetCV(i, j, p);
+    return p;
+  };
+  struct Case {
+    const char* command;
+    bool v_direction;
+  } cases[] = {{"Droubadaix", true}, {"Droubadaix", false}, {"Brinoudound", true}, {"Brinoudound", false}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const bool turn = std::string(c.command) == "Droubadaix";
+    SCOPED_TRACE(std::string(c.command) + (c.v_direction ? " V" : " U"));
+    const std::string name = "R" + std::to_string(n++);
+    AddNamed(name.c_str(), *ON_Brep::Cast(Named("RING")->Geometry()));
+    // Both start at V; "Direction" turns to U.
+    ASSERT_EQ(Run({"SelNone", "PointsOn " + name, c.command, "pick " + name + "/cv:5,2",
+                   c.v_direction ? "Enter" : "Direction", c.v_direction ? "InfluencedPointsCount=3" : "Enter",
+                   c.v_direction ? (turn ? "30" : "2") : "InfluencedPointsCount=3",
+                   c.v_direction ? "Escape" : (turn ? "30" : "2"), "Escape"}),
+              0)
+        << Output();
+    const int core = c.v_direction ? 5 : 2, rows = c.v_direction ? U : V, along = c.v_direction ? V : U;
+    auto at = [&](int r, int k) { return c.v_direction ? ON_2dex(r, k) : ON_2dex(k, r); };
+    for (int r = 0; r < rows; r++) {
+      // The last row is the first one's twin: it moves with it.
+      const int K = std::abs((r == rows - 1 ? 0 : r) - core);
+      const double w = K < 3 ? (3.0 - K) / 3.0 : 0.0;
+      const double f = turn ? 1.0 : 1.0 + w, angle = turn ? 30.0 * w : 0.0;
+      std::vector<ON_3dPoint> p, q;
+      for (int k = 0; k < along; k++) {
+        const ON_2dex ij = at(r, k);
+        p.push_back(was(ij.i, ij.j));
+        q.push_back(CV(name.c_str(), ij.i, ij.j));
+      }
+      // Rigid or scaled by f.
+      for (int a = 0; a < along; a++)
+        for (int b = a + 1; b < along; b++)
+          EXPECT_NEAR(q[a].DistanceTo(q[b]), f * p[a].DistanceTo(p[b]), 1e-9) << r << ": " << a << "," << b;
+      if (w == 0.0) continue;
+      // Each row stays in its plane; its centre is the point the edit
+      // leaves where it is.
+      ON_3dPoint mean(0, 0, 0);
+      for (int k = 0; k + 1 < along; k++) mean += p[k];
+      mean = mean / (along - 1.0);
+      ON_3dVector nrm = ON_CrossProduct(p[1] - p[0], p[along / 2] - p[0]);
+      nrm.Unitize();
+      for (int k = 0; k < along; k++) EXPECT_NEAR((q[k] - p[0]) * nrm, 0.0, 1e-9) << r << "," << k;
+      ON_3dPoint centre;
+      if (turn) {
+        const ON_3dVector a = p[2] - p[0], b = q[2] - q[0];
+        const double turned = std::atan2(ON_CrossProduct(a, b) * nrm, a * b) * 180.0 / ON_PI;
+        EXPECT_NEAR(turned, angle, 1e-9) << r;
+        // z' = c + e^{i t} (z - c) in the plane: c from the seam pole.
+        ON_3dVector e1 = p[1] - p[0];
+        e1.Unitize();
+        const ON_3dVector e2 = ON_CrossProduct(nrm, e1);
+        const double t = turned * ON_PI / 180.0, ct = std::cos(t), st = std::sin(t);
+        const ON_3dVector zp = p[0] - mean, zq = q[0] - mean;
+        const double x = zp * e1, y = zp * e2, X = zq * e1, Y = zq * e2;
+        // (1 - R) c = q - R p
+        const double rx = X - (ct * x - st * y), ry = Y - (st * x + ct * y);
+        const double a11 = 1 - ct, a12 = st, a21 = -st, a22 = 1 - ct, det = a11 * a22 - a12 * a21;
+        centre = mean + ((a22 * rx - a12 * ry) / det) * e1 + ((-a21 * rx + a11 * ry) / det) * e2;
+      } else {
+        // q = c + f (p - c)
+        auto fixed = [&](int k) { return ON_3dPoint((f * ON_3dVector(p[k]) - ON_3dVector(q[k])) / (f - 1.0)); };
+        centre = fixed(0);
+        for (int k = 0; k < along; k++) EXPECT_LT(fixed(k).DistanceTo(centre), 1e-9) << r << "," << k;
+      }
+      // The row curve's centre: on the ring's plane of symmetry, near the
+      // mean of the row's distinct poles (the seam once). Counting the seam
+      // twice put the core row's centre 0.32 lower.
+      EXPECT_LT(centre.DistanceTo(mean), c.v_direction ? 1e-3 : 0.02) << r << " " << gfx::Str(centre);
+      if (!c.v_direction) EXPECT_NEAR(centre.x, 0.0, 1e-7) << r;
+    }
+  }
+}
+
 TEST_F(FalloffTest, RowsOfTwoAndStraightRows) {
   // Two rows along V in the first direction of a 2-point-wide net: each row
   // has two grips; they scale about their own mean, not the origin.
@@ -426,6 +583,48 @@ TEST_F(FalloffTest, SmoothingCurves) {
   ASSERT_EQ(Run({"PointsOn RING", "SelNone", "Daineisaith => cancel", "pick RING/cv:0", "Enter", "100", "Escape"}), 0)
       << Output();
   EXPECT_LT(CV("RING", 0).DistanceTo({2.0 + 2.0 * std::cos(ON_PI / 6), 0, 0}), 1e-9) << gfx::Str(CV("RING", 0));
+}
+
+// Seen: at the seam of a closed outline whose pole 0 is also its pole 12
+// (the heart), pole 0 alone moved, averaged with pole 12 (itself), to
+// (-2, -0.541667), and the outline came out open, its ends 0.541667 apart
+// (cv:12: 0.25); on the ring's seam (cv:0,4 along U) the pole slid 0.2275
+// sideways though its neighbours lie symmetric about it. A seam stored twice
+// is one point: it averages with its neighbours on both sides and moves
+// with its twin.
+TEST_F(FalloffTest, SmoothingASeamStoredTwice) {
+  for (int k : {0, 12}) {
+    SCOPED_TRACE(k);
+    const std::string name = "HEART" + std::to_string(k);
+    ASSERT_NE(ImportNamed("heart-outline.brep", name.c_str()), nullptr);
+    std::vector<ON_3dPoint> was;
+    for (int i = 0; i <= 12; i++) was.push_back(CV(name.c_str(), i));
+    ASSERT_LT(was[0].DistanceTo(was[12]), 1e-12);
+    ASSERT_EQ(Run({"PointsOn " + name, "SelNone", "Daineisaith => cancel", "pick " + name + "/cv:" + std::to_string(k),
+                   "Enter", "100", "Escape"}),
+              0)
+        << Output();
+    // Half way from the seam to the middle of poles 1 and 11.
+    const ON_3dPoint want = 0.5 * was[0] + 0.25 * (was[1] + was[11]);
+    EXPECT_LT(want.DistanceTo(ON_3dPoint(-2, -0.291667, want.z)), 1e-6) << gfx::Str(want);
+    EXPECT_LT(CV(name.c_str(), 0).DistanceTo(want), 1e-12) << gfx::Str(CV(name.c_str(), 0));
+    EXPECT_EQ(CV(name.c_str(), 12), CV(name.c_str(), 0));
+    for (int i = 1; i < 12; i++) EXPECT_EQ(CV(name.c_str(), i), was[(size_t)i]) << i;
+    const ON_Curve* c = ON_Curve::Cast(Named(name.c_str())->Geometry());
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->IsClosed());
+  }
+  // The ring's seam pole along U lies half way between its neighbours on
+  // either side of the seam (rows 1 and 25): it stays, and so does its twin.
+  ASSERT_NE(OpenNamed("round-section-ring-of-size-13.jcd", "RINGS"), nullptr);
+  const ON_3dPoint seam = CV("RINGS", 0, 4);
+  ASSERT_LT(seam.DistanceTo(0.5 * (CV("RINGS", 1, 4) + CV("RINGS", 25, 4))), 1e-12);
+  ASSERT_EQ(Run({"PointsOn RINGS", "SelNone", "Daineisaith => cancel", "pick RINGS/cv:0,4", "Enter", "Enter", "100",
+                 "Escape"}),
+            0)
+      << Output();
+  EXPECT_LT(CV("RINGS", 0, 4).DistanceTo(seam), 1e-12) << gfx::Str(CV("RINGS", 0, 4));
+  EXPECT_LT(CV("RINGS", 26, 4).DistanceTo(seam), 1e-12) << gfx::Str(CV("RINGS", 26, 4));
 }
 
 TEST_F(FalloffTest, SmoothingSurfaceRowsAskTheDirectionOnce) {

@@ -1,5 +1,6 @@
 // The mesh search tree and the eight commands that pull surface control
 // points onto a mesh.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -205,6 +206,74 @@ TEST_F(MeshAttachTest, AZipepirTurnOnADomeMovesEachPointByItsFootsMeshOffset) {
   afx::ExpectDomeTurn(Named("DOME"), [&](const ON_3dPoint&, const ON_3dPoint& B, const ON_3dVector&) {
     return ScanClosest(ball, B) - B;
   });
+}
+
+// Seen: the ring of size 13 scaled by 1.02 about the origin and attached
+// back onto the ring (its STL, or its face for Stiazox) with all 243 points
+// picked grew worse at turn 1 (0.206 to 0.510; Stiazox 1.381, Brigrougrol
+// 0.665), "Last revolution was canceled.", and stayed as it was: each seam
+// point was moved with its twin and then again by the twin's own move. A
+// seam and its twin now move once, together: the ring attaches in five
+// turns.
+TEST_F(MeshAttachTest, ARingStoredWithItsSeamTwiceAttachesBackOntoItself) {
+  ASSERT_NE(OpenNamed("round-section-ring-of-size-13.jcd", "RING13"), nullptr);
+  ON_NurbsSurface ring;
+  ASSERT_TRUE(ON_Brep::Cast(Named("RING13")->Geometry())->Face(0)->GetNurbForm(ring));
+  const std::string stl = PublicDir() + "/ring.stl";
+  const std::vector<CRhinoObject*> before = Live();
+  ASSERT_EQ(Run({"SelNone", "Select RING13", "Export " + stl + " selected", "SelNone", "Import " + stl}), 0)
+      << Output();
+  for (CRhinoObject* o : Live())
+    if (std::find(before.begin(), before.end(), o) == before.end()) {
+      CRhinoObjectAttributes a = o->Attributes();
+      a.m_name = "RINGSTL";
+      ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(o), a));
+    }
+  ASSERT_NE(Named("RINGSTL"), nullptr);
+  const ON_MeshTreeNode* tree = ON_Mesh::Cast(Named("RINGSTL")->Geometry())->MeshTree(true);
+  ASSERT_NE(tree, nullptr);
+  const int U = ring.CVCount(0), V = ring.CVCount(1);
+  for (const char* command : {"Zipepir", "Brigrougrol", "Stiazox"}) {
+    SCOPED_TRACE(command);
+    Host().ClearOutput();
+    ASSERT_NE(ImportNamed("round-section-ring-scaled-1.02.brep", command), nullptr);
+    std::string pick = "pick";
+    for (int i = 0; i < U; i++)
+      for (int j = 0; j < V; j++) pick += " " + std::string(command) + "/cv:" + std::to_string(i) + "," + std::to_string(j);
+    const bool mesh = std::string(command) != "Stiazox";
+    const std::string reference = mesh ? "pick RINGSTL" : "pick RING13";
+    ASSERT_EQ(Run({"SelNone", std::string("PointsOn ") + command, command, pick, "Enter", reference}), 0) << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    EXPECT_FALSE(Has("Last revolution was canceled.")) << Output();
+    ON_NurbsSurface attached;
+    ASSERT_TRUE(ON_Brep::Cast(Named(command)->Geometry())->Face(0)->GetNurbForm(attached));
+    ASSERT_EQ(attached.CVCount(0), U);
+    ASSERT_EQ(attached.CVCount(1), V);
+    // Every point of the attached ring near what it was attached to (the
+    // STL or the face): a grid of four samples a span each way.
+    const ON_Interval du = attached.Domain(0), dv = attached.Domain(1);
+    const int nu = 4 * (U - 3), nv = 4 * (V - 1);
+    double worst = 0.0;
+    for (int a = 0; a <= nu; a++)
+      for (int b = 0; b <= nv; b++) {
+        const ON_3dPoint P = attached.PointAt(du.ParameterAt((double)a / nu), dv.ParameterAt((double)b / nv));
+        ON_3dPoint near;
+        if (mesh) {
+          ASSERT_GE(tree->GetClosestPoint(P, &near), 0);
+        } else {
+          double s = 0.0, t = 0.0;
+          ASSERT_TRUE(ring.GetClosestPoint(P, &s, &t));
+          near = ring.PointAt(s, t);
+        }
+        worst = std::max(worst, P.DistanceTo(near));
+      }
+    // The turns stop within 0.01 at the control points' own surface points;
+    // between them a mesh member's surface sags off the STL's flat facets
+    // a little more.
+    EXPECT_LT(worst, mesh ? 0.015 : 0.013) << Output();
+    for (int j = 0; j < V; j++)  // still closed at its seam
+      EXPECT_LT(ControlPoint(Named(command), 0, j).DistanceTo(ControlPoint(Named(command), U - 1, j)), 1e-12) << j;
+  }
 }
 
 TEST_F(MeshAttachTest, TiazouklilMovesTheRatioOfTheWay) {

@@ -392,6 +392,55 @@ TEST_F(ZesoubrusTest, PressesThePoleOfAClosedFirstDirectionOntoThePlane) {
   EXPECT_EQ(gfx::ControlPoint(Named("DOME"), 4, 1), ON_3dPoint(0, 0, 5));
 }
 
+// Seen: the ring of size 13 (27 x 9 points closed round its first direction,
+// its seam row stored twice, exactly symmetric about x = 0) came out 0.910
+// from symmetric (row 1 pressed onto the plane, its partner row 25 left at
+// x -0.7436; reversed, rows 0 to 2 all on the seam: 2.730), and the ring
+// moved 0.4 in x 1.310. Rows i and 26 - i now pair, the seam rows (0 and 26)
+// and the middle row go onto the plane, in both modes.
+TEST_F(ZesoubrusTest, PairsTheRowsOfARingStoredWithItsSeamTwice) {
+  ASSERT_NE(OpenNamed("round-section-ring-of-size-13.jcd", "RING13"), nullptr);
+  ON_NurbsSurface ring;
+  ASSERT_TRUE(ON_Brep::Cast(Named("RING13")->Geometry())->Face(0)->GetNurbForm(ring));
+  ASSERT_EQ(ring.CVCount(0), 27);
+  const int U = 27, V = ring.CVCount(1);
+  auto source = [&](int i, int j, double dx) {
+    ON_3dPoint p;
+    ring.GetCV(i, j, p);
+    return p + ON_3dVector(dx, 0, 0);
+  };
+  for (const char* mode : {"Enter", "F"}) {
+    SCOPED_TRACE(mode);
+    const bool reversed = std::string(mode) == "F";
+    ON_Brep sym(*ON_Brep::Cast(Named("RING13")->Geometry())), moved(sym);
+    moved.Translate(ON_3dVector(0.4, 0, 0));
+    const std::string sym_name = reversed ? "SYMF" : "SYM", moved_name = reversed ? "MOVEDF" : "MOVED";
+    AddNamed(sym_name.c_str(), sym);
+    AddNamed(moved_name.c_str(), moved);
+    ASSERT_EQ(Run({"SelNone", "Zesoubrus", "pick " + sym_name + " " + moved_name, "Enter", mode}), 0) << Output();
+    const CRhinoObject* symmetric = Named(sym_name.c_str());
+    const CRhinoObject* mirrored = Named(moved_name.c_str());
+    ASSERT_TRUE(symmetric && mirrored);
+    for (int i = 0; i < U; i++)
+      for (int j = 0; j < V; j++) {
+        // The symmetric ring stays.
+        EXPECT_LT(gfx::ControlPoint(symmetric, i, j).DistanceTo(source(i, j, 0)), 1e-12) << i << "," << j;
+        // The moved one: the kept half as it was, its mirror opposite, the
+        // seam and middle rows on the plane.
+        const ON_3dPoint p = gfx::ControlPoint(mirrored, i, j);
+        const ON_3dPoint q = gfx::ControlPoint(mirrored, U - 1 - i, j);
+        EXPECT_LT(p.DistanceTo(ON_3dPoint(-q.x, q.y, q.z)), 1e-12) << i << "," << j;
+        const ON_3dPoint s = source(i, j, 0.4);
+        if (i == 0 || i == 13 || i == 26) {
+          EXPECT_NEAR(p.x, 0.0, 1e-12) << i << "," << j;
+          EXPECT_LT(p.DistanceTo(ON_3dPoint(0, s.y, s.z)), 1e-12) << i << "," << j;
+        } else if (reversed ? i > 13 : i < 13) {
+          EXPECT_LT(p.DistanceTo(s), 1e-12) << i << "," << j;
+        }
+      }
+  }
+}
+
 // ------------------------------------------------------------ face merge
 
 class FaceMergeTest : public NetToolsTest {

@@ -79,7 +79,8 @@ SmoothNet NetOf(const CRhinoObject* owner, bool curve, const ON_Curve* c, const 
 
 // The move towards the middle between the grip and the mean A of its row
 // neighbours: (A + P) / 2 - P. An end of an open row, or a grip with no
-// neighbour at all, stays.
+// neighbour at all, stays. The seam of a closed row stored twice moves with
+// its twin (MoveGrip), so a closed row stays closed.
 ON_3dVector SmoothMove(const CRhinoGripObject* grip, const SmoothNet& net) {
   // The row index and the index along the row, with its last value and
   // whether the row closes.
@@ -100,13 +101,14 @@ ON_3dVector SmoothMove(const CRhinoGripObject* grip, const SmoothNet& net) {
 
   if (found.size() < 2 && (at == last || at == 0)) {
     if (!closed) return ON_3dVector::ZeroVector;
-    // Across the seam: the grips at the other end of the row.
-    const int other_end = at == last ? 0 : last;
-    const CRhinoObjectGrips* grips = net.owner->m_grips;
-    for (int k = 0; grips && k < grips->GripCount(); k++) {
-      const CRhinoGripObject* g = grips->Grip(k);
-      if (g && same_row(g) && kit::GripIndex(g, along) == other_end) found.push_back(g);
-    }
+    // Across the seam: the neighbours as the closed row runs on, on both
+    // sides. A seam stored twice is one point, so the neighbour beyond it is
+    // the next distinct point, not the seam's own twin at the other end.
+    found.clear();
+    ON_SimpleArray<CRhinoGripObject*> round;
+    grip->GetNeighborGrips(round, true);
+    for (int n = 0; n < round.Count(); n++)
+      if (round[n] && same_row(round[n])) found.push_back(round[n]);
   }
   if (found.empty()) return ON_3dVector::ZeroVector;
   ON_3dPoint A(0, 0, 0);

@@ -1,10 +1,13 @@
 // Zesoubrus: makes the control-point net of picked surfaces symmetric about
 // the world plane x = 0. The rows of the first direction are paired from
 // both ends; one half is overwritten with the mirror of the other and a
-// middle row is pressed onto the plane.
+// middle row is pressed onto the plane. A net closed round its first
+// direction with its seam row stored twice pairs the same way, its seam
+// rows pressed onto the plane.
 #include <memory>
 
 #include "kit/grips/grip_selection.h"
+#include "kit/grips/seam_twins.h"
 #include "kit/shell/shell.h"
 
 class CCommandZesoubrus : public kit::ShellCommand {
@@ -25,6 +28,10 @@ struct MirrorNet {
   ON_NurbsSurface source;
   int U = 0, V = 0, H = 0;
   bool closed = false, start_pole = true, end_pole = true;
+  // Closed with its seam stored twice (row U - 1 the twin of row 0): rows
+  // pair as in an open net, i with U - 1 - i, and the seam goes onto the
+  // plane.
+  bool seam_twice = false;
 
   bool Read(const ON_Surface& surface) {
     if (!surface.GetNurbForm(source, 0.0)) return false;
@@ -53,8 +60,9 @@ struct MirrorNet {
     const int e = odd ? 0 : 1;
     auto mirror_of = [&](int r) { return *to = Mirrored(Cv(r, j)), true; };
     auto onto_plane = [&]() { return *to = OnPlane(Cv(i, j)), true; };
+    if (seam_twice && (i == 0 || i == U - 1)) return onto_plane();
     if (!reversed) {
-      if (closed) {
+      if (closed && !seam_twice) {
         if (i == 0) return mirror_of(2);
         if (i == 1) return onto_plane();
         if (i == 2) return *skip_pole = true, false;
@@ -63,7 +71,7 @@ struct MirrorNet {
       if (i == H) return odd ? onto_plane() : mirror_of(U - 1 - i);
       return mirror_of(U - 1 - i);
     }
-    if (closed) {
+    if (closed && !seam_twice) {
       if (i == 0) return false;
       if (i == 1) return onto_plane();
       if (i == 2) return mirror_of(0);
@@ -86,6 +94,9 @@ bool MirrorSurface(CRhinoDoc& doc, const CRhinoObject* picked, const ON_Surface&
   dup->EnableGrips(true);
   ON_SimpleArray<CRhinoGripObject*> grips;
   if (dup->GetGrips(grips) < 1) return false;
+  if (net.closed && dup->m_grips)
+    for (int j = 0; j < net.V && !net.seam_twice; j++)
+      net.seam_twice = kit::AreSeamTwins(dup->m_grips->GripAtCV(0, j), dup->m_grips->GripAtCV(net.U - 1, j));
   for (CRhinoGripObject* g : grips) {
     const ON_2dex ij = kit::FirstCVIndex(g);
     ON_3dPoint to;

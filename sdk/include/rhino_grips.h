@@ -21,7 +21,7 @@
 //     twin of the other to the same place (corner twins of two closed
 //     directions all four), so grip edits keep a closed surface closed.
 // - Curve: one grip per distinct control point (periodic: the n - d distinct
-//   ones), index pair (i, 0).
+//   ones), index pair (i, 0); a closed clamped one's two end grips are twins.
 // - Mesh: one grip per vertex in vertex order, pair (k, 0).
 // - Polysurface (a brep of several faces): one grip per brep vertex, pair
 //   (k, 0). NewObject gives an unchanged copy when no grip moved, else null.
@@ -219,7 +219,7 @@ class CRhinoObjectGrips {
   // The curve form of Parameters: false unless the net is a curve net.
   bool CurveParameter(int gi, double& t) const;
   // The grips standing on the same seam point as grip gi (clamped closed
-  // directions), none elsewhere.
+  // directions and curves), none elsewhere.
   const std::vector<int>& SeamTwins(int gi) const;
 
  private:

@@ -162,6 +162,18 @@ CRhinoObject* HostTest::ImportNamed(const char* file, const char* name) {
   return Named(name);
 }
 
+CRhinoObject* HostTest::OpenNamed(const char* file, const char* name) {
+  const std::string path = std::string(JCAD_SOURCE_DIR) + "/tests/support/" + file;
+  EXPECT_EQ(Run({("Open " + path).c_str()}), 0) << Output();
+  const std::vector<CRhinoObject*> live = Live();
+  EXPECT_EQ(live.size(), 1u) << file;
+  if (live.size() != 1) return nullptr;
+  CRhinoObjectAttributes a = live[0]->Attributes();
+  a.m_name = name;
+  EXPECT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(live[0]), a));
+  return Named(name);
+}
+
 CRhinoObject* HostTest::AddPlane(const char* name, const ON_Plane& plane, ON_Interval x, ON_Interval y) {
   std::unique_ptr<ON_Brep> b(MakePlaneBrep(plane, x, y));
   return b ? AddNamed(name, *b) : nullptr;

@@ -93,6 +93,9 @@ class HostTest : public ::testing::Test {
   // added `name`; the one object added (null, with a failed check, unless
   // exactly one came).
   CRhinoObject* ImportNamed(const char* file, const char* name);
+  // Opens the document tests/support/<file> (in place of the test's own)
+  // and names its one object `name`, as ImportNamed does.
+  CRhinoObject* OpenNamed(const char* file, const char* name);
 
   // Live (not deleted) objects, and the one live object of a name (null if
   // none or several).

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "kit/grips/seam_twins.h"
 #include "kit/shell/escape_watch.h"
 
 namespace kit {
@@ -156,6 +157,14 @@ AttachOutcome AttachRevolutionLoop(CRhinoDoc& doc, CRhinoObject* owner, const ON
   } else {
     for (const CRhinoGripObject* g : picked)
       if (g && g->Owner() == owner && g->GripIndex() < grip_count) st.indices.Append(g->GripIndex());
+  }
+  {
+    // A seam point stored twice is worked once: its twins move with it.
+    std::vector<CRhinoGripObject*> worked;
+    for (int index : st.indices) worked.push_back(first->m_grips->Grip(index));
+    ON_SimpleArray<int> once;
+    for (const CRhinoGripObject* g : OncePerSeamPoint(worked)) once.Append(g->GripIndex());
+    st.indices = once;
   }
   if (st.indices.Count() < 1) return out;
   // Where the owner's grips stand now, to put them back when it stays.

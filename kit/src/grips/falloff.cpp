@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "kit/grips/curve_centres.h"
+#include "kit/grips/seam_twins.h"
 
 namespace kit {
 
@@ -108,13 +109,20 @@ void RowFalloff::Build(const CRhinoGripObject* core, int component, int N, RowRe
   if (shape != RowShape::Curves) return;
   for (auto& [k, row] : m_rows) {
     if (row.points.size() < 2) continue;
-    ON_3dPoint sum(0, 0, 0);
-    for (const ON_3dPoint& p : row.points) sum += p;
-    row.centre = sum / (double)row.points.size();
-    if (row.points.size() < 3) continue;
+    // A seam stored twice (the row's last grip the twin of its first) is
+    // one point of the row: counted once in the mean and the curve.
+    const std::vector<CRhinoGripObject*> once = OncePerSeamPoint(row.grips);
     ON_3dPointArray pts;
-    for (const ON_3dPoint& p : row.points) pts.Append(p);
-    if (closed) pts.Append(row.points.front());
+    for (size_t n = 0, m = 0; n < row.grips.size() && m < once.size(); n++)
+      if (row.grips[n] == once[m]) pts.Append(row.points[n]), m++;
+    ON_3dPoint sum(0, 0, 0);
+    for (const ON_3dPoint& p : pts) sum += p;
+    row.centre = sum / (double)pts.Count();
+    if (pts.Count() < 3) continue;
+    if (closed) {
+      const ON_3dPoint start = pts[0];  // a copy: Append may move the array
+      pts.Append(start);
+    }
     std::unique_ptr<ON_NurbsCurve> curve(RhinoInterpCurve(3, pts, nullptr, nullptr, 3));
     if (!curve) continue;  // coincident points: the mean centre, no axis
     row.centre = CurveSampleCentroid(*curve, CentroidForm::NinePoint);

@@ -242,14 +242,15 @@ void CRhinoObjectGrips::Build() {
     grip->m_geometry = std::shared_ptr<ON_Geometry>(places, &place);
     m_grip_list.Append(grip);
   }
-  if (net.kind == CRhinoGripNet::surface_net) LinkSeamTwins();
+  if (net.kind == CRhinoGripNet::surface_net || net.kind == CRhinoGripNet::curve_net) LinkSeamTwins();
 }
 
 // A clamped direction whose first and last rows coincide point by point is
 // closed: the grips of the two rows stand for one section and are linked,
-// corners of two such directions all together.
+// corners of two such directions all together. A closed clamped curve is a
+// net of one column: its first and last control points are one seam point.
 void CRhinoObjectGrips::LinkSeamTwins() {
-  const ON_NurbsSurface& s = m_net.surface;
+  const bool curve = m_net.kind == CRhinoGripNet::curve_net;
   const int U = m_rows, V = m_cols;
   std::vector<int> group(m_grip_list.Count());
   for (size_t g = 0; g < group.size(); g++) group[g] = (int)g;
@@ -261,7 +262,10 @@ void CRhinoObjectGrips::LinkSeamTwins() {
   for (int dir = 0; dir < 2; dir++) {
     const int n = dir ? V : U, across = dir ? U : V;
     if (m_periodic[dir] || n < 3) continue;
-    auto cv = [&](int k, int a) { return dir ? SurfaceCV(s, a, k) : SurfaceCV(s, k, a); };
+    auto cv = [&](int k, int a) {
+      if (curve) return CurveCV(m_net.curve, k);
+      return dir ? SurfaceCV(m_net.surface, a, k) : SurfaceCV(m_net.surface, k, a);
+    };
     bool closed = true;
     for (int a = 0; a < across && closed; a++) closed = Coincident(cv(0, a), cv(n - 1, a));
     if (!closed) continue;

@@ -63,7 +63,8 @@ class AttachTurn {
   const ON_Curve* WorkCurve() const;
   // The worked grips: the grips at the remembered grip-list indices, in the
   // order they were picked (all grips in grip-list order when every grip is
-  // worked), and their indices.
+  // worked), and their indices. A seam twin of an earlier worked grip is
+  // left out: it moves with that grip (OncePerSeamPoint).
   const ON_SimpleArray<CRhinoGripObject*>& Grips() const;
   const ON_SimpleArray<int>& GripIndices() const;
   // Every grip of the worked object, in grip-list order.

@@ -96,10 +96,11 @@ class RowFalloff {
  public:
   // Rows of the core's owner by offset in the compared index (0: first
   // index i, rows along V; 1: second index j, rows along U). With curves,
-  // each row of three points or more gets a degree-3 closed interpolation
-  // (its start point repeated when `closed`), the nine-point centre and the
-  // mean normal of that curve; a row of two points (or one whose curve
+  // each row of three points or more gets a degree-3 interpolation (closed
+  // by its start point repeated when `closed`), the nine-point centre and
+  // the mean normal of that curve; a row of two points (or one whose curve
   // cannot be made) is centred on the mean of its points and has no axis.
+  // A seam point stored twice counts once (OncePerSeamPoint).
   void Build(const CRhinoGripObject* core, int component, int N, RowReach reach, RowShape shape, bool closed);
   void Clear() { m_rows.clear(); }
   const std::map<int, FalloffRow>& Rows() const { return m_rows; }
