@@ -6,6 +6,11 @@
 // 8, nets refined to the tolerance) beside BRepBuilderAPI_NurbsConvert and one
 // BRepTools_Modifier pass over the same ring. Each pair runs in one process;
 // medians and ratios are printed (targets: at most 1.5 and at most 3).
+// Then Neizevith's whole resize (the wedge cut and the flow) of the flat
+// band of size 25 to size 8 (tests/support/flat-band-of-size-25.brep:
+// planar sides, whose surfaces span the hole), beside the same
+// NurbsConvert and modifier pass over the band (target: at most 3); the D
+// ring of the same size (its sides revolved) is timed for comparison.
 //
 //   ring_resize_bench [--repeats N] [--work DIR]
 #include <cstdio>
@@ -69,6 +74,32 @@ double EngineProbe(const TopoDS_Shape& ring, const kit::ProbeRun& run, double ym
   return -1.0;
 }
 
+// A brep fixture of tests/support imported into the document, and read for
+// the engine.
+const ON_Brep* ImportFixture(JHost& host, const std::string& name, TopoDS_Shape* engine) {
+  const std::string file = std::string(JCAD_SOURCE_DIR) + "/tests/support/" + name;
+  CRhinoDoc& doc = host.Doc();
+  const int objects = doc.ObjectCount(true);
+  if (host.RunScript({"Import " + file}) != 0 || doc.ObjectCount(true) != objects + 1)
+    Die("cannot import " + file + ":\n" + host.Output());
+  const ON_Brep* brep = ON_Brep::Cast(doc.Objects().back()->Geometry());
+  if (!brep) Die(name + " is no brep");
+  BRep_Builder bb;
+  if (engine && !BRepTools::Read(*engine, file.c_str(), bb)) Die("cannot read " + file);
+  return brep;
+}
+
+// Neizevith's resize of a ring, its pieces taken out again; seconds.
+double TimedResize(CRhinoDoc& doc, const ON_Brep& ring, double base, double size) {
+  kit::RingResize resize;
+  const Clock::time_point t0 = Clock::now();
+  const kit::ResizeOutcome outcome = kit::ResizeRing(doc, ring, CRhinoObjectAttributes(), base, size, resize);
+  const Clock::time_point t1 = Clock::now();
+  if (outcome != kit::ResizeOutcome::resized) Die("a ring's resize failed");
+  for (CRhinoObject* piece : resize.pieces) doc.DeleteObject(piece, true, true);
+  return Seconds(t0, t1);
+}
+
 void EngineFlowFloor(const TopoDS_Shape& ring) {
   BRepBuilderAPI_NurbsConvert nc(ring, Standard_True);
   gp_Trsf t;
@@ -119,7 +150,12 @@ int main(int argc, char** argv) {
   TopoDS_Shape engine_band;
   if (!BRepTools::Read(engine_band, band_file.c_str(), bb)) Die("cannot read " + band_file);
 
+  TopoDS_Shape engine_flat;
+  const ON_Brep* flat = ImportFixture(host, "flat-band-of-size-25.brep", &engine_flat);
+  const ON_Brep* d_ring = ImportFixture(host, "d-section-ring-of-size-25.brep", nullptr);
+
   const double tol = doc.AbsoluteTolerance();
+  std::vector<double> flat_resize, flat_floor, d_resize;
   std::vector<double> probe, probe_floor, flow, flow_floor, band_probe, band_floor;
   kit::ProbeHit hit, band_inner, band_outer;
   double engine_radius = 0, engine_inner = 0, engine_outer = 0;
@@ -154,6 +190,13 @@ int main(int argc, char** argv) {
     if (!bent) Die("the flow failed");
     flow.push_back(Seconds(t0, t1));
     flow_floor.push_back(Seconds(t1, t2));
+
+    flat_resize.push_back(TimedResize(doc, *flat, 25.0, 8.0));
+    t0 = Clock::now();
+    EngineFlowFloor(engine_flat);
+    t1 = Clock::now();
+    flat_floor.push_back(Seconds(t0, t1));
+    d_resize.push_back(TimedResize(doc, *d_ring, 25.0, 8.0));
   }
   const double p = Median(probe), pf = Median(probe_floor), f = Median(flow), ff = Median(flow_floor);
   const double bp = Median(band_probe), bf = Median(band_floor);
@@ -168,5 +211,11 @@ int main(int argc, char** argv) {
   std::printf("  resizing flow (ours): %9.3f ms (sizes 10 to 8, nets refined to the tolerance)\n", 1e3 * f);
   std::printf("  floor (OCCT):         %9.3f ms (NurbsConvert and one BRepTools_Modifier pass)\n", 1e3 * ff);
   std::printf("  ratio:                %9.2f (target: at most 3)\n", ff > 0 ? f / ff : 0.0);
+  const double fr = Median(flat_resize), fl = Median(flat_floor), dr = Median(d_resize);
+  std::printf("  flat band resize:     %9.3f ms (sizes 25 to 8, the cut and the flow)\n", 1e3 * fr);
+  std::printf("  floor (OCCT):         %9.3f ms (NurbsConvert and one BRepTools_Modifier pass of the band)\n",
+              1e3 * fl);
+  std::printf("  ratio:                %9.2f (target: at most 3)\n", fl > 0 ? fr / fl : 0.0);
+  std::printf("  D ring resize:        %9.3f ms (the same sizes; for comparison)\n", 1e3 * dr);
   return 0;
 }

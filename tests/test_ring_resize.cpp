@@ -65,7 +65,30 @@ TEST(RingRadiusProbe, FirstTouchOnTheRunsGrid) {
 // control points. Nearest to the axis across the stretch, 9 - 0.77 = 8.23;
 // farthest along it, 1.1 x 9.77 = 10.747. Inner run: 8.3; outer run: 10.8
 // stays 0.053 outside, 10.7 crosses.
+// Seen: no ring here had a wall that is not nearest the axis at mid-height,
+// so a nearest distance taken as f(m) (the h^2 left out) passed every row.
+// The tapered ring: its section (8.05, -2) (9.55, -2) (9.55, 2) (8.85, 2)
+// revolved about Y, the hole a cone nearest the axis at its lower rim,
+// 8.05. From the axis point at mid-height the cone's nearest point lies at
+// y = -1.625, r = 8.125 (foot of the perpendicular to the line
+// r = 8.05 + 0.2 (y + 2)), 8.286 away: a run started from that would first
+// section 8.2. Inner run: 8.1 crosses the cone at y = -1.75; outer run: 9.6
+// stays 0.05 outside the outer wall, 9.5 crosses.
 class RingProbeTest : public HostTest {};
+
+ON_Brep* TaperedRing() {
+  ON_3dPointArray section;
+  for (const ON_3dPoint& p : {ON_3dPoint(8.05, -2, 0), ON_3dPoint(9.55, -2, 0), ON_3dPoint(9.55, 2, 0),
+                              ON_3dPoint(8.85, 2, 0), ON_3dPoint(8.05, -2, 0)})
+    section.Append(p);
+  auto* rev = new ON_RevSurface();
+  rev->m_curve = new ON_PolylineCurve(section);
+  rev->m_axis = ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 1, 0));
+  ON_Surface* srf = rev;
+  ON_Brep* b = ON_Brep::Create(srf);
+  delete srf;  // null when taken over
+  return b;
+}
 
 TEST_F(RingProbeTest, EachRunStopsAtTheFirstStepThatReachesTheRing) {
   const CRhinoObject* band = ImportNamed("ring-band.brep", "BAND");
@@ -76,6 +99,8 @@ TEST_F(RingProbeTest, EachRunStopsAtTheFirstStepThatReachesTheRing) {
   ASSERT_TRUE(torus.Transform(ON_Xform::ScaleTransformation(stretch, 1.1, 1.0, 1.0)));
   std::unique_ptr<ON_Brep> free_form(torus.BrepForm());
   ASSERT_TRUE(free_form);
+  std::unique_ptr<ON_Brep> tapered(TaperedRing());
+  ASSERT_TRUE(tapered);
   struct Case {
     const char* what;
     const ON_Brep* ring;
@@ -87,6 +112,8 @@ TEST_F(RingProbeTest, EachRunStopsAtTheFirstStepThatReachesTheRing) {
       {"band, outer run", ON_Brep::Cast(band->Geometry()), kit::kOuterProbe, 9.8, -1.3, 3.4},
       {"free-form ring, inner run", free_form.get(), kit::kInnerProbe, 8.3, -0.77, 1.54},
       {"free-form ring, outer run", free_form.get(), kit::kOuterProbe, 10.7, -0.77, 1.54},
+      {"tapered ring, inner run", tapered.get(), kit::kInnerProbe, 8.1, -2.0, 4.0},
+      {"tapered ring, outer run", tapered.get(), kit::kOuterProbe, 9.5, -2.0, 4.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -355,6 +382,103 @@ TEST_F(NeizevithTest, JapaneseNamesAndTheLowestRailOffset) {
     for (const ON_3dPoint& p : rfx::Samples(*c)) EXPECT_NEAR(rfx::AxisDistance(p), kR1 + 0.1, 1e-3);
   }
   EXPECT_EQ(rails, 2);
+}
+
+// Everyday rings of the shared fixtures, each resized whole: the hole on the
+// new size's circle, (N + 2) / 6 + 6, within 0.001 all round the band (away
+// from the gap), and the stone on the ring's new top.
+// Seen: the round wire with a stone hole on its torus seam, 13 -> 19: "the
+// shape check finds faults in it" (the NURBS conversion ran one curve of
+// the tube's seam across the period), nothing made; the round wire of size
+// 13 offered 13.6 (the cylinder tangent to its hole along the inner
+// equator was not counted) and 13.6 -> 19 gave 9.40 for 9.5; the D ring of
+// size 25 with a stone, 25 -> 8: the band thrown away and the wedge kept
+// (its box is the larger past a quarter of the radius).
+TEST_F(NeizevithTest, EverydayRingsResizeWhole) {
+  struct Case {
+    const char* what;
+    const char* file;
+    const char* base;  // typed; null takes the size offered
+    double base_size, new_size;
+    double hole_y;     // where across the band the hole is nearest the axis
+    double wall;       // the hole's wall: 0 a round wire (nearest at hole_y alone), else its half width
+    bool stone;
+  } cases[] = {
+      {"round wire, stone hole on the seam, 13 -> 19", "round-wire-ring-with-a-stone-hole-on-its-seam.brep", "13",
+       13, 19, 0.0, 0.0, false},
+      {"round wire of size 13, the size offered, -> 19", "round-wire-ring-of-size-13.brep", nullptr, 13, 19, 0.0, 0.0,
+       false},
+      {"D ring of size 25 with a stone, -> 8", "d-section-ring-of-size-25.brep", "25", 25, 8, 0.0, 1.1, true},
+      {"flat band of size 25, -> 8", "flat-band-of-size-25.brep", "25", 25, 8, 0.0, 1.1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (CRhinoObject* o : Live()) Doc().DeleteObject(o, true, true);
+    m_fixtures.clear();
+    ASSERT_TRUE(ImportNamed(c.file, "RING"));
+    if (c.stone) ASSERT_TRUE(ImportNamed("stone-on-top-of-the-d-section-ring.brep", "STONE"));
+    for (const CRhinoObject* o : Live()) m_fixtures.insert(o);
+    Host().ClearOutput();
+    std::vector<std::string> script = {"Neizevith", "pick RING", c.stone ? "pick STONE" : "Enter"};
+    if (c.stone) script.push_back("Enter");
+    script.push_back(c.base ? c.base : "Enter");
+    script.push_back(std::to_string((int)c.new_size));
+    ASSERT_EQ(Run(script), 0) << Output();
+    ASSERT_EQ(LastResult(), CRhinoCommand::success) << Output();
+    char offered[64];
+    std::snprintf(offered, sizeof offered, "Base size <%g>", c.base_size);
+    if (!c.base) EXPECT_TRUE(Contains(offered)) << Output();
+    const double r0 = (c.base_size + 2) / 6 + 6, r1 = (c.new_size + 2) / 6 + 6;
+    const ON_Brep* ring = nullptr;
+    const CRhinoObject* stone = nullptr;
+    for (CRhinoObject* o : Added()) {
+      const ON_Brep* b = ON_Brep::Cast(o->Geometry());
+      if (!b) continue;
+      if (o->Attributes().m_name == L"STONE") stone = o;
+      else {
+        EXPECT_EQ(ring, nullptr) << "one resized band";
+        ring = b;
+      }
+    }
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->IsValid());
+    // The gap: the wedge's arc d each side of the bottom of the base
+    // circle, on the new circle d / r1 either side when it shrinks.
+    const double d = r1 < r0 ? 2 * ON_PI * (r0 - r1) : 0.1;
+    const double gap = (r1 < r0 ? d / r1 : (d + 2 * ON_PI * (r1 - r0)) / r1) * 180 / ON_PI;
+    for (double deg = gap + 3; deg <= 180.0; deg += (180.0 - gap - 3) / 12)
+      for (double side : {1.0, -1.0})
+        for (double y : {c.hole_y - c.wall, c.hole_y, c.hole_y + c.wall}) {
+          if (c.wall == 0.0 && y != c.hole_y) continue;
+          EXPECT_NEAR(rfx::HoleRadiusAt(*ring, side * deg, y), r1, 0.001) << side * deg << " at y " << y;
+        }
+    if (c.stone) {
+      // The stone (a ball of radius 0.5 centred on the top of the band, at
+      // 11.7 = r0 + 1.2) now on the new top, r1 + 1.2, the same ball.
+      ASSERT_NE(stone, nullptr);
+      ON_BoundingBox sb;
+      stone->Geometry()->GetTightBoundingBox(sb);
+      EXPECT_NEAR(sb.Center().x, 0.0, 1e-6);
+      EXPECT_NEAR(sb.Center().z, r1 + 1.2, 1e-6);
+      EXPECT_NEAR(sb.Diagonal().x, 1.0, 1e-6);
+      EXPECT_NEAR(sb.Diagonal().z, 1.0, 1e-6);
+    }
+  }
+}
+
+// A resize that cannot be made leaves the ring where it was, with a line.
+// Seen: the flat-section ring of size 13 (one closed surface), 13 -> 12:
+// "Failed to make the gap curves." and the document held no object (the cut
+// left the wedge joined to the band, which was thrown away with it).
+TEST_F(NeizevithTest, AFailedResizeLeavesTheRing) {
+  const std::string file = std::string(JCAD_SOURCE_DIR) + "/tests/support/flat-section-ring-of-size-13.jcd";
+  ASSERT_EQ(Run({("Open " + file).c_str()}), 0) << Output();
+  ASSERT_EQ(Live().size(), 1u);
+  const CRhinoObject* ring = Live()[0];
+  ASSERT_EQ(Run({"SelNone", "Neizevith => failure", "pick #1", "Enter", "13", "12"}), 0) << Output();
+  EXPECT_TRUE(Contains("The ring could not be resized.\n")) << Output();
+  ASSERT_EQ(Live().size(), 1u);
+  EXPECT_EQ(Live()[0], ring);
 }
 
 }  // namespace

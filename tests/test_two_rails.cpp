@@ -621,8 +621,19 @@ TEST_F(RailCommandTest, MeidriamOnACurveAndItsCopyIsTheCurve) {
     const double s = i / 10000.0, u = s / (50 * (1 - s) + s);  // weights 50^i: s = 50u / (1 - u + 50u)
     along.push_back(curve->PointAt(1 + u));
   }
-  const std::vector<ON_3dPoint> centre = dense(*c[0], 1000);
+  const std::vector<ON_3dPoint> centre = dense(*c[0], 5000);
   EXPECT_LT(off(centre, along), 0.05);
+  // Seen: checked this way only, a centre curve that stops short of the
+  // curve's end passed. The curve lies as near the centre curve: every
+  // point of it within the same reach of the centre's points, but for the
+  // corner the rebuild rounds (points within 0.5 of (0, 0)), and the ends
+  // paired with the copy's same ends are the curve's.
+  std::vector<ON_3dPoint> away_from_corner;
+  for (const ON_3dPoint& p : along)
+    if (p.DistanceTo(ON_3dPoint(0, 0, 0)) > 0.5) away_from_corner.push_back(p);
+  EXPECT_LT(off(away_from_corner, centre), 0.05);
+  EXPECT_LT(c[0]->PointAtStart().DistanceTo(curve->PointAtStart()), 1e-6);
+  EXPECT_LT(c[0]->PointAtEnd().DistanceTo(curve->PointAtEnd()), 1e-6);
 }
 
 TEST_F(RailCommandTest, JapaneseTextsAndHelpKeys) {

@@ -121,6 +121,8 @@ CRhinoCommand::result CCommandNeizevith::RunCommand(const CRhinoCommandContext& 
       RhinoApp().Print(L"%ls", kNotCentred);
       return CRhinoCommand::failure;
     case kit::ResizeOutcome::failed:
+      // Nothing changed: the ring stays where it was.
+      RhinoApp().Print(L"%ls", kit::Text(L"The ring could not be resized.\n", L"リングをリサイズできませんでした。\n"));
       return CRhinoCommand::failure;
   }
 

@@ -25,15 +25,21 @@ void AxisDistanceRange(const ON_BoundingBox& box, double* near, double* far) {
 constexpr int kMostClosestPoints = 400;  // axis points asked before the nearest bound is taken as it stands
 constexpr int kMostTurns = 200;          // turned boxes measured before the farthest bound is taken as it stands
 
-// A lower bound of the ring's nearest distance to the Y axis, within `gap`
-// of the truth (the box's bound when a closest point fails). Every ring
-// point q with y in [m - h, m + h] is at least f(m), the brep's distance
-// from the axis point (0, m, 0), from that point, so its distance to the
-// axis, sqrt(|q - (0, m, 0)|^2 - (q.y - m)^2), is at least
-// sqrt(f(m)^2 - h^2). The Y extent is halved where that bound is still more
-// than `gap` below the nearest distance found. The brep's closest points
-// keep to what its faces keep.
-double NearestToAxis(const ON_Brep& ring, double ymin, double ymax, double gap, double box_near) {
+// A distance known to lie in [lo, hi].
+struct Bracket {
+  double lo, hi;
+};
+
+// The ring's nearest distance to the Y axis bracketed within `gap`: lo a
+// lower bound (the box's bound when a closest point fails), hi an axis
+// distance some ring point has. Every ring point q with y in
+// [m - h, m + h] is at least f(m), the brep's distance from the axis point
+// (0, m, 0), from that point, so its distance to the axis,
+// sqrt(|q - (0, m, 0)|^2 - (q.y - m)^2), is at least sqrt(f(m)^2 - h^2).
+// The Y extent is halved where that bound is still more than `gap` below
+// the nearest distance found. The brep's closest points keep to what its
+// faces keep.
+Bracket NearestToAxis(const ON_Brep& ring, double ymin, double ymax, double gap, double box_near) {
   struct Piece {
     double lower, mid, half;
     bool operator<(const Piece& o) const { return lower > o.lower; }  // the smallest bound first
@@ -53,29 +59,31 @@ double NearestToAxis(const ON_Brep& ring, double ymin, double ymax, double gap, 
   };
   std::priority_queue<Piece> open;
   Piece p;
-  if (!piece(0.5 * (ymin + ymax), 0.5 * (ymax - ymin), &p)) return box_near;
+  const Bracket unknown{box_near, HUGE_VAL};
+  if (!piece(0.5 * (ymin + ymax), 0.5 * (ymax - ymin), &p)) return unknown;
   open.push(p);
   while (!open.empty()) {
     const Piece least = open.top();
-    if (found - least.lower <= gap || asked >= kMostClosestPoints) return least.lower;
+    if (found - least.lower <= gap || asked >= kMostClosestPoints) return {least.lower, found};
     open.pop();
     const double h = 0.5 * least.half;
     for (double mid : {least.mid - h, least.mid + h}) {
-      if (!piece(mid, h, &p)) return box_near;
+      if (!piece(mid, h, &p)) return unknown;
       open.push(p);
     }
   }
-  return box_near;
+  return unknown;
 }
 
-// An upper bound of the ring's farthest distance from the Y axis, within
-// `gap` of the truth. The ring's tight box turned by a about Y gives its
+// The ring's farthest distance from the Y axis bracketed within `gap`: hi
+// an upper bound (the box's bound when a turned box fails), lo an extent
+// some ring point reaches. The ring's tight box turned by a about Y gives its
 // extent h(a + k pi/2) along the four directions at a + k pi/2; between two
 // directions u, v measured, the ring lies in the wedge cut by the two lines
 // n . x = h(n), whose farthest point bounds the distance there. A quarter
 // turn of directions covers all four quadrants; the wedge whose bound is
 // farthest above the largest extent found is halved until within `gap`.
-double FarthestFromAxis(const ON_Brep& ring, double gap, double box_far) {
+Bracket FarthestFromAxis(const ON_Brep& ring, double gap, double box_far) {
   // The extents along a, a + pi/2, a + pi, a + 3pi/2.
   struct Turn {
     double a;
@@ -114,7 +122,8 @@ double FarthestFromAxis(const ON_Brep& ring, double gap, double box_far) {
   // Turns 0 and pi/2 close the quadrants: direction pi/2 + k pi/2 is the
   // quadrant k's far side.
   std::vector<Turn> turns(2);
-  if (!turn(0.0, &turns[0]) || !turn(ON_PI / 2, &turns[1])) return box_far;
+  const Bracket unknown{0.0, box_far};
+  if (!turn(0.0, &turns[0]) || !turn(ON_PI / 2, &turns[1])) return unknown;
   double reached = 0;  // a distance some ring point has: its extent along a direction at most
   for (const Turn& t : turns)
     for (double h : t.h) reached = std::max(reached, h);
@@ -127,18 +136,18 @@ double FarthestFromAxis(const ON_Brep& ring, double gap, double box_far) {
   open.push({span_upper(0, 1), 0, 1});
   while (!open.empty()) {
     const Span most = open.top();
-    if (most.upper < 0) return box_far;
-    if (most.upper - reached <= gap || measured >= kMostTurns) return std::min(most.upper, box_far);
+    if (most.upper < 0) return unknown;
+    if (most.upper - reached <= gap || measured >= kMostTurns) return {reached, std::min(most.upper, box_far)};
     open.pop();
     Turn mid;
-    if (!turn(0.5 * (turns[most.first].a + turns[most.second].a), &mid)) return box_far;
+    if (!turn(0.5 * (turns[most.first].a + turns[most.second].a), &mid)) return unknown;
     for (double h : mid.h) reached = std::max(reached, h);
     turns.push_back(mid);
     const int m = (int)turns.size() - 1;
     open.push({span_upper(most.first, m), most.first, m});
     open.push({span_upper(m, most.second), m, most.second});
   }
-  return box_far;
+  return unknown;
 }
 
 }  // namespace
@@ -162,14 +171,23 @@ ProbeHit RingRadiusProbe(const ON_Brep& ring, const ProbeRun& run, double tolera
   AxisDistanceRange(box, &near, &far);
   // Cylinders farther than the tolerance from every ring point cannot meet
   // it: the run starts at its first radius within reach of the ring's own
-  // nearest (growing) or farthest (shrinking) distance to the axis, known
-  // to a quarter step so that at most one cylinder more is sectioned.
+  // nearest (growing) or farthest (shrinking) distance to the axis. That
+  // distance is bracketed to half the tolerance (a quarter step at most, so
+  // that at most one cylinder more is sectioned): a cylinder within the
+  // tolerance of it touches the ring there, as a hole's wall touched along
+  // a whole circle does, though the section of a tangent meeting gives no
+  // curve.
   const double slack = std::max(tolerance, 0.0);
-  const double gap = 0.25 * std::fabs(run.step);
-  if (run.step > 0)
-    near = NearestToAxis(ring, box.m_min.y, box.m_max.y, gap, near);
-  else if (run.step < 0)
-    far = FarthestFromAxis(ring, gap, far);
+  const double gap = slack > 0.0 ? std::min(0.25 * std::fabs(run.step), 0.5 * slack) : 0.25 * std::fabs(run.step);
+  Bracket end{0.0, -1.0};  // the run's end of the ring's axis distances; empty when not known
+  if (run.step > 0) {
+    end = NearestToAxis(ring, box.m_min.y, box.m_max.y, gap, near);
+    near = end.lo;
+  } else if (run.step < 0) {
+    end = FarthestFromAxis(ring, gap, far);
+    far = end.hi;
+  }
+  const bool known = std::isfinite(end.hi) && end.lo <= end.hi && end.hi - end.lo <= 2.0 * gap;
   double skipped = 0;  // steps short of the ring's reach
   if (run.step > 0) skipped = std::floor((near - slack - run.start) / run.step);
   if (run.step < 0) skipped = std::floor((far + slack - run.start) / run.step);
@@ -177,6 +195,11 @@ ProbeHit RingRadiusProbe(const ON_Brep& ring, const ProbeRun& run, double tolera
   for (int i = first; i < run.steps; i++) {
     const double rho = run.start + i * run.step;
     if (rho < near - slack || rho > far + slack) continue;  // cannot reach the ring
+    if (known && end.lo <= rho + slack && end.hi >= rho - slack) {
+      out.radius = rho;
+      out.hit = true;
+      return out;
+    }
     ON_Cylinder cylinder(ProbeCircle(out.base, rho), out.height);
     ON_NurbsSurface surface;
     if (!cylinder.GetNurbForm(surface)) continue;

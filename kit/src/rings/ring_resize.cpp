@@ -50,8 +50,24 @@ BrepPtr CornerBrep(const ON_3dPoint& p0, const ON_3dPoint& p1, const ON_3dPoint&
   return BrepPtr(s->BrepForm());
 }
 
-// Index of the piece whose tight box has the smallest area (the first of equal ones).
-int SmallestPiece(const ON_SimpleArray<ON_Brep*>& pieces) {
+// Index of the wedge among the pieces of the cut ring: the one piece that
+// crosses the half-plane x = 0, z < 0 under the hole (the band itself keeps
+// nothing there once the wedge is out). Failing that (no piece or several
+// cross it), the piece whose tight box has the smallest area, the first of
+// equal ones; a shrink past a quarter of the radius makes the wedge's box
+// the larger, so the box alone would throw the band away.
+int WedgePiece(const ON_SimpleArray<ON_Brep*>& pieces, const ON_BoundingBox& ring_box, double tol) {
+  const double below = -2.0 * (std::fabs(ring_box.m_min.z) + std::fabs(ring_box.m_max.z) + 1.0);
+  const double y0 = ring_box.m_min.y - 1.0, y1 = ring_box.m_max.y + 1.0;
+  if (BrepPtr bottom = CornerBrep({0, y1, 0}, {0, y0, 0}, {0, y0, below}, {0, y1, below}, 1.0)) {
+    int crossing = -1, count = 0;
+    for (int i = 0; i < pieces.Count(); i++) {
+      Owned<ON_Curve> curves;
+      RhinoIntersectBreps(*pieces[i], *bottom, tol, curves.items, nullptr);
+      if (curves.items.Count() > 0) crossing = i, count++;
+    }
+    if (count == 1) return crossing;
+  }
   int best = -1;
   double area = 0.0;
   for (int i = 0; i < pieces.Count(); i++) {
@@ -130,7 +146,10 @@ ResizeOutcome ResizeRing(CRhinoDoc& doc, const ON_Brep& ring, const CRhinoObject
   Owned<ON_Brep> pieces;
   if (!RhinoBrepSplit(ring, *cutter, tol, pieces.items) || pieces.items.Count() == 0)
     return ResizeOutcome::not_centred;
-  const int wedge = SmallestPiece(pieces.items);
+  // One piece is the ring still whole (the cut did not part the wedge from
+  // the band): nothing to bend.
+  if (pieces.items.Count() < 2) return ResizeOutcome::failed;
+  const int wedge = WedgePiece(pieces.items, box, tol);
   delete pieces.Take(wedge);
 
   // The top correction: where the plain flow carries the top of the new

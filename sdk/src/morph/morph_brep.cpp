@@ -17,6 +17,8 @@
 #include <BRepTools_Modifier.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_TEdge.hxx>
+#include <BRep_TVertex.hxx>
 #include <BRep_Tool.hxx>
 #include <BSplCLib.hxx>
 #include <GeomConvert.hxx>
@@ -25,6 +27,7 @@
 #include <Geom2d_BezierCurve.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_Surface.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Precision.hxx>
@@ -363,6 +366,80 @@ bool RefineCurve(ON_NurbsCurve& c, int spans) {
   return !r.IsNull() && occt_bridge::FromBSpline(r, c);
 }
 
+// Mends the 2-D curves of seam edges that the conversion to NURBS breaks
+// (on a face that does not go all round a periodic surface it may jump one
+// of them across the seam half way, onto the same points of the surface
+// one period on): a 2-D curve whose control points all lie on the seam's
+// side lines, a whole number of periods apart across the surface, is laid
+// back on one side line, the two curves of the seam on the two sides.
+void MendSeamCurves(const TopoDS_Shape& shape) {
+  BRep_Builder bb;
+  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+    const TopoDS_Face& face = TopoDS::Face(fx.Current());
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+    if (surface.IsNull()) continue;
+    double lo[2], hi[2];
+    surface->Bounds(lo[0], hi[0], lo[1], hi[1]);
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(face, TopAbs_EDGE, edges);
+    for (int i = 1; i <= edges.Extent(); i++) {
+      const TopoDS_Edge e = TopoDS::Edge(edges(i).Oriented(TopAbs_FORWARD));
+      if (BRep_Tool::Degenerated(e) || !BRep_Tool::IsClosed(e, face)) continue;
+      double f[2], l[2];
+      Handle(Geom2d_BSplineCurve) c[2];
+      for (int k = 0; k < 2; k++)
+        c[k] = Handle(Geom2d_BSplineCurve)::DownCast(
+            BRep_Tool::CurveOnSurface(k == 0 ? e : TopoDS::Edge(e.Reversed()), face, f[k], l[k]));
+      if (c[0].IsNull() || c[1].IsNull()) continue;
+      for (int dir = 0; dir < 2; dir++) {
+        const double period = hi[dir] - lo[dir];
+        if (!(period > 0.0) || !std::isfinite(period)) continue;
+        // Each curve's side: lo or hi, from its start; -1 when its control
+        // points do not all lie on the side lines.
+        double side[2];
+        bool broken = false, on_lines = true;
+        for (int k = 0; k < 2 && on_lines; k++) {
+          double first = 0.0;
+          for (int j = 1; j <= c[k]->NbPoles() && on_lines; j++) {
+            const double x = dir == 0 ? c[k]->Pole(j).X() : c[k]->Pole(j).Y();
+            const double turns = (x - lo[dir]) / period;
+            on_lines = std::fabs(turns - std::round(turns)) <= 1e-9 * std::max(1.0, std::fabs(turns));
+            if (j == 1) first = x;
+            else if (std::fabs(x - first) > 1e-9 * period) broken = true;
+          }
+          side[k] = std::fabs(first - lo[dir]) <= std::fabs(first - hi[dir]) ? lo[dir] : hi[dir];
+        }
+        if (!on_lines || !broken) continue;
+        if (side[0] == side[1]) side[1] = side[0] == lo[dir] ? hi[dir] : lo[dir];
+        Handle(Geom2d_BSplineCurve) mended[2];
+        for (int k = 0; k < 2; k++) {
+          mended[k] = Handle(Geom2d_BSplineCurve)::DownCast(c[k]->Copy());
+          for (int j = 1; j <= mended[k]->NbPoles(); j++) {
+            gp_Pnt2d p = mended[k]->Pole(j);
+            if (dir == 0) p.SetX(side[k]);
+            else p.SetY(side[k]);
+            mended[k]->SetPole(j, p);
+          }
+        }
+        bb.UpdateEdge(e, mended[0], mended[1], face, BRep_Tool::Tolerance(e));
+        // The tolerance raised to cover the broken curve, back to what the
+        // mended ones need.
+        double deviation = 0.0;
+        ShapeAnalysis_Edge sae;
+        sae.CheckSameParameter(e, deviation, 23);
+        const double tol = std::max(Precision::Confusion(), 1.05 * deviation);
+        if (Handle(BRep_TEdge) te = Handle(BRep_TEdge)::DownCast(e.TShape()))
+          if (te->Tolerance() > tol) te->Tolerance(tol);
+        // Its vertices too (the tolerances are fitted again after the move).
+        for (TopExp_Explorer vx(e, TopAbs_VERTEX); vx.More(); vx.Next())
+          if (Handle(BRep_TVertex) tv = Handle(BRep_TVertex)::DownCast(vx.Current().TShape()))
+            if (tv->Tolerance() > tol) tv->Tolerance(tol);
+        break;
+      }
+    }
+  }
+}
+
 bool MakeBrepForm(const ON_Brep& brep, Deformable& d, bool refine, int spans) {
   const TopoDS_Shape& shape = occt_bridge::Shape(brep);
   if (shape.IsNull()) return false;
@@ -370,6 +447,7 @@ bool MakeBrepForm(const ON_Brep& brep, Deformable& d, bool refine, int spans) {
   try {
     BRepBuilderAPI_NurbsConvert nc(shape, Standard_True);
     if (!nc.IsDone()) return false;
+    MendSeamCurves(nc.Shape());
     form->shape = Modify(nc.Shape(), new RefineModification(refine, spans));
   } catch (Standard_Failure&) {
     return false;
@@ -516,6 +594,76 @@ std::vector<Basis> MiddleBases(const Handle(Geom_BSplineSurface)& s, bool u) {
   return out;
 }
 
+bool WholeSurface(const TopoDS_Face& f, const Handle(Geom_BSplineSurface)& s);
+bool PolygonBox(const Handle(Geom2d_Curve)& curve, double f0, double f1, Bnd_Box2d& box);
+
+// Which patches of a face's surface (u span outer, v span inner) may hold
+// points the face keeps: a patch that no trim crosses (the boxes of each
+// trim's pieces, from their control points, keep clear of it) and whose
+// middle lies outside the trims is left out. All, for a face that is the
+// whole of its surface or a trim whose pieces have no such box.
+std::vector<char> KeptPatches(const TopoDS_Face& face, const Handle(Geom_BSplineSurface)& s) {
+  const TColStd_Array1OfReal uk = s->UKnots(), vk = s->VKnots();
+  const int nu = uk.Length() - 1, nv = vk.Length() - 1;
+  std::vector<char> kept((size_t)nu * (size_t)nv, 1);
+  if (face.IsNull() || WholeSurface(face, s)) return kept;
+  constexpr int kPieces = 64;  // of each trim, boxed apart
+  std::vector<Bnd_Box2d> boxes;
+  for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next()) {
+    double f0, f1;
+    Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(TopoDS::Edge(x.Current()), face, f0, f1);
+    if (c.IsNull()) return kept;
+    Handle(Geom2d_Curve) basis = c;
+    if (Handle(Geom2d_TrimmedCurve) t = Handle(Geom2d_TrimmedCurve)::DownCast(basis)) basis = t->BasisCurve();
+    Handle(Geom2d_BSplineCurve) b = Handle(Geom2d_BSplineCurve)::DownCast(basis);
+    for (int k = 0; k < kPieces; k++) {
+      const double a0 = f0 + (f1 - f0) * k / kPieces, a1 = f0 + (f1 - f0) * (k + 1) / kPieces;
+      Bnd_Box2d box;
+      if (b) {
+        // The piece's own control points, which hold it.
+        Handle(Geom2d_BSplineCurve) piece = Handle(Geom2d_BSplineCurve)::DownCast(b->Copy());
+        try {
+          if (a1 > a0) piece->Segment(a0, a1);
+        } catch (Standard_Failure&) {
+          return kept;
+        }
+        for (int i = 1; i <= piece->NbPoles(); i++) box.Add(piece->Pole(i));
+      } else if (!PolygonBox(c, a0, a1, box)) {
+        return kept;
+      }
+      if (box.IsVoid()) return kept;
+      box.Enlarge(Precision::PConfusion());
+      boxes.push_back(box);
+    }
+  }
+  BRepTopAdaptor_FClass2d inside(face, Precision::PConfusion());
+  for (int a = 0; a < nu; a++) {
+    const double u0 = uk(uk.Lower() + a), u1 = uk(uk.Lower() + a + 1);
+    std::vector<const Bnd_Box2d*> column;
+    for (const Bnd_Box2d& box : boxes) {
+      double x0, y0, x1, y1;
+      box.Get(x0, y0, x1, y1);
+      if (x1 >= u0 && x0 <= u1) column.push_back(&box);
+    }
+    for (int b = 0; b < nv; b++) {
+      const double v0 = vk(vk.Lower() + b), v1 = vk(vk.Lower() + b + 1);
+      bool crossed = false;
+      for (const Bnd_Box2d* box : column) {
+        double x0, y0, x1, y1;
+        box->Get(x0, y0, x1, y1);
+        if (y1 >= v0 && y0 <= v1) {
+          crossed = true;
+          break;
+        }
+      }
+      if (!crossed)
+        kept[(size_t)a * (size_t)nv + (size_t)b] =
+            inside.Perform(gp_Pnt2d(0.5 * (u0 + u1), 0.5 * (v0 + v1))) != TopAbs_OUT;
+    }
+  }
+  return kept;
+}
+
 // Cuts the spans of one face where its copy with mapped poles strays beyond
 // the tolerance; `images` gets the poles' images (u outer, v inner, world
 // frame). The surface is the rational v-blend of its pole rows (curves in
@@ -524,8 +672,9 @@ std::vector<Basis> MiddleBases(const Handle(Geom_BSplineSurface)& s, bool u) {
 // v-blend of the rows' images there (cut by v spans). Both are found at the
 // u spans' middles, the second at the v spans' middles, so each direction is
 // cut only for its own part. True when any span was cut.
-bool SplitFace(const Handle(Geom_BSplineSurface)& s, const TopLoc_Location& l, const Map& map, double tolerance,
-               int max_spans, double previous, double* worst, std::vector<ON_3dPoint>& images) {
+bool SplitFace(const Handle(Geom_BSplineSurface)& s, const TopLoc_Location& l, const TopoDS_Face& face,
+               const Map& map, double tolerance, int max_spans, double previous, double* worst,
+               std::vector<ON_3dPoint>& images) {
   *worst = 0.0;
   images.clear();
   const int nu = s->NbUPoles(), nv = s->NbVPoles();
@@ -544,13 +693,28 @@ bool SplitFace(const Handle(Geom_BSplineSurface)& s, const TopLoc_Location& l, c
     }
   const std::vector<Basis> ub = MiddleBases(s, true), vb = MiddleBases(s, false);
   std::vector<int> pu(ub.size(), 1), pv(vb.size(), 1);
+  // Only the patches that hold what the face keeps must follow the map
+  // (past the trims it may not even be smooth, as a flow is not near its
+  // curve's centre).
+  const std::vector<char> kept = KeptPatches(face, s);
+  if (kept.size() != ub.size() * vb.size()) return false;
   // Per row j at the u middle: its point, its image's place and the map's
-  // image of its point, and its weight sum.
+  // image of its point, its weight sum and its stray.
   std::vector<ON_3dPoint> at((size_t)nv), want((size_t)nv);
-  std::vector<double> sum((size_t)nv);
+  std::vector<double> sum((size_t)nv), row((size_t)nv);
+  std::vector<char> blended((size_t)nv);
   for (size_t a = 0; a < ub.size(); a++) {
-    double eu = 0.0;
+    // The rows that the kept patches of this u span blend.
+    std::fill(blended.begin(), blended.end(), 0);
+    bool any = false;
+    for (size_t b = 0; b < vb.size(); b++) {
+      if (!kept[a * vb.size() + b]) continue;
+      any = true;
+      for (size_t k = 0; k < vb[b].n.size(); k++) blended[(size_t)((vb[b].first + (int)k) % nv)] = 1;
+    }
+    if (!any) continue;
     for (int j = 0; j < nv; j++) {
+      if (!blended[(size_t)j]) continue;
       double w = 0.0, px = 0, py = 0, pz = 0, qx = 0, qy = 0, qz = 0;
       for (size_t k = 0; k < ub[a].n.size(); k++) {
         const size_t i = (size_t)((ub[a].first + (int)k) % nu) * (size_t)nv + (size_t)j;
@@ -566,9 +730,13 @@ bool SplitFace(const Handle(Geom_BSplineSurface)& s, const TopLoc_Location& l, c
         *worst = INFINITY;
         return false;
       }
-      eu = std::max(eu, want[(size_t)j].DistanceTo(ON_3dPoint(qx / w, qy / w, qz / w)));
+      row[(size_t)j] = want[(size_t)j].DistanceTo(ON_3dPoint(qx / w, qy / w, qz / w));
     }
     for (size_t b = 0; b < vb.size(); b++) {
+      if (!kept[a * vb.size() + b]) continue;
+      // The u part of the patch: the strays of the rows its v span blends.
+      double eu = 0.0;
+      for (size_t k = 0; k < vb[b].n.size(); k++) eu = std::max(eu, row[(size_t)((vb[b].first + (int)k) % nv)]);
       double w = 0.0, px = 0, py = 0, pz = 0, qx = 0, qy = 0, qz = 0;
       for (size_t k = 0; k < vb[b].n.size(); k++) {
         const size_t j = (size_t)((vb[b].first + (int)k) % nv);
@@ -693,7 +861,8 @@ double RefineBrepToMap(Deformable& d, const Map& map, double tolerance, int max_
         if (k < faces) {
           const Handle(Geom_BSplineSurface)& s = form.srf[k];
           if (!s.IsNull())
-            more = SplitFace(s, form.srf_loc[k], map, tolerance, max_spans, previous, &strays[k], images[k]);
+            more = SplitFace(s, form.srf_loc[k], TopoDS::Face(form.faces((int)k + 1)), map, tolerance, max_spans,
+                             previous, &strays[k], images[k]);
           else
             strays[k] = 0.0;
         } else {

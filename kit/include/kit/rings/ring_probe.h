@@ -37,7 +37,9 @@ struct ProbeHit {
 // Radii more than the tolerance short of the ring's nearest distance to the
 // axis (a growing run) or beyond its farthest (a shrinking run), both
 // bounded over what the faces keep, are not sectioned: the run starts at
-// the first radius that can reach the ring. The ring is only read.
+// the first radius that can reach the ring. A cylinder within the
+// tolerance of that distance touches the ring (a wall tangent to it along
+// a circle gives no section curve) and wins. The ring is only read.
 ProbeHit RingRadiusProbe(const ON_Brep& ring, const ProbeRun& run, double tolerance,
                          ProbeHitRule rule = ProbeHitRule::curves);
 
