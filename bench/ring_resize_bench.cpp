@@ -6,11 +6,13 @@
 // 8, nets refined to the tolerance) beside BRepBuilderAPI_NurbsConvert and one
 // BRepTools_Modifier pass over the same ring. Each pair runs in one process;
 // medians and ratios are printed (targets: at most 1.5 and at most 3).
-// Then Neizevith's whole resize (the wedge cut and the flow) of the flat
-// band of size 25 to size 8 (tests/support/flat-band-of-size-25.brep:
-// planar sides, whose surfaces span the hole), beside the same
-// NurbsConvert and modifier pass over the band (target: at most 3); the D
-// ring of the same size (its sides revolved) is timed for comparison.
+// Then Neizevith's whole resize (the wedge cut, the flow and the pieces
+// added) of the flat band of size 25 to size 8
+// (tests/support/flat-band-of-size-25.brep: planar sides, whose surfaces
+// span the hole) beside the same resize of the D ring of that size
+// (tests/support/d-section-ring-of-size-25.brep, its sides revolved): the
+// band's planes must cost no more than the D ring's sides (target: at most
+// 1.5).
 //
 //   ring_resize_bench [--repeats N] [--work DIR]
 #include <cstdio>
@@ -150,12 +152,11 @@ int main(int argc, char** argv) {
   TopoDS_Shape engine_band;
   if (!BRepTools::Read(engine_band, band_file.c_str(), bb)) Die("cannot read " + band_file);
 
-  TopoDS_Shape engine_flat;
-  const ON_Brep* flat = ImportFixture(host, "flat-band-of-size-25.brep", &engine_flat);
+  const ON_Brep* flat = ImportFixture(host, "flat-band-of-size-25.brep", nullptr);
   const ON_Brep* d_ring = ImportFixture(host, "d-section-ring-of-size-25.brep", nullptr);
 
   const double tol = doc.AbsoluteTolerance();
-  std::vector<double> flat_resize, flat_floor, d_resize;
+  std::vector<double> flat_resize, d_resize;
   std::vector<double> probe, probe_floor, flow, flow_floor, band_probe, band_floor;
   kit::ProbeHit hit, band_inner, band_outer;
   double engine_radius = 0, engine_inner = 0, engine_outer = 0;
@@ -192,10 +193,6 @@ int main(int argc, char** argv) {
     flow_floor.push_back(Seconds(t1, t2));
 
     flat_resize.push_back(TimedResize(doc, *flat, 25.0, 8.0));
-    t0 = Clock::now();
-    EngineFlowFloor(engine_flat);
-    t1 = Clock::now();
-    flat_floor.push_back(Seconds(t0, t1));
     d_resize.push_back(TimedResize(doc, *d_ring, 25.0, 8.0));
   }
   const double p = Median(probe), pf = Median(probe_floor), f = Median(flow), ff = Median(flow_floor);
@@ -211,11 +208,9 @@ int main(int argc, char** argv) {
   std::printf("  resizing flow (ours): %9.3f ms (sizes 10 to 8, nets refined to the tolerance)\n", 1e3 * f);
   std::printf("  floor (OCCT):         %9.3f ms (NurbsConvert and one BRepTools_Modifier pass)\n", 1e3 * ff);
   std::printf("  ratio:                %9.2f (target: at most 3)\n", ff > 0 ? f / ff : 0.0);
-  const double fr = Median(flat_resize), fl = Median(flat_floor), dr = Median(d_resize);
-  std::printf("  flat band resize:     %9.3f ms (sizes 25 to 8, the cut and the flow)\n", 1e3 * fr);
-  std::printf("  floor (OCCT):         %9.3f ms (NurbsConvert and one BRepTools_Modifier pass of the band)\n",
-              1e3 * fl);
-  std::printf("  ratio:                %9.2f (target: at most 3)\n", fl > 0 ? fr / fl : 0.0);
-  std::printf("  D ring resize:        %9.3f ms (the same sizes; for comparison)\n", 1e3 * dr);
+  const double fr = Median(flat_resize), dr = Median(d_resize);
+  std::printf("  flat band resize:     %9.3f ms (sizes 25 to 8: the cut, the flow, the pieces added)\n", 1e3 * fr);
+  std::printf("  D ring resize:        %9.3f ms (the same sizes)\n", 1e3 * dr);
+  std::printf("  ratio:                %9.2f (target: at most 1.5)\n", dr > 0 ? fr / dr : 0.0);
   return 0;
 }

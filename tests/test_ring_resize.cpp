@@ -71,8 +71,9 @@ TEST(RingRadiusProbe, FirstTouchOnTheRunsGrid) {
 // revolved about Y, the hole a cone nearest the axis at its lower rim,
 // 8.05. From the axis point at mid-height the cone's nearest point lies at
 // y = -1.625, r = 8.125 (foot of the perpendicular to the line
-// r = 8.05 + 0.2 (y + 2)), 8.286 away: a run started from that would first
-// section 8.2. Inner run: 8.1 crosses the cone at y = -1.75; outer run: 9.6
+// r = 8.05 + 0.2 (y + 2)), 8.286 away: a run that takes that for the
+// nearest distance skips 8.1 and 8.2 and reads 8.3. Inner run: 8.1 crosses
+// the cone at y = -1.75; outer run: 9.6
 // stays 0.05 outside the outer wall, 9.5 crosses.
 class RingProbeTest : public HostTest {};
 

@@ -178,14 +178,24 @@ ProbeHit RingRadiusProbe(const ON_Brep& ring, const ProbeRun& run, double tolera
   // a whole circle does, though the section of a tangent meeting gives no
   // curve.
   const double slack = std::max(tolerance, 0.0);
-  const double gap = slack > 0.0 ? std::min(0.25 * std::fabs(run.step), 0.5 * slack) : 0.25 * std::fabs(run.step);
+  const double coarse = 0.25 * std::fabs(run.step);
+  double gap = coarse;
+  auto bracket = [&](double g) {
+    return run.step > 0 ? NearestToAxis(ring, box.m_min.y, box.m_max.y, g, near) : FarthestFromAxis(ring, g, far);
+  };
   Bracket end{0.0, -1.0};  // the run's end of the ring's axis distances; empty when not known
-  if (run.step > 0) {
-    end = NearestToAxis(ring, box.m_min.y, box.m_max.y, gap, near);
-    near = end.lo;
-  } else if (run.step < 0) {
-    end = FarthestFromAxis(ring, gap, far);
-    far = end.hi;
+  if (run.step != 0) {
+    end = bracket(gap);
+    // Bracketed again to half the tolerance only where a radius of the run
+    // may touch it.
+    const double k = std::round((0.5 * (end.lo + end.hi) - run.start) / run.step);
+    const double rho = run.start + k * run.step;
+    if (slack > 0.0 && 0.5 * slack < gap && rho >= end.lo - slack && rho <= end.hi + slack) {
+      gap = 0.5 * slack;
+      end = bracket(gap);
+    }
+    if (run.step > 0) near = end.lo;
+    else far = end.hi;
   }
   const bool known = std::isfinite(end.hi) && end.lo <= end.hi && end.hi - end.lo <= 2.0 * gap;
   double skipped = 0;  // steps short of the ring's reach
