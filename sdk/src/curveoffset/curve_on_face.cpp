@@ -1038,8 +1038,10 @@ void KeepAtDistance(const ON_Curve& curve, const AlongFace& along, double tol, b
     if (j->GetTightBoundingBox(box) && box.Diagonal().Length() <= tol) continue;
     auto nc = std::make_unique<ON_NurbsCurve>();
     if (!j->GetNurbForm(*nc) || !nc->IsValid()) continue;
+    // Only a curve joined from pieces may meet itself anew.
     std::vector<ON_X_EVENT> events;
-    meets_itself = meets_itself || (curve_offset::SelfEvents(*nc, tol, events) && !events.empty());
+    meets_itself = meets_itself || (ON_PolyCurve::Cast(j.get()) && curve_offset::SelfEvents(*nc, tol, events) &&
+                                    !events.empty());
     curves.push_back(std::move(nc));
   }
   // Pieces joined where they meet may touch themselves there (the cusps of
