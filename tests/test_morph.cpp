@@ -383,11 +383,37 @@ class NetMap {
     for (double u : m_us)
       for (double v : m_vs) m_grid.push_back(rest.PointAt(u, v));
   }
+  // The nearest of the places Gauss-Newton steps reach from the grid's
+  // nearest points: a point beside a crease or a closed net's seam is
+  // nearest the side its nearest grid point may not lie on.
   Place Locate(const ON_3dPoint& P) const {
+    std::vector<size_t> order(m_grid.size());
+    for (size_t k = 0; k < order.size(); k++) order[k] = k;
+    const size_t starts = std::min<size_t>(8, order.size());
+    std::partial_sort(order.begin(), order.begin() + (long)starts, order.end(),
+                      [&](size_t a, size_t b) { return m_grid[a].DistanceTo(P) < m_grid[b].DistanceTo(P); });
+    Place best;
+    double least = INFINITY;
+    for (size_t k = 0; k < starts; k++) {
+      double d = 0;
+      const Place p = Descend(P, order[k], d);
+      if (d < least) least = d, best = p;
+    }
+    return best;
+  }
+  // C(u, v) + a Cu + b Cv + h Nc.
+  static ON_3dPoint Image(const ON_NurbsSurface& current, const Place& p) {
+    ON_3dPoint C;
+    ON_3dVector Cu, Cv;
+    current.Evaluate(p.u, p.v, 1, C, &Cu, &Cv);
+    return C + Cu * p.a + Cv * p.b + ON_CrossProduct(Cu, Cv).UnitVector() * p.h;
+  }
+
+ private:
+  // Gauss-Newton steps from grid point `best`; `dist` gets how far P lies
+  // from where they end.
+  Place Descend(const ON_3dPoint& P, size_t best, double& dist) const {
     const ON_Interval d0 = m_rest.Domain(0), d1 = m_rest.Domain(1);
-    size_t best = 0;
-    for (size_t k = 1; k < m_grid.size(); k++)
-      if (m_grid[k].DistanceTo(P) < m_grid[best].DistanceTo(P)) best = k;
     Place p;
     p.u = m_us[best / m_vs.size()], p.v = m_vs[best % m_vs.size()];
     for (int it = 0; it < 60; it++) {
@@ -409,17 +435,9 @@ class NetMap {
     const ON_3dVector t = r - N * p.h;
     const double a = Ru * Ru, b = Ru * Rv, c = Rv * Rv, det = a * c - b * b;
     p.a = (c * (t * Ru) - b * (t * Rv)) / det, p.b = (a * (t * Rv) - b * (t * Ru)) / det;
+    dist = r.Length();
     return p;
   }
-  // C(u, v) + a Cu + b Cv + h Nc.
-  static ON_3dPoint Image(const ON_NurbsSurface& current, const Place& p) {
-    ON_3dPoint C;
-    ON_3dVector Cu, Cv;
-    current.Evaluate(p.u, p.v, 1, C, &Cu, &Cv);
-    return C + Cu * p.a + Cv * p.b + ON_CrossProduct(Cu, Cv).UnitVector() * p.h;
-  }
-
- private:
   static constexpr int kAcross = 240, kAlong = 16;  // the grid's steps in u and in v
   static double Keep(double t, const ON_Interval& d, bool periodic) {
     if (periodic) return d[0] + std::fmod(std::fmod(t - d[0], d.Length()) + d.Length(), d.Length());
@@ -540,6 +558,12 @@ TEST_F(CaptiveTest, ABandFollowsItsBentControlEverywhere) {
       {"outer row scaled by 1.05",
        {"Stiakifir => any", "pick #2/cv:1,1", "Enter", "Direction", "Enter", "SelectAll", "Enter", "1.05"},
        8.2388, 8.2388, 10.3563, 10.3563, kFollows},
+      // A bump: one point (and its periodic copy, the net's last) lifted
+      // along the normal, a move no turn or shift makes (a check that took
+      // it for one would leave the band unchecked). The walls' radii move
+      // by the tilt alone and are not worked out here.
+      {"one point lifted 0.5 along the normal", {"Gripouplen => any", "pick #2/cv:2,1", "Enter", "0.5"}, NAN, NAN,
+       NAN, NAN, kFollows},
       // Affine maps: exact, as the control points are moved.
       {"both rows turned 30 degrees",
        {"Fiavepoum => any", "pick #2/cv:1,0 #2/cv:1,1", "Enter", "Direction", "Enter", "30"}, 8.23, 8.23, 9.87,
@@ -585,13 +609,118 @@ TEST_F(CaptiveTest, ABandFollowsItsBentControlEverywhere) {
       if (std::fabs(r0 - 9.87) < 1e-6) outer_lo = std::min(outer_lo, r), outer_hi = std::max(outer_hi, r);
     }
     // The map from the nets gives the walls worked out above.
-    EXPECT_NEAR(inner_lo, c.inner_lo, 0.015);
-    EXPECT_NEAR(inner_hi, c.inner_hi, 0.015);
-    EXPECT_NEAR(outer_lo, c.outer_lo, 0.015);
-    EXPECT_NEAR(outer_hi, c.outer_hi, 0.015);
+    if (!std::isnan(c.inner_lo)) {
+      EXPECT_NEAR(inner_lo, c.inner_lo, 0.015);
+      EXPECT_NEAR(inner_hi, c.inner_hi, 0.015);
+      EXPECT_NEAR(outer_lo, c.outer_lo, 0.015);
+      EXPECT_NEAR(outer_hi, c.outer_hi, 0.015);
+    }
     EXPECT_LT(Stray(samples, places, c.within), c.within);
     ASSERT_EQ(Run({"Undo"}), 0) << Output();
     ASSERT_TRUE(Ring());
+    EXPECT_EQ(Ring()->Geometry(), before.get());
+  }
+}
+
+// Whether a net folds: the sign of its normal along the hole axis, over a
+// dense grid, is not one.
+bool Folds(const ON_NurbsSurface& c) {
+  double lo = 1, hi = -1;
+  for (int i = 0; i <= 720; i++)
+    for (int j = 0; j <= 8; j++) {
+      ON_3dPoint P;
+      ON_3dVector Cu, Cv;
+      c.Evaluate(c.Domain(0).ParameterAt(i / 720.0), c.Domain(1).ParameterAt(j / 8.0), 1, P, &Cu, &Cv);
+      const double ny = ON_CrossProduct(Cu, Cv).UnitVector().y;
+      lo = std::min(lo, ny), hi = std::max(hi, ny);
+    }
+  return lo < 0 && hi > 0;
+}
+
+// Seen: the band under a control that Daibouzeind rebuilt from Thibreil's
+// (clamped, closed, with a crease at its seam): the inner row turned 3
+// degrees left the band 0.017 off with a line, and turned 30 degrees "only
+// within 5.816" with the band kept 3.4 below its control, saved so. Points
+// beside the seam were placed at the end of the net they were first found
+// at, with a sideways offset, not on the other side where they are nearest.
+// Each place is now the true nearest point, so the band follows small edits;
+// the 30-degree turn folds the net (its normal turns over, worked from the
+// nets below), a map no captive can follow across: the edit is refused with
+// one line and the document left as it was, byte for byte.
+TEST_F(CaptiveTest, ABandUnderARebuiltControlFollowsOrTheEditIsRefused) {
+  const std::string file = std::string(JCAD_SHARED_FIXTURES) + "/band-under-a-rebuilt-control.jcd";
+  ASSERT_EQ(Run({"Open " + file}), 0) << Output();
+  ASSERT_EQ(Controls().size(), 1u);
+  ASSERT_TRUE(Ring());
+  const std::string control = Serial(Controls()[0]);
+  const ON_NurbsSurface rest = OnlyControl()->m_surface[ON_MorphControl::rest];
+  ASSERT_FALSE(rest.IsPeriodic(0));
+  ASSERT_TRUE(rest.IsClosed(0));
+  const std::shared_ptr<const ON_Geometry> before = Ring()->m_geometry;
+  const std::vector<Sample> samples = BrepSamples(*ON_Brep::Cast(before.get()), 16);
+  ASSERT_GT(samples.size(), 300u);
+  const std::vector<NetMap::Place> places = Places(samples);
+  const std::string saved = PublicDir() + "/rebuilt-before.jcd", after_refusal = PublicDir() + "/rebuilt-refused.jcd";
+  // Compared with the control's points off (their places are not the
+  // document's geometry).
+  ASSERT_EQ(Run({"PointsOff " + control, "Save " + saved}), 0) << Output();
+  const char* const refused = "cannot follow its control within 0.002";
+  struct Case {
+    const char* what;
+    std::vector<std::string> edit;
+    bool refused;
+    double within;
+  } cases[] = {
+      {"inner row turned 3 degrees", {"Fiavepoum => any", "pick #2/cv:1,0", "Enter", "Direction", "Enter", "3"},
+       false, kFollows},
+      {"outer row scaled by 1.05",
+       {"Stiakifir => any", "pick #2/cv:1,1", "Enter", "Direction", "Enter", "SelectAll", "Enter", "1.05"}, false,
+       kFollows},
+      {"one point moved 0.2 along the normal", {"Gripouplen => any", "pick #2/cv:4,1", "Enter", "0.2"},
+       false, kFollows},
+      {"inner row turned 30 degrees: the net folds",
+       {"Fiavepoum => any", "pick #2/cv:1,0", "Enter", "Direction", "Enter", "30"}, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Run({"SelNone", "PointsOn " + control}), 0) << Output();
+    std::vector<std::string> edit;
+    for (const std::string& line : c.edit) edit.push_back(Replace(line, "#2", control));
+    edit.push_back("Esc");
+    ASSERT_EQ(Run(edit), 0) << Output();
+    const std::string out = Output();
+    if (c.refused) {
+      // One line, and nothing written: the band, the control, the file.
+      EXPECT_NE(out.find(refused), std::string::npos) << out;
+      EXPECT_EQ(out.find(refused), out.rfind(refused)) << out;
+      EXPECT_EQ(Ring()->Geometry(), before.get());
+      EXPECT_TRUE(rhmorph::SameShape(&OnlyControl()->m_surface[ON_MorphControl::current], &rest));
+      ASSERT_EQ(Run({"PointsOff " + control, "Save " + after_refusal}), 0) << Output();
+      EXPECT_EQ(jtest::FileBytes(after_refusal), jtest::FileBytes(saved));
+      // What refused it: the net with its inner row turned 30 degrees (about
+      // the row's centre, the way Fiavepoum turned it) folds.
+      ON_NurbsSurface turned = rest;
+      ON_3dPoint centre(0, 0, 0);
+      for (int i = 0; i + 1 < rest.CVCount(0); i++) {
+        ON_3dPoint p;
+        rest.GetCV(i, 0, p);
+        centre += p / (rest.CVCount(0) - 1);
+      }
+      const ON_Xform turn = ON_Xform::RotationTransformation(ON_PI / 6, ON_3dVector(0, 1, 0), centre);
+      for (int i = 0; i < rest.CVCount(0); i++) {
+        ON_3dPoint p;
+        rest.GetCV(i, 0, p);
+        turned.SetCV(i, 0, turn * p);
+      }
+      EXPECT_TRUE(Folds(turned));
+      continue;
+    }
+    EXPECT_EQ(out.find(refused), std::string::npos) << out;
+    EXPECT_EQ(out.find("only within"), std::string::npos) << out;
+    EXPECT_NE(Ring()->Geometry(), before.get());
+    EXPECT_FALSE(Folds(OnlyControl()->m_surface[ON_MorphControl::current]));
+    EXPECT_LT(Stray(samples, places, c.within), c.within);
+    ASSERT_EQ(Run({"Undo"}), 0) << Output();
     EXPECT_EQ(Ring()->Geometry(), before.get());
   }
 }

@@ -31,8 +31,9 @@
 // against the map on a grid and between its samples, and where they stray
 // their spans are cut (the shape kept) until they follow; an affine map
 // moves the control points exactly and cuts nothing. A captive that cannot
-// be brought within 0.002 (512 spans a direction) is still deformed and the
-// command line says how far off it is. Curves are held to the map the same
+// be brought within 0.002 (512 spans a direction) is still deformed, and
+// RhinoTurnOnCaptiveGrips says how far off it is (the grip commit refuses the
+// edit when that shows a jump in the map). Curves are held to the map the same
 // way (their NURBS control points moved, their spans cut where they stray);
 // meshes keep their vertices; points move.
 //
@@ -114,8 +115,13 @@ int RhinoGetCaptiveObjects(const CRhinoMorphControl* control, ON_SimpleArray<con
 // in with ReplaceObject is the control's update of that captive. The grips
 // are not the captive's own (not pickable, not in captive->m_grips) and live
 // until the next call for the same pair or the document closes. Null when
-// the object is not the control's captive.
-CRhinoObjectGrips* RhinoTurnOnCaptiveGrips(const CRhinoMorphControl* control, const CRhinoObject* captive);
+// the object is not the control's captive or the map cannot be applied to
+// it. `stray`, when given, gets how far the deformed captive lies from
+// where the map sends it, at most RhinoCaptiveTolerance when it follows.
+CRhinoObjectGrips* RhinoTurnOnCaptiveGrips(const CRhinoMorphControl* control, const CRhinoObject* captive,
+                                           double* stray = nullptr);
+// How near its control's map a captive curve or brep is held.
+constexpr double RhinoCaptiveTolerance = 0.002;
 
 // Geometry deformed from the control's rest shape to its current shape, as
 // captives are (owned by the caller); null when it cannot be.

@@ -3,6 +3,9 @@
 #include "kit/grips/grip_frame.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
 
 #include "kit/shell/help_prompt.h"
 
@@ -271,17 +274,42 @@ int CaptiveObjectUpdate(CRhinoDoc& doc, CRhinoObject* control) {
   if (!mc) return 0;
   ON_SimpleArray<const CRhinoObject*> captives;
   RhinoGetCaptiveObjects(mc, captives);
-  int n = 0;
+  // Every captive is deformed before any is put in, so that one that
+  // cannot follow leaves them all (and the control) as they were. One that
+  // cut to its finest still lies more than kNoFollow times the tolerance
+  // off meets a jump in the map (a net folded over, a seam opened), which
+  // no refinement follows.
+  constexpr double kNoFollow = 5.0;
+  std::vector<std::pair<const CRhinoObject*, std::unique_ptr<CRhinoObject>>> updated;
+  double worst = 0.0;
   for (const CRhinoObject* captive : captives) {
     if (!captive) continue;
-    CRhinoObjectGrips* grips = RhinoTurnOnCaptiveGrips(mc, captive);
-    CRhinoObject* updated = grips ? grips->NewObject() : nullptr;
-    if (!updated) continue;  // stays as it was, still captured
-    if (doc.ReplaceObject(CRhinoObjRef(captive), updated, false))
-      n++;
-    else
-      delete updated;
+    double stray = INFINITY;
+    CRhinoObjectGrips* grips = RhinoTurnOnCaptiveGrips(mc, captive, &stray);
+    std::unique_ptr<CRhinoObject> o(grips ? grips->NewObject() : nullptr);
+    if (!o) stray = INFINITY;
+    worst = std::max(worst, stray);
+    updated.emplace_back(captive, std::move(o));
   }
+  if (!(worst <= kNoFollow * RhinoCaptiveTolerance)) {
+    if (std::isfinite(worst))
+      RhinoApp().Print(Text(L"A captive object cannot follow its control within %g (it would lie %.4g off): "
+                            L"the edit is refused.\n",
+                            L"ケージコントロールの変形に %g 以内で沿えないオブジェクトがあります（%.4g 離れます）。"
+                            L"編集を取り消しました。\n"),
+                       RhinoCaptiveTolerance, worst);
+    else
+      Say(Text(L"A captive object cannot be deformed by its control: the edit is refused.\n",
+               L"ケージコントロールで変形できないオブジェクトがあります。編集を取り消しました。\n"));
+    return -1;
+  }
+  if (worst > RhinoCaptiveTolerance)
+    RhinoApp().Print(Text(L"A captive object follows its control only within %.4g (the aim is %g).\n",
+                          L"ケージコントロールの変形に %.4g 以内でしか沿えないオブジェクトがあります（目標 %g）。\n"),
+                     worst, RhinoCaptiveTolerance);
+  int n = 0;
+  for (auto& [captive, o] : updated)
+    if (doc.ReplaceObject(CRhinoObjRef(captive), o.get(), false)) o.release(), n++;
   return n;
 }
 
@@ -293,7 +321,11 @@ bool GripOwnerCommit(CRhinoDoc& doc, CRhinoObject* owner, const CommitFlags& fla
   const CRhinoObjRef ref(owner);
   bool replaced = false;
   if (CRhinoObject* n = owner->m_grips->NewObject()) {
-    if (flags.captives && IsMorphControl(owner)) CaptiveObjectUpdate(doc, owner);
+    // A captive that cannot follow refuses the edit: nothing is written.
+    if (flags.captives && IsMorphControl(owner) && CaptiveObjectUpdate(doc, owner) < 0) {
+      delete n;
+      return false;
+    }
     replaced = doc.ReplaceObject(ref, n, false);
     if (!replaced) delete n;
   }

@@ -248,7 +248,7 @@ CaptureCache* Ready(Capture& c, const ON_MorphControl& mc) {
 }
 
 // How far a captive may stray from where its control's map sends it.
-constexpr double kCaptiveTolerance = 0.002;
+constexpr double kCaptiveTolerance = RhinoCaptiveTolerance;
 // The most spans a captive's face or edge is cut into in one direction, and
 // the most rounds of cuts: the bound on the work of a map that cannot be
 // followed within the tolerance.
@@ -406,14 +406,6 @@ double Follow(CaptureCache& cache, const ShapeMap& map, const ON_Geometry& curre
   }
 }
 
-// Says how far a captive is from its control's map when it could not be
-// brought within the tolerance.
-void SayStray(double stray) {
-  if (stray > kCaptiveTolerance && std::isfinite(stray))
-    RhinoApp().Print("A captive object follows its control only within %.4g (the aim is %g).\n", stray,
-                     kCaptiveTolerance);
-}
-
 // The control's current shape as its grips show it when they are on.
 std::unique_ptr<ON_MorphControl> ControlAsShown(const CRhinoMorphControl& control) {
   const ON_MorphControl* mc = control.Control();
@@ -517,7 +509,9 @@ int RhinoGetCaptiveObjects(const CRhinoMorphControl* control, ON_SimpleArray<con
   return captives.Count();
 }
 
-CRhinoObjectGrips* RhinoTurnOnCaptiveGrips(const CRhinoMorphControl* control, const CRhinoObject* captive) {
+CRhinoObjectGrips* RhinoTurnOnCaptiveGrips(const CRhinoMorphControl* control, const CRhinoObject* captive,
+                                           double* stray_out) {
+  if (stray_out) *stray_out = INFINITY;
   if (!control || !captive || !control->Document() || captive->Document() != control->Document()) return nullptr;
   CRhinoDoc& doc = *control->Document();
   CRhinoCaptureTable& t = Table(doc);
@@ -531,7 +525,7 @@ CRhinoObjectGrips* RhinoTurnOnCaptiveGrips(const CRhinoMorphControl* control, co
   auto moved = std::make_shared<std::vector<ON_3dPoint>>();
   const double stray = map ? Follow(*cache, *map, *current, *moved) : INFINITY;
   if (!std::isfinite(stray)) return nullptr;
-  SayStray(stray);
+  if (stray_out) *stray_out = stray;
 
   const std::shared_ptr<Deformable> form = cache->form;
   CRhinoGripNet net;
@@ -584,6 +578,8 @@ ON_Geometry* RhinoMorphGeometry(const ON_MorphControl& control, const ON_Geometr
   map->Locate(cache.form->points, cache.locals);
   const double stray = Follow(cache, *map, *current, moved);
   if (!std::isfinite(stray)) return nullptr;
-  SayStray(stray);
+  if (stray > kCaptiveTolerance)
+    RhinoApp().Print("A captive object follows its control only within %.4g (the aim is %g).\n", stray,
+                     kCaptiveTolerance);
   return Rebuild(*cache.form, moved);
 }

@@ -211,7 +211,11 @@ ApplyKeptFn KeptKernel(int o0, int o1, bool rational) {
 class SurfaceMap : public ShapeMap {
  public:
   explicit SurfaceMap(const ON_NurbsSurface& rest) : m_rest(rest) {
-    m_periodic[0] = rest.IsPeriodic(0), m_periodic[1] = rest.IsPeriodic(1);
+    // A closed direction, periodic or clamped with its ends meeting (as a
+    // rebuild leaves a closed control, with a crease where they meet), is
+    // searched across its seam: a point beside the seam is nearest the
+    // other side, not the end it was first found at.
+    m_wrap[0] = rest.IsPeriodic(0) || rest.IsClosed(0), m_wrap[1] = rest.IsPeriodic(1) || rest.IsClosed(1);
     m_domain[0] = rest.Domain(0), m_domain[1] = rest.Domain(1);
     m_fast.Make(m_rest);
     const int per0 = std::max(4, rest.Degree(0) + 2), per1 = std::max(4, rest.Degree(1) + 2);
@@ -320,7 +324,7 @@ class SurfaceMap : public ShapeMap {
       // starts from; a shortened step's point alone.
       bool moved = false, whole = false, nearer = false;
       for (int h = 0; h < 20; h++) {
-        const double nu = Keep(u + du, d0, m_periodic[0]), nv = Keep(v + dv, d1, m_periodic[1]);
+        const double nu = Keep(u + du, d0, m_wrap[0]), nv = Keep(v + dv, d1, m_wrap[1]);
         const bool ok = At(nu, nv, h == 0 ? 2 : 0, trial);
         const double nd = Dist2(ok, trial[0], P);
         if (nd <= dist) {
@@ -498,18 +502,18 @@ class SurfaceMap : public ShapeMap {
     return true;
   }
 
-  // A step across a periodic direction's seam goes on from its other side;
+  // A step across a closed direction's seam goes on from its other side;
   // other directions stop at their ends.
-  static double Keep(double t, const ON_Interval& d, bool periodic) {
-    if (t >= d.Min() && (t < d.Max() || (t == d.Max() && !periodic))) return t;
-    if (!periodic || !(d.Length() > 0.0)) return Clamp(t, d);
+  static double Keep(double t, const ON_Interval& d, bool wrap) {
+    if (t >= d.Min() && (t < d.Max() || (t == d.Max() && !wrap))) return t;
+    if (!wrap || !(d.Length() > 0.0)) return Clamp(t, d);
     const double r = std::fmod(t - d.Min(), d.Length());
     return d.Min() + (r < 0.0 ? r + d.Length() : r);
   }
 
   ON_NurbsSurface m_rest;
   SurfacePatches m_fast;  // m_rest span by span, when its orders allow
-  bool m_periodic[2] = {false, false};
+  bool m_wrap[2] = {false, false};  // closed: searched across the seam
   ON_Interval m_domain[2];
   std::vector<double> m_us, m_vs;
   std::vector<ON_3dPoint> m_samples;

@@ -177,8 +177,10 @@ CommitFlags CommitFlagsOf(GripVariant v);
 bool GripOwnerCommit(CRhinoDoc& doc, CRhinoObject* owner, const CommitFlags& flags);
 // Replaces every object the morph control captures, in capture order, by
 // the captive deformed under the control as its grips show it now; returns
-// how many. A captive that cannot be rebuilt (or that the document refuses)
-// stays as it was and stays captured.
+// how many. When one cannot be deformed, or cannot be brought near the map
+// (a jump in it), none is replaced, one line says so and -1 is returned
+// (the commit then leaves the control as it was too). A captive the
+// document refuses stays as it was and stays captured.
 int CaptiveObjectUpdate(CRhinoDoc& doc, CRhinoObject* control);
 
 // The reference surface of the commands that take normals from one
