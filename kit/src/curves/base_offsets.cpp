@@ -1,9 +1,11 @@
 // Offsets on a face and along a base body's normals.
 #include "kit/curves/base_offsets.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "kit/grips/seam_twins.h"
 #include "rhino_brepops_pull.h"
 #include "rhino_offset.h"
 
@@ -78,8 +80,15 @@ std::unique_ptr<CRhinoObject> OffsetAlongNormals(const CRhinoObject& curve_objec
   copy->EnableGrips(true);
   ON_SimpleArray<CRhinoGripObject*> grips;
   copy->GetGrips(grips);
+  // A closed curve's seam stored twice moves once: its twin goes with it.
+  std::vector<CRhinoGripObject*> all(grips.Array(), grips.Array() + grips.Count());
+  const std::vector<CRhinoGripObject*> once = OncePerSeamPoint(all);
   for (int i = 0; i < grips.Count(); i++) {
     CRhinoGripObject* g = grips[i];
+    if (std::find(once.begin(), once.end(), g) == once.end()) {
+      if (points) points->Append(g->Point().point);
+      continue;
+    }
     const ON_3dPoint P = g->Point().point;
     double t = 0;
     if (!curve->GetClosestPoint(P, &t)) continue;
