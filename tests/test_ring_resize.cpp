@@ -82,13 +82,7 @@ ON_Brep* TaperedRing() {
   for (const ON_3dPoint& p : {ON_3dPoint(8.05, -2, 0), ON_3dPoint(9.55, -2, 0), ON_3dPoint(9.55, 2, 0),
                               ON_3dPoint(8.85, 2, 0), ON_3dPoint(8.05, -2, 0)})
     section.Append(p);
-  auto* rev = new ON_RevSurface();
-  rev->m_curve = new ON_PolylineCurve(section);
-  rev->m_axis = ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 1, 0));
-  ON_Surface* srf = rev;
-  ON_Brep* b = ON_Brep::Create(srf);
-  delete srf;  // null when taken over
-  return b;
+  return rfx::RevolvedAboutY(new ON_PolylineCurve(section));
 }
 
 TEST_F(RingProbeTest, EachRunStopsAtTheFirstStepThatReachesTheRing) {

@@ -5,14 +5,19 @@
 
 namespace rfx {
 
-ON_Brep* TorusY(double major, double minor, const ON_3dVector& offset) {
-  ON_Circle tube(ON_Plane(ON_3dPoint(major, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 0)), minor);
+ON_Brep* RevolvedAboutY(ON_Curve* section) {
   auto* rev = new ON_RevSurface();
-  rev->m_curve = new ON_ArcCurve(tube);
+  rev->m_curve = section;
   rev->m_axis = ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 1, 0));
   ON_Surface* srf = rev;
   ON_Brep* b = ON_Brep::Create(srf);
   delete srf;  // null when taken over
+  return b;
+}
+
+ON_Brep* TorusY(double major, double minor, const ON_3dVector& offset) {
+  ON_Circle tube(ON_Plane(ON_3dPoint(major, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 0)), minor);
+  ON_Brep* b = RevolvedAboutY(new ON_ArcCurve(tube));
   if (b && !offset.IsZero()) b->Transform(ON_Xform::TranslationTransformation(offset));
   return b;
 }

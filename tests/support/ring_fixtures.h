@@ -12,6 +12,8 @@ namespace rfx {
 // runs on the circle of radius `major` in the plane y = 0), moved by
 // `offset`; made through the layer as a surface of revolution.
 ON_Brep* TorusY(double major, double minor, const ON_3dVector& offset = ON_3dVector(0, 0, 0));
+// The surface of revolution of `section` (taken over) about the world Y axis.
+ON_Brep* RevolvedAboutY(ON_Curve* section);
 
 // n points spread over the curve's domain (ends included).
 std::vector<ON_3dPoint> Samples(const ON_Curve& c, int n = 40);
