@@ -147,6 +147,15 @@ CRhinoObject* HostTest::AddNamed(const char* name, const ON_Geometry& g, int lay
   return o;
 }
 
+CRhinoObject* HostTest::NameTheOne(const std::vector<CRhinoObject*>& objects, const char* file, const char* name) {
+  EXPECT_EQ(objects.size(), 1u) << file;
+  if (objects.size() != 1) return nullptr;
+  CRhinoObjectAttributes a = objects[0]->Attributes();
+  a.m_name = name;
+  EXPECT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(objects[0]), a));
+  return Named(name);
+}
+
 CRhinoObject* HostTest::ImportNamed(const char* file, const char* name) {
   const std::vector<CRhinoObject*> before = Live();
   const std::string path = std::string(JCAD_SOURCE_DIR) + "/tests/support/" + file;
@@ -154,24 +163,13 @@ CRhinoObject* HostTest::ImportNamed(const char* file, const char* name) {
   std::vector<CRhinoObject*> added;
   for (CRhinoObject* o : Live())
     if (std::find(before.begin(), before.end(), o) == before.end()) added.push_back(o);
-  EXPECT_EQ(added.size(), 1u) << file;
-  if (added.size() != 1) return nullptr;
-  CRhinoObjectAttributes a = added[0]->Attributes();
-  a.m_name = name;
-  EXPECT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(added[0]), a));
-  return Named(name);
+  return NameTheOne(added, file, name);
 }
 
 CRhinoObject* HostTest::OpenNamed(const char* file, const char* name) {
   const std::string path = std::string(JCAD_SOURCE_DIR) + "/tests/support/" + file;
   EXPECT_EQ(Run({("Open " + path).c_str()}), 0) << Output();
-  const std::vector<CRhinoObject*> live = Live();
-  EXPECT_EQ(live.size(), 1u) << file;
-  if (live.size() != 1) return nullptr;
-  CRhinoObjectAttributes a = live[0]->Attributes();
-  a.m_name = name;
-  EXPECT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(live[0]), a));
-  return Named(name);
+  return NameTheOne(Live(), file, name);
 }
 
 CRhinoObject* HostTest::AddPlane(const char* name, const ON_Plane& plane, ON_Interval x, ON_Interval y) {

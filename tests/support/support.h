@@ -96,6 +96,9 @@ class HostTest : public ::testing::Test {
   // Opens the document tests/support/<file> (in place of the test's own)
   // and names its one object `name`, as ImportNamed does.
   CRhinoObject* OpenNamed(const char* file, const char* name);
+  // Names `name` the one object of `objects` (what came from `file`); null,
+  // with a failed check, unless there is exactly one.
+  CRhinoObject* NameTheOne(const std::vector<CRhinoObject*>& objects, const char* file, const char* name);
 
   // Live (not deleted) objects, and the one live object of a name (null if
   // none or several).
