@@ -814,6 +814,191 @@ TEST_F(CaptiveTest, CapturedCurvesFollowTheirBentControl) {
   }
 }
 
+
+// A captive's dense samples before an edit and their places on the control's
+// rest net: a brep's grid over each face (`across` steps each way) inside its
+// trims, a curve's points at kAlong equal steps of its parameter.
+struct Held {
+  ON_UUID id = ON_nil_uuid;
+  std::shared_ptr<const ON_Geometry> before;
+  std::vector<Sample> samples;
+  std::vector<double> ts;
+  std::vector<NetMap::Place> places;
+};
+
+Held Hold(const CRhinoObject* o, const NetMap& map, int across) {
+  constexpr int kAlong = 2000;
+  Held h;
+  h.id = o->Id();
+  h.before = o->m_geometry;
+  if (const ON_Brep* b = ON_Brep::Cast(o->Geometry())) {
+    h.samples = BrepSamples(*b, across);
+    for (const Sample& s : h.samples) h.places.push_back(map.Locate(s.p));
+  } else if (const ON_Curve* c = ON_Curve::Cast(o->Geometry())) {
+    for (int i = 0; i <= kAlong; i++) {
+      h.ts.push_back(c->Domain().ParameterAt(i / (double)kAlong));
+      h.places.push_back(map.Locate(c->PointAt(h.ts.back())));
+    }
+  }
+  return h;
+}
+
+// How far the captive now lies from the map's images of its samples (against
+// the current net): a face's point at the sample's parameters, or where that
+// is not within `within`, the brep's nearest point; a curve's point at the
+// sample's parameter.
+double HeldStray(const CRhinoDoc& doc, const Held& h, const ON_NurbsSurface& current, double within) {
+  const CRhinoObject* o = doc.LookupObject(h.id);
+  if (!o) return INFINITY;
+  double worst = 0;
+  if (const ON_Brep* b = ON_Brep::Cast(o->Geometry())) {
+    for (size_t k = 0; k < h.samples.size(); k++) {
+      const ON_3dPoint want = NetMap::Image(current, h.places[k]);
+      const Sample& s = h.samples[k];
+      double d = s.face < b->FaceCount() ? b->Face(s.face)->PointAt(s.u, s.v).DistanceTo(want) : INFINITY;
+      if (!(d < within)) d = std::min(d, DistanceTo(*b, want));
+      worst = std::max(worst, d);
+    }
+  } else if (const ON_Curve* c = ON_Curve::Cast(o->Geometry())) {
+    for (size_t k = 0; k < h.ts.size(); k++)
+      worst = std::max(worst, c->PointAt(h.ts[k]).DistanceTo(NetMap::Image(current, h.places[k])));
+  } else {
+    return INFINITY;
+  }
+  return worst;
+}
+
+// Seen: the band under Thibreil's control with a circle, a rational arc, a
+// degree-5 curve and a polyline captured too, one point of the inner ring
+// moved 1 along the normal by Keiriaram: "follows its control only within
+// 0.002464", though every captive lay within 0.0019 of the map: the band's
+// check blamed the stray of samples on a face's rim (no three in a row
+// inside its trims along u) on v alone and cut v again and again; and with the
+// inner ring turned 60 degrees (the net folds over: its normal turns, worked
+// from the nets below) a captured curve was cut to 517 points and kept
+// "only within 3.335". On Thibreil's rings (one closed surface), the outer
+// row scaled by 0.8 or one point moved 0.5 left them 0.003 to 0.0095 off with
+// no line. Each captive now lands within 0.002 of the map worked from the
+// control's nets (dense samples of the captive before the edit against the
+// map's images of them), or the edit is refused with one line and the
+// document left byte for byte as it was.
+TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
+  const char* const refused = "cannot follow its control within 0.002";
+  // The control's inner row turned 60 degrees about its centre, the way
+  // Fiavepoum turns it.
+  auto turned = [](const ON_NurbsSurface& rest, double degrees) {
+    ON_NurbsSurface out = rest;
+    ON_3dPoint centre(0, 0, 0);
+    for (int i = 0; i + 1 < rest.CVCount(0); i++) {
+      ON_3dPoint p;
+      rest.GetCV(i, 0, p);
+      centre += p / (rest.CVCount(0) - 1);
+    }
+    const ON_Xform turn = ON_Xform::RotationTransformation(degrees * ON_PI / 180, ON_3dVector(0, 1, 0), centre);
+    for (int i = 0; i < rest.CVCount(0); i++) {
+      ON_3dPoint p;
+      rest.GetCV(i, 0, p);
+      out.SetCV(i, 0, turn * p);
+    }
+    return out;
+  };
+  const ON_Xform rigid = ON_Xform::RotationTransformation(0.7, ON_3dVector(0.3, 1, 0.2), ON_3dPoint(1, 2, 3));
+  struct Case {
+    const char* what;
+    const char* file;
+    bool curves_alone;  // the band deleted first
+    std::vector<std::string> edit;  // empty: the whole control moved by `rigid`
+    bool refused;
+    double within;
+  } cases[] = {
+      {"four curves and the band, one point moved 1 by Keiriaram", "band-with-four-captured-curves.jcd", false,
+       {"Keiriaram", "pick #2/cv:2,0", "Enter", "1"}, false, kFollows},
+      {"the four curves alone, the same", "band-with-four-captured-curves.jcd", true,
+       {"Keiriaram", "pick #2/cv:2,0", "Enter", "1"}, false, kFollows},
+      {"the four curves alone, the inner row turned 30 degrees", "band-with-four-captured-curves.jcd", true,
+       {"Fiavepoum => any", "pick #2/cv:1,0", "Enter", "Direction", "Enter", "30"}, false, kFollows},
+      {"four curves and the band, the inner row turned 60 degrees: the net folds",
+       "band-with-four-captured-curves.jcd", false,
+       {"Fiavepoum => any", "pick #2/cv:1,0", "Enter", "Direction", "Enter", "60"}, true, 0},
+      {"the four curves alone, the same", "band-with-four-captured-curves.jcd", true,
+       {"Fiavepoum => any", "pick #2/cv:1,0", "Enter", "Direction", "Enter", "60"}, true, 0},
+      {"the band under a rebuilt control (a crease at its seam), the control turned whole",
+       "band-under-a-rebuilt-control.jcd", false, {}, false, 1e-7},
+      {"the same, both rows turned 30 degrees", "band-under-a-rebuilt-control.jcd", false,
+       {"Fiavepoum => any", "pick #2/cv:1,0 #2/cv:1,1", "Enter", "Direction", "Enter", "30"}, false, kFollows},
+      {"the same, one point moved 0.5 along the normal", "band-under-a-rebuilt-control.jcd", false,
+       {"Gripouplen => any", "pick #2/cv:4,1", "Enter", "0.5"}, false, kFollows},
+      {"Thibreil's round ring, the outer row scaled by 0.8", "round-section-ring-of-size-13.jcd", false,
+       {"Stiakifir => any", "pick #2/cv:0,1", "Enter", "Direction", "Enter", "SelectAll=Yes", "Enter", "0.8"},
+       false, kFollows},
+      {"Thibreil's flat ring, the same", "flat-section-ring-of-size-13.jcd", false,
+       {"Stiakifir => any", "pick #2/cv:0,1", "Enter", "Direction", "Enter", "SelectAll=Yes", "Enter", "0.8"},
+       false, kFollows},
+      {"Thibreil's flat ring, one point moved 0.5", "flat-section-ring-of-size-13.jcd", false,
+       {"Gripouplen => any", "pick #2/cv:3,0", "Enter", "0.5"}, false, kFollows},
+  };
+  const std::string saved = PublicDir() + "/captives-before.jcd", after_refusal = PublicDir() + "/captives-refused.jcd";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Run({"New", "Open " + std::string(JCAD_SHARED_FIXTURES) + "/" + c.file}), 0) << Output();
+    if (Controls().empty()) {  // a ring alone: Thibreil puts its control on
+      ASSERT_TRUE(Ring());
+      ASSERT_EQ(Run({"SelNone", "Thibreil", "pick " + Serial(Ring())}), 0) << Output();
+    }
+    ASSERT_EQ(Controls().size(), 1u);
+    const std::string control = Serial(Controls()[0]);
+    if (c.curves_alone) {
+      ASSERT_TRUE(Ring());
+      ASSERT_EQ(Run({"SelNone", "Select " + Serial(Ring()), "Delete"}), 0) << Output();
+    }
+    const ON_NurbsSurface rest = OnlyControl()->m_surface[ON_MorphControl::rest];
+    const NetMap map(rest);
+    std::vector<Held> held;
+    for (const CRhinoObject* o : CaptivesOf(Controls()[0])) held.push_back(Hold(o, map, 48));
+    ASSERT_EQ(held.size(), c.curves_alone ? 4u : std::string(c.file).find("four") != std::string::npos ? 5u : 1u);
+    ASSERT_EQ(Run({"PointsOff " + control, "Save " + saved}), 0) << Output();
+    ASSERT_EQ(Run({"SelNone", "PointsOn " + control}), 0) << Output();
+    const size_t from = Output().size();
+    if (c.edit.empty()) {
+      jtest::TestCommand cmd(L"TurnControl", [&](const CRhinoCommandContext&) {
+        CRhinoObject* o = const_cast<CRhinoMorphControl*>(Controls()[0]);
+        if (!o->m_grips) return CRhinoCommand::failure;
+        // Every point taken first: moving one of a seam's twins moves the other.
+        std::vector<ON_3dPoint> at;
+        for (int k = 0; k < o->m_grips->GripCount(); k++) at.push_back(o->m_grips->Grip(k)->Point().point);
+        for (int k = 0; k < o->m_grips->GripCount(); k++) o->m_grips->Grip(k)->MoveGrip(rigid * at[(size_t)k]);
+        kit::GripOwnerCommit(Doc(), o, kit::CommitFlagsOf(kit::GripVariant::D));
+        return CRhinoCommand::success;
+      });
+      ASSERT_EQ(Run({"TurnControl"}), 0) << Output();
+    } else {
+      std::vector<std::string> edit;
+      for (const std::string& line : c.edit) edit.push_back(Replace(line, "#2", control));
+      edit.push_back("Esc");
+      ASSERT_EQ(Run(edit), 0) << Output();
+    }
+    const std::string out = Output().substr(from);
+    if (c.refused) {
+      EXPECT_NE(out.find(refused), std::string::npos) << out;
+      EXPECT_EQ(out.find(refused), out.rfind(refused)) << out;
+      for (const Held& h : held) EXPECT_EQ(Doc().LookupObject(h.id)->m_geometry, h.before);
+      ASSERT_EQ(Run({"PointsOff " + control, "Save " + after_refusal}), 0) << Output();
+      EXPECT_EQ(jtest::FileBytes(after_refusal), jtest::FileBytes(saved));
+      // What refused it: the turned net folds.
+      EXPECT_TRUE(Folds(turned(rest, 60)));
+      continue;
+    }
+    EXPECT_EQ(out.find(refused), std::string::npos) << out;
+    EXPECT_EQ(out.find("only within"), std::string::npos) << out;
+    const ON_NurbsSurface& now = OnlyControl()->m_surface[ON_MorphControl::current];
+    EXPECT_FALSE(rhmorph::SameShape(&now, &rest));
+    for (const Held& h : held) {
+      EXPECT_NE(Doc().LookupObject(h.id)->m_geometry, h.before);
+      EXPECT_LT(HeldStray(Doc(), h, now, c.within), c.within);
+    }
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- platform calls

@@ -1186,14 +1186,15 @@ double FaceStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& 
       // The patch's samples, and the quadratic through each three in a row
       // along u and along v.
       double most = -1.0, bu = 0.0, bv = 0.0;
+      bool seen_u = false, seen_v = false;  // three in a row inside the trims
       for (size_t a = pa; a <= pa + su; a++)
         for (size_t b = pb; b <= pb + sv; b++) {
           if (!in(a, b)) continue;
           most = std::max(most, length[a * nv + b]);
           if (a > pa && a < pa + su && in(a - 1, b) && in(a + 1, b))
-            bu = std::max(bu, bend(at(a - 1, b), at(a, b), at(a + 1, b)));
+            bu = std::max(bu, bend(at(a - 1, b), at(a, b), at(a + 1, b))), seen_u = true;
           if (b > pb && b < pb + sv && in(a, b - 1) && in(a, b + 1))
-            bv = std::max(bv, bend(at(a, b - 1), at(a, b), at(a, b + 1)));
+            bv = std::max(bv, bend(at(a, b - 1), at(a, b), at(a, b + 1))), seen_v = true;
         }
       if (most < 0.0) continue;  // the patch lies outside the trims
       most = std::sqrt(most), bu = std::sqrt(bu) / 8.0, bv = std::sqrt(bv) / 8.0;
@@ -1202,8 +1203,9 @@ double FaceStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& 
       worst = std::max(worst, e);
       if (!pu || !(e > tolerance)) continue;
       // The samples' own stray is shared between the directions as their
-      // bends are.
-      const double share = bu + bv > 0.0 ? bu / (bu + bv) : 0.5;
+      // bends are; evenly where the trims leave a direction without three
+      // samples in a row (its bend unknown).
+      const double share = seen_u && seen_v && bu + bv > 0.0 ? bu / (bu + bv) : 0.5;
       int cu = 1, cv = 1;
       PatchPieces(most * share + bu, most * (1.0 - share) + bv, kCutAim * tolerance, cu, cv);
       (*pu)[pa / su] = std::max((*pu)[pa / su], cu);

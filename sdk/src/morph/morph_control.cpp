@@ -254,6 +254,9 @@ constexpr double kCaptiveTolerance = RhinoCaptiveTolerance;
 // followed within the tolerance.
 constexpr int kMostCaptiveSpans = 512;
 constexpr int kMostCutRounds = 8;
+// Beyond this many times the tolerance a stray that a cut does not halve
+// ends the cuts.
+constexpr double kFarOff = 5.0;
 
 // Places already found, by the exact point.
 struct PointKey {
@@ -382,12 +385,17 @@ double Follow(CaptureCache& cache, const ShapeMap& map, const ON_Geometry& curre
   // A control moved rigidly moves every point rigidly: nothing to check.
   if (cache.rest && MovedRigidly(*cache.rest, current)) return 0.0;
   std::vector<ON_3dPoint>& images = cache.check_images;
+  double last = INFINITY;
   for (int round = 0;; round++) {
     const std::vector<ON_3dPoint>& checks = CheckPoints(*cache.form);
     if (cache.check_locals.size() != checks.size()) map.Locate(checks, cache.check_locals);
     if (!map.Apply(current, cache.check_locals, images)) return INFINITY;
     const double stray = check(*cache.form, images, nullptr);
     if (!(stray > kCaptiveTolerance) || !std::isfinite(stray) || round == kMostCutRounds) return stray;
+    // Far off and not halved by the last cut: a jump in the map (a net
+    // folded over, the two sides of a crease), which no cut follows.
+    if (stray > kFarOff * kCaptiveTolerance && !(stray < 0.5 * last)) return stray;
+    last = stray;
     // Each round cuts a copy, so that the form it was checked on keeps its
     // points and places.
     std::shared_ptr<Deformable> own = CopyForCutting(*cache.form);
