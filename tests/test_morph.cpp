@@ -876,7 +876,9 @@ double HeldStray(const CRhinoDoc& doc, const Held& h, const ON_NurbsSurface& cur
 // inside its trims along u) on v alone and cut v again and again; and with the
 // inner ring turned 60 degrees (the net folds over: its normal turns, worked
 // from the nets below) a captured curve was cut to 517 points and kept
-// "only within 3.335". On Thibreil's rings (one closed surface), the outer
+// "only within 3.335"; at 30 degrees the degree-5 curve of 12 points was
+// kept with 482. On a control with a crease, the control turned whole left
+// the band 0.00137 off. On Thibreil's rings (one closed surface), the outer
 // row scaled by 0.8 or one point moved 0.5 left them 0.003 to 0.0095 off with
 // no line. Each captive now lands within 0.002 of the map worked from the
 // control's nets (dense samples of the captive before the edit against the
@@ -995,6 +997,17 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
     for (const Held& h : held) {
       EXPECT_NE(Doc().LookupObject(h.id)->m_geometry, h.before);
       EXPECT_LT(HeldStray(Doc(), h, now, c.within), c.within);
+      // A curve keeps its kind, degree and parameters, and a size of its
+      // own: the knots the cuts added come out again where the map lets
+      // them (a polyline keeps a corner wherever the bend needs one).
+      const ON_Curve* before = ON_Curve::Cast(h.before.get());
+      const ON_NurbsCurve* after = ON_NurbsCurve::Cast(Doc().LookupObject(h.id)->Geometry());
+      if (!before) continue;
+      ASSERT_TRUE(after);
+      EXPECT_EQ(after->Domain()[0], before->Domain()[0]);
+      EXPECT_EQ(after->Domain()[1], before->Domain()[1]);
+      EXPECT_EQ(after->Degree(), before->Degree());
+      if (after->Degree() > 1) EXPECT_LE(after->CVCount(), 128);
     }
   }
 }

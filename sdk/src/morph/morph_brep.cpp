@@ -1362,6 +1362,80 @@ double CheckCurve(Deformable& d, const std::vector<ON_3dPoint>& moved, const std
   return worst;
 }
 
+namespace {
+
+// How far a curve strays from `images` (of d's check points, at d's check
+// parameters), as CheckCurve measures it.
+double CurveStray(const ON_NurbsCurve& m, const Deformable& d, const std::vector<ON_3dPoint>& images) {
+  const size_t n = d.check_ts.size(), per = (size_t)d.check_per;
+  if (images.size() != n || n < 3 || per < 2) return INFINITY;
+  std::vector<ON_3dVector> dv(n);
+  for (size_t k = 0; k < n; k++) {
+    ON_3dPoint p;
+    if (!m.Evaluate(d.check_ts[k], 0, p, nullptr, nullptr)) return INFINITY;
+    dv[k] = p - images[k];
+  }
+  double worst = 0.0;
+  for (size_t a = 0; a + per < n; a += per) {
+    double e = 0.0, between = 0.0;
+    for (size_t k = a; k <= a + per; k++) {
+      e = std::max(e, Norm(dv[k]));
+      if (k > a && k < a + per) between = std::max(between, Between(dv[k - 1], dv[k], dv[k + 1]));
+    }
+    if (!std::isfinite(e + between)) return INFINITY;
+    worst = std::max(worst, e + between);
+  }
+  return worst;
+}
+
+}  // namespace
+
+// How near the map a reduced curve is kept, against the tolerance.
+constexpr double kReducedAim = 0.9;
+
+bool ReduceCurve(const Deformable& d, const std::vector<ON_3dPoint>& moved, const std::vector<ON_3dPoint>& images,
+                 double tolerance, ON_NurbsCurve& out) {
+  if (d.kind != Deformable::curve_kind || moved.size() != d.points.size() || d.curve.CVCount() != (int)moved.size())
+    return false;
+  ON_NurbsCurve m(d.curve);
+  for (int i = 0; i < m.CVCount(); i++) {
+    const double w = m.Weight(i);
+    const ON_3dPoint& p = moved[(size_t)i];
+    m.SetCV(i, ON_4dPoint(p.x * w, p.y * w, p.z * w, w));
+  }
+  // What the result may stray by: most of the tolerance (room for the
+  // estimate between the check points).
+  const double aim = kReducedAim * tolerance, stray = CurveStray(m, d, images);
+  if (!(stray < aim)) return false;
+  Handle(Geom_BSplineCurve) g = occt_bridge::ToBSpline(m);
+  if (g.IsNull()) return false;
+  // Each knot taken out moves the curve by up to what it is asked to keep
+  // within; several together more, so the result is measured again and the
+  // removals asked for tighter until it holds.
+  double room = aim - stray;
+  for (int attempt = 0; attempt < 6; attempt++, room *= 0.5) {
+    Handle(Geom_BSplineCurve) r = Handle(Geom_BSplineCurve)::DownCast(g->Copy());
+    bool removed = false;
+    try {
+      for (bool more = true; more;) {
+        more = false;
+        for (int i = r->LastUKnotIndex() - 1; i > r->FirstUKnotIndex(); i--)
+          if (i <= r->LastUKnotIndex() - 1 && r->RemoveKnot(i, r->Multiplicity(i) - 1, room)) more = removed = true;
+      }
+    } catch (Standard_Failure&) {
+      continue;
+    }
+    if (!removed) return false;
+    ON_NurbsCurve c;
+    if (!occt_bridge::FromBSpline(r, c) || !c.IsValid() || c.CVCount() >= m.CVCount()) continue;
+    if (CurveStray(c, d, images) <= aim) {
+      out = c;
+      return true;
+    }
+  }
+  return false;
+}
+
 const std::vector<ON_3dPoint>& CheckPoints(Deformable& d) {
   static const std::vector<ON_3dPoint> none;
   if (d.kind == Deformable::curve_kind) {

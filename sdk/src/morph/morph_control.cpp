@@ -536,6 +536,16 @@ CRhinoObjectGrips* RhinoTurnOnCaptiveGrips(const CRhinoMorphControl* control, co
   if (stray_out) *stray_out = stray;
 
   const std::shared_ptr<Deformable> form = cache->form;
+  // A curve is put in with the knots its cuts added taken out again where
+  // it follows without them.
+  std::shared_ptr<ON_NurbsCurve> reduced;
+  if (form->kind == Deformable::curve_kind && stray <= kCaptiveTolerance) {
+    std::vector<ON_3dPoint> images;
+    auto c = std::make_shared<ON_NurbsCurve>();
+    if (cache->check_locals.size() == CheckPoints(*form).size() && map->Apply(*current, cache->check_locals, images) &&
+        ReduceCurve(*form, *moved, images, kCaptiveTolerance, *c))
+      reduced = c;
+  }
   CRhinoGripNet net;
   if (form->kind == Deformable::curve_kind) {
     net.kind = CRhinoGripNet::curve_net;
@@ -546,8 +556,8 @@ CRhinoObjectGrips* RhinoTurnOnCaptiveGrips(const CRhinoMorphControl* control, co
     net.point_neighbors.assign((size_t)net.points.Count(), {});
   }
   const std::shared_ptr<CaptureCache> keep = c->cache;
-  auto build = [captive, form, moved, keep](const CRhinoGripNet&) -> CRhinoObject* {
-    std::shared_ptr<ON_Geometry> g(Rebuild(*form, *moved));
+  auto build = [captive, form, moved, keep, reduced](const CRhinoGripNet&) -> CRhinoObject* {
+    std::shared_ptr<ON_Geometry> g(reduced ? new ON_NurbsCurve(*reduced) : Rebuild(*form, *moved));
     if (!g) return nullptr;
     CRhinoObject* o = captive->Duplicate();
     if (!o) return nullptr;
