@@ -938,11 +938,19 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
        false, kFollows},
       {"Thibreil's flat ring, one point moved 0.5", "flat-section-ring-of-size-13.jcd", false,
        {"Gripouplen => any", "pick #2/cv:3,0", "Enter", "0.5"}, false, kFollows},
+      {"Thibreil's D ring, the outer row scaled by 0.8", "d-section-ring-of-size-25.brep", false,
+       {"Stiakifir => any", "pick #2/cv:0,1", "Enter", "Direction", "Enter", "SelectAll=Yes", "Enter", "0.8"},
+       false, kFollows},
+      {"Thibreil's D ring, one point moved 0.5", "d-section-ring-of-size-25.brep", false,
+       {"Gripouplen => any", "pick #2/cv:3,0", "Enter", "0.5"}, false, kFollows},
   };
   const std::string saved = PublicDir() + "/captives-before.jcd", after_refusal = PublicDir() + "/captives-refused.jcd";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(Run({"New", "Open " + std::string(JCAD_SHARED_FIXTURES) + "/" + c.file}), 0) << Output();
+    const std::string file = c.file;
+    const bool brep = file.size() > 5 && file.substr(file.size() - 5) == ".brep";
+    ASSERT_EQ(Run({"New", (brep ? "Import " : "Open ") + std::string(JCAD_SHARED_FIXTURES) + "/" + file, "SelNone"}), 0)
+        << Output();
     if (Controls().empty()) {  // a ring alone: Thibreil puts its control on
       ASSERT_TRUE(Ring());
       ASSERT_EQ(Run({"SelNone", "Thibreil", "pick " + Serial(Ring())}), 0) << Output();
