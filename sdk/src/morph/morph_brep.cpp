@@ -1394,7 +1394,7 @@ double CurveStray(const ON_NurbsCurve& m, const Deformable& d, const std::vector
 constexpr double kReducedAim = 0.9;
 
 bool ReduceCurve(const Deformable& d, const std::vector<ON_3dPoint>& moved, const std::vector<ON_3dPoint>& images,
-                 double tolerance, ON_NurbsCurve& out) {
+                 const std::vector<double>& kept, double tolerance, ON_NurbsCurve& out) {
   if (d.kind != Deformable::curve_kind || moved.size() != d.points.size() || d.curve.CVCount() != (int)moved.size())
     return false;
   ON_NurbsCurve m(d.curve);
@@ -1420,7 +1420,9 @@ bool ReduceCurve(const Deformable& d, const std::vector<ON_3dPoint>& moved, cons
       for (bool more = true; more;) {
         more = false;
         for (int i = r->LastUKnotIndex() - 1; i > r->FirstUKnotIndex(); i--)
-          if (i <= r->LastUKnotIndex() - 1 && r->RemoveKnot(i, r->Multiplicity(i) - 1, room)) more = removed = true;
+          if (i <= r->LastUKnotIndex() - 1 && !std::binary_search(kept.begin(), kept.end(), r->Knot(i)) &&
+              r->RemoveKnot(i, r->Multiplicity(i) - 1, room))
+            more = removed = true;
       }
     } catch (Standard_Failure&) {
       continue;

@@ -369,7 +369,8 @@ bool MovedRigidly(const ON_Geometry& rest, const ON_Geometry& current) {
 // checked against the map at its check points and between them; while it
 // strays beyond kCaptiveTolerance its spans are cut, in a copy that the
 // cache then keeps with its places (the shape stays, so later edits start
-// from it), until it follows or can be cut no further. An affine map moves
+// from it), until it follows, can be cut no further, or a far stray stops
+// coming closer. An affine map moves
 // the points exactly and cuts nothing. Returns the stray left (0 for other
 // kinds);
 // infinite, with `moved` unusable, when the map cannot be applied.
@@ -539,12 +540,17 @@ CRhinoObjectGrips* RhinoTurnOnCaptiveGrips(const CRhinoMorphControl* control, co
   // A curve is put in with the knots its cuts added taken out again where
   // it follows without them.
   std::shared_ptr<ON_NurbsCurve> reduced;
-  if (form->kind == Deformable::curve_kind && stray <= kCaptiveTolerance) {
+  ON_NurbsCurve own;
+  const ON_Curve* captured = ON_Curve::Cast(c->geometry.get());
+  if (form->kind == Deformable::curve_kind && stray <= kCaptiveTolerance && captured && captured->GetNurbForm(own) &&
+      own.CVCount() < form->curve.CVCount()) {
+    std::vector<double> kept(own.m_knot.begin(), own.m_knot.end());
+    std::sort(kept.begin(), kept.end());
     std::vector<ON_3dPoint> images;
-    auto c = std::make_shared<ON_NurbsCurve>();
+    auto r = std::make_shared<ON_NurbsCurve>();
     if (cache->check_locals.size() == CheckPoints(*form).size() && map->Apply(*current, cache->check_locals, images) &&
-        ReduceCurve(*form, *moved, images, kCaptiveTolerance, *c))
-      reduced = c;
+        ReduceCurve(*form, *moved, images, kept, kCaptiveTolerance, *r))
+      reduced = r;
   }
   CRhinoGripNet net;
   if (form->kind == Deformable::curve_kind) {

@@ -121,12 +121,13 @@ std::shared_ptr<Deformable> CopyForCutting(const Deformable& d);
 // the lists do not match.
 double CheckCurve(Deformable& d, const std::vector<ON_3dPoint>& moved, const std::vector<ON_3dPoint>& images,
                   double tolerance, int max_spans, bool* cut = nullptr);
-// The curve rebuilt from `moved` with knots taken out while it stays within
-// the tolerance of `images` (of CheckPoints(d)), measured as CheckCurve
-// measures; false, `out` untouched, when it strays beyond most of the
-// tolerance already or no knot can go.
+// The curve rebuilt from `moved` with knots taken out (none of the values in
+// `kept`, sorted: the captive's own) while it stays within the tolerance of
+// `images` (of CheckPoints(d)), measured as CheckCurve measures; false,
+// `out` untouched, when it strays beyond most of the tolerance already or no
+// knot can go.
 bool ReduceCurve(const Deformable& d, const std::vector<ON_3dPoint>& moved, const std::vector<ON_3dPoint>& images,
-                 double tolerance, ON_NurbsCurve& out);
+                 const std::vector<double>& kept, double tolerance, ON_NurbsCurve& out);
 
 // What a capture keeps once it has been used: the deformable form and its
 // points' places against the rest shape, and the geometries the control's
