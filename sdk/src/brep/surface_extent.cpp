@@ -38,6 +38,13 @@
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_OffsetSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <TColGeom_Array1OfBezierCurve.hxx>
+#include <GeomConvert_BSplineCurveToBezierCurve.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <gp_Ax3.hxx>
 #include <Standard_Failure.hxx>
@@ -1045,8 +1052,118 @@ bool SearchOffset(const std::vector<Patch>& patches, const Geom_Surface& surface
   return true;
 }
 
-// The face's surface as an offset of a B-spline or Bezier surface: its
-// base's patches over the parameter box and the distance.
+// A curve over [a, b] as rational Bezier pieces in homogeneous points,
+// each over [t0, t1] of the curve's own parameter; false where its B-spline
+// form does not run through the same points at the same parameters (a
+// conic's does not).
+struct CurvePiece {
+  double t0 = 0, t1 = 0;
+  std::vector<std::array<double, 4>> p;
+};
+bool CurvePieces(const Handle(Geom_Curve)& c, double a, double b, std::vector<CurvePiece>& out) {
+  if (c.IsNull() || !(std::isfinite(a) && std::isfinite(b) && a < b)) return false;
+  Handle(Geom_BSplineCurve) bs = GeomConvert::CurveToBSplineCurve(new Geom_TrimmedCurve(c, a, b));
+  if (bs.IsNull() || std::fabs(bs->FirstParameter() - a) > kBoundRounding * (b - a) ||
+      std::fabs(bs->LastParameter() - b) > kBoundRounding * (b - a))
+    return false;
+  double size = 0;
+  for (int i = 1; i <= bs->NbPoles(); i++) size = std::max(size, bs->Pole(i).XYZ().Modulus());
+  for (double f : {0.11, 0.37, 0.5, 0.73, 0.94}) {
+    const double t = a + f * (b - a);
+    if (bs->Value(t).Distance(c->Value(t)) > 1e-12 * size) return false;
+  }
+  GeomConvert_BSplineCurveToBezierCurve conv(bs);
+  const int n = conv.NbArcs();
+  TColStd_Array1OfReal knots(1, n + 1);
+  conv.Knots(knots);
+  TColGeom_Array1OfBezierCurve arcs(1, n);
+  conv.Arcs(arcs);
+  for (int i = 1; i <= n; i++) {
+    CurvePiece q;
+    q.t0 = knots(i), q.t1 = knots(i + 1);
+    for (int k = 1; k <= arcs(i)->NbPoles(); k++) {
+      const gp_Pnt& x = arcs(i)->Pole(k);
+      const double w = arcs(i)->Weight(k);
+      if (!(w > 0)) return false;
+      q.p.push_back({x.X() * w, x.Y() * w, x.Z() * w, w});
+    }
+    out.push_back(std::move(q));
+  }
+  return true;
+}
+
+// A surface of linear extrusion C(u) + v D over the parameter box: the
+// curve's pieces in u by a line in v.
+bool ExtrudedPatches(const Geom_SurfaceOfLinearExtrusion& e, double u0, double u1, double v0, double v1,
+                     std::vector<Patch>& out) {
+  std::vector<CurvePiece> pieces;
+  if (!(std::isfinite(v0) && std::isfinite(v1)) || !CurvePieces(e.BasisCurve(), u0, u1, pieces)) return false;
+  const gp_XYZ dir = e.Direction().XYZ();
+  for (const CurvePiece& c : pieces) {
+    Patch q;
+    q.u0 = q.mu.a = c.t0, q.u1 = q.mu.b = c.t1, q.v0 = q.mv.a = v0, q.v1 = q.mv.b = v1;
+    q.nu = (int)c.p.size(), q.nv = 2;
+    for (const auto& x : c.p)
+      for (double v : {v0, v1}) q.p.push_back({x[0] + v * x[3] * dir.X(), x[1] + v * x[3] * dir.Y(), x[2] + v * x[3] * dir.Z(), x[3]});
+    out.push_back(std::move(q));
+  }
+  return true;
+}
+
+// A surface of revolution, C(v) turned by the angle u about the axis, over
+// the parameter box: arcs of at most a right angle in u (their parameter
+// carried to the angle) by the curve's pieces in v. The turn is linear in
+// the arc's (cos, sin) and in the curve's point, so the product of the two
+// rational forms is exact.
+bool RevolvedCurvePatches(const Geom_SurfaceOfRevolution& r, double u0, double u1, double v0, double v1,
+                          std::vector<Patch>& out) {
+  std::vector<CurvePiece> pieces;
+  if (!(std::isfinite(u0) && std::isfinite(u1)) || !CurvePieces(r.BasisCurve(), v0, v1, pieces)) return false;
+  const gp_Ax3 ax(r.Axis().Location(), r.Axis().Direction());
+  const gp_XYZ o = ax.Location().XYZ(), X = ax.XDirection().XYZ(), Y = ax.YDirection().XYZ(), Z = ax.Direction().XYZ();
+  const std::vector<double> us = ArcCuts(u0, u1);
+  for (size_t i = 0; i + 1 < us.size(); i++) {
+    double ex[3], ey[3], eu[3];
+    UnitArc(us[i], us[i + 1], ex, ey, eu);
+    for (const CurvePiece& c : pieces) {
+      Patch q;
+      q.u0 = q.mu.a = us[i], q.u1 = q.mu.b = us[i + 1], q.v0 = q.mv.a = c.t0, q.v1 = q.mv.b = c.t1;
+      q.mu.angle = true;
+      q.nu = 3, q.nv = (int)c.p.size();
+      for (int k = 0; k < 3; k++)
+        for (const auto& hx : c.p) {
+          const gp_XYZ rel = gp_XYZ(hx[0], hx[1], hx[2]) / hx[3] - o;
+          const double x = rel * X, y = rel * Y, h = rel * Z;
+          const gp_XYZ pt = o + h * Z + (x * ex[k] - y * ey[k]) * X + (x * ey[k] + y * ex[k]) * Y;
+          const double w = eu[k] * hx[3];
+          q.p.push_back({pt.X() * w, pt.Y() * w, pt.Z() * w, w});
+        }
+      out.push_back(std::move(q));
+    }
+  }
+  return true;
+}
+
+// The point of the patch at its own (s, t) (de Casteljau on the
+// homogeneous points).
+gp_Pnt PatchPoint(const Patch& q, double s, double t) {
+  std::vector<std::array<double, 4>> col(q.nv), w(q.nu);
+  for (int j = 0; j < q.nv; j++) {
+    for (int i = 0; i < q.nu; i++) w[i] = q.p[i * q.nv + j];
+    for (int m = q.nu - 1; m > 0; m--)
+      for (int i = 0; i < m; i++)
+        for (int d = 0; d < 4; d++) w[i][d] += s * (w[i + 1][d] - w[i][d]);
+    col[j] = w[0];
+  }
+  for (int m = q.nv - 1; m > 0; m--)
+    for (int j = 0; j < m; j++)
+      for (int d = 0; d < 4; d++) col[j][d] += t * (col[j + 1][d] - col[j][d]);
+  return gp_Pnt(col[0][0] / col[0][3], col[0][1] / col[0][3], col[0][2] / col[0][3]);
+}
+
+// The face's surface as an offset of a B-spline, Bezier, extruded or
+// revolved surface: its base's patches over the parameter box (each
+// checked against the base at its middle) and the distance.
 bool OffsetPatches(const BRepAdaptor_Surface& s, std::vector<Patch>& out, Handle(Geom_Surface)& surface, double& d) {
   const double u0 = s.FirstUParameter(), u1 = s.LastUParameter(), v0 = s.FirstVParameter(), v1 = s.LastVParameter();
   if (!(u0 < u1 && v0 < v1)) return false;
@@ -1054,7 +1171,21 @@ bool OffsetPatches(const BRepAdaptor_Surface& s, std::vector<Patch>& out, Handle
   Handle(Geom_OffsetSurface) off = Handle(Geom_OffsetSurface)::DownCast(surface);
   if (off.IsNull()) return false;
   d = off->Offset();
-  return std::isfinite(d) && SplinePatches(WithoutTrim(off->BasisSurface()), u0, u1, v0, v1, out);
+  if (!std::isfinite(d)) return false;
+  const Handle(Geom_Surface) base = WithoutTrim(off->BasisSurface());
+  bool made = false;
+  if (Handle(Geom_SurfaceOfLinearExtrusion) e = Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(base))
+    made = ExtrudedPatches(*e, u0, u1, v0, v1, out);
+  else if (Handle(Geom_SurfaceOfRevolution) r = Handle(Geom_SurfaceOfRevolution)::DownCast(base))
+    made = RevolvedCurvePatches(*r, u0, u1, v0, v1, out);
+  else
+    made = SplinePatches(base, u0, u1, v0, v1, out);
+  if (!made) return false;
+  for (const Patch& q : out) {
+    const gp_Pnt p = PatchPoint(q, 0.5, 0.5), b = base->Value(q.mu.At(0.5), q.mv.At(0.5));
+    if (p.Distance(b) > 1e-9 * (1 + b.XYZ().Modulus())) return false;
+  }
+  return true;
 }
 
 }  // namespace
