@@ -38,6 +38,9 @@
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_OffsetSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_Ellipse.hxx>
+#include <Geom_Circle.hxx>
 #include <Geom_BezierCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <TColGeom_Array1OfBezierCurve.hxx>
@@ -1053,15 +1056,41 @@ bool SearchOffset(const std::vector<Patch>& patches, const Geom_Surface& surface
 }
 
 // A curve over [a, b] as rational Bezier pieces in homogeneous points,
-// each over [t0, t1] of the curve's own parameter; false where its B-spline
-// form does not run through the same points at the same parameters (a
-// conic's does not).
+// each over [t0, t1] of the curve's own parameter: a circle or an ellipse
+// in arcs whose parameter is carried to the angle, any other curve by its
+// B-spline form; false where that does not run through the same points at
+// the same parameters (a parabola's or a hyperbola's).
 struct CurvePiece {
   double t0 = 0, t1 = 0;
+  bool angle = false;  // a conic's arc: its parameter is the angle (as ParamMap)
   std::vector<std::array<double, 4>> p;
 };
-bool CurvePieces(const Handle(Geom_Curve)& c, double a, double b, std::vector<CurvePiece>& out) {
+bool CurvePieces(Handle(Geom_Curve) c, double a, double b, std::vector<CurvePiece>& out) {
   if (c.IsNull() || !(std::isfinite(a) && std::isfinite(b) && a < b)) return false;
+  while (Handle(Geom_TrimmedCurve) t = Handle(Geom_TrimmedCurve)::DownCast(c)) c = t->BasisCurve();
+  // A circle or an ellipse: arcs of at most a right angle, the unit arc's
+  // affine image.
+  gp_Ax2 frame;
+  double ra = 0, rb = 0;
+  if (Handle(Geom_Circle) ci = Handle(Geom_Circle)::DownCast(c)) frame = ci->Position(), ra = rb = ci->Radius();
+  else if (Handle(Geom_Ellipse) el = Handle(Geom_Ellipse)::DownCast(c))
+    frame = el->Position(), ra = el->MajorRadius(), rb = el->MinorRadius();
+  if (ra > 0) {
+    const gp_XYZ o = frame.Location().XYZ(), X = frame.XDirection().XYZ(), Y = frame.YDirection().XYZ();
+    const std::vector<double> ts = ArcCuts(a, b);
+    for (size_t i = 0; i + 1 < ts.size(); i++) {
+      double ex[3], ey[3], w[3];
+      UnitArc(ts[i], ts[i + 1], ex, ey, w);
+      CurvePiece q;
+      q.t0 = ts[i], q.t1 = ts[i + 1], q.angle = true;
+      for (int k = 0; k < 3; k++) {
+        const gp_XYZ x = o + ra * ex[k] * X + rb * ey[k] * Y;
+        q.p.push_back({x.X() * w[k], x.Y() * w[k], x.Z() * w[k], w[k]});
+      }
+      out.push_back(std::move(q));
+    }
+    return true;
+  }
   Handle(Geom_BSplineCurve) bs = GeomConvert::CurveToBSplineCurve(new Geom_TrimmedCurve(c, a, b));
   if (bs.IsNull() || std::fabs(bs->FirstParameter() - a) > kBoundRounding * (b - a) ||
       std::fabs(bs->LastParameter() - b) > kBoundRounding * (b - a))
@@ -1102,6 +1131,7 @@ bool ExtrudedPatches(const Geom_SurfaceOfLinearExtrusion& e, double u0, double u
   for (const CurvePiece& c : pieces) {
     Patch q;
     q.u0 = q.mu.a = c.t0, q.u1 = q.mu.b = c.t1, q.v0 = q.mv.a = v0, q.v1 = q.mv.b = v1;
+    q.mu.angle = c.angle;
     q.nu = (int)c.p.size(), q.nv = 2;
     for (const auto& x : c.p)
       for (double v : {v0, v1}) q.p.push_back({x[0] + v * x[3] * dir.X(), x[1] + v * x[3] * dir.Y(), x[2] + v * x[3] * dir.Z(), x[3]});
@@ -1128,7 +1158,7 @@ bool RevolvedCurvePatches(const Geom_SurfaceOfRevolution& r, double u0, double u
     for (const CurvePiece& c : pieces) {
       Patch q;
       q.u0 = q.mu.a = us[i], q.u1 = q.mu.b = us[i + 1], q.v0 = q.mv.a = c.t0, q.v1 = q.mv.b = c.t1;
-      q.mu.angle = true;
+      q.mu.angle = true, q.mv.angle = c.angle;
       q.nu = 3, q.nv = (int)c.p.size();
       for (int k = 0; k < 3; k++)
         for (const auto& hx : c.p) {
@@ -1192,6 +1222,12 @@ bool OffsetPatches(const BRepAdaptor_Surface& s, std::vector<Patch>& out, Handle
 
 bool AddNetExtent(const BRepAdaptor_Surface& s, Bnd_Box& box, const FaceRegion* region) {
   try {
+    // A plane (an offset of one is one) peaks on its edges, boxed already.
+    const Handle(Geom_Surface) g = WithoutTrim(BRep_Tool::Surface(s.Face()));
+    if (!Handle(Geom_Plane)::DownCast(WithoutOffset(g, s.FirstUParameter(), s.LastUParameter(), s.FirstVParameter(),
+                                                     s.LastVParameter()))
+             .IsNull())
+      return true;
     std::vector<Patch> patches;
     Handle(Geom_Surface) offset;
     double d = 0;
