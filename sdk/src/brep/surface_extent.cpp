@@ -9,6 +9,9 @@
 // edges) or on the piece's uphill side, which inside its Bezier patch is
 // shared with the next piece, and on the patch's border is searched as a
 // curve the same way, down to the patch's corners.
+// Offsets of B-spline, Bezier, extruded and revolved surfaces have no
+// rational form: they are searched the same way by second order bounds over
+// their base's patches (see SearchOffset).
 #include "brep/surface_extent.h"
 
 #include <algorithm>
