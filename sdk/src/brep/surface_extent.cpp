@@ -673,8 +673,9 @@ struct Iv {
 Iv operator+(Iv a, Iv b) { return {a.lo + b.lo, a.hi + b.hi}; }
 Iv operator-(Iv a, Iv b) { return {a.lo - b.hi, a.hi - b.lo}; }
 Iv operator*(Iv a, Iv b) {
-  const double p[4] = {a.lo * b.lo, a.lo * b.hi, a.hi * b.lo, a.hi * b.hi};
-  return {*std::min_element(p, p + 4), *std::max_element(p, p + 4)};
+  if (a.lo >= 0 && b.lo >= 0) return {a.lo * b.lo, a.hi * b.hi};
+  const double p = a.lo * b.lo, q = a.lo * b.hi, r = a.hi * b.lo, t = a.hi * b.hi;
+  return {std::min(std::min(p, q), std::min(r, t)), std::max(std::max(p, q), std::max(r, t))};
 }
 Iv operator*(double k, Iv a) { return k >= 0 ? Iv{k * a.lo, k * a.hi} : Iv{k * a.hi, k * a.lo}; }
 double Mag(Iv a) { return std::max(std::fabs(a.lo), std::fabs(a.hi)); }
@@ -851,9 +852,10 @@ DerivativeNets NetsOf(const Patch& q) {
 // the whole patch's own parameters, their coefficients ranging over
 // `where`: the hull of the derivatives' nets cut to the piece (no
 // differences of a small piece's points, whose digits are lost).
-void HomogeneousJets(const DerivativeNets& nets, const Where& where, std::array<Jet, 4>& h) {
+void HomogeneousJets(const DerivativeNets& nets, const Where& where, std::array<Jet, 4>& h, int order) {
   static const double kFactorial[4] = {1, 1, 2, 6};
-  for (int n = 0; n <= kOrder; n++)
+  for (Jet& x : h) x.order = order;
+  for (int n = 0; n <= order; n++)
     for (int b = 0; b <= n; b++) {
       const int a = n - b, k = Index(a, b);
       Iv r[4];
@@ -889,9 +891,10 @@ void HomogeneousJets(const DerivativeNets& nets, const Where& where, std::array<
 
 // The Taylor series of sign x coordinate c of the offset by d to order 2
 // over `where`; false where the base's normal may vanish there.
-bool OffsetJet(const DerivativeNets& nets, const Where& where, int c, double sign, double d, Jet& f) {
+// `order`: 2, or 1 where only the value and slope are wanted.
+bool OffsetJet(const DerivativeNets& nets, const Where& where, int c, double sign, double d, int order, Jet& f) {
   std::array<Jet, 4> h;
-  HomogeneousJets(nets, where, h);
+  HomogeneousJets(nets, where, h, order + 1);
   Jet x[3];
   for (int k = 0; k < 3; k++)
     if (!Div(h[k], h[3], x[k])) return false;
@@ -906,10 +909,22 @@ bool OffsetJet(const DerivativeNets& nets, const Where& where, int c, double sig
   if (!Sqrt(Add(Add(Mul(n[0], n[0]), Mul(n[1], n[1])), Mul(n[2], n[2])), len)) return false;
   Jet unit;
   if (!Div(n[c], len, unit)) return false;
-  Jet zero;
-  zero.order = 2;
-  f = Add(zero, Add(x[c], unit, d));
+  f = Add(x[c], unit, d);
   for (Iv& v : f.c) v = sign * v;
+  return true;
+}
+
+// The ranges over `where` of the cross product of x's derivatives.
+bool NormalRange(const DerivativeNets& nets, const Where& where, Iv n[3]) {
+  std::array<Jet, 4> h;
+  HomogeneousJets(nets, where, h, 1);
+  Jet x[3];
+  for (int k = 0; k < 3; k++)
+    if (!Div(h[k], h[3], x[k])) return false;
+  for (int k = 0; k < 3; k++) {
+    const int a = (k + 1) % 3, b = (k + 2) % 3;
+    n[k] = x[a].c[Index(1, 0)] * x[b].c[Index(0, 1)] - x[b].c[Index(1, 0)] * x[a].c[Index(0, 1)];
+  }
   return true;
 }
 
@@ -923,6 +938,7 @@ struct OffsetPiece {
   double bound = HUGE_VAL;
   bool along_u = true;     // halve across u (a whole piece)
   int slope_u = 0, slope_v = 0;  // the offset's slope along u, v keeps this sign over the piece (0: unknown)
+  bool refined = false;          // bounded by its Taylor series too (else by its normal's cone alone)
 };
 
 // The bound of sign x coordinate c of the offset by d over the piece (or
@@ -930,35 +946,51 @@ struct OffsetPiece {
 // most.
 void BoundOffset(OffsetPiece& o, int c, double sign, double d) {
   const Patch& q = o.patch;
-  // Never past the base's reach plus |d|.
-  double reach = -HUGE_VAL;
-  for (int i = 0; i < q.nu; i++)
-    for (int j = 0; j < q.nv; j++) {
-      if (o.side == 0 && i != 0) continue;
-      if (o.side == 1 && i != q.nu - 1) continue;
-      if (o.side == 2 && j != 0) continue;
-      if (o.side == 3 && j != q.nv - 1) continue;
-      const auto& x = q.p[i * q.nv + j];
-      reach = std::max(reach, sign * x[c] / x[3]);
-    }
-  o.bound = reach + std::fabs(d);
-  o.slope_u = o.slope_v = 0;
-  double du = 0, dv = 0;
-  for (int i = 0; i < q.nu; i++)
-    for (int j = 0; j < q.nv; j++) {
-      const auto& x = q.p[i * q.nv + j];
-      if (i + 1 < q.nu) du = std::max(du, std::fabs(q.p[(i + 1) * q.nv + j][c] / q.p[(i + 1) * q.nv + j][3] - x[c] / x[3]));
-      if (j + 1 < q.nv) dv = std::max(dv, std::fabs(q.p[i * q.nv + j + 1][c] / q.p[i * q.nv + j + 1][3] - x[c] / x[3]));
-    }
-  o.along_u = du >= dv;
   Where range, mid;
   range.s0 = q.su0, range.s1 = q.su1, range.t0 = q.sv0, range.t1 = q.sv1;
+  if (o.side >= 0) range.kind = Where::kSide, range.side = o.side;
+  if (!o.refined) {
+    // Never past the base's reach plus |d|.
+    double reach = -HUGE_VAL, du = 0, dv = 0;
+    for (int i = 0; i < q.nu; i++)
+      for (int j = 0; j < q.nv; j++) {
+        const auto& x = q.p[i * q.nv + j];
+        if (i + 1 < q.nu) du = std::max(du, std::fabs(q.p[(i + 1) * q.nv + j][c] / q.p[(i + 1) * q.nv + j][3] - x[c] / x[3]));
+        if (j + 1 < q.nv) dv = std::max(dv, std::fabs(q.p[i * q.nv + j + 1][c] / q.p[i * q.nv + j + 1][3] - x[c] / x[3]));
+        if (o.side == 0 && i != 0) continue;
+        if (o.side == 1 && i != q.nu - 1) continue;
+        if (o.side == 2 && j != 0) continue;
+        if (o.side == 3 && j != q.nv - 1) continue;
+        reach = std::max(reach, sign * x[c] / x[3]);
+      }
+    o.bound = reach + std::fabs(d);
+    o.along_u = du >= dv;
+    o.slope_u = o.slope_v = 0;
+    // The normal's cone: the most that the unit normal reaches along
+    // sign x sign(d) x axis c over the box of n, m / |(m, the rest)| with
+    // the rest least (m > 0) or most (m <= 0). Tight to second order
+    // wherever the normal lies along the axis, as it does at every extreme
+    // inside a face, along a ridge (a torus's top circle) too.
+    Iv n[3];
+    if (!NormalRange(*o.nets, range, n)) return;
+    const double e = d < 0 ? -sign : sign;
+    const double top = e > 0 ? n[c].hi : -n[c].lo;
+    double least = 0, most = 0;
+    for (int k = 0; k < 3; k++)
+      if (k != c) {
+        const double lo = n[k].lo > 0 ? n[k].lo : n[k].hi < 0 ? -n[k].hi : 0, hi = Mag(n[k]);
+        least += lo * lo, most += hi * hi;
+      }
+    const double rest = top > 0 ? least : most, len = std::sqrt(top * top + rest);
+    if (len > 0) o.bound = std::min(o.bound, reach + std::fabs(d) * top / len);
+    return;
+  }
+  // Refined: the Taylor bound, and the slopes' signs.
   mid.kind = Where::kPoint;
   mid.s0 = o.side == 0 ? q.su0 : o.side == 1 ? q.su1 : 0.5 * (q.su0 + q.su1);
   mid.t0 = o.side == 2 ? q.sv0 : o.side == 3 ? q.sv1 : 0.5 * (q.sv0 + q.sv1);
-  if (o.side >= 0) range.kind = Where::kSide, range.side = o.side;
   Jet r, m;
-  if (!OffsetJet(*o.nets, range, c, sign, d, r) || !OffsetJet(*o.nets, mid, c, sign, d, m)) return;
+  if (!OffsetJet(*o.nets, range, c, sign, d, 2, r) || !OffsetJet(*o.nets, mid, c, sign, d, 1, m)) return;
   const Iv fs = r.c[Index(1, 0)], ft = r.c[Index(0, 1)];
   o.slope_u = fs.lo > 0 ? 1 : fs.hi < 0 ? -1 : 0;
   o.slope_v = ft.lo > 0 ? 1 : ft.hi < 0 ? -1 : 0;
@@ -970,8 +1002,9 @@ void BoundOffset(OffsetPiece& o, int c, double sign, double d) {
   double taylor = m.c[0].hi;
   if (o.side < 0) taylor += cu + cv + hu * hv * Mag(r.c[Index(1, 1)]);
   else taylor += o.side < 2 ? cv : cu;
-  if (taylor < o.bound) o.bound = taylor;
-  o.along_u = cu >= cv;
+  // Halved where the smaller bound narrows: the Taylor bound's larger
+  // term, or the base's coordinate's wider spread.
+  if (taylor <= o.bound) o.bound = taylor, o.along_u = cu >= cv;
 }
 
 // Searches sign x coordinate c of the offset by d of the patches from
@@ -1018,12 +1051,20 @@ bool SearchOffset(const std::vector<Patch>& patches, const Geom_Surface& surface
     o.nets = &nets[k];
     offer(std::move(o), Side::kCrossed);
   }
-  for (int n = 0; !heap.empty(); n++) {
+  for (int n = 0; !heap.empty();) {
     std::pop_heap(heap.begin(), heap.end(), less);
     const size_t top = heap.back();
     heap.pop_back();
     if (!(pieces[top].bound > found.best + gap)) return true;
-    if (n >= kMaxHalvings) return false;
+    if (!pieces[top].refined) {
+      // The cheap bound reaches past the best: the Taylor bound too.
+      pieces[top].refined = true;
+      BoundOffset(pieces[top], c, sign, d);
+      heap.push_back(top);
+      std::push_heap(heap.begin(), heap.end(), less);
+      continue;
+    }
+    if (++n > kMaxHalvings) return false;
     OffsetPiece o = std::move(pieces[top]);
     if (o.cls == Side::kCrossed) {
       const Patch& q = o.patch;
