@@ -833,11 +833,26 @@ TEST_F(TransformTest, TurnedDrilledBeadsKeepTheirBoxInEveryBoxCommand) {
     if (out) out->Transform(ON_Xform::RotationTransformation(degrees * ON_PI / 180, ON_3dVector(0, 0, 1), ON_3dPoint(0, 0, 0)));
     return out;
   };
+  // The same beads with their sphere an offset by 0.5 of a rational
+  // B-spline sphere r 3.5 (a sphere r 4 again), read unturned and turned
+  // here. Their boxes came from a grid of samples and a local search: the
+  // drilled one turned 20 and 30 degrees reached y only -+3.9003 and
+  // -+3.6869, turned 45 its least x and y -3.1598 (-4 .. 4 each way).
+  auto offset_bead = [&](const char* file, double degrees) {
+    std::unique_ptr<ON_Brep> out;
+    CRhinoObject* read = ImportNamed(file, "read");
+    if (!read) return out;
+    out.reset(ON_Brep::Cast(read->Geometry()->DuplicateGeometry()));
+    Doc().DeleteObject(read);
+    if (out) out->Transform(ON_Xform::RotationTransformation(degrees * ON_PI / 180, ON_3dVector(0, 0, 1), ON_3dPoint(0, 0, 0)));
+    return out;
+  };
   struct Row {
     const char* what;
     const char* file;  // or built here
     bool through;
     double degrees;
+    const char* offset_file = nullptr;  // the offset bead, turned here
   };
   const Row rows[] = {
       {"fixture turned 20", "bead-drilled-through-and-turned-20.brep", true, 20},
@@ -845,6 +860,11 @@ TEST_F(TransformTest, TurnedDrilledBeadsKeepTheirBoxInEveryBoxCommand) {
       {"through, 20", nullptr, true, 20},   {"through, 30", nullptr, true, 30},
       {"through, 45", nullptr, true, 45},   {"blind, 20", nullptr, false, 20},
       {"blind, 30", nullptr, false, 30},    {"blind, 45", nullptr, false, 45},
+      {"offset, through, 20", nullptr, true, 20, "offset-bead-drilled-through.brep"},
+      {"offset, through, 30", nullptr, true, 30, "offset-bead-drilled-through.brep"},
+      {"offset, through, 45", nullptr, true, 45, "offset-bead-drilled-through.brep"},
+      {"offset, blind, 20", nullptr, false, 20, "offset-bead-drilled-blind.brep"},
+      {"offset, blind, 45", nullptr, false, 45, "offset-bead-drilled-blind.brep"},
   };
   // Each command's map of a point of the bead, and the box it leaves.
   struct Command {
@@ -869,7 +889,7 @@ TEST_F(TransformTest, TurnedDrilledBeadsKeepTheirBoxInEveryBoxCommand) {
     SCOPED_TRACE(r.what);
     std::unique_ptr<ON_Brep> made;
     if (!r.file) {
-      made = bead(r.through, r.degrees);
+      made = r.offset_file ? offset_bead(r.offset_file, r.degrees) : bead(r.through, r.degrees);
       ASSERT_TRUE(made);
       ASSERT_TRUE(made->IsSolid());
     }
@@ -896,8 +916,11 @@ TEST_F(TransformTest, TurnedDrilledBeadsKeepTheirBoxInEveryBoxCommand) {
       ASSERT_EQ(now->m_V.Count(), (int)points.size());
       for (size_t vi = 0; vi < points.size(); vi++) ExpectPoint(now->m_V[(int)vi]->point, c.map(points[vi]));
       const ON_3dPoint a = c.map({-4, -4, -4}), b = c.map({4, 4, 4});
+      // Stretched, an offset is no longer one: the engine carries it as a
+      // B-spline that strays up to about 5e-6 from it.
+      const double tol = r.offset_file && std::string(c.name) == "Zomoth" ? 1e-5 : kTol;
       ExpectBox(TightBox(Named("bead")), {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)},
-                {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)});
+                {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}, tol);
     }
     // The weight dots start at the box's low corner, a step apart.
     add();

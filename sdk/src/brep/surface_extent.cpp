@@ -9,6 +9,9 @@
 // edges) or on the piece's uphill side, which inside its Bezier patch is
 // shared with the next piece, and on the patch's border is searched as a
 // curve the same way, down to the patch's corners.
+// Offsets of B-spline, Bezier, extruded and revolved surfaces have no
+// rational form: they are searched the same way by second order bounds over
+// their base's patches (see SearchOffset).
 #include "brep/surface_extent.h"
 
 #include <algorithm>
@@ -38,6 +41,16 @@
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_OffsetSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_Ellipse.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <TColGeom_Array1OfBezierCurve.hxx>
+#include <GeomConvert_BSplineCurveToBezierCurve.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <gp_Ax3.hxx>
 #include <Standard_Failure.hxx>
@@ -206,19 +219,17 @@ Handle(Geom_Surface) WithoutOffset(const Handle(Geom_Surface)& g, double u0, dou
   return eq;
 }
 
-// The surface over the adaptor's parameter box as Bezier patches carrying
-// the surface's own parameters, cut out by knot insertion (a Bezier surface
-// goes as a B-spline: cutting it in its own basis loses digits at high
-// degree); a cylinder, cone, sphere or torus (or an offset of one) in its
-// exact rational form. False for other kinds of surface.
-bool Patches(const BRepAdaptor_Surface& s, std::vector<Patch>& out) {
-  double u0 = s.FirstUParameter(), u1 = s.LastUParameter(), v0 = s.FirstVParameter(), v1 = s.LastVParameter();
-  if (!(u0 < u1 && v0 < v1)) return false;
-  Handle(Geom_Surface) g = BRep_Tool::Surface(s.Face());  // placed by the face's location
+Handle(Geom_Surface) WithoutTrim(Handle(Geom_Surface) g) {
   while (Handle(Geom_RectangularTrimmedSurface) t = Handle(Geom_RectangularTrimmedSurface)::DownCast(g))
     g = t->BasisSurface();
-  g = WithoutOffset(g, u0, u1, v0, v1);
-  if (ElementaryPatches(g, u0, u1, v0, v1, out)) return true;
+  return g;
+}
+
+// A B-spline or Bezier surface over [u0, u1] x [v0, v1] as Bezier patches
+// carrying the surface's own parameters, cut out by knot insertion (a
+// Bezier surface goes as a B-spline: cutting it in its own basis loses
+// digits at high degree). False for other kinds of surface.
+bool SplinePatches(const Handle(Geom_Surface)& g, double u0, double u1, double v0, double v1, std::vector<Patch>& out) {
   Handle(Geom_BSplineSurface) bs;
   if (Handle(Geom_BezierSurface) bz = Handle(Geom_BezierSurface)::DownCast(g))
     bs = GeomConvert::SurfaceToBSplineSurface(bz);
@@ -248,6 +259,18 @@ bool Patches(const BRepAdaptor_Surface& s, std::vector<Patch>& out) {
     for (int j = 1; j <= nv; j++)
       if (!AddPatch(*patches(i, j), uk(i), uk(i + 1), vk(j), vk(j + 1), out)) return false;
   return true;
+}
+
+// The surface over the adaptor's parameter box as Bezier patches: a
+// cylinder, cone, sphere or torus (or an offset of one) in its exact
+// rational form, a B-spline or Bezier surface cut into its patches. False
+// for other kinds of surface.
+bool Patches(const BRepAdaptor_Surface& s, std::vector<Patch>& out) {
+  const double u0 = s.FirstUParameter(), u1 = s.LastUParameter(), v0 = s.FirstVParameter(), v1 = s.LastVParameter();
+  if (!(u0 < u1 && v0 < v1)) return false;
+  Handle(Geom_Surface) g = WithoutTrim(BRep_Tool::Surface(s.Face()));  // placed by the face's location
+  g = WithoutOffset(g, u0, u1, v0, v1);
+  return ElementaryPatches(g, u0, u1, v0, v1, out) || SplinePatches(g, u0, u1, v0, v1, out);
 }
 
 // The control points of the two halves of a Bezier piece at its middle
@@ -630,14 +653,638 @@ bool FaceRegion::Inside(double u, double v) const {
   }
 }
 
+namespace {
+
+// Offsets of B-spline and Bezier surfaces, x + d N with N the unit normal
+// of x's derivatives' cross product, have no rational form: each piece of
+// a base patch is bounded by a second order Taylor bound of sign x
+// coordinate c of the offset (value and slope at the piece's middle, the
+// ranges of its second derivatives over the piece), never above the base's
+// control points' reach plus |d|. The ranges come from interval arithmetic
+// on truncated Taylor series whose coefficients hold over the whole piece,
+// seeded with the ranges of the base's homogeneous derivatives (their
+// control points hold them). The bound is off by the square of the piece's
+// size, so halving closes on every extreme as fast as control points do.
+
+// A closed interval, rounding ignored (the search's gap covers it).
+struct Iv {
+  double lo = 0, hi = 0;
+};
+Iv operator+(Iv a, Iv b) { return {a.lo + b.lo, a.hi + b.hi}; }
+Iv operator-(Iv a, Iv b) { return {a.lo - b.hi, a.hi - b.lo}; }
+Iv operator*(Iv a, Iv b) {
+  if (a.lo >= 0 && b.lo >= 0) return {a.lo * b.lo, a.hi * b.hi};
+  const double p = a.lo * b.lo, q = a.lo * b.hi, r = a.hi * b.lo, t = a.hi * b.hi;
+  return {std::min(std::min(p, q), std::min(r, t)), std::max(std::max(p, q), std::max(r, t))};
+}
+Iv operator*(double k, Iv a) { return k >= 0 ? Iv{k * a.lo, k * a.hi} : Iv{k * a.hi, k * a.lo}; }
+double Mag(Iv a) { return std::max(std::fabs(a.lo), std::fabs(a.hi)); }
+
+// A truncated Taylor series in (s, t) to the given order (at most 3):
+// c[Index(i, j)] holds d^(i+j) f / ds^i dt^j / (i! j!) over the piece.
+constexpr int kOrder = 3;
+constexpr int Index(int i, int j) { return (i + j) * (i + j + 1) / 2 + j; }
+struct Jet {
+  int order = kOrder;
+  std::array<Iv, 10> c{};
+};
+
+// f and g to the lower of their orders; `ok` falls where a quotient's or a
+// root's leading range reaches zero.
+Jet Add(const Jet& f, const Jet& g, double k = 1) {
+  Jet r;
+  r.order = std::min(f.order, g.order);
+  for (int n = 0; n <= r.order; n++)
+    for (int j = 0; j <= n; j++) r.c[Index(n - j, j)] = f.c[Index(n - j, j)] + k * g.c[Index(n - j, j)];
+  return r;
+}
+Jet Mul(const Jet& f, const Jet& g) {
+  Jet r;
+  r.order = std::min(f.order, g.order);
+  for (int n = 0; n <= r.order; n++)
+    for (int j = 0; j <= n; j++) {
+      const int i = n - j;
+      Iv sum{0, 0};
+      for (int a = 0; a <= i; a++)
+        for (int b = 0; b <= j; b++) sum = sum + f.c[Index(a, b)] * g.c[Index(i - a, j - b)];
+      r.c[Index(i, j)] = sum;
+    }
+  return r;
+}
+// 1 / x over an interval of one sign.
+bool Inverse(Iv x, Iv& r) {
+  if (!(x.lo > 0 || x.hi < 0)) return false;
+  r = {1 / x.hi, 1 / x.lo};
+  return true;
+}
+// f / g, each coefficient from the ones before (g h = f).
+bool Div(const Jet& f, const Jet& g, Jet& h) {
+  Iv inv;
+  if (!Inverse(g.c[0], inv)) return false;
+  h = Jet();
+  h.order = std::min(f.order, g.order);
+  for (int n = 0; n <= h.order; n++)
+    for (int j = 0; j <= n; j++) {
+      const int i = n - j;
+      Iv sum = f.c[Index(i, j)];
+      for (int a = 0; a <= i; a++)
+        for (int b = 0; b <= j; b++)
+          if (a || b) sum = sum - g.c[Index(a, b)] * h.c[Index(i - a, j - b)];
+      h.c[Index(i, j)] = sum * inv;
+    }
+  return true;
+}
+// The root of f, each coefficient from the ones before (r r = f).
+bool Sqrt(const Jet& f, Jet& r) {
+  if (!(f.c[0].lo > 0)) return false;
+  r = Jet();
+  r.order = f.order;
+  r.c[0] = {std::sqrt(f.c[0].lo), std::sqrt(f.c[0].hi)};
+  Iv inv;
+  if (!Inverse(2 * r.c[0], inv)) return false;
+  for (int n = 1; n <= r.order; n++)
+    for (int j = 0; j <= n; j++) {
+      const int i = n - j;
+      Iv sum = f.c[Index(i, j)];
+      for (int a = 0; a <= i; a++)
+        for (int b = 0; b <= j; b++)
+          if ((a || b) && (a != i || b != j)) sum = sum - r.c[Index(a, b)] * r.c[Index(i - a, j - b)];
+      r.c[Index(i, j)] = sum * inv;
+    }
+  return true;
+}
+// d f / ds (along_s) or d f / dt, one order less.
+Jet Derivative(const Jet& f, bool along_s) {
+  Jet r;
+  r.order = f.order - 1;
+  for (int n = 0; n <= r.order; n++)
+    for (int j = 0; j <= n; j++) {
+      const int i = n - j;
+      r.c[Index(i, j)] = along_s ? (double)(i + 1) * f.c[Index(i + 1, j)] : (double)(j + 1) * f.c[Index(i, j + 1)];
+    }
+  return r;
+}
+
+// Where the base's derivatives are wanted: over a piece [s0, s1] x [t0,
+// t1] of the whole patch's own parameters, along one of its sides, or at
+// one point (s0, t0).
+struct Where {
+  enum Kind { kPiece, kSide, kPoint } kind = kPiece;
+  int side = 0;  // kSide: 0 at s = s0, 1 at s = s1, 2 at t = t0, 3 at t = t1
+  double s0 = 0, s1 = 1, t0 = 0, t1 = 1;
+};
+
+using Net = std::vector<std::array<double, 4>>;  // nu x nv homogeneous points, u major
+
+// The Bezier points of the derivative d^(a+b) / ds^a dt^b of a patch's
+// homogeneous points: differences of its control points, nu - a by nv - b.
+Net DerivativeNet(const Patch& q, int a, int b, int& mu, int& mv) {
+  Net p = q.p;
+  mu = q.nu, mv = q.nv;
+  for (int k = 0; k < a; k++) {
+    const double deg = mu - 1;
+    for (int i = 0; i + 1 < mu; i++)
+      for (int j = 0; j < mv; j++)
+        for (int d = 0; d < 4; d++) p[i * mv + j][d] = deg * (p[(i + 1) * mv + j][d] - p[i * mv + j][d]);
+    mu--;
+  }
+  for (int k = 0; k < b; k++) {
+    const double deg = mv - 1;
+    Net w(mu * (mv - 1));
+    for (int i = 0; i < mu; i++)
+      for (int j = 0; j + 1 < mv; j++)
+        for (int d = 0; d < 4; d++) w[i * (mv - 1) + j][d] = deg * (p[i * mv + j + 1][d] - p[i * mv + j][d]);
+    p = std::move(w);
+    mv--;
+  }
+  p.resize(mu * mv);
+  return p;
+}
+
+// The net of the same Bezier patch over [x0, x1] of its parameter along u
+// (along_u) or v, by de Casteljau: cut at x1, then the left part at x0 / x1.
+void CutNet(Net& p, int mu, int mv, bool along_u, double x0, double x1) {
+  const int n = along_u ? mu : mv, rows = along_u ? mv : mu;
+  auto at = [&](int k, int r) -> std::array<double, 4>& { return along_u ? p[k * mv + r] : p[r * mv + k]; };
+  std::vector<std::array<double, 4>> w(n), left(n);
+  for (int r = 0; r < rows; r++) {
+    for (int k = 0; k < n; k++) w[k] = at(k, r);
+    if (x1 < 1) {
+      // The left part up to x1: the first points of each de Casteljau level.
+      for (int l = 0; l < n; l++) {
+        left[l] = w[0];
+        for (int k = 0; k + 1 < n - l; k++)
+          for (int d = 0; d < 4; d++) w[k][d] += x1 * (w[k + 1][d] - w[k][d]);
+      }
+      w = left;
+    }
+    if (x0 > 0) {
+      // The right part from x0 / x1: the last points of each level.
+      const double x = x1 > 0 ? x0 / x1 : 0;
+      for (int l = 0; l < n; l++) {
+        left[n - 1 - l] = w[n - 1 - l];
+        for (int k = 0; k + 1 < n - l; k++)
+          for (int d = 0; d < 4; d++) w[k][d] += x * (w[k + 1][d] - w[k][d]);
+      }
+      w = left;
+    }
+    for (int k = 0; k < n; k++) at(k, r) = w[k];
+  }
+}
+
+// The derivative nets of a whole patch, up to order 3 (empty past its
+// degree), at Index(a, b).
+struct DerivativeNets {
+  std::array<Net, 10> net;
+  std::array<int, 10> mu{}, mv{};
+};
+DerivativeNets NetsOf(const Patch& q) {
+  DerivativeNets r;
+  for (int n = 0; n <= kOrder; n++)
+    for (int b = 0; b <= n; b++) {
+      const int a = n - b;
+      if (a < q.nu && b < q.nv) r.net[Index(a, b)] = DerivativeNet(q, a, b, r.mu[Index(a, b)], r.mv[Index(a, b)]);
+    }
+  return r;
+}
+
+// The homogeneous points' Taylor series (x w, y w, z w, w) to order 3 in
+// the whole patch's own parameters, their coefficients ranging over
+// `where`: the hull of the derivatives' nets cut to the piece (no
+// differences of a small piece's points, whose digits are lost).
+void HomogeneousJets(const DerivativeNets& nets, const Where& where, std::array<Jet, 4>& h, int order) {
+  static const double kFactorial[4] = {1, 1, 2, 6};
+  for (Jet& x : h) x.order = order;
+  for (int n = 0; n <= order; n++)
+    for (int b = 0; b <= n; b++) {
+      const int a = n - b, k = Index(a, b);
+      Iv r[4];
+      for (Iv& x : r) x = {0, 0};
+      if (!nets.net[k].empty()) {
+        const int mu = nets.mu[k], mv = nets.mv[k];
+        Net p = nets.net[k];
+        if (where.kind == Where::kPoint) {
+          CutNet(p, mu, mv, true, where.s0, where.s0);
+          CutNet(p, mu, mv, false, where.t0, where.t0);
+        } else {
+          CutNet(p, mu, mv, true, where.s0, where.s1);
+          CutNet(p, mu, mv, false, where.t0, where.t1);
+        }
+        bool first = true;
+        for (int i = 0; i < mu; i++)
+          for (int j = 0; j < mv; j++) {
+            if (where.kind == Where::kPoint && (i || j)) continue;
+            if (where.kind == Where::kSide) {
+              const bool keep = where.side == 0 ? i == 0 : where.side == 1 ? i == mu - 1 : where.side == 2 ? j == 0 : j == mv - 1;
+              if (!keep) continue;
+            }
+            const auto& x = p[i * mv + j];
+            for (int d = 0; d < 4; d++)
+              r[d] = first ? Iv{x[d], x[d]} : Iv{std::min(r[d].lo, x[d]), std::max(r[d].hi, x[d])};
+            first = false;
+          }
+      }
+      const double f = kFactorial[a] * kFactorial[b];
+      for (int d = 0; d < 4; d++) h[d].c[k] = (1 / f) * r[d];
+    }
+}
+
+// The Taylor series of sign x coordinate c of the offset by d to order 2
+// over `where`; false where the base's normal may vanish there.
+// `order`: 2, or 1 where only the value and slope are wanted.
+bool OffsetJet(const DerivativeNets& nets, const Where& where, int c, double sign, double d, int order, Jet& f) {
+  std::array<Jet, 4> h;
+  HomogeneousJets(nets, where, h, order + 1);
+  Jet x[3];
+  for (int k = 0; k < 3; k++)
+    if (!Div(h[k], h[3], x[k])) return false;
+  Jet xs[3], xt[3];
+  for (int k = 0; k < 3; k++) xs[k] = Derivative(x[k], true), xt[k] = Derivative(x[k], false);
+  Jet n[3];
+  for (int k = 0; k < 3; k++) {
+    const int a = (k + 1) % 3, b = (k + 2) % 3;
+    n[k] = Add(Mul(xs[a], xt[b]), Mul(xs[b], xt[a]), -1);
+  }
+  Jet len;
+  if (!Sqrt(Add(Add(Mul(n[0], n[0]), Mul(n[1], n[1])), Mul(n[2], n[2])), len)) return false;
+  Jet unit;
+  if (!Div(n[c], len, unit)) return false;
+  f = Add(x[c], unit, d);
+  for (Iv& v : f.c) v = sign * v;
+  return true;
+}
+
+// The ranges over `where` of the cross product of x's derivatives.
+bool NormalRange(const DerivativeNets& nets, const Where& where, Iv n[3]) {
+  std::array<Jet, 4> h;
+  HomogeneousJets(nets, where, h, 1);
+  Jet x[3];
+  for (int k = 0; k < 3; k++)
+    if (!Div(h[k], h[3], x[k])) return false;
+  for (int k = 0; k < 3; k++) {
+    const int a = (k + 1) % 3, b = (k + 2) % 3;
+    n[k] = x[a].c[Index(1, 0)] * x[b].c[Index(0, 1)] - x[b].c[Index(1, 0)] * x[a].c[Index(0, 1)];
+  }
+  return true;
+}
+
+// A piece of a base patch, or of one of its sides (side 0 .. 3 as in
+// Where), with its bound and the halving that pays most.
+struct OffsetPiece {
+  Patch patch;
+  const DerivativeNets* nets = nullptr;  // of the whole patch it is cut from
+  int side = -1;
+  Side cls = Side::kCrossed;
+  double bound = HUGE_VAL;
+  bool along_u = true;     // halve across u (a whole piece)
+  int slope_u = 0, slope_v = 0;  // the offset's slope along u, v keeps this sign over the piece (0: unknown)
+  bool refined = false;          // bounded by its Taylor series too (else by its normal's cone alone)
+};
+
+// The bound of sign x coordinate c of the offset by d over the piece (or
+// its side), its slopes' signs there and the halving that narrows the bound
+// most.
+void BoundOffset(OffsetPiece& o, int c, double sign, double d) {
+  const Patch& q = o.patch;
+  Where range, mid;
+  range.s0 = q.su0, range.s1 = q.su1, range.t0 = q.sv0, range.t1 = q.sv1;
+  if (o.side >= 0) range.kind = Where::kSide, range.side = o.side;
+  if (!o.refined) {
+    // Never past the base's reach plus |d|.
+    double reach = -HUGE_VAL, du = 0, dv = 0;
+    for (int i = 0; i < q.nu; i++)
+      for (int j = 0; j < q.nv; j++) {
+        const auto& x = q.p[i * q.nv + j];
+        if (i + 1 < q.nu) du = std::max(du, std::fabs(q.p[(i + 1) * q.nv + j][c] / q.p[(i + 1) * q.nv + j][3] - x[c] / x[3]));
+        if (j + 1 < q.nv) dv = std::max(dv, std::fabs(q.p[i * q.nv + j + 1][c] / q.p[i * q.nv + j + 1][3] - x[c] / x[3]));
+        if (o.side == 0 && i != 0) continue;
+        if (o.side == 1 && i != q.nu - 1) continue;
+        if (o.side == 2 && j != 0) continue;
+        if (o.side == 3 && j != q.nv - 1) continue;
+        reach = std::max(reach, sign * x[c] / x[3]);
+      }
+    o.bound = reach + std::fabs(d);
+    o.along_u = du >= dv;
+    o.slope_u = o.slope_v = 0;
+    // The normal's cone: the most that the unit normal reaches along
+    // sign x sign(d) x axis c over the box of n, m / |(m, the rest)| with
+    // the rest least (m > 0) or most (m <= 0). Tight to second order
+    // wherever the normal lies along the axis, as it does at every extreme
+    // inside a face, along a ridge (a torus's top circle) too.
+    Iv n[3];
+    if (!NormalRange(*o.nets, range, n)) return;
+    const double e = d < 0 ? -sign : sign;
+    const double top = e > 0 ? n[c].hi : -n[c].lo;
+    double least = 0, most = 0;
+    for (int k = 0; k < 3; k++)
+      if (k != c) {
+        const double lo = n[k].lo > 0 ? n[k].lo : n[k].hi < 0 ? -n[k].hi : 0, hi = Mag(n[k]);
+        least += lo * lo, most += hi * hi;
+      }
+    const double rest = top > 0 ? least : most, len = std::sqrt(top * top + rest);
+    if (len > 0) o.bound = std::min(o.bound, reach + std::fabs(d) * top / len);
+    return;
+  }
+  // Refined: the Taylor bound, and the slopes' signs.
+  mid.kind = Where::kPoint;
+  mid.s0 = o.side == 0 ? q.su0 : o.side == 1 ? q.su1 : 0.5 * (q.su0 + q.su1);
+  mid.t0 = o.side == 2 ? q.sv0 : o.side == 3 ? q.sv1 : 0.5 * (q.sv0 + q.sv1);
+  Jet r, m;
+  if (!OffsetJet(*o.nets, range, c, sign, d, 2, r) || !OffsetJet(*o.nets, mid, c, sign, d, 1, m)) return;
+  const Iv fs = r.c[Index(1, 0)], ft = r.c[Index(0, 1)];
+  o.slope_u = fs.lo > 0 ? 1 : fs.hi < 0 ? -1 : 0;
+  o.slope_v = ft.lo > 0 ? 1 : ft.hi < 0 ? -1 : 0;
+  // The offset lies within f(m) + f'(m) e + e' f''(z) e / 2 for e from the
+  // middle m, |e| at most half the piece's width each way.
+  const double hu = 0.5 * (q.su1 - q.su0), hv = 0.5 * (q.sv1 - q.sv0);
+  const double cu = hu * std::fabs(m.c[Index(1, 0)].hi) + hu * hu * std::max(r.c[Index(2, 0)].hi, 0.0),
+               cv = hv * std::fabs(m.c[Index(0, 1)].hi) + hv * hv * std::max(r.c[Index(0, 2)].hi, 0.0);
+  double taylor = m.c[0].hi;
+  if (o.side < 0) taylor += cu + cv + hu * hv * Mag(r.c[Index(1, 1)]);
+  else taylor += o.side < 2 ? cv : cu;
+  // Halved where the smaller bound narrows: the Taylor bound's larger
+  // term, or the base's coordinate's wider spread.
+  if (taylor <= o.bound) o.bound = taylor, o.along_u = cu >= cv;
+}
+
+// Searches sign x coordinate c of the offset by d of the patches from
+// `found.best`, as Search does for the surfaces themselves: the corners of
+// pieces are the surface's points (`surface` at their parameters), pieces a
+// trim crosses end where the offset's slope keeps one sign, going on along
+// their uphill side where it lies on the patch's border. False past the
+// halvings' limit.
+bool SearchOffset(const std::vector<Patch>& patches, const Geom_Surface& surface, double d, const FaceRegion* region,
+                  int c, double sign, double gap, Found& found) {
+  std::vector<OffsetPiece> pieces;
+  std::vector<size_t> heap;
+  auto less = [&](size_t x, size_t y) { return pieces[x].bound < pieces[y].bound; };
+  auto count = [&](double u, double v, Side cls) {
+    const gp_Pnt p = surface.Value(u, v);
+    const double f = sign * p.Coord(c + 1);
+    if (!(f > found.best)) return;
+    if (cls == Side::kCrossed && !region->Inside(u, v)) return;
+    found.best = f, found.moved = true, found.u = u, found.v = v, found.p = p;
+  };
+  auto offer = [&](OffsetPiece&& o, Side parent) {
+    const Patch& q = o.patch;
+    double u0 = q.u0, u1 = q.u1, v0 = q.v0, v1 = q.v1;
+    if (o.side == 0) u1 = u0;
+    if (o.side == 1) u0 = u1;
+    if (o.side == 2) v1 = v0;
+    if (o.side == 3) v0 = v1;
+    o.cls = parent == Side::kIn || !region ? Side::kIn : region->Classify(u0, u1, v0, v1);
+    if (o.cls == Side::kOut) return;
+    count(u0, v0, o.cls);
+    if (u1 != u0 || v1 != v0) count(u1, v1, o.cls);
+    if (u1 != u0 && v1 != v0) count(u0, v1, o.cls), count(u1, v0, o.cls);
+    BoundOffset(o, c, sign, d);
+    pieces.push_back(std::move(o));
+    heap.push_back(pieces.size() - 1);
+    std::push_heap(heap.begin(), heap.end(), less);
+  };
+  std::vector<DerivativeNets> nets;
+  nets.reserve(patches.size());
+  for (const Patch& q : patches) nets.push_back(NetsOf(q));
+  for (size_t k = 0; k < patches.size(); k++) {
+    OffsetPiece o;
+    o.patch = patches[k];
+    o.nets = &nets[k];
+    offer(std::move(o), Side::kCrossed);
+  }
+  for (int n = 0; !heap.empty();) {
+    std::pop_heap(heap.begin(), heap.end(), less);
+    const size_t top = heap.back();
+    heap.pop_back();
+    if (!(pieces[top].bound > found.best + gap)) return true;
+    if (!pieces[top].refined) {
+      // The cheap bound reaches past the best: the Taylor bound too.
+      pieces[top].refined = true;
+      BoundOffset(pieces[top], c, sign, d);
+      heap.push_back(top);
+      std::push_heap(heap.begin(), heap.end(), less);
+      continue;
+    }
+    if (++n > kMaxHalvings) return false;
+    OffsetPiece o = std::move(pieces[top]);
+    if (o.cls == Side::kCrossed) {
+      const Patch& q = o.patch;
+      if (o.side >= 0) {
+        // Along the side the uphill end is a corner, counted, or inside the
+        // patch's border, shared with the next piece.
+        if ((o.side < 2 ? o.slope_v : o.slope_u) != 0) continue;
+      } else if (o.slope_u != 0 || o.slope_v != 0) {
+        // What the face keeps of the piece peaks on a trim (boxed with the
+        // edges) or on the uphill side: inside the patch shared with the
+        // next piece, on its border searched as a side.
+        const bool along_u = o.slope_u != 0, up = (along_u ? o.slope_u : o.slope_v) > 0;
+        if (OnPatchBorder(q, along_u, up)) {
+          OffsetPiece e;
+          e.patch = q;
+          e.nets = o.nets;
+          e.side = along_u ? (up ? 1 : 0) : (up ? 3 : 2);
+          offer(std::move(e), Side::kCrossed);
+        }
+        continue;
+      }
+    }
+    // A side halves along itself.
+    const bool along_u = o.side >= 2 ? true : o.side >= 0 ? false : o.along_u;
+    OffsetPiece a, b;
+    a.side = b.side = o.side;
+    a.nets = b.nets = o.nets;
+    Halve(o.patch, along_u, a.patch, b.patch);
+    offer(std::move(a), o.cls);
+    offer(std::move(b), o.cls);
+  }
+  return true;
+}
+
+// A curve over [a, b] as rational Bezier pieces in homogeneous points,
+// each over [t0, t1] of the curve's own parameter: a circle or an ellipse
+// in arcs whose parameter is carried to the angle, any other curve by its
+// B-spline form; false where that does not run through the same points at
+// the same parameters (a parabola's or a hyperbola's).
+struct CurvePiece {
+  double t0 = 0, t1 = 0;
+  bool angle = false;  // a conic's arc: its parameter is the angle (as ParamMap)
+  std::vector<std::array<double, 4>> p;
+};
+bool CurvePieces(Handle(Geom_Curve) c, double a, double b, std::vector<CurvePiece>& out) {
+  if (c.IsNull() || !(std::isfinite(a) && std::isfinite(b) && a < b)) return false;
+  while (Handle(Geom_TrimmedCurve) t = Handle(Geom_TrimmedCurve)::DownCast(c)) c = t->BasisCurve();
+  // A circle or an ellipse: arcs of at most a right angle, the unit arc's
+  // affine image.
+  gp_Ax2 frame;
+  double ra = 0, rb = 0;
+  if (Handle(Geom_Circle) ci = Handle(Geom_Circle)::DownCast(c)) frame = ci->Position(), ra = rb = ci->Radius();
+  else if (Handle(Geom_Ellipse) el = Handle(Geom_Ellipse)::DownCast(c))
+    frame = el->Position(), ra = el->MajorRadius(), rb = el->MinorRadius();
+  if (ra > 0) {
+    const gp_XYZ o = frame.Location().XYZ(), X = frame.XDirection().XYZ(), Y = frame.YDirection().XYZ();
+    const std::vector<double> ts = ArcCuts(a, b);
+    for (size_t i = 0; i + 1 < ts.size(); i++) {
+      double ex[3], ey[3], w[3];
+      UnitArc(ts[i], ts[i + 1], ex, ey, w);
+      CurvePiece q;
+      q.t0 = ts[i], q.t1 = ts[i + 1], q.angle = true;
+      for (int k = 0; k < 3; k++) {
+        const gp_XYZ x = o + ra * ex[k] * X + rb * ey[k] * Y;
+        q.p.push_back({x.X() * w[k], x.Y() * w[k], x.Z() * w[k], w[k]});
+      }
+      out.push_back(std::move(q));
+    }
+    return true;
+  }
+  Handle(Geom_BSplineCurve) bs = GeomConvert::CurveToBSplineCurve(new Geom_TrimmedCurve(c, a, b));
+  if (bs.IsNull() || std::fabs(bs->FirstParameter() - a) > kBoundRounding * (b - a) ||
+      std::fabs(bs->LastParameter() - b) > kBoundRounding * (b - a))
+    return false;
+  double size = 0;
+  for (int i = 1; i <= bs->NbPoles(); i++) size = std::max(size, bs->Pole(i).XYZ().Modulus());
+  for (double f : {0.11, 0.37, 0.5, 0.73, 0.94}) {
+    const double t = a + f * (b - a);
+    if (bs->Value(t).Distance(c->Value(t)) > 1e-12 * size) return false;
+  }
+  GeomConvert_BSplineCurveToBezierCurve conv(bs);
+  const int n = conv.NbArcs();
+  TColStd_Array1OfReal knots(1, n + 1);
+  conv.Knots(knots);
+  TColGeom_Array1OfBezierCurve arcs(1, n);
+  conv.Arcs(arcs);
+  for (int i = 1; i <= n; i++) {
+    CurvePiece q;
+    q.t0 = knots(i), q.t1 = knots(i + 1);
+    for (int k = 1; k <= arcs(i)->NbPoles(); k++) {
+      const gp_Pnt& x = arcs(i)->Pole(k);
+      const double w = arcs(i)->Weight(k);
+      if (!(w > 0)) return false;
+      q.p.push_back({x.X() * w, x.Y() * w, x.Z() * w, w});
+    }
+    out.push_back(std::move(q));
+  }
+  return true;
+}
+
+// A surface of linear extrusion C(u) + v D over the parameter box: the
+// curve's pieces in u by a line in v.
+bool ExtrudedPatches(const Geom_SurfaceOfLinearExtrusion& e, double u0, double u1, double v0, double v1,
+                     std::vector<Patch>& out) {
+  std::vector<CurvePiece> pieces;
+  if (!(std::isfinite(v0) && std::isfinite(v1)) || !CurvePieces(e.BasisCurve(), u0, u1, pieces)) return false;
+  const gp_XYZ dir = e.Direction().XYZ();
+  for (const CurvePiece& c : pieces) {
+    Patch q;
+    q.u0 = q.mu.a = c.t0, q.u1 = q.mu.b = c.t1, q.v0 = q.mv.a = v0, q.v1 = q.mv.b = v1;
+    q.mu.angle = c.angle;
+    q.nu = (int)c.p.size(), q.nv = 2;
+    for (const auto& x : c.p)
+      for (double v : {v0, v1}) q.p.push_back({x[0] + v * x[3] * dir.X(), x[1] + v * x[3] * dir.Y(), x[2] + v * x[3] * dir.Z(), x[3]});
+    out.push_back(std::move(q));
+  }
+  return true;
+}
+
+// A surface of revolution, C(v) turned by the angle u about the axis, over
+// the parameter box: arcs of at most a right angle in u (their parameter
+// carried to the angle) by the curve's pieces in v. The turn is linear in
+// the arc's (cos, sin) and in the curve's point, so the product of the two
+// rational forms is exact.
+bool RevolvedCurvePatches(const Geom_SurfaceOfRevolution& r, double u0, double u1, double v0, double v1,
+                          std::vector<Patch>& out) {
+  std::vector<CurvePiece> pieces;
+  if (!(std::isfinite(u0) && std::isfinite(u1)) || !CurvePieces(r.BasisCurve(), v0, v1, pieces)) return false;
+  const gp_Ax3 ax(r.Axis().Location(), r.Axis().Direction());
+  const gp_XYZ o = ax.Location().XYZ(), X = ax.XDirection().XYZ(), Y = ax.YDirection().XYZ(), Z = ax.Direction().XYZ();
+  const std::vector<double> us = ArcCuts(u0, u1);
+  for (size_t i = 0; i + 1 < us.size(); i++) {
+    double ex[3], ey[3], eu[3];
+    UnitArc(us[i], us[i + 1], ex, ey, eu);
+    for (const CurvePiece& c : pieces) {
+      Patch q;
+      q.u0 = q.mu.a = us[i], q.u1 = q.mu.b = us[i + 1], q.v0 = q.mv.a = c.t0, q.v1 = q.mv.b = c.t1;
+      q.mu.angle = true, q.mv.angle = c.angle;
+      q.nu = 3, q.nv = (int)c.p.size();
+      for (int k = 0; k < 3; k++)
+        for (const auto& hx : c.p) {
+          const gp_XYZ rel = gp_XYZ(hx[0], hx[1], hx[2]) / hx[3] - o;
+          const double x = rel * X, y = rel * Y, h = rel * Z;
+          const gp_XYZ pt = o + h * Z + (x * ex[k] - y * ey[k]) * X + (x * ey[k] + y * ex[k]) * Y;
+          const double w = eu[k] * hx[3];
+          q.p.push_back({pt.X() * w, pt.Y() * w, pt.Z() * w, w});
+        }
+      out.push_back(std::move(q));
+    }
+  }
+  return true;
+}
+
+// The point of the patch at its own (s, t) (de Casteljau on the
+// homogeneous points).
+gp_Pnt PatchPoint(const Patch& q, double s, double t) {
+  std::vector<std::array<double, 4>> col(q.nv), w(q.nu);
+  for (int j = 0; j < q.nv; j++) {
+    for (int i = 0; i < q.nu; i++) w[i] = q.p[i * q.nv + j];
+    for (int m = q.nu - 1; m > 0; m--)
+      for (int i = 0; i < m; i++)
+        for (int d = 0; d < 4; d++) w[i][d] += s * (w[i + 1][d] - w[i][d]);
+    col[j] = w[0];
+  }
+  for (int m = q.nv - 1; m > 0; m--)
+    for (int j = 0; j < m; j++)
+      for (int d = 0; d < 4; d++) col[j][d] += t * (col[j + 1][d] - col[j][d]);
+  return gp_Pnt(col[0][0] / col[0][3], col[0][1] / col[0][3], col[0][2] / col[0][3]);
+}
+
+// The face's surface as an offset of a B-spline, Bezier, extruded or
+// revolved surface: its base's patches over the parameter box (each
+// checked against the base at its middle) and the distance.
+bool OffsetPatches(const BRepAdaptor_Surface& s, std::vector<Patch>& out, Handle(Geom_Surface)& surface, double& d) {
+  const double u0 = s.FirstUParameter(), u1 = s.LastUParameter(), v0 = s.FirstVParameter(), v1 = s.LastVParameter();
+  if (!(u0 < u1 && v0 < v1)) return false;
+  surface = WithoutTrim(BRep_Tool::Surface(s.Face()));  // placed by the face's location
+  Handle(Geom_OffsetSurface) off = Handle(Geom_OffsetSurface)::DownCast(surface);
+  if (off.IsNull()) return false;
+  d = off->Offset();
+  if (!std::isfinite(d)) return false;
+  const Handle(Geom_Surface) base = WithoutTrim(off->BasisSurface());
+  bool made = false;
+  if (Handle(Geom_SurfaceOfLinearExtrusion) e = Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(base))
+    made = ExtrudedPatches(*e, u0, u1, v0, v1, out);
+  else if (Handle(Geom_SurfaceOfRevolution) r = Handle(Geom_SurfaceOfRevolution)::DownCast(base))
+    made = RevolvedCurvePatches(*r, u0, u1, v0, v1, out);
+  else
+    made = SplinePatches(base, u0, u1, v0, v1, out);
+  if (!made) return false;
+  for (const Patch& q : out) {
+    const gp_Pnt p = PatchPoint(q, 0.5, 0.5), b = base->Value(q.mu.At(0.5), q.mv.At(0.5));
+    if (p.Distance(b) > 1e-9 * (1 + b.XYZ().Modulus())) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool AddNetExtent(const BRepAdaptor_Surface& s, Bnd_Box& box, const FaceRegion* region) {
   try {
+    // A plane (an offset of one is one) peaks on its edges, boxed already.
+    const Handle(Geom_Surface) g = WithoutTrim(BRep_Tool::Surface(s.Face()));
+    if (!Handle(Geom_Plane)::DownCast(WithoutOffset(g, s.FirstUParameter(), s.LastUParameter(), s.FirstVParameter(),
+                                                     s.LastVParameter()))
+             .IsNull())
+      return true;
     std::vector<Patch> patches;
-    if (!Patches(s, patches) || patches.empty()) return false;
+    Handle(Geom_Surface) offset;
+    double d = 0;
+    if (!Patches(s, patches)) {
+      patches.clear();
+      if (!OffsetPatches(s, patches, offset, d)) return false;
+    }
+    if (patches.empty()) return false;
     if (region && region->Whole()) region = nullptr;
     double size = 0;
     for (const Patch& q : patches)
       for (const auto& x : q.p) size = std::max({size, std::fabs(x[0] / x[3]), std::fabs(x[1] / x[3]), std::fabs(x[2] / x[3])});
+    size += std::fabs(d);
     if (!std::isfinite(size)) return false;
     bool whole = true;
     for (int c = 0; c < 3; c++)
@@ -649,7 +1296,9 @@ bool AddNetExtent(const BRepAdaptor_Surface& s, Bnd_Box& box, const FaceRegion* 
           box.Get(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
           found.best = sign > 0 ? hi[c] : -lo[c];
         }
-        whole = Search(patches, region, c, sign, kGap * size, found) && whole;
+        whole = (offset.IsNull() ? Search(patches, region, c, sign, kGap * size, found)
+                                 : SearchOffset(patches, *offset, d, region, c, sign, kGap * size, found)) &&
+                whole;
         if (found.moved) box.Add(found.p);
       }
     return whole;

@@ -1,8 +1,9 @@
-// The extremes of a B-spline or Bezier surface that a grid of samples can
-// miss: its Bezier patches are halved where their control points, which
-// hold the surface, reach past the box, so a narrow peak between samples is
-// found. Over a trimmed face only what the face keeps counts. Private to the
-// layer.
+// The extremes of a surface that a grid of samples can miss: its Bezier
+// patches (exact rational forms of analytic, extruded and revolved
+// surfaces too) are halved where their control points, which hold the
+// surface, reach past the box, so a narrow peak between samples is found;
+// an offset of one by bounds of its Taylor series over each piece. Over a
+// trimmed face only what the face keeps counts. Private to the layer.
 #pragma once
 
 #include <memory>
@@ -54,9 +55,10 @@ class FaceRegion {
 // every point added lies on the surface (and inside the region). The
 // region's trims are taken to be boxed already: where the search meets a
 // trim it counts on them. The box only grows. False (the box as it was, or
-// grown by points of the surface) when the surface is of another kind, a
-// weight is not positive or the search runs past its limit: then the
-// caller's samples are all there is.
+// grown by points of the surface) when the surface is of another kind (an
+// offset of an extrusion or revolution of a curve with no exact rational
+// form, such as a parabola), a weight is not positive or the search runs
+// past its limit: then the caller's samples are all there is.
 bool AddNetExtent(const BRepAdaptor_Surface& s, Bnd_Box& box, const FaceRegion* region = nullptr);
 
 }  // namespace brepext
