@@ -1036,8 +1036,12 @@ void KeepAtDistance(const ON_Curve& curve, const AlongFace& along, double tol, b
   for (const auto& c : kept) in.Append(c.get());
   ON_SimpleArray<ON_Curve*> joined;
   // The ends of stretches that ran over one another lie up to the
-  // tolerance apart.
-  RhinoMergeCurves(in, joined, 2 * tol, true);
+  // tolerance apart. One piece, closed or with its ends apart, is itself.
+  const ON_Curve& only = *kept.front();
+  if (kept.size() == 1 && (only.IsClosed() || only.PointAtStart().DistanceTo(only.PointAtEnd()) > 2 * tol))
+    joined.Append(kept.front().release());
+  else
+    RhinoMergeCurves(in, joined, 2 * tol, true);
   bool meets_itself = false;
   for (int i = 0; i < joined.Count(); i++) {
     std::unique_ptr<ON_Curve> j(joined[i]);
