@@ -1045,9 +1045,15 @@ void KeepAtDistance(const ON_Curve& curve, const AlongFace& along, double tol, b
   bool meets_itself = false;
   for (int i = 0; i < joined.Count(); i++) {
     std::unique_ptr<ON_Curve> j(joined[i]);
-    // What lies within the tolerance of a point is no part of the offset.
+    // What lies within the tolerance of a point is no part of the offset
+    // (its box told only where no two of a few points of it lie farther
+    // apart).
+    const ON_Interval jd = j->Domain();
+    const ON_3dPoint p0 = j->PointAtStart(), p1 = j->PointAt(jd.ParameterAt(1.0 / 3)),
+                     p2 = j->PointAt(jd.ParameterAt(2.0 / 3));
+    const bool wide = p0.DistanceTo(p1) > tol || p0.DistanceTo(p2) > tol || p1.DistanceTo(p2) > tol;
     ON_BoundingBox box;
-    if (j->GetTightBoundingBox(box) && box.Diagonal().Length() <= tol) continue;
+    if (!wide && j->GetTightBoundingBox(box) && box.Diagonal().Length() <= tol) continue;
     auto nc = std::make_unique<ON_NurbsCurve>();
     if (!j->GetNurbForm(*nc) || !nc->IsValid()) continue;
     // Only a curve joined from pieces may meet itself anew.
