@@ -2305,7 +2305,8 @@ TEST_F(CurveOffsetsTest, SketherkOnADenseNearCuspGivesWhatTheSameShapeThroughFew
 TEST_F(CurveOffsetsTest, SketherkKeepsWhatLiesAtTheDistanceFromTheWholeCurve) {
   const char* const files[] = {"open-spiral-on-a-tilted-plane", "open-meander-on-a-tilted-plane",
                                "peanut-on-a-plane-with-two-holes", "comb-on-a-tilted-plane",
-                               "s-outline-with-hairpin-caps", "rod-and-u"};
+                               "s-outline-with-hairpin-caps", "rod-and-u", "keyhole-on-a-sphere",
+                               "plane-and-circle-with-a-pulled-point"};
   for (const char* f : files) ASSERT_NO_FATAL_FAILURE(ImportFacesAndCurves({f}));
   AddPlane("big-face", ON_Plane::World_xy, {-100, 100}, {-100, 100});
   AddPolyline("short-l-curve", {{6, 0, 0}, {0, 0, 0}, {0, 4, 0}});
@@ -2317,11 +2318,20 @@ TEST_F(CurveOffsetsTest, SketherkKeepsWhatLiesAtTheDistanceFromTheWholeCurve) {
   auto rod = [](const ON_3dPoint& a, const ON_3dPoint& b) {
     return std::hypot(std::remainder(std::atan2(a.y, a.x) - std::atan2(b.y, b.x), 2 * ON_PI), a.z - b.z);
   };
+  // The keyhole's sphere: radius 5 about (1, 2, 3); distances along great circles.
+  const ON_3dPoint centre(1, 2, 3);
+  auto sphere = [&](const ON_3dPoint& a, const ON_3dPoint& b) {
+    ON_3dVector x = a - centre, y = b - centre;
+    if (!x.Unitize() || !y.Unitize()) return 1e300;
+    return 5 * std::atan2(ON_CrossProduct(x, y).Length(), x * y);
+  };
   // Where the straight extensions of an open offset run: straight in
   // space on a plane, in the unrolled cylinder on the rod.
   auto flat = [](const ON_3dPoint& p) { return p; };
   auto unrolled = [](const ON_3dPoint& p) { return ON_3dPoint(std::atan2(p.y, p.x), p.z, 0); };
-  enum Kind { plane, on_rod };
+  enum Kind { plane, on_rod, on_sphere };
+  const char* const too_near =
+      "every part of its offset on the surface comes nearer another stretch of the curve than the distance";
   struct Case {
     const char* name;
     double d;
@@ -2339,15 +2349,31 @@ TEST_F(CurveOffsetsTest, SketherkKeepsWhatLiesAtTheDistanceFromTheWholeCurve) {
       {"comb-on-a-tilted-plane", 0.5, plane},
       {"s-outline-with-hairpin-caps", 0.2, plane},
       {"rod-and-u", 1.52, on_rod},
+      // Symptom: at 0.495 and 0.5, where the keyhole's gap closes, one side
+      // was cut open and run on towards the sphere's pole, off the distance.
+      // Each distance as its neighbours: the inner side refused, the outer
+      // one closed curve at the distance.
+      {"keyhole-on-a-sphere", 0.49, on_sphere, too_near},
+      {"keyhole-on-a-sphere", 0.495, on_sphere, too_near},
+      {"keyhole-on-a-sphere", 0.5, on_sphere, too_near},
+      {"keyhole-on-a-sphere", 0.51, on_sphere, too_near},
+      // Symptom: both sides refused, "cannot be held within the tolerance":
+      // the offset's pace jumps at each knot of the quadratic beside the
+      // pulled point, which the fit between walks could not follow.
+      {"plane-and-circle-with-a-pulled-point", 1, plane},
+      {"plane-and-circle-with-a-pulled-point", 2, plane},
       {"short-l", 5, plane, nullptr, 200, "big"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.d));
     const ON_Curve* base = named_curve(c.name);
     ASSERT_TRUE(base);
-    const DenseDistance along(*base, c.kind == on_rod ? DenseDistance::Metric(rod) : DenseDistance::Metric(Straight));
+    const DenseDistance along(*base, c.kind == on_rod      ? DenseDistance::Metric(rod)
+                                     : c.kind == on_sphere ? DenseDistance::Metric(sphere)
+                                                           : DenseDistance::Metric(Straight));
     auto off_face = [&](const ON_3dPoint& p) {
       if (c.kind == on_rod) return std::fabs(std::hypot(p.x, p.y) - 1);
+      if (c.kind == on_sphere) return std::fabs(p.DistanceTo(centre) - 5);
       ON_Plane pl;
       return base->IsPlanar(&pl, 1e-6) ? std::fabs((p - pl.origin) * pl.zaxis) : 1e300;
     };

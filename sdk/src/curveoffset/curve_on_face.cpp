@@ -96,6 +96,9 @@ constexpr double kFitShare = 0.5;
 // kKinkAngleMin radians and by more than turns the offsets a tenth of the
 // tolerance apart.
 constexpr double kSideStep = 1e-9, kKinkAngleMin = 1e-6;
+// A knot where the bend jumps by more than this over the distance parts
+// the offset's fit too.
+constexpr double kBendJumpMin = 1e-6;
 // Newton steps for where two offsets cross, the samples a span of each for
 // the first guesses, and the segments between samples boxed together to
 // pass over pairs far apart.
@@ -506,10 +509,12 @@ struct Kink {
 double Angle(const ON_3dVector& a, const ON_3dVector& b) { return std::acos(std::clamp(a * b, -1.0, 1.0)); }
 
 // The kinks of the curve, by parameter: knots of its NURBS form as many as
-// its degree (where its bend may jump, so its offset is fitted either side
-// of them apart), and a closed curve's seam where the tangents either side
-// part by more than turns offsets at `distance` apart by a tenth of the
-// tolerance.
+// its degree (where its tangent may jump, and its bend, so its offset is
+// fitted either side of them apart), knots one fewer where its bend jumps
+// (any knot of a quadratic: the offset's pace jumps there by the distance
+// times the jump of the bend), and a closed curve's seam where the tangents
+// either side part by more than turns offsets at `distance` apart by a
+// tenth of the tolerance.
 std::vector<Kink> FindKinks(const ON_Curve& c, double distance, double tol) {
   std::vector<Kink> kinks;
   ON_NurbsCurve nc;
@@ -529,9 +534,12 @@ std::vector<Kink> FindKinks(const ON_Curve& c, double distance, double tol) {
     const double k = nc.Knot(i);
     int mult = 1;
     while (i + mult < cvs - 1 && nc.Knot(i + mult) == k) mult++;
+    const double t = dom.ParameterAt(ndom.NormalizedParameterAt(k));
     if (mult >= order - 1) {
-      const double t = dom.ParameterAt(ndom.NormalizedParameterAt(k));
       if (t > dom[0] && t < dom[1]) consider(t, t - eps, t + eps, true);
+    } else if (mult >= order - 2 && t > dom[0] && t < dom[1] &&
+               (c.CurvatureAt(t + eps) - c.CurvatureAt(t - eps)).Length() * std::fabs(distance) > kBendJumpMin) {
+      consider(t, t - eps, t + eps, true);
     }
     i += mult;
   }
@@ -1028,14 +1036,24 @@ void KeepAtDistance(const ON_Curve& curve, const AlongFace& along, double tol, b
   for (const auto& c : kept) in.Append(c.get());
   ON_SimpleArray<ON_Curve*> joined;
   // The ends of stretches that ran over one another lie up to the
-  // tolerance apart.
-  RhinoMergeCurves(in, joined, 2 * tol, true);
+  // tolerance apart. One piece, closed or with its ends apart, is itself.
+  const ON_Curve& only = *kept.front();
+  if (kept.size() == 1 && (only.IsClosed() || only.PointAtStart().DistanceTo(only.PointAtEnd()) > 2 * tol))
+    joined.Append(kept.front().release());
+  else
+    RhinoMergeCurves(in, joined, 2 * tol, true);
   bool meets_itself = false;
   for (int i = 0; i < joined.Count(); i++) {
     std::unique_ptr<ON_Curve> j(joined[i]);
-    // What lies within the tolerance of a point is no part of the offset.
+    // What lies within the tolerance of a point is no part of the offset
+    // (its box told only where no two of a few points of it lie farther
+    // apart).
+    const ON_Interval jd = j->Domain();
+    const ON_3dPoint p0 = j->PointAtStart(), p1 = j->PointAt(jd.ParameterAt(1.0 / 3)),
+                     p2 = j->PointAt(jd.ParameterAt(2.0 / 3));
+    const bool wide = p0.DistanceTo(p1) > tol || p0.DistanceTo(p2) > tol || p1.DistanceTo(p2) > tol;
     ON_BoundingBox box;
-    if (j->GetTightBoundingBox(box) && box.Diagonal().Length() <= tol) continue;
+    if (!wide && j->GetTightBoundingBox(box) && box.Diagonal().Length() <= tol) continue;
     auto nc = std::make_unique<ON_NurbsCurve>();
     if (!j->GetNurbForm(*nc) || !nc->IsValid()) continue;
     // Only a curve joined from pieces may meet itself anew.
