@@ -519,6 +519,23 @@ class CaptiveTest : public mfx::MorphHostTest {
     }
     return worst;
   }
+  // The farthest that the deformed ring's point at each sample's face and
+  // parameters lies from the map's image of the sample: the deformation
+  // only moves control points, so each face keeps its parameters and every
+  // point of the ring answers for its own image.
+  double Apart(const std::vector<Sample>& samples, const std::vector<NetMap::Place>& places) const {
+    const ON_MorphControl* mc = OnlyControl();
+    const ON_Brep* after = Ring() ? ON_Brep::Cast(Ring()->Geometry()) : nullptr;
+    if (!mc || !after || samples.size() != places.size()) return INFINITY;
+    double worst = 0;
+    for (size_t k = 0; k < samples.size(); k++) {
+      const Sample& s = samples[k];
+      if (s.face >= after->FaceCount()) return INFINITY;
+      const ON_3dPoint want = NetMap::Image(mc->m_surface[ON_MorphControl::current], places[k]);
+      worst = std::max(worst, after->Face(s.face)->PointAt(s.u, s.v).DistanceTo(want));
+    }
+    return worst;
+  }
 };
 
 constexpr double kFollows = 0.002;  // how near its control's map a captive must land
@@ -615,11 +632,56 @@ TEST_F(CaptiveTest, ABandFollowsItsBentControlEverywhere) {
       EXPECT_NEAR(outer_lo, c.outer_lo, 0.015);
       EXPECT_NEAR(outer_hi, c.outer_hi, 0.015);
     }
-    EXPECT_LT(Stray(samples, places, c.within), c.within);
+    EXPECT_LT(Apart(samples, places), c.within);
     ASSERT_EQ(Run({"Undo"}), 0) << Output();
     ASSERT_TRUE(Ring());
     EXPECT_EQ(Ring()->Geometry(), before.get());
   }
+}
+
+// Seen: a control moved with one point off a rigid move taken for rigid
+// (its captives then not checked, their control points alone moved) passed
+// every test: the row above that lifts one point runs on a band its earlier
+// edits have refined, which follows the lift unchecked. Here the band is as
+// captured (refined only to its first spans), one point
+// of the control (and its periodic copy) lifted 0.5 off the net's plane, a
+// move that keeps every other point: unchecked, the band lies 0.19 off the
+// map at its own points. Each point of the band is held to its own image,
+// worked from the nets.
+TEST_F(CaptiveTest, ABandUnderAControlWithOnePointLiftedFollowsPointByPoint) {
+  const std::string band = std::string(JCAD_SHARED_FIXTURES) + "/ring-band.brep";
+  ASSERT_EQ(Run({("Import " + band).c_str()}), 0) << Output();
+  ASSERT_TRUE(Ring());
+  ASSERT_EQ(Run({"SelNone", "Thibreil", "pick " + Serial(Ring())}), 0) << Output();
+  ASSERT_EQ(Controls().size(), 1u);
+  const std::string control = Serial(Controls()[0]);
+  const ON_NurbsSurface rest = OnlyControl()->m_surface[ON_MorphControl::rest];
+  const std::shared_ptr<const ON_Geometry> before = Ring()->m_geometry;
+  const std::vector<Sample> samples = BrepSamples(*ON_Brep::Cast(before.get()), 24);
+  ASSERT_GT(samples.size(), 1000u);
+  const std::vector<NetMap::Place> places = Places(samples);
+  ASSERT_EQ(Run({"SelNone", "PointsOn " + control, "Gripouplen => any", "pick " + control + "/cv:0,1", "Enter", "0.5",
+                 "Esc"}),
+            0)
+      << Output();
+  ASSERT_TRUE(Ring() && OnlyControl());
+  EXPECT_NE(Ring()->Geometry(), before.get());
+  // The edit moved the one point and its copy, and nothing else.
+  const ON_NurbsSurface& now = OnlyControl()->m_surface[ON_MorphControl::current];
+  int moved = 0;
+  for (int i = 0; i < rest.CVCount(0); i++)
+    for (int j = 0; j < rest.CVCount(1); j++) {
+      ON_3dPoint a, b;
+      rest.GetCV(i, j, a), now.GetCV(i, j, b);
+      if (a.DistanceTo(b) > 1e-9) {
+        moved++;
+        EXPECT_NEAR(a.DistanceTo(b), 0.5, 1e-9);
+      }
+    }
+  EXPECT_EQ(moved, rest.IsPeriodic(0) ? 2 : 1);
+  const ON_Brep* after = ON_Brep::Cast(Ring()->Geometry());
+  ASSERT_TRUE(after && after->IsValid());
+  EXPECT_LT(Apart(samples, places), kFollows);
 }
 
 // Whether a net folds: the sign of its normal along the hole axis, over a
