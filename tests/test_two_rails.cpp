@@ -660,4 +660,142 @@ TEST_F(RailCommandTest, JapaneseTextsAndHelpKeys) {
   EXPECT_TRUE(Has("断面線のタイプ")) << Output();
 }
 
+// Area enclosed by a closed planar curve in the plane z = const, by the
+// shoelace rule over n points at even parameter steps.
+double EnclosedArea(const ON_Curve& c, int n = 100000) {
+  const ON_Interval d = c.Domain();
+  double twice = 0.0;
+  ON_3dPoint prev = c.PointAt(d[0]);
+  for (int i = 1; i <= n; i++) {
+    const ON_3dPoint p = c.PointAt(d.ParameterAt((double)i / n));
+    twice += prev.x * p.y - p.x * prev.y;
+    prev = p;
+  }
+  return std::fabs(twice) / 2;
+}
+
+// Area under a circle of radius R over [0, x].
+double UnderCircle(double R, double x) { return (x * std::sqrt(R * R - x * x) + R * R * std::asin(x / R)) / 2; }
+
+// How a band made between two rails holds them: the farthest that a point of
+// either edge (u at n + 1 even steps, v at its ends) lies from its whole rail,
+// the farthest a rail point lies from the band, and the least normalised
+// z part of Su x Sv over an n x 10 grid (negative where the band turns over
+// in the plane z = const, against the positive part elsewhere).
+struct BandHold {
+  double edge = 0, rail = 0, least_normal = 1;
+};
+BandHold HoldOf(const ON_Brep& band, const ON_Curve& rail_a, const ON_Curve& rail_b, int n) {
+  BandHold h;
+  const ON_BrepFace& f = *band.Face(0);
+  const ON_Interval du = f.Domain(0), dv = f.Domain(1);
+  double sign = 0;
+  for (int e = 0; e < 2; e++) {
+    const ON_Curve& rail = e == 0 ? rail_a : rail_b;
+    for (int i = 0; i <= n; i++) {
+      const ON_3dPoint p = f.PointAt(du.ParameterAt((double)i / n), dv[e]);
+      double t = 0;
+      EXPECT_TRUE(rail.GetClosestPoint(p, &t));
+      h.edge = std::max(h.edge, rail.PointAt(t).DistanceTo(p));
+    }
+    const ON_Interval dr = rail.Domain();
+    for (int i = 0; i < n / 2; i++) {
+      const ON_3dPoint q = rail.PointAt(dr.ParameterAt((i + 0.5) / (n / 2)));
+      ON_3dPoint on;
+      EXPECT_TRUE(RhinoBrepClosestPoint(band, q, nullptr, nullptr, nullptr, &on));
+      h.rail = std::max(h.rail, on.DistanceTo(q));
+    }
+  }
+  for (int i = 0; i <= n; i++)
+    for (int j = 0; j <= 10; j++) {
+      ON_3dPoint p;
+      ON_3dVector su, sv;
+      f.Ev1Der(du.ParameterAt((i + 0.5) / (n + 1)), dv.ParameterAt(j / 10.0), p, su, sv);
+      if (su.Length() <= 1e-9 * sv.Length()) continue;  // along an edge drawn to a point
+      const double z = ON_CrossProduct(su, sv).z / (su.Length() * sv.Length());
+      if (sign == 0) sign = z > 0 ? 1 : -1;
+      h.least_normal = std::min(h.least_normal, sign * z);
+    }
+  return h;
+}
+
+// Symptom: Voklodun between the heart (heart-outline.brep: half circles r 1
+// about (+-1, 0) meeting in a cusp at the origin, arcs r 3.25 about
+// (-+1.25, 0) down to a point at (0, -3)) and its inner offset at 0.3 made a
+// band that folded over itself at the cusp (0.0133 mm2), its outer edge
+// 0.0018 from the heart at its point: the sweep was one smooth cubic along
+// the rails, paired by length alone.
+// Every band must hold both rails on its edges (each edge within 0.001 of
+// its whole rail, each rail within 0.001 of the band), keep its normal on
+// one side of its plane, and cover the outer outline's area less the
+// inner's. Worked areas, with F(R, x) the area under a circle of radius R
+// over [0, x]: the heart pi + 2 (F(3.25, 3.25) - F(3.25, 1.25)) = 11.813148;
+// its inner side at 0.3 the half discs r 0.7 above the x axis and the arcs
+// r 2.95 below it, less what the corner takes below the cusp (round: a half
+// disc r 0.3; sharp: the square 0.6 x 0.3; chamfer: the triangle
+// 0.6 x 0.3 / 2). The teardrop (a circle r 2 and its tangents to (0, 6)):
+// 2 sqrt 32 + 2 (pi + 2 asin 1/3) = 18.956241, a figure round its circle:
+// its inner side at 0.3 is itself scaled by 1.7 / 2 about the centre, its
+// outer side rounded at the tip adds perimeter x 0.3 + pi 0.3^2 (with r 2
+// the perimeter equals the area). The offsets lie within 0.001 of these
+// forms; the band is judged against the area between its own rails (the
+// shoelace rule over each).
+TEST_F(RailCommandTest, VoklodunBandsBetweenOutlinesAndTheirOffsetsHoldTheirKinks) {
+  ASSERT_TRUE(ImportNamed("heart-outline.brep", "heart"));
+  ASSERT_TRUE(ImportNamed("teardrop-outline.brep", "drop"));
+  ON_NurbsCurve turned;
+  ASSERT_TRUE(ON_Curve::Cast(Named("heart")->Geometry())->GetNurbForm(turned));
+  ASSERT_TRUE(turned.Transform(
+      ON_Xform::TranslationTransformation(ON_3dVector(4.5, -2.25, 0)) *
+      ON_Xform::RotationTransformation(35 * ON_PI / 180, ON_3dVector(0, 0, 1), ON_3dPoint(0, 0, 0))));
+  AddNamed("turned", turned);
+  const double heart = ON_PI + 2 * (UnderCircle(3.25, 3.25) - UnderCircle(3.25, 1.25));
+  const double heart_in = 0.49 * ON_PI + 2 * (UnderCircle(2.95, 2.95) - UnderCircle(2.95, 1.25));
+  const double drop = 2 * std::sqrt(32.0) + 2 * (ON_PI + 2 * std::asin(1.0 / 3));
+  EXPECT_NEAR(heart, 11.813148, 1e-6);
+  EXPECT_NEAR(drop, 18.956241, 1e-6);
+  const struct {
+    const char* outline;
+    const char* corner;
+    const char* distance;  // Fiachibailt's: + inwards
+    double outline_area, offset_area;
+  } cases[] = {
+      {"heart", "Corner=round", "0.3", heart, heart_in - 0.045 * ON_PI},
+      {"heart", "Corner=sharp", "0.3", heart, heart_in - 0.18},
+      {"heart", "Corner=chamfer", "0.3", heart, heart_in - 0.09},
+      {"turned", "Corner=round", "0.3", heart, heart_in - 0.045 * ON_PI},
+      {"turned", "Corner=sharp", "0.3", heart, heart_in - 0.18},
+      {"drop", "Corner=round", "0.3", drop, drop * 0.85 * 0.85},
+      {"drop", "Corner=round", "-0.3", drop, drop * 1.3 + 0.09 * ON_PI},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.outline) + " " + c.corner + " " + c.distance);
+    DeleteAdded();
+    if (CRhinoObject* old = Named("offset")) Doc().DeleteObject(old);
+    const std::string pick = std::string("pick ") + c.outline;
+    ASSERT_EQ(Run({"SelNone", "Fiachibailt => success", c.corner, pick.c_str(), "", c.distance}), 0) << Output();
+    ASSERT_EQ(AddedCurves().size(), 1u);
+    std::unique_ptr<ON_Curve> made(AddedCurves()[0]->DuplicateCurve());
+    DeleteAdded();
+    AddNamed("offset", *made);
+    const ON_Curve& outline = *ON_Curve::Cast(Named(c.outline)->Geometry());
+    const ON_Curve& offset = *ON_Curve::Cast(Named("offset")->Geometry());
+    const double offset_area = EnclosedArea(offset);
+    EXPECT_NEAR(EnclosedArea(outline), c.outline_area, 1e-6);
+    EXPECT_NEAR(offset_area, c.offset_area, 2e-3);
+    // The larger rail first, as the prompt asks.
+    const bool inner = c.offset_area < c.outline_area;
+    const std::string first = inner ? pick : "pick offset", second = inner ? "pick offset" : pick;
+    ASSERT_EQ(Run({"SelNone", "Voklodun", first.c_str(), second.c_str(), "Enter"}), 0) << Output();
+    ASSERT_EQ(AddedBreps().size(), 1u);
+    const ON_Brep& band = *AddedBreps()[0];
+    EXPECT_TRUE(band.IsValid());
+    EXPECT_NEAR(band.Area(), std::fabs(c.outline_area - offset_area), 2e-4);
+    const BandHold h = inner ? HoldOf(band, outline, offset, 4000) : HoldOf(band, offset, outline, 4000);
+    EXPECT_LT(h.edge, 1e-3);
+    EXPECT_LT(h.rail, 1e-3);
+    EXPECT_GT(h.least_normal, 0.0);
+  }
+}
+
 }  // namespace
