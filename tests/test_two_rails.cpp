@@ -21,6 +21,65 @@ ON_NurbsCurve Circle(double r) {
   return nc;
 }
 
+// Area enclosed by a closed planar curve in the plane z = const, by the
+// shoelace rule over n points at even parameter steps.
+double EnclosedArea(const ON_Curve& c, int n = 100000) {
+  const ON_Interval d = c.Domain();
+  double twice = 0.0;
+  ON_3dPoint prev = c.PointAt(d[0]);
+  for (int i = 1; i <= n; i++) {
+    const ON_3dPoint p = c.PointAt(d.ParameterAt((double)i / n));
+    twice += prev.x * p.y - p.x * prev.y;
+    prev = p;
+  }
+  return std::fabs(twice) / 2;
+}
+
+// Area under a circle of radius R over [0, x].
+double UnderCircle(double R, double x) { return (x * std::sqrt(R * R - x * x) + R * R * std::asin(x / R)) / 2; }
+
+// How a band made between two rails holds them: the farthest that a point of
+// either edge (u at n + 1 even steps, v at its ends) lies from its whole rail,
+// the farthest a rail point lies from the band, and the least normalised
+// z part of Su x Sv over an n x 10 grid (negative where the band turns over
+// in the plane z = const, against the positive part elsewhere).
+struct BandHold {
+  double edge = 0, rail = 0, least_normal = 1;
+};
+BandHold HoldOf(const ON_Brep& band, const ON_Curve& rail_a, const ON_Curve& rail_b, int n) {
+  BandHold h;
+  const ON_BrepFace& f = *band.Face(0);
+  const ON_Interval du = f.Domain(0), dv = f.Domain(1);
+  double sign = 0;
+  for (int e = 0; e < 2; e++) {
+    const ON_Curve& rail = e == 0 ? rail_a : rail_b;
+    for (int i = 0; i <= n; i++) {
+      const ON_3dPoint p = f.PointAt(du.ParameterAt((double)i / n), dv[e]);
+      double t = 0;
+      EXPECT_TRUE(rail.GetClosestPoint(p, &t));
+      h.edge = std::max(h.edge, rail.PointAt(t).DistanceTo(p));
+    }
+    const ON_Interval dr = rail.Domain();
+    for (int i = 0; i < n / 2; i++) {
+      const ON_3dPoint q = rail.PointAt(dr.ParameterAt((i + 0.5) / (n / 2)));
+      ON_3dPoint on;
+      EXPECT_TRUE(RhinoBrepClosestPoint(band, q, nullptr, nullptr, nullptr, &on));
+      h.rail = std::max(h.rail, on.DistanceTo(q));
+    }
+  }
+  for (int i = 0; i <= n; i++)
+    for (int j = 0; j <= 10; j++) {
+      ON_3dPoint p;
+      ON_3dVector su, sv;
+      f.Ev1Der(du.ParameterAt((i + 0.5) / (n + 1)), dv.ParameterAt(j / 10.0), p, su, sv);
+      if (su.Length() <= 1e-9 * sv.Length()) continue;  // along an edge drawn to a point
+      const double z = ON_CrossProduct(su, sv).z / (su.Length() * sv.Length());
+      if (sign == 0) sign = z > 0 ? 1 : -1;
+      h.least_normal = std::min(h.least_normal, sign * z);
+    }
+  return h;
+}
+
 class TwoRailTest : public HostTest {
  protected:
   ON_LineCurve rail1{ON_3dPoint(0, 0, 0), ON_3dPoint(10, 0, 0)};
@@ -304,6 +363,73 @@ TEST_F(TwoRailTest, ForcedFailureAndBadSettingsGiveNoSweep) {
   ON_LineCurve meet({0, 0, 0}, {10, 5, 0});
   ON_LineCurve q({10, 0, 0}, {10, 5, 0});
   EXPECT_FALSE(Sweep(rail1, meet, {&q}, false));
+}
+
+// Symptom: a two-rail sweep was one smooth cubic along the rails, its edge
+// rounding off every corner of a rail (0.0018 at the heart's point). Rails
+// with corners give a band whose edges keep to the rails and whose area is
+// the plane figure's between them, in the plane and standing up from it;
+// smooth rails still give one smooth surface (no knot of full multiplicity
+// along them).
+TEST_F(TwoRailTest, CornersOfRailsAreKeptAndSmoothRailsStaySmooth) {
+  auto polyline = [](std::initializer_list<ON_3dPoint> corners) {
+    ON_3dPointArray p;
+    for (const ON_3dPoint& c : corners) p.Append(c);
+    return std::make_unique<ON_PolylineCurve>(p);
+  };
+  ON_NurbsCurve oval = Circle(1), c8 = Circle(8), c10 = Circle(10);
+  oval.Transform(ON_Xform::ScaleTransformation(ON_3dPoint(0, 0, 0), 6, 4, 1));  // semi-axes 6 and 4
+  ON_LineCurve radial[4] = {{{10, 0, 0}, {8, 0, 0}}, {{0, 10, 0}, {0, 8, 0}}, {{-10, 0, 0}, {-8, 0, 0}},
+                            {{0, -10, 0}, {0, -8, 0}}};
+  ON_LineCurve spokes[2] = {{{10, 0, 0}, {6, 0, 0}}, {{-10, 0, 0}, {-6, 0, 0}}};
+  // An L 2 wide: the outer corner (10, 0) faces the inner (8, 2); a wedge
+  // turned by 90 degrees about the z axis: the same L standing on its side.
+  const auto outer = polyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}), inner = polyline({{0, 2, 0}, {8, 2, 0}, {8, 10, 0}});
+  ON_LineCurve across[4] = {{{0, 0, 0}, {0, 2, 0}}, {{5, 0, 0}, {5, 2, 0}}, {{10, 5, 0}, {8, 5, 0}}, {{10, 10, 0}, {8, 10, 0}}};
+  const auto low = polyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}), high = polyline({{0, 0, 3}, {10, 0, 3}, {10, 10, 3}});
+  ON_LineCurve posts[2] = {{{5, 0, 0}, {5, 0, 3}}, {{10, 5, 0}, {10, 5, 3}}};
+  const struct {
+    const char* name;
+    const ON_Curve *a, *b;
+    std::vector<const ON_Curve*> profiles;
+    bool closed;
+    double area;
+    bool smooth;  // no crease along the rails
+  } cases[] = {
+      {"concentric circles", &c10, &c8, {&radial[0], &radial[1], &radial[2], &radial[3]}, true, 36 * ON_PI, true},
+      // pi (100 - 6 x 4)
+      {"circle round an ellipse", &c10, &oval, {&spokes[0], &spokes[1]}, true, 76 * ON_PI, true},
+      // 10 x 2 + 2 x 8
+      {"L in the plane", outer.get(), inner.get(), {&across[0], &across[1], &across[2], &across[3]}, false, 36, false},
+      // 20 x 3
+      {"L standing", low.get(), high.get(), {&posts[0], &posts[1]}, false, 60, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<ON_Brep> b = Sweep(*c.a, *c.b, c.profiles, c.closed);
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(b->IsValid());
+    EXPECT_NEAR(b->Area(), c.area, 1e-4 * c.area);
+    const BandHold h = HoldOf(*b, *c.a, *c.b, 2000);
+    EXPECT_LT(h.edge, 1e-3);
+    EXPECT_LT(h.rail, 1e-3);
+    if (c.area != 60) {
+      EXPECT_GT(h.least_normal, 0.0);
+    }
+    ON_NurbsSurface ns;
+    ASSERT_TRUE(b->Face(0)->GetNurbForm(ns));
+    int most = 0;
+    for (int i = 0; i < ns.KnotCount(0);) {
+      int m = 1;
+      while (i + m < ns.KnotCount(0) && ns.Knot(0, i + m) == ns.Knot(0, i)) m++;
+      if (i > 0 && i + m < ns.KnotCount(0)) most = std::max(most, m);
+      i += m;
+    }
+    if (c.smooth)
+      EXPECT_LT(most, ns.Degree(0));
+    else
+      EXPECT_EQ(most, ns.Degree(0));
+  }
 }
 
 // ------------------------------------------------------------- commands
@@ -658,65 +784,6 @@ TEST_F(RailCommandTest, JapaneseTextsAndHelpKeys) {
   }
   ASSERT_EQ(Run({"Language 1041", "Voklodun", "pick r1", "pick r2", "Enter"}), 0) << Output();
   EXPECT_TRUE(Has("断面線のタイプ")) << Output();
-}
-
-// Area enclosed by a closed planar curve in the plane z = const, by the
-// shoelace rule over n points at even parameter steps.
-double EnclosedArea(const ON_Curve& c, int n = 100000) {
-  const ON_Interval d = c.Domain();
-  double twice = 0.0;
-  ON_3dPoint prev = c.PointAt(d[0]);
-  for (int i = 1; i <= n; i++) {
-    const ON_3dPoint p = c.PointAt(d.ParameterAt((double)i / n));
-    twice += prev.x * p.y - p.x * prev.y;
-    prev = p;
-  }
-  return std::fabs(twice) / 2;
-}
-
-// Area under a circle of radius R over [0, x].
-double UnderCircle(double R, double x) { return (x * std::sqrt(R * R - x * x) + R * R * std::asin(x / R)) / 2; }
-
-// How a band made between two rails holds them: the farthest that a point of
-// either edge (u at n + 1 even steps, v at its ends) lies from its whole rail,
-// the farthest a rail point lies from the band, and the least normalised
-// z part of Su x Sv over an n x 10 grid (negative where the band turns over
-// in the plane z = const, against the positive part elsewhere).
-struct BandHold {
-  double edge = 0, rail = 0, least_normal = 1;
-};
-BandHold HoldOf(const ON_Brep& band, const ON_Curve& rail_a, const ON_Curve& rail_b, int n) {
-  BandHold h;
-  const ON_BrepFace& f = *band.Face(0);
-  const ON_Interval du = f.Domain(0), dv = f.Domain(1);
-  double sign = 0;
-  for (int e = 0; e < 2; e++) {
-    const ON_Curve& rail = e == 0 ? rail_a : rail_b;
-    for (int i = 0; i <= n; i++) {
-      const ON_3dPoint p = f.PointAt(du.ParameterAt((double)i / n), dv[e]);
-      double t = 0;
-      EXPECT_TRUE(rail.GetClosestPoint(p, &t));
-      h.edge = std::max(h.edge, rail.PointAt(t).DistanceTo(p));
-    }
-    const ON_Interval dr = rail.Domain();
-    for (int i = 0; i < n / 2; i++) {
-      const ON_3dPoint q = rail.PointAt(dr.ParameterAt((i + 0.5) / (n / 2)));
-      ON_3dPoint on;
-      EXPECT_TRUE(RhinoBrepClosestPoint(band, q, nullptr, nullptr, nullptr, &on));
-      h.rail = std::max(h.rail, on.DistanceTo(q));
-    }
-  }
-  for (int i = 0; i <= n; i++)
-    for (int j = 0; j <= 10; j++) {
-      ON_3dPoint p;
-      ON_3dVector su, sv;
-      f.Ev1Der(du.ParameterAt((i + 0.5) / (n + 1)), dv.ParameterAt(j / 10.0), p, su, sv);
-      if (su.Length() <= 1e-9 * sv.Length()) continue;  // along an edge drawn to a point
-      const double z = ON_CrossProduct(su, sv).z / (su.Length() * sv.Length());
-      if (sign == 0) sign = z > 0 ? 1 : -1;
-      h.least_normal = std::min(h.least_normal, sign * z);
-    }
-  return h;
 }
 
 // Symptom: Voklodun between the heart (heart-outline.brep: half circles r 1
