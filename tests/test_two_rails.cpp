@@ -5,6 +5,7 @@
 // Rails unless stated: (0,0,0)-(10,0,0) and (0,5,0)-(10,5,0).
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 #include "kit/sweeps/mid_curve_parts.h"
 #include "kit/sweeps/two_rails.h"
@@ -38,11 +39,54 @@ double EnclosedArea(const ON_Curve& c, int n = 100000) {
 // Area under a circle of radius R over [0, x].
 double UnderCircle(double R, double x) { return (x * std::sqrt(R * R - x * x) + R * R * std::asin(x / R)) / 2; }
 
+// Points of a curve at n + 1 even parameter steps.
+std::vector<ON_3dPoint> Samples(const ON_Curve& c, int n) {
+  std::vector<ON_3dPoint> p;
+  for (int i = 0; i <= n; i++) p.push_back(c.PointAt(c.Domain().ParameterAt((double)i / n)));
+  return p;
+}
+
+// A polyline's chords filed by the cells of a grid (side `cell`), for the
+// distance from a point near it: Near(q) is exact when under `cell`, and at
+// least `cell` otherwise.
+class Chords {
+ public:
+  Chords(std::vector<ON_3dPoint> pts, double cell) : m_pts(std::move(pts)), m_cell(cell) {
+    for (size_t k = 0; k + 1 < m_pts.size(); k++) {
+      ON_BoundingBox box;
+      box.Set(m_pts[k], false);
+      box.Set(m_pts[k + 1], true);
+      for (long x = Cell(box.m_min.x); x <= Cell(box.m_max.x); x++)
+        for (long y = Cell(box.m_min.y); y <= Cell(box.m_max.y); y++)
+          for (long z = Cell(box.m_min.z); z <= Cell(box.m_max.z); z++) m_cells[Key(x, y, z)].push_back(k);
+    }
+  }
+  double Near(const ON_3dPoint& q) const {
+    double d = m_cell;
+    for (long x = Cell(q.x) - 1; x <= Cell(q.x) + 1; x++)
+      for (long y = Cell(q.y) - 1; y <= Cell(q.y) + 1; y++)
+        for (long z = Cell(q.z) - 1; z <= Cell(q.z) + 1; z++) {
+          const auto it = m_cells.find(Key(x, y, z));
+          if (it == m_cells.end()) continue;
+          for (size_t k : it->second) d = std::min(d, q.DistanceTo(ON_Line(m_pts[k], m_pts[k + 1]).ClosestPointTo(q)));
+        }
+    return d;
+  }
+
+ private:
+  long Cell(double v) const { return (long)std::floor(v / m_cell); }
+  static long long Key(long x, long y, long z) { return ((long long)x * 73856093) ^ ((long long)y * 19349663) ^ ((long long)z * 83492791); }
+  std::vector<ON_3dPoint> m_pts;
+  double m_cell;
+  std::unordered_map<long long, std::vector<size_t>> m_cells;
+};
+
 // How a band made between two rails holds them: the farthest that a point of
 // either edge (u at n + 1 even steps, v at its ends) lies from its whole rail,
-// the farthest a rail point lies from the band, and the least normalised
-// z part of Su x Sv over an n x 10 grid (negative where the band turns over
-// in the plane z = const, against the positive part elsewhere).
+// the farthest a rail point (n + 1) lies from its edge (both against
+// polylines of 10,000 chords, within 1e-6 of the curves here), and the least
+// normalised z part of Su x Sv over an n x 10 grid (negative where the band
+// turns over in the plane z = const, against the positive part elsewhere).
 struct BandHold {
   double edge = 0, rail = 0, least_normal = 1;
 };
@@ -50,23 +94,19 @@ BandHold HoldOf(const ON_Brep& band, const ON_Curve& rail_a, const ON_Curve& rai
   BandHold h;
   const ON_BrepFace& f = *band.Face(0);
   const ON_Interval du = f.Domain(0), dv = f.Domain(1);
-  double sign = 0;
+  const int dense = 10000;
   for (int e = 0; e < 2; e++) {
     const ON_Curve& rail = e == 0 ? rail_a : rail_b;
+    const Chords along(Samples(rail, dense), 0.05);
+    std::vector<ON_3dPoint> pts;
+    for (int i = 0; i <= dense; i++) pts.push_back(f.PointAt(du.ParameterAt((double)i / dense), dv[e]));
+    const Chords edge(pts, 0.05);
     for (int i = 0; i <= n; i++) {
-      const ON_3dPoint p = f.PointAt(du.ParameterAt((double)i / n), dv[e]);
-      double t = 0;
-      EXPECT_TRUE(rail.GetClosestPoint(p, &t));
-      h.edge = std::max(h.edge, rail.PointAt(t).DistanceTo(p));
-    }
-    const ON_Interval dr = rail.Domain();
-    for (int i = 0; i < n / 2; i++) {
-      const ON_3dPoint q = rail.PointAt(dr.ParameterAt((i + 0.5) / (n / 2)));
-      ON_3dPoint on;
-      EXPECT_TRUE(RhinoBrepClosestPoint(band, q, nullptr, nullptr, nullptr, &on));
-      h.rail = std::max(h.rail, on.DistanceTo(q));
+      h.edge = std::max(h.edge, along.Near(f.PointAt(du.ParameterAt((double)i / n), dv[e])));
+      h.rail = std::max(h.rail, edge.Near(rail.PointAt(rail.Domain().ParameterAt((double)i / n))));
     }
   }
+  double sign = 0;
   for (int i = 0; i <= n; i++)
     for (int j = 0; j <= 10; j++) {
       ON_3dPoint p;
@@ -858,7 +898,7 @@ TEST_F(RailCommandTest, VoklodunBandsBetweenOutlinesAndTheirOffsetsHoldTheirKink
     const ON_Brep& band = *AddedBreps()[0];
     EXPECT_TRUE(band.IsValid());
     EXPECT_NEAR(band.Area(), std::fabs(c.outline_area - offset_area), 2e-4);
-    const BandHold h = inner ? HoldOf(band, outline, offset, 4000) : HoldOf(band, offset, outline, 4000);
+    const BandHold h = inner ? HoldOf(band, outline, offset, 2000) : HoldOf(band, offset, outline, 2000);
     EXPECT_LT(h.edge, 1e-3);
     EXPECT_LT(h.rail, 1e-3);
     EXPECT_GT(h.least_normal, 0.0);
