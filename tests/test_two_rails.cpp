@@ -607,6 +607,22 @@ TEST_F(RailCommandTest, TiabeistithBandsStandAcrossTheBase) {
       << Output();
   EXPECT_EQ(AddedBreps().size(), 3u);
   EXPECT_EQ(AddedCurves().size(), 6u);
+  DeleteAdded();
+  // Symptom: along a curve with a corner the band rounded the corner off.
+  // An L (0,0) (8,0) (8,8): the band stands 2 high along both legs, area
+  // 16 x 2, its edges on the rails at z = 1 and -1.
+  ON_3dPointArray corner;
+  for (const ON_3dPoint& p : {ON_3dPoint(0, 0, 0), ON_3dPoint(8, 0, 0), ON_3dPoint(8, 8, 0)}) corner.Append(p);
+  AddNamed("L", ON_PolylineCurve(corner));
+  ASSERT_EQ(Run({"SelNone", "Tiabeistith", "pick L", "Enter", "pick base", "1", "NumberOfProfileCurves=4", "Enter"}), 0)
+      << Output();
+  rails = AddedCurves();
+  ASSERT_EQ(rails.size(), 2u);
+  ASSERT_EQ(AddedBreps().size(), 1u);
+  EXPECT_NEAR(AddedBreps()[0]->Area(), 32.0, 1e-6);
+  const BandHold h = HoldOf(*AddedBreps()[0], *rails[0], *rails[1], 2000);
+  EXPECT_LT(h.edge, 1e-6);
+  EXPECT_LT(h.rail, 1e-6);
 }
 
 TEST_F(RailCommandTest, MidCurvePushLimitsTheEnds) {
