@@ -410,8 +410,15 @@ TEST_F(TwoRailTest, ForcedFailureAndBadSettingsGiveNoSweep) {
 // with corners give a band whose edges keep to the rails and whose area is
 // the plane figure's between them, in the plane and standing up from it;
 // smooth rails still give one smooth surface (no knot of full multiplicity
-// along them).
+// along them). The heart in itself scaled by 0.8 about (0, -1.5): cusp
+// facing cusp, point facing point, the band 0.36 of the heart's area.
 TEST_F(TwoRailTest, CornersOfRailsAreKeptAndSmoothRailsStaySmooth) {
+  ASSERT_TRUE(ImportNamed("heart-outline.brep", "heart"));
+  ON_NurbsCurve heart, small;
+  ASSERT_TRUE(ON_Curve::Cast(Named("heart")->Geometry())->GetNurbForm(heart));
+  small = heart;
+  ASSERT_TRUE(small.Transform(ON_Xform::ScaleTransformation(ON_3dPoint(0, -1.5, 0), 0.8)));
+  ON_LineCurve lobe({-2, 0, 0}, {-1.6, -0.3, 0});
   auto polyline = [](std::initializer_list<ON_3dPoint> corners) {
     ON_3dPointArray p;
     for (const ON_3dPoint& c : corners) p.Append(c);
@@ -443,6 +450,7 @@ TEST_F(TwoRailTest, CornersOfRailsAreKeptAndSmoothRailsStaySmooth) {
       {"L in the plane", outer.get(), inner.get(), {&across[0], &across[1], &across[2], &across[3]}, false, 36, false},
       // 20 x 3
       {"L standing", low.get(), high.get(), {&posts[0], &posts[1]}, false, 60, false},
+      {"heart in a smaller heart", &heart, &small, {&lobe}, true, 11.813148 * 0.36, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

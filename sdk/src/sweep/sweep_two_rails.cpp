@@ -24,6 +24,7 @@ using sweep_stations::Frame;
 constexpr int kArcSteps = 2048;         // chords of the arc-length tables
 constexpr double kMinChord = 1e-9;      // relative to the rails' size: below it the chord collapses
 constexpr double kTurnedChord = 1e-9;   // the chord's part across the tangent below which it turns along it
+constexpr double kBeside = 1e-7;        // of a rail's domain: the step to the tangents beside a cusp
 constexpr double kDefaultTolerance = 0.001;
 constexpr int kDirectionSamples = 16;   // points of the direction test
 
@@ -163,10 +164,19 @@ bool Sweep2::ChordFrame(double a, double b, Frame& f) const {
   const double chord = e.Length();
   if (!(chord > m_min_chord) || !std::isfinite(chord)) return false;
   e = e / chord;
-  const ON_3dVector ta = UnitTangent(*m_a, a);
-  const ON_3dVector mean = ta + UnitTangent(*m_b, b);
-  ON_3dVector r = mean - e * (mean * e);
-  if (r.Length() < kTurnedChord) r = ta - e * (ta * e);
+  // Where both tangents run along the chord (a cusp facing a cusp), the
+  // tangents just beside give the turn.
+  ON_3dVector r;
+  for (double side : {0.0, 1.0, -1.0}) {
+    const ON_Interval da = m_a->Domain(), db = m_b->Domain();
+    const double sa = std::max(da[0], std::min(da[1], a + side * kBeside * da.Length()));
+    const double sb = std::max(db[0], std::min(db[1], b + side * kBeside * db.Length()));
+    const ON_3dVector ta = UnitTangent(*m_a, sa);
+    const ON_3dVector mean = ta + UnitTangent(*m_b, sb);
+    r = mean - e * (mean * e);
+    if (r.Length() < kTurnedChord) r = ta - e * (ta * e);
+    if (r.Length() >= kTurnedChord) break;
+  }
   if (r.Length() < kTurnedChord) return false;
   r.Unitize();
   f.o = pa;
