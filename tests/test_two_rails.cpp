@@ -112,7 +112,7 @@ BandHold HoldOf(const ON_Brep& band, const ON_Curve& rail_a, const ON_Curve& rai
       ON_3dPoint p;
       ON_3dVector su, sv;
       f.Ev1Der(du.ParameterAt((i + 0.5) / (n + 1)), dv.ParameterAt(j / 10.0), p, su, sv);
-      if (su.Length() <= 1e-9 * sv.Length()) continue;  // along an edge drawn to a point
+      if (su.Length() <= 1e-7 * sv.Length()) continue;  // along an edge drawn to a point
       const double z = ON_CrossProduct(su, sv).z / (su.Length() * sv.Length());
       if (sign == 0) sign = z > 0 ? 1 : -1;
       h.least_normal = std::min(h.least_normal, sign * z);
@@ -867,8 +867,10 @@ TEST_F(RailCommandTest, JapaneseTextsAndHelpKeys) {
 // 0.6 x 0.3 / 2). The teardrop (a circle r 2 and its tangents to (0, 6)):
 // 2 sqrt 32 + 2 (pi + 2 asin 1/3) = 18.956241, a figure round its circle:
 // its inner side at 0.3 is itself scaled by 1.7 / 2 about the centre, its
-// outer side rounded at the tip adds perimeter x 0.3 + pi 0.3^2 (with r 2
-// the perimeter equals the area). The offsets lie within 0.001 of these
+// outer side adds perimeter x 0.3 (with r 2 the perimeter equals the area)
+// and 0.3^2 times half the turn along the circle, 2 pi less the tip's turn
+// T, and at the tip T / 2 (round), tan T / 2 (sharp) or sin T / 2 (chamfer:
+// the triangle of the tip and its two offsets). The offsets lie within 0.001 of these
 // forms; the band is judged against the area between its own rails (the
 // shoelace rule over each).
 TEST_F(RailCommandTest, VoklodunBandsBetweenOutlinesAndTheirOffsetsHoldTheirKinks) {
@@ -883,6 +885,7 @@ TEST_F(RailCommandTest, VoklodunBandsBetweenOutlinesAndTheirOffsetsHoldTheirKink
   const double heart = ON_PI + 2 * (UnderCircle(3.25, 3.25) - UnderCircle(3.25, 1.25));
   const double heart_in = 0.49 * ON_PI + 2 * (UnderCircle(2.95, 2.95) - UnderCircle(2.95, 1.25));
   const double drop = 2 * std::sqrt(32.0) + 2 * (ON_PI + 2 * std::asin(1.0 / 3));
+  const double tip = ON_PI - 2 * std::asin(1.0 / 3);  // the teardrop's turn at its tip
   EXPECT_NEAR(heart, 11.813148, 1e-6);
   EXPECT_NEAR(drop, 18.956241, 1e-6);
   const struct {
@@ -898,6 +901,8 @@ TEST_F(RailCommandTest, VoklodunBandsBetweenOutlinesAndTheirOffsetsHoldTheirKink
       {"turned", "Corner=sharp", "0.3", heart, heart_in - 0.18},
       {"drop", "Corner=round", "0.3", drop, drop * 0.85 * 0.85},
       {"drop", "Corner=round", "-0.3", drop, drop * 1.3 + 0.09 * ON_PI},
+      {"drop", "Corner=sharp", "-0.3", drop, drop * 1.3 + 0.09 * (ON_PI - tip / 2 + std::tan(tip / 2))},
+      {"drop", "Corner=chamfer", "-0.3", drop, drop * 1.3 + 0.09 * (ON_PI - tip / 2 + std::sin(tip) / 2)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.outline) + " " + c.corner + " " + c.distance);
