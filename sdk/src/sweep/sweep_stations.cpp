@@ -23,17 +23,24 @@ constexpr int kBaseSites = 24;  // sections along the whole rail at least
 constexpr int kMaxSites = 400;
 constexpr int kRefineRounds = 4;
 constexpr double kDefaultSweepTolerance = 0.001;
-constexpr double kKinkCosine = 1e-8;
-constexpr double kSlopeStep = 1e-5;  // of a piece, the step of its ends' slopes  // 1 - cos of the least turn that is a kink
+constexpr double kKinkCosine = 1e-8;  // 1 - cos of the least turn that is a kink
+constexpr double kSlopeStep = 1e-5;   // of a piece, the step of its ends' slopes
 
 // The unit tangent arriving at t (side -1) or leaving it (side +1); where the
 // first derivative vanishes the second one gives the direction.
 bool SideTangent(const ON_NurbsCurve& nc, double t, int side, ON_3dVector& tangent) {
+  const int dim = nc.m_dim;
+  if (dim < 1 || dim > 3) return false;
   double out[9];
   if (!onx::EvalCurve(nc, t, 2, side, out)) return false;
-  tangent = ON_3dVector(out[3], out[4], out[5]);
+  auto vec = [&](int k) {
+    ON_3dVector v(0, 0, 0);
+    for (int c = 0; c < dim; c++) v[c] = out[k * dim + c];
+    return v;
+  };
+  tangent = vec(1);
   if (tangent.Unitize()) return true;
-  tangent = ON_3dVector(out[6], out[7], out[8]) * (side < 0 ? -1.0 : 1.0);
+  tangent = vec(2) * (side < 0 ? -1.0 : 1.0);
   return tangent.Unitize();
 }
 
