@@ -5,6 +5,7 @@
 // Rails unless stated: (0,0,0)-(10,0,0) and (0,5,0)-(10,5,0).
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 #include "kit/sweeps/mid_curve_parts.h"
 #include "kit/sweeps/two_rails.h"
@@ -19,6 +20,104 @@ ON_NurbsCurve Circle(double r) {
   ON_NurbsCurve nc;
   ON_Circle(ON_Plane::World_xy, r).GetNurbForm(nc);
   return nc;
+}
+
+// Area enclosed by a closed planar curve in the plane z = const, by the
+// shoelace rule over n points at even parameter steps.
+double EnclosedArea(const ON_Curve& c, int n = 100000) {
+  const ON_Interval d = c.Domain();
+  double twice = 0.0;
+  ON_3dPoint prev = c.PointAt(d[0]);
+  for (int i = 1; i <= n; i++) {
+    const ON_3dPoint p = c.PointAt(d.ParameterAt((double)i / n));
+    twice += prev.x * p.y - p.x * prev.y;
+    prev = p;
+  }
+  return std::fabs(twice) / 2;
+}
+
+// Area under a circle of radius R over [0, x].
+double UnderCircle(double R, double x) { return (x * std::sqrt(R * R - x * x) + R * R * std::asin(x / R)) / 2; }
+
+// Points of a curve at n + 1 even parameter steps.
+std::vector<ON_3dPoint> Samples(const ON_Curve& c, int n) {
+  std::vector<ON_3dPoint> p;
+  for (int i = 0; i <= n; i++) p.push_back(c.PointAt(c.Domain().ParameterAt((double)i / n)));
+  return p;
+}
+
+// A polyline's chords filed by the cells of a grid (side `cell`), for the
+// distance from a point near it: Near(q) is exact when under `cell`, and at
+// least `cell` otherwise.
+class Chords {
+ public:
+  Chords(std::vector<ON_3dPoint> pts, double cell) : m_pts(std::move(pts)), m_cell(cell) {
+    for (size_t k = 0; k + 1 < m_pts.size(); k++) {
+      ON_BoundingBox box;
+      box.Set(m_pts[k], false);
+      box.Set(m_pts[k + 1], true);
+      for (long x = Cell(box.m_min.x); x <= Cell(box.m_max.x); x++)
+        for (long y = Cell(box.m_min.y); y <= Cell(box.m_max.y); y++)
+          for (long z = Cell(box.m_min.z); z <= Cell(box.m_max.z); z++) m_cells[Key(x, y, z)].push_back(k);
+    }
+  }
+  double Near(const ON_3dPoint& q) const {
+    double d = m_cell;
+    for (long x = Cell(q.x) - 1; x <= Cell(q.x) + 1; x++)
+      for (long y = Cell(q.y) - 1; y <= Cell(q.y) + 1; y++)
+        for (long z = Cell(q.z) - 1; z <= Cell(q.z) + 1; z++) {
+          const auto it = m_cells.find(Key(x, y, z));
+          if (it == m_cells.end()) continue;
+          for (size_t k : it->second) d = std::min(d, q.DistanceTo(ON_Line(m_pts[k], m_pts[k + 1]).ClosestPointTo(q)));
+        }
+    return d;
+  }
+
+ private:
+  long Cell(double v) const { return (long)std::floor(v / m_cell); }
+  static long long Key(long x, long y, long z) { return ((long long)x * 73856093) ^ ((long long)y * 19349663) ^ ((long long)z * 83492791); }
+  std::vector<ON_3dPoint> m_pts;
+  double m_cell;
+  std::unordered_map<long long, std::vector<size_t>> m_cells;
+};
+
+// How a band made between two rails holds them: the farthest that a point of
+// either edge (u at n + 1 even steps, v at its ends) lies from its whole rail,
+// the farthest a rail point (n + 1) lies from its edge (both against
+// polylines of 10,000 chords, within 1e-6 of the curves here), and the least
+// normalised z part of Su x Sv over an n x 10 grid (negative where the band
+// turns over in the plane z = const, against the positive part elsewhere).
+struct BandHold {
+  double edge = 0, rail = 0, least_normal = 1;
+};
+BandHold HoldOf(const ON_Brep& band, const ON_Curve& rail_a, const ON_Curve& rail_b, int n) {
+  BandHold h;
+  const ON_BrepFace& f = *band.Face(0);
+  const ON_Interval du = f.Domain(0), dv = f.Domain(1);
+  const int dense = 10000;
+  for (int e = 0; e < 2; e++) {
+    const ON_Curve& rail = e == 0 ? rail_a : rail_b;
+    const Chords along(Samples(rail, dense), 0.05);
+    std::vector<ON_3dPoint> pts;
+    for (int i = 0; i <= dense; i++) pts.push_back(f.PointAt(du.ParameterAt((double)i / dense), dv[e]));
+    const Chords edge(pts, 0.05);
+    for (int i = 0; i <= n; i++) {
+      h.edge = std::max(h.edge, along.Near(f.PointAt(du.ParameterAt((double)i / n), dv[e])));
+      h.rail = std::max(h.rail, edge.Near(rail.PointAt(rail.Domain().ParameterAt((double)i / n))));
+    }
+  }
+  double sign = 0;
+  for (int i = 0; i <= n; i++)
+    for (int j = 0; j <= 10; j++) {
+      ON_3dPoint p;
+      ON_3dVector su, sv;
+      f.Ev1Der(du.ParameterAt((i + 0.5) / (n + 1)), dv.ParameterAt(j / 10.0), p, su, sv);
+      if (su.Length() <= 1e-7 * sv.Length()) continue;  // along an edge drawn to a point
+      const double z = ON_CrossProduct(su, sv).z / (su.Length() * sv.Length());
+      if (sign == 0) sign = z > 0 ? 1 : -1;
+      h.least_normal = std::min(h.least_normal, sign * z);
+    }
+  return h;
 }
 
 class TwoRailTest : public HostTest {
@@ -306,6 +405,81 @@ TEST_F(TwoRailTest, ForcedFailureAndBadSettingsGiveNoSweep) {
   EXPECT_FALSE(Sweep(rail1, meet, {&q}, false));
 }
 
+// Symptom: a two-rail sweep was one smooth cubic along the rails, its edge
+// rounding off every corner of a rail (0.0018 at the heart's point). Rails
+// with corners give a band whose edges keep to the rails and whose area is
+// the plane figure's between them, in the plane and standing up from it;
+// smooth rails still give one smooth surface (no knot of full multiplicity
+// along them). The heart in itself scaled by 0.8 about (0, -1.5): cusp
+// facing cusp, point facing point, the band 0.36 of the heart's area.
+TEST_F(TwoRailTest, CornersOfRailsAreKeptAndSmoothRailsStaySmooth) {
+  ASSERT_TRUE(ImportNamed("heart-outline.brep", "heart"));
+  ON_NurbsCurve heart, small;
+  ASSERT_TRUE(ON_Curve::Cast(Named("heart")->Geometry())->GetNurbForm(heart));
+  small = heart;
+  ASSERT_TRUE(small.Transform(ON_Xform::ScaleTransformation(ON_3dPoint(0, -1.5, 0), 0.8)));
+  ON_LineCurve lobe({-2, 0, 0}, {-1.6, -0.3, 0});
+  auto polyline = [](std::initializer_list<ON_3dPoint> corners) {
+    ON_3dPointArray p;
+    for (const ON_3dPoint& c : corners) p.Append(c);
+    return std::make_unique<ON_PolylineCurve>(p);
+  };
+  ON_NurbsCurve oval = Circle(1), c8 = Circle(8), c10 = Circle(10);
+  oval.Transform(ON_Xform::ScaleTransformation(ON_3dPoint(0, 0, 0), 6, 4, 1));  // semi-axes 6 and 4
+  ON_LineCurve radial[4] = {{{10, 0, 0}, {8, 0, 0}}, {{0, 10, 0}, {0, 8, 0}}, {{-10, 0, 0}, {-8, 0, 0}},
+                            {{0, -10, 0}, {0, -8, 0}}};
+  ON_LineCurve spokes[2] = {{{10, 0, 0}, {6, 0, 0}}, {{-10, 0, 0}, {-6, 0, 0}}};
+  // An L 2 wide: the outer corner (10, 0) faces the inner (8, 2); a wedge
+  // turned by 90 degrees about the z axis: the same L standing on its side.
+  const auto outer = polyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}), inner = polyline({{0, 2, 0}, {8, 2, 0}, {8, 10, 0}});
+  ON_LineCurve across[4] = {{{0, 0, 0}, {0, 2, 0}}, {{5, 0, 0}, {5, 2, 0}}, {{10, 5, 0}, {8, 5, 0}}, {{10, 10, 0}, {8, 10, 0}}};
+  const auto low = polyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}), high = polyline({{0, 0, 3}, {10, 0, 3}, {10, 10, 3}});
+  ON_LineCurve posts[2] = {{{5, 0, 0}, {5, 0, 3}}, {{10, 5, 0}, {10, 5, 3}}};
+  const struct {
+    const char* name;
+    const ON_Curve *a, *b;
+    std::vector<const ON_Curve*> profiles;
+    bool closed;
+    double area;
+    bool smooth;  // no crease along the rails
+  } cases[] = {
+      {"concentric circles", &c10, &c8, {&radial[0], &radial[1], &radial[2], &radial[3]}, true, 36 * ON_PI, true},
+      // pi (100 - 6 x 4)
+      {"circle round an ellipse", &c10, &oval, {&spokes[0], &spokes[1]}, true, 76 * ON_PI, true},
+      // 10 x 2 + 2 x 8
+      {"L in the plane", outer.get(), inner.get(), {&across[0], &across[1], &across[2], &across[3]}, false, 36, false},
+      // 20 x 3
+      {"L standing", low.get(), high.get(), {&posts[0], &posts[1]}, false, 60, false},
+      {"heart in a smaller heart", &heart, &small, {&lobe}, true, 11.813148 * 0.36, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<ON_Brep> b = Sweep(*c.a, *c.b, c.profiles, c.closed);
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(b->IsValid());
+    EXPECT_NEAR(b->Area(), c.area, 1e-4 * c.area);
+    const BandHold h = HoldOf(*b, *c.a, *c.b, 2000);
+    EXPECT_LT(h.edge, 1e-3);
+    EXPECT_LT(h.rail, 1e-3);
+    if (c.area != 60) {
+      EXPECT_GT(h.least_normal, 0.0);
+    }
+    ON_NurbsSurface ns;
+    ASSERT_TRUE(b->Face(0)->GetNurbForm(ns));
+    int most = 0;
+    for (int i = 0; i < ns.KnotCount(0);) {
+      int m = 1;
+      while (i + m < ns.KnotCount(0) && ns.Knot(0, i + m) == ns.Knot(0, i)) m++;
+      if (i > 0 && i + m < ns.KnotCount(0)) most = std::max(most, m);
+      i += m;
+    }
+    if (c.smooth)
+      EXPECT_LT(most, ns.Degree(0));
+    else
+      EXPECT_EQ(most, ns.Degree(0));
+  }
+}
+
 // ------------------------------------------------------------- commands
 
 class RailCommandTest : public HostTest {
@@ -441,6 +615,22 @@ TEST_F(RailCommandTest, TiabeistithBandsStandAcrossTheBase) {
       << Output();
   EXPECT_EQ(AddedBreps().size(), 3u);
   EXPECT_EQ(AddedCurves().size(), 6u);
+  DeleteAdded();
+  // Symptom: along a curve with a corner the band rounded the corner off.
+  // An L (0,0) (8,0) (8,8): the band stands 2 high along both legs, area
+  // 16 x 2, its edges on the rails at z = 1 and -1.
+  ON_3dPointArray corner;
+  for (const ON_3dPoint& p : {ON_3dPoint(0, 0, 0), ON_3dPoint(8, 0, 0), ON_3dPoint(8, 8, 0)}) corner.Append(p);
+  AddNamed("L", ON_PolylineCurve(corner));
+  ASSERT_EQ(Run({"SelNone", "Tiabeistith", "pick L", "Enter", "pick base", "1", "NumberOfProfileCurves=4", "Enter"}), 0)
+      << Output();
+  rails = AddedCurves();
+  ASSERT_EQ(rails.size(), 2u);
+  ASSERT_EQ(AddedBreps().size(), 1u);
+  EXPECT_NEAR(AddedBreps()[0]->Area(), 32.0, 1e-6);
+  const BandHold h = HoldOf(*AddedBreps()[0], *rails[0], *rails[1], 2000);
+  EXPECT_LT(h.edge, 1e-6);
+  EXPECT_LT(h.rail, 1e-6);
 }
 
 TEST_F(RailCommandTest, MidCurvePushLimitsTheEnds) {
@@ -658,6 +848,90 @@ TEST_F(RailCommandTest, JapaneseTextsAndHelpKeys) {
   }
   ASSERT_EQ(Run({"Language 1041", "Voklodun", "pick r1", "pick r2", "Enter"}), 0) << Output();
   EXPECT_TRUE(Has("断面線のタイプ")) << Output();
+}
+
+// Symptom: Voklodun between the heart (heart-outline.brep: half circles r 1
+// about (+-1, 0) meeting in a cusp at the origin, arcs r 3.25 about
+// (-+1.25, 0) down to a point at (0, -3)) and its inner offset at 0.3 made a
+// band that folded over itself at the cusp (0.0133 mm2), its outer edge
+// 0.0018 from the heart at its point: the sweep was one smooth cubic along
+// the rails, paired by length alone.
+// Every band must hold both rails on its edges (each edge within 0.001 of
+// its whole rail, each rail within 0.001 of the band), keep its normal on
+// one side of its plane, and cover the outer outline's area less the
+// inner's. Worked areas, with F(R, x) the area under a circle of radius R
+// over [0, x]: the heart pi + 2 (F(3.25, 3.25) - F(3.25, 1.25)) = 11.813148;
+// its inner side at 0.3 the half discs r 0.7 above the x axis and the arcs
+// r 2.95 below it, less what the corner takes below the cusp (round: a half
+// disc r 0.3; sharp: the square 0.6 x 0.3; chamfer: the triangle
+// 0.6 x 0.3 / 2). The teardrop (a circle r 2 and its tangents to (0, 6)):
+// 2 sqrt 32 + 2 (pi + 2 asin 1/3) = 18.956241, a figure round its circle:
+// its inner side at 0.3 is itself scaled by 1.7 / 2 about the centre, its
+// outer side adds perimeter x 0.3 (with r 2 the perimeter equals the area)
+// and 0.3^2 times half the turn along the circle, 2 pi less the tip's turn
+// T, and at the tip T / 2 (round), tan T / 2 (sharp) or sin T / 2 (chamfer:
+// the triangle of the tip and its two offsets). The offsets lie within 0.001 of these
+// forms; the band is judged against the area between its own rails (the
+// shoelace rule over each).
+TEST_F(RailCommandTest, VoklodunBandsBetweenOutlinesAndTheirOffsetsHoldTheirKinks) {
+  ASSERT_TRUE(ImportNamed("heart-outline.brep", "heart"));
+  ASSERT_TRUE(ImportNamed("teardrop-outline.brep", "drop"));
+  ON_NurbsCurve turned;
+  ASSERT_TRUE(ON_Curve::Cast(Named("heart")->Geometry())->GetNurbForm(turned));
+  ASSERT_TRUE(turned.Transform(
+      ON_Xform::TranslationTransformation(ON_3dVector(4.5, -2.25, 0)) *
+      ON_Xform::RotationTransformation(35 * ON_PI / 180, ON_3dVector(0, 0, 1), ON_3dPoint(0, 0, 0))));
+  AddNamed("turned", turned);
+  const double heart = ON_PI + 2 * (UnderCircle(3.25, 3.25) - UnderCircle(3.25, 1.25));
+  const double heart_in = 0.49 * ON_PI + 2 * (UnderCircle(2.95, 2.95) - UnderCircle(2.95, 1.25));
+  const double drop = 2 * std::sqrt(32.0) + 2 * (ON_PI + 2 * std::asin(1.0 / 3));
+  const double tip = ON_PI - 2 * std::asin(1.0 / 3);  // the teardrop's turn at its tip
+  EXPECT_NEAR(heart, 11.813148, 1e-6);
+  EXPECT_NEAR(drop, 18.956241, 1e-6);
+  const struct {
+    const char* outline;
+    const char* corner;
+    const char* distance;  // Fiachibailt's: + inwards
+    double outline_area, offset_area;
+  } cases[] = {
+      {"heart", "Corner=round", "0.3", heart, heart_in - 0.045 * ON_PI},
+      {"heart", "Corner=sharp", "0.3", heart, heart_in - 0.18},
+      {"heart", "Corner=chamfer", "0.3", heart, heart_in - 0.09},
+      {"turned", "Corner=round", "0.3", heart, heart_in - 0.045 * ON_PI},
+      {"turned", "Corner=sharp", "0.3", heart, heart_in - 0.18},
+      {"drop", "Corner=round", "0.3", drop, drop * 0.85 * 0.85},
+      {"drop", "Corner=round", "-0.3", drop, drop * 1.3 + 0.09 * ON_PI},
+      {"drop", "Corner=sharp", "-0.3", drop, drop * 1.3 + 0.09 * (ON_PI - tip / 2 + std::tan(tip / 2))},
+      {"drop", "Corner=chamfer", "-0.3", drop, drop * 1.3 + 0.09 * (ON_PI - tip / 2 + std::sin(tip) / 2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.outline) + " " + c.corner + " " + c.distance);
+    DeleteAdded();
+    if (CRhinoObject* old = Named("offset")) Doc().DeleteObject(old);
+    const std::string pick = std::string("pick ") + c.outline;
+    ASSERT_EQ(Run({"SelNone", "Fiachibailt => success", c.corner, pick.c_str(), "", c.distance}), 0) << Output();
+    ASSERT_EQ(AddedCurves().size(), 1u);
+    std::unique_ptr<ON_Curve> made(AddedCurves()[0]->DuplicateCurve());
+    DeleteAdded();
+    AddNamed("offset", *made);
+    const ON_Curve& outline = *ON_Curve::Cast(Named(c.outline)->Geometry());
+    const ON_Curve& offset = *ON_Curve::Cast(Named("offset")->Geometry());
+    const double offset_area = EnclosedArea(offset);
+    EXPECT_NEAR(EnclosedArea(outline), c.outline_area, 1e-6);
+    EXPECT_NEAR(offset_area, c.offset_area, 2e-3);
+    // The larger rail first, as the prompt asks.
+    const bool inner = c.offset_area < c.outline_area;
+    const std::string first = inner ? pick : "pick offset", second = inner ? "pick offset" : pick;
+    ASSERT_EQ(Run({"SelNone", "Voklodun", first.c_str(), second.c_str(), "Enter"}), 0) << Output();
+    ASSERT_EQ(AddedBreps().size(), 1u);
+    const ON_Brep& band = *AddedBreps()[0];
+    EXPECT_TRUE(band.IsValid());
+    EXPECT_NEAR(band.Area(), std::fabs(c.outline_area - offset_area), 2e-4);
+    const BandHold h = inner ? HoldOf(band, outline, offset, 2000) : HoldOf(band, offset, outline, 2000);
+    EXPECT_LT(h.edge, 1e-3);
+    EXPECT_LT(h.rail, 1e-3);
+    EXPECT_GT(h.least_normal, 0.0);
+  }
 }
 
 }  // namespace

@@ -110,15 +110,19 @@ class CArgsRhinoSweep2 {
 // Sweeps the shapes along both rails into one surface (u along the first
 // rail from its start, v from the first rail to the second). The rails run
 // the same way (see RhinoDoCurveDirectionsMatch); each shape stands at its
-// pair of rail parameters and is met there exactly. Between stations the
-// partner on the second rail moves by arc length, and the neighbouring
-// shapes are blended in the frame of the rail-to-rail chord (one axis along
-// the chord, one across it along the rails' mean tangent) and scaled with
-// the chord: the similarity that carries a shape's ends onto its two rail
-// points carries the blend onto the rails. Before the first and after the
-// last shape of open rails the nearest shape is carried to the rails' ends;
-// along closed rails with m_bClosed the surface is periodic. Open shapes may
-// run either way across (each is turned to run from the first rail).
+// pair of rail parameters and is met there exactly. A kink of either rail
+// is paired with the point of the other on the line that halves its turn
+// (else with the other's kink nearest it both ways; the second rail may
+// wait at a kink while the first runs on), and the surface is creased
+// there. Between these the partner on the second rail moves by arc length,
+// and the neighbouring shapes are blended in the frame of the rail-to-rail
+// chord (one axis along the chord, one across it along the rails' mean
+// tangent) and scaled with the chord: the similarity that carries a shape's
+// ends onto its two rail points carries the blend onto the rails. Before
+// the first and after the last shape of open rails the nearest shape is
+// carried to the rails' ends; along closed rails with m_bClosed the surface
+// closes round (from a crease when it has one). Open shapes may run either
+// way across (each is turned to run from the first rail).
 // Closed shapes (all of them closed) give a tube with outward normals, open
 // at the rails' ends, or, along closed rails with m_bClosed, a solid.
 // Appends one brep (owned by the caller) and returns true, or returns false

@@ -12,6 +12,7 @@
 #include <math_Matrix.hxx>
 
 #include "brep/occt_bridge.h"
+#include "geometry/on_nurbs_math.h"
 #include "sweep/spline_fit.h"
 
 namespace sweep_stations {
@@ -22,8 +23,52 @@ constexpr int kBaseSites = 24;  // sections along the whole rail at least
 constexpr int kMaxSites = 400;
 constexpr int kRefineRounds = 4;
 constexpr double kDefaultSweepTolerance = 0.001;
+constexpr double kKinkCosine = 1e-8;  // 1 - cos of the least turn that is a kink
+constexpr double kSlopeStep = 1e-5;   // of a piece, the step of its ends' slopes
+
+// The unit tangent arriving at t (side -1) or leaving it (side +1); where the
+// first derivative vanishes the second one gives the direction.
+bool SideTangent(const ON_NurbsCurve& nc, double t, int side, ON_3dVector& tangent) {
+  const int dim = nc.m_dim;
+  if (dim < 1 || dim > 3) return false;
+  double out[9];
+  if (!onx::EvalCurve(nc, t, 2, side, out)) return false;
+  auto vec = [&](int k) {
+    ON_3dVector v(0, 0, 0);
+    for (int c = 0; c < dim; c++) v[c] = out[k * dim + c];
+    return v;
+  };
+  tangent = vec(1);
+  if (tangent.Unitize()) return true;
+  tangent = vec(2) * (side < 0 ? -1.0 : 1.0);
+  return tangent.Unitize();
+}
 
 }  // namespace
+
+std::vector<Joint> Joints(const ON_Curve& c, bool closed) {
+  std::vector<Joint> joints;
+  ON_NurbsCurve nc;
+  if (!c.GetNurbForm(nc) || !nc.IsValid()) return joints;
+  const ON_Interval dom = nc.Domain();
+  const int degree = nc.Degree();
+  auto add = [&](double t, double at_in, double at_out) {
+    Joint j{t, {}, {}, false};
+    if (!SideTangent(nc, at_in, -1, j.in) || !SideTangent(nc, at_out, +1, j.out)) return;
+    j.kink = j.in * j.out < 1.0 - kKinkCosine;
+    joints.push_back(j);
+  };
+  if (closed && c.IsClosed()) add(dom[0], dom[1], dom[0]);
+  const int count = nc.KnotCount();
+  for (int k = 0; k < count;) {
+    int m = 1;
+    while (k + m < count && nc.m_knot[k + m] == nc.m_knot[k]) m++;
+    const double t = nc.m_knot[k];
+    if (m >= degree && t > dom[0] && t < dom[1]) add(t, t, t);
+    k += m;
+  }
+  return joints;
+}
 
 bool StationBlend::Build(const std::vector<double>& s, bool closed, double period, const std::vector<std::vector<double>>& values) {
   m_s = s;
@@ -245,6 +290,11 @@ bool StationSweep::SetStations(const std::vector<double>& params, const std::vec
 }
 
 bool StationSweep::Section(double u, std::vector<HPoint>& cv) const {
+  if (m_closed && (u < m_t0 || u > m_t1)) {
+    const double len = m_t1 - m_t0;
+    u = m_t0 + std::fmod(u - m_t0, len);
+    if (u < m_t0) u += len;
+  }
   Frame f;
   if (!FrameAt(u, f)) return false;
   const std::vector<double> y = m_blend.At(u);
@@ -300,27 +350,57 @@ std::vector<double> StationSweep::BaseSites() const {
   return sites;
 }
 
-// Interpolates the sections at the sites: an open rail gives a clamped
-// cubic, a closed one a periodic cubic (made clamped at the end, the seam
-// at the first site).
-bool StationSweep::Fit(const std::vector<double>& sites, Handle(Geom_BSplineSurface)& srf) const {
+// Interpolates the sections at the sites: open, a clamped cubic; closed, a
+// periodic cubic (the seam at the first site).
+bool StationSweep::Interpolate(const std::vector<double>& sites, bool closed, Rows& rows) const {
   const int n = (int)sites.size();
   const size_t np = m_local[0].size();
-  std::vector<std::vector<double>> cols(np * 4, std::vector<double>(n));
+  rows.cols.assign(np * 4, std::vector<double>(n));
   std::vector<HPoint> sec;
   for (int j = 0; j < n; j++) {
     if (!Section(sites[j], sec)) return false;
     for (size_t c = 0; c < np; c++)
-      for (int q = 0; q < 4; q++) cols[c * 4 + q][j] = sec[c][q];
+      for (int q = 0; q < 4; q++) rows.cols[c * 4 + q][j] = sec[c][q];
   }
-  std::vector<double> uknots;
-  if (!spline_fit::Interpolate(sites, m_closed, m_t1 - m_t0, cols, uknots)) return false;
-  const int cu = (int)cols[0].size(), cvn = (int)np;
+  return spline_fit::Interpolate(sites, closed, m_t1 - m_t0, rows.cols, rows.knots);
+}
+
+bool StationSweep::InterpolatePiece(const std::vector<double>& sites, Rows& rows) const {
+  const int n = (int)sites.size();
+  const size_t np = m_local[0].size();
+  rows.cols.assign(np * 4, std::vector<double>(n));
+  std::vector<HPoint> sec;
+  for (int j = 0; j < n; j++) {
+    if (!Section(sites[j], sec)) return false;
+    for (size_t c = 0; c < np; c++)
+      for (int q = 0; q < 4; q++) rows.cols[c * 4 + q][j] = sec[c][q];
+  }
+  // One-sided second-order differences from within the piece.
+  const double a = sites.front(), b = sites.back(), h = kSlopeStep * (b - a);
+  std::vector<double> start(np * 4), end(np * 4);
+  std::vector<HPoint> s1, s2;
+  for (int side = 0; side < 2; side++) {
+    const double at = side == 0 ? a : b, step = side == 0 ? h : -h;
+    if (!Section(at + step, s1) || !Section(at + 2 * step, s2)) return false;
+    std::vector<double>& d = side == 0 ? start : end;
+    const int j = side == 0 ? 0 : n - 1;
+    for (size_t c = 0; c < np; c++)
+      for (int q = 0; q < 4; q++)
+        d[c * 4 + q] = (-3 * rows.cols[c * 4 + q][j] + 4 * s1[c][q] - s2[c][q]) / (2 * step);
+  }
+  spline_fit::EndDerivatives ends;
+  ends.start = &start;
+  ends.end = &end;
+  return spline_fit::Interpolate(3, sites, false, 0.0, rows.cols, rows.knots, ends);
+}
+
+bool StationSweep::MakeSurface(const Rows& rows, bool periodic, Handle(Geom_BSplineSurface)& srf) const {
+  const int cu = (int)rows.cols[0].size(), cvn = (int)m_local[0].size();
   ON_NurbsSurface ns(3, m_prof.rational, 4, m_prof.degree + 1, cu, cvn);
   for (int i = 0; i < cu; i++)
     for (int c = 0; c < cvn; c++) {
-      const double* h[4] = {&cols[(size_t)c * 4][i], &cols[(size_t)c * 4 + 1][i], &cols[(size_t)c * 4 + 2][i],
-                            &cols[(size_t)c * 4 + 3][i]};
+      const double* h[4] = {&rows.cols[(size_t)c * 4][i], &rows.cols[(size_t)c * 4 + 1][i],
+                            &rows.cols[(size_t)c * 4 + 2][i], &rows.cols[(size_t)c * 4 + 3][i]};
       const double w = *h[3];
       if (!(w > 0.0)) return false;
       if (m_prof.rational)
@@ -328,10 +408,16 @@ bool StationSweep::Fit(const std::vector<double>& sites, Handle(Geom_BSplineSurf
       else
         ns.SetCV(i, c, ON_3dPoint(*h[0] / w, *h[1] / w, *h[2] / w));
     }
-  for (int i = 0; i < ns.KnotCount(0); i++) ns.m_knot[0][i] = uknots[i];
+  if ((int)rows.knots.size() != ns.KnotCount(0)) return false;
+  for (int i = 0; i < ns.KnotCount(0); i++) ns.m_knot[0][i] = rows.knots[i];
   for (int i = 0; i < ns.KnotCount(1); i++) ns.m_knot[1][i] = m_vflat(m_vflat.Lower() + 1 + i);
   srf = occt_bridge::ToBSpline(ns);
-  return !srf.IsNull() && srf->IsUPeriodic() == m_closed;
+  return !srf.IsNull() && srf->IsUPeriodic() == periodic;
+}
+
+bool StationSweep::Fit(const std::vector<double>& sites, Handle(Geom_BSplineSurface)& srf) const {
+  Rows rows;
+  return Interpolate(sites, m_closed, rows) && MakeSurface(rows, m_closed, srf);
 }
 
 bool StationSweep::MidDeviation(const Handle(Geom_BSplineSurface)& srf, double u, double& dev) const {
@@ -347,7 +433,7 @@ bool StationSweep::MidDeviation(const Handle(Geom_BSplineSurface)& srf, double u
   return true;
 }
 
-ON_Brep* StationSweep::Build(double tol) {
+Handle(Geom_BSplineSurface) StationSweep::FitWhole(double tol) const {
   std::vector<double> sites = BaseSites();
   Handle(Geom_BSplineSurface) srf;
   for (int round = 0;; round++) {
@@ -366,6 +452,80 @@ ON_Brep* StationSweep::Build(double tol) {
     std::sort(sites.begin(), sites.end());
   }
   if (m_closed) srf->SetUNotPeriodic();
+  return srf;
+}
+
+// The sites of the piece [a, b]: its ends, the stations within it and even
+// steps between them no longer than the whole rail's base step, three at
+// least.
+std::vector<double> StationSweep::PieceSites(double a, double b) const {
+  const double len = m_t1 - m_t0;
+  const double merge = 1e-6 * len;
+  std::vector<double> keep;
+  for (double s : m_params)
+    for (double w : {s, s + len})  // a closed sweep's last piece runs past the rail's end
+      if (w > a + merge && w < b - merge) keep.push_back(w);
+  std::sort(keep.begin(), keep.end());
+  keep.insert(keep.begin(), a);
+  keep.push_back(b);
+  const double step = std::min(len / kBaseSites, (b - a) / 3);
+  std::vector<double> sites;
+  for (size_t i = 0; i + 1 < keep.size(); i++) {
+    const int pieces = std::max(1, (int)std::ceil((keep[i + 1] - keep[i]) / step - 1e-9));
+    for (int k = 0; k < pieces; k++) sites.push_back(keep[i] + (keep[i + 1] - keep[i]) * k / pieces);
+  }
+  sites.push_back(b);
+  return sites;
+}
+
+bool StationSweep::FitPiece(double a, double b, double tol, Rows& rows) const {
+  std::vector<double> sites = PieceSites(a, b);
+  Handle(Geom_BSplineSurface) srf;
+  for (int round = 0;; round++) {
+    if (!InterpolatePiece(sites, rows) || !MakeSurface(rows, false, srf)) return false;
+    if (round == kRefineRounds || (int)sites.size() >= kMaxSites) return true;
+    std::vector<double> more;
+    for (size_t i = 0; i + 1 < sites.size(); i++) {
+      double dev = 0.0;
+      if (!MidDeviation(srf, 0.5 * (sites[i] + sites[i + 1]), dev)) return false;
+      if (dev > tol) more.push_back(0.5 * (sites[i] + sites[i + 1]));
+    }
+    if (more.empty()) return true;
+    sites.insert(sites.end(), more.begin(), more.end());
+    std::sort(sites.begin(), sites.end());
+  }
+}
+
+// The pieces between the breaks joined into one clamped surface whose u
+// knots have full multiplicity at the breaks: each piece ends in the
+// section at its break, which the next one starts with. A closed sweep
+// starts at its first break and comes round to it.
+Handle(Geom_BSplineSurface) StationSweep::FitPieces(double tol) const {
+  std::vector<double> ends;
+  if (!m_closed) ends.push_back(m_t0);
+  ends.insert(ends.end(), m_breaks.begin(), m_breaks.end());
+  ends.push_back(m_closed ? m_breaks.front() + (m_t1 - m_t0) : m_t1);
+  const int degree = 3;
+  Rows all;
+  for (size_t k = 0; k + 1 < ends.size(); k++) {
+    Rows piece;
+    if (!FitPiece(ends[k], ends[k + 1], tol, piece)) return nullptr;
+    const size_t skip_row = k == 0 ? 0 : 1, skip_knots = k == 0 ? 0 : degree;
+    if (k == 0) all.cols.resize(piece.cols.size());
+    for (size_t c = 0; c < piece.cols.size(); c++)
+      all.cols[c].insert(all.cols[c].end(), piece.cols[c].begin() + (long)skip_row, piece.cols[c].end());
+    all.knots.insert(all.knots.end(), piece.knots.begin() + (long)skip_knots, piece.knots.end());
+  }
+  if (m_closed)
+    for (std::vector<double>& col : all.cols) col.back() = col.front();  // exactly round
+  Handle(Geom_BSplineSurface) srf;
+  if (!MakeSurface(all, false, srf)) return nullptr;
+  return srf;
+}
+
+ON_Brep* StationSweep::Build(double tol) {
+  Handle(Geom_BSplineSurface) srf = m_breaks.empty() ? FitWhole(tol) : FitPieces(tol);
+  if (srf.IsNull()) return nullptr;
   TopoDS_Face face = occt_bridge::MakeFace(srf);
   if (face.IsNull() || !BRepCheck_Analyzer(face).IsValid()) return nullptr;
   return occt_bridge::NewBrep(occt_bridge::CloseIntoSolid(face));

@@ -5,7 +5,9 @@
 // between the stations, and the blended sections, put back into the frames
 // at sites along the rail, are interpolated into one surface: u along the
 // rail, v along the shapes. Sites are added where the surface strays from
-// the blended sweep by more than the tolerance. The sweeps supply the frame
+// the blended sweep by more than the tolerance. Where a sweep says the
+// sections turn abruptly (a rail's kink), each stretch between is fitted on
+// its own and the surface has a crease there. The sweeps supply the frame
 // at a rail parameter; everything else is here.
 #pragma once
 
@@ -83,6 +85,20 @@ bool EnclosesAny(const std::vector<Handle(Geom_BSplineCurve)>& shapes);
 // Raises the shapes to one degree and merges their knots (changes them).
 bool MakeProfile(std::vector<Handle(Geom_BSplineCurve)>& shapes, Profile& prof);
 
+// A joint of a curve: an interior knot of full multiplicity of its NURBS
+// form, or a closed curve's seam, where its parameter may change pace; a
+// kink where its tangent turns there, by more than a round-off angle. The
+// unit tangents arriving and leaving.
+struct Joint {
+  double t;
+  ON_3dVector in, out;
+  bool kink;
+};
+
+// The joints of a curve in parameter order (its seam first when closed is
+// set and the curve is closed).
+std::vector<Joint> Joints(const ON_Curve& c, bool closed);
+
 // A shape's place on the guiding rail: its parameter and its index in the
 // caller's list.
 struct Station {
@@ -124,14 +140,35 @@ class StationSweep {
   bool m_closed = false;
   double m_t0 = 0, m_t1 = 1;
   std::vector<double> m_params;  // sorted stations
+  // Rail parameters where the section turns abruptly, sorted: within
+  // (m_t0, m_t1) for an open sweep, within [m_t0, m_t1) for a closed one
+  // (whose surface then starts at the first).
+  std::vector<double> m_breaks;
 
  private:
-  // The blended section at u in world homogeneous coordinates.
+  // Control values along u: one column per homogeneous coordinate of each
+  // shape control point (one value per row), and the layer's u knots.
+  struct Rows {
+    std::vector<std::vector<double>> cols;
+    std::vector<double> knots;
+  };
+  // The blended section at u in world homogeneous coordinates (a closed
+  // sweep's u taken round the rail).
   bool Section(double u, std::vector<HPoint>& cv) const;
+  bool Interpolate(const std::vector<double>& sites, bool closed, Rows& rows) const;
+  // Interpolates a piece between breaks, its ends' slopes taken from the
+  // sections on its own side.
+  bool InterpolatePiece(const std::vector<double>& sites, Rows& rows) const;
+  bool MakeSurface(const Rows& rows, bool periodic, Handle(Geom_BSplineSurface)& srf) const;
   bool Fit(const std::vector<double>& sites, Handle(Geom_BSplineSurface)& srf) const;
   bool MidDeviation(const Handle(Geom_BSplineSurface)& srf, double u, double& dev) const;
   ON_3dPoint EvalSection(const std::vector<HPoint>& cv, double v) const;
   std::vector<double> BaseSites() const;
+  // The whole rail in one smooth fit, and piece by piece between the breaks.
+  Handle(Geom_BSplineSurface) FitWhole(double tol) const;
+  Handle(Geom_BSplineSurface) FitPieces(double tol) const;
+  std::vector<double> PieceSites(double a, double b) const;
+  bool FitPiece(double a, double b, double tol, Rows& rows) const;
 
   StationBlend m_blend;
   std::vector<std::vector<HPoint>> m_local;  // per station, local homogeneous
