@@ -128,21 +128,21 @@ TopoDS_Face SeamMoved(const TopoDS_Face& f) {
   if (wires != 1) return TopoDS_Face();
   Handle(Geom_BSplineSurface) m = Handle(Geom_BSplineSurface)::DownCast(b->Copy());
   try {
-  if (m->IsUClosed()) {
-    if (!m->IsUPeriodic()) m->SetUPeriodic();
-    m->SetUOrigin((m->FirstUKnotIndex() + m->LastUKnotIndex()) / 2);
-    m->SetUNotPeriodic();
-  }
-  if (m->IsVClosed()) {
-    if (!m->IsVPeriodic()) m->SetVPeriodic();
-    m->SetVOrigin((m->FirstVKnotIndex() + m->LastVKnotIndex()) / 2);
-    m->SetVNotPeriodic();
-  }
-  // Clamped at the new seam (taken out of the period, the knots run on
-  // past its ends).
-  double su0, su1, sv0, sv1;
-  m->Bounds(su0, su1, sv0, sv1);
-  m->Segment(su0, su1, sv0, sv1);
+    if (m->IsUClosed()) {
+      if (!m->IsUPeriodic()) m->SetUPeriodic();
+      m->SetUOrigin((m->FirstUKnotIndex() + m->LastUKnotIndex()) / 2);
+      m->SetUNotPeriodic();
+    }
+    if (m->IsVClosed()) {
+      if (!m->IsVPeriodic()) m->SetVPeriodic();
+      m->SetVOrigin((m->FirstVKnotIndex() + m->LastVKnotIndex()) / 2);
+      m->SetVNotPeriodic();
+    }
+    // Clamped at the new seam (taken out of the period, the knots run on
+    // past its ends).
+    double su0, su1, sv0, sv1;
+    m->Bounds(su0, su1, sv0, sv1);
+    m->Segment(su0, su1, sv0, sv1);
   } catch (const Standard_Failure&) {
     return TopoDS_Face();
   }
