@@ -12,7 +12,8 @@
 // span the hole) beside the same resize of the D ring of that size
 // (tests/support/d-section-ring-of-size-25.brep, its sides revolved): the
 // band's planes must cost no more than the D ring's sides (target: at most
-// 1.5).
+// 1.5). The same for the flat band with a blind stone hole at its top
+// (tests/support/flat-band-of-size-25-with-a-stone-hole.brep).
 //
 //   ring_resize_bench [--repeats N] [--work DIR]
 #include <cstdio>
@@ -102,6 +103,25 @@ double TimedResize(CRhinoDoc& doc, const ON_Brep& ring, double base, double size
   return Seconds(t0, t1);
 }
 
+// Neizevith as a user runs it on a fresh import of the fixture (base size
+// 25, new size 8: the resize and the gap curves), everything it left taken
+// out again; seconds.
+double TimedCommand(JHost& host, const std::string& name) {
+  CRhinoDoc& doc = host.Doc();
+  const size_t before = doc.Objects().size();
+  ImportFixture(host, name, nullptr);
+  const std::string pick = "pick #" + std::to_string(doc.Objects().back()->RuntimeSerialNumber());
+  if (host.RunScript({"SelNone"}) != 0) Die("SelNone failed");
+  const Clock::time_point t0 = Clock::now();
+  const int rc = host.RunScript({"Neizevith", pick, "Enter", "25", "8"});
+  const Clock::time_point t1 = Clock::now();
+  if (rc != 0 || host.LastResult() != CRhinoCommand::success) Die("Neizevith failed on " + name + ":\n" + host.Output());
+  std::vector<CRhinoObject*> added;
+  for (size_t i = before; i < doc.Objects().size(); i++) added.push_back(doc.Objects()[i]);
+  for (CRhinoObject* o : added) doc.DeleteObject(o, true, true);
+  return Seconds(t0, t1);
+}
+
 void EngineFlowFloor(const TopoDS_Shape& ring) {
   BRepBuilderAPI_NurbsConvert nc(ring, Standard_True);
   gp_Trsf t;
@@ -154,9 +174,10 @@ int main(int argc, char** argv) {
 
   const ON_Brep* flat = ImportFixture(host, "flat-band-of-size-25.brep", nullptr);
   const ON_Brep* d_ring = ImportFixture(host, "d-section-ring-of-size-25.brep", nullptr);
+  const ON_Brep* holed = ImportFixture(host, "flat-band-of-size-25-with-a-stone-hole.brep", nullptr);
 
   const double tol = doc.AbsoluteTolerance();
-  std::vector<double> flat_resize, d_resize;
+  std::vector<double> flat_resize, d_resize, holed_resize, flat_command, d_command, holed_command;
   std::vector<double> probe, probe_floor, flow, flow_floor, band_probe, band_floor;
   kit::ProbeHit hit, band_inner, band_outer;
   double engine_radius = 0, engine_inner = 0, engine_outer = 0;
@@ -194,6 +215,11 @@ int main(int argc, char** argv) {
 
     flat_resize.push_back(TimedResize(doc, *flat, 25.0, 8.0));
     d_resize.push_back(TimedResize(doc, *d_ring, 25.0, 8.0));
+    holed_resize.push_back(TimedResize(doc, *holed, 25.0, 8.0));
+
+    flat_command.push_back(TimedCommand(host, "flat-band-of-size-25.brep"));
+    d_command.push_back(TimedCommand(host, "d-section-ring-of-size-25.brep"));
+    holed_command.push_back(TimedCommand(host, "flat-band-of-size-25-with-a-stone-hole.brep"));
   }
   const double p = Median(probe), pf = Median(probe_floor), f = Median(flow), ff = Median(flow_floor);
   const double bp = Median(band_probe), bf = Median(band_floor);
@@ -208,9 +234,17 @@ int main(int argc, char** argv) {
   std::printf("  resizing flow (ours): %9.3f ms (sizes 10 to 8, nets refined to the tolerance)\n", 1e3 * f);
   std::printf("  floor (OCCT):         %9.3f ms (NurbsConvert and one BRepTools_Modifier pass)\n", 1e3 * ff);
   std::printf("  ratio:                %9.2f (target: at most 3)\n", ff > 0 ? f / ff : 0.0);
-  const double fr = Median(flat_resize), dr = Median(d_resize);
+  const double fr = Median(flat_resize), dr = Median(d_resize), hr = Median(holed_resize);
   std::printf("  flat band resize:     %9.3f ms (sizes 25 to 8: the cut, the flow, the pieces added)\n", 1e3 * fr);
   std::printf("  D ring resize:        %9.3f ms (the same sizes)\n", 1e3 * dr);
   std::printf("  ratio:                %9.2f (target: at most 1.5)\n", dr > 0 ? fr / dr : 0.0);
+  std::printf("  flat band with a stone hole: %9.3f ms (the same sizes)\n", 1e3 * hr);
+  std::printf("  ratio:                %9.2f (target: at most 1.5)\n", dr > 0 ? hr / dr : 0.0);
+  const double fc = Median(flat_command), dc = Median(d_command), hc = Median(holed_command);
+  std::printf("  flat band, whole Neizevith: %9.3f ms (25 to 8: the resize and the gap curves)\n", 1e3 * fc);
+  std::printf("  D ring, whole Neizevith:    %9.3f ms\n", 1e3 * dc);
+  std::printf("  ratio:                %9.2f (target: at most 1.5)\n", dc > 0 ? fc / dc : 0.0);
+  std::printf("  with a stone hole, whole:   %9.3f ms\n", 1e3 * hc);
+  std::printf("  ratio:                %9.2f (target: at most 1.5)\n", dc > 0 ? hc / dc : 0.0);
   return 0;
 }

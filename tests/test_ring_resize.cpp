@@ -389,10 +389,16 @@ TEST_F(NeizevithTest, JapaneseNamesAndTheLowestRailOffset) {
 // equator was not counted) and 13.6 -> 19 gave 9.40 for 9.5; the D ring of
 // size 25 with a stone, 25 -> 8: the band thrown away and the wedge kept
 // (its box is the larger past a quarter of the radius).
+// Seen: the closed ring Taifeikirk makes from a flat 1.2 x 3 section (one
+// surface, its seam across the band at the bottom, a crease at each corner
+// of the section), 13 -> 12 and the other sizes below: "The ring could not
+// be resized." The wedge's cut stopped at the section's first corner (the
+// bilinear cutter sectioned as a free-form surface cut the corners) and,
+// growing, where the cut lies near the ring's seam.
 TEST_F(NeizevithTest, EverydayRingsResizeWhole) {
   struct Case {
     const char* what;
-    const char* file;
+    const char* file;  // in tests/support (a .jcd is opened); null: the ring Taifeikirk makes at the base size
     const char* base;  // typed; null takes the size offered
     double base_size, new_size;
     double hole_y;     // where across the band the hole is nearest the axis
@@ -405,14 +411,47 @@ TEST_F(NeizevithTest, EverydayRingsResizeWhole) {
        false},
       {"D ring of size 25 with a stone, -> 8", "d-section-ring-of-size-25.brep", "25", 25, 8, 0.0, 1.1, true},
       {"flat band of size 25, -> 8", "flat-band-of-size-25.brep", "25", 25, 8, 0.0, 1.1, false},
+      {"flat band of size 25 with a stone hole, -> 8", "flat-band-of-size-25-with-a-stone-hole.brep", "25", 25, 8, 0.0,
+       1.1, false},
+      {"flat section of size 13, -> 12", "flat-section-ring-of-size-13.jcd", "13", 13, 12, 0.0, 1.4, false},
+      {"flat section of size 13, -> 10", "flat-section-ring-of-size-13.jcd", "13", 13, 10, 0.0, 1.4, false},
+      {"flat section of size 13, -> 14", "flat-section-ring-of-size-13.jcd", "13", 13, 14, 0.0, 1.4, false},
+      {"flat section of size 13, -> 16", "flat-section-ring-of-size-13.jcd", "13", 13, 16, 0.0, 1.4, false},
+      {"flat section of size 13, -> 20", "flat-section-ring-of-size-13.jcd", "13", 13, 20, 0.0, 1.4, false},
+      {"flat section of size 25, -> 12", nullptr, "25", 25, 12, 0.0, 1.4, false},
+      {"flat section of size 25, -> 14", nullptr, "25", 25, 14, 0.0, 1.4, false},
+      {"flat section of size 25, -> 20", nullptr, "25", 25, 20, 0.0, 1.4, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (CRhinoObject* o : Live()) Doc().DeleteObject(o, true, true);
     m_fixtures.clear();
-    ASSERT_TRUE(ImportNamed(c.file, "RING"));
+    const std::string file = c.file ? c.file : "";
+    const bool opened = file.size() > 4 && file.substr(file.size() - 4) == ".jcd";
+    const bool fitted = opened || !c.file;  // Taifeikirk's
+    if (opened) {
+      ASSERT_TRUE(OpenNamed(c.file, "RING"));
+    } else if (c.file) {
+      ASSERT_TRUE(ImportNamed(c.file, "RING"));
+    } else {
+      // Taifeikirk's closed ring from the flat section: a 1.2 x 3 rectangle,
+      // straight, at the base size.
+      const std::string size = "dialog set 10008 \"" + std::to_string((int)c.base_size) + "\"";
+      ASSERT_EQ(Run({"Polyline", "20,5,0", "21.2,5,0", "21.2,8,0", "20,8,0", "20,5,0", "SelAll", "Taifeikirk",
+                     "dialog click 10005", "dialog set 10009 \"1\"", size.c_str(), "dialog click 10002",
+                     "dialog close", "SelNone"}),
+                0)
+          << Output();
+      std::vector<CRhinoObject*> rings;
+      for (CRhinoObject* o : Live()) {
+        if (ON_Brep::Cast(o->Geometry())) rings.push_back(o);
+        else Doc().DeleteObject(o, true, true);
+      }
+      ASSERT_TRUE(NameTheOne(rings, "Taifeikirk", "RING"));
+    }
     if (c.stone) ASSERT_TRUE(ImportNamed("stone-on-top-of-the-d-section-ring.brep", "STONE"));
     for (const CRhinoObject* o : Live()) m_fixtures.insert(o);
+    const std::unique_ptr<ON_Brep> source(new ON_Brep(*ON_Brep::Cast(Named("RING")->Geometry())));
     Host().ClearOutput();
     std::vector<std::string> script = {"Neizevith", "pick RING", c.stone ? "pick STONE" : "Enter"};
     if (c.stone) script.push_back("Enter");
@@ -441,11 +480,18 @@ TEST_F(NeizevithTest, EverydayRingsResizeWhole) {
     // circle, on the new circle d / r1 either side when it shrinks.
     const double d = r1 < r0 ? 2 * ON_PI * (r0 - r1) : 0.1;
     const double gap = (r1 < r0 ? d / r1 : (d + 2 * ON_PI * (r1 - r0)) / r1) * 180 / ON_PI;
-    for (double deg = gap + 3; deg <= 180.0; deg += (180.0 - gap - 3) / 12)
+    for (double deg = gap + 3; deg <= 180.0; deg += (180.0 - gap - 3) / 48)
       for (double side : {1.0, -1.0})
         for (double y : {c.hole_y - c.wall, c.hole_y, c.hole_y + c.wall}) {
           if (c.wall == 0.0 && y != c.hole_y) continue;
-          EXPECT_NEAR(rfx::HoleRadiusAt(*ring, side * deg, y), r1, 0.001) << side * deg << " at y " << y;
+          // The flow keeps arc lengths from the top: a point at angle t
+          // from the top of the base circle lands t r0 / r1 from the new
+          // top, as far inside (or outside) the circle as it was. Taifeikirk's
+          // rings are not round to the thousandth (their rail is fitted
+          // through points of the circle): the hole is held to what it was.
+          const double was = rfx::HoleRadiusAt(*source, side * (180.0 - (180.0 - deg) * r1 / r0), y);
+          EXPECT_NEAR(rfx::HoleRadiusAt(*ring, side * deg, y), r1 + (was - r0), 0.001) << side * deg << " at y " << y;
+          EXPECT_NEAR(was, r0, fitted ? 0.005 * r0 : 0.001) << "the ring as made, " << side * deg << " at y " << y;
         }
     if (c.stone) {
       // The stone (a ball of radius 0.5 centred on the top of the band, at
@@ -464,16 +510,20 @@ TEST_F(NeizevithTest, EverydayRingsResizeWhole) {
 // A resize that cannot be made leaves the ring where it was, with a line.
 // Seen: the flat-section ring of size 13 (one closed surface), 13 -> 12:
 // "Failed to make the gap curves." and the document held no object (the cut
-// left the wedge joined to the band, which was thrown away with it).
+// left the wedge joined to the band, which was thrown away with it). That
+// ring now resizes (above); here a plate under the hole, which the wedge's
+// half-planes (twice the base radius long) slit without parting it.
 TEST_F(NeizevithTest, AFailedResizeLeavesTheRing) {
-  const std::string file = std::string(JCAD_SOURCE_DIR) + "/tests/support/flat-section-ring-of-size-13.jcd";
-  ASSERT_EQ(Run({("Open " + file).c_str()}), 0) << Output();
-  ASSERT_EQ(Live().size(), 1u);
-  const CRhinoObject* ring = Live()[0];
-  ASSERT_EQ(Run({"SelNone", "Neizevith => failure", "pick #1", "Enter", "13", "12"}), 0) << Output();
+  const CRhinoObject* plate =
+      AddPlane("PLATE", ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1)), {-3, 3}, {-20, -16});
+  ASSERT_TRUE(plate);
+  m_fixtures.insert(plate);
+  const size_t before = Live().size();
+  ASSERT_EQ(Run({"SelNone", "Neizevith => failure", "pick PLATE", "Enter", "13", "12"}), 0) << Output();
   EXPECT_TRUE(Contains("The ring could not be resized.\n")) << Output();
-  ASSERT_EQ(Live().size(), 1u);
-  EXPECT_EQ(Live()[0], ring);
+  EXPECT_EQ(Live().size(), before);
+  EXPECT_TRUE(IsLive(plate));
+  EXPECT_TRUE(Added().empty());
 }
 
 }  // namespace

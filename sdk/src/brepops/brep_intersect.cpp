@@ -111,8 +111,11 @@ bool Section(const TopoDS_Shape& s0, const TopoDS_Shape& s1, std::vector<std::un
              std::vector<ON_3dPoint>& touches) {
   BRepAlgoAPI_Section sec(s0, s1, Standard_False);
   sec.Approximation(Standard_True);
-  sec.ComputePCurveOn1(Standard_False);
-  sec.ComputePCurveOn2(Standard_False);
+  // With the curves on the faces asked for, the engine measures its curves'
+  // tolerance along them; without, it projects points onto the surfaces, a
+  // grid search each that costs seconds on a dense net (a bent plane).
+  sec.ComputePCurveOn1(Standard_True);
+  sec.ComputePCurveOn2(Standard_True);
   sec.Build();
   if (!sec.IsDone() || sec.HasErrors()) return false;
   const TopoDS_Shape& r = sec.Shape();
@@ -152,6 +155,12 @@ bool RhinoIntersectBreps(const ON_Brep& b0, const ON_Brep& b1, double tolerance,
           GeomInt_IntSS quick(a.exact.IsNull() ? a.surface : a.exact, b.exact.IsNull() ? b.surface : b.exact,
                               tolerance);
           if (quick.IsDone() && quick.NbLines() == 0 && quick.NbPoints() == 0) continue;
+          // They may meet, and a trimmed face leaves it to the section: the
+          // surfaces' own curves would be thrown away.
+          if (!Covers(a) || !Covers(b)) {
+            met = true, whole = false;
+            continue;
+          }
         }
         GeomInt_IntSS ss(a.surface, b.surface, tolerance);
         if (!ss.IsDone()) {

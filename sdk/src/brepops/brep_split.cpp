@@ -2,7 +2,15 @@
 // bilinear surfaces from corners.
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomLib_IsPlanarSurface.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_Plane.hxx>
+#include <Precision.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -16,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 
 #include "brep/occt_bridge.h"
@@ -28,6 +37,148 @@ TopTools_ListOfShape Arguments(const TopoDS_Shape& s) {
   TopTools_ListOfShape out;
   for (TopExp_Explorer ex(s, TopAbs_SHELL); ex.More(); ex.Next()) out.Append(ex.Current());
   for (TopExp_Explorer ex(s, TopAbs_FACE, TopAbs_SHELL); ex.More(); ex.Next()) out.Append(ex.Current());
+  return out;
+}
+
+// A flat free-form face of the cutter as the same boundary on its plane.
+// Sectioning a free-form face by another marches across the other's creases
+// (a polyline section swept round a ring, degree 1 across it) and cuts their
+// corners, leaving the cut open; a plane is sectioned exactly. The face
+// itself when it is not flat.
+TopoDS_Shape AsPlane(const TopoDS_Face& f) {
+  const Handle(Geom_Surface) s = BRep_Tool::Surface(f);
+  if (Handle(Geom_BSplineSurface)::DownCast(s).IsNull()) return f;
+  GeomLib_IsPlanarSurface planar(s, Precision::Confusion());
+  if (!planar.IsPlanar()) return f;
+  // The plane's normal along the surface's, so the face keeps its side.
+  const Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(s);
+  gp_Pnt p;
+  gp_Vec du, dv;
+  double u0, u1, v0, v1;
+  b->Bounds(u0, u1, v0, v1);
+  b->D1(0.5 * (u0 + u1), 0.5 * (v0 + v1), p, du, dv);
+  gp_Pln pln = planar.Plan();
+  if (du.Crossed(dv).Dot(gp_Vec(pln.Axis().Direction())) < 0) {
+    gp_Ax3 ax = pln.Position();
+    ax.ZReverse();
+    pln = gp_Pln(ax);
+  }
+  BRepBuilderAPI_Copy copy(f);
+  if (!copy.IsDone()) return f;
+  const TopoDS_Face& g = TopoDS::Face(copy.Shape());
+  BRep_Builder bb;
+  TopoDS_Face out;
+  bb.MakeFace(out, new Geom_Plane(pln), BRep_Tool::Tolerance(g));
+  for (TopoDS_Iterator w(g, false, false); w.More(); w.Next()) {
+    if (w.Value().ShapeType() != TopAbs_WIRE) return f;
+    TopoDS_Wire nw;
+    bb.MakeWire(nw);
+    for (TopoDS_Iterator e(w.Value(), false, false); e.More(); e.Next()) {
+      const TopoDS_Edge& edge = TopoDS::Edge(e.Value());
+      // A seam or a collapsed side has no place on a plane.
+      double t0 = 0, t1 = 0;
+      if (BRep_Tool::Degenerated(edge) || BRep_Tool::IsClosed(edge, g) || BRep_Tool::Curve(edge, t0, t1).IsNull())
+        return f;
+      bb.Add(nw, edge);
+    }
+    nw.Closed(true);
+    bb.Add(out, nw.Oriented(w.Value().Orientation()));
+  }
+  out.Orientation(g.Orientation());
+  return out;
+}
+
+// The splitter run once; null when it fails or cuts nothing.
+std::unique_ptr<BRepAlgoAPI_Splitter> Split(const TopTools_ListOfShape& args, const TopTools_ListOfShape& tools) {
+  auto sp = std::make_unique<BRepAlgoAPI_Splitter>();
+  sp->SetArguments(args);
+  sp->SetTools(tools);
+  sp->SetRunParallel(Standard_False);
+  sp->Build();
+  if (!sp->IsDone() || sp->HasErrors() || sp->SectionEdges().IsEmpty()) return nullptr;
+  return sp;
+}
+
+// A cut edge with a face on one side only: the section stopped inside a
+// face, a slit that parts nothing.
+bool CutLeftOpen(BRepAlgoAPI_Splitter& sp) {
+  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+  TopExp::MapShapesAndAncestors(sp.Shape(), TopAbs_EDGE, TopAbs_FACE, edge_faces);
+  for (const TopoDS_Shape& e : sp.SectionEdges()) {
+    const int i = edge_faces.FindIndex(e);
+    if (i > 0 && edge_faces(i).Extent() < 2) return true;
+  }
+  return false;
+}
+
+// A face that is the whole of a free-form surface closed round a direction,
+// rebuilt with each such seam half way round; null when there is none.
+TopoDS_Face SeamMoved(const TopoDS_Face& f) {
+  Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(f));
+  if (b.IsNull() || !(b->IsUClosed() || b->IsVClosed())) return TopoDS_Face();
+  double u0, u1, v0, v1, fu0, fu1, fv0, fv1;
+  b->Bounds(u0, u1, v0, v1);
+  BRepTools::UVBounds(f, fu0, fu1, fv0, fv1);
+  const double eps = Precision::PConfusion();
+  if (std::fabs(fu0 - u0) > eps || std::fabs(fu1 - u1) > eps || std::fabs(fv0 - v0) > eps ||
+      std::fabs(fv1 - v1) > eps)
+    return TopoDS_Face();
+  int wires = 0;
+  for (TopExp_Explorer w(f, TopAbs_WIRE); w.More(); w.Next()) wires++;
+  if (wires != 1) return TopoDS_Face();
+  Handle(Geom_BSplineSurface) m = Handle(Geom_BSplineSurface)::DownCast(b->Copy());
+  try {
+    if (m->IsUClosed()) {
+      if (!m->IsUPeriodic()) m->SetUPeriodic();
+      m->SetUOrigin((m->FirstUKnotIndex() + m->LastUKnotIndex()) / 2);
+      m->SetUNotPeriodic();
+    }
+    if (m->IsVClosed()) {
+      if (!m->IsVPeriodic()) m->SetVPeriodic();
+      m->SetVOrigin((m->FirstVKnotIndex() + m->LastVKnotIndex()) / 2);
+      m->SetVNotPeriodic();
+    }
+    // Clamped at the new seam (taken out of the period, the knots run on
+    // past its ends).
+    double su0, su1, sv0, sv1;
+    m->Bounds(su0, su1, sv0, sv1);
+    m->Segment(su0, su1, sv0, sv1);
+  } catch (const Standard_Failure&) {
+    return TopoDS_Face();
+  }
+  BRepBuilderAPI_MakeFace make(m, Precision::Confusion());
+  if (!make.IsDone()) return TopoDS_Face();
+  TopoDS_Face out = make.Face();
+  out.Orientation(f.Orientation());
+  return out;
+}
+
+// The arguments with each lone face's seams moved (SeamMoved); empty when
+// no argument has such a face.
+TopTools_ListOfShape SeamsMoved(const TopTools_ListOfShape& args) {
+  TopTools_ListOfShape out;
+  bool any = false;
+  BRep_Builder bb;
+  for (const TopoDS_Shape& a : args) {
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(a, TopAbs_FACE, faces);
+    TopoDS_Face moved = faces.Extent() == 1 ? SeamMoved(TopoDS::Face(faces(1))) : TopoDS_Face();
+    if (moved.IsNull()) {
+      out.Append(a);
+      continue;
+    }
+    any = true;
+    if (a.ShapeType() == TopAbs_FACE) {
+      out.Append(moved);
+    } else {
+      TopoDS_Shell shell;
+      bb.MakeShell(shell);
+      bb.Add(shell, moved);
+      shell.Closed(a.Closed());
+      out.Append(shell.Oriented(a.Orientation()));
+    }
+  }
+  if (!any) out.Clear();
   return out;
 }
 
@@ -45,21 +196,25 @@ bool RhinoBrepSplit(const ON_Brep& brep, const ON_Brep& cutter, double tolerance
   if (s.IsNull() || c.IsNull()) return false;
   std::vector<ON_Brep*> made;
   try {
-    BRepAlgoAPI_Splitter sp;
-    sp.SetArguments(Arguments(s));
     TopTools_ListOfShape tools;
-    for (TopExp_Explorer ex(c, TopAbs_FACE); ex.More(); ex.Next()) tools.Append(ex.Current());
-    sp.SetTools(tools);
-    sp.SetRunParallel(Standard_False);
-    sp.Build();
-    if (!sp.IsDone() || sp.HasErrors()) return false;
-    const TopTools_ListOfShape& cuts = sp.SectionEdges();
-    if (cuts.IsEmpty()) return false;
+    for (TopExp_Explorer ex(c, TopAbs_FACE); ex.More(); ex.Next()) tools.Append(AsPlane(TopoDS::Face(ex.Current())));
+    const TopTools_ListOfShape args = Arguments(s);
+    std::unique_ptr<BRepAlgoAPI_Splitter> sp = Split(args, tools);
+    if (!sp) return false;
+    // A cut close to a closed surface's seam may stop short of parting it;
+    // the seam is moved half way round and the cut made again.
+    if (CutLeftOpen(*sp)) {
+      const TopTools_ListOfShape moved = SeamsMoved(args);
+      if (!moved.IsEmpty()) {
+        std::unique_ptr<BRepAlgoAPI_Splitter> again = Split(moved, tools);
+        if (again && !CutLeftOpen(*again)) sp = std::move(again);
+      }
+    }
     TopTools_MapOfShape cut_edges;
-    for (const TopoDS_Shape& e : cuts) cut_edges.Add(e);
+    for (const TopoDS_Shape& e : sp->SectionEdges()) cut_edges.Add(e);
 
     // Faces joined through every edge they share except the cuts.
-    const TopoDS_Shape& r = sp.Shape();
+    const TopoDS_Shape& r = sp->Shape();
     TopTools_IndexedMapOfShape faces;
     TopExp::MapShapes(r, TopAbs_FACE, faces);
     TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
