@@ -350,9 +350,8 @@ std::vector<double> StationSweep::BaseSites() const {
   return sites;
 }
 
-// Interpolates the sections at the sites: open, a clamped cubic; closed, a
-// periodic cubic (the seam at the first site).
-bool StationSweep::Interpolate(const std::vector<double>& sites, bool closed, Rows& rows) const {
+// The sections at the sites, as columns of homogeneous coordinates.
+bool StationSweep::SectionColumns(const std::vector<double>& sites, Rows& rows) const {
   const int n = (int)sites.size();
   const size_t np = m_local[0].size();
   rows.cols.assign(np * 4, std::vector<double>(n));
@@ -362,19 +361,20 @@ bool StationSweep::Interpolate(const std::vector<double>& sites, bool closed, Ro
     for (size_t c = 0; c < np; c++)
       for (int q = 0; q < 4; q++) rows.cols[c * 4 + q][j] = sec[c][q];
   }
+  return true;
+}
+
+// Interpolates the sections at the sites: open, a clamped cubic; closed, a
+// periodic cubic (the seam at the first site).
+bool StationSweep::Interpolate(const std::vector<double>& sites, bool closed, Rows& rows) const {
+  if (!SectionColumns(sites, rows)) return false;
   return spline_fit::Interpolate(sites, closed, m_t1 - m_t0, rows.cols, rows.knots);
 }
 
 bool StationSweep::InterpolatePiece(const std::vector<double>& sites, Rows& rows) const {
+  if (!SectionColumns(sites, rows)) return false;
   const int n = (int)sites.size();
   const size_t np = m_local[0].size();
-  rows.cols.assign(np * 4, std::vector<double>(n));
-  std::vector<HPoint> sec;
-  for (int j = 0; j < n; j++) {
-    if (!Section(sites[j], sec)) return false;
-    for (size_t c = 0; c < np; c++)
-      for (int q = 0; q < 4; q++) rows.cols[c * 4 + q][j] = sec[c][q];
-  }
   // One-sided second-order differences from within the piece.
   const double a = sites.front(), b = sites.back(), h = kSlopeStep * (b - a);
   std::vector<double> start(np * 4), end(np * 4);

@@ -155,6 +155,7 @@ class StationSweep {
   // The blended section at u in world homogeneous coordinates (a closed
   // sweep's u taken round the rail).
   bool Section(double u, std::vector<HPoint>& cv) const;
+  bool SectionColumns(const std::vector<double>& sites, Rows& rows) const;
   bool Interpolate(const std::vector<double>& sites, bool closed, Rows& rows) const;
   // Interpolates a piece between breaks, its ends' slopes taken from the
   // sections on its own side.
