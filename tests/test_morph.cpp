@@ -699,6 +699,25 @@ bool Folds(const ON_NurbsSurface& c) {
   return lo < 0 && hi > 0;
 }
 
+// The net with its inner row turned about the row's centre (its seam's copy
+// counted once), the way Fiavepoum turns it.
+ON_NurbsSurface InnerRowTurned(const ON_NurbsSurface& rest, double degrees) {
+  ON_NurbsSurface out = rest;
+  ON_3dPoint centre(0, 0, 0);
+  for (int i = 0; i + 1 < rest.CVCount(0); i++) {
+    ON_3dPoint p;
+    rest.GetCV(i, 0, p);
+    centre += p / (rest.CVCount(0) - 1);
+  }
+  const ON_Xform turn = ON_Xform::RotationTransformation(degrees * ON_PI / 180, ON_3dVector(0, 1, 0), centre);
+  for (int i = 0; i < rest.CVCount(0); i++) {
+    ON_3dPoint p;
+    rest.GetCV(i, 0, p);
+    out.SetCV(i, 0, turn * p);
+  }
+  return out;
+}
+
 // Seen: the band under a control that Daibouzeind rebuilt from Thibreil's
 // (clamped, closed, with a crease at its seam): the inner row turned 3
 // degrees left the band 0.017 off with a line, and turned 30 degrees "only
@@ -759,22 +778,8 @@ TEST_F(CaptiveTest, ABandUnderARebuiltControlFollowsOrTheEditIsRefused) {
       EXPECT_TRUE(rhmorph::SameShape(&OnlyControl()->m_surface[ON_MorphControl::current], &rest));
       ASSERT_EQ(Run({"PointsOff " + control, "Save " + after_refusal}), 0) << Output();
       EXPECT_EQ(jtest::FileBytes(after_refusal), jtest::FileBytes(saved));
-      // What refused it: the net with its inner row turned 30 degrees (about
-      // the row's centre, the way Fiavepoum turned it) folds.
-      ON_NurbsSurface turned = rest;
-      ON_3dPoint centre(0, 0, 0);
-      for (int i = 0; i + 1 < rest.CVCount(0); i++) {
-        ON_3dPoint p;
-        rest.GetCV(i, 0, p);
-        centre += p / (rest.CVCount(0) - 1);
-      }
-      const ON_Xform turn = ON_Xform::RotationTransformation(ON_PI / 6, ON_3dVector(0, 1, 0), centre);
-      for (int i = 0; i < rest.CVCount(0); i++) {
-        ON_3dPoint p;
-        rest.GetCV(i, 0, p);
-        turned.SetCV(i, 0, turn * p);
-      }
-      EXPECT_TRUE(Folds(turned));
+      // What refused it: the net with its inner row turned 30 degrees folds.
+      EXPECT_TRUE(Folds(InnerRowTurned(rest, 30)));
       continue;
     }
     EXPECT_EQ(out.find(refused), std::string::npos) << out;
@@ -948,24 +953,6 @@ double HeldStray(const CRhinoDoc& doc, const Held& h, const ON_NurbsSurface& cur
 // document left byte for byte as it was.
 TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
   const char* const refused = "cannot follow its control within 0.002";
-  // The control's inner row turned 60 degrees about its centre, the way
-  // Fiavepoum turns it.
-  auto turned = [](const ON_NurbsSurface& rest, double degrees) {
-    ON_NurbsSurface out = rest;
-    ON_3dPoint centre(0, 0, 0);
-    for (int i = 0; i + 1 < rest.CVCount(0); i++) {
-      ON_3dPoint p;
-      rest.GetCV(i, 0, p);
-      centre += p / (rest.CVCount(0) - 1);
-    }
-    const ON_Xform turn = ON_Xform::RotationTransformation(degrees * ON_PI / 180, ON_3dVector(0, 1, 0), centre);
-    for (int i = 0; i < rest.CVCount(0); i++) {
-      ON_3dPoint p;
-      rest.GetCV(i, 0, p);
-      out.SetCV(i, 0, turn * p);
-    }
-    return out;
-  };
   const ON_Xform rigid = ON_Xform::RotationTransformation(0.7, ON_3dVector(0.3, 1, 0.2), ON_3dPoint(1, 2, 3));
   struct Case {
     const char* what;
@@ -1057,7 +1044,7 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
       ASSERT_EQ(Run({"PointsOff " + control, "Save " + after_refusal}), 0) << Output();
       EXPECT_EQ(jtest::FileBytes(after_refusal), jtest::FileBytes(saved));
       // What refused it: the turned net folds.
-      EXPECT_TRUE(Folds(turned(rest, 60)));
+      EXPECT_TRUE(Folds(InnerRowTurned(rest, 60)));
       continue;
     }
     EXPECT_EQ(out.find(refused), std::string::npos) << out;
