@@ -5,4 +5,15 @@ set -euo pipefail
 
 install_missing
 build_all
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" </dev/null
+if ! ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" </dev/null; then
+  # The failed tests' own output once more, last, where a log cut to its
+  # tail still shows why.
+  tmp="$BUILD_DIR/Testing/Temporary"
+  echo "nproc $(nproc); load $(cut -d' ' -f1-3 /proc/loadavg)"
+  sed -n 's/^[0-9]*:\(.*\)$/\1/p' "$tmp/LastTestsFailed.log" 2>/dev/null | while read -r name; do
+    echo "=== $name"
+    awk -v t="$name" 'index($0, "Testing: " t) == length($0) - length(t) - 8 {on = 1}
+                      on {print} on && index($0, "\"" t "\" time elapsed") {on = 0}' "$tmp/LastTest.log" | tail -n 30
+  done
+  exit 8
+fi
