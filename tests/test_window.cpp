@@ -2945,12 +2945,18 @@ TEST_F(WindowTest, EscapeStopsALongCutBeforeItsEndAndLeavesTheDocumentAsItWas) {
   auto w = OpenWindow();
   ASSERT_TRUE(w);
   // The key comes as the user's would: through the window's event queue,
-  // half a second after the Enter that starts the cut.
-  const int kEscapeAfterMs = 500;
+  // once the engine's cut is under way (however long the work before it
+  // takes at the machine's load).
+  QTimer watch;
   w->Run({[&](Window& win) { win.Type("Trethind"); }, [&](Window& win) { win.Type("pick ring"); },
           [&](Window& win) { win.Type(picks); },
           [&](Window& win) {
-            QTimer::singleShot(kEscapeAfterMs, [&win] { win.PressEscape(); });
+            QObject::connect(&watch, &QTimer::timeout, [&win, &watch] {
+              if (rhsdk::BooleanRunsWatched() == 0) return;
+              watch.stop();
+              win.PressEscape();
+            });
+            watch.start(20);
             win.PressEnter();
           },
           [&](Window&) {}},

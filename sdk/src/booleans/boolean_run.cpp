@@ -65,6 +65,7 @@ class StopSignal : public Message_ProgressIndicator {
 // The outcome of the last call on this thread.
 thread_local bool t_stopped = false;
 std::atomic<double> g_stop_progress{-1};
+std::atomic<int> g_runs_watched{0};
 
 // How often the waiting thread looks for Escape (the poll paces the input
 // it takes on its own).
@@ -93,6 +94,7 @@ bool BuildUnlessEscaped(BRepAlgoAPI_BooleanOperation& op) {
   bool done = false;
   std::exception_ptr error;
   std::thread engine;
+  g_runs_watched++;
   try {
     engine = std::thread([&] {
       try {
@@ -105,6 +107,7 @@ bool BuildUnlessEscaped(BRepAlgoAPI_BooleanOperation& op) {
       ended.notify_one();
     });
   } catch (const std::system_error&) {  // no thread to be had: unwatched, as elsewhere
+    g_runs_watched--;
     op.Build(range);
     return true;
   }
@@ -114,6 +117,7 @@ bool BuildUnlessEscaped(BRepAlgoAPI_BooleanOperation& op) {
     if (ended.wait_for(hold, kWaitSlice, [&] { return done; })) break;
   }
   engine.join();
+  g_runs_watched--;
   g_stop_progress = signal->SeenAt();
   if (error) std::rethrow_exception(error);
   if (!signal->Stopping()) return true;
@@ -279,6 +283,7 @@ BooleanFault SetBooleanAttempt(int step, int attempt) {
 bool BooleanStopped() { return boolean_run::t_stopped; }
 
 double BooleanStopProgress() { return boolean_run::g_stop_progress; }
+int BooleanRunsWatched() { return boolean_run::g_runs_watched; }
 
 BooleanFault BooleanFaultAt(int step, int attempt) {
   boolean_run::SeamState& s = boolean_run::Seam();

@@ -19,5 +19,7 @@ BooleanFault BooleanFaultAt(int step, int attempt);
 // The engine's progress (0 to 1) when the last boolean run that watched
 // for Escape saw its stop; -1 when that run was not stopped.
 double BooleanStopProgress();
+// How many engine runs that watch for Escape are under way now.
+int BooleanRunsWatched();
 
 }  // namespace rhsdk
