@@ -2438,6 +2438,22 @@ TEST_F(CurveOffsetsTest, SketherkKeepsWhatLiesAtTheDistanceFromTheWholeCurve) {
       if (first + 2 >= last) worst = nearest;
       EXPECT_LE(worst, 0.001) << "length " << length << " at (" << pts[at].x << ", " << pts[at].y << ", "
                               << pts[at].z << ")";
+      // And at four points of every span of what is kept, where a stretch
+      // swept within a sliver of the parameters (round a near-cusp) lies.
+      ON_NurbsCurve nk;
+      ASSERT_TRUE(kept->GetNurbForm(nk));
+      double span_worst = 0;
+      ON_3dPoint span_at;
+      for (int s = nk.Order() - 2; s < nk.KnotCount() - nk.Order() + 1 && first + 2 < last; s++) {
+        const double t0 = nk.Knot(s), t1 = nk.Knot(s + 1);
+        for (int q = 0; q < 4 && t1 > t0; q++) {
+          const ON_3dPoint p = nk.PointAt(t0 + (t1 - t0) * (q + 0.5) / 4);
+          const double e = std::fabs(along(p) - c.d);
+          if (e > span_worst) span_worst = e, span_at = p;
+        }
+      }
+      EXPECT_LE(span_worst, 0.001) << "length " << length << " at (" << span_at.x << ", " << span_at.y << ", "
+                                   << span_at.z << ")";
       EXPECT_LE(off, 0.001);
     }
     EXPECT_TRUE(length_found) << "no curve " << c.length << " long";
