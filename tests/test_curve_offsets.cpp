@@ -1898,7 +1898,8 @@ TEST_F(CurveOffsetsTest, SketherkRoundCornersAndTightBendsHoldsTheDistanceAtEver
     return [&, a, b](const ON_3dPoint& p) { return EllipseDistance(in_plane(p), a, b); };
   };
   auto plane_off = [&](const ON_3dPoint& p) { return std::fabs((p - plane.origin) * plane.zaxis); };
-  const char* const folds = "the offset folds over where the curve bends more tightly than the distance";
+  const char* const too_near =
+      "every part of its offset on the surface comes nearer another stretch of the curve than the distance";
   const double nan = std::nan("");
   struct Case {
     const char *curve, *face;
@@ -1923,8 +1924,10 @@ TEST_F(CurveOffsetsTest, SketherkRoundCornersAndTightBendsHoldsTheDistanceAtEver
        {EllipsePerimeter(8, 1) - 2 * ON_PI * 0.12, EllipsePerimeter(8, 1) + 2 * ON_PI * 0.12}, nullptr},
       // Inwards by 10 the 4 x 1 ellipse has no offset: the walks from its
       // tips cross (radius 1 / 4), those from its flat sides (radius 16) do
-      // not, so it folds; no point lies past the farthest one.
-      {"ellipse-4x1", "big", ellipse(4, 1), plane_off, 10, {EllipsePerimeter(4, 1) + 2 * ON_PI * 10}, folds},
+      // not, and the flat sides' offsets, which do not meet across the
+      // folds, lie nearer the ellipse than 10 everywhere (it is 2 across);
+      // no point lies past the farthest one.
+      {"ellipse-4x1", "big", ellipse(4, 1), plane_off, 10, {EllipsePerimeter(4, 1) + 2 * ON_PI * 10}, too_near},
       {"sphere-face-and-small-circle", "sphere-face-and-small-circle",
        [&](const ON_3dPoint& p) {
          const ON_3dVector r = (p - centre) * 0.2;
@@ -2339,6 +2342,7 @@ TEST_F(CurveOffsetsTest, SketherkKeepsWhatLiesAtTheDistanceFromTheWholeCurve) {
     const char* missing = nullptr;  // the reason given for a side not made
     double length = std::nan("");   // of one added curve
     const char* face = nullptr;     // when not the curve's own
+    size_t closed = 0;              // when set, the added curves: this many, each closed
   } cases[] = {
       {"open-spiral-on-a-tilted-plane", 0.3, plane},
       {"open-meander-on-a-tilted-plane", 0.3, plane},
@@ -2347,7 +2351,21 @@ TEST_F(CurveOffsetsTest, SketherkKeepsWhatLiesAtTheDistanceFromTheWholeCurve) {
       {"comb-on-a-tilted-plane", 0.25, plane},
       {"comb-on-a-tilted-plane", 0.26, plane},
       {"comb-on-a-tilted-plane", 0.5, plane},
-      {"s-outline-with-hairpin-caps", 0.2, plane},
+      {"s-outline-with-hairpin-caps", 0.2, plane, nullptr, std::nan(""), nullptr, 2},
+      // Symptom: the outer side refused, "cannot be held within the
+      // tolerance" (the fit of the other side ran past a cusp of the offset
+      // beside a near-cusp, and the outer side's runs either side of the
+      // caps were searched for their crossing at a few samples spread over
+      // a horn's sweep and all). Round each cap's two near-cusps the offset
+      // sweeps half circles of 0.45 about them (0.6 apart), which cross
+      // below the cap; the one beside each bowl's mouth (0.819 from the
+      // other stroke, under 2 x 0.45) closes the bowl, whose inside is a
+      // loop of its own: the outer side is three closed curves. Each bowl's
+      // loop: 270 degrees of the circle r 0.25 in the bowl, 11.6 of r 1.75
+      // round the other stroke and 39.4 of the half circle, 1.8427 long.
+      // The stroke is 0.6 wide: the inner side comes nearer than 0.45
+      // everywhere.
+      {"s-outline-with-hairpin-caps", 0.45, plane, too_near, 1.8427, nullptr, 3},
       {"rod-and-u", 1.52, on_rod},
       // Symptom: at 0.495 and 0.5, where the keyhole's gap closes, one side
       // was cut open and run on towards the sphere's pole, off the distance.
@@ -2420,9 +2438,29 @@ TEST_F(CurveOffsetsTest, SketherkKeepsWhatLiesAtTheDistanceFromTheWholeCurve) {
       if (first + 2 >= last) worst = nearest;
       EXPECT_LE(worst, 0.001) << "length " << length << " at (" << pts[at].x << ", " << pts[at].y << ", "
                               << pts[at].z << ")";
+      // And at four points of every span of what is kept, where a stretch
+      // swept within a sliver of the parameters (round a near-cusp) lies.
+      ON_NurbsCurve nk;
+      ASSERT_TRUE(kept->GetNurbForm(nk));
+      double span_worst = 0;
+      ON_3dPoint span_at;
+      for (int s = nk.Order() - 2; s < nk.KnotCount() - nk.Order() + 1 && first + 2 < last; s++) {
+        const double t0 = nk.Knot(s), t1 = nk.Knot(s + 1);
+        for (int q = 0; q < 4 && t1 > t0; q++) {
+          const ON_3dPoint p = nk.PointAt(t0 + (t1 - t0) * (q + 0.5) / 4);
+          const double e = std::fabs(along(p) - c.d);
+          if (e > span_worst) span_worst = e, span_at = p;
+        }
+      }
+      EXPECT_LE(span_worst, 0.001) << "length " << length << " at (" << span_at.x << ", " << span_at.y << ", "
+                                   << span_at.z << ")";
       EXPECT_LE(off, 0.001);
     }
     EXPECT_TRUE(length_found) << "no curve " << c.length << " long";
+    if (c.closed) {
+      EXPECT_EQ(added.size(), c.closed) << said;
+      for (const ON_Curve* k : added) EXPECT_TRUE(k->IsClosed()) << "length " << LengthOf(*k);
+    }
     // Every added curve exports.
     for (const ON_Curve* k : added)
       for (CRhinoObject* o : Live())
@@ -2798,3 +2836,4 @@ TEST_F(CurveOffsetsTest, JapaneseTextsAndHelpAddresses) {
 }
 
 }  // namespace
+

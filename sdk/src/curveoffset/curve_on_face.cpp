@@ -88,6 +88,8 @@ constexpr int kPoleSamples = 16, kAxisScan = 24, kAxisScanSamples = 8;
 // offset may take, before it is refused.
 constexpr int kRefineRounds = 6;
 constexpr size_t kRefineSamplesMax = 4096;
+// Runs of one side that may be cut where they fold between their walks.
+constexpr int kFoldSplitsMax = 64;
 // Part of the tolerance a fitted offset may stray from the walk between two
 // of its points.
 constexpr double kFitShare = 0.5;
@@ -103,6 +105,9 @@ constexpr double kBendJumpMin = 1e-6;
 // the first guesses, and the segments between samples boxed together to
 // pass over pairs far apart.
 constexpr int kMeetSteps = 40, kMeetSamples = 8, kMeetChunk = 16;
+// An end of a kept stretch this many tolerances from the end of a run
+// across a fold whose neighbour it does not meet ends there.
+constexpr double kUnmetTolerances = 10.0;
 // Bisection steps for where an offset crosses the trims.
 constexpr int kTrimBisections = 40;
 // What is left of a part of an offset beside a stretch too near the curve
@@ -341,6 +346,8 @@ struct Walk {
   double pole_gap = 1e300;  // how near its path came to a pole (not one at its start)
   bool turned_back = false;  // it went past halfway round (see TurnedBack) and stopped there
   bool at_break = false;     // from a place where the curve's bend may jump
+  ON_3dPoint from;                    // where it starts, on the curve
+  ON_3dVector across_from, across_end;  // the direction across the walk at its start and end
   std::vector<ON_3dPoint> path;     // the points of its steps, when kept
   std::vector<ON_3dVector> across;  // the direction across the walk at each
 };
@@ -438,6 +445,8 @@ struct Walker {
     if (!A.Unitize()) return WalkEnd::done;  // not reached: the curve runs along the normal
     ON_3dVector D = ON_CrossProduct(N, A) * sign;
     if (!D.Unitize()) return WalkEnd::done;
+    w->from = X;
+    w->across_from = A;
     const ON_3dPoint start = X;
     const gp_Pnt2d from = uv;
     // The last steps aim at what is left: a step of `go` walks about
@@ -493,6 +502,7 @@ struct Walker {
     }
     w->end = X;
     w->uv = uv;
+    w->across_end = A;
     w->reached = std::fabs(left) <= 0.1 * tol;
     return WalkEnd::done;
   }
@@ -600,6 +610,16 @@ bool Cross(const Walk& a, const Walk& b) {
   return false;
 }
 
+// The neighbouring walks a and b (in the curve's order, both reached) end
+// in the other order across the walks than they start, by more than
+// `depth`: they crossed on the way (read from their ends alone, for walks
+// whose steps are not kept).
+bool EndsCrossed(const Walk& a, const Walk& b, double depth) {
+  ON_3dVector across = a.across_end + b.across_end;
+  return (b.from - a.from) * (a.across_from + b.across_from) > 0 && across.Unitize() &&
+         (b.end - a.end) * across < -depth;
+}
+
 using Segment = std::pair<double, double>;
 
 // Where A on [a0, a1] and B on [b0, b1] cross (within tol), the crossing
@@ -607,13 +627,20 @@ using Segment = std::pair<double, double>;
 // then Newton's steps on the gap. False where they do not meet.
 bool Meet(const Handle(Geom_BSplineCurve) & A, double a0, double a1, const Handle(Geom_BSplineCurve) & B, double b0,
           double b1, double tol, double* ta, double* tb) {
+  // kMeetSamples a knot span over [f, l] (at least 16 in all): a fit
+  // through walks of uneven pace (round a near-cusp) is sampled where it goes.
   auto samples = [](const Handle(Geom_BSplineCurve) & c, double f, double l) {
-    const int n = std::max(16, kMeetSamples * (c->NbKnots() - 1));
+    std::vector<double> at = {f};
+    for (int k = 1; k <= c->NbKnots(); k++)
+      if (c->Knot(k) > f && c->Knot(k) < l) at.push_back(c->Knot(k));
+    at.push_back(l);
+    const int per = std::max(kMeetSamples, (16 + (int)at.size() - 2) / ((int)at.size() - 1));
     std::vector<std::pair<double, gp_Pnt>> out;
-    for (int i = 0; i <= n; i++) {
-      const double t = f + (l - f) * i / n;
-      out.emplace_back(t, c->Value(t));
-    }
+    for (size_t s = 0; s + 1 < at.size(); s++)
+      for (int i = s == 0 ? 0 : 1; i <= per; i++) {
+        const double t = at[s] + (at[s + 1] - at[s]) * i / per;
+        out.emplace_back(t, c->Value(t));
+      }
     return out;
   };
   if (!(a1 > a0) || !(b1 > b0)) return false;
@@ -1323,6 +1350,13 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
     // meets the next (the first after the last, for a closed curve) as its
     // joint says.
     enum class Joint { none, cut, touch };
+    // The joint left where a run between two joints goes: none beside a
+    // gap, else cut beside a cut (the neighbours are cut where they meet).
+    auto Combined = [](Joint a, Joint b) {
+      return a == Joint::none || b == Joint::none ? Joint::none
+             : a == Joint::cut || b == Joint::cut ? Joint::cut
+                                                  : Joint::touch;
+    };
     struct Run {
       std::vector<Walk> walks;  // by key
       std::function<WalkEnd(double, const gp_Pnt2d*, Walk*)> walk;  // a walk at a key
@@ -1414,10 +1448,7 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
       }
       if (i > 0 || closed) {
         Run& prev = runs[i > 0 ? i - 1 : runs.size() - 1];
-        if (&prev != &runs[i])
-          prev.after = prev.after == Joint::none || runs[i].after == Joint::none ? Joint::none
-                       : prev.after == Joint::cut || runs[i].after == Joint::cut  ? Joint::cut
-                                                                                  : Joint::touch;
+        if (&prev != &runs[i]) prev.after = Combined(prev.after, runs[i].after);
       }
       runs.erase(runs.begin() + i);
     }
@@ -1430,9 +1461,13 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
     // away with the offset's other crossings, so the runs beyond meet.
     std::vector<char> round_inner(kinks.size(), 0);
     const std::vector<Run> plain_runs = runs;
+    int fold_splits = 0;  // runs cut where they fold between walks
+    // The ends of neighbours across a fold that do not meet.
+    std::vector<ON_3dPoint> unmet;
     for (bool again = true; again;) {
       again = false;
       runs = plain_runs;
+      unmet.clear();
       for (size_t i = 0; i < runs.size(); i++) {
         if (runs[i].after != Joint::touch) continue;
         const size_t j = (i + 1) % runs.size();
@@ -1490,6 +1525,7 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
         Run& run = runs[i];
         std::map<double, Walk> between;
         bool held = false, pole_miss = false, split = false;
+        std::vector<double> fold_after;  // keys of walks the run folds after
         for (int round = 0; round < kRefineRounds && !held && !split; round++) {
           std::vector<const Walk*> ordered;
           for (const Walk& w : run.walks) ordered.push_back(&w);
@@ -1514,7 +1550,7 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
             const Walk& m = it->second;
             if (!m.reached) split = true;
             const double miss = m.reached ? FromPnt(run.fit->Value(tm)).DistanceTo(m.end) : 2 * tol;
-          if (miss > kFitShare * tol) {
+            if (miss > kFitShare * tol) {
               Walk add = m;
               if (run.periodic && add.t >= run.walks.front().t + period) add.t -= period;
               more.push_back(std::move(add));
@@ -1532,17 +1568,41 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
           for (Walk& w : more) run.walks.push_back(std::move(w));
           std::sort(run.walks.begin(), run.walks.end(), [](const Walk& a, const Walk& b) { return a.t < b.t; });
         }
-        if (split) {
-          // The walks that reached, in runs of their own; a periodic run
-          // starts after a walk that missed.
+        // A run not held may fold between walks too near for the first
+        // walks to tell (past a cusp of the offset beside a near-cusp of the
+        // curve): it is cut where neighbours among its walks cross, by more
+        // than a fitted offset may stray.
+        if (!held && !split && !pole_miss && run.walks.size() >= 2 && fold_splits < kFoldSplitsMax) {
+          const size_t n = run.walks.size();
+          for (size_t k = 0; k + 1 < n + (run.periodic ? 1 : 0); k++) {
+            const Walk& a = run.walks[k];
+            const Walk& b = run.walks[(k + 1) % n];
+            if (!a.by_pole && !b.by_pole && EndsCrossed(a, b, kFitShare * tol)) fold_after.push_back(a.t);
+          }
+          if (!fold_after.empty()) fold_splits++;
+        }
+        if (split || !fold_after.empty()) {
+          // The walks that reached, in runs of their own: apart (no joint)
+          // where a walk missed, cut where they meet where the run folds. A
+          // periodic run starts after a walk that missed, or where it folds.
+          std::sort(fold_after.begin(), fold_after.end());
+          auto folds_after = [&](const Walk& w) {
+            return std::binary_search(fold_after.begin(), fold_after.end(), w.t);
+          };
           std::vector<Walk> ws = std::move(run.walks);
           size_t first = 0;
           if (run.periodic) {
-            while (ws[first].reached) first++;
+            while (first < ws.size() && ws[first].reached) first++;
+            if (first == ws.size()) {
+              first = 0;
+              while (!folds_after(ws[first])) first++;
+            }
             first = (first + 1) % ws.size();
           }
           const Joint after = run.after;
+          const int kink = run.kink;
           const bool last_reached = ws.back().reached && !run.periodic;
+          const bool first_reached = ws.front().reached && !run.periodic;
           auto walk = run.walk;
           std::vector<Run> parts(1);
           for (size_t m = 0; m < ws.size(); m++) {
@@ -1553,17 +1613,39 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
             }
             parts.back().walks.push_back(ws[k]);
             if (run.periodic && k < first) parts.back().walks.back().t += period;
+            if (folds_after(ws[k]) && m + 1 < ws.size()) {
+              parts.back().after = Joint::cut;
+              parts.emplace_back();
+            }
           }
-          parts.erase(std::remove_if(parts.begin(), parts.end(), [](const Run& r) { return r.walks.size() < 2; }),
-                      parts.end());
-          for (Run& r : parts) r.walk = walk;
-          if (!parts.empty() && last_reached) parts.back().after = after;
-          if (!(ws.front().reached && !run.periodic)) {
-            if (i > 0) runs[i - 1].after = Joint::none;
-            else if (closed && runs.size() > 1) runs.back().after = Joint::none;
+          if (run.periodic && folds_after(ws[(first + ws.size() - 1) % ws.size()])) parts.back().after = Joint::cut;
+          if (last_reached) {
+            parts.back().after = after;
+            parts.back().kink = kink;
+          }
+          // A part of fewer than two walks goes; the joints either side of it
+          // become one, as for a run that vanishes below.
+          Joint before = run.periodic || first_reached ? Joint::touch : Joint::none;
+          std::vector<Run> kept_parts;
+          for (Run& r : parts) {
+            r.walk = walk;
+            if (r.walks.size() >= 2) {
+              kept_parts.push_back(std::move(r));
+              continue;
+            }
+            Joint& prev = kept_parts.empty() ? before : kept_parts.back().after;
+            prev = Combined(prev, r.after);
+            if (!kept_parts.empty() && &r == &parts.back()) kept_parts.back().kink = r.kink;
+          }
+          if (run.periodic) {
+            // Its parts go round: the last meets the first.
+            if (!kept_parts.empty()) kept_parts.back().after = Combined(kept_parts.back().after, before);
+          } else if (i > 0 || (closed && runs.size() > 1)) {
+            Joint& prev = runs[i > 0 ? i - 1 : runs.size() - 1].after;
+            prev = Combined(prev, before);
           }
           runs.erase(runs.begin() + i);
-          runs.insert(runs.begin() + i, parts.begin(), parts.end());
+          runs.insert(runs.begin() + i, kept_parts.begin(), kept_parts.end());
           continue;
         }
       if (!held && pole_miss) return outcome(RhinoOffsetOnSrfOutcome::at_pole);
@@ -1575,6 +1657,9 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
 
       // Neighbours cut where they meet: the first is kept up to the crossing,
       // the next from it. A run whose end meets its own start meets itself.
+      // Neighbours that do not meet (with no corner left to go round) are
+      // kept whole, for their distance from the whole curve to judge: the
+      // side folds only where a stretch kept at the distance ends there.
       for (size_t i = 0; i < runs.size() && !again; i++) {
         if (runs[i].after != Joint::cut) continue;
         const size_t j = (i + 1) % runs.size();
@@ -1589,6 +1674,7 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
         } else {
           met = Meet(A.fit, A.lo, A.hi, B.fit, B.lo, B.hi, tol, &ta, &tb);
         }
+        const double a_hi = A.hi, b_lo = B.lo;
         if (met) {
           A.hi = ta;
           B.lo = tb;
@@ -1601,7 +1687,12 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
         if (met && !(B.hi > B.lo)) corners.push_back(B.kink);
         for (int c : corners)
           if (c >= 0 && !round_inner[c]) again = round_inner[c] = 1;
-      if (!again) return refuse(RhinoOffsetOnSrfOutcome::folds);
+        if (again) break;
+        A.hi = a_hi;
+        B.lo = b_lo;
+        A.after = Joint::none;
+        unmet.push_back(FromPnt(A.fit->Value(A.hi)));
+        unmet.push_back(FromPnt(B.fit->Value(B.lo)));
       }
     }
 
@@ -1686,8 +1777,14 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
     }
     if (!found.empty()) {
       const bool went_round = std::any_of(round_inner.begin(), round_inner.end(), [](char r) { return r != 0; });
-      KeepAtDistance(*curve, AlongFace(fd, *curve, distance, reach, tol), tol, trimmed || went_round, found);
+      KeepAtDistance(*curve, AlongFace(fd, *curve, distance, reach, tol), tol, trimmed || went_round || !unmet.empty(),
+                     found);
       if (found.empty()) return outcome(RhinoOffsetOnSrfOutcome::too_near);
+      for (const auto& c : found)
+        for (const ON_3dPoint& p : unmet)
+          if (!c->IsClosed() && (c->PointAtStart().DistanceTo(p) <= kUnmetTolerances * tol ||
+                                 c->PointAtEnd().DistanceTo(p) <= kUnmetTolerances * tol))
+            return refuse(RhinoOffsetOnSrfOutcome::folds);
     }
   } catch (Standard_Failure&) {
     return outcome(RhinoOffsetOnSrfOutcome::missed);
