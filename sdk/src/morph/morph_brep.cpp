@@ -1114,7 +1114,10 @@ void GridPoints(const BrepForm& form, size_t i, const ON_3dPoint* poles, Put put
   const BrepForm::FaceGrid& g = form.face_grids[i];
   const int nup = s->NbUPoles(), nvp = s->NbVPoles(), ou = g.order[0], ov = g.order[1];
   const bool rational = s->IsURational() || s->IsVRational();
-  std::vector<double> hw((size_t)nup * (size_t)nvp * 4);
+  // Scratch kept between calls: every value read is written first.
+  static thread_local std::vector<double> hw, row;
+  hw.resize((size_t)nup * (size_t)nvp * 4);
+  row.resize((size_t)nvp * 4);
   for (int a = 0; a < nup; a++)
     for (int b = 0; b < nvp; b++) {
       const size_t k = (size_t)a * (size_t)nvp + (size_t)b;
@@ -1123,7 +1126,6 @@ void GridPoints(const BrepForm& form, size_t i, const ON_3dPoint* poles, Put put
       hw[4 * k] = w * P.x, hw[4 * k + 1] = w * P.y, hw[4 * k + 2] = w * P.z, hw[4 * k + 3] = w;
     }
   const size_t nu = g.us.size(), nv = g.vs.size();
-  std::vector<double> row((size_t)nvp * 4);
   for (size_t a = 0; a < nu; a++) {
     bool any = false;
     for (size_t b = 0; b < nv && !any; b++) any = g.at[a * nv + b] >= 0;
@@ -1164,7 +1166,10 @@ double FaceStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& 
                  const std::vector<ON_3dPoint>& images, double tolerance, std::vector<int>* pu, std::vector<int>* pv) {
   const BrepForm::FaceGrid& g = form.face_grids[i];
   const size_t nu = g.us.size(), nv = g.vs.size();
-  std::vector<ON_3dVector> d(nu * nv);
+  // The strays at the samples, kept between calls: only those inside the
+  // trims are written and read.
+  static thread_local std::vector<ON_3dVector> d;
+  if (d.size() < nu * nv) d.resize(nu * nv);
   if (g.order[0] && g.order[1])
     FaceSamples(form, i, moved, images, d);
   else
@@ -1176,8 +1181,6 @@ double FaceStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& 
   auto bend = [&](const ON_3dVector& d0, const ON_3dVector& d1, const ON_3dVector& d2) {
     return square(d0.x - 2.0 * d1.x + d2.x, d0.y - 2.0 * d1.y + d2.y, d0.z - 2.0 * d1.z + d2.z);
   };
-  std::vector<double> length(nu * nv);
-  for (size_t k = 0; k < length.size(); k++) length[k] = square(d[k].x, d[k].y, d[k].z);
   const size_t su = (size_t)g.per_u, sv = (size_t)g.per_v;
   if (pu) pu->assign((nu - 1) / su, 1), pv->assign((nv - 1) / sv, 1);
   double worst = 0.0;
@@ -1190,7 +1193,8 @@ double FaceStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& 
       for (size_t a = pa; a <= pa + su; a++)
         for (size_t b = pb; b <= pb + sv; b++) {
           if (!in(a, b)) continue;
-          most = std::max(most, length[a * nv + b]);
+          const ON_3dVector& e = at(a, b);
+          most = std::max(most, square(e.x, e.y, e.z));
           if (a > pa && a < pa + su && in(a - 1, b) && in(a + 1, b))
             bu = std::max(bu, bend(at(a - 1, b), at(a, b), at(a + 1, b))), seen_u = true;
           if (b > pb && b < pb + sv && in(a, b - 1) && in(a, b + 1))

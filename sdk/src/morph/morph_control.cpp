@@ -2,8 +2,9 @@
 // captures and their bookkeeping, and the captives' grips.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
-#include <unordered_map>
+#include <initializer_list>
 
 #include "morph/morph_internal.h"
 #include "rhino_app.h"
@@ -258,35 +259,71 @@ constexpr int kMostCutRounds = 8;
 // ends the cuts.
 constexpr double kFarOff = 5.0;
 
-// Places already found, by the exact point.
+// Places already found, by the exact point: the lists they were found for
+// and a table of their entries by the point's hash (open addressing, the
+// first entry of a point kept), so that no place is copied until it is used.
 struct PointKey {
   std::size_t operator()(const ON_3dPoint& p) const {
     const std::hash<double> h;
     return h(p.x) ^ (h(p.y) * 0x9e3779b97f4a7c15ULL) ^ (h(p.z) * 0xc2b2ae3d27d4eb4fULL);
   }
 };
-struct PointSame {
-  bool operator()(const ON_3dPoint& a, const ON_3dPoint& b) const { return a.x == b.x && a.y == b.y && a.z == b.z; }
-};
-using Places = std::unordered_map<ON_3dPoint, Local, PointKey, PointSame>;
+bool SamePoint(const ON_3dPoint& a, const ON_3dPoint& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-void Keep(Places& known, const std::vector<ON_3dPoint>& points, const std::vector<Local>& locals) {
-  if (points.size() != locals.size()) return;
-  for (size_t k = 0; k < points.size(); k++) known.emplace(points[k], locals[k]);
-}
+class Places {
+ public:
+  // The lists must outlive the table; lists that do not match are left out.
+  Places(std::initializer_list<std::pair<const std::vector<ON_3dPoint>*, const std::vector<Local>*>> lists) {
+    size_t n = 0;
+    for (const auto& [points, locals] : lists)
+      if (points->size() == locals->size()) n += points->size();
+    size_t size = 16;
+    while (size < 2 * n) size *= 2;
+    m_mask = size - 1;
+    m_slots.assign(size, 0);
+    m_entries.reserve(n);
+    for (const auto& [points, locals] : lists) {
+      if (points->size() != locals->size()) continue;
+      for (size_t k = 0; k < points->size(); k++) {
+        const ON_3dPoint& p = (*points)[k];
+        size_t at = PointKey()(p) & m_mask;
+        bool seen = false;
+        for (; m_slots[at]; at = (at + 1) & m_mask)
+          if (SamePoint(*m_entries[m_slots[at] - 1].first, p)) {
+            seen = true;
+            break;
+          }
+        if (seen) continue;
+        m_entries.emplace_back(&p, &(*locals)[k]);
+        m_slots[at] = (uint32_t)m_entries.size();
+      }
+    }
+  }
+  const Local* Find(const ON_3dPoint& p) const {
+    for (size_t at = PointKey()(p) & m_mask; m_slots[at]; at = (at + 1) & m_mask)
+      if (SamePoint(*m_entries[m_slots[at] - 1].first, p)) return m_entries[m_slots[at] - 1].second;
+    return nullptr;
+  }
+
+ private:
+  std::vector<std::pair<const ON_3dPoint*, const Local*>> m_entries;
+  std::vector<uint32_t> m_slots;  // entry index + 1; 0: empty
+  size_t m_mask = 0;
+};
 
 // The places of `points`: those known taken over (a place depends on the
-// point alone), the others found.
+// point alone), the others found; each written once.
 void Place(const ShapeMap& map, const Places& known, const std::vector<ON_3dPoint>& points,
            std::vector<Local>& out) {
-  out.assign(points.size(), Local());
+  out.clear();
+  out.reserve(points.size());
   std::vector<ON_3dPoint> todo;
   std::vector<size_t> at;
   for (size_t k = 0; k < points.size(); k++) {
-    const auto it = known.find(points[k]);
-    if (it != known.end()) {
-      out[k] = it->second;
+    if (const Local* l = known.Find(points[k])) {
+      out.push_back(*l);
     } else {
+      out.emplace_back();
       todo.push_back(points[k]);
       at.push_back(k);
     }
@@ -403,11 +440,11 @@ double Follow(CaptureCache& cache, const ShapeMap& map, const ON_Geometry& curre
     bool cut = false;
     check(*own, images, &cut);
     if (!cut) return stray;
-    // Points the cut left where they were keep their places.
-    Places known;
-    known.reserve(cache.form->points.size() + checks.size());
-    Keep(known, cache.form->points, cache.locals);
-    Keep(known, checks, cache.check_locals);
+    // Points the cut left where they were keep their places (the form
+    // they were found for and its places held while the table serves).
+    const std::shared_ptr<Deformable> before = cache.form;
+    const std::vector<Local> locals = std::move(cache.locals), check_locals = std::move(cache.check_locals);
+    const Places known({{&before->points, &locals}, {&checks, &check_locals}});
     cache.form = own;
     Place(map, known, cache.form->points, cache.locals);
     Place(map, known, CheckPoints(*cache.form), cache.check_locals);
