@@ -492,6 +492,35 @@ class CaptiveTest : public mfx::MorphHostTest {
     return c.size() == 1 ? c[0]->Control() : nullptr;
   }
   static std::string Serial(const CRhinoObject* o) { return "#" + std::to_string(o ? o->RuntimeSerialNumber() : 0); }
+  // A new document holding the closed ring Taifeikirk sweeps at size 13,
+  // with straight ends and a scale coefficient of 1, from `section`: "D", a
+  // half disc of radius 1.5 on a flat side 3 long, or "example", the
+  // example document's section. The section is deleted.
+  bool SweptRing(const std::string& section) {
+    if (Run({"New"}) != 0) return false;
+    if (section == "D") {
+      // Degree 2, rational: two quarter circles round (20, 6.5), then the
+      // flat side as one straight span.
+      const double w = std::sqrt(0.5);
+      const ON_4dPoint cv[7] = {{20, 5, 0, 1},          {21.5 * w, 5 * w, 0, w}, {21.5, 6.5, 0, 1},
+                                {21.5 * w, 8 * w, 0, w}, {20, 8, 0, 1},          {20, 6.5, 0, 1},
+                                {20, 5, 0, 1}};
+      ON_NurbsCurve d(3, true, 3, 7);
+      const double knots[8] = {0, 0, 1, 1, 2, 2, 3, 3};
+      for (int k = 0; k < 8; k++) d.SetKnot(k, knots[k]);
+      for (int k = 0; k < 7; k++) d.SetCV(k, cv[k]);
+      if (!d.IsValid() || !d.IsClosed()) return false;
+      AddNamed("section", d)->Select(true);
+    } else if (Run({"Open " + std::string(JCAD_SOURCE_DIR) + "/examples/section.jcd", "Select section"}) != 0) {
+      return false;
+    }
+    if (Run({"Taifeikirk", "dialog click 10005", "dialog set 10009 \"1\"", "dialog set 10008 \"13\"",
+             "dialog click 10002", "dialog close", "SelNone"}) != 0)
+      return false;
+    for (CRhinoObject* o : Live())
+      if (ON_Curve::Cast(o->Geometry())) Doc().DeleteObject(o, true, true);
+    return Ring() != nullptr;
+  }
   // The places of `samples` (points of the ring before the edit) on the
   // control's rest net.
   std::vector<NetMap::Place> Places(const std::vector<Sample>& samples) const {
@@ -947,10 +976,11 @@ double HeldStray(const CRhinoDoc& doc, const Held& h, const ON_NurbsSurface& cur
 // kept with 482. On a control with a crease, the control turned whole left
 // the band 0.00137 off. On Thibreil's rings (one closed surface), the outer
 // row scaled by 0.8 or one point moved 0.5 left them 0.003 to 0.0095 off with
-// no line. Each captive now lands within 0.002 of the map worked from the
-// control's nets (dense samples of the captive before the edit against the
-// map's images of them), or the edit is refused with one line and the
-// document left byte for byte as it was.
+// no line (rings of round, D, flat and the example section at size 13, and
+// the D ring of size 25). Each captive now lands within 0.002 of the map
+// worked from the control's nets (dense samples of the captive before the
+// edit against the map's images of them), or the edit is refused with one
+// line and the document left byte for byte as it was.
 TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
   const char* const refused = "cannot follow its control within 0.002";
   const ON_Xform rigid = ON_Xform::RotationTransformation(0.7, ON_3dVector(0.3, 1, 0.2), ON_3dPoint(1, 2, 3));
@@ -961,6 +991,10 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
     std::vector<std::string> edit;  // empty: the whole control moved by `rigid`
     bool refused;
     double within;
+    // With no file: the section Taifeikirk sweeps into a ring of size 13
+    // ("D": a half disc of radius 1.5 on a flat 3 wide; "example": the
+    // example document's section).
+    const char* section = nullptr;
   } cases[] = {
       {"four curves and the band, one point moved 1 by Keiriaram", "band-with-four-captured-curves.jcd", false,
        {"Keiriaram", "pick #2/cv:2,0", "Enter", "1"}, false, kFollows},
@@ -987,6 +1021,12 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
        false, kFollows},
       {"Thibreil's flat ring, one point moved 0.5", "flat-section-ring-of-size-13.jcd", false,
        {"Gripouplen => any", "pick #2/cv:3,0", "Enter", "0.5"}, false, kFollows},
+      {"Thibreil's D ring of size 13, the outer row scaled by 0.8", nullptr, false,
+       {"Stiakifir => any", "pick #2/cv:0,1", "Enter", "Direction", "Enter", "SelectAll=Yes", "Enter", "0.8"},
+       false, kFollows, "D"},
+      {"Thibreil's ring of the example section, the same", nullptr, false,
+       {"Stiakifir => any", "pick #2/cv:0,1", "Enter", "Direction", "Enter", "SelectAll=Yes", "Enter", "0.8"},
+       false, kFollows, "example"},
       {"Thibreil's D ring, the outer row scaled by 0.8", "d-section-ring-of-size-25.brep", false,
        {"Stiakifir => any", "pick #2/cv:0,1", "Enter", "Direction", "Enter", "SelectAll=Yes", "Enter", "0.8"},
        false, kFollows},
@@ -996,10 +1036,15 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
   const std::string saved = PublicDir() + "/captives-before.jcd", after_refusal = PublicDir() + "/captives-refused.jcd";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string file = c.file;
+    const std::string file = c.file ? c.file : "";
     const bool brep = file.size() > 5 && file.substr(file.size() - 5) == ".brep";
-    ASSERT_EQ(Run({"New", (brep ? "Import " : "Open ") + std::string(JCAD_SHARED_FIXTURES) + "/" + file, "SelNone"}), 0)
-        << Output();
+    if (c.file) {
+      ASSERT_EQ(Run({"New", (brep ? "Import " : "Open ") + std::string(JCAD_SHARED_FIXTURES) + "/" + file, "SelNone"}),
+                0)
+          << Output();
+    } else {
+      ASSERT_TRUE(SweptRing(c.section));
+    }
     if (Controls().empty()) {  // a ring alone: Thibreil puts its control on
       ASSERT_TRUE(Ring());
       ASSERT_EQ(Run({"SelNone", "Thibreil", "pick " + Serial(Ring())}), 0) << Output();
@@ -1014,7 +1059,7 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
     const NetMap map(rest);
     std::vector<Held> held;
     for (const CRhinoObject* o : CaptivesOf(Controls()[0])) held.push_back(Hold(o, map, 48));
-    ASSERT_EQ(held.size(), c.curves_alone ? 4u : std::string(c.file).find("four") != std::string::npos ? 5u : 1u);
+    ASSERT_EQ(held.size(), c.curves_alone ? 4u : file.find("four") != std::string::npos ? 5u : 1u);
     ASSERT_EQ(Run({"PointsOff " + control, "Save " + saved}), 0) << Output();
     ASSERT_EQ(Run({"SelNone", "PointsOn " + control}), 0) << Output();
     const size_t from = Output().size();
