@@ -713,6 +713,47 @@ TEST_F(CaptiveTest, ABandUnderAControlWithOnePointLiftedFollowsPointByPoint) {
   EXPECT_LT(Apart(samples, places), kFollows);
 }
 
+// Seen: on the band under Thibreil's control, one point lifted 0.5 and the
+// lift undone, the inner row turned 30 degrees was refused ("would lie
+// 0.2506 off"), where on the band as captured the same turn follows: the
+// band kept the cuts the lift made, and a face so cut could not be cut
+// again where the turn bends it. Whether an edit follows never depends on
+// the edits before it: here it follows within 0.002 of the map worked from
+// the nets, after the lift as on a fresh capture.
+TEST_F(CaptiveTest, AnEarlierEditsCutsDecideNothingLater) {
+  const std::string band = std::string(JCAD_SHARED_FIXTURES) + "/ring-band.brep";
+  for (const bool lifted_first : {false, true}) {
+    SCOPED_TRACE(lifted_first ? "after a lift, undone" : "as captured");
+    ASSERT_EQ(Run({"New", "Import " + band, "SelNone"}), 0) << Output();
+    ASSERT_TRUE(Ring());
+    ASSERT_EQ(Run({"SelNone", "Thibreil", "pick " + Serial(Ring())}), 0) << Output();
+    ASSERT_EQ(Controls().size(), 1u);
+    const std::string control = Serial(Controls()[0]);
+    const std::shared_ptr<const ON_Geometry> before = Ring()->m_geometry;
+    const std::vector<Sample> samples = BrepSamples(*ON_Brep::Cast(before.get()), 24);
+    const std::vector<NetMap::Place> places = Places(samples);
+    if (lifted_first) {
+      ASSERT_EQ(Run({"SelNone", "PointsOn " + control, "Gripouplen => any", "pick " + control + "/cv:0,1", "Enter",
+                     "0.5", "Esc"}),
+                0)
+          << Output();
+      EXPECT_NE(Ring()->Geometry(), before.get());
+      ASSERT_EQ(Run({"Undo"}), 0) << Output();
+      ASSERT_EQ(Ring()->Geometry(), before.get());
+    }
+    const size_t from = Output().size();
+    ASSERT_EQ(Run({"SelNone", "PointsOn " + control, "Fiavepoum => any", "pick " + control + "/cv:1,0", "Enter",
+                   "Direction", "Enter", "30", "Esc"}),
+              0)
+        << Output();
+    const std::string out = Output().substr(from);
+    EXPECT_EQ(out.find("cannot follow"), std::string::npos) << out;
+    EXPECT_EQ(out.find("only within"), std::string::npos) << out;
+    EXPECT_NE(Ring()->Geometry(), before.get());
+    EXPECT_LT(Stray(samples, places, kFollows), kFollows);
+  }
+}
+
 // Whether a net folds: the sign of its normal along the hole axis, over a
 // dense grid, is not one.
 bool Folds(const ON_NurbsSurface& c) {
@@ -1000,6 +1041,12 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
        {"Keiriaram", "pick #2/cv:2,0", "Enter", "1"}, false, kFollows},
       {"the four curves alone, the same", "band-with-four-captured-curves.jcd", true,
        {"Keiriaram", "pick #2/cv:2,0", "Enter", "1"}, false, kFollows},
+      // As captured: an inner-row point lifted along the normal (the map
+      // worked from the nets agrees with the command's own check here).
+      {"four curves and the band, an inner-row point lifted 0.5", "band-with-four-captured-curves.jcd", false,
+       {"Gripouplen => any", "pick #2/cv:2,0", "Enter", "0.5"}, false, kFollows},
+      {"four curves and the band, the next inner-row point lifted 0.5", "band-with-four-captured-curves.jcd", false,
+       {"Gripouplen => any", "pick #2/cv:3,0", "Enter", "0.5"}, false, kFollows},
       {"the four curves alone, the inner row turned 30 degrees", "band-with-four-captured-curves.jcd", true,
        {"Fiavepoum => any", "pick #2/cv:1,0", "Enter", "Direction", "Enter", "30"}, false, kFollows},
       {"four curves and the band, the inner row turned 60 degrees: the net folds",

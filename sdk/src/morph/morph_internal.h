@@ -138,6 +138,11 @@ struct CaptureCache {
   std::vector<Local> locals;
   std::vector<Local> check_locals;  // the places of CheckPoints(*form), once found
   std::vector<ON_3dPoint> check_images;  // room for their images, kept between edits
+  // The form as captured and its places, which an edit starts again from
+  // when the form kept from an earlier edit cannot be cut to follow it (so
+  // that no earlier edit decides whether a later one is refused).
+  std::shared_ptr<Deformable> captured;
+  std::vector<Local> captured_locals, captured_check_locals;
   std::vector<std::weak_ptr<const ON_Geometry>> outputs;
 };
 
