@@ -1157,6 +1157,13 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
       EXPECT_EQ(after->Domain()[1], before->Domain()[1]);
       EXPECT_EQ(after->Degree(), before->Degree());
       if (after->Degree() > 1) EXPECT_LE(after->CVCount(), 128);
+      // A polyline stays a polyline through its own corners' images.
+      ON_NurbsCurve own;
+      if (after->Degree() == 1 && before->GetNurbForm(own))
+        for (int k = 0; k < own.CVCount(); k++) {
+          const double t = own.m_knot[(size_t)k];
+          EXPECT_NE(std::find(after->m_knot.begin(), after->m_knot.end(), t), after->m_knot.end()) << t;
+        }
     }
   }
 }

@@ -123,9 +123,11 @@ double CheckCurve(Deformable& d, const std::vector<ON_3dPoint>& moved, const std
                   double tolerance, int max_spans, bool* cut = nullptr);
 // The curve rebuilt from `moved` with knots taken out (none of the values in
 // `kept`, sorted: the captive's own) while it stays within the tolerance of
-// `images` (of CheckPoints(d)), measured as CheckCurve measures; false,
-// `out` untouched, when it strays beyond most of the tolerance already or no
-// knot can go.
+// `images` (of CheckPoints(d)), measured as CheckCurve measures; a
+// polyline as a polyline through as few of `images` as keep it no farther
+// from them than the curve from `moved` (its own corners kept); false, `out`
+// untouched, when it strays beyond most of the tolerance already or no knot
+// can go.
 bool ReduceCurve(const Deformable& d, const std::vector<ON_3dPoint>& moved, const std::vector<ON_3dPoint>& images,
                  const std::vector<double>& kept, double tolerance, ON_NurbsCurve& out);
 
