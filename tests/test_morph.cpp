@@ -492,6 +492,35 @@ class CaptiveTest : public mfx::MorphHostTest {
     return c.size() == 1 ? c[0]->Control() : nullptr;
   }
   static std::string Serial(const CRhinoObject* o) { return "#" + std::to_string(o ? o->RuntimeSerialNumber() : 0); }
+  // A new document holding the closed ring Taifeikirk sweeps at size 13,
+  // with straight ends and a scale coefficient of 1, from `section`: "D", a
+  // half disc of radius 1.5 on a flat side 3 long, or "example", the
+  // example document's section. The section is deleted.
+  bool SweptRing(const std::string& section) {
+    if (Run({"New"}) != 0) return false;
+    if (section == "D") {
+      // Degree 2, rational: two quarter circles round (20, 6.5), then the
+      // flat side as one straight span.
+      const double w = std::sqrt(0.5);
+      const ON_4dPoint cv[7] = {{20, 5, 0, 1},          {21.5 * w, 5 * w, 0, w}, {21.5, 6.5, 0, 1},
+                                {21.5 * w, 8 * w, 0, w}, {20, 8, 0, 1},          {20, 6.5, 0, 1},
+                                {20, 5, 0, 1}};
+      ON_NurbsCurve d(3, true, 3, 7);
+      const double knots[8] = {0, 0, 1, 1, 2, 2, 3, 3};
+      for (int k = 0; k < 8; k++) d.SetKnot(k, knots[k]);
+      for (int k = 0; k < 7; k++) d.SetCV(k, cv[k]);
+      if (!d.IsValid() || !d.IsClosed()) return false;
+      AddNamed("section", d)->Select(true);
+    } else if (Run({"Open " + std::string(JCAD_SOURCE_DIR) + "/examples/section.jcd", "Select section"}) != 0) {
+      return false;
+    }
+    if (Run({"Taifeikirk", "dialog click 10005", "dialog set 10009 \"1\"", "dialog set 10008 \"13\"",
+             "dialog click 10002", "dialog close", "SelNone"}) != 0)
+      return false;
+    for (CRhinoObject* o : Live())
+      if (ON_Curve::Cast(o->Geometry())) Doc().DeleteObject(o, true, true);
+    return Ring() != nullptr;
+  }
   // The places of `samples` (points of the ring before the edit) on the
   // control's rest net.
   std::vector<NetMap::Place> Places(const std::vector<Sample>& samples) const {
@@ -682,6 +711,47 @@ TEST_F(CaptiveTest, ABandUnderAControlWithOnePointLiftedFollowsPointByPoint) {
   const ON_Brep* after = ON_Brep::Cast(Ring()->Geometry());
   ASSERT_TRUE(after && after->IsValid());
   EXPECT_LT(Apart(samples, places), kFollows);
+}
+
+// Seen: on the band under Thibreil's control, one point lifted 0.5 and the
+// lift undone, the inner row turned 30 degrees was refused ("would lie
+// 0.2506 off"), where on the band as captured the same turn follows: the
+// band kept the cuts the lift made, and a face so cut could not be cut
+// again where the turn bends it. Whether an edit follows never depends on
+// the edits before it: here it follows within 0.002 of the map worked from
+// the nets, after the lift as on a fresh capture.
+TEST_F(CaptiveTest, AnEarlierEditsCutsDecideNothingLater) {
+  const std::string band = std::string(JCAD_SHARED_FIXTURES) + "/ring-band.brep";
+  for (const bool lifted_first : {false, true}) {
+    SCOPED_TRACE(lifted_first ? "after a lift, undone" : "as captured");
+    ASSERT_EQ(Run({"New", "Import " + band, "SelNone"}), 0) << Output();
+    ASSERT_TRUE(Ring());
+    ASSERT_EQ(Run({"SelNone", "Thibreil", "pick " + Serial(Ring())}), 0) << Output();
+    ASSERT_EQ(Controls().size(), 1u);
+    const std::string control = Serial(Controls()[0]);
+    const std::shared_ptr<const ON_Geometry> before = Ring()->m_geometry;
+    const std::vector<Sample> samples = BrepSamples(*ON_Brep::Cast(before.get()), 24);
+    const std::vector<NetMap::Place> places = Places(samples);
+    if (lifted_first) {
+      ASSERT_EQ(Run({"SelNone", "PointsOn " + control, "Gripouplen => any", "pick " + control + "/cv:0,1", "Enter",
+                     "0.5", "Esc"}),
+                0)
+          << Output();
+      EXPECT_NE(Ring()->Geometry(), before.get());
+      ASSERT_EQ(Run({"Undo"}), 0) << Output();
+      ASSERT_EQ(Ring()->Geometry(), before.get());
+    }
+    const size_t from = Output().size();
+    ASSERT_EQ(Run({"SelNone", "PointsOn " + control, "Fiavepoum => any", "pick " + control + "/cv:1,0", "Enter",
+                   "Direction", "Enter", "30", "Esc"}),
+              0)
+        << Output();
+    const std::string out = Output().substr(from);
+    EXPECT_EQ(out.find("cannot follow"), std::string::npos) << out;
+    EXPECT_EQ(out.find("only within"), std::string::npos) << out;
+    EXPECT_NE(Ring()->Geometry(), before.get());
+    EXPECT_LT(Stray(samples, places, kFollows), kFollows);
+  }
 }
 
 // Whether a net folds: the sign of its normal along the hole axis, over a
@@ -947,10 +1017,11 @@ double HeldStray(const CRhinoDoc& doc, const Held& h, const ON_NurbsSurface& cur
 // kept with 482. On a control with a crease, the control turned whole left
 // the band 0.00137 off. On Thibreil's rings (one closed surface), the outer
 // row scaled by 0.8 or one point moved 0.5 left them 0.003 to 0.0095 off with
-// no line. Each captive now lands within 0.002 of the map worked from the
-// control's nets (dense samples of the captive before the edit against the
-// map's images of them), or the edit is refused with one line and the
-// document left byte for byte as it was.
+// no line (rings of round, D, flat and the example section at size 13, and
+// the D ring of size 25). Each captive now lands within 0.002 of the map
+// worked from the control's nets (dense samples of the captive before the
+// edit against the map's images of them), or the edit is refused with one
+// line and the document left byte for byte as it was.
 TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
   const char* const refused = "cannot follow its control within 0.002";
   const ON_Xform rigid = ON_Xform::RotationTransformation(0.7, ON_3dVector(0.3, 1, 0.2), ON_3dPoint(1, 2, 3));
@@ -961,11 +1032,21 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
     std::vector<std::string> edit;  // empty: the whole control moved by `rigid`
     bool refused;
     double within;
+    // With no file: the section Taifeikirk sweeps into a ring of size 13
+    // ("D": a half disc of radius 1.5 on a flat 3 wide; "example": the
+    // example document's section).
+    const char* section = nullptr;
   } cases[] = {
       {"four curves and the band, one point moved 1 by Keiriaram", "band-with-four-captured-curves.jcd", false,
        {"Keiriaram", "pick #2/cv:2,0", "Enter", "1"}, false, kFollows},
       {"the four curves alone, the same", "band-with-four-captured-curves.jcd", true,
        {"Keiriaram", "pick #2/cv:2,0", "Enter", "1"}, false, kFollows},
+      // As captured: an inner-row point lifted along the normal (the map
+      // worked from the nets agrees with the command's own check here).
+      {"four curves and the band, an inner-row point lifted 0.5", "band-with-four-captured-curves.jcd", false,
+       {"Gripouplen => any", "pick #2/cv:2,0", "Enter", "0.5"}, false, kFollows},
+      {"four curves and the band, the next inner-row point lifted 0.5", "band-with-four-captured-curves.jcd", false,
+       {"Gripouplen => any", "pick #2/cv:3,0", "Enter", "0.5"}, false, kFollows},
       {"the four curves alone, the inner row turned 30 degrees", "band-with-four-captured-curves.jcd", true,
        {"Fiavepoum => any", "pick #2/cv:1,0", "Enter", "Direction", "Enter", "30"}, false, kFollows},
       {"four curves and the band, the inner row turned 60 degrees: the net folds",
@@ -987,6 +1068,12 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
        false, kFollows},
       {"Thibreil's flat ring, one point moved 0.5", "flat-section-ring-of-size-13.jcd", false,
        {"Gripouplen => any", "pick #2/cv:3,0", "Enter", "0.5"}, false, kFollows},
+      {"Thibreil's D ring of size 13, the outer row scaled by 0.8", nullptr, false,
+       {"Stiakifir => any", "pick #2/cv:0,1", "Enter", "Direction", "Enter", "SelectAll=Yes", "Enter", "0.8"},
+       false, kFollows, "D"},
+      {"Thibreil's ring of the example section, the same", nullptr, false,
+       {"Stiakifir => any", "pick #2/cv:0,1", "Enter", "Direction", "Enter", "SelectAll=Yes", "Enter", "0.8"},
+       false, kFollows, "example"},
       {"Thibreil's D ring, the outer row scaled by 0.8", "d-section-ring-of-size-25.brep", false,
        {"Stiakifir => any", "pick #2/cv:0,1", "Enter", "Direction", "Enter", "SelectAll=Yes", "Enter", "0.8"},
        false, kFollows},
@@ -996,10 +1083,15 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
   const std::string saved = PublicDir() + "/captives-before.jcd", after_refusal = PublicDir() + "/captives-refused.jcd";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string file = c.file;
+    const std::string file = c.file ? c.file : "";
     const bool brep = file.size() > 5 && file.substr(file.size() - 5) == ".brep";
-    ASSERT_EQ(Run({"New", (brep ? "Import " : "Open ") + std::string(JCAD_SHARED_FIXTURES) + "/" + file, "SelNone"}), 0)
-        << Output();
+    if (c.file) {
+      ASSERT_EQ(Run({"New", (brep ? "Import " : "Open ") + std::string(JCAD_SHARED_FIXTURES) + "/" + file, "SelNone"}),
+                0)
+          << Output();
+    } else {
+      ASSERT_TRUE(SweptRing(c.section));
+    }
     if (Controls().empty()) {  // a ring alone: Thibreil puts its control on
       ASSERT_TRUE(Ring());
       ASSERT_EQ(Run({"SelNone", "Thibreil", "pick " + Serial(Ring())}), 0) << Output();
@@ -1014,7 +1106,7 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
     const NetMap map(rest);
     std::vector<Held> held;
     for (const CRhinoObject* o : CaptivesOf(Controls()[0])) held.push_back(Hold(o, map, 48));
-    ASSERT_EQ(held.size(), c.curves_alone ? 4u : std::string(c.file).find("four") != std::string::npos ? 5u : 1u);
+    ASSERT_EQ(held.size(), c.curves_alone ? 4u : file.find("four") != std::string::npos ? 5u : 1u);
     ASSERT_EQ(Run({"PointsOff " + control, "Save " + saved}), 0) << Output();
     ASSERT_EQ(Run({"SelNone", "PointsOn " + control}), 0) << Output();
     const size_t from = Output().size();
@@ -1065,6 +1157,13 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
       EXPECT_EQ(after->Domain()[1], before->Domain()[1]);
       EXPECT_EQ(after->Degree(), before->Degree());
       if (after->Degree() > 1) EXPECT_LE(after->CVCount(), 128);
+      // A polyline stays a polyline through its own corners' images.
+      ON_NurbsCurve own;
+      if (after->Degree() == 1 && before->GetNurbForm(own))
+        for (int k = 0; k < own.CVCount(); k++) {
+          const double t = own.m_knot[(size_t)k];
+          EXPECT_NE(std::find(after->m_knot.begin(), after->m_knot.end(), t), after->m_knot.end()) << t;
+        }
     }
   }
 }

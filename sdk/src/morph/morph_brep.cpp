@@ -1397,6 +1397,57 @@ double CurveStray(const ON_NurbsCurve& m, const Deformable& d, const std::vector
 // How near the map a reduced curve is kept, against the tolerance.
 constexpr double kReducedAim = 0.9;
 
+namespace {
+
+// A polyline (order 2, not rational) through as few of the map's images of
+// its check points (`images`, at d's check parameters) as the map needs:
+// from each corner, the chord to the farthest later image that stays within
+// `aim` of the images between them (measured as CurveStray measures), never
+// past the image of a corner whose parameter is in `kept` (the captive's
+// own corners, always kept) or of either end. Each corner lies on its image
+// at its parameter. False when it would not have fewer corners than `m`.
+bool ReducePolyline(const ON_NurbsCurve& m, const Deformable& d, const std::vector<ON_3dPoint>& images,
+                    const std::vector<double>& kept, double aim, ON_NurbsCurve& out) {
+  const std::vector<double>& ts = d.check_ts;
+  const int n = (int)ts.size();
+  if (m.Order() != 2 || m.IsRational() || n < 3 || images.size() != ts.size()) return false;
+  auto own = [&](int k) { return k == 0 || k == n - 1 || std::binary_search(kept.begin(), kept.end(), ts[(size_t)k]); };
+  // The chord from image a to image b against the images between them.
+  auto holds = [&](int a, int b) {
+    const double t0 = ts[(size_t)a], t1 = ts[(size_t)b];
+    if (!(t1 > t0)) return false;
+    double most = 0.0, between = 0.0;
+    ON_3dVector before[2];
+    for (int k = a; k <= b; k++) {
+      const double s = (ts[(size_t)k] - t0) / (t1 - t0);
+      const ON_3dVector dv = (images[(size_t)a] + (images[(size_t)b] - images[(size_t)a]) * s) - images[(size_t)k];
+      most = std::max(most, Norm(dv));
+      if (k >= a + 2) between = std::max(between, Between(before[0], before[1], dv));
+      before[0] = before[1], before[1] = dv;
+      if (!(most + between <= aim)) return false;
+    }
+    return true;
+  };
+  std::vector<int> corners = {0};
+  for (int a = 0; a < n - 1;) {
+    int b = a + 1;
+    while (!own(b) && b + 1 < n && holds(a, b + 1)) b++;
+    corners.push_back(b);
+    a = b;
+  }
+  if ((int)corners.size() >= m.CVCount()) return false;
+  ON_NurbsCurve c(m.Dimension(), false, 2, (int)corners.size());
+  for (size_t k = 0; k < corners.size(); k++) {
+    c.SetKnot((int)k, ts[(size_t)corners[k]]);
+    c.SetCV((int)k, images[(size_t)corners[k]]);
+  }
+  if (!c.IsValid()) return false;
+  out = c;
+  return true;
+}
+
+}  // namespace
+
 bool ReduceCurve(const Deformable& d, const std::vector<ON_3dPoint>& moved, const std::vector<ON_3dPoint>& images,
                  const std::vector<double>& kept, double tolerance, ON_NurbsCurve& out) {
   if (d.kind != Deformable::curve_kind || moved.size() != d.points.size() || d.curve.CVCount() != (int)moved.size())
@@ -1409,7 +1460,20 @@ bool ReduceCurve(const Deformable& d, const std::vector<ON_3dPoint>& moved, cons
   }
   // What the result may stray by: most of the tolerance (room for the
   // estimate between the check points).
-  const double aim = kReducedAim * tolerance, stray = CurveStray(m, d, images);
+  const double aim = kReducedAim * tolerance;
+  const double stray = CurveStray(m, d, images);
+  // A polyline stays one: its corners, as few as the map needs, no farther
+  // from the map than the cut curve it replaces (each chord is held to the
+  // aim alone, so the whole is measured again, the chords asked tighter
+  // until it holds).
+  ON_NurbsCurve corners;
+  const double most = std::max(aim, stray);
+  if (m.Order() == 2 && most <= tolerance)
+    for (double within = aim; within > 0.5 * aim; within *= 0.95)
+      if (ReducePolyline(m, d, images, kept, within, corners) && CurveStray(corners, d, images) <= most) {
+        out = corners;
+        return true;
+      }
   if (!(stray < aim)) return false;
   Handle(Geom_BSplineCurve) g = occt_bridge::ToBSpline(m);
   if (g.IsNull()) return false;

@@ -242,6 +242,9 @@ CaptureCache* Ready(Capture& c, const ON_MorphControl& mc) {
   // with them.
   const std::vector<ON_3dPoint>& checks = CheckPoints(*cache->form);
   if (!checks.empty()) map->Locate(checks, cache->check_locals);
+  cache->captured = cache->form;
+  cache->captured_locals = cache->locals;
+  cache->captured_check_locals = cache->check_locals;
   cache->rest = c.base ? c.base : std::shared_ptr<const ON_Geometry>(rest->DuplicateGeometry());
   if (c.cache) cache->outputs = c.cache->outputs;
   c.cache = cache;
@@ -407,11 +410,11 @@ bool MovedRigidly(const ON_Geometry& rest, const ON_Geometry& current) {
 // strays beyond kCaptiveTolerance its spans are cut, in a copy that the
 // cache then keeps with its places (the shape stays, so later edits start
 // from it), until it follows, can be cut no further, or a far stray stops
-// coming closer. An affine map moves
-// the points exactly and cuts nothing. Returns the stray left (0 for other
-// kinds);
-// infinite, with `moved` unusable, when the map cannot be applied.
-double Follow(CaptureCache& cache, const ShapeMap& map, const ON_Geometry& current, std::vector<ON_3dPoint>& moved) {
+// coming closer. An affine map moves the points exactly and cuts nothing.
+// Returns the stray left (0 for other kinds); infinite, with `moved`
+// unusable, when the map cannot be applied.
+double FollowFrom(CaptureCache& cache, const ShapeMap& map, const ON_Geometry& current,
+                  std::vector<ON_3dPoint>& moved) {
   if (!map.Apply(current, cache.locals, moved)) return INFINITY;
   const Deformable::Kind kind = cache.form->kind;
   if (kind != Deformable::brep_kind && kind != Deformable::curve_kind) return 0.0;
@@ -450,6 +453,21 @@ double Follow(CaptureCache& cache, const ShapeMap& map, const ON_Geometry& curre
     Place(map, known, CheckPoints(*cache.form), cache.check_locals);
     if (!map.Apply(current, cache.locals, moved)) return INFINITY;
   }
+}
+
+// The same, from the form kept from an earlier edit; where that cannot be
+// cut to follow, again from the form as captured, so that no earlier edit
+// decides whether a later one follows or is refused (a kept form cut for
+// another bend may have too many patches to cut where this one bends).
+double Follow(CaptureCache& cache, const ShapeMap& map, const ON_Geometry& current, std::vector<ON_3dPoint>& moved) {
+  const bool kept = cache.captured && cache.form != cache.captured;
+  const double stray = FollowFrom(cache, map, current, moved);
+  if (!kept || !(stray > kCaptiveTolerance) || cache.captured_locals.size() != cache.captured->points.size())
+    return stray;
+  cache.form = cache.captured;
+  cache.locals = cache.captured_locals;
+  cache.check_locals = cache.captured_check_locals;
+  return FollowFrom(cache, map, current, moved);
 }
 
 // The control's current shape as its grips show it when they are on.

@@ -123,9 +123,11 @@ double CheckCurve(Deformable& d, const std::vector<ON_3dPoint>& moved, const std
                   double tolerance, int max_spans, bool* cut = nullptr);
 // The curve rebuilt from `moved` with knots taken out (none of the values in
 // `kept`, sorted: the captive's own) while it stays within the tolerance of
-// `images` (of CheckPoints(d)), measured as CheckCurve measures; false,
-// `out` untouched, when it strays beyond most of the tolerance already or no
-// knot can go.
+// `images` (of CheckPoints(d)), measured as CheckCurve measures; a
+// polyline as a polyline through as few of `images` as keep it no farther
+// from them than the curve from `moved` (its own corners kept); false, `out`
+// untouched, when it strays beyond most of the tolerance already or no knot
+// can go.
 bool ReduceCurve(const Deformable& d, const std::vector<ON_3dPoint>& moved, const std::vector<ON_3dPoint>& images,
                  const std::vector<double>& kept, double tolerance, ON_NurbsCurve& out);
 
@@ -138,6 +140,11 @@ struct CaptureCache {
   std::vector<Local> locals;
   std::vector<Local> check_locals;  // the places of CheckPoints(*form), once found
   std::vector<ON_3dPoint> check_images;  // room for their images, kept between edits
+  // The form as captured and its places, which an edit starts again from
+  // when the form kept from an earlier edit cannot be cut to follow it (so
+  // that no earlier edit decides whether a later one is refused).
+  std::shared_ptr<Deformable> captured;
+  std::vector<Local> captured_locals, captured_check_locals;
   std::vector<std::weak_ptr<const ON_Geometry>> outputs;
 };
 
