@@ -501,21 +501,6 @@ void AddEdgeExtent(const TopoDS_Edge& e, Bnd_Box& box) {
   box.Add(eb);
 }
 
-// The face with an extruded or revolved surface in its exact NURBS form
-// (its trims carried over), so that the bounds search reaches it; any other
-// face, or one the engine cannot convert, as it is.
-TopoDS_Face SearchableFace(const TopoDS_Face& f, GeomAbs_SurfaceType type) {
-  if (type != GeomAbs_SurfaceOfExtrusion && type != GeomAbs_SurfaceOfRevolution) return f;
-  try {
-    BRepBuilderAPI_NurbsConvert conv(f, true);
-    if (!conv.IsDone()) return f;
-    TopExp_Explorer x(conv.Shape(), TopAbs_FACE);
-    if (x.More()) return TopoDS::Face(x.Current());
-  } catch (Standard_Failure&) {
-  }
-  return f;
-}
-
 // Exact extent: the edges' and vertices' extents, then the surfaces'
 // extents over what each face keeps (planes by their edges), searched by
 // the control points of their exact rational forms, offsets by Taylor
@@ -533,9 +518,8 @@ void TightBox(const TopoDS_Shape& shape, Bnd_Box& box) {
     const TopoDS_Face f = TopoDS::Face(fx.Current());
     const GeomAbs_SurfaceType type = BRepAdaptor_Surface(f, false).GetType();
     if (type == GeomAbs_Plane) continue;  // bounded by its edges
-    const TopoDS_Face searched = SearchableFace(f, type);
-    const brepext::FaceRegion region(searched);
-    const BRepAdaptor_Surface adaptor(searched, true);
+    const brepext::FaceRegion region(f);
+    const BRepAdaptor_Surface adaptor(f, true);
     if (!brepext::AddNetExtent(adaptor, box, &region)) AddSampledExtent(adaptor, region, box);
   }
   box.SetGap(0.0);
