@@ -519,10 +519,12 @@ bool Search(const std::vector<Patch>& patches, const FaceRegion* region, int c, 
 }
 
 // A trim in the face's parameters: rational Bezier pieces (u w, v w, w), or
-// for a trim with no such form only a box that holds it.
+// for a trim with no such form only a box that holds it. Its halves, boxed,
+// are kept once made: every piece of the search asks of the same trims.
 struct Piece2d {
   std::vector<std::array<double, 3>> p;
   double lo[2] = {0, 0}, hi[2] = {0, 0};
+  mutable std::unique_ptr<Piece2d[]> halves;
 };
 
 void BoxOf(Piece2d& b) {
@@ -544,11 +546,13 @@ bool Meets(const Piece2d& b, const double lo[2], const double hi[2], int depth) 
   bool within = true;
   for (int d = 0; d < 2; d++) within = within && b.lo[d] >= lo[d] && b.hi[d] <= hi[d];
   if (within || depth >= kTrimDepth || b.p.size() < 2) return true;
-  Piece2d x = b, y = b;
-  HalveControls(b.p, &x.p, &y.p);
-  BoxOf(x);
-  BoxOf(y);
-  return Meets(x, lo, hi, depth + 1) || Meets(y, lo, hi, depth + 1);
+  if (!b.halves) {
+    b.halves.reset(new Piece2d[2]);
+    HalveControls(b.p, &b.halves[0].p, &b.halves[1].p);
+    BoxOf(b.halves[0]);
+    BoxOf(b.halves[1]);
+  }
+  return Meets(b.halves[0], lo, hi, depth + 1) || Meets(b.halves[1], lo, hi, depth + 1);
 }
 
 }  // namespace
@@ -668,14 +672,14 @@ namespace {
 struct Iv {
   double lo = 0, hi = 0;
 };
-Iv operator+(Iv a, Iv b) { return {a.lo + b.lo, a.hi + b.hi}; }
-Iv operator-(Iv a, Iv b) { return {a.lo - b.hi, a.hi - b.lo}; }
-Iv operator*(Iv a, Iv b) {
+[[gnu::always_inline]] inline Iv operator+(Iv a, Iv b) { return {a.lo + b.lo, a.hi + b.hi}; }
+[[gnu::always_inline]] inline Iv operator-(Iv a, Iv b) { return {a.lo - b.hi, a.hi - b.lo}; }
+[[gnu::always_inline]] inline Iv operator*(Iv a, Iv b) {
   if (a.lo >= 0 && b.lo >= 0) return {a.lo * b.lo, a.hi * b.hi};
   const double p = a.lo * b.lo, q = a.lo * b.hi, r = a.hi * b.lo, t = a.hi * b.hi;
   return {std::min(std::min(p, q), std::min(r, t)), std::max(std::max(p, q), std::max(r, t))};
 }
-Iv operator*(double k, Iv a) { return k >= 0 ? Iv{k * a.lo, k * a.hi} : Iv{k * a.hi, k * a.lo}; }
+[[gnu::always_inline]] inline Iv operator*(double k, Iv a) { return k >= 0 ? Iv{k * a.lo, k * a.hi} : Iv{k * a.hi, k * a.lo}; }
 double Mag(Iv a) { return std::max(std::fabs(a.lo), std::fabs(a.hi)); }
 
 // A truncated Taylor series in (s, t) to the given order (at most 3):
@@ -804,7 +808,8 @@ Net DerivativeNet(const Patch& q, int a, int b, int& mu, int& mv) {
 void CutNet(Net& p, int mu, int mv, bool along_u, double x0, double x1) {
   const int n = along_u ? mu : mv, rows = along_u ? mv : mu;
   auto at = [&](int k, int r) -> std::array<double, 4>& { return along_u ? p[k * mv + r] : p[r * mv + k]; };
-  std::vector<std::array<double, 4>> w(n), left(n);
+  thread_local std::vector<std::array<double, 4>> w, left;  // scratch rows, kept between calls
+  w.resize(n), left.resize(n);
   for (int r = 0; r < rows; r++) {
     for (int k = 0; k < n; k++) w[k] = at(k, r);
     if (x1 < 1) {
@@ -850,8 +855,22 @@ DerivativeNets NetsOf(const Patch& q) {
 // the whole patch's own parameters, their coefficients ranging over
 // `where`: the hull of the derivatives' nets cut to the piece (no
 // differences of a small piece's points, whose digits are lost).
+// The point of a net at its own (s, t), by de Casteljau in place on `w`
+// (a copy of the net).
+std::array<double, 4> NetPoint(Net& w, int mu, int mv, double s, double t) {
+  for (int j = 0; j < mv; j++)
+    for (int m = mu - 1; m > 0; m--)
+      for (int i = 0; i < m; i++)
+        for (int d = 0; d < 4; d++) w[i * mv + j][d] += s * (w[(i + 1) * mv + j][d] - w[i * mv + j][d]);
+  for (int m = mv - 1; m > 0; m--)
+    for (int j = 0; j < m; j++)
+      for (int d = 0; d < 4; d++) w[j][d] += t * (w[j + 1][d] - w[j][d]);
+  return w[0];
+}
+
 void HomogeneousJets(const DerivativeNets& nets, const Where& where, std::array<Jet, 4>& h, int order) {
   static const double kFactorial[4] = {1, 1, 2, 6};
+  thread_local Net p;  // scratch, kept between calls
   for (Jet& x : h) x.order = order;
   for (int n = 0; n <= order; n++)
     for (int b = 0; b <= n; b++) {
@@ -860,27 +879,26 @@ void HomogeneousJets(const DerivativeNets& nets, const Where& where, std::array<
       for (Iv& x : r) x = {0, 0};
       if (!nets.net[k].empty()) {
         const int mu = nets.mu[k], mv = nets.mv[k];
-        Net p = nets.net[k];
+        p.assign(nets.net[k].begin(), nets.net[k].end());
         if (where.kind == Where::kPoint) {
-          CutNet(p, mu, mv, true, where.s0, where.s0);
-          CutNet(p, mu, mv, false, where.t0, where.t0);
+          const std::array<double, 4> x = NetPoint(p, mu, mv, where.s0, where.t0);
+          for (int d = 0; d < 4; d++) r[d] = {x[d], x[d]};
         } else {
           CutNet(p, mu, mv, true, where.s0, where.s1);
           CutNet(p, mu, mv, false, where.t0, where.t1);
-        }
-        bool first = true;
-        for (int i = 0; i < mu; i++)
-          for (int j = 0; j < mv; j++) {
-            if (where.kind == Where::kPoint && (i || j)) continue;
-            if (where.kind == Where::kSide) {
-              const bool keep = where.side == 0 ? i == 0 : where.side == 1 ? i == mu - 1 : where.side == 2 ? j == 0 : j == mv - 1;
-              if (!keep) continue;
+          bool first = true;
+          for (int i = 0; i < mu; i++)
+            for (int j = 0; j < mv; j++) {
+              if (where.kind == Where::kSide) {
+                const bool keep = where.side == 0 ? i == 0 : where.side == 1 ? i == mu - 1 : where.side == 2 ? j == 0 : j == mv - 1;
+                if (!keep) continue;
+              }
+              const auto& x = p[i * mv + j];
+              for (int d = 0; d < 4; d++)
+                r[d] = first ? Iv{x[d], x[d]} : Iv{std::min(r[d].lo, x[d]), std::max(r[d].hi, x[d])};
+              first = false;
             }
-            const auto& x = p[i * mv + j];
-            for (int d = 0; d < 4; d++)
-              r[d] = first ? Iv{x[d], x[d]} : Iv{std::min(r[d].lo, x[d]), std::max(r[d].hi, x[d])};
-            first = false;
-          }
+        }
       }
       const double f = kFactorial[a] * kFactorial[b];
       for (int d = 0; d < 4; d++) h[d].c[k] = (1 / f) * r[d];
