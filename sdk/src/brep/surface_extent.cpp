@@ -11,7 +11,9 @@
 // curve the same way, down to the patch's corners.
 // Offsets of B-spline, Bezier, extruded and revolved surfaces have no
 // rational form: they are searched the same way by second order bounds over
-// their base's patches (see SearchOffset).
+// their base's patches (see SearchOffset), as are extrusions and
+// revolutions of offset curves, offsets of the same surfaces of the
+// offsets' bases (see WithoutOffsetCurve).
 #include "brep/surface_extent.h"
 
 #include <algorithm>
