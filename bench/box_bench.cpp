@@ -8,7 +8,7 @@
 // domain, in the engine's NURBS form for the plain bead (the engine boxes
 // its own sphere by formula), the offset face as it is. Also prints the
 // engine's optimal box of the drilled bead itself. Prints the medians and
-// the ratio to the floor for each. Target: at most 3x.
+// the ratio to the floor for each. Target: at most 1x.
 //
 //   box_bench [--repeats 21]
 #include <algorithm>
@@ -104,7 +104,7 @@ void Time(const char* what, const TopoDS_Shape& bead, int repeats) {
   std::printf("  engine optimal %9.3f ms (median; undrilled: %.6f .. %.6f in x)\n", 1e3 * e, x0, x1);
   std::printf("  engine drilled %9.3f ms (median; its optimal box of the drilled bead, for reference)\n",
               1e3 * Median(drilled));
-  std::printf("  ratio          %9.2f (target 3)\n", e > 0 ? o / e : 0.0);
+  std::printf("  ratio          %9.2f (target 1)\n", e > 0 ? o / e : 0.0);
 }
 
 }  // namespace

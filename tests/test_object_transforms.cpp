@@ -160,6 +160,9 @@ class TransformTest : public HostTest {
       for (const ON_3dPoint& p : pl) b.Union(p);
     return b;
   }
+  // The table of turned beads (sheets = false) or sheets (true) below, each
+  // through every box command.
+  void TurnedShapesKeepTheirBox(bool sheets);
   int m_layer = -1;
 };
 
@@ -865,11 +868,7 @@ ON_2dPoint Along(double r, double h, double nr, double nh, double d) {
 // (no extreme of the sphere falls in the hole: the hole's axis lies
 // 4 sin 20 = 1.37 or more from each, past its radius 0.5), centred on the
 // origin, so each command's map of every vertex is known by hand.
-// Sheets of offsets of extrusions and revolutions of a parabola, a
-// hyperbola and an offset ellipse were boxed from a grid of samples and a
-// local search (the plain extrusion of the offset ellipse from its B-spline
-// approximation); turned off the axes, each keeps its box in closed form.
-TEST_F(TransformTest, TurnedDrilledBeadsKeepTheirBoxInEveryBoxCommand) {
+void TransformTest::TurnedShapesKeepTheirBox(bool sheets) {
   // A sphere r 4 less a hole r 0.5 along y, through (y -5 .. 5) or blind
   // (y 1 .. 5, a flat floor inside), turned about z.
   auto bead = [](bool through, double degrees) {
@@ -1029,6 +1028,7 @@ TEST_F(TransformTest, TurnedDrilledBeadsKeepTheirBoxInEveryBoxCommand) {
        }},
   };
   for (const Row& r : rows) {
+    if ((bool)r.box != sheets) continue;
     SCOPED_TRACE(r.what);
     std::unique_ptr<ON_Brep> made;
     if (!r.file) {
@@ -1085,6 +1085,17 @@ TEST_F(TransformTest, TurnedDrilledBeadsKeepTheirBoxInEveryBoxCommand) {
     for (size_t k = 0; k < dots.size(); k++)
       ExpectPoint(dots[k].at, box.m_min + ON_3dVector(0, -2.0 * k, -2.0 * k));
   }
+}
+
+TEST_F(TransformTest, TurnedDrilledBeadsKeepTheirBoxInEveryBoxCommand) { TurnedShapesKeepTheirBox(false); }
+
+// Sheets of offsets of extrusions and revolutions of a parabola, a
+// hyperbola and an offset ellipse were boxed from a grid of samples and a
+// local search, the plain extrusion of the offset ellipse from its B-spline
+// approximation (its box 1e-5 off, and every box command's map with it);
+// turned off the axes, each keeps its box in closed form.
+TEST_F(TransformTest, TurnedOffsetsOfExtrusionsAndRevolutionsKeepTheirBoxInEveryBoxCommand) {
+  TurnedShapesKeepTheirBox(true);
 }
 
 TEST_F(TransformTest, TheisugaisPreviewAndExits) {

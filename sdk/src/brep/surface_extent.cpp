@@ -1008,7 +1008,13 @@ void BoundOffset(OffsetPiece& o, int c, double sign, double d) {
   mid.s0 = o.side == 0 ? q.su0 : o.side == 1 ? q.su1 : 0.5 * (q.su0 + q.su1);
   mid.t0 = o.side == 2 ? q.sv0 : o.side == 3 ? q.sv1 : 0.5 * (q.sv0 + q.sv1);
   Jet r, m;
-  if (!OffsetJet(*o.nets, range, c, sign, d, 2, r) || !OffsetJet(*o.nets, mid, c, sign, d, 1, m)) return;
+  if (!OffsetJet(*o.nets, range, c, sign, d, 2, r) || !OffsetJet(*o.nets, mid, c, sign, d, 1, m)) {
+    // No Taylor bound (the normal's range reaches zero over so wide a
+    // piece): halved across its wider side, not down one way to rounding
+    // (along a coordinate that one way does not change).
+    o.along_u = q.su1 - q.su0 >= q.sv1 - q.sv0;
+    return;
+  }
   const Iv fs = r.c[Index(1, 0)], ft = r.c[Index(0, 1)];
   o.slope_u = fs.lo > 0 ? 1 : fs.hi < 0 ? -1 : 0;
   o.slope_v = ft.lo > 0 ? 1 : ft.hi < 0 ? -1 : 0;
@@ -1023,6 +1029,7 @@ void BoundOffset(OffsetPiece& o, int c, double sign, double d) {
   // Halved where the smaller bound narrows: the Taylor bound's larger
   // term, or the base's coordinate's wider spread.
   if (taylor <= o.bound) o.bound = taylor, o.along_u = cu >= cv;
+  else o.along_u = q.su1 - q.su0 >= q.sv1 - q.sv0;  // the Taylor bound narrows with both sides
 }
 
 // Searches sign x coordinate c of the offset by d of the patches from
@@ -1032,7 +1039,15 @@ void BoundOffset(OffsetPiece& o, int c, double sign, double d) {
 // their uphill side where it lies on the patch's border. False past the
 // halvings' limit.
 bool SearchOffset(const std::vector<Patch>& patches, const Geom_Surface& surface, double d, const FaceRegion* region,
-                  int c, double sign, double gap, Found& found) {
+                  const double* face_box, int c, double sign, double gap, Found& found) {
+  // The piece's uphill side lies on the border of the face's parameter box,
+  // where the face's edges (boxed already) run.
+  auto on_face_border = [&](const Patch& q, bool along_u, bool up) {
+    if (!face_box) return false;
+    const double a = face_box[along_u ? 0 : 2], b = face_box[along_u ? 1 : 3];
+    const double t = along_u ? (up ? q.u1 : q.u0) : (up ? q.v1 : q.v0);
+    return std::fabs(t - (up ? b : a)) <= kBoundRounding * (b - a);
+  };
   std::vector<OffsetPiece> pieces;
   std::vector<size_t> heap;
   auto less = [&](size_t x, size_t y) { return pieces[x].bound < pieces[y].bound; };
@@ -1084,7 +1099,7 @@ bool SearchOffset(const std::vector<Patch>& patches, const Geom_Surface& surface
     }
     if (++n > kMaxHalvings) return false;
     OffsetPiece o = std::move(pieces[top]);
-    if (o.cls == Side::kCrossed) {
+    if (o.cls == Side::kCrossed || face_box) {
       const Patch& q = o.patch;
       if (o.side >= 0) {
         // Along the side the uphill end is a corner, counted, or inside the
@@ -1093,9 +1108,12 @@ bool SearchOffset(const std::vector<Patch>& patches, const Geom_Surface& surface
       } else if (o.slope_u != 0 || o.slope_v != 0) {
         // What the face keeps of the piece peaks on a trim (boxed with the
         // edges) or on the uphill side: inside the patch shared with the
-        // next piece, on its border searched as a side.
+        // next piece, on the face's border boxed with its edges (an extreme
+        // all along an edge, as a revolution's at the end of its profile,
+        // is not halved down to rounding), on the patch's border searched
+        // as a side.
         const bool along_u = o.slope_u != 0, up = (along_u ? o.slope_u : o.slope_v) > 0;
-        if (OnPatchBorder(q, along_u, up)) {
+        if (OnPatchBorder(q, along_u, up) && !on_face_border(q, along_u, up)) {
           OffsetPiece e;
           e.patch = q;
           e.nets = o.nets;
@@ -1392,6 +1410,9 @@ bool AddNetExtent(const BRepAdaptor_Surface& s, Bnd_Box& box, const FaceRegion* 
     if (!FormOf(s, form) || form.patches.empty()) return false;
     const std::vector<Patch>& patches = form.patches;
     const double d = form.d;
+    // With a region the face's edges are boxed already, its border with them.
+    const double face_box[4] = {s.FirstUParameter(), s.LastUParameter(), s.FirstVParameter(), s.LastVParameter()};
+    const bool edges_boxed = region != nullptr;
     if (region && region->Whole()) region = nullptr;
     double size = 0;
     for (const Patch& q : patches)
@@ -1409,7 +1430,8 @@ bool AddNetExtent(const BRepAdaptor_Surface& s, Bnd_Box& box, const FaceRegion* 
           found.best = sign > 0 ? hi[c] : -lo[c];
         }
         whole = (form.surface.IsNull() ? Search(patches, region, c, sign, kGap * size, found)
-                                       : SearchOffset(patches, *form.surface, d, region, c, sign, kGap * size, found)) &&
+                                       : SearchOffset(patches, *form.surface, d, region, edges_boxed ? face_box : nullptr, c,
+                                                      sign, kGap * size, found)) &&
                 whole;
         if (found.moved) box.Add(found.p);
       }
