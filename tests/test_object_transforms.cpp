@@ -160,6 +160,9 @@ class TransformTest : public HostTest {
       for (const ON_3dPoint& p : pl) b.Union(p);
     return b;
   }
+  // The table of turned beads (sheets = false) or sheets (true) below, each
+  // through every box command.
+  void TurnedShapesKeepTheirBox(bool sheets);
   int m_layer = -1;
 };
 
@@ -803,6 +806,59 @@ TEST_F(TransformTest, ZomothScalesPrismsOfOneSplineOutline) {
   }
 }
 
+// Closed-form boxes of the offsets of extrusions and revolutions in the
+// box table below, turned by `turn` radians about z.
+// An extrusion along z (heights z0 .. z1) of a plane curve Q(u), u0 .. u1:
+// in each direction e of the plane its extreme lies at an end or where Q's
+// tangent runs across e (`across` gives those parameters for e turned
+// back by the turn).
+ON_BoundingBox ExtrusionBox(const std::function<ON_2dPoint(double)>& q,
+                            const std::function<std::vector<double>(const ON_2dVector&)>& across, double u0, double u1,
+                            double z0, double z1, double turn) {
+  ON_BoundingBox b;
+  b.m_min.z = z0, b.m_max.z = z1;
+  const double c = std::cos(turn), s = std::sin(turn);
+  for (int k = 0; k < 2; k++)
+    for (double sign : {1.0, -1.0}) {
+      const ON_2dVector e(sign * (k == 0 ? c : s), sign * (k == 0 ? -s : c));  // the world axis turned back
+      std::vector<double> us = across(e);
+      us.push_back(u0), us.push_back(u1);
+      double best = -HUGE_VAL;
+      for (double u : us)
+        if (u >= u0 && u <= u1) {
+          const ON_2dPoint p = q(u);
+          best = std::max(best, e.x * p.x + e.y * p.y);
+        }
+      (sign > 0 ? b.m_max : b.m_min)[k] = sign * best;
+    }
+  return b;
+}
+
+// A revolution about z over the angles a .. b (before the turn) of a
+// profile at distances from the axis up to rho_max (down to rho_min) and
+// heights z0 .. z1.
+ON_BoundingBox RevolutionBox(double rho_min, double rho_max, double z0, double z1, double a, double b, double turn) {
+  a += turn, b += turn;
+  // The most of cos (u - phase) over [a, b]: 1 where the range holds a
+  // phase + 2 k pi, else at an end.
+  auto most = [&](double phase) {
+    if (std::floor((b - phase) / (2 * ON_PI)) * 2 * ON_PI + phase >= a) return 1.0;
+    return std::max(std::cos(a - phase), std::cos(b - phase));
+  };
+  auto reach = [&](double m) { return m >= 0 ? rho_max * m : rho_min * m; };
+  ON_BoundingBox box;
+  box.m_max = ON_3dPoint(reach(most(0)), reach(most(ON_PI / 2)), z1);
+  box.m_min = ON_3dPoint(-reach(most(ON_PI)), -reach(most(-ON_PI / 2)), z0);
+  return box;
+}
+
+// A profile point (distance from the axis, height) at t: the point
+// (r, h) plus d along the unit normal (nr, nh).
+ON_2dPoint Along(double r, double h, double nr, double nh, double d) {
+  const double l = std::hypot(nr, nh);
+  return ON_2dPoint(r + d * nr / l, h + d * nh / l);
+}
+
 // Seen: a bead r 4 drilled through by a hole r 0.5 and turned 45 degrees
 // about z (box -4 .. 4 each way) landed at x -8.4201 .. 7.5799 under
 // Theisugais x2; turned 20 degrees every box command missed y by 0.0997
@@ -812,7 +868,7 @@ TEST_F(TransformTest, ZomothScalesPrismsOfOneSplineOutline) {
 // (no extreme of the sphere falls in the hole: the hole's axis lies
 // 4 sin 20 = 1.37 or more from each, past its radius 0.5), centred on the
 // origin, so each command's map of every vertex is known by hand.
-TEST_F(TransformTest, TurnedDrilledBeadsKeepTheirBoxInEveryBoxCommand) {
+void TransformTest::TurnedShapesKeepTheirBox(bool sheets) {
   // A sphere r 4 less a hole r 0.5 along y, through (y -5 .. 5) or blind
   // (y 1 .. 5, a flat floor inside), turned about z.
   auto bead = [](bool through, double degrees) {
@@ -852,7 +908,72 @@ TEST_F(TransformTest, TurnedDrilledBeadsKeepTheirBoxInEveryBoxCommand) {
     const char* file;  // or built here
     bool through;
     double degrees;
-    const char* offset_file = nullptr;  // the offset bead, turned here
+    const char* offset_file = nullptr;  // the offset bead, or the sheet below, turned here
+    std::function<ON_BoundingBox(double)> box = nullptr;  // by the turn in radians; else -4 .. 4 each way
+  };
+  // Sheets of offsets of extrusions and revolutions of curves with no
+  // rational form at their own parameters (their boxes came from a grid of
+  // samples and a local search), and of an offset curve; each face's edges
+  // lie within 1e-7 of it.
+  // A parabola (u^2 / 4, u), u -3 .. 2, along z -1 .. 1.5, offset 0.4 to
+  // (1, -u / 2) (towards its focus), a hole r 0.3 at u -2 (no extreme
+  // there): where the tangent (u / 2, 1) runs across e, u = -2 e.y / e.x.
+  const auto parabola = [](double turn) {
+    return ExtrusionBox([](double u) { return Along(u * u / 4, u, 1, -u / 2, 0.4); },
+                        [](const ON_2dVector& e) { return std::vector<double>{e.x != 0 ? -2 * e.y / e.x : 0}; },
+                        -3, 2, -1, 1.5, turn);
+  };
+  // A hyperbola (2 cosh u, sinh u), u -1.2 .. 1.5, along z 0 .. 2, offset
+  // 0.3 outwards (cosh u, -2 sinh u), a hole r 0.25 at u 1: tanh u = -e.y / 2 e.x.
+  const auto hyperbola = [](double turn) {
+    return ExtrusionBox(
+        [](double u) { return Along(2 * std::cosh(u), std::sinh(u), std::cosh(u), -2 * std::sinh(u), 0.3); },
+        [](const ON_2dVector& e) {
+          const double t = e.x != 0 ? -e.y / (2 * e.x) : 2;
+          return std::fabs(t) < 1 ? std::vector<double>{std::atanh(t)} : std::vector<double>{};
+        },
+        -1.2, 1.5, 0, 2, turn);
+  };
+  // The ellipse (3 cos u, 1.5 sin u), u -1 .. 2.5, offset 0.25 outwards
+  // (the offset curve), along z 0 .. 1.2, the extrusion offset `more`
+  // outwards: where the tangent runs across e, u = atan2(1.5 e.y, 3 e.x) + k pi.
+  const auto offset_ellipse = [](double more) {
+    return [more](double turn) {
+      return ExtrusionBox(
+          [more](double u) { return Along(3 * std::cos(u), 1.5 * std::sin(u), 1.5 * std::cos(u), 3 * std::sin(u), 0.25 + more); },
+          [](const ON_2dVector& e) {
+            std::vector<double> us;
+            for (int k = -2; k <= 2; k++) us.push_back(std::atan2(1.5 * e.y, 3 * e.x) + k * ON_PI);
+            return us;
+          },
+          -1, 2.5, 0, 1.2, turn);
+    };
+  };
+  // Profiles turned about z, each offset outwards, their farthest point
+  // from the axis inside (the range of angles holds every axis once turned),
+  // nearest and highest and lowest at their ends.
+  // The parabola (3 - t^2 / 6, t), t -1.5 .. 1.2, offset 0.3 along
+  // (1, t / 3), over the angles -0.7 .. 4.9.
+  const auto revolved_parabola = [](double turn) {
+    auto at = [](double t) { return Along(3 - t * t / 6, t, 1, t / 3, 0.3); };
+    return RevolutionBox(std::min(at(-1.5).x, at(1.2).x), 3.3, at(-1.5).y, at(1.2).y, -0.7, 4.9, turn);
+  };
+  // The hyperbola (4.5 - 1.5 cosh t, 1.2 sinh t), t -1.1 .. 0.9, offset 0.25
+  // along (1.2 cosh t, 1.5 sinh t), over -0.5 .. 5.3.
+  const auto revolved_hyperbola = [](double turn) {
+    auto at = [](double t) {
+      return Along(4.5 - 1.5 * std::cosh(t), 1.2 * std::sinh(t), 1.2 * std::cosh(t), 1.5 * std::sinh(t), 0.25);
+    };
+    return RevolutionBox(std::min(at(-1.1).x, at(0.9).x), 3.25, at(-1.1).y, at(0.9).y, -0.5, 5.3, turn);
+  };
+  // The ellipse (3 + 0.8 sin t, 1.2 cos t), t 0.27 .. 2.67, offset 0.2
+  // outwards (the offset curve) and 0.15 more (the revolution's offset),
+  // along (1.2 sin t, 0.8 cos t), over -2.2 .. 3.
+  const auto revolved_offset_ellipse = [](double turn) {
+    auto at = [](double t) {
+      return Along(3 + 0.8 * std::sin(t), 1.2 * std::cos(t), 1.2 * std::sin(t), 0.8 * std::cos(t), 0.35);
+    };
+    return RevolutionBox(std::min(at(0.27).x, at(2.67).x), 4.15, at(2.67).y, at(0.27).y, -2.2, 3, turn);
   };
   const Row rows[] = {
       {"fixture turned 20", "bead-drilled-through-and-turned-20.brep", true, 20},
@@ -865,45 +986,77 @@ TEST_F(TransformTest, TurnedDrilledBeadsKeepTheirBoxInEveryBoxCommand) {
       {"offset, through, 45", nullptr, true, 45, "offset-bead-drilled-through.brep"},
       {"offset, blind, 20", nullptr, false, 20, "offset-bead-drilled-blind.brep"},
       {"offset, blind, 45", nullptr, false, 45, "offset-bead-drilled-blind.brep"},
+      {"offset extrusion of a parabola, 25", nullptr, false, 25, "offset-extrusion-of-a-parabola.brep", parabola},
+      {"offset extrusion of a hyperbola, 30", nullptr, false, 30, "offset-extrusion-of-a-hyperbola.brep", hyperbola},
+      {"offset extrusion of an offset ellipse, 20", nullptr, false, 20, "offset-extrusion-of-an-offset-ellipse.brep",
+       offset_ellipse(0.35)},
+      {"extrusion of an offset ellipse, 35", nullptr, false, 35, "extrusion-of-an-offset-ellipse.brep", offset_ellipse(0)},
+      {"offset revolution of a parabola, 20", nullptr, false, 20, "offset-revolution-of-a-parabola.brep", revolved_parabola},
+      {"offset revolution of a hyperbola, 17", nullptr, false, 17, "offset-revolution-of-a-hyperbola.brep",
+       revolved_hyperbola},
+      {"offset revolution of an offset ellipse, 29", nullptr, false, 29, "offset-revolution-of-an-offset-ellipse.brep",
+       revolved_offset_ellipse},
   };
-  // Each command's map of a point of the bead, and the box it leaves.
+  // Each command's map of a point of the bead, about the centre c of its
+  // box of extents w, and the box it leaves.
   struct Command {
     const char* name;
     std::vector<std::string> lines;
-    std::function<ON_3dPoint(const ON_3dPoint&)> map;
+    std::function<ON_3dPoint(const ON_3dPoint&, const ON_3dPoint&, const ON_3dVector&)> map;
   };
   const Command commands[] = {
-      {"Theisugais", {"Theisugais", "pick bead", "Enter", "2"}, [](const ON_3dPoint& p) { return 2 * p; }},
+      {"Theisugais",
+       {"Theisugais", "pick bead", "Enter", "2"},
+       [](const ON_3dPoint& p, const ON_3dPoint& c, const ON_3dVector&) { return c + 2 * (p - c); }},
       // Into box-4-5-6 (4 x 5 x 6) about the bead's own centre.
       {"Zomoth",
        {"Zomoth", "pick ref", "pick ref", "pick bead", "Enter"},
-       [](const ON_3dPoint& p) { return ON_3dPoint(p.x * 4 / 8, p.y * 5 / 8, p.z * 6 / 8); }},
-      {"Kloudridir", {"Kloudridir", "pick bead", "Enter", "10,0,0"}, [](const ON_3dPoint& p) { return p + ON_3dVector(10, 0, 0); }},
-      {"Broulaskas", {"Broulaskas", "pick bead", "Enter", "10,0,0"}, [](const ON_3dPoint& p) { return p + ON_3dVector(10, 0, 0); }},
+       [](const ON_3dPoint& p, const ON_3dPoint& c, const ON_3dVector& w) {
+         return ON_3dPoint(c.x + (p.x - c.x) * 4 / w.x, c.y + (p.y - c.y) * 5 / w.y, c.z + (p.z - c.z) * 6 / w.z);
+       }},
+      {"Kloudridir",
+       {"Kloudridir", "pick bead", "Enter", "10,0,0"},
+       [](const ON_3dPoint& p, const ON_3dPoint& c, const ON_3dVector&) { return p + (ON_3dPoint(10, 0, 0) - c); }},
+      {"Broulaskas",
+       {"Broulaskas", "pick bead", "Enter", "10,0,0"},
+       [](const ON_3dPoint& p, const ON_3dPoint& c, const ON_3dVector&) { return p + (ON_3dPoint(10, 0, 0) - c); }},
       // A quarter turn about the base's normal through the centre's foot.
       {"Stimond Rotate",
        {"Stimond => failure", "Mode=Rotate", "pick bead", "Enter", "pick base", "90", "Escape"},
-       [](const ON_3dPoint& p) { return ON_3dPoint(-p.y, p.x, p.z); }},
+       [](const ON_3dPoint& p, const ON_3dPoint& c, const ON_3dVector&) {
+         return ON_3dPoint(c.x - (p.y - c.y), c.y + (p.x - c.x), p.z);
+       }},
   };
   for (const Row& r : rows) {
+    if ((bool)r.box != sheets) continue;
     SCOPED_TRACE(r.what);
     std::unique_ptr<ON_Brep> made;
     if (!r.file) {
       made = r.offset_file ? offset_bead(r.offset_file, r.degrees) : bead(r.through, r.degrees);
       ASSERT_TRUE(made);
-      ASSERT_TRUE(made->IsSolid());
+      ASSERT_EQ(made->IsSolid(), !r.box);
     }
     auto add = [&] {
       for (CRhinoObject* o : Live()) Doc().DeleteObject(o);
       if (r.file) ASSERT_TRUE(ImportNamed(r.file, "bead"));
       else ASSERT_TRUE(AddNamed("bead", *made));
     };
+    ON_BoundingBox box(ON_3dPoint(-4, -4, -4), ON_3dPoint(4, 4, 4));
+    if (r.box) box = r.box(r.degrees * ON_PI / 180);
+    const ON_3dPoint centre = box.Center();
+    const ON_3dVector extents = box.m_max - box.m_min;
     add();
     ON_BoundingBox bb;
     ASSERT_TRUE(Named("bead")->GetTightBoundingBox(bb));
-    ExpectBox(bb, {-4, -4, -4}, {4, 4, 4});
+    ExpectBox(bb, box.m_min, box.m_max);
     for (const Command& c : commands) {
       SCOPED_TRACE(c.name);
+      // Stretched, the sheets' offsets are carried by the engine's B-spline
+      // approximations (up to 0.04 off the revolved hyperbola's), and the
+      // revolution of the offset ellipse is refused: for them Zomoth's box
+      // shows in where their vertices go.
+      const bool stretched_sheet = r.box && std::string(c.name) == "Zomoth";
+      if (stretched_sheet && std::string(r.offset_file) == "offset-revolution-of-an-offset-ellipse.brep") continue;
       add();
       ASSERT_TRUE(ImportNamed("box-4-5-6.brep", "ref"));
       AddPlane("base", ON_Plane::World_xy, {-10, 10}, {-10, 10});
@@ -914,22 +1067,35 @@ TEST_F(TransformTest, TurnedDrilledBeadsKeepTheirBoxInEveryBoxCommand) {
       const ON_Brep* now = ON_Brep::Cast(Named("bead")->Geometry());
       ASSERT_TRUE(now);
       ASSERT_EQ(now->m_V.Count(), (int)points.size());
-      for (size_t vi = 0; vi < points.size(); vi++) ExpectPoint(now->m_V[(int)vi]->point, c.map(points[vi]));
-      const ON_3dPoint a = c.map({-4, -4, -4}), b = c.map({4, 4, 4});
+      for (size_t vi = 0; vi < points.size(); vi++) ExpectPoint(now->m_V[(int)vi]->point, c.map(points[vi], centre, extents));
+      const ON_3dPoint a = c.map(box.m_min, centre, extents), b = c.map(box.m_max, centre, extents);
       // Stretched, an offset is no longer one: the engine carries it as a
       // B-spline that strays up to about 5e-6 from it.
       const double tol = r.offset_file && std::string(c.name) == "Zomoth" ? 1e-5 : kTol;
-      ExpectBox(TightBox(Named("bead")), {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)},
+      if (!stretched_sheet)
+        ExpectBox(TightBox(Named("bead")), {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)},
                 {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}, tol);
     }
-    // The weight dots start at the box's low corner, a step apart.
+    // The weight dots start at the box's low corner, a step apart; a sheet
+    // gets one, saying it is not a solid.
     add();
     ASSERT_EQ(Run({"Nibeizun"}), 0) << Output();
     const std::vector<jtest::DotSeen> dots = jtest::LiveDots(Doc());
-    ASSERT_EQ(dots.size(), 4u);
+    ASSERT_EQ(dots.size(), r.box ? 1u : 4u);
     for (size_t k = 0; k < dots.size(); k++)
-      ExpectPoint(dots[k].at, ON_3dPoint(-4, -4 - 2.0 * k, -4 - 2.0 * k));
+      ExpectPoint(dots[k].at, box.m_min + ON_3dVector(0, -2.0 * k, -2.0 * k));
   }
+}
+
+TEST_F(TransformTest, TurnedDrilledBeadsKeepTheirBoxInEveryBoxCommand) { TurnedShapesKeepTheirBox(false); }
+
+// Sheets of offsets of extrusions and revolutions of a parabola, a
+// hyperbola and an offset ellipse were boxed from a grid of samples and a
+// local search, the plain extrusion of the offset ellipse from its B-spline
+// approximation (its box 1e-5 off, and every box command's map with it);
+// turned off the axes, each keeps its box in closed form.
+TEST_F(TransformTest, TurnedOffsetsOfExtrusionsAndRevolutionsKeepTheirBoxInEveryBoxCommand) {
+  TurnedShapesKeepTheirBox(true);
 }
 
 TEST_F(TransformTest, TheisugaisPreviewAndExits) {

@@ -386,9 +386,10 @@ std::vector<double> SampleParams(const BRepAdaptor_Surface& s, bool u, double a,
   return t;
 }
 
-// The extent of a surface the bounds search cannot take (an offset of an
-// extrusion or revolution of a curve with no exact rational form, such as a
-// parabola), or that it gave up on past its limit, over its parameter box: a grid of points through every
+// The extent of a surface the bounds search cannot take (an extrusion of an
+// offset curve slanted to the offset's direction, a revolution of one off a
+// plane through the axis), or that it gave up on past its limit, over its
+// parameter box: a grid of points through every
 // interval, then from the grid's best local extremes in each coordinate a
 // descent (Newton steps where the surface curves towards the extreme, else
 // steps down the slope, halved until they gain; kept in the box) to the
@@ -501,27 +502,13 @@ void AddEdgeExtent(const TopoDS_Edge& e, Bnd_Box& box) {
   box.Add(eb);
 }
 
-// The face with an extruded or revolved surface in its exact NURBS form
-// (its trims carried over), so that the bounds search reaches it; any other
-// face, or one the engine cannot convert, as it is.
-TopoDS_Face SearchableFace(const TopoDS_Face& f, GeomAbs_SurfaceType type) {
-  if (type != GeomAbs_SurfaceOfExtrusion && type != GeomAbs_SurfaceOfRevolution) return f;
-  try {
-    BRepBuilderAPI_NurbsConvert conv(f, true);
-    if (!conv.IsDone()) return f;
-    TopExp_Explorer x(conv.Shape(), TopAbs_FACE);
-    if (x.More()) return TopoDS::Face(x.Current());
-  } catch (Standard_Failure&) {
-  }
-  return f;
-}
-
 // Exact extent: the edges' and vertices' extents, then the surfaces'
 // extents over what each face keeps (planes by their edges), searched by
-// the control points of their exact rational forms, offsets by Taylor
-// bounds over their bases' (brepext::AddNetExtent), with no tolerance
-// added. Only a surface with no such form, or a search past its limit,
-// falls back to samples.
+// the control points of their exact rational forms (extrusions and
+// revolutions of their curves' pieces, at the face's own parameters),
+// offsets by Taylor bounds over their bases' (brepext::AddNetExtent), with
+// no tolerance added. Only a surface with no such form, or a search past
+// its limit, falls back to samples.
 void TightBox(const TopoDS_Shape& shape, Bnd_Box& box) {
   for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next()) {
     const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
@@ -533,9 +520,8 @@ void TightBox(const TopoDS_Shape& shape, Bnd_Box& box) {
     const TopoDS_Face f = TopoDS::Face(fx.Current());
     const GeomAbs_SurfaceType type = BRepAdaptor_Surface(f, false).GetType();
     if (type == GeomAbs_Plane) continue;  // bounded by its edges
-    const TopoDS_Face searched = SearchableFace(f, type);
-    const brepext::FaceRegion region(searched);
-    const BRepAdaptor_Surface adaptor(searched, true);
+    const brepext::FaceRegion region(f);
+    const BRepAdaptor_Surface adaptor(f, true);
     if (!brepext::AddNetExtent(adaptor, box, &region)) AddSampledExtent(adaptor, region, box);
   }
   box.SetGap(0.0);

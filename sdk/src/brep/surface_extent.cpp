@@ -11,7 +11,9 @@
 // curve the same way, down to the patch's corners.
 // Offsets of B-spline, Bezier, extruded and revolved surfaces have no
 // rational form: they are searched the same way by second order bounds over
-// their base's patches (see SearchOffset).
+// their base's patches (see SearchOffset), as are extrusions and
+// revolutions of offset curves, offsets of the same surfaces of the
+// offsets' bases (see WithoutOffsetCurve).
 #include "brep/surface_extent.h"
 
 #include <algorithm>
@@ -44,6 +46,9 @@
 #include <Geom_Plane.hxx>
 #include <Geom_Ellipse.hxx>
 #include <Geom_Circle.hxx>
+#include <Geom_Hyperbola.hxx>
+#include <Geom_OffsetCurve.hxx>
+#include <Geom_Parabola.hxx>
 #include <Geom_BezierCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <TColGeom_Array1OfBezierCurve.hxx>
@@ -69,19 +74,26 @@ constexpr int kMaxHalvings = 1 << 14;        // per coordinate and side: far pas
 constexpr double kBoundRounding = 1e-12;     // of a parameter range: a face's box past its surface's by rounding
 
 // How a whole patch's own parameter s in [0, 1] runs over the surface's
-// parameter from `a` to `b`: evenly (a B-spline's knot span), or as the
-// angle along a rational quadratic arc, whose weights (1, cos h, 1) over the
-// half angle h make tan of half the angle from the arc's middle even in s. Either way it rises, so a piece of a patch is a box of the
-// surface's parameters too.
+// parameter from `a` to `b`: evenly (a B-spline's knot span, a parabola),
+// as the angle along a rational quadratic arc of a circle, whose weights
+// (1, cos h, 1) over the half angle h make tan of half the angle from the
+// arc's middle even in s, or as the parameter of an arc of a hyperbola
+// (cosh t, sinh t), weights (1, cosh h, 1), where tanh takes tan's place.
+// Either way it rises, so a piece of a patch is a box of the surface's
+// parameters too.
 struct ParamMap {
+  enum Kind { kEven, kAngle, kHyperbolic };
   double a = 0, b = 1;
-  bool angle = false;
+  Kind kind = kEven;
   double At(double s) const {
     if (s <= 0) return a;
     if (s >= 1) return b;
-    if (!angle) return a + s * (b - a);
     const double mid = 0.5 * (a + b), quarter = 0.25 * (b - a);
-    return mid + 2 * std::atan(std::tan(quarter) * (2 * s - 1));
+    switch (kind) {
+      case kAngle: return mid + 2 * std::atan(std::tan(quarter) * (2 * s - 1));
+      case kHyperbolic: return mid + 2 * std::atanh(std::tanh(quarter) * (2 * s - 1));
+      default: return a + s * (b - a);
+    }
   }
 };
 
@@ -165,7 +177,7 @@ void RevolvedPatches(const gp_Ax3& ax, const Profile& pr, double u0, double u1, 
       }
       Patch q;
       q.u0 = q.mu.a = us[i], q.u1 = q.mu.b = us[i + 1], q.v0 = q.mv.a = vs[j], q.v1 = q.mv.b = vs[j + 1];
-      q.mu.angle = true, q.mv.angle = pr.arc;
+      q.mu.kind = ParamMap::kAngle, q.mv.kind = pr.arc ? ParamMap::kAngle : ParamMap::kEven;
       q.nu = 3, q.nv = nv;
       for (int k = 0; k < 3; k++)
         for (int l = 0; l < nv; l++) {
@@ -259,18 +271,6 @@ bool SplinePatches(const Handle(Geom_Surface)& g, double u0, double u1, double v
     for (int j = 1; j <= nv; j++)
       if (!AddPatch(*patches(i, j), uk(i), uk(i + 1), vk(j), vk(j + 1), out)) return false;
   return true;
-}
-
-// The surface over the adaptor's parameter box as Bezier patches: a
-// cylinder, cone, sphere or torus (or an offset of one) in its exact
-// rational form, a B-spline or Bezier surface cut into its patches. False
-// for other kinds of surface.
-bool Patches(const BRepAdaptor_Surface& s, std::vector<Patch>& out) {
-  const double u0 = s.FirstUParameter(), u1 = s.LastUParameter(), v0 = s.FirstVParameter(), v1 = s.LastVParameter();
-  if (!(u0 < u1 && v0 < v1)) return false;
-  Handle(Geom_Surface) g = WithoutTrim(BRep_Tool::Surface(s.Face()));  // placed by the face's location
-  g = WithoutOffset(g, u0, u1, v0, v1);
-  return ElementaryPatches(g, u0, u1, v0, v1, out) || SplinePatches(g, u0, u1, v0, v1, out);
 }
 
 // The control points of the two halves of a Bezier piece at its middle
@@ -521,10 +521,12 @@ bool Search(const std::vector<Patch>& patches, const FaceRegion* region, int c, 
 }
 
 // A trim in the face's parameters: rational Bezier pieces (u w, v w, w), or
-// for a trim with no such form only a box that holds it.
+// for a trim with no such form only a box that holds it. Its halves, boxed,
+// are kept once made: every piece of the search asks of the same trims.
 struct Piece2d {
   std::vector<std::array<double, 3>> p;
   double lo[2] = {0, 0}, hi[2] = {0, 0};
+  mutable std::unique_ptr<Piece2d[]> halves;
 };
 
 void BoxOf(Piece2d& b) {
@@ -546,11 +548,13 @@ bool Meets(const Piece2d& b, const double lo[2], const double hi[2], int depth) 
   bool within = true;
   for (int d = 0; d < 2; d++) within = within && b.lo[d] >= lo[d] && b.hi[d] <= hi[d];
   if (within || depth >= kTrimDepth || b.p.size() < 2) return true;
-  Piece2d x = b, y = b;
-  HalveControls(b.p, &x.p, &y.p);
-  BoxOf(x);
-  BoxOf(y);
-  return Meets(x, lo, hi, depth + 1) || Meets(y, lo, hi, depth + 1);
+  if (!b.halves) {
+    b.halves.reset(new Piece2d[2]);
+    HalveControls(b.p, &b.halves[0].p, &b.halves[1].p);
+    BoxOf(b.halves[0]);
+    BoxOf(b.halves[1]);
+  }
+  return Meets(b.halves[0], lo, hi, depth + 1) || Meets(b.halves[1], lo, hi, depth + 1);
 }
 
 }  // namespace
@@ -670,14 +674,14 @@ namespace {
 struct Iv {
   double lo = 0, hi = 0;
 };
-Iv operator+(Iv a, Iv b) { return {a.lo + b.lo, a.hi + b.hi}; }
-Iv operator-(Iv a, Iv b) { return {a.lo - b.hi, a.hi - b.lo}; }
-Iv operator*(Iv a, Iv b) {
+[[gnu::always_inline]] inline Iv operator+(Iv a, Iv b) { return {a.lo + b.lo, a.hi + b.hi}; }
+[[gnu::always_inline]] inline Iv operator-(Iv a, Iv b) { return {a.lo - b.hi, a.hi - b.lo}; }
+[[gnu::always_inline]] inline Iv operator*(Iv a, Iv b) {
   if (a.lo >= 0 && b.lo >= 0) return {a.lo * b.lo, a.hi * b.hi};
   const double p = a.lo * b.lo, q = a.lo * b.hi, r = a.hi * b.lo, t = a.hi * b.hi;
   return {std::min(std::min(p, q), std::min(r, t)), std::max(std::max(p, q), std::max(r, t))};
 }
-Iv operator*(double k, Iv a) { return k >= 0 ? Iv{k * a.lo, k * a.hi} : Iv{k * a.hi, k * a.lo}; }
+[[gnu::always_inline]] inline Iv operator*(double k, Iv a) { return k >= 0 ? Iv{k * a.lo, k * a.hi} : Iv{k * a.hi, k * a.lo}; }
 double Mag(Iv a) { return std::max(std::fabs(a.lo), std::fabs(a.hi)); }
 
 // A truncated Taylor series in (s, t) to the given order (at most 3):
@@ -806,7 +810,8 @@ Net DerivativeNet(const Patch& q, int a, int b, int& mu, int& mv) {
 void CutNet(Net& p, int mu, int mv, bool along_u, double x0, double x1) {
   const int n = along_u ? mu : mv, rows = along_u ? mv : mu;
   auto at = [&](int k, int r) -> std::array<double, 4>& { return along_u ? p[k * mv + r] : p[r * mv + k]; };
-  std::vector<std::array<double, 4>> w(n), left(n);
+  thread_local std::vector<std::array<double, 4>> w, left;  // scratch rows, kept between calls
+  w.resize(n), left.resize(n);
   for (int r = 0; r < rows; r++) {
     for (int k = 0; k < n; k++) w[k] = at(k, r);
     if (x1 < 1) {
@@ -852,8 +857,22 @@ DerivativeNets NetsOf(const Patch& q) {
 // the whole patch's own parameters, their coefficients ranging over
 // `where`: the hull of the derivatives' nets cut to the piece (no
 // differences of a small piece's points, whose digits are lost).
+// The point of a net at its own (s, t), by de Casteljau in place on `w`
+// (a copy of the net).
+std::array<double, 4> NetPoint(Net& w, int mu, int mv, double s, double t) {
+  for (int j = 0; j < mv; j++)
+    for (int m = mu - 1; m > 0; m--)
+      for (int i = 0; i < m; i++)
+        for (int d = 0; d < 4; d++) w[i * mv + j][d] += s * (w[(i + 1) * mv + j][d] - w[i * mv + j][d]);
+  for (int m = mv - 1; m > 0; m--)
+    for (int j = 0; j < m; j++)
+      for (int d = 0; d < 4; d++) w[j][d] += t * (w[j + 1][d] - w[j][d]);
+  return w[0];
+}
+
 void HomogeneousJets(const DerivativeNets& nets, const Where& where, std::array<Jet, 4>& h, int order) {
   static const double kFactorial[4] = {1, 1, 2, 6};
+  thread_local Net p;  // scratch, kept between calls
   for (Jet& x : h) x.order = order;
   for (int n = 0; n <= order; n++)
     for (int b = 0; b <= n; b++) {
@@ -862,27 +881,26 @@ void HomogeneousJets(const DerivativeNets& nets, const Where& where, std::array<
       for (Iv& x : r) x = {0, 0};
       if (!nets.net[k].empty()) {
         const int mu = nets.mu[k], mv = nets.mv[k];
-        Net p = nets.net[k];
+        p.assign(nets.net[k].begin(), nets.net[k].end());
         if (where.kind == Where::kPoint) {
-          CutNet(p, mu, mv, true, where.s0, where.s0);
-          CutNet(p, mu, mv, false, where.t0, where.t0);
+          const std::array<double, 4> x = NetPoint(p, mu, mv, where.s0, where.t0);
+          for (int d = 0; d < 4; d++) r[d] = {x[d], x[d]};
         } else {
           CutNet(p, mu, mv, true, where.s0, where.s1);
           CutNet(p, mu, mv, false, where.t0, where.t1);
-        }
-        bool first = true;
-        for (int i = 0; i < mu; i++)
-          for (int j = 0; j < mv; j++) {
-            if (where.kind == Where::kPoint && (i || j)) continue;
-            if (where.kind == Where::kSide) {
-              const bool keep = where.side == 0 ? i == 0 : where.side == 1 ? i == mu - 1 : where.side == 2 ? j == 0 : j == mv - 1;
-              if (!keep) continue;
+          bool first = true;
+          for (int i = 0; i < mu; i++)
+            for (int j = 0; j < mv; j++) {
+              if (where.kind == Where::kSide) {
+                const bool keep = where.side == 0 ? i == 0 : where.side == 1 ? i == mu - 1 : where.side == 2 ? j == 0 : j == mv - 1;
+                if (!keep) continue;
+              }
+              const auto& x = p[i * mv + j];
+              for (int d = 0; d < 4; d++)
+                r[d] = first ? Iv{x[d], x[d]} : Iv{std::min(r[d].lo, x[d]), std::max(r[d].hi, x[d])};
+              first = false;
             }
-            const auto& x = p[i * mv + j];
-            for (int d = 0; d < 4; d++)
-              r[d] = first ? Iv{x[d], x[d]} : Iv{std::min(r[d].lo, x[d]), std::max(r[d].hi, x[d])};
-            first = false;
-          }
+        }
       }
       const double f = kFactorial[a] * kFactorial[b];
       for (int d = 0; d < 4; d++) h[d].c[k] = (1 / f) * r[d];
@@ -990,7 +1008,13 @@ void BoundOffset(OffsetPiece& o, int c, double sign, double d) {
   mid.s0 = o.side == 0 ? q.su0 : o.side == 1 ? q.su1 : 0.5 * (q.su0 + q.su1);
   mid.t0 = o.side == 2 ? q.sv0 : o.side == 3 ? q.sv1 : 0.5 * (q.sv0 + q.sv1);
   Jet r, m;
-  if (!OffsetJet(*o.nets, range, c, sign, d, 2, r) || !OffsetJet(*o.nets, mid, c, sign, d, 1, m)) return;
+  if (!OffsetJet(*o.nets, range, c, sign, d, 2, r) || !OffsetJet(*o.nets, mid, c, sign, d, 1, m)) {
+    // No Taylor bound (the normal's range reaches zero over so wide a
+    // piece): halved across its wider side, not down one way to rounding
+    // (along a coordinate that one way does not change).
+    o.along_u = q.su1 - q.su0 >= q.sv1 - q.sv0;
+    return;
+  }
   const Iv fs = r.c[Index(1, 0)], ft = r.c[Index(0, 1)];
   o.slope_u = fs.lo > 0 ? 1 : fs.hi < 0 ? -1 : 0;
   o.slope_v = ft.lo > 0 ? 1 : ft.hi < 0 ? -1 : 0;
@@ -1005,6 +1029,7 @@ void BoundOffset(OffsetPiece& o, int c, double sign, double d) {
   // Halved where the smaller bound narrows: the Taylor bound's larger
   // term, or the base's coordinate's wider spread.
   if (taylor <= o.bound) o.bound = taylor, o.along_u = cu >= cv;
+  else o.along_u = q.su1 - q.su0 >= q.sv1 - q.sv0;  // the Taylor bound narrows with both sides
 }
 
 // Searches sign x coordinate c of the offset by d of the patches from
@@ -1014,7 +1039,15 @@ void BoundOffset(OffsetPiece& o, int c, double sign, double d) {
 // their uphill side where it lies on the patch's border. False past the
 // halvings' limit.
 bool SearchOffset(const std::vector<Patch>& patches, const Geom_Surface& surface, double d, const FaceRegion* region,
-                  int c, double sign, double gap, Found& found) {
+                  const double* face_box, int c, double sign, double gap, Found& found) {
+  // The piece's uphill side lies on the border of the face's parameter box,
+  // where the face's edges (boxed already) run.
+  auto on_face_border = [&](const Patch& q, bool along_u, bool up) {
+    if (!face_box) return false;
+    const double a = face_box[along_u ? 0 : 2], b = face_box[along_u ? 1 : 3];
+    const double t = along_u ? (up ? q.u1 : q.u0) : (up ? q.v1 : q.v0);
+    return std::fabs(t - (up ? b : a)) <= kBoundRounding * (b - a);
+  };
   std::vector<OffsetPiece> pieces;
   std::vector<size_t> heap;
   auto less = [&](size_t x, size_t y) { return pieces[x].bound < pieces[y].bound; };
@@ -1066,7 +1099,7 @@ bool SearchOffset(const std::vector<Patch>& patches, const Geom_Surface& surface
     }
     if (++n > kMaxHalvings) return false;
     OffsetPiece o = std::move(pieces[top]);
-    if (o.cls == Side::kCrossed) {
+    if (o.cls == Side::kCrossed || face_box) {
       const Patch& q = o.patch;
       if (o.side >= 0) {
         // Along the side the uphill end is a corner, counted, or inside the
@@ -1075,9 +1108,12 @@ bool SearchOffset(const std::vector<Patch>& patches, const Geom_Surface& surface
       } else if (o.slope_u != 0 || o.slope_v != 0) {
         // What the face keeps of the piece peaks on a trim (boxed with the
         // edges) or on the uphill side: inside the patch shared with the
-        // next piece, on its border searched as a side.
+        // next piece, on the face's border boxed with its edges (an extreme
+        // all along an edge, as a revolution's at the end of its profile,
+        // is not halved down to rounding), on the patch's border searched
+        // as a side.
         const bool along_u = o.slope_u != 0, up = (along_u ? o.slope_u : o.slope_v) > 0;
-        if (OnPatchBorder(q, along_u, up)) {
+        if (OnPatchBorder(q, along_u, up) && !on_face_border(q, along_u, up)) {
           OffsetPiece e;
           e.patch = q;
           e.nets = o.nets;
@@ -1101,17 +1137,24 @@ bool SearchOffset(const std::vector<Patch>& patches, const Geom_Surface& surface
 
 // A curve over [a, b] as rational Bezier pieces in homogeneous points,
 // each over [t0, t1] of the curve's own parameter: a circle or an ellipse
-// in arcs whose parameter is carried to the angle, any other curve by its
-// B-spline form; false where that does not run through the same points at
-// the same parameters (a parabola's or a hyperbola's).
+// in arcs whose parameter is carried to the angle, a hyperbola in arcs
+// whose parameter is carried the same way, a parabola as one quadratic,
+// any other curve by its B-spline form; false where that does not run
+// through the same points at the same parameters (an offset curve's).
 struct CurvePiece {
   double t0 = 0, t1 = 0;
-  bool angle = false;  // a conic's arc: its parameter is the angle (as ParamMap)
+  ParamMap::Kind kind = ParamMap::kEven;  // how the piece's own parameter runs over [t0, t1]
   std::vector<std::array<double, 4>> p;
 };
 bool CurvePieces(Handle(Geom_Curve) c, double a, double b, std::vector<CurvePiece>& out) {
   if (c.IsNull() || !(std::isfinite(a) && std::isfinite(b) && a < b)) return false;
   while (Handle(Geom_TrimmedCurve) t = Handle(Geom_TrimmedCurve)::DownCast(c)) c = t->BasisCurve();
+  auto push = [&](double t0, double t1, ParamMap::Kind kind, const gp_XYZ* x, const double* w, int n) {
+    CurvePiece q;
+    q.t0 = t0, q.t1 = t1, q.kind = kind;
+    for (int k = 0; k < n; k++) q.p.push_back({x[k].X() * w[k], x[k].Y() * w[k], x[k].Z() * w[k], w[k]});
+    out.push_back(std::move(q));
+  };
   // A circle or an ellipse: arcs of at most a right angle, the unit arc's
   // affine image.
   gp_Ax2 frame;
@@ -1125,16 +1168,43 @@ bool CurvePieces(Handle(Geom_Curve) c, double a, double b, std::vector<CurvePiec
     for (size_t i = 0; i + 1 < ts.size(); i++) {
       double ex[3], ey[3], w[3];
       UnitArc(ts[i], ts[i + 1], ex, ey, w);
-      CurvePiece q;
-      q.t0 = ts[i], q.t1 = ts[i + 1], q.angle = true;
-      for (int k = 0; k < 3; k++) {
-        const gp_XYZ x = o + ra * ex[k] * X + rb * ey[k] * Y;
-        q.p.push_back({x.X() * w[k], x.Y() * w[k], x.Z() * w[k], w[k]});
-      }
-      out.push_back(std::move(q));
+      gp_XYZ x[3];
+      for (int k = 0; k < 3; k++) x[k] = o + ra * ex[k] * X + rb * ey[k] * Y;
+      push(ts[i], ts[i + 1], ParamMap::kAngle, x, w, 3);
     }
     return true;
   }
+  // A hyperbola O + A cosh t X + B sinh t Y: arcs of the unit hyperbola
+  // (cosh t, sinh t) at most 1 wide, the middle point where the ends'
+  // tangents meet, (cosh m, sinh m) / cosh h, weight cosh h.
+  if (Handle(Geom_Hyperbola) hy = Handle(Geom_Hyperbola)::DownCast(c)) {
+    const gp_Ax2& f = hy->Position();
+    const gp_XYZ o = f.Location().XYZ(), X = hy->MajorRadius() * f.XDirection().XYZ(),
+                 Y = hy->MinorRadius() * f.YDirection().XYZ();
+    const int n = std::max(1, (int)std::ceil(b - a - 1e-9));
+    for (int i = 0; i < n; i++) {
+      const double t0 = a + (b - a) * i / n, t1 = i + 1 == n ? b : a + (b - a) * (i + 1) / n;
+      const double h = 0.5 * (t1 - t0), m = 0.5 * (t0 + t1);
+      const gp_XYZ x[3] = {o + std::cosh(t0) * X + std::sinh(t0) * Y,
+                           o + (std::cosh(m) / std::cosh(h)) * X + (std::sinh(m) / std::cosh(h)) * Y,
+                           o + std::cosh(t1) * X + std::sinh(t1) * Y};
+      const double w[3] = {1, std::cosh(h), 1};
+      push(t0, t1, ParamMap::kHyperbolic, x, w, 3);
+    }
+    return true;
+  }
+  // A parabola O + t^2 / 4F X + t Y: one polynomial quadratic, its middle
+  // point where the ends' tangents meet.
+  if (Handle(Geom_Parabola) pa = Handle(Geom_Parabola)::DownCast(c)) {
+    const gp_Ax2& f = pa->Position();
+    if (!(pa->Focal() > 0)) return false;
+    const gp_XYZ o = f.Location().XYZ(), X = f.XDirection().XYZ() / (4 * pa->Focal()), Y = f.YDirection().XYZ();
+    const gp_XYZ x[3] = {o + a * a * X + a * Y, o + a * b * X + 0.5 * (a + b) * Y, o + b * b * X + b * Y};
+    const double w[3] = {1, 1, 1};
+    push(a, b, ParamMap::kEven, x, w, 3);
+    return true;
+  }
+  if (!Handle(Geom_OffsetCurve)::DownCast(c).IsNull()) return false;  // its B-spline form is only near it
   Handle(Geom_BSplineCurve) bs = GeomConvert::CurveToBSplineCurve(new Geom_TrimmedCurve(c, a, b));
   if (bs.IsNull() || std::fabs(bs->FirstParameter() - a) > kBoundRounding * (b - a) ||
       std::fabs(bs->LastParameter() - b) > kBoundRounding * (b - a))
@@ -1175,7 +1245,7 @@ bool ExtrudedPatches(const Geom_SurfaceOfLinearExtrusion& e, double u0, double u
   for (const CurvePiece& c : pieces) {
     Patch q;
     q.u0 = q.mu.a = c.t0, q.u1 = q.mu.b = c.t1, q.v0 = q.mv.a = v0, q.v1 = q.mv.b = v1;
-    q.mu.angle = c.angle;
+    q.mu.kind = c.kind;
     q.nu = (int)c.p.size(), q.nv = 2;
     for (const auto& x : c.p)
       for (double v : {v0, v1}) q.p.push_back({x[0] + v * x[3] * dir.X(), x[1] + v * x[3] * dir.Y(), x[2] + v * x[3] * dir.Z(), x[3]});
@@ -1202,7 +1272,7 @@ bool RevolvedCurvePatches(const Geom_SurfaceOfRevolution& r, double u0, double u
     for (const CurvePiece& c : pieces) {
       Patch q;
       q.u0 = q.mu.a = us[i], q.u1 = q.mu.b = us[i + 1], q.v0 = q.mv.a = c.t0, q.v1 = q.mv.b = c.t1;
-      q.mu.angle = true, q.mv.angle = c.angle;
+      q.mu.kind = ParamMap::kAngle, q.mv.kind = c.kind;
       q.nu = 3, q.nv = (int)c.p.size();
       for (int k = 0; k < 3; k++)
         for (const auto& hx : c.p) {
@@ -1235,27 +1305,91 @@ gp_Pnt PatchPoint(const Patch& q, double s, double t) {
   return gp_Pnt(col[0][0] / col[0][3], col[0][1] / col[0][3], col[0][2] / col[0][3]);
 }
 
-// The face's surface as an offset of a B-spline, Bezier, extruded or
-// revolved surface: its base's patches over the parameter box (each
-// checked against the base at its middle) and the distance.
-bool OffsetPatches(const BRepAdaptor_Surface& s, std::vector<Patch>& out, Handle(Geom_Surface)& surface, double& d) {
+// A base for the search: an extrusion or a revolution as its curve's
+// pieces turned into patches, a cylinder, cone, sphere or torus in its
+// exact rational form, a B-spline or Bezier surface cut into its patches.
+bool BasePatches(const Handle(Geom_Surface)& g, double u0, double u1, double v0, double v1, std::vector<Patch>& out) {
+  if (Handle(Geom_SurfaceOfLinearExtrusion) e = Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(g))
+    return ExtrudedPatches(*e, u0, u1, v0, v1, out);
+  if (Handle(Geom_SurfaceOfRevolution) r = Handle(Geom_SurfaceOfRevolution)::DownCast(g))
+    return RevolvedCurvePatches(*r, u0, u1, v0, v1, out);
+  return ElementaryPatches(g, u0, u1, v0, v1, out) || SplinePatches(g, u0, u1, v0, v1, out);
+}
+
+// An extrusion or a revolution of an offset curve B + e unit(B' x V) as
+// the offset of the same surface of B by +-e, where the two agree (null
+// where not, `e` then as it was): an extrusion along +-V, whose normal is
+// unit(B' x D); a revolution of a B lying in a plane through the axis
+// across V, wholly on one side of the axis over [v0, v1] (its control
+// points, which hold it, say so), whose normal (A x (B - O)) x B' lies in
+// that plane across B'.
+Handle(Geom_Surface) WithoutOffsetCurve(const Handle(Geom_Surface)& g, double v0, double v1, double& e) {
+  auto offset_curve = [](Handle(Geom_Curve) c) {
+    while (Handle(Geom_TrimmedCurve) t = Handle(Geom_TrimmedCurve)::DownCast(c)) c = t->BasisCurve();
+    return Handle(Geom_OffsetCurve)::DownCast(c);
+  };
+  constexpr double kAlong = 1e-12;  // of a unit vector, or of the curve's size: lying along, or in a plane
+  if (Handle(Geom_SurfaceOfLinearExtrusion) x = Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(g)) {
+    Handle(Geom_OffsetCurve) oc = offset_curve(x->BasisCurve());
+    if (oc.IsNull()) return nullptr;
+    const gp_XYZ dir = x->Direction().XYZ(), v = oc->Direction().XYZ();
+    if (dir.Crossed(v).Modulus() > kAlong) return nullptr;
+    e += (dir * v > 0 ? 1 : -1) * oc->Offset();
+    return new Geom_SurfaceOfLinearExtrusion(oc->BasisCurve(), x->Direction());
+  }
+  if (Handle(Geom_SurfaceOfRevolution) r = Handle(Geom_SurfaceOfRevolution)::DownCast(g)) {
+    Handle(Geom_OffsetCurve) oc = offset_curve(r->BasisCurve());
+    if (oc.IsNull()) return nullptr;
+    const gp_XYZ o = r->Axis().Location().XYZ(), a = r->Axis().Direction().XYZ(), v = oc->Direction().XYZ();
+    std::vector<CurvePiece> pieces;
+    if (std::fabs(a * v) > kAlong || !CurvePieces(oc->BasisCurve(), v0, v1, pieces)) return nullptr;
+    double size = 0, lo = HUGE_VAL, hi = -HUGE_VAL, across = 0;
+    for (const CurvePiece& q : pieces)
+      for (const auto& x : q.p) {
+        const gp_XYZ rel = gp_XYZ(x[0], x[1], x[2]) / x[3] - o;
+        size = std::max(size, rel.Modulus());
+        across = std::max(across, std::fabs(rel * v));
+        const double k = a.Crossed(rel) * v;
+        lo = std::min(lo, k), hi = std::max(hi, k);
+      }
+    if (!(across <= kAlong * size) || !(lo > 0 || hi < 0)) return nullptr;
+    e += (lo > 0 ? -1 : 1) * oc->Offset();
+    return new Geom_SurfaceOfRevolution(oc->BasisCurve(), r->Axis());
+  }
+  return nullptr;
+}
+
+// What the search runs over: the patches of the face's surface over its
+// parameter box, or those of a base whose offset by `d` the surface is
+// (then `surface` is the face's own, whose points the pieces' corners are):
+// an offset of any base surface, an extrusion or revolution of an offset
+// curve. Each patch is checked against its base at its middle.
+struct Form {
+  std::vector<Patch> patches;
+  Handle(Geom_Surface) surface;  // null: the patches are the surface itself
+  double d = 0;
+};
+
+bool FormOf(const BRepAdaptor_Surface& s, Form& form) {
   const double u0 = s.FirstUParameter(), u1 = s.LastUParameter(), v0 = s.FirstVParameter(), v1 = s.LastVParameter();
   if (!(u0 < u1 && v0 < v1)) return false;
-  surface = WithoutTrim(BRep_Tool::Surface(s.Face()));  // placed by the face's location
-  Handle(Geom_OffsetSurface) off = Handle(Geom_OffsetSurface)::DownCast(surface);
-  if (off.IsNull()) return false;
-  d = off->Offset();
-  if (!std::isfinite(d)) return false;
-  const Handle(Geom_Surface) base = WithoutTrim(off->BasisSurface());
-  bool made = false;
-  if (Handle(Geom_SurfaceOfLinearExtrusion) e = Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(base))
-    made = ExtrudedPatches(*e, u0, u1, v0, v1, out);
-  else if (Handle(Geom_SurfaceOfRevolution) r = Handle(Geom_SurfaceOfRevolution)::DownCast(base))
-    made = RevolvedCurvePatches(*r, u0, u1, v0, v1, out);
-  else
-    made = SplinePatches(base, u0, u1, v0, v1, out);
-  if (!made) return false;
-  for (const Patch& q : out) {
+  const Handle(Geom_Surface) g =
+      WithoutOffset(WithoutTrim(BRep_Tool::Surface(s.Face())), u0, u1, v0, v1);  // placed by the face's location
+  Handle(Geom_Surface) base = g;
+  double d = 0;
+  if (Handle(Geom_OffsetSurface) off = Handle(Geom_OffsetSurface)::DownCast(g)) {
+    d = off->Offset();
+    base = WithoutTrim(off->BasisSurface());
+  }
+  // An offset curve's basis may be one too (of another direction).
+  for (int k = 0; k < 8; k++) {
+    Handle(Geom_Surface) b = WithoutOffsetCurve(base, v0, v1, d);
+    if (b.IsNull()) break;
+    base = b;
+  }
+  if (!std::isfinite(d) || !BasePatches(base, u0, u1, v0, v1, form.patches)) return false;
+  if (base != g) form.surface = g, form.d = d;
+  for (const Patch& q : form.patches) {
     const gp_Pnt p = PatchPoint(q, 0.5, 0.5), b = base->Value(q.mu.At(0.5), q.mv.At(0.5));
     if (p.Distance(b) > 1e-9 * (1 + b.XYZ().Modulus())) return false;
   }
@@ -1272,14 +1406,13 @@ bool AddNetExtent(const BRepAdaptor_Surface& s, Bnd_Box& box, const FaceRegion* 
                                                      s.LastVParameter()))
              .IsNull())
       return true;
-    std::vector<Patch> patches;
-    Handle(Geom_Surface) offset;
-    double d = 0;
-    if (!Patches(s, patches)) {
-      patches.clear();
-      if (!OffsetPatches(s, patches, offset, d)) return false;
-    }
-    if (patches.empty()) return false;
+    Form form;
+    if (!FormOf(s, form) || form.patches.empty()) return false;
+    const std::vector<Patch>& patches = form.patches;
+    const double d = form.d;
+    // With a region the face's edges are boxed already, its border with them.
+    const double face_box[4] = {s.FirstUParameter(), s.LastUParameter(), s.FirstVParameter(), s.LastVParameter()};
+    const bool edges_boxed = region != nullptr;
     if (region && region->Whole()) region = nullptr;
     double size = 0;
     for (const Patch& q : patches)
@@ -1296,8 +1429,9 @@ bool AddNetExtent(const BRepAdaptor_Surface& s, Bnd_Box& box, const FaceRegion* 
           box.Get(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
           found.best = sign > 0 ? hi[c] : -lo[c];
         }
-        whole = (offset.IsNull() ? Search(patches, region, c, sign, kGap * size, found)
-                                 : SearchOffset(patches, *offset, d, region, c, sign, kGap * size, found)) &&
+        whole = (form.surface.IsNull() ? Search(patches, region, c, sign, kGap * size, found)
+                                       : SearchOffset(patches, *form.surface, d, region, edges_boxed ? face_box : nullptr, c,
+                                                      sign, kGap * size, found)) &&
                 whole;
         if (found.moved) box.Add(found.p);
       }

@@ -53,12 +53,14 @@ class FaceRegion {
 // coordinate over the adaptor's parameter box, or over the part of it that
 // `region` keeps, to within a rounding-sized gap of the control points;
 // every point added lies on the surface (and inside the region). The
-// region's trims are taken to be boxed already: where the search meets a
-// trim it counts on them. The box only grows. False (the box as it was, or
+// region's trims, and so the border of the face's parameter box, are taken
+// to be boxed already: where the search meets them it counts on them. The
+// box only grows. False (the box as it was, or
 // grown by points of the surface) when the surface is of another kind (an
-// offset of an extrusion or revolution of a curve with no exact rational
-// form, such as a parabola), a weight is not positive or the search runs
-// past its limit: then the caller's samples are all there is.
+// extrusion of an offset curve slanted to the offset's direction, a
+// revolution of one off a plane through the axis), a weight is not
+// positive or the search runs past its limit: then the caller's samples
+// are all there is.
 bool AddNetExtent(const BRepAdaptor_Surface& s, Bnd_Box& box, const FaceRegion* region = nullptr);
 
 }  // namespace brepext

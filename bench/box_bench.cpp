@@ -1,0 +1,125 @@
+// Boxes, timed: the layer's tight box (ON_Brep::GetTightBoundingBox, every
+// face searched by bounds over what it keeps) of a bead (a sphere r 4)
+// drilled through by a hole r 0.5 and turned 20 degrees about z, plain and
+// with its sphere an offset by 0.5 of a rational B-spline sphere r 3.5 (the
+// tests' offset-bead-drilled-through.brep), each on a fresh copy, beside the
+// engine's own optimal box (`BRepBndLib::AddOptimal`, no triangulation, no
+// tolerances) of the same bead undrilled: its sphere face over its whole
+// domain, in the engine's NURBS form for the plain bead (the engine boxes
+// its own sphere by formula), the offset face as it is. Also prints the
+// engine's optimal box of the drilled bead itself. Prints the medians and
+// the ratio to the floor for each. Target: at most 1x.
+//
+//   box_bench [--repeats 21]
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <Geom_OffsetSurface.hxx>
+#include <Geom_Surface.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+
+#include "bench_timing.h"
+#include "brep/occt_bridge.h"
+#include "host.h"
+
+namespace {
+
+using bench::Clock;
+using bench::Median;
+using bench::Seconds;
+
+const char* const kUsage = "usage: box_bench [--repeats N (21)]";
+
+[[noreturn]] void Die(const std::string& why) {
+  std::fprintf(stderr, "box_bench: %s\n", why.c_str());
+  std::exit(1);
+}
+
+TopoDS_Shape Turned(const TopoDS_Shape& s, double degrees) {
+  gp_Trsf t;
+  t.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), degrees * M_PI / 180);
+  return BRepBuilderAPI_Transform(s, t, true).Shape();
+}
+
+// The face of the shape that is not a plane or a cylinder (the bead's
+// sphere or its offset) over its surface's whole domain.
+TopoDS_Shape Untrimmed(const TopoDS_Shape& s) {
+  for (TopExp_Explorer x(s, TopAbs_FACE); x.More(); x.Next()) {
+    const TopoDS_Face& f = TopoDS::Face(x.Current());
+    Handle(Geom_Surface) g = BRep_Tool::Surface(f);
+    const bool sphere = g->IsKind(STANDARD_TYPE(Geom_OffsetSurface)) || g->DynamicType()->Name() == std::string("Geom_SphericalSurface");
+    if (!sphere) continue;
+    double u0, u1, v0, v1;
+    g->Bounds(u0, u1, v0, v1);
+    const TopoDS_Shape face = BRepBuilderAPI_MakeFace(g, u0, u1, v0, v1, 1e-7).Shape();
+    return g->IsKind(STANDARD_TYPE(Geom_OffsetSurface)) ? face : BRepBuilderAPI_NurbsConvert(face, true).Shape();
+  }
+  Die("no sphere face");
+}
+
+void Time(const char* what, const TopoDS_Shape& bead, int repeats) {
+  const std::unique_ptr<ON_Brep> brep(occt_bridge::NewBrep(bead));
+  if (!brep) Die("no brep");
+  const TopoDS_Shape whole = Untrimmed(bead);
+  std::vector<double> ours, engine, drilled;
+  ON_BoundingBox box;
+  Bnd_Box floor_box;
+  for (int rep = 0; rep < repeats; rep++) {
+    ON_Brep copy(*brep);  // a fresh copy: no box kept
+    Clock::time_point t0 = Clock::now();
+    if (!copy.GetTightBoundingBox(box)) Die("no box");
+    ours.push_back(Seconds(t0, Clock::now()));
+    floor_box.SetVoid();
+    t0 = Clock::now();
+    BRepBndLib::AddOptimal(whole, floor_box, false, false);
+    engine.push_back(Seconds(t0, Clock::now()));
+    Bnd_Box b;
+    t0 = Clock::now();
+    BRepBndLib::AddOptimal(bead, b, false, false);
+    drilled.push_back(Seconds(t0, Clock::now()));
+  }
+  double x0, y0, z0, x1, y1, z1;
+  floor_box.Get(x0, y0, z0, x1, y1, z1);
+  const double o = Median(ours), e = Median(engine);
+  std::printf("%s, repeats %d\n", what, repeats);
+  std::printf("  tight box      %9.3f ms (median; %.6f .. %.6f, %.6f .. %.6f, %.6f .. %.6f)\n", 1e3 * o, box.m_min.x,
+              box.m_max.x, box.m_min.y, box.m_max.y, box.m_min.z, box.m_max.z);
+  std::printf("  engine optimal %9.3f ms (median; undrilled: %.6f .. %.6f in x)\n", 1e3 * e, x0, x1);
+  std::printf("  engine drilled %9.3f ms (median; its optimal box of the drilled bead, for reference)\n",
+              1e3 * Median(drilled));
+  std::printf("  ratio          %9.2f (target 1)\n", e > 0 ? o / e : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::UsageOnHelp(argc, argv, kUsage);
+  const bench::RunOptions run = bench::ParseRunOptions(argc, argv, 21, "/tmp");
+  const TopoDS_Shape hole =
+      BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, -5, 0), gp_Dir(0, 1, 0)), 0.5, 10).Shape();
+  const TopoDS_Shape plain = BRepAlgoAPI_Cut(BRepPrimAPI_MakeSphere(4).Shape(), hole).Shape();
+  Time("bead drilled through, turned 20", Turned(plain, 20), run.repeats);
+  TopoDS_Shape offset;
+  BRep_Builder b;
+  if (!BRepTools::Read(offset, JCAD_SOURCE_DIR "/tests/support/offset-bead-drilled-through.brep", b))
+    Die("cannot read the offset bead");
+  Time("offset bead drilled through, turned 20", Turned(offset, 20), run.repeats);
+  return 0;
+}
