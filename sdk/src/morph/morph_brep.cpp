@@ -303,30 +303,47 @@ Handle(Geom_Plane) ImagePlane(const BrepForm& form, size_t i, const Handle(Geom_
   if (WholeSurface(face, form.srf[i])) return nullptr;
   const TopLoc_Location& L = form.srf_loc[i];
   const double tol = std::max(BRep_Tool::Tolerance(face), Precision::Confusion());
-  std::vector<gp_Pnt> pts;
-  pts.reserve((size_t)(net->NbUPoles() * net->NbVPoles()));
-  for (int a = 1; a <= net->NbUPoles(); a++)
-    for (int b = 1; b <= net->NbVPoles(); b++) pts.push_back(net->Pole(a, b));
   TopTools_IndexedMapOfShape edges;
   TopExp::MapShapes(face, TopAbs_EDGE, edges);
+  std::vector<int> curves;  // the edges' indices in the form
   for (int e = 1; e <= edges.Extent(); e++) {
     const TopoDS_Edge& edge = TopoDS::Edge(edges(e));
     const int j = form.edges.FindIndex(edge) - 1;
     if (j < 0 || BRep_Tool::Degenerated(edge) || BRep_Tool::IsClosed(edge, face) || form.crv_at[(size_t)j] < 0)
       return nullptr;
-    for (int a = 0; a < form.crv[(size_t)j]->NbPoles(); a++)
-      pts.push_back(ToLocal(occt_bridge::ToPnt(moved[(size_t)form.crv_at[(size_t)j] + (size_t)a]), L));
+    curves.push_back(j);
   }
-  // The plane through the centroid across the least spread.
-  gp_XYZ c(0, 0, 0);
-  for (const gp_Pnt& p : pts) c += p.XYZ();
-  c /= (double)pts.size();
+  // Every pole of the net and of its edges, in the net's frame; stops when
+  // `put` says so.
+  auto each = [&](auto put) {
+    for (int a = 1; a <= net->NbUPoles(); a++)
+      for (int b = 1; b <= net->NbVPoles(); b++)
+        if (!put(net->Pole(a, b).XYZ())) return;
+    for (int j : curves)
+      for (int a = 0; a < form.crv[(size_t)j]->NbPoles(); a++)
+        if (!put(ToLocal(occt_bridge::ToPnt(moved[(size_t)form.crv_at[(size_t)j] + (size_t)a]), L).XYZ())) return;
+  };
+  // The plane through the centroid across the least spread (sums taken
+  // from the first pole, for their precision).
+  const gp_XYZ origin = net->Pole(1, 1).XYZ();
+  gp_XYZ sum(0, 0, 0);
+  double count = 0.0;
   math_Matrix m(1, 3, 1, 3, 0.0);
-  for (const gp_Pnt& p : pts) {
-    const gp_XYZ d = p.XYZ() - c;
+  each([&](const gp_XYZ& p) {
+    const gp_XYZ d = p - origin;
+    sum += d;
+    count += 1.0;
     for (int r = 1; r <= 3; r++)
-      for (int q = 1; q <= 3; q++) m(r, q) += d.Coord(r) * d.Coord(q);
-  }
+      for (int q = r; q <= 3; q++) m(r, q) += d.Coord(r) * d.Coord(q);
+    return true;
+  });
+  const gp_XYZ mean = sum / count;
+  for (int r = 1; r <= 3; r++)
+    for (int q = r; q <= 3; q++) {
+      m(r, q) -= count * mean.Coord(r) * mean.Coord(q);
+      m(q, r) = m(r, q);
+    }
+  const gp_XYZ c = origin + mean;
   math_Jacobi jacobi(m);
   if (!jacobi.IsDone()) return nullptr;
   int least = 1, most = 1;
@@ -342,8 +359,9 @@ Handle(Geom_Plane) ImagePlane(const BrepForm& form, size_t i, const Handle(Geom_
   const gp_Vec across(v(1), v(2), v(3));
   if (normal.Magnitude() < 0.5 || across.Magnitude() < 0.5) return nullptr;
   normal.Normalize();
-  for (const gp_Pnt& p : pts)
-    if (std::fabs(gp_Vec(p.XYZ() - c).Dot(normal)) > tol) return nullptr;
+  bool flat = true;
+  each([&](const gp_XYZ& p) { return flat = std::fabs((p - c).Dot(normal.XYZ())) <= tol; });
+  if (!flat) return nullptr;
   // Its side: the net's normal along every trim, which must agree.
   int ahead = 0, behind = 0;
   for (int e = 1; e <= edges.Extent(); e++) {
