@@ -101,6 +101,35 @@ TEST(IntersectBreps, CylindersThroughAndBesideARing) {
   EXPECT_FALSE(RhinoIntersectBreps(*torus, empty, 0.001, none.list));
 }
 
+// Seen: Neizevith's gap curves on a flat band sectioned the band's walls
+// (dense nets, coaxial with the rail cylinder, which they cannot meet) with
+// the rail as well as the sides that cross it. The section now takes only
+// the faces that may meet: a drum of radius 11.7 about Y (its caps disks
+// trimmed from planes at y = +-1.2) against the wall of radius 8.27 about Y
+// gives the two circles of radius 8.27 on the caps, no more, no less.
+TEST(IntersectBreps, TrimmedFacesMeetWhereTheyCross) {
+  const ON_Cylinder drum(ON_Circle(ON_Plane(ON_3dPoint(0, -1.2, 0), ON_3dVector(0, 1, 0)), 11.7), 2.4);
+  BrepPtr solid(ON_BrepCylinder(drum, true, true));
+  ASSERT_TRUE(solid);
+  BrepPtr wall = CylinderY(8.27, -100, 100);
+  for (int order = 0; order < 2; order++) {
+    Owned<ON_Curve> curves;
+    ASSERT_TRUE(order == 0 ? RhinoIntersectBreps(*solid, *wall, 0.001, curves.list)
+                           : RhinoIntersectBreps(*wall, *solid, 0.001, curves.list));
+    ASSERT_EQ(curves.list.Count(), 2) << order;
+    double ys[2];
+    for (int i = 0; i < 2; i++) {
+      EXPECT_TRUE(curves.list[i]->IsClosed()) << order;
+      const ON_BoundingBox box = curves.list[i]->BoundingBox();
+      ys[i] = box.Center().y;
+      EXPECT_LT(box.Diagonal().y, 1e-6) << order;
+      EXPECT_LT(rfx::CircleDeviation(rfx::Samples(*curves.list[i]), ON_3dPoint(0, ys[i], 0), 8.27), 1e-4) << order;
+    }
+    EXPECT_NEAR(std::min(ys[0], ys[1]), -1.2, 1e-6) << order;
+    EXPECT_NEAR(std::max(ys[0], ys[1]), 1.2, 1e-6) << order;
+  }
+}
+
 // A cut through the torus's seams gives one closed section curve, not the
 // pieces the seams split it into.
 TEST(IntersectBreps, SectionPiecesAreJoinedIntoOneCurve) {

@@ -239,6 +239,74 @@ TEST(MorphGeometry, PeriodicFacesFollowTheFlowWithinTheTolerance) {
   EXPECT_LT(found[1], 0.0015);
 }
 
+// Seen: Neizevith on a flat band (planar sides trimmed to the band, their
+// planes spanning the hole) spent seconds sectioning the bent sides, nets of
+// 55 x 101 control points that all lay in the sides' own planes again. A
+// trimmed face the flow keeps flat comes back as a plane (four control
+// points); the faces it bends, and an untrimmed face (a surface stays
+// untrimmed), stay nets; the whole follows the flow within the tolerance
+// and stays a solid facing out.
+TEST(MorphGeometry, TrimmedFacesKeptFlatComeBackAsPlanes) {
+  const ON_NurbsCurve c0 = SizeCircle(8.0), c1 = SizeCircle(9.0);
+  CRhinoFlowSpaceMorph flow;
+  ASSERT_TRUE(flow.FlowInit(&c0, false, &c1, false, true));
+  flow.SetPreserveStructure(false);
+  flow.SetTolerance(0.001);
+  // A peg over the top of the ring, across the flow's axis: a cylinder of
+  // radius 1 about (0, y, 10), y from -1.2 to 1.2, its caps disks trimmed
+  // from their planes (kept flat), its wall bent.
+  BrepPtr peg(jtest::MakeCylinderBrep(ON_Plane(ON_3dPoint(0, -1.2, 10), ON_3dVector(0, 1, 0)), 1.0, 2.4, true));
+  ASSERT_TRUE(peg);
+  BrepPtr bent(ON_Brep::Cast(RhinoMorphGeometry(flow, *peg)));
+  ASSERT_TRUE(bent);
+  EXPECT_TRUE(bent->IsValid());
+  EXPECT_EQ(bent->SolidOrientation(), 1);
+  int planes = 0;
+  for (int i = 0; i < bent->FaceCount(); i++) {
+    const ON_BrepFace* face = bent->Face(i);
+    ON_NurbsSurface ns;
+    ASSERT_TRUE(face->GetNurbForm(ns));
+    ON_BoundingBox box;
+    face->GetTightBoundingBox(box);
+    const bool cap = box.Diagonal().y < 1e-9;
+    EXPECT_EQ(ns.CVCount() == 4, cap) << "face " << i << " across y " << box.m_min.y << " to " << box.m_max.y;
+    if (cap) {
+      planes++;
+      EXPECT_NEAR(std::fabs(box.m_min.y), 1.2, 1e-9);
+    }
+  }
+  EXPECT_EQ(planes, 2);
+  // Every point of the peg (wall and caps) lands on the bent peg, within
+  // the tolerance plus what may stray between the checked places.
+  double worst = 0.0;
+  for (int i = 0; i <= 24; i++)
+    for (int j = 0; j <= 12; j++) {
+      const double phi = 2 * ON_PI * i / 24;
+      const double along = -1.2 + 2.4 * j / 12;
+      std::vector<ON_3dPoint> points = {{std::cos(phi), along, 10 + std::sin(phi)}};
+      for (double y : {-1.2, 1.2}) points.push_back({j / 12.0 * std::cos(phi), y, 10 + j / 12.0 * std::sin(phi)});
+      for (const ON_3dPoint& p : points) {
+        const ON_3dPoint image = flow.MorphPoint(p);
+        ON_3dPoint on;
+        ASSERT_TRUE(RhinoBrepClosestPoint(*bent, image, nullptr, nullptr, nullptr, &on));
+        worst = std::max(worst, on.DistanceTo(image));
+      }
+    }
+  EXPECT_LT(worst, 0.0015);
+  // A block's sides y = +-1.2 are kept flat too, but each is the whole of
+  // its surface: they stay nets.
+  BrepPtr block(jtest::MakeBoxBrep(ON_3dPoint(-3, -1.2, 9), ON_3dPoint(3, 1.2, 11)));
+  ASSERT_TRUE(block);
+  BrepPtr bent_block(ON_Brep::Cast(RhinoMorphGeometry(flow, *block)));
+  ASSERT_TRUE(bent_block);
+  EXPECT_TRUE(bent_block->IsValid());
+  for (int i = 0; i < bent_block->FaceCount(); i++) {
+    ON_NurbsSurface ns;
+    ASSERT_TRUE(bent_block->Face(i)->GetNurbForm(ns));
+    EXPECT_GT(ns.CVCount(), 4) << "face " << i;
+  }
+}
+
 class MorphObjectTest : public jtest::HostTest {};
 
 // A point object outside the document comes back bent and is not added; a

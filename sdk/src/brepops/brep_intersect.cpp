@@ -7,12 +7,13 @@
 // tried first in its exact form, which the engine meets far faster (that
 // form reaches further, so it only ever rules a meeting out). Where both
 // faces of every meeting pair cover their whole surfaces the surfaces'
-// curves are the answer. Otherwise the engine's section of the two shapes
-// (which follows the trims) gives the edges. Either way the pieces are
-// chained end to end into curves.
+// curves are the answer. Otherwise the engine's section (which follows the
+// trims) of the faces that may meet gives the edges. Either way the pieces
+// are chained end to end into curves.
 #include <BRepAlgoAPI_Section.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GeomInt_IntSS.hxx>
@@ -25,7 +26,9 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 
+#include <algorithm>
 #include <cmath>
 
 #include "brep/occt_bridge.h"
@@ -133,6 +136,18 @@ bool Section(const TopoDS_Shape& s0, const TopoDS_Shape& s1, std::vector<std::un
   return true;
 }
 
+// The shape itself when every face may meet the other side, else a compound
+// of the faces that may (shared edges stay shared).
+TopoDS_Shape MayMeet(const TopoDS_Shape& s, const std::vector<FaceInfo>& faces, const std::vector<char>& may) {
+  if (std::all_of(may.begin(), may.end(), [](char m) { return m != 0; })) return s;
+  TopoDS_Compound c;
+  BRep_Builder bb;
+  bb.MakeCompound(c);
+  for (size_t i = 0; i < faces.size(); i++)
+    if (may[i]) bb.Add(c, faces[i].face);
+  return c;
+}
+
 }  // namespace
 
 bool RhinoIntersectBreps(const ON_Brep& b0, const ON_Brep& b1, double tolerance, ON_SimpleArray<ON_Curve*>& curves,
@@ -147,41 +162,53 @@ bool RhinoIntersectBreps(const ON_Brep& b0, const ON_Brep& b1, double tolerance,
   std::vector<ON_3dPoint> touches;
   try {
     std::vector<FaceInfo> f0 = Faces(s0, tolerance), f1 = Faces(s1, tolerance);
+    // Faces of each side that may meet a face of the other.
+    std::vector<char> may0(f0.size(), 0), may1(f1.size(), 0);
     bool met = false, whole = true;
-    for (FaceInfo& a : f0)
-      for (FaceInfo& b : f1) {
-        if (!whole || a.box.IsOut(b.box) || a.surface.IsNull() || b.surface.IsNull()) continue;
+    for (size_t i = 0; i < f0.size(); i++)
+      for (size_t j = 0; j < f1.size(); j++) {
+        FaceInfo& a = f0[i];
+        FaceInfo& b = f1[j];
+        if (a.box.IsOut(b.box) || a.surface.IsNull() || b.surface.IsNull()) continue;
         if (!a.exact.IsNull() || !b.exact.IsNull()) {
           GeomInt_IntSS quick(a.exact.IsNull() ? a.surface : a.exact, b.exact.IsNull() ? b.surface : b.exact,
                               tolerance);
           if (quick.IsDone() && quick.NbLines() == 0 && quick.NbPoints() == 0) continue;
           // They may meet, and a trimmed face leaves it to the section: the
           // surfaces' own curves would be thrown away.
-          if (!Covers(a) || !Covers(b)) {
-            met = true, whole = false;
-            continue;
-          }
+          if (whole && (!Covers(a) || !Covers(b))) met = true, whole = false;
+        }
+        if (!whole) {
+          // The section finds what they share.
+          may0[i] = may1[j] = 1;
+          met = true;
+          continue;
         }
         GeomInt_IntSS ss(a.surface, b.surface, tolerance);
         if (!ss.IsDone()) {
+          may0[i] = may1[j] = 1;
           met = true, whole = false;
           continue;
         }
         if (ss.NbLines() == 0 && ss.NbPoints() == 0) continue;
+        may0[i] = may1[j] = 1;
         met = true;
         whole = whole && Covers(a) && Covers(b);
         if (!whole) continue;
-        for (int i = 1; i <= ss.NbLines(); i++) {
-          Handle(Geom_Curve) c = ss.Line(i);
+        for (int k = 1; k <= ss.NbLines(); k++) {
+          Handle(Geom_Curve) c = ss.Line(k);
           if (!c.IsNull()) AddCurve(c, c->FirstParameter(), c->LastParameter(), pieces);
         }
-        for (int i = 1; i <= ss.NbPoints(); i++) touches.push_back(occt_bridge::FromPnt(ss.Point(i)));
+        for (int k = 1; k <= ss.NbPoints(); k++) touches.push_back(occt_bridge::FromPnt(ss.Point(k)));
       }
     if (!met) return true;
     if (!whole) {
       pieces.clear();
       touches.clear();
-      if (!Section(s0, s1, pieces, touches)) return false;
+      // Only the faces that may meet go to the section: a face ruled out
+      // against every face of the other side adds nothing but its cost (a
+      // dense net sampled against each face whose box it meets).
+      if (!Section(MayMeet(s0, f0, may0), MayMeet(s1, f1, may1), pieces, touches)) return false;
     }
   } catch (const Standard_Failure&) {
     return false;

@@ -21,6 +21,7 @@
 #include <BRep_TVertex.hxx>
 #include <BRep_Tool.hxx>
 #include <BSplCLib.hxx>
+#include <ElSLib.hxx>
 #include <GeomConvert.hxx>
 #include <Bnd_Box2d.hxx>
 #include <Geom2d_BSplineCurve.hxx>
@@ -30,16 +31,21 @@
 #include <Geom_Surface.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_Plane.hxx>
 #include <Precision.hxx>
 #include <ShapeAnalysis_Edge.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Pnt2d.hxx>
+#include <math_Jacobi.hxx>
+#include <math_Matrix.hxx>
+#include <math_Vector.hxx>
 
 #include "brep/occt_bridge.h"
 #include "geometry/on_nurbs_math.h"
@@ -271,23 +277,139 @@ class RefineModification : public BRepTools_Modification {
   int m_spans;
 };
 
-// Moves every pole and vertex to its place in `moved`.
+// A face's net with its poles moved to their places in `moved` (null when
+// the face has none).
+Handle(Geom_BSplineSurface) MovedSurface(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& moved) {
+  if (form.srf_at[i] < 0) return nullptr;
+  const TopLoc_Location& L = form.srf_loc[i];
+  Handle(Geom_BSplineSurface) n = Handle(Geom_BSplineSurface)::DownCast(form.srf[i]->Copy());
+  size_t k = (size_t)form.srf_at[i];
+  for (int a = 1; a <= n->NbUPoles(); a++)
+    for (int b = 1; b <= n->NbVPoles(); b++, k++) n->SetPole(a, b, ToLocal(occt_bridge::ToPnt(moved[k]), L));
+  return n;
+}
+
+bool WholeSurface(const TopoDS_Face& f, const Handle(Geom_BSplineSurface)& s);
+
+// The plane a trimmed face's moved net lies in (in the net's own frame):
+// its poles and its edges' moved poles all within the face's tolerance of
+// one plane, which faces the way the moved net does along the trims. Null
+// when they do not, when the net turns over along the trims, when an edge
+// has no curve of its own to lay on the plane (degenerate, or a seam), or
+// when the face is the whole of its net (an untrimmed surface stays one).
+Handle(Geom_Plane) ImagePlane(const BrepForm& form, size_t i, const Handle(Geom_BSplineSurface)& net,
+                              const std::vector<ON_3dPoint>& moved) {
+  const TopoDS_Face& face = TopoDS::Face(form.faces((int)i + 1));
+  if (WholeSurface(face, form.srf[i])) return nullptr;
+  const TopLoc_Location& L = form.srf_loc[i];
+  const double tol = std::max(BRep_Tool::Tolerance(face), Precision::Confusion());
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(face, TopAbs_EDGE, edges);
+  std::vector<int> curves;  // the edges' indices in the form
+  for (int e = 1; e <= edges.Extent(); e++) {
+    const TopoDS_Edge& edge = TopoDS::Edge(edges(e));
+    const int j = form.edges.FindIndex(edge) - 1;
+    if (j < 0 || BRep_Tool::Degenerated(edge) || BRep_Tool::IsClosed(edge, face) || form.crv_at[(size_t)j] < 0)
+      return nullptr;
+    curves.push_back(j);
+  }
+  // Every pole of the net and of its edges, in the net's frame; stops when
+  // `put` says so.
+  auto each = [&](auto put) {
+    for (int a = 1; a <= net->NbUPoles(); a++)
+      for (int b = 1; b <= net->NbVPoles(); b++)
+        if (!put(net->Pole(a, b).XYZ())) return;
+    for (int j : curves)
+      for (int a = 0; a < form.crv[(size_t)j]->NbPoles(); a++)
+        if (!put(ToLocal(occt_bridge::ToPnt(moved[(size_t)form.crv_at[(size_t)j] + (size_t)a]), L).XYZ())) return;
+  };
+  // The plane through the centroid across the least spread (sums taken
+  // from the first pole, for their precision).
+  const gp_XYZ origin = net->Pole(1, 1).XYZ();
+  gp_XYZ sum(0, 0, 0);
+  double count = 0.0;
+  math_Matrix m(1, 3, 1, 3, 0.0);
+  each([&](const gp_XYZ& p) {
+    const gp_XYZ d = p - origin;
+    sum += d;
+    count += 1.0;
+    for (int r = 1; r <= 3; r++)
+      for (int q = r; q <= 3; q++) m(r, q) += d.Coord(r) * d.Coord(q);
+    return true;
+  });
+  const gp_XYZ mean = sum / count;
+  for (int r = 1; r <= 3; r++)
+    for (int q = r; q <= 3; q++) {
+      m(r, q) -= count * mean.Coord(r) * mean.Coord(q);
+      m(q, r) = m(r, q);
+    }
+  const gp_XYZ c = origin + mean;
+  math_Jacobi jacobi(m);
+  if (!jacobi.IsDone()) return nullptr;
+  int least = 1, most = 1;
+  for (int r = 2; r <= 3; r++) {
+    if (jacobi.Value(r) < jacobi.Value(least)) least = r;
+    if (jacobi.Value(r) > jacobi.Value(most)) most = r;
+  }
+  if (least == most) return nullptr;
+  math_Vector v(1, 3);
+  jacobi.Vector(least, v);
+  gp_Vec normal(v(1), v(2), v(3));
+  jacobi.Vector(most, v);
+  const gp_Vec across(v(1), v(2), v(3));
+  if (normal.Magnitude() < 0.5 || across.Magnitude() < 0.5) return nullptr;
+  normal.Normalize();
+  bool flat = true;
+  each([&](const gp_XYZ& p) { return flat = std::fabs((p - c).Dot(normal.XYZ())) <= tol; });
+  if (!flat) return nullptr;
+  // Its side: the net's normal along every trim, which must agree.
+  int ahead = 0, behind = 0;
+  for (int e = 1; e <= edges.Extent(); e++) {
+    double f, l;
+    Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(TopoDS::Edge(edges(e)), face, f, l);
+    if (pc.IsNull()) return nullptr;
+    for (int k = 1; k <= 3; k++) {
+      const gp_Pnt2d uv = pc->Value(f + (l - f) * k / 4.0);
+      gp_Pnt p;
+      gp_Vec du, dv;
+      net->D1(uv.X(), uv.Y(), p, du, dv);
+      const gp_Vec n = du.Crossed(dv);
+      const double size = n.Magnitude();
+      if (!(size > 1e-12 * (du.SquareMagnitude() + dv.SquareMagnitude()))) continue;
+      const double cosine = n.Dot(normal) / size;
+      if (cosine > 0.5) ahead++;
+      else if (cosine < -0.5) behind++;
+      else return nullptr;
+    }
+  }
+  if ((ahead > 0) == (behind > 0)) return nullptr;
+  if (behind > 0) normal.Reverse();
+  gp_Vec x = across - normal * across.Dot(normal);
+  if (x.Magnitude() < 0.5) return nullptr;
+  return new Geom_Plane(gp_Ax3(gp_Pnt(c), gp_Dir(normal), gp_Dir(x)));
+}
+
+// Moves every pole and vertex to its place in `moved`; with `planes`, a
+// trimmed face whose moved net lies in a plane becomes that plane, the 2-D
+// curves of its trims the moved edges laid on it.
 class MoveModification : public BRepTools_Modification {
  public:
-  MoveModification(const BrepForm& form, const std::vector<ON_3dPoint>& moved) : m_form(form), m_moved(moved) {}
+  MoveModification(const BrepForm& form, const std::vector<ON_3dPoint>& moved, bool planes)
+      : m_form(form), m_moved(moved), m_nets(form.srf.size()), m_planes(form.srf.size()) {
+    for (size_t i = 0; i < form.srf.size(); i++) {
+      m_nets[i] = MovedSurface(form, i, moved);
+      if (planes && !m_nets[i].IsNull()) m_planes[i] = ImagePlane(form, i, m_nets[i], moved);
+    }
+  }
 
   Standard_Boolean NewSurface(const TopoDS_Face& F, Handle(Geom_Surface)& S, TopLoc_Location& L, Standard_Real& Tol,
                               Standard_Boolean& RevWires, Standard_Boolean& RevFace) override {
     RevWires = RevFace = Standard_False;
     const int i = m_form.faces.FindIndex(F) - 1;
-    if (i < 0 || m_form.srf_at[(size_t)i] < 0) return Standard_False;
-    const Handle(Geom_BSplineSurface)& s = m_form.srf[(size_t)i];
+    if (i < 0 || m_nets[(size_t)i].IsNull()) return Standard_False;
     L = m_form.srf_loc[(size_t)i];
-    Handle(Geom_BSplineSurface) n = Handle(Geom_BSplineSurface)::DownCast(s->Copy());
-    int k = m_form.srf_at[(size_t)i];
-    for (int a = 1; a <= n->NbUPoles(); a++)
-      for (int b = 1; b <= n->NbVPoles(); b++, k++) n->SetPole(a, b, ToLocal(Pnt(k), L));
-    S = n;
+    if (!m_planes[(size_t)i].IsNull()) S = m_planes[(size_t)i];
+    else S = m_nets[(size_t)i];
     Tol = BRep_Tool::Tolerance(F);
     return Standard_True;
   }
@@ -312,6 +434,8 @@ class MoveModification : public BRepTools_Modification {
   }
   Standard_Boolean NewCurve2d(const TopoDS_Edge& E, const TopoDS_Face& F, const TopoDS_Edge&, const TopoDS_Face&,
                               Handle(Geom2d_Curve)& C, Standard_Real& Tol) override {
+    const int i = m_form.faces.FindIndex(F) - 1;
+    if (i >= 0 && !m_planes[(size_t)i].IsNull()) return OnPlane(E, (size_t)i, C, Tol);
     return RefineModification::SamePCurve(E, F, C, Tol);
   }
   Standard_Boolean NewParameter(const TopoDS_Vertex&, const TopoDS_Edge&, Standard_Real&, Standard_Real&) override {
@@ -324,8 +448,36 @@ class MoveModification : public BRepTools_Modification {
 
  private:
   gp_Pnt Pnt(int k) const { return occt_bridge::ToPnt(m_moved[(size_t)k]); }
+
+  // The moved edge laid on face i's plane: its poles' parameters there, with
+  // its knots and weights (the plane's parameters are affine in space, so
+  // the 2-D curve is the edge's own, parameter for parameter).
+  Standard_Boolean OnPlane(const TopoDS_Edge& E, size_t i, Handle(Geom2d_Curve)& C, Standard_Real& Tol) const {
+    const int j = m_form.edges.FindIndex(E) - 1;
+    if (j < 0 || m_form.crv_at[(size_t)j] < 0) return Standard_False;
+    const Handle(Geom_BSplineCurve)& c = m_form.crv[(size_t)j];
+    const gp_Pln plane = m_planes[i]->Pln();
+    const TopLoc_Location& L = m_form.srf_loc[i];
+    TColgp_Array1OfPnt2d poles(1, c->NbPoles());
+    for (int a = 1; a <= c->NbPoles(); a++) {
+      double u, v;
+      ElSLib::Parameters(plane, ToLocal(Pnt(m_form.crv_at[(size_t)j] + a - 1), L), u, v);
+      poles(a) = gp_Pnt2d(u, v);
+    }
+    if (c->IsRational()) {
+      TColStd_Array1OfReal weights(1, c->NbPoles());
+      c->Weights(weights);
+      C = new Geom2d_BSplineCurve(poles, weights, c->Knots(), c->Multiplicities(), c->Degree(), c->IsPeriodic());
+    } else
+      C = new Geom2d_BSplineCurve(poles, c->Knots(), c->Multiplicities(), c->Degree(), c->IsPeriodic());
+    Tol = BRep_Tool::Tolerance(E);
+    return Standard_True;
+  }
+
   const BrepForm& m_form;
   const std::vector<ON_3dPoint>& m_moved;
+  std::vector<Handle(Geom_BSplineSurface)> m_nets;
+  std::vector<Handle(Geom_Plane)> m_planes;
 };
 
 TopoDS_Shape Modify(const TopoDS_Shape& s, const Handle(BRepTools_Modification)& m) {
@@ -1583,11 +1735,16 @@ std::shared_ptr<Deformable> CopyForCutting(const Deformable& d) {
   return copy;
 }
 
-ON_Brep* RebuildBrep(const BrepForm& form, const std::vector<ON_3dPoint>& moved) {
+ON_Brep* RebuildBrep(const BrepForm& form, const std::vector<ON_3dPoint>& moved, bool planes) {
   if (moved.size() < (size_t)form.vertex_at + (size_t)form.vertices.Extent()) return nullptr;
   for (const ON_3dPoint& p : moved)
     if (!p.IsValid()) return nullptr;
-  TopoDS_Shape s = Modify(form.shape, new MoveModification(form, moved));
+  TopoDS_Shape s;
+  try {
+    s = Modify(form.shape, new MoveModification(form, moved, planes));
+  } catch (Standard_Failure&) {
+    return nullptr;
+  }
   if (s.IsNull()) return nullptr;
   try {
     RefitTolerances(s);

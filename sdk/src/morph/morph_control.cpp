@@ -177,13 +177,13 @@ std::shared_ptr<Deformable> MakeDeformable(const ON_Geometry& g, Refine refine, 
   return d;
 }
 
-ON_Geometry* Rebuild(const Deformable& d, const std::vector<ON_3dPoint>& moved) {
+ON_Geometry* Rebuild(const Deformable& d, const std::vector<ON_3dPoint>& moved, bool planes) {
   if (moved.size() != d.points.size()) return nullptr;
   for (const ON_3dPoint& p : moved)
     if (!p.IsValid()) return nullptr;
   switch (d.kind) {
     case Deformable::brep_kind:
-      return d.brep_form ? RebuildBrep(*d.brep_form, moved) : nullptr;
+      return d.brep_form ? RebuildBrep(*d.brep_form, moved, planes) : nullptr;
     case Deformable::curve_kind: {
       auto* c = new ON_NurbsCurve(d.curve);
       for (int i = 0; i < c->CVCount(); i++) {  // moved points keep their weights

@@ -70,8 +70,10 @@ constexpr int kMinRefineSpans = 8;
 std::shared_ptr<Deformable> MakeDeformable(const ON_Geometry& g, Refine refine = Refine::breps,
                                            int spans = kMinRefineSpans);
 // The deformed geometry from moved points (same count and order); null when
-// it cannot be built.
-ON_Geometry* Rebuild(const Deformable& d, const std::vector<ON_3dPoint>& moved);
+// it cannot be built. With `planes`, a trimmed brep face whose moved net
+// lies in one plane (within the face's tolerance, its edges too) is rebuilt
+// as that plane, its trims laid on it from its moved edges.
+ON_Geometry* Rebuild(const Deformable& d, const std::vector<ON_3dPoint>& moved, bool planes = false);
 
 // Breps (morph_brep.cpp).
 bool MakeBrepForm(const ON_Brep& b, Deformable& d, bool refine = true, int spans = kMinRefineSpans);
@@ -90,7 +92,7 @@ bool RefineCurve(ON_NurbsCurve& c, int spans = kMinRefineSpans);
 // the stray is infinite or the kind is not a brep.
 double RefineBrepToMap(Deformable& d, const std::function<ON_3dPoint(const ON_3dPoint&)>& map, double tolerance,
                        int max_spans, std::vector<ON_3dPoint>* moved = nullptr);
-ON_Brep* RebuildBrep(const BrepForm& form, const std::vector<ON_3dPoint>& moved);
+ON_Brep* RebuildBrep(const BrepForm& form, const std::vector<ON_3dPoint>& moved, bool planes = false);
 // Where a brep form is checked against a map: a grid over each face (every
 // span cut into equal steps, at least 32 across) where it lies inside the
 // trims, and each edge's like samples, in a fixed order (made again after a

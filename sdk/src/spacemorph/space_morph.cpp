@@ -39,7 +39,8 @@ ON_Geometry* RhinoMorphGeometry(const ON_SpaceMorph& morph, const ON_Geometry& g
   }
   for (const ON_3dPoint& p : moved)
     if (!p.IsValid()) return nullptr;
-  return rhmorph::Rebuild(*d, moved);
+  // A refined brep's faces that stay flat are rebuilt flat.
+  return rhmorph::Rebuild(*d, moved, refine);
 }
 
 CRhinoObject* CRhinoDoc::MorphObject(const CRhinoObject* object, const ON_SpaceMorph& morph, bool add_to_document,
