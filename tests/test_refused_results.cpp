@@ -125,4 +125,72 @@ TEST_F(RefusedResults, ADocumentWithABrepTheCheckFaultsOpensWithTheRest) {
   EXPECT_EQ(Curves(), 1);
 }
 
+// The shape check now computes the parameter resolution of a brep's big
+// rational surfaces side by side, each on its own thread, before the
+// engine's check runs (which computed them one after another). Its verdict
+// must not change: two big sound domes are added, and the same two with the
+// dome whose trimming loop crosses itself are refused, as the engine's own
+// check refuses them.
+TEST_F(RefusedResults, TheCheckOfBigRationalFacesKeepsItsVerdict) {
+  // The dome of the first test: 9 x 3 control points, degree 2, rational.
+  auto dome = [](double height) {
+    const ON_Circle circle(ON_Plane(ON_3dPoint(0, 0, 30), ON_3dVector(0, 0, 1)), 4);
+    const ON_ArcCurve rail(circle);
+    const ON_3dPoint c(0, 0, 30), s(4, 0, 30), t(0, 0, 30 + height);
+    std::unique_ptr<ON_NurbsSurface> srf = kit::CentroidRailRevolve(
+        rail, kit::DomeProfileKind::arc, s, c, ON_3dVector(0, 0, 1), t, 4, kit::DomeAxis::centre_to_top);
+    EXPECT_TRUE(srf && srf->IsRational() && srf->CVCount(0) == 9 && srf->CVCount(1) == 3);
+    return srf;
+  };
+  auto brep_of = [](std::unique_ptr<ON_NurbsSurface> srf, double dx) {
+    if (!srf) return std::unique_ptr<ON_Brep>();
+    ON_Surface* s = srf.release();
+    std::unique_ptr<ON_Brep> b(ON_Brep::Create(s));
+    delete s;
+    if (b) b->Transform(ON_Xform::TranslationTransformation(dx, 0, 0));
+    return b;
+  };
+  auto merged = [](const std::unique_ptr<ON_Brep>& a, const std::unique_ptr<ON_Brep>& b) {
+    return std::unique_ptr<ON_Brep>(a && b ? RhinoMergeBreps(*a, *b, 0.001) : nullptr);
+  };
+  // A sound dome of height 2 refined by knots to 49 x 23 = 1127 control
+  // points: its resolution takes 1127 x 9 x 9 = 91,287 window steps or more
+  // (a window of 3 x 2 + 3 control points each way), past what the check
+  // computes on a thread of its own.
+  auto big = [&](double dx) {
+    std::unique_ptr<ON_NurbsSurface> srf = dome(2.0);
+    for (int dir = 0; srf && dir < 2; dir++) {
+      const ON_Interval d = srf->Domain(dir);
+      const int inserted = dir == 0 ? 40 : 20;
+      for (int k = 1; k <= inserted; k++) srf->InsertKnot(dir, d.ParameterAt((k - 0.5) / inserted), 1);
+    }
+    EXPECT_TRUE(srf && srf->CVCount(0) == 49 && srf->CVCount(1) == 23);
+    return brep_of(std::move(srf), dx);
+  };
+  std::unique_ptr<ON_Brep> good = merged(big(20), big(40));
+  std::unique_ptr<ON_Brep> bad = merged(good, brep_of(dome(1e-9), 0));
+  ASSERT_TRUE(good && bad);
+  ASSERT_EQ(good->FaceCount(), 2);
+  ASSERT_EQ(bad->FaceCount(), 3);
+  // The engine's own check, on copies that have not been through the
+  // document's check.
+  EXPECT_TRUE(ON_Brep(*good).IsValid());
+  EXPECT_FALSE(ON_Brep(*bad).IsValid());
+
+  const std::string refused = "Nothing was added to the document: the shape check finds faults in it.\n";
+  const int records = Doc().UndoRecordCount();
+  EXPECT_EQ(Doc().AddBrepObject(*bad), nullptr);
+  EXPECT_EQ(jtest::CountOf(Output(), refused), 1) << Output();
+  EXPECT_EQ(Doc().UndoRecordCount(), records);
+  CRhinoBrepObject* added = Doc().AddBrepObject(*good);
+  ASSERT_NE(added, nullptr);
+  // Replaced by the faulty three: refused, the sound two stay.
+  auto* replacement = new CRhinoBrepObject();
+  replacement->SetBrep(new ON_Brep(*bad));
+  EXPECT_FALSE(Doc().ReplaceObject(CRhinoObjRef(added), replacement));
+  EXPECT_EQ(jtest::CountOf(Output(), refused), 2) << Output();
+  ASSERT_EQ(LiveBreps().size(), 1u);
+  EXPECT_EQ(LiveBreps()[0], added);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "brep/shape_checks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include <sstream>
 #include <unordered_set>
 #include <vector>
+
+#include <pthread.h>
 
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepTools.hxx>
@@ -35,6 +38,7 @@
 #include <Geom_SurfaceOfLinearExtrusion.hxx>
 #include <Geom_SurfaceOfRevolution.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <OSD_ThreadPool.hxx>
 #include <Poly_Triangulation.hxx>
 #include <Standard_Failure.hxx>
 #include <Standard_OutOfMemory.hxx>
@@ -344,6 +348,68 @@ class CheckedStream : public std::istringstream {
   }
 };
 
+// Set in a child forked from this process: the engine's pool of threads
+// stays with the parent, so a child checks on its own thread.
+std::atomic<bool> g_forked{false};
+void NoteForked() { g_forked = true; }
+const bool g_fork_noted = pthread_atfork(nullptr, nullptr, NoteForked) == 0;
+
+// The steps of a B-spline surface's parameter resolution as the engine
+// computes it (BSplSLib::Resolution): a pass over the poles in each
+// direction, and in a rational direction a window of up to (3p + 3) x
+// (3q + 3) poles around each pole. About 4 ns a step here.
+double ResolutionSteps(const Geom_BSplineSurface& s) {
+  const double nu = s.NbUPoles(), nv = s.NbVPoles();
+  const double window = std::min(3.0 * s.UDegree() + 3.0, nu) * std::min(3.0 * s.VDegree() + 3.0, nv);
+  return nu * nv * ((s.IsURational() ? window : 1.0) + (s.IsVRational() ? window : 1.0));
+}
+
+// A surface whose resolution takes about 0.2 ms or more: worth a thread.
+constexpr double kStepsWorthAThread = 50000;
+
+// The engine's check asks each B-spline surface of the shape for its
+// parameter resolution, which the surface computes from all its poles once
+// and keeps; on a big rational surface that is a millisecond or more, and
+// the check, which runs on one thread, computes them one after another.
+// Where two or more surfaces are that costly, they are computed here first,
+// each on a thread of the engine's pool, so that the check finds them kept.
+// Each thread works on its own surface and nothing else runs meanwhile; the
+// values are the surface's own whichever thread computes them, so the
+// check's verdict is the same. A surface that fails here is left for the
+// check, which meets the failure where it always has. (The engine's own
+// parallel check is not used: its tasks for two faces share the adaptor of
+// the edge between them.)
+void KeepSurfaceResolutions(const TopoDS_Shape& s) {
+  if (g_forked || !g_fork_noted) return;
+  std::vector<Handle(Geom_BSplineSurface)> costly;
+  std::unordered_set<const Geom_Surface*> seen;
+  for (TopExp_Explorer x(s, TopAbs_FACE); x.More(); x.Next()) {
+    TopLoc_Location loc;
+    Handle(Geom_Surface) g = BRep_Tool::Surface(TopoDS::Face(x.Current()), loc);
+    // A trimmed surface is resolved through the surface it trims (never
+    // itself a trimmed one: the engine takes the inner one's).
+    Handle(Geom_RectangularTrimmedSurface) t = Handle(Geom_RectangularTrimmedSurface)::DownCast(g);
+    if (!t.IsNull()) g = t->BasisSurface();
+    Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(g);
+    if (!b.IsNull() && seen.insert(b.get()).second && ResolutionSteps(*b) >= kStepsWorthAThread)
+      costly.push_back(b);
+  }
+  if (costly.size() < 2) return;
+  try {
+    // The pool's threads wait on a condition between jobs (no spinning), and
+    // take as many threads as are free, down to this one alone.
+    OSD_ThreadPool::Launcher launcher(*OSD_ThreadPool::DefaultPool(), (int)costly.size());
+    launcher.Perform(0, (int)costly.size(), [&costly](int, int i) {
+      try {
+        double u = 0, v = 0;
+        costly[(size_t)i]->Resolution(1.0, u, v);
+      } catch (...) {
+      }
+    });
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 bool ShapeIsFinite(const TopoDS_Shape& s, std::string* why) {
@@ -365,8 +431,9 @@ bool ShapeIsSound(const TopoDS_Shape& s, bool needs_faces, std::string* why, boo
     } else if (needs_faces && !TopExp_Explorer(s, TopAbs_FACE).More()) {
       w = "the shape has no face";
     } else if (!known_finite && !ShapeIsFinite(s, &w)) {
-    } else if (!BRepCheck_Analyzer(s).IsValid()) {
-      w = "the shape check finds faults in it";
+    } else {
+      KeepSurfaceResolutions(s);
+      if (!BRepCheck_Analyzer(s).IsValid()) w = "the shape check finds faults in it";
     }
   } catch (Standard_Failure& e) {
     w = std::string("the shape cannot be checked: ") + e.GetMessageString();
