@@ -806,6 +806,63 @@ TEST_F(TransformTest, ZomothScalesPrismsOfOneSplineOutline) {
   }
 }
 
+// Stretched, every face but a plane's or a B-spline's is carried at its own
+// parameters as a B-spline (the engine's conversion, used before,
+// re-parameterised faces under their trims): a sphere r 2 and a capped
+// cylinder r 1, 3 tall (its caps' circles on planes), Zomoth'd into the 4 x 5
+// x 6 box, are valid solids whose every face point lies on the ellipsoid or
+// elliptic cylinder, and whose volumes are the factors' product times theirs.
+TEST_F(TransformTest, ZomothStretchesSpheresAndCylindersOntoTheirClosedForms) {
+  ASSERT_TRUE(ImportNamed("box-4-5-6.brep", "ref"));
+  struct Solid {
+    const char* what;
+    std::unique_ptr<ON_Brep> brep;
+    ON_3dVector extents;
+    double volume;
+    // How far an unstretched point lies from the solid's surface.
+    std::function<double(const ON_3dPoint&)> off;
+  };
+  Solid solids[] = {
+      {"sphere", std::unique_ptr<ON_Brep>(ON_BrepSphere(ON_Sphere(ON_3dPoint(0, 0, 0), 2))), {4, 4, 4},
+       4 * ON_PI * 8 / 3, [](const ON_3dPoint& q) { return std::fabs(ON_3dVector(q).Length() - 2); }},
+      {"cylinder",
+       std::unique_ptr<ON_Brep>(ON_BrepCylinder(ON_Cylinder(ON_Circle(ON_Plane::World_xy, 1), 3), true, true)),
+       {2, 2, 3}, 3 * ON_PI, [](const ON_3dPoint& q) {
+         return std::min({std::fabs(std::hypot(q.x, q.y) - 1), std::fabs(q.z), std::fabs(q.z - 3)});
+       }},
+  };
+  for (Solid& s : solids) {
+    SCOPED_TRACE(s.what);
+    ASSERT_TRUE(s.brep);
+    ON_BoundingBox box;
+    ASSERT_TRUE(s.brep->GetTightBoundingBox(box));
+    const ON_3dPoint c = box.Center();
+    const ON_3dVector f(4 / s.extents.x, 5 / s.extents.y, 6 / s.extents.z);
+    ASSERT_TRUE(AddNamed("solid", *s.brep));
+    ASSERT_EQ(Run({"SelNone", "Zomoth", "pick ref", "pick ref", "pick solid", "Enter"}), 0) << Output();
+    const ON_Brep* now = ON_Brep::Cast(Named("solid")->Geometry());
+    ASSERT_TRUE(now);
+    EXPECT_TRUE(now->IsValid());
+    EXPECT_TRUE(now->IsSolid());
+    EXPECT_NEAR(now->Volume(), f.x * f.y * f.z * s.volume, 1e-6 * s.volume);
+    ExpectBox(TightBox(Named("solid")), c - ON_3dVector(2, 2.5, 3), c + ON_3dVector(2, 2.5, 3), 2e-6);
+    // Each face over its whole parameter box (a cap's plane past its
+    // circle too), taken back through the stretch.
+    double far = 0;
+    for (int fi = 0; fi < now->m_F.Count(); fi++) {
+      const ON_BrepFace* face = now->m_F[fi];
+      const ON_Interval du = face->Domain(0), dv = face->Domain(1);
+      for (int i = 0; i < 200; i++)
+        for (int j = 0; j < 200; j++) {
+          const ON_3dPoint p = face->PointAt(du.ParameterAt(i / 199.0), dv.ParameterAt(j / 199.0));
+          far = std::max(far, s.off(ON_3dPoint(c.x + (p.x - c.x) / f.x, c.y + (p.y - c.y) / f.y, c.z + (p.z - c.z) / f.z)));
+        }
+    }
+    EXPECT_LT(far * std::max({f.x, f.y, f.z}), 5e-6);
+    Doc().DeleteObject(Named("solid"));
+  }
+}
+
 // Closed-form boxes of the offsets of extrusions and revolutions in the
 // box table below, turned by `turn` radians about z.
 // An extrusion along z (heights z0 .. z1) of a plane curve Q(u), u0 .. u1:

@@ -1,6 +1,7 @@
 #include "brep/affine_map.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <map>
 
@@ -24,7 +25,14 @@
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_BezierCurve.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Pnt2d.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -34,6 +42,9 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <BRep_Builder.hxx>
+#include <vector>
 
 namespace occt_bridge {
 namespace {
@@ -249,6 +260,77 @@ bool DerivativesHold(const Adaptor3d_Curve& c, double f, double l) {
   return true;
 }
 
+// A plane mapped as a plane: its new frame, and the map of its parameters
+// (u, v) -> (a u + b v, d v) that keeps each point where the map takes it.
+struct PlaneMap {
+  Handle(Geom_Plane) plane;
+  double a = 1, b = 0, d = 1;
+  gp_Pnt2d Point(const gp_Pnt2d& p) const { return gp_Pnt2d(a * p.X() + b * p.Y(), d * p.Y()); }
+};
+
+bool MapPlane(const Handle(Geom_Plane)& p, const Affine& m, PlaneMap& out) {
+  const gp_Ax3 pos = p->Position();
+  const gp_Vec x = m.Vector(gp_Vec(pos.XDirection())), y = m.Vector(gp_Vec(pos.YDirection()));
+  const gp_Vec n = x.Crossed(y);
+  if (!(x.Magnitude() > 0) || !(n.Magnitude() > 0)) return false;
+  const gp_Dir nx(x), nn(n);
+  const gp_Dir ny = nn.Crossed(nx);
+  out.plane = new Geom_Plane(gp_Ax3(m.Point(pos.Location()), nn, nx));
+  out.a = x.Magnitude();
+  out.b = y.Dot(gp_Vec(nx));
+  out.d = y.Dot(gp_Vec(ny));
+  return out.d > 0;
+}
+
+// A curve on a plane under its PlaneMap, at its own parameters over
+// [f, l]: exact for lines, B-splines and Beziers; null for other kinds.
+Handle(Geom2d_Curve) MapOnPlane(const Handle(Geom2d_Curve)& curve, double f, double l, const PlaneMap& pm) {
+  Handle(Geom2d_Curve) c = curve;
+  while (c->IsKind(STANDARD_TYPE(Geom2d_TrimmedCurve))) c = Handle(Geom2d_TrimmedCurve)::DownCast(c)->BasisCurve();
+  if (Handle(Geom2d_BSplineCurve) bs = Handle(Geom2d_BSplineCurve)::DownCast(c)) {
+    Handle(Geom2d_BSplineCurve) r = Handle(Geom2d_BSplineCurve)::DownCast(bs->Copy());
+    for (int i = 1; i <= r->NbPoles(); i++) r->SetPole(i, pm.Point(bs->Pole(i)));
+    return r;
+  }
+  if (Handle(Geom2d_BezierCurve) bz = Handle(Geom2d_BezierCurve)::DownCast(c)) {
+    Handle(Geom2d_BezierCurve) r = Handle(Geom2d_BezierCurve)::DownCast(bz->Copy());
+    for (int i = 1; i <= r->NbPoles(); i++) r->SetPole(i, pm.Point(bz->Pole(i)));
+    return r;
+  }
+  if (c->IsKind(STANDARD_TYPE(Geom2d_Line)) && l > f && std::isfinite(f + l)) {
+    TColgp_Array1OfPnt2d poles(1, 2);
+    poles(1) = pm.Point(c->Value(f)), poles(2) = pm.Point(c->Value(l));
+    TColStd_Array1OfReal knots(1, 2);
+    TColStd_Array1OfInteger mult(1, 2);
+    knots(1) = f, knots(2) = l, mult(1) = mult(2) = 2;
+    return new Geom2d_BSplineCurve(poles, knots, mult, 1);
+  }
+  return nullptr;
+}
+
+// The face's plane mapped as a plane when the face sits unplaced on an
+// unplaced plane, no edge runs along it twice (a seam) and every curve on
+// it maps exactly; its curves go into `curves` by face and edge.
+bool KeepPlane(const TopoDS_Face& face, const Affine& map, PlaneMap& pm,
+               std::map<std::pair<const TopoDS_TShape*, const TopoDS_TShape*>, Handle(Geom2d_Curve)>& curves) {
+  TopLoc_Location loc;
+  Handle(Geom_Plane) p = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(face, loc));
+  if (p.IsNull() || !loc.IsIdentity() || !MapPlane(p, map, pm)) return false;
+  std::map<std::pair<const TopoDS_TShape*, const TopoDS_TShape*>, Handle(Geom2d_Curve)> made;
+  for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next()) {
+    const TopoDS_Edge& e = TopoDS::Edge(x.Current());
+    if (!e.Location().IsIdentity() || BRep_Tool::IsClosed(e, face)) return false;
+    double f, l;
+    Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(e, face, f, l);
+    if (c.IsNull()) return false;
+    Handle(Geom2d_Curve) m = MapOnPlane(c, f, l, pm);
+    if (m.IsNull()) return false;
+    made[{face.TShape().get(), e.TShape().get()}] = m;
+  }
+  for (auto& kv : made) curves[kv.first] = kv.second;
+  return true;
+}
+
 // The mapped surface of the face over its parameter box, exact for planes,
 // B-spline and Bezier surfaces, else approximated and checked; null when it
 // cannot be held within tol.
@@ -387,6 +469,9 @@ class AffineModification : public BRepTools_Modification {
   std::map<const TopoDS_TShape*, Made<Handle(Geom_Surface)>> surfaces;
   std::map<const TopoDS_TShape*, Made<Handle(Geom_Curve)>> curves;
   std::map<const TopoDS_TShape*, Made<gp_Pnt>> points;
+  // Faces kept as planes, and the curves on them by face and edge.
+  std::map<const TopoDS_TShape*, bool> planes;
+  std::map<std::pair<const TopoDS_TShape*, const TopoDS_TShape*>, Handle(Geom2d_Curve)> on_planes;
 
   Standard_Boolean NewSurface(const TopoDS_Face& f, Handle(Geom_Surface)& s, TopLoc_Location& l, Standard_Real& t,
                               Standard_Boolean& rev_wires, Standard_Boolean& rev_face) override {
@@ -418,6 +503,13 @@ class AffineModification : public BRepTools_Modification {
   }
   Standard_Boolean NewCurve2d(const TopoDS_Edge& e, const TopoDS_Face& f, const TopoDS_Edge&, const TopoDS_Face&,
                               Handle(Geom2d_Curve)& c, Standard_Real& t) override {
+    if (planes.count(f.TShape().get())) {
+      auto it = on_planes.find({f.TShape().get(), e.TShape().get()});
+      if (it == on_planes.end()) return Standard_False;
+      c = Handle(Geom2d_Curve)::DownCast(it->second->Copy());
+      t = EdgeTolerance(e);
+      return Standard_True;
+    }
     double first, last;
     c = BRep_Tool::CurveOnSurface(e, f, first, last);
     if (c.IsNull()) return Standard_False;
@@ -453,6 +545,127 @@ bool PlacedOnce(const TopoDS_Shape& shape, TopAbs_ShapeEnum kind) {
   return true;
 }
 
+// A copy of the shape in which every part placed in more than one place
+// (a prism's top edges are its bottom's, moved) becomes one part for each
+// place, with its geometry where that place puts it; parts keep their order,
+// so the engine's maps of the copy list what they listed before.
+class Unsharer {
+ public:
+  TopoDS_Shape Copy(const TopoDS_Shape& s) {
+    // s carries its whole placement from the root.
+    const TopoDS_Shape known = Find(s);
+    if (!known.IsNull()) return known.Oriented(s.Orientation());
+    TopoDS_Shape made;
+    switch (s.ShapeType()) {
+      case TopAbs_VERTEX: {
+        TopoDS_Vertex v;
+        m_b.MakeVertex(v, BRep_Tool::Pnt(TopoDS::Vertex(s)), BRep_Tool::Tolerance(TopoDS::Vertex(s)));
+        made = v;
+        break;
+      }
+      case TopAbs_EDGE: {
+        const TopoDS_Edge e = TopoDS::Edge(s.Oriented(TopAbs_FORWARD));
+        TopoDS_Edge n;
+        double f, l;
+        Handle(Geom_Curve) c = BRep_Tool::Curve(e, f, l);
+        if (c.IsNull()) m_b.MakeEdge(n);
+        else m_b.MakeEdge(n, c, BRep_Tool::Tolerance(e));
+        if (!c.IsNull()) m_b.Range(n, f, l);
+        m_b.Degenerated(n, BRep_Tool::Degenerated(e));
+        for (TopoDS_Iterator it(e, Standard_False, Standard_True); it.More(); it.Next()) {
+          const TopoDS_Vertex v = TopoDS::Vertex(it.Value());
+          const TopoDS_Vertex nv = TopoDS::Vertex(Copy(v));
+          m_b.Add(n, nv);
+        }
+        made = n;
+        break;
+      }
+      default: {
+        TopoDS_Shape n = s.EmptyCopied();
+        n.Location(TopLoc_Location());
+        n.Orientation(TopAbs_FORWARD);
+        if (s.ShapeType() == TopAbs_FACE) {
+          const TopoDS_Face f = TopoDS::Face(s.Oriented(TopAbs_FORWARD));
+          TopoDS_Face nf;
+          m_b.MakeFace(nf, BRep_Tool::Surface(f), BRep_Tool::Tolerance(f));
+          m_b.NaturalRestriction(nf, BRep_Tool::NaturalRestriction(f));
+          n = nf;
+        }
+        n.Free(Standard_True);
+        for (TopoDS_Iterator it(s.Oriented(TopAbs_FORWARD), Standard_False, Standard_True); it.More(); it.Next())
+          m_b.Add(n, Copy(it.Value()));
+        made = n;
+        break;
+      }
+    }
+    m_done[s.TShape().get()].push_back({s.Location(), made});
+    return made.Oriented(s.Orientation());
+  }
+
+  // Curves on faces and vertices' places on edges, once every part is made.
+  void Finish(const TopoDS_Shape& root) {
+    for (TopExp_Explorer fx(root, TopAbs_FACE); fx.More(); fx.Next()) {
+      const TopoDS_Face f = TopoDS::Face(fx.Current().Oriented(TopAbs_FORWARD));
+      const TopoDS_Face nf = TopoDS::Face(Find(f));
+      for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
+        const TopoDS_Edge e = TopoDS::Edge(ex.Current());
+        const TopoDS_Edge ne = TopoDS::Edge(Find(e).Oriented(TopAbs_FORWARD));
+        double a, b;
+        const double tol = BRep_Tool::Tolerance(e);
+        if (BRep_Tool::IsClosed(e, f)) {
+          Handle(Geom2d_Curve) c1 = BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Oriented(TopAbs_FORWARD)), f, a, b);
+          Handle(Geom2d_Curve) c2 = BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Oriented(TopAbs_REVERSED)), f, a, b);
+          if (c1.IsNull() || c2.IsNull()) continue;
+          m_b.UpdateEdge(ne, c1, c2, nf, tol);
+        } else {
+          Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Oriented(TopAbs_FORWARD)), f, a, b);
+          if (c.IsNull()) continue;
+          m_b.UpdateEdge(ne, c, nf, tol);
+        }
+        m_b.Range(ne, nf, a, b);
+      }
+    }
+    for (TopExp_Explorer ex(root, TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopoDS_Edge e = TopoDS::Edge(ex.Current().Oriented(TopAbs_FORWARD));
+      const TopoDS_Edge ne = TopoDS::Edge(Find(e).Oriented(TopAbs_FORWARD));
+      for (TopoDS_Iterator it(e, Standard_False, Standard_True); it.More(); it.Next()) {
+        const TopoDS_Vertex v = TopoDS::Vertex(it.Value());
+        // An end's parameter is the end of the edge's range.
+        if (v.Orientation() == TopAbs_FORWARD || v.Orientation() == TopAbs_REVERSED) continue;
+        m_b.UpdateVertex(TopoDS::Vertex(Find(v).Oriented(v.Orientation())), BRep_Tool::Parameter(v, e), ne,
+                         BRep_Tool::Tolerance(v));
+      }
+      m_b.SameRange(ne, BRep_Tool::SameRange(e));
+      m_b.SameParameter(ne, BRep_Tool::SameParameter(e));
+    }
+  }
+
+ private:
+  TopoDS_Shape Find(const TopoDS_Shape& s) const {
+    auto it = m_done.find(s.TShape().get());
+    if (it != m_done.end())
+      for (const auto& kv : it->second)
+        if (kv.first == s.Location()) return kv.second;
+    return TopoDS_Shape();
+  }
+  BRep_Builder m_b;
+  // Made parts by part and placement.
+  std::map<const TopoDS_TShape*, std::vector<std::pair<TopLoc_Location, TopoDS_Shape>>> m_done;
+};
+
+TopoDS_Shape Unshared(const TopoDS_Shape& shape) {
+  Unsharer u;
+  TopoDS_Shape r = u.Copy(shape);
+  u.Finish(shape);
+  return r;
+}
+
+std::string Figure(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2g", x);
+  return text;
+}
+
 }  // namespace
 
 TopoDS_Shape MapAffine(const TopoDS_Shape& shape, const ON_Xform& xf, std::string* why) {
@@ -481,9 +694,12 @@ TopoDS_Shape MapAffine(const TopoDS_Shape& shape, const ON_Xform& xf, std::strin
   const double diagonal = std::sqrt(std::pow(x1 - x0, 2) + std::pow(y1 - y0, 2) + std::pow(z1 - z0, 2));
   mod->tol = std::max(kAffineMapRelativeTolerance * diagonal, 1e-12);
 
+  // A part placed in two places needs two mapped forms.
+  TopoDS_Shape unshared;
   if (!PlacedOnce(shape, TopAbs_FACE) || !PlacedOnce(shape, TopAbs_EDGE) || !PlacedOnce(shape, TopAbs_VERTEX)) {
-    *why = "a part placed more than once cannot be stretched";
-    return TopoDS_Shape();
+    unshared = Unshared(shape);
+    if (unshared.IsNull()) return TopoDS_Shape();
+    return MapAffine(unshared, xf, why);
   }
   TopTools_IndexedMapOfShape faces, edges, vertices;
   TopExp::MapShapes(shape, TopAbs_FACE, faces);
@@ -492,9 +708,15 @@ TopoDS_Shape MapAffine(const TopoDS_Shape& shape, const ON_Xform& xf, std::strin
   try {
     for (int i = 1; i <= faces.Extent(); i++) {
       const TopoDS_Face& f = TopoDS::Face(faces(i));
+      PlaneMap pm;
+      if (KeepPlane(f, mod->a, pm, mod->on_planes)) {
+        mod->planes[f.TShape().get()] = true;
+        mod->surfaces[f.TShape().get()] = {pm.plane, f.Location()};
+        continue;
+      }
       Handle(Geom_Surface) s = MapFaceSurface(f, mod->a, mod->tol);
       if (s.IsNull()) {
-        *why = "a face cannot be stretched within " + std::to_string(mod->tol).substr(0, 8) + " of its shape";
+        *why = "a face cannot be stretched within " + Figure(mod->tol) + " of its shape";
         return TopoDS_Shape();
       }
       mod->surfaces[f.TShape().get()] = {s, f.Location()};
@@ -507,7 +729,7 @@ TopoDS_Shape MapAffine(const TopoDS_Shape& shape, const ON_Xform& xf, std::strin
       if (c.IsNull()) continue;  // a collapsed side
       Handle(Geom_Curve) m = MapEdgeCurve(c, f, l, After(mod->a, loc), mod->tol);
       if (m.IsNull()) {
-        *why = "an edge cannot be stretched within " + std::to_string(mod->tol).substr(0, 8) + " of its shape";
+        *why = "an edge cannot be stretched within " + Figure(mod->tol) + " of its shape";
         return TopoDS_Shape();
       }
       mod->curves[e.TShape().get()] = {m, e.Location()};
