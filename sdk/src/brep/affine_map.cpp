@@ -24,6 +24,9 @@
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <GeomConvert.hxx>
+#include <TColStd_Array2OfReal.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_BezierCurve.hxx>
@@ -331,9 +334,20 @@ bool KeepPlane(const TopoDS_Face& face, const Affine& map, PlaneMap& pm,
   return true;
 }
 
+// A line over [f, l] as a degree-1 spline at its own parameters.
+Handle(Geom_BSplineCurve) LineSpline(const Handle(Geom_Curve)& line, double f, double l) {
+  if (!(l > f) || !std::isfinite(f + l)) return nullptr;
+  TColgp_Array1OfPnt poles(1, 2);
+  poles(1) = line->Value(f), poles(2) = line->Value(l);
+  TColStd_Array1OfReal knots(1, 2);
+  TColStd_Array1OfInteger mult(1, 2);
+  knots(1) = f, knots(2) = l, mult(1) = mult(2) = 2;
+  return new Geom_BSplineCurve(poles, knots, mult, 1);
+}
+
 // The mapped surface of the face over its parameter box, exact for planes,
-// B-spline and Bezier surfaces, else approximated and checked; null when it
-// cannot be held within tol.
+// B-spline and Bezier surfaces and extrusions of splines and lines, else
+// approximated and checked; null when it cannot be held within tol.
 Handle(Geom_Surface) MapFaceSurface(const TopoDS_Face& face, const Affine& map, double tol) {
   TopLoc_Location loc;
   Handle(Geom_Surface) s = BRep_Tool::Surface(face, loc);
@@ -365,6 +379,35 @@ Handle(Geom_Surface) MapFaceSurface(const TopoDS_Face& face, const Affine& map, 
     TColStd_Array1OfInteger mult(1, 2);
     uk(1) = u0, uk(2) = u1, vk(1) = v0, vk(2) = v1, mult(1) = mult(2) = 2;
     return new Geom_BSplineSurface(poles, uk, vk, mult, mult, 1, 1);
+  }
+  if (Handle(Geom_SurfaceOfLinearExtrusion) e = Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(s)) {
+    // An extrusion of a spline or a line: its curve's poles mapped, straight
+    // along the mapped direction, over the face's heights.
+    Handle(Geom_Curve) c = e->BasisCurve();
+    while (c->IsKind(STANDARD_TYPE(Geom_TrimmedCurve))) c = Handle(Geom_TrimmedCurve)::DownCast(c)->BasisCurve();
+    Handle(Geom_BSplineCurve) bs = Handle(Geom_BSplineCurve)::DownCast(c);
+    if (Handle(Geom_BezierCurve) bz = Handle(Geom_BezierCurve)::DownCast(c)) bs = GeomConvert::CurveToBSplineCurve(bz);
+    if (c->IsKind(STANDARD_TYPE(Geom_Line))) bs = LineSpline(c, u0, u1);
+    if (!bs.IsNull()) {
+      if (bs->IsPeriodic()) {
+        bs = Handle(Geom_BSplineCurve)::DownCast(bs->Copy());
+        bs->SetNotPeriodic();
+      }
+      const gp_Vec d(e->Direction());
+      const int n = bs->NbPoles();
+      TColgp_Array2OfPnt poles(1, n, 1, 2);
+      TColStd_Array2OfReal weights(1, n, 1, 2);
+      for (int i = 1; i <= n; i++) {
+        const gp_Pnt p = bs->Pole(i);
+        poles(i, 1) = a.Point(p.Translated(v0 * d));
+        poles(i, 2) = a.Point(p.Translated(v1 * d));
+        weights(i, 1) = weights(i, 2) = bs->Weight(i);
+      }
+      TColStd_Array1OfReal vk(1, 2);
+      TColStd_Array1OfInteger vm(1, 2);
+      vk(1) = v0, vk(2) = v1, vm(1) = vm(2) = 2;
+      return new Geom_BSplineSurface(poles, weights, bs->Knots(), vk, bs->Multiplicities(), vm, bs->Degree(), 1);
+    }
   }
   // Over the face's own box, which may pass the surface's nominal bounds
   // (a face may run past the range its surface was trimmed to).
@@ -414,12 +457,9 @@ Handle(Geom_Curve) MapEdgeCurve(const Handle(Geom_Curve)& curve, double f, doubl
   }
   if (!(l > f) || !std::isfinite(f + l)) return nullptr;
   if (c->IsKind(STANDARD_TYPE(Geom_Line))) {
-    TColgp_Array1OfPnt poles(1, 2);
-    poles(1) = a.Point(c->Value(f)), poles(2) = a.Point(c->Value(l));
-    TColStd_Array1OfReal knots(1, 2);
-    TColStd_Array1OfInteger mult(1, 2);
-    knots(1) = f, knots(2) = l, mult(1) = mult(2) = 2;
-    return new Geom_BSplineCurve(poles, knots, mult, 1);
+    Handle(Geom_BSplineCurve) r = LineSpline(c, f, l);
+    for (int i = 1; i <= 2; i++) r->SetPole(i, a.Point(r->Pole(i)));
+    return r;
   }
   Handle(GeomAdaptor_Curve) base = new GeomAdaptor_Curve(c, f, l);
   Handle(MappedCurve) mapped = new MappedCurve(base, a);
