@@ -806,6 +806,63 @@ TEST_F(TransformTest, ZomothScalesPrismsOfOneSplineOutline) {
   }
 }
 
+// Stretched, every face but a plane's or a B-spline's is carried at its own
+// parameters as a B-spline (the engine's conversion, used before,
+// re-parameterised faces under their trims): a sphere r 2 and a capped
+// cylinder r 1, 3 tall (its caps' circles on planes), Zomoth'd into the 4 x 5
+// x 6 box, are valid solids whose every face point lies on the ellipsoid or
+// elliptic cylinder, and whose volumes are the factors' product times theirs.
+TEST_F(TransformTest, ZomothStretchesSpheresAndCylindersOntoTheirClosedForms) {
+  ASSERT_TRUE(ImportNamed("box-4-5-6.brep", "ref"));
+  struct Solid {
+    const char* what;
+    std::unique_ptr<ON_Brep> brep;
+    ON_3dVector extents;
+    double volume;
+    // How far an unstretched point lies from the solid's surface.
+    std::function<double(const ON_3dPoint&)> off;
+  };
+  Solid solids[] = {
+      {"sphere", std::unique_ptr<ON_Brep>(ON_BrepSphere(ON_Sphere(ON_3dPoint(0, 0, 0), 2))), {4, 4, 4},
+       4 * ON_PI * 8 / 3, [](const ON_3dPoint& q) { return std::fabs(ON_3dVector(q).Length() - 2); }},
+      {"cylinder",
+       std::unique_ptr<ON_Brep>(ON_BrepCylinder(ON_Cylinder(ON_Circle(ON_Plane::World_xy, 1), 3), true, true)),
+       {2, 2, 3}, 3 * ON_PI, [](const ON_3dPoint& q) {
+         return std::min({std::fabs(std::hypot(q.x, q.y) - 1), std::fabs(q.z), std::fabs(q.z - 3)});
+       }},
+  };
+  for (Solid& s : solids) {
+    SCOPED_TRACE(s.what);
+    ASSERT_TRUE(s.brep);
+    ON_BoundingBox box;
+    ASSERT_TRUE(s.brep->GetTightBoundingBox(box));
+    const ON_3dPoint c = box.Center();
+    const ON_3dVector f(4 / s.extents.x, 5 / s.extents.y, 6 / s.extents.z);
+    ASSERT_TRUE(AddNamed("solid", *s.brep));
+    ASSERT_EQ(Run({"SelNone", "Zomoth", "pick ref", "pick ref", "pick solid", "Enter"}), 0) << Output();
+    const ON_Brep* now = ON_Brep::Cast(Named("solid")->Geometry());
+    ASSERT_TRUE(now);
+    EXPECT_TRUE(now->IsValid());
+    EXPECT_TRUE(now->IsSolid());
+    EXPECT_NEAR(now->Volume(), f.x * f.y * f.z * s.volume, 1e-6 * s.volume);
+    ExpectBox(TightBox(Named("solid")), c - ON_3dVector(2, 2.5, 3), c + ON_3dVector(2, 2.5, 3), 2e-6);
+    // Each face over its whole parameter box (a cap's plane past its
+    // circle too), taken back through the stretch.
+    double far = 0;
+    for (int fi = 0; fi < now->m_F.Count(); fi++) {
+      const ON_BrepFace* face = now->m_F[fi];
+      const ON_Interval du = face->Domain(0), dv = face->Domain(1);
+      for (int i = 0; i < 200; i++)
+        for (int j = 0; j < 200; j++) {
+          const ON_3dPoint p = face->PointAt(du.ParameterAt(i / 199.0), dv.ParameterAt(j / 199.0));
+          far = std::max(far, s.off(ON_3dPoint(c.x + (p.x - c.x) / f.x, c.y + (p.y - c.y) / f.y, c.z + (p.z - c.z) / f.z)));
+        }
+    }
+    EXPECT_LT(far * std::max({f.x, f.y, f.z}), 5e-6);
+    Doc().DeleteObject(Named("solid"));
+  }
+}
+
 // Closed-form boxes of the offsets of extrusions and revolutions in the
 // box table below, turned by `turn` radians about z.
 // An extrusion along z (heights z0 .. z1) of a plane curve Q(u), u0 .. u1:
@@ -859,6 +916,60 @@ ON_2dPoint Along(double r, double h, double nr, double nh, double d) {
   return ON_2dPoint(r + d * nr / l, h + d * nh / l);
 }
 
+// A sheet's section: a curve over t0 .. t1 in the plane across z (an
+// extrusion along z) or in the half plane through z, as (distance from z,
+// height) (a revolution about z).
+struct Section {
+  std::function<ON_2dPoint(double)> at;
+  double t0 = 0, t1 = 0;
+  bool revolved = false;
+};
+
+// How far p lies from the sheet of the section (its extrusion or
+// revolution, unbounded): the nearest point of the section from 64 samples
+// refined by golden section. A wrong local minimum can only make the
+// distance larger.
+double FromSection(const Section& s, const ON_3dPoint& p) {
+  const ON_2dPoint q = s.revolved ? ON_2dPoint(std::hypot(p.x, p.y), p.z) : ON_2dPoint(p.x, p.y);
+  auto d = [&](double t) {
+    const ON_2dPoint a = s.at(t);
+    return std::hypot(a.x - q.x, a.y - q.y);
+  };
+  const double lo = s.t0 - 0.05 * (s.t1 - s.t0), hi = s.t1 + 0.05 * (s.t1 - s.t0), step = (hi - lo) / 64;
+  double best = lo;
+  for (int k = 1; k <= 64; k++)
+    if (d(lo + k * step) < d(best)) best = lo + k * step;
+  double a = std::max(lo, best - step), b = std::min(hi, best + step);
+  const double g = (std::sqrt(5.0) - 1) / 2;
+  for (int it = 0; it < 60; it++) {
+    const double x1 = b - g * (b - a), x2 = a + g * (b - a);
+    if (d(x1) < d(x2)) b = x2;
+    else a = x1;
+  }
+  return d((a + b) / 2);
+}
+
+// The farthest that the brep's faces (each sampled 200 x 200 over its
+// whole parameter box; with `faces`) and edges (1,000 points each), taken
+// back by `back`, lie from the sheet of the section.
+double FarthestFromSection(const ON_Brep& b, const Section& s, const std::function<ON_3dPoint(const ON_3dPoint&)>& back,
+                           bool faces = true) {
+  double far = 0;
+  for (int fi = 0; faces && fi < b.m_F.Count(); fi++) {
+    const ON_BrepFace* f = b.m_F[fi];
+    const ON_Interval du = f->Domain(0), dv = f->Domain(1);
+    for (int i = 0; i < 200; i++)
+      for (int j = 0; j < 200; j++)
+        far = std::max(far, FromSection(s, back(f->PointAt(du.ParameterAt(i / 199.0), dv.ParameterAt(j / 199.0)))));
+  }
+  for (int ei = 0; ei < b.m_E.Count(); ei++) {
+    const ON_BrepEdge* e = b.m_E[ei];
+    const ON_Interval dt = e->Domain();
+    for (int i = 0; i < 1000; i++) far = std::max(far, FromSection(s, back(e->PointAt(dt.ParameterAt(i / 999.0)))));
+  }
+  return far;
+}
+
 // Seen: a bead r 4 drilled through by a hole r 0.5 and turned 45 degrees
 // about z (box -4 .. 4 each way) landed at x -8.4201 .. 7.5799 under
 // Theisugais x2; turned 20 degrees every box command missed y by 0.0997
@@ -910,6 +1021,7 @@ void TransformTest::TurnedShapesKeepTheirBox(bool sheets) {
     double degrees;
     const char* offset_file = nullptr;  // the offset bead, or the sheet below, turned here
     std::function<ON_BoundingBox(double)> box = nullptr;  // by the turn in radians; else -4 .. 4 each way
+    Section section = {};  // a sheet's section, unturned
   };
   // Sheets of offsets of extrusions and revolutions of curves with no
   // rational form at their own parameters (their boxes came from a grid of
@@ -949,6 +1061,12 @@ void TransformTest::TurnedShapesKeepTheirBox(bool sheets) {
           -1, 2.5, 0, 1.2, turn);
     };
   };
+  const auto ellipse_section = [](double more) {
+    return Section{[more](double u) {
+                     return Along(3 * std::cos(u), 1.5 * std::sin(u), 1.5 * std::cos(u), 3 * std::sin(u), 0.25 + more);
+                   },
+                   -1, 2.5, false};
+  };
   // Profiles turned about z, each offset outwards, their farthest point
   // from the axis inside (the range of angles holds every axis once turned),
   // nearest and highest and lowest at their ends.
@@ -986,16 +1104,27 @@ void TransformTest::TurnedShapesKeepTheirBox(bool sheets) {
       {"offset, through, 45", nullptr, true, 45, "offset-bead-drilled-through.brep"},
       {"offset, blind, 20", nullptr, false, 20, "offset-bead-drilled-blind.brep"},
       {"offset, blind, 45", nullptr, false, 45, "offset-bead-drilled-blind.brep"},
-      {"offset extrusion of a parabola, 25", nullptr, false, 25, "offset-extrusion-of-a-parabola.brep", parabola},
-      {"offset extrusion of a hyperbola, 30", nullptr, false, 30, "offset-extrusion-of-a-hyperbola.brep", hyperbola},
+      {"offset extrusion of a parabola, 25", nullptr, false, 25, "offset-extrusion-of-a-parabola.brep", parabola,
+       {[](double u) { return Along(u * u / 4, u, 1, -u / 2, 0.4); }, -3, 2, false}},
+      {"offset extrusion of a hyperbola, 30", nullptr, false, 30, "offset-extrusion-of-a-hyperbola.brep", hyperbola,
+       {[](double u) { return Along(2 * std::cosh(u), std::sinh(u), std::cosh(u), -2 * std::sinh(u), 0.3); }, -1.2, 1.5,
+        false}},
       {"offset extrusion of an offset ellipse, 20", nullptr, false, 20, "offset-extrusion-of-an-offset-ellipse.brep",
-       offset_ellipse(0.35)},
-      {"extrusion of an offset ellipse, 35", nullptr, false, 35, "extrusion-of-an-offset-ellipse.brep", offset_ellipse(0)},
-      {"offset revolution of a parabola, 20", nullptr, false, 20, "offset-revolution-of-a-parabola.brep", revolved_parabola},
+       offset_ellipse(0.35), ellipse_section(0.35)},
+      {"extrusion of an offset ellipse, 35", nullptr, false, 35, "extrusion-of-an-offset-ellipse.brep", offset_ellipse(0),
+       ellipse_section(0)},
+      {"offset revolution of a parabola, 20", nullptr, false, 20, "offset-revolution-of-a-parabola.brep", revolved_parabola,
+       {[](double t) { return Along(3 - t * t / 6, t, 1, t / 3, 0.3); }, -1.5, 1.2, true}},
       {"offset revolution of a hyperbola, 17", nullptr, false, 17, "offset-revolution-of-a-hyperbola.brep",
-       revolved_hyperbola},
+       revolved_hyperbola,
+       {[](double t) {
+          return Along(4.5 - 1.5 * std::cosh(t), 1.2 * std::sinh(t), 1.2 * std::cosh(t), 1.5 * std::sinh(t), 0.25);
+        },
+        -1.1, 0.9, true}},
       {"offset revolution of an offset ellipse, 29", nullptr, false, 29, "offset-revolution-of-an-offset-ellipse.brep",
-       revolved_offset_ellipse},
+       revolved_offset_ellipse,
+       {[](double t) { return Along(3 + 0.8 * std::sin(t), 1.2 * std::cos(t), 1.2 * std::sin(t), 0.8 * std::cos(t), 0.35); },
+        0.27, 2.67, true}},
   };
   // Each command's map of a point of the bead, about the centre c of its
   // box of extents w, and the box it leaves.
@@ -1049,14 +1178,18 @@ void TransformTest::TurnedShapesKeepTheirBox(bool sheets) {
     ON_BoundingBox bb;
     ASSERT_TRUE(Named("bead")->GetTightBoundingBox(bb));
     ExpectBox(bb, box.m_min, box.m_max);
+    if (r.box) {
+      // The section is the sheet's: its edges lie on it (as the layer shows
+      // them: an offset of an ellipse as a B-spline up to 3.2e-5 off).
+      const double turn = r.degrees * ON_PI / 180;
+      const auto unturn = [&](const ON_3dPoint& p) {
+        return ON_3dPoint(std::cos(turn) * p.x + std::sin(turn) * p.y, -std::sin(turn) * p.x + std::cos(turn) * p.y, p.z);
+      };
+      EXPECT_LT(FarthestFromSection(*ON_Brep::Cast(Named("bead")->Geometry()), r.section, unturn, false), 5e-5);
+    }
     for (const Command& c : commands) {
       SCOPED_TRACE(c.name);
-      // Stretched, the sheets' offsets are carried by the engine's B-spline
-      // approximations (up to 0.04 off the revolved hyperbola's), and the
-      // revolution of the offset ellipse is refused: for them Zomoth's box
-      // shows in where their vertices go.
       const bool stretched_sheet = r.box && std::string(c.name) == "Zomoth";
-      if (stretched_sheet && std::string(r.offset_file) == "offset-revolution-of-an-offset-ellipse.brep") continue;
       add();
       ASSERT_TRUE(ImportNamed("box-4-5-6.brep", "ref"));
       AddPlane("base", ON_Plane::World_xy, {-10, 10}, {-10, 10});
@@ -1069,12 +1202,25 @@ void TransformTest::TurnedShapesKeepTheirBox(bool sheets) {
       ASSERT_EQ(now->m_V.Count(), (int)points.size());
       for (size_t vi = 0; vi < points.size(); vi++) ExpectPoint(now->m_V[(int)vi]->point, c.map(points[vi], centre, extents));
       const ON_3dPoint a = c.map(box.m_min, centre, extents), b = c.map(box.m_max, centre, extents);
-      // Stretched, an offset is no longer one: the engine carries it as a
-      // B-spline that strays up to about 5e-6 from it.
-      const double tol = r.offset_file && std::string(c.name) == "Zomoth" ? 1e-5 : kTol;
-      if (!stretched_sheet)
-        ExpectBox(TightBox(Named("bead")), {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)},
+      // Stretched, an offset is no longer one: it is carried as a B-spline
+      // within 1e-7 of the shape's size (here under 1e-6) of it.
+      const double tol = r.offset_file && std::string(c.name) == "Zomoth" ? 2e-6 : kTol;
+      ExpectBox(TightBox(Named("bead")), {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)},
                 {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}, tol);
+      if (stretched_sheet) {
+        // Every point of the face and its edges, taken back through the
+        // stretch and the turn, lies on the sheet; a point d off it there
+        // lies at most d times the largest factor off the stretched sheet
+        // (a bound that may be the factors' ratio above the true distance).
+        const double turn = r.degrees * ON_PI / 180;
+        const ON_3dVector f(4 / extents.x, 5 / extents.y, 6 / extents.z);
+        const auto back = [&](const ON_3dPoint& p) {
+          const ON_3dPoint q(centre.x + (p.x - centre.x) / f.x, centre.y + (p.y - centre.y) / f.y,
+                             centre.z + (p.z - centre.z) / f.z);
+          return ON_3dPoint(std::cos(turn) * q.x + std::sin(turn) * q.y, -std::sin(turn) * q.x + std::cos(turn) * q.y, q.z);
+        };
+        EXPECT_LT(FarthestFromSection(*now, r.section, back) * std::max({f.x, f.y, f.z}), 5e-6);
+      }
     }
     // The weight dots start at the box's low corner, a step apart; a sheet
     // gets one, saying it is not a solid.
@@ -1093,7 +1239,11 @@ TEST_F(TransformTest, TurnedDrilledBeadsKeepTheirBoxInEveryBoxCommand) { TurnedS
 // hyperbola and an offset ellipse were boxed from a grid of samples and a
 // local search, the plain extrusion of the offset ellipse from its B-spline
 // approximation (its box 1e-5 off, and every box command's map with it);
-// turned off the axes, each keeps its box in closed form.
+// turned off the axes, each keeps its box in closed form. Stretched by
+// Zomoth, the revolved hyperbola's sheet strayed up to 0.04 from the
+// stretched shape (its box 0.0412 off), the others up to 1.6e-4, and the
+// revolved offset ellipse was refused: each now lies on its stretched
+// closed form and fills its box.
 TEST_F(TransformTest, TurnedOffsetsOfExtrusionsAndRevolutionsKeepTheirBoxInEveryBoxCommand) {
   TurnedShapesKeepTheirBox(true);
 }

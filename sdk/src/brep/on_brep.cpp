@@ -26,7 +26,6 @@
 #include <BndLib_Add3dCurve.hxx>
 #include <BndLib_AddSurface.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
-#include <BRepBuilderAPI_GTransform.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -53,6 +52,7 @@
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Wire.hxx>
 
+#include "brep/affine_map.h"
 #include "brep/mesh_budget.h"
 #include "brep/mesh_pieces.h"
 #include "brep/occt_bridge.h"
@@ -755,7 +755,8 @@ bool ON_Brep::IsManifold() const {
 
 // Transforms keep the shape's structure, so every index stays. Rotations,
 // translations, uniform scales and mirrors move the engine geometry as it
-// is; other affine maps (non-uniform scales) convert it to NURBS first. The
+// is; other affine maps (non-uniform scales, shears) keep each face's and
+// edge's own parameters (MapAffine), so the curves on faces stay true. The
 // engine keeps faces outward under mirrors (it reverses them), checked by
 // the tests.
 //
@@ -764,12 +765,20 @@ bool ON_Brep::IsManifold() const {
 // and numbers like 1e200 break it. The box's corners may pass the limit by
 // up to sqrt(3) under a rotation of a shape that stays within it; anything
 // still beyond the limit after that is refused by the finiteness rule.
-bool ON_Brep::Transform(const ON_Xform& xf) {
+bool ON_Brep::Transform(const ON_Xform& xf) { return occt_bridge::TransformBrep(*this, xf, nullptr); }
+
+namespace occt_bridge {
+
+bool TransformBrep(ON_Brep& brep, const ON_Xform& xf, std::string* why) {
+  std::string ignored;
+  if (!why) why = &ignored;
+  why->clear();
   if (!IsFiniteAffine(xf)) return false;
-  if (!m_impl || m_impl->shape.IsNull()) return true;
+  ON_BrepImpl* impl = brep.m_impl.get();
+  if (!impl || impl->shape.IsNull()) return true;
   if (xf.IsIdentity()) return true;
   ON_BoundingBox box;
-  if (!GetLooseBoundingBox(box)) return false;
+  if (!brep.GetLooseBoundingBox(box)) return false;
   constexpr double kMovedCornerLimit = 1.7320508075688772 * ON_MODEL_LIMIT;
   for (int k = 0; k < 8; k++) {
     const ON_3dPoint c((k & 1) ? box.m_max.x : box.m_min.x, (k & 2) ? box.m_max.y : box.m_min.y,
@@ -781,17 +790,12 @@ bool ON_Brep::Transform(const ON_Xform& xf) {
   TopoDS_Shape r;
   try {
     gp_Trsf t;
-    gp_GTrsf g;
     if (ToTrsf(xf, t)) {
-      BRepBuilderAPI_Transform tr(m_impl->shape, t, true);
-      if (!tr.IsDone()) return false;
-      r = tr.Shape();
-    } else if (ToGTrsf(xf, g)) {
-      BRepBuilderAPI_GTransform tr(m_impl->shape, g, true);
+      BRepBuilderAPI_Transform tr(impl->shape, t, true);
       if (!tr.IsDone()) return false;
       r = tr.Shape();
     } else {
-      return false;
+      r = MapAffine(impl->shape, xf, why);
     }
   } catch (Standard_Failure&) {
     return false;
@@ -801,11 +805,13 @@ bool ON_Brep::Transform(const ON_Xform& xf) {
   TopExp::MapShapes(r, TopAbs_FACE, f);
   TopExp::MapShapes(r, TopAbs_EDGE, e);
   TopExp::MapShapes(r, TopAbs_VERTEX, v);
-  if (f.Extent() != m_impl->faces.Extent() || e.Extent() != m_impl->edges.Extent() ||
-      v.Extent() != m_impl->vertices.Extent())
+  if (f.Extent() != impl->faces.Extent() || e.Extent() != impl->edges.Extent() ||
+      v.Extent() != impl->vertices.Extent())
     return false;
-  return SetShape(*this, r);
+  return SetShape(brep, r);
 }
+
+}  // namespace occt_bridge
 
 bool ON_Brep::GetTightBoundingBox(ON_BoundingBox& bbox, bool grow, const ON_Xform* xform) const {
   if (!m_impl || m_impl->shape.IsNull()) return grow && bbox.IsValid();

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "brep/affine_map.h"
 #include "brep/shape_checks.h"
 #include "doc/doc_tallies.h"
 #include "doc/finite_extent.h"
@@ -611,7 +612,9 @@ ON_Geometry* RhinoTransformedGeometry(const CRhinoDoc& doc, const CRhinoObject* 
   if (!obj || !obj->Geometry() || !FiniteXform(xf)) return nullptr;
   std::unique_ptr<ON_Geometry> g(obj->Geometry()->DuplicateGeometry());
   if (!g) return nullptr;
-  bool moved = g->Transform(xf);
+  // A brep says why a map it cannot take was refused.
+  ON_Brep* brep = ON_Brep::Cast(g.get());
+  bool moved = brep ? occt_bridge::TransformBrep(*brep, xf, why) : g->Transform(xf);
   // A curve kind that cannot take the map (an arc under a non-uniform scale
   // is no arc) takes it in its NURBS form.
   if (!moved)
@@ -620,7 +623,7 @@ ON_Geometry* RhinoTransformedGeometry(const CRhinoDoc& doc, const CRhinoObject* 
       moved = g && g->Transform(xf);
     }
   if (!moved) {
-    *why = TransformBeyondLimit(*obj->Geometry(), xf);
+    if (why->empty()) *why = TransformBeyondLimit(*obj->Geometry(), xf);
     return nullptr;
   }
   if (const ON_Brep* was = ON_Brep::Cast(obj->Geometry()))
