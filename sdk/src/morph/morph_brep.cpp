@@ -10,8 +10,10 @@
 #include <unordered_map>
 #include <utility>
 
+#include <Adaptor3d_CurveOnSurface.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepLib.hxx>
+#include <BRepLib_ValidateEdge.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_Modification.hxx>
 #include <BRepTools_Modifier.hxx>
@@ -28,6 +30,9 @@
 #include <Geom2d_BezierCurve.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <Geom2dAdaptor_Curve.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <Geom_Surface.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
@@ -490,21 +495,56 @@ TopoDS_Shape Modify(const TopoDS_Shape& s, const Handle(BRepTools_Modification)&
   }
 }
 
+// The control points an edge's curves are compared at (the engine's own
+// check takes as many).
+constexpr int kDeviationPoints = 23;
+
+// How far an edge's 3-D curve lies from its curves on faces, as the
+// engine's ShapeAnalysis_Edge::CheckSameParameter measures it, without the
+// copy of each face's surface it makes to place it (where the curves are
+// placed as they are, the surface itself serves).
+double Deviation(const TopoDS_Edge& e) {
+  auto engine = [&]() {
+    double d = 0.0;
+    ShapeAnalysis_Edge().CheckSameParameter(e, d, kDeviationPoints);
+    return d;
+  };
+  TopLoc_Location placed;
+  double first = 0.0, last = 0.0;
+  const Handle(Geom_Curve) curve = BRep_Tool::Curve(e, placed, first, last);
+  if (curve.IsNull() || !placed.IsIdentity()) return engine();
+  const bool same = BRep_Tool::SameParameter(e);
+  Handle(Adaptor3d_Curve) along = new GeomAdaptor_Curve(curve, first, last);
+  double deviation = 0.0;
+  for (int k = 1;; k++) {
+    Handle(Geom2d_Curve) pc;
+    Handle(Geom_Surface) surface;
+    TopLoc_Location at;
+    double f = 0.0, l = 0.0;
+    BRep_Tool::CurveOnSurface(e, pc, surface, at, f, l, k);
+    if (pc.IsNull()) break;
+    if (!at.IsIdentity()) return engine();
+    Handle(Adaptor3d_CurveOnSurface) on =
+        new Adaptor3d_CurveOnSurface(new Geom2dAdaptor_Curve(pc, f, l), new GeomAdaptor_Surface(surface));
+    BRepLib_ValidateEdge validate(along, on, same);
+    validate.SetControlPointsNumber(kDeviationPoints - 1);
+    validate.Process();
+    validate.UpdateTolerance(deviation);
+  }
+  return deviation;
+}
+
 // Edge tolerances that cover the moved edges' distance from their faces,
 // and vertex tolerances that cover the edges' ends.
 void RefitTolerances(const TopoDS_Shape& s) {
   BRep_Builder bb;
-  ShapeAnalysis_Edge sae;
   TopTools_IndexedMapOfShape edges;
   TopExp::MapShapes(s, TopAbs_EDGE, edges);
   for (int i = 1; i <= edges.Extent(); i++) {
     const TopoDS_Edge& e = TopoDS::Edge(edges(i));
     if (BRep_Tool::Degenerated(e)) continue;
-    double deviation = 0.0;
-    if (sae.CheckSameParameter(e, deviation, 23) || deviation > 0.0) {
-      const double tol = BRep_Tool::Tolerance(e);
-      if (deviation * 1.05 > tol) bb.UpdateEdge(e, deviation * 1.05);
-    }
+    const double deviation = Deviation(e);
+    if (deviation * 1.05 > BRep_Tool::Tolerance(e)) bb.UpdateEdge(e, deviation * 1.05);
   }
   BRepLib::UpdateTolerances(s, Standard_False);
 }
