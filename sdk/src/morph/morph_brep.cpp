@@ -1195,6 +1195,11 @@ bool WholeSurface(const TopoDS_Face& f, const Handle(Geom_BSplineSurface)& s) {
 template <class Put>
 void GridPoints(const BrepForm& form, size_t i, const ON_3dPoint* poles, Put put);
 
+// Pairs of parameters a classifier of their own is made for, at the least,
+// and the most classifiers of one face at work side by side.
+constexpr size_t kClassifyPiece = 2048;
+constexpr size_t kClassifiers = 4;
+
 void MakeGrids(BrepForm& form, const std::vector<ON_3dPoint>& points) {
   form.face_grids.assign(form.srf.size(), {});
   form.edge_grids.assign(form.crv.size(), {});
@@ -1232,11 +1237,46 @@ void MakeGrids(BrepForm& form, const std::vector<ON_3dPoint>& points) {
     if (form.outside->size() != form.srf.size()) form.outside->assign(form.srf.size(), {});
     BrepForm::Answers& said = (*form.outside)[i];
     if (said.size() > 4 * g.us.size() * g.vs.size()) said.clear();  // bounded by the grids asked
-    auto out = [&](double u, double v) {
-      const auto [it, fresh] = said.try_emplace({u, v}, false);
-      if (fresh) it->second = inside->TestOnRestriction(gp_Pnt2d(u, v), Precision::PConfusion()) == TopAbs_OUT;
-      return it->second;
-    };
+    if (inside) {
+      // The pairs not asked before, asked side by side, each piece of its
+      // own classifier (one answers one question at a time), made here;
+      // each answer is the classifier's for its pair alone. One a
+      // classifier fails on is asked again here, where its failure is seen
+      // as before.
+      std::vector<std::pair<double, double>> pairs;
+      for (double u : g.us)
+        for (double v : g.vs)
+          if (!said.count({u, v})) pairs.emplace_back(u, v);
+      const size_t pieces = std::min(kClassifiers, std::max<size_t>(1, pairs.size() / kClassifyPiece));
+      std::vector<std::unique_ptr<BRepTopAdaptor_FClass2d>> own(pieces);
+      if (pieces > 1) {
+        // The surface's resolution worked out once, before the pieces ask
+        // for it.
+        double ru = 0.0, rv = 0.0;
+        s->Resolution(Precision::Confusion(), ru, rv);
+        for (size_t k = 1; k < pieces; k++)
+          own[k] = std::make_unique<BRepTopAdaptor_FClass2d>(face, Precision::PConfusion());
+      }
+      auto ask = [](const BRepTopAdaptor_FClass2d& c, const std::pair<double, double>& p) {
+        return c.TestOnRestriction(gp_Pnt2d(p.first, p.second), Precision::PConfusion()) == TopAbs_OUT;
+      };
+      std::vector<char> answers(pairs.size(), 0);
+      const size_t piece = (pairs.size() + pieces - 1) / pieces;
+      InPieces(pairs.size(), piece, [&](size_t from, size_t to) {
+        const BRepTopAdaptor_FClass2d& c = from == 0 ? *inside : *own[from / piece];
+        for (size_t k = from; k < to; k++) {
+          try {
+            answers[k] = ask(c, pairs[k]) ? 1 : 0;
+          } catch (Standard_Failure&) {
+            answers[k] = 2;
+          }
+        }
+        return true;
+      });
+      for (size_t k = 0; k < pairs.size(); k++)
+        said.emplace(pairs[k], answers[k] == 2 ? ask(*inside, pairs[k]) : answers[k] == 1);
+    }
+    auto out = [&](double u, double v) { return said.at({u, v}); };
     const bool kept = g.order[0] && g.order[1] && form.srf_at[i] >= 0 &&
                       (size_t)form.srf_at[i] + (size_t)s->NbUPoles() * (size_t)s->NbVPoles() <= points.size();
     for (size_t a = 0; a < g.us.size(); a++)
