@@ -394,6 +394,9 @@ Handle(Geom_Plane) ImagePlane(const BrepForm& form, size_t i, const Handle(Geom_
   return new Geom_Plane(gp_Ax3(gp_Pnt(c), gp_Dir(normal), gp_Dir(x)));
 }
 
+// Poles of a brep's faces from which its moved nets are made side by side.
+constexpr size_t kFacesApart = 8192;
+
 // Moves every pole and vertex to its place in `moved`; with `planes`, a
 // trimmed face whose moved net lies in a plane becomes that plane, the 2-D
 // curves of its trims the moved edges laid on it.
@@ -401,10 +404,25 @@ class MoveModification : public BRepTools_Modification {
  public:
   MoveModification(const BrepForm& form, const std::vector<ON_3dPoint>& moved, bool planes)
       : m_form(form), m_moved(moved), m_nets(form.srf.size()), m_planes(form.srf.size()) {
-    for (size_t i = 0; i < form.srf.size(); i++) {
+    auto face = [&](size_t i) {
       m_nets[i] = MovedSurface(form, i, moved);
       if (planes && !m_nets[i].IsNull()) m_planes[i] = ImagePlane(form, i, m_nets[i], moved);
-    }
+    };
+    // Large faces side by side (each net its own); a failure is met again
+    // here, one face after another, as before.
+    size_t poles = 0;
+    for (const Handle(Geom_BSplineSurface)& s : form.srf)
+      if (!s.IsNull()) poles += (size_t)s->NbUPoles() * (size_t)s->NbVPoles();
+    const bool apart = poles >= kFacesApart && InPieces(form.srf.size(), 1, [&](size_t i, size_t) {
+      try {
+        face(i);
+        return true;
+      } catch (Standard_Failure&) {
+        return false;
+      }
+    });
+    if (!apart)
+      for (size_t i = 0; i < form.srf.size(); i++) face(i);
   }
 
   Standard_Boolean NewSurface(const TopoDS_Face& F, Handle(Geom_Surface)& S, TopLoc_Location& L, Standard_Real& Tol,
