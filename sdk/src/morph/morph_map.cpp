@@ -243,6 +243,14 @@ class SurfaceMap : public ShapeMap {
     }
   }
 
+  void LocateAt(const std::vector<ON_3dPoint>& points, const std::vector<size_t>& at,
+                std::vector<Local>& out) const override {
+    for (size_t k = 0; k < at.size(); k++) {
+      LocateOne(points[at[k]], k > 0 ? out[at[k - 1]].p : nullptr, out[at[k]]);
+      KeepBasis(out[at[k]]);
+    }
+  }
+
   bool Apply(const ON_Geometry& current, const std::vector<Local>& locals,
              std::vector<ON_3dPoint>& out) const override {
     const ON_NurbsSurface* c = ON_NurbsSurface::Cast(&current);
@@ -534,16 +542,21 @@ class CurveMap : public ShapeMap {
 
   void Locate(const std::vector<ON_3dPoint>& points, std::vector<Local>& out) const override {
     out.assign(points.size(), Local());
-    for (size_t k = 0; k < points.size(); k++) {
-      const ON_3dPoint& P = points[k];
-      Local& l = out[k];
-      l.p[0] = m_frames.Closest(P);
-      ON_3dPoint R;
-      ON_3dVector T, X, Y;
-      m_frames.At(l.p[0], R, T, X, Y);
-      const ON_3dVector d = P - R;
-      l.a = d * X, l.b = d * Y, l.h = d * T;
-    }
+    for (size_t k = 0; k < points.size(); k++) LocateOne(points[k], out[k]);
+  }
+
+  void LocateAt(const std::vector<ON_3dPoint>& points, const std::vector<size_t>& at,
+                std::vector<Local>& out) const override {
+    for (size_t k : at) LocateOne(points[k], out[k]);
+  }
+
+  void LocateOne(const ON_3dPoint& P, Local& l) const {
+    l.p[0] = m_frames.Closest(P);
+    ON_3dPoint R;
+    ON_3dVector T, X, Y;
+    m_frames.At(l.p[0], R, T, X, Y);
+    const ON_3dVector d = P - R;
+    l.a = d * X, l.b = d * Y, l.h = d * T;
   }
 
   bool Apply(const ON_Geometry& current, const std::vector<Local>& locals,
