@@ -242,7 +242,8 @@ void BuildTables(ON_Brep& b) {
   std::vector<Handle(Geom_BSplineSurface)> splines((size_t)nf);
   size_t poles = 0;
   for (int i = 1; i <= nf; i++) {
-    Handle(Geom_Surface) basis = BRep_Tool::Surface(TopoDS::Face(impl.faces(i)));
+    TopLoc_Location placed;
+    Handle(Geom_Surface) basis = BRep_Tool::Surface(TopoDS::Face(impl.faces(i)), placed);
     while (Handle(Geom_RectangularTrimmedSurface) ts = Handle(Geom_RectangularTrimmedSurface)::DownCast(basis))
       basis = ts->BasisSurface();
     splines[(size_t)i - 1] = Handle(Geom_BSplineSurface)::DownCast(basis);
