@@ -9,7 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <Geom_BSplineSurface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColStd_Array2OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+
 #include "band_fixtures.h"
+#include "brep/occt_bridge.h"
 #include "on_closest_run.h"
 #include "rhinoSdk.h"
 
@@ -323,6 +330,76 @@ TEST(BrepBridge, SurfacesRoundTripToRounding) {
         EXPECT_LT(f->PointAt(u, v).DistanceTo(c.srf.PointAt(u, v)), 1e-12) << c.name;
         const ON_3dVector n0 = c.srf.NormalAt(u, v);
         EXPECT_LT((f->NormalAt(u, v) - n0).Length(), 1e-12) << c.name;
+      }
+  }
+}
+
+// The engine's periodic surfaces whose first knot is not simple (as raising
+// the degree of a periodic circle leaves them) come into the layer's form
+// laid out open: number for number as the engine's own open layout
+// (SetUNotPeriodic, SetVNotPeriodic) gives them, on the same shape.
+TEST(BrepBridge, PeriodicSurfacesWithMultipleKnotsLayOutOpenAsTheEnginesOwn) {
+  struct Case {
+    const char* name;
+    int udeg, vdeg, umult, vmult, uknots, vknots;
+    bool uper, vper, rational;
+  };
+  const Case cases[] = {
+      {"u periodic, double knots", 3, 1, 2, 2, 5, 2, true, false, false},
+      {"u periodic, triple knots, rational", 3, 2, 3, 3, 4, 2, true, false, true},
+      {"both periodic, rational", 2, 3, 2, 3, 4, 3, true, true, true},
+      {"v periodic, simple first knot", 1, 3, 2, 1, 2, 7, false, true, false},
+  };
+  for (const Case& c : cases) {
+    // Knots 0, 1, 2, ...; a clamped direction's ends of multiplicity degree + 1.
+    auto knots = [](int n, int mult, int deg, bool periodic, TColStd_Array1OfReal& k, TColStd_Array1OfInteger& m) {
+      k.Resize(1, n, false);
+      m.Resize(1, n, false);
+      for (int i = 1; i <= n; i++) k(i) = i - 1.0 + 0.25 * (i % 2), m(i) = mult;
+      if (!periodic) m(1) = m(n) = deg + 1;
+    };
+    TColStd_Array1OfReal uk(1, 1), vk(1, 1);
+    TColStd_Array1OfInteger um(1, 1), vm(1, 1);
+    knots(c.uknots, c.umult, c.udeg, c.uper, uk, um);
+    knots(c.vknots, c.vmult, c.vdeg, c.vper, vk, vm);
+    int nu = 0, nv = 0;
+    for (int i = 1; i <= c.uknots; i++) nu += um(i);
+    for (int i = 1; i <= c.vknots; i++) nv += vm(i);
+    nu -= c.uper ? um(c.uknots) : c.udeg + 1;
+    nv -= c.vper ? vm(c.vknots) : c.vdeg + 1;
+    TColgp_Array2OfPnt poles(1, nu, 1, nv);
+    TColStd_Array2OfReal weights(1, nu, 1, nv);
+    for (int i = 1; i <= nu; i++)
+      for (int j = 1; j <= nv; j++) {
+        const double a = 2 * M_PI * i / nu, b = 2 * M_PI * j / nv;
+        poles(i, j) = gp_Pnt((3 + std::cos(b) / 3) * std::cos(a), (3 + std::cos(b) / 3) * std::sin(a),
+                             c.vper ? std::sin(b) / 3 : j / 7.0);
+        weights(i, j) = c.rational ? 1.0 + 0.3 * std::cos(3 * a) + 0.1 * std::sin(b) / 3 : 1.0;
+      }
+    Handle(Geom_BSplineSurface) s =
+        c.rational ? new Geom_BSplineSurface(poles, weights, uk, vk, um, vm, c.udeg, c.vdeg, c.uper, c.vper)
+                   : new Geom_BSplineSurface(poles, uk, vk, um, vm, c.udeg, c.vdeg, c.uper, c.vper);
+    Handle(Geom_BSplineSurface) open = Handle(Geom_BSplineSurface)::DownCast(s->Copy());
+    if (open->IsUPeriodic() && open->UMultiplicity(1) != 1) open->SetUNotPeriodic();
+    if (open->IsVPeriodic() && open->VMultiplicity(1) != 1) open->SetVNotPeriodic();
+    ON_NurbsSurface got, want;
+    ASSERT_TRUE(occt_bridge::FromBSpline(s, got)) << c.name;
+    ASSERT_TRUE(occt_bridge::FromBSpline(open, want)) << c.name;
+    EXPECT_TRUE(got.IsValid()) << c.name;
+    for (int d = 0; d < 2; d++) {
+      EXPECT_EQ(got.m_order[d], want.m_order[d]) << c.name;
+      EXPECT_EQ(got.m_cv_count[d], want.m_cv_count[d]) << c.name;
+      EXPECT_EQ(got.m_knot[d], want.m_knot[d]) << c.name;
+    }
+    EXPECT_EQ(got.m_is_rat, want.m_is_rat) << c.name;
+    EXPECT_EQ(got.m_cv, want.m_cv) << c.name;
+    double u0, u1, v0, v1;
+    s->Bounds(u0, u1, v0, v1);
+    for (int i = 0; i <= 8; i++)
+      for (int j = 0; j <= 8; j++) {
+        const double u = u0 + (u1 - u0) * i / 8, v = v0 + (v1 - v0) * j / 8;
+        const gp_Pnt p = s->Value(u, v);
+        EXPECT_LT(got.PointAt(u, v).DistanceTo(ON_3dPoint(p.X(), p.Y(), p.Z())), 1e-12) << c.name;
       }
   }
 }

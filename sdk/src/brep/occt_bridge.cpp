@@ -289,33 +289,58 @@ Handle(Geom_BSplineSurface) ToBSpline(const ON_NurbsSurface& ns) {
   }
 }
 
-bool FromBSpline(const Handle(Geom_BSplineSurface)& surface, ON_NurbsSurface& ns) {
-  if (surface.IsNull()) return false;
-  Handle(Geom_BSplineSurface) s = surface;
-  if ((s->IsUPeriodic() && s->UMultiplicity(1) != 1) || (s->IsVPeriodic() && s->VMultiplicity(1) != 1)) {
-    s = Handle(Geom_BSplineSurface)::DownCast(s->Copy());
-    if (s->IsUPeriodic() && s->UMultiplicity(1) != 1) s->SetUNotPeriodic();
-    if (s->IsVPeriodic() && s->VMultiplicity(1) != 1) s->SetVNotPeriodic();
+namespace {
+
+// One direction of a surface as the layer lays it out: its flat knots, and
+// for each of the layer's control points in that direction the engine's pole
+// (1-based). A periodic direction whose first knot is simple maps knot for
+// knot (its first poles repeated at the end); otherwise it is laid out open,
+// as the engine's SetUNotPeriodic lays it (the knots of one period before
+// and after, the poles repeated; BSplCLib::Unperiodize, here on the pole
+// numbers alone so that no pole is copied).
+struct DirectionLayout {
+  bool opened = false;  // a periodic direction laid out open
+  std::vector<double> flat;
+  std::vector<int> pole;
+};
+
+bool LayOut(const TColStd_Array1OfReal& knots, const TColStd_Array1OfInteger& mults, int degree, bool periodic,
+            int poles, DirectionLayout& out) {
+  out.opened = periodic && mults(mults.Lower()) != 1;
+  if (!out.opened) {
+    TColStd_Array1OfReal flat(1, BSplCLib::KnotSequenceLength(mults, degree, periodic));
+    BSplCLib::KnotSequence(knots, mults, degree, periodic, flat);
+    LayerKnots(flat, out.flat);
+    const int n = periodic ? poles + degree : poles;
+    out.pole.resize((size_t)n);
+    for (int i = 0; i < n; i++) out.pole[(size_t)i] = i % poles + 1;
+  } else {
+    int nk = 0, np = 0;
+    BSplCLib::PrepareUnperiodize(degree, mults, nk, np);
+    if (nk < 2 || np < 1) return false;
+    TColStd_Array1OfReal numbers(1, poles), opened(1, np), nknots(1, nk);
+    TColStd_Array1OfInteger nmults(1, nk);
+    for (int i = 1; i <= poles; i++) numbers(i) = i;
+    BSplCLib::Unperiodize(degree, 1, mults, knots, numbers, nmults, nknots, opened);
+    TColStd_Array1OfReal flat(1, BSplCLib::KnotSequenceLength(nmults, degree, false));
+    BSplCLib::KnotSequence(nknots, nmults, degree, false, flat);
+    LayerKnots(flat, out.flat);
+    out.pole.resize((size_t)np);
+    for (int i = 1; i <= np; i++) out.pole[(size_t)i - 1] = (int)opened(i);
   }
+  return (int)out.flat.size() == degree + 1 + (int)out.pole.size() - 2;
+}
+
+}  // namespace
+
+bool FromBSpline(const Handle(Geom_BSplineSurface)& s, ON_NurbsSurface& ns) {
+  if (s.IsNull()) return false;
+  DirectionLayout dir[2];
+  if (!LayOut(s->UKnots(), s->UMultiplicities(), s->UDegree(), s->IsUPeriodic(), s->NbUPoles(), dir[0]) ||
+      !LayOut(s->VKnots(), s->VMultiplicities(), s->VDegree(), s->IsVPeriodic(), s->NbVPoles(), dir[1]))
+    return false;
   const int p[2] = {s->UDegree(), s->VDegree()};
-  const bool periodic[2] = {s->IsUPeriodic(), s->IsVPeriodic()};
-  const int np[2] = {s->NbUPoles(), s->NbVPoles()};
-  int n[2];
-  std::vector<double> k[2];
-  {
-    TColStd_Array1OfReal flat(1, BSplCLib::KnotSequenceLength(s->UMultiplicities(), p[0], periodic[0]));
-    s->UKnotSequence(flat);
-    LayerKnots(flat, k[0]);
-  }
-  {
-    TColStd_Array1OfReal flat(1, BSplCLib::KnotSequenceLength(s->VMultiplicities(), p[1], periodic[1]));
-    s->VKnotSequence(flat);
-    LayerKnots(flat, k[1]);
-  }
-  for (int d = 0; d < 2; d++) {
-    n[d] = periodic[d] ? np[d] + p[d] : np[d];
-    if ((int)k[d].size() != p[d] + 1 + n[d] - 2) return false;
-  }
+  const int n[2] = {(int)dir[0].pole.size(), (int)dir[1].pole.size()};
   const bool rat = s->IsURational() || s->IsVRational();
   const int cvsize = rat ? 4 : 3;
   ns.m_dim = 3;
@@ -323,21 +348,28 @@ bool FromBSpline(const Handle(Geom_BSplineSurface)& surface, ON_NurbsSurface& ns
   for (int d = 0; d < 2; d++) {
     ns.m_order[d] = p[d] + 1;
     ns.m_cv_count[d] = n[d];
-    ns.m_knot[d] = k[d];
+    ns.m_knot[d] = dir[d].flat;
   }
   ns.m_cv_stride[1] = cvsize;
   ns.m_cv_stride[0] = cvsize * n[1];
-  ns.m_cv.assign((size_t)n[0] * n[1] * cvsize, 0.0);
+  ns.m_cv.resize((size_t)n[0] * n[1] * cvsize);
+  const TColgp_Array2OfPnt& poles = s->Poles();
+  const TColStd_Array2OfReal* weights = rat ? s->Weights() : nullptr;
+  // Each direction laid out open takes a rational pole through its
+  // homogeneous form and back, as the engine's layout does.
+  const int trips = rat ? (dir[0].opened ? 1 : 0) + (dir[1].opened ? 1 : 0) : 0;
   for (int i = 0; i < n[0]; i++)
     for (int j = 0; j < n[1]; j++) {
-      const int pi = i % np[0] + 1, pj = j % np[1] + 1;
-      const gp_Pnt& P = s->Pole(pi, pj);
+      const int pi = dir[0].pole[(size_t)i], pj = dir[1].pole[(size_t)j];
+      const gp_Pnt& P = poles(pi, pj);
       double* cv = ns.CV(i, j);
       if (rat) {
-        const double w = s->Weight(pi, pj);
-        cv[0] = P.X() * w;
-        cv[1] = P.Y() * w;
-        cv[2] = P.Z() * w;
+        const double w = (*weights)(pi, pj);
+        double x = P.X(), y = P.Y(), z = P.Z();
+        for (int t = 0; t < trips; t++) x = x * w / w, y = y * w / w, z = z * w / w;
+        cv[0] = x * w;
+        cv[1] = y * w;
+        cv[2] = z * w;
         cv[3] = w;
       } else {
         cv[0] = P.X();

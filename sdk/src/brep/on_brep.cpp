@@ -36,6 +36,7 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <BinTools.hxx>
+#include <OSD_Parallel.hxx>
 #include <Bnd_Box.hxx>
 #include <Bnd_Box2d.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -190,6 +191,10 @@ std::vector<EdgeUse> WireUses(const TopoDS_Wire& w, const TopoDS_Face& fwd_face)
   return ordered.size() == plain.size() ? ordered : plain;
 }
 
+// Poles of a brep's B-spline faces from which they are converted side by
+// side.
+constexpr size_t kFacesApart = 8192;
+
 void BuildTables(ON_Brep& b) {
   ON_BrepImpl& impl = *b.m_impl;
   const int nv = impl.vertices.Extent(), ne = impl.edges.Extent(), nf = impl.faces.Extent();
@@ -230,6 +235,34 @@ void BuildTables(ON_Brep& b) {
     }
   }
 
+  // The B-spline faces of a large brep are converted side by side first
+  // (each its own), the rest below; one that fails there is converted
+  // again below, as before.
+  std::vector<std::shared_ptr<ON_NurbsSurface>> converted((size_t)nf);
+  std::vector<Handle(Geom_BSplineSurface)> splines((size_t)nf);
+  size_t poles = 0;
+  for (int i = 1; i <= nf; i++) {
+    TopLoc_Location placed;
+    Handle(Geom_Surface) basis = BRep_Tool::Surface(TopoDS::Face(impl.faces(i)), placed);
+    while (Handle(Geom_RectangularTrimmedSurface) ts = Handle(Geom_RectangularTrimmedSurface)::DownCast(basis))
+      basis = ts->BasisSurface();
+    splines[(size_t)i - 1] = Handle(Geom_BSplineSurface)::DownCast(basis);
+    if (!splines[(size_t)i - 1].IsNull())
+      poles += (size_t)splines[(size_t)i - 1]->NbUPoles() * (size_t)splines[(size_t)i - 1]->NbVPoles();
+  }
+  if (poles >= kFacesApart && nf > 1) {
+    OSD_Parallel::For(0, nf, [&](int k) {
+      if (splines[(size_t)k].IsNull()) return;
+      try {
+        auto ns = std::make_shared<ON_NurbsSurface>();
+        bool same = false;
+        if (FromGeom(BRep_Tool::Surface(TopoDS::Face(impl.faces(k + 1))), 0, 0, 0, 0, *ns, &same) && same)
+          converted[(size_t)k] = ns;
+      } catch (Standard_Failure&) {
+      }
+    });
+  }
+
   for (int i = 1; i <= nf; i++) {
     const TopoDS_Face face = TopoDS::Face(impl.faces(i));
     const bool reversed = face.Orientation() == TopAbs_REVERSED;
@@ -238,7 +271,10 @@ void BuildTables(ON_Brep& b) {
     f->m_brep = &b;
     auto ns = std::make_shared<ON_NurbsSurface>();
     bool same = false;
-    try {
+    if (converted[(size_t)i - 1]) {
+      ns = converted[(size_t)i - 1];
+      same = true;
+    } else try {
       Handle(Geom_Surface) s = BRep_Tool::Surface(face);
       // A B-spline's form needs no bounds (finding the trims' costs a pass
       // over every curve of the face).

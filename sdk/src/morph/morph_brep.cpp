@@ -10,8 +10,10 @@
 #include <unordered_map>
 #include <utility>
 
+#include <Adaptor3d_CurveOnSurface.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepLib.hxx>
+#include <BRepLib_ValidateEdge.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_Modification.hxx>
 #include <BRepTools_Modifier.hxx>
@@ -28,6 +30,9 @@
 #include <Geom2d_BezierCurve.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <Geom2dAdaptor_Curve.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <Geom_Surface.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
@@ -389,6 +394,9 @@ Handle(Geom_Plane) ImagePlane(const BrepForm& form, size_t i, const Handle(Geom_
   return new Geom_Plane(gp_Ax3(gp_Pnt(c), gp_Dir(normal), gp_Dir(x)));
 }
 
+// Poles of a brep's faces from which its moved nets are made side by side.
+constexpr size_t kFacesApart = 8192;
+
 // Moves every pole and vertex to its place in `moved`; with `planes`, a
 // trimmed face whose moved net lies in a plane becomes that plane, the 2-D
 // curves of its trims the moved edges laid on it.
@@ -396,10 +404,25 @@ class MoveModification : public BRepTools_Modification {
  public:
   MoveModification(const BrepForm& form, const std::vector<ON_3dPoint>& moved, bool planes)
       : m_form(form), m_moved(moved), m_nets(form.srf.size()), m_planes(form.srf.size()) {
-    for (size_t i = 0; i < form.srf.size(); i++) {
+    auto face = [&](size_t i) {
       m_nets[i] = MovedSurface(form, i, moved);
       if (planes && !m_nets[i].IsNull()) m_planes[i] = ImagePlane(form, i, m_nets[i], moved);
-    }
+    };
+    // Large faces side by side (each net its own); a failure is met again
+    // here, one face after another, as before.
+    size_t poles = 0;
+    for (const Handle(Geom_BSplineSurface)& s : form.srf)
+      if (!s.IsNull()) poles += (size_t)s->NbUPoles() * (size_t)s->NbVPoles();
+    const bool apart = poles >= kFacesApart && InPieces(form.srf.size(), 1, [&](size_t i, size_t) {
+      try {
+        face(i);
+        return true;
+      } catch (Standard_Failure&) {
+        return false;
+      }
+    });
+    if (!apart)
+      for (size_t i = 0; i < form.srf.size(); i++) face(i);
   }
 
   Standard_Boolean NewSurface(const TopoDS_Face& F, Handle(Geom_Surface)& S, TopLoc_Location& L, Standard_Real& Tol,
@@ -490,21 +513,56 @@ TopoDS_Shape Modify(const TopoDS_Shape& s, const Handle(BRepTools_Modification)&
   }
 }
 
+// The control points an edge's curves are compared at (the engine's own
+// check takes as many).
+constexpr int kDeviationPoints = 23;
+
+// How far an edge's 3-D curve lies from its curves on faces, as the
+// engine's ShapeAnalysis_Edge::CheckSameParameter measures it, without the
+// copy of each face's surface it makes to place it (where the curves are
+// placed as they are, the surface itself serves).
+double Deviation(const TopoDS_Edge& e) {
+  auto engine = [&]() {
+    double d = 0.0;
+    ShapeAnalysis_Edge().CheckSameParameter(e, d, kDeviationPoints);
+    return d;
+  };
+  TopLoc_Location placed;
+  double first = 0.0, last = 0.0;
+  const Handle(Geom_Curve) curve = BRep_Tool::Curve(e, placed, first, last);
+  if (curve.IsNull() || !placed.IsIdentity()) return engine();
+  const bool same = BRep_Tool::SameParameter(e);
+  Handle(Adaptor3d_Curve) along = new GeomAdaptor_Curve(curve, first, last);
+  double deviation = 0.0;
+  for (int k = 1;; k++) {
+    Handle(Geom2d_Curve) pc;
+    Handle(Geom_Surface) surface;
+    TopLoc_Location at;
+    double f = 0.0, l = 0.0;
+    BRep_Tool::CurveOnSurface(e, pc, surface, at, f, l, k);
+    if (pc.IsNull()) break;
+    if (!at.IsIdentity()) return engine();
+    Handle(Adaptor3d_CurveOnSurface) on =
+        new Adaptor3d_CurveOnSurface(new Geom2dAdaptor_Curve(pc, f, l), new GeomAdaptor_Surface(surface));
+    BRepLib_ValidateEdge validate(along, on, same);
+    validate.SetControlPointsNumber(kDeviationPoints - 1);
+    validate.Process();
+    validate.UpdateTolerance(deviation);
+  }
+  return deviation;
+}
+
 // Edge tolerances that cover the moved edges' distance from their faces,
 // and vertex tolerances that cover the edges' ends.
 void RefitTolerances(const TopoDS_Shape& s) {
   BRep_Builder bb;
-  ShapeAnalysis_Edge sae;
   TopTools_IndexedMapOfShape edges;
   TopExp::MapShapes(s, TopAbs_EDGE, edges);
   for (int i = 1; i <= edges.Extent(); i++) {
     const TopoDS_Edge& e = TopoDS::Edge(edges(i));
     if (BRep_Tool::Degenerated(e)) continue;
-    double deviation = 0.0;
-    if (sae.CheckSameParameter(e, deviation, 23) || deviation > 0.0) {
-      const double tol = BRep_Tool::Tolerance(e);
-      if (deviation * 1.05 > tol) bb.UpdateEdge(e, deviation * 1.05);
-    }
+    const double deviation = Deviation(e);
+    if (deviation * 1.05 > BRep_Tool::Tolerance(e)) bb.UpdateEdge(e, deviation * 1.05);
   }
   BRepLib::UpdateTolerances(s, Standard_False);
 }
@@ -1155,6 +1213,11 @@ bool WholeSurface(const TopoDS_Face& f, const Handle(Geom_BSplineSurface)& s) {
 template <class Put>
 void GridPoints(const BrepForm& form, size_t i, const ON_3dPoint* poles, Put put);
 
+// Pairs of parameters a classifier of their own is made for, at the least,
+// and the most classifiers of one face at work side by side.
+constexpr size_t kClassifyPiece = 2048;
+constexpr size_t kClassifiers = 4;
+
 void MakeGrids(BrepForm& form, const std::vector<ON_3dPoint>& points) {
   form.face_grids.assign(form.srf.size(), {});
   form.edge_grids.assign(form.crv.size(), {});
@@ -1192,11 +1255,46 @@ void MakeGrids(BrepForm& form, const std::vector<ON_3dPoint>& points) {
     if (form.outside->size() != form.srf.size()) form.outside->assign(form.srf.size(), {});
     BrepForm::Answers& said = (*form.outside)[i];
     if (said.size() > 4 * g.us.size() * g.vs.size()) said.clear();  // bounded by the grids asked
-    auto out = [&](double u, double v) {
-      const auto [it, fresh] = said.try_emplace({u, v}, false);
-      if (fresh) it->second = inside->TestOnRestriction(gp_Pnt2d(u, v), Precision::PConfusion()) == TopAbs_OUT;
-      return it->second;
-    };
+    if (inside) {
+      // The pairs not asked before, asked side by side, each piece of its
+      // own classifier (one answers one question at a time), made here;
+      // each answer is the classifier's for its pair alone. One a
+      // classifier fails on is asked again here, where its failure is seen
+      // as before.
+      std::vector<std::pair<double, double>> pairs;
+      for (double u : g.us)
+        for (double v : g.vs)
+          if (!said.count({u, v})) pairs.emplace_back(u, v);
+      const size_t pieces = std::min(kClassifiers, std::max<size_t>(1, pairs.size() / kClassifyPiece));
+      std::vector<std::unique_ptr<BRepTopAdaptor_FClass2d>> own(pieces);
+      if (pieces > 1) {
+        // The surface's resolution worked out once, before the pieces ask
+        // for it.
+        double ru = 0.0, rv = 0.0;
+        s->Resolution(Precision::Confusion(), ru, rv);
+        for (size_t k = 1; k < pieces; k++)
+          own[k] = std::make_unique<BRepTopAdaptor_FClass2d>(face, Precision::PConfusion());
+      }
+      auto ask = [](const BRepTopAdaptor_FClass2d& c, const std::pair<double, double>& p) {
+        return c.TestOnRestriction(gp_Pnt2d(p.first, p.second), Precision::PConfusion()) == TopAbs_OUT;
+      };
+      std::vector<char> answers(pairs.size(), 0);
+      const size_t piece = (pairs.size() + pieces - 1) / pieces;
+      InPieces(pairs.size(), piece, [&](size_t from, size_t to) {
+        const BRepTopAdaptor_FClass2d& c = from == 0 ? *inside : *own[from / piece];
+        for (size_t k = from; k < to; k++) {
+          try {
+            answers[k] = ask(c, pairs[k]) ? 1 : 0;
+          } catch (Standard_Failure&) {
+            answers[k] = 2;
+          }
+        }
+        return true;
+      });
+      for (size_t k = 0; k < pairs.size(); k++)
+        said.emplace(pairs[k], answers[k] == 2 ? ask(*inside, pairs[k]) : answers[k] == 1);
+    }
+    auto out = [&](double u, double v) { return said.at({u, v}); };
     const bool kept = g.order[0] && g.order[1] && form.srf_at[i] >= 0 &&
                       (size_t)form.srf_at[i] + (size_t)s->NbUPoles() * (size_t)s->NbVPoles() <= points.size();
     for (size_t a = 0; a < g.us.size(); a++)

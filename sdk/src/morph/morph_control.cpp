@@ -315,25 +315,22 @@ class Places {
 };
 
 // The places of `points`: those known taken over (a place depends on the
-// point alone), the others found; each written once.
+// point alone), the others found in place, as the new points listed alone
+// would be found.
 void Place(const ShapeMap& map, const Places& known, const std::vector<ON_3dPoint>& points,
            std::vector<Local>& out) {
   out.clear();
   out.reserve(points.size());
-  std::vector<ON_3dPoint> todo;
   std::vector<size_t> at;
   for (size_t k = 0; k < points.size(); k++) {
     if (const Local* l = known.Find(points[k])) {
       out.push_back(*l);
     } else {
       out.emplace_back();
-      todo.push_back(points[k]);
       at.push_back(k);
     }
   }
-  std::vector<Local> found;
-  map.Locate(todo, found);
-  for (size_t k = 0; k < at.size(); k++) out[at[k]] = found[k];
+  map.LocateAt(points, at, out);
 }
 
 // Whether `current` is `rest` moved rigidly (the same knots and weights, each

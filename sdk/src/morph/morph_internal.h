@@ -33,10 +33,21 @@ class ShapeMap {
   // Null for a rest shape that is neither, or not valid.
   static std::unique_ptr<ShapeMap> Make(const ON_Geometry& rest);
   virtual void Locate(const std::vector<ON_3dPoint>& points, std::vector<Local>& out) const = 0;
+  // The places of points[at[0]], points[at[1]], ..., found as Locate finds
+  // those points listed alone, in that order, into out[at[k]] (each of
+  // which must hold a Local() as made); the rest of `out` is left as it is.
+  virtual void LocateAt(const std::vector<ON_3dPoint>& points, const std::vector<size_t>& at,
+                        std::vector<Local>& out) const = 0;
   // Images against a current shape of the same kind; false when it is not one.
   virtual bool Apply(const ON_Geometry& current, const std::vector<Local>& locals,
                      std::vector<ON_3dPoint>& out) const = 0;
 };
+
+// Runs work(begin, end) over [0, n) in pieces of `piece` items, on the
+// engine's threads where there is more than one piece, and tells whether
+// every piece returned true. Every piece is run; an item's result must
+// depend on that item alone, so that it is the same at any thread count.
+bool InPieces(size_t n, size_t piece, const std::function<bool(size_t, size_t)>& work);
 
 struct BrepForm;  // morph_brep.cpp
 

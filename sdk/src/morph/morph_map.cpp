@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <OSD_Parallel.hxx>
+
 #include "geometry/on_nurbs_math.h"
 #include "morph/curve_frames.h"
 #include "morph/morph_internal.h"
@@ -114,19 +116,19 @@ struct Tail<4> {
   }
 };
 
-// The images of places against `c` of the rest's orders O0, O1 and knots:
-// the point and first derivatives from each place's kept basis (summed in
-// the order the general evaluation sums them), in fixed-size loops. Places
-// without a kept basis take the general evaluation.
+// The images of places [from, to) against `c` of the rest's orders O0, O1
+// and knots: the point and first derivatives from each place's kept basis
+// (summed in the order the general evaluation sums them), in fixed-size
+// loops. Places without a kept basis take the general evaluation.
 template <int O0, int O1, bool R>
 bool ApplyKept(const ON_NurbsSurface& c, const std::vector<Local>& locals, const ApplyFrame& f,
-               std::vector<ON_3dPoint>& out) {
+               std::vector<ON_3dPoint>& out, size_t from, size_t to) {
   constexpr int D = R ? 4 : 3;
   using Rest = typename Tail<D>::T;
   const double* cv = c.m_cv.data();
   const size_t st0 = (size_t)c.m_cv_stride[0], st1 = (size_t)c.m_cv_stride[1];
   const double s0 = f.s0, s1 = f.s1;
-  for (size_t k = 0; k < locals.size(); k++) {
+  for (size_t k = from; k < to; k++) {
     const Local& l = locals[k];
     if (l.span[0] < 0) {
       if (!ApplyOne(c, l, f, out[k])) return false;
@@ -186,7 +188,7 @@ bool ApplyKept(const ON_NurbsSurface& c, const std::vector<Local>& locals, const
 }
 
 using ApplyKeptFn = bool (*)(const ON_NurbsSurface&, const std::vector<Local>&, const ApplyFrame&,
-                             std::vector<ON_3dPoint>&);
+                             std::vector<ON_3dPoint>&, size_t, size_t);
 
 // The kept-basis images for the orders o0, o1; null for other orders.
 ApplyKeptFn KeptKernel(int o0, int o1, bool rational) {
@@ -207,6 +209,9 @@ ApplyKeptFn KeptKernel(int o0, int o1, bool rational) {
     default: return nullptr;
   }
 }
+
+// Places imaged in one piece (the pieces run side by side).
+constexpr size_t kApplyPiece = 4096;
 
 class SurfaceMap : public ShapeMap {
  public:
@@ -238,6 +243,14 @@ class SurfaceMap : public ShapeMap {
     }
   }
 
+  void LocateAt(const std::vector<ON_3dPoint>& points, const std::vector<size_t>& at,
+                std::vector<Local>& out) const override {
+    for (size_t k = 0; k < at.size(); k++) {
+      LocateOne(points[at[k]], k > 0 ? out[at[k - 1]].p : nullptr, out[at[k]]);
+      KeepBasis(out[at[k]]);
+    }
+  }
+
   bool Apply(const ON_Geometry& current, const std::vector<Local>& locals,
              std::vector<ON_3dPoint>& out) const override {
     const ON_NurbsSurface* c = ON_NurbsSurface::Cast(&current);
@@ -247,12 +260,13 @@ class SurfaceMap : public ShapeMap {
     f.c0 = c->Domain(0), f.c1 = c->Domain(1);
     f.s0 = Scale(f.c0, f.r0), f.s1 = Scale(f.c1, f.r1);
     out.resize(locals.size());
-    if (SameKnots(*c))
-      if (const ApplyKeptFn kernel = KeptKernel(c->m_order[0], c->m_order[1], c->m_is_rat))
-        return kernel(*c, locals, f, out);
-    for (size_t k = 0; k < locals.size(); k++)
-      if (!ApplyOne(*c, locals[k], f, out[k])) return false;
-    return true;
+    const ApplyKeptFn kernel = SameKnots(*c) ? KeptKernel(c->m_order[0], c->m_order[1], c->m_is_rat) : nullptr;
+    return InPieces(locals.size(), kApplyPiece, [&](size_t from, size_t to) {
+      if (kernel) return kernel(*c, locals, f, out, from, to);
+      for (size_t k = from; k < to; k++)
+        if (!ApplyOne(*c, locals[k], f, out[k])) return false;
+      return true;
+    });
   }
 
  private:
@@ -528,16 +542,21 @@ class CurveMap : public ShapeMap {
 
   void Locate(const std::vector<ON_3dPoint>& points, std::vector<Local>& out) const override {
     out.assign(points.size(), Local());
-    for (size_t k = 0; k < points.size(); k++) {
-      const ON_3dPoint& P = points[k];
-      Local& l = out[k];
-      l.p[0] = m_frames.Closest(P);
-      ON_3dPoint R;
-      ON_3dVector T, X, Y;
-      m_frames.At(l.p[0], R, T, X, Y);
-      const ON_3dVector d = P - R;
-      l.a = d * X, l.b = d * Y, l.h = d * T;
-    }
+    for (size_t k = 0; k < points.size(); k++) LocateOne(points[k], out[k]);
+  }
+
+  void LocateAt(const std::vector<ON_3dPoint>& points, const std::vector<size_t>& at,
+                std::vector<Local>& out) const override {
+    for (size_t k : at) LocateOne(points[k], out[k]);
+  }
+
+  void LocateOne(const ON_3dPoint& P, Local& l) const {
+    l.p[0] = m_frames.Closest(P);
+    ON_3dPoint R;
+    ON_3dVector T, X, Y;
+    m_frames.At(l.p[0], R, T, X, Y);
+    const ON_3dVector d = P - R;
+    l.a = d * X, l.b = d * Y, l.h = d * T;
   }
 
   bool Apply(const ON_Geometry& current, const std::vector<Local>& locals,
@@ -563,6 +582,18 @@ class CurveMap : public ShapeMap {
 };
 
 }  // namespace
+
+bool InPieces(size_t n, size_t piece, const std::function<bool(size_t, size_t)>& work) {
+  piece = std::max<size_t>(piece, 1);
+  const size_t pieces = (n + piece - 1) / piece;
+  if (pieces <= 1) return work(0, n);
+  std::vector<char> ok(pieces, 0);
+  OSD_Parallel::For(0, (int)pieces, [&](int i) {
+    const size_t from = (size_t)i * piece;
+    ok[(size_t)i] = work(from, std::min(n, from + piece)) ? 1 : 0;
+  });
+  return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
+}
 
 std::unique_ptr<ShapeMap> ShapeMap::Make(const ON_Geometry& rest) {
   if (const ON_NurbsSurface* s = ON_NurbsSurface::Cast(&rest))
