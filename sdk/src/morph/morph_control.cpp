@@ -409,19 +409,29 @@ bool MovedRigidly(const ON_Geometry& rest, const ON_Geometry& current) {
 // checked against the map at its check points and between them; while it
 // strays beyond kCaptiveTolerance its spans are cut, in a copy that the
 // cache then keeps with its places (the shape stays, so later edits start
-// from it), until it follows, can be cut no further, or a far stray stops
-// coming closer. An affine map moves the points exactly and cuts nothing.
-// Returns the stray left (0 for other kinds); infinite, with `moved`
-// unusable, when the map cannot be applied.
+// from it), until it follows, can be cut no further, or the stray stops
+// coming closer (a far one, halving). The check measures new points
+// against their own images where its estimate exceeds the tolerance, so
+// the stray returned is the true one within a few percent. An affine map
+// moves the points exactly and cuts nothing. Returns the stray left (0 for
+// other kinds); infinite, with `moved` unusable, when the map cannot be
+// applied.
 double FollowFrom(CaptureCache& cache, const ShapeMap& map, const ON_Geometry& current,
                   std::vector<ON_3dPoint>& moved) {
   if (!map.Apply(current, cache.locals, moved)) return INFINITY;
   const Deformable::Kind kind = cache.form->kind;
   if (kind != Deformable::brep_kind && kind != Deformable::curve_kind) return 0.0;
+  // Where an estimate exceeds the tolerance, the check measures new points
+  // against their own images.
+  const ImagesOf exact = [&](const std::vector<ON_3dPoint>& points, std::vector<ON_3dPoint>& out) {
+    std::vector<Local> places;
+    map.Locate(points, places);
+    return map.Apply(current, places, out);
+  };
   auto check = [&](Deformable& d, const std::vector<ON_3dPoint>& images, bool* cut) {
     return kind == Deformable::curve_kind
-               ? CheckCurve(d, moved, images, kCaptiveTolerance, kMostCaptiveSpans, cut)
-               : CheckBrep(d, moved, images, kCaptiveTolerance, kMostCaptiveSpans, cut);
+               ? CheckCurve(d, moved, images, kCaptiveTolerance, kMostCaptiveSpans, cut, &exact)
+               : CheckBrep(d, moved, images, kCaptiveTolerance, kMostCaptiveSpans, cut, &exact);
   };
   // A control moved rigidly moves every point rigidly: nothing to check.
   if (cache.rest && MovedRigidly(*cache.rest, current)) return 0.0;
@@ -434,8 +444,11 @@ double FollowFrom(CaptureCache& cache, const ShapeMap& map, const ON_Geometry& c
     const double stray = check(*cache.form, images, nullptr);
     if (!(stray > kCaptiveTolerance) || !std::isfinite(stray) || round == kMostCutRounds) return stray;
     // Far off and not halved by the last cut: a jump in the map (a net
-    // folded over, the two sides of a crease), which no cut follows.
+    // folded over, the two sides of a crease), which no cut follows; nor
+    // any stray the last cut did not bring closer (its spans cut to the
+    // most already).
     if (stray > kFarOff * kCaptiveTolerance && !(stray < 0.5 * last)) return stray;
+    if (!(stray < last)) return stray;
     last = stray;
     // Each round cuts a copy, so that the form it was checked on keeps its
     // points and places.
@@ -655,10 +668,7 @@ ON_Geometry* RhinoMorphGeometry(const ON_MorphControl& control, const ON_Geometr
   if (!cache.form || !map) return nullptr;
   std::vector<ON_3dPoint> moved;
   map->Locate(cache.form->points, cache.locals);
-  const double stray = Follow(cache, *map, *current, moved);
-  if (!std::isfinite(stray)) return nullptr;
-  if (stray > kCaptiveTolerance)
-    RhinoApp().Print("A captive object follows its control only within %.4g (the aim is %g).\n", stray,
-                     kCaptiveTolerance);
+  // Geometry that cannot follow within the captive tolerance is not made.
+  if (!(Follow(cache, *map, *current, moved) <= kCaptiveTolerance)) return nullptr;
   return Rebuild(*cache.form, moved);
 }
