@@ -3,6 +3,7 @@
 // the control's current shape changes.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -1021,7 +1022,11 @@ double HeldStray(const CRhinoDoc& doc, const Held& h, const ON_NurbsSurface& cur
 // the D ring of size 25). Each captive now lands within 0.002 of the map
 // worked from the control's nets (dense samples of the captive before the
 // edit against the map's images of them), or the edit is refused with one
-// line and the document left byte for byte as it was.
+// line and the document left byte for byte as it was. Seen since: an edit a
+// captive could not follow within 0.002 but within 0.01 was kept with
+// "only within" (a point beside a crease moved 0.01: 0.0088), and one it
+// followed within 0.0017 was said to stray 0.00366: the figure is now the
+// true one, and any edit it exceeds the aim by is refused.
 TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
   const char* const refused = "cannot follow its control within 0.002";
   const ON_Xform rigid = ON_Xform::RotationTransformation(0.7, ON_3dVector(0.3, 1, 0.2), ON_3dPoint(1, 2, 3));
@@ -1036,6 +1041,9 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
     // ("D": a half disc of radius 1.5 on a flat 3 wide; "example": the
     // example document's section).
     const char* section = nullptr;
+    // A refusal whose figure lies between the aim and five times it (an
+    // edit the last head kept with "only within").
+    bool near_miss = false;
   } cases[] = {
       {"four curves and the band, one point moved 1 by Keiriaram", "band-with-four-captured-curves.jcd", false,
        {"Keiriaram", "pick #2/cv:2,0", "Enter", "1"}, false, kFollows},
@@ -1047,6 +1055,11 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
        {"Gripouplen => any", "pick #2/cv:2,0", "Enter", "0.5"}, false, kFollows},
       {"four curves and the band, the next inner-row point lifted 0.5", "band-with-four-captured-curves.jcd", false,
        {"Gripouplen => any", "pick #2/cv:3,0", "Enter", "0.5"}, false, kFollows},
+      // Lifted 2 it said "only within 0.00366" where the band lies within
+      // 0.0017 of the map: the flat face's grid, kept to the trims by
+      // their polygons, had samples inside the hole, past the inner wall.
+      {"four curves and the band, the next inner-row point lifted 2", "band-with-four-captured-curves.jcd", false,
+       {"Gripouplen => any", "pick #2/cv:3,0", "Enter", "2"}, false, kFollows},
       {"the four curves alone, the inner row turned 30 degrees", "band-with-four-captured-curves.jcd", true,
        {"Fiavepoum => any", "pick #2/cv:1,0", "Enter", "Direction", "Enter", "30"}, false, kFollows},
       {"four curves and the band, the inner row turned 60 degrees: the net folds",
@@ -1060,6 +1073,12 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
        {"Fiavepoum => any", "pick #2/cv:1,0 #2/cv:1,1", "Enter", "Direction", "Enter", "30"}, false, kFollows},
       {"the same, one point moved 0.5 along the normal", "band-under-a-rebuilt-control.jcd", false,
        {"Gripouplen => any", "pick #2/cv:4,1", "Enter", "0.5"}, false, kFollows},
+      // A point beside the crease moved 0.01: the map tears along the
+      // crease (a point off the net there is nearest both sides, which the
+      // move turns apart), which no cut follows; it was kept "only within
+      // 0.0088".
+      {"the same, a point beside the crease moved 0.01", "band-under-a-rebuilt-control.jcd", false,
+       {"Gripouplen => any", "pick #2/cv:1,1", "Enter", "0.01"}, true, 0, nullptr, true},
       {"Thibreil's round ring, the outer row scaled by 0.8", "round-section-ring-of-size-13.jcd", false,
        {"Stiakifir => any", "pick #2/cv:0,1", "Enter", "Direction", "Enter", "SelectAll=Yes", "Enter", "0.8"},
        false, kFollows},
@@ -1135,8 +1154,18 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
       for (const Held& h : held) EXPECT_EQ(Doc().LookupObject(h.id)->m_geometry, h.before);
       ASSERT_EQ(Run({"PointsOff " + control, "Save " + after_refusal}), 0) << Output();
       EXPECT_EQ(jtest::FileBytes(after_refusal), jtest::FileBytes(saved));
-      // What refused it: the turned net folds.
-      EXPECT_TRUE(Folds(InnerRowTurned(rest, 60)));
+      if (c.near_miss) {
+        // The figure the line gives: off by more than the aim, less than
+        // five times it.
+        const size_t at = out.find("it would lie ");
+        ASSERT_NE(at, std::string::npos) << out;
+        const double lies = std::atof(out.c_str() + at + 13);
+        EXPECT_GT(lies, kFollows);
+        EXPECT_LT(lies, 5 * kFollows);
+      } else {
+        // What refused it: the turned net folds.
+        EXPECT_TRUE(Folds(InnerRowTurned(rest, 60)));
+      }
       continue;
     }
     EXPECT_EQ(out.find(refused), std::string::npos) << out;

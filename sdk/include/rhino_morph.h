@@ -124,5 +124,6 @@ CRhinoObjectGrips* RhinoTurnOnCaptiveGrips(const CRhinoMorphControl* control, co
 constexpr double RhinoCaptiveTolerance = 0.002;
 
 // Geometry deformed from the control's rest shape to its current shape, as
-// captives are (owned by the caller); null when it cannot be.
+// captives are (owned by the caller); null when it cannot be, or cannot
+// follow the map within RhinoCaptiveTolerance.
 ON_Geometry* RhinoMorphGeometry(const ON_MorphControl& control, const ON_Geometry& geometry);

@@ -275,11 +275,9 @@ int CaptiveObjectUpdate(CRhinoDoc& doc, CRhinoObject* control) {
   ON_SimpleArray<const CRhinoObject*> captives;
   RhinoGetCaptiveObjects(mc, captives);
   // Every captive is deformed before any is put in, so that one that
-  // cannot follow leaves them all (and the control) as they were. One that
-  // cut to its finest still lies more than kNoFollow times the tolerance
-  // off meets a jump in the map (a net folded over, a seam opened), which
-  // no refinement follows.
-  constexpr double kNoFollow = 5.0;
+  // cannot follow its control within the tolerance (cut to its finest, its
+  // stray measured to within a few percent) leaves them all (and the
+  // control) as they were.
   std::vector<std::pair<const CRhinoObject*, std::unique_ptr<CRhinoObject>>> updated;
   double worst = 0.0;
   for (const CRhinoObject* captive : captives) {
@@ -291,7 +289,7 @@ int CaptiveObjectUpdate(CRhinoDoc& doc, CRhinoObject* control) {
     worst = std::max(worst, stray);
     updated.emplace_back(captive, std::move(o));
   }
-  if (!(worst <= kNoFollow * RhinoCaptiveTolerance)) {
+  if (!(worst <= RhinoCaptiveTolerance)) {
     if (std::isfinite(worst))
       RhinoApp().Print(Text(L"A captive object cannot follow its control within %g (it would lie %.4g off): "
                             L"the edit is refused.\n",
@@ -303,10 +301,6 @@ int CaptiveObjectUpdate(CRhinoDoc& doc, CRhinoObject* control) {
                L"ケージコントロールで変形できないオブジェクトがあります。編集を取り消しました。\n"));
     return -1;
   }
-  if (worst > RhinoCaptiveTolerance)
-    RhinoApp().Print(Text(L"A captive object follows its control only within %.4g (the aim is %g).\n",
-                          L"ケージコントロールの変形に %.4g 以内でしか沿えないオブジェクトがあります（目標 %g）。\n"),
-                     worst, RhinoCaptiveTolerance);
   int n = 0;
   for (auto& [captive, o] : updated)
     if (doc.ReplaceObject(CRhinoObjRef(captive), o.get(), false)) o.release(), n++;

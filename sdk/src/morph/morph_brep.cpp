@@ -1325,15 +1325,202 @@ void MakeGrids(BrepForm& form, const std::vector<ON_3dPoint>& points) {
   form.grids_made = true;
 }
 
-// What the quadratic through three evenly spaced samples of a stray puts
-// between them beyond the chords joining them: an eighth of their second
-// difference.
 // A stray's length (strays are far from the squares' overflow).
 double Norm(double x, double y, double z) { return std::sqrt(x * x + y * y + z * z); }
 double Norm(const ON_3dVector& v) { return Norm(v.x, v.y, v.z); }
 
+// What the quadratic through three evenly spaced samples of a stray puts
+// between them beyond the chords joining them: an eighth of their second
+// difference.
 double Between(const ON_3dVector& d0, const ON_3dVector& d1, const ON_3dVector& d2) {
   return Norm(d0.x - 2.0 * d1.x + d2.x, d0.y - 2.0 * d1.y + d2.y, d0.z - 2.0 * d1.z + d2.z) / 8.0;
+}
+
+// ---------------------------------------------------------------- tightening
+//
+// The estimate of a patch (its largest stray at the samples plus what the
+// quadratics through three in a row put between them) overstates where the
+// stray bends more than a quadratic does between the samples. Where it
+// exceeds the tolerance, the patch is halved each way, the stray measured
+// at the new points against the map's own images of them, and each half
+// estimated again (its bend term a quarter of its parent's on a smooth
+// map), until every part is within the tolerance or within kTight of the
+// largest stray measured anywhere: the figure is then a bound that holds
+// the true stray within kTight.
+
+// The deepest a part is halved, and the most new points one check measures
+// (the bounds on the work where the map is not smooth, as across a fold).
+constexpr int kMostHalvings = 12;
+constexpr long kMostTightPoints = 1L << 16;
+// What a halving must at least shrink a part's bend term to (on a smooth
+// map it shrinks to a quarter) for its halves to be halved on.
+constexpr double kRough = 0.5;
+// How many parts are halved together, their new points imaged in one call.
+constexpr size_t kTightBatch = 256;
+
+// A part of a face's patch: the parameters of its 3 x 3 samples and their
+// strays, where they lie inside the trims.
+struct Cell {
+  static constexpr int kNew = 16, kChildren = 4;
+  double t[2][3];  // u, v
+  ON_3dVector d[3][3];
+  bool in[3][3];
+  double estimate = -1.0, measured = -1.0;  // -1: no sample inside the trims
+  size_t patch = 0;
+  int depth = 0;
+
+  void Estimate() {
+    double most = -1.0, bu = 0.0, bv = 0.0;
+    for (int a = 0; a < 3; a++)
+      for (int b = 0; b < 3; b++)
+        if (in[a][b]) most = std::max(most, Norm(d[a][b]));
+    for (int k = 0; k < 3; k++) {
+      if (in[0][k] && in[1][k] && in[2][k]) bu = std::max(bu, Between(d[0][k], d[1][k], d[2][k]));
+      if (in[k][0] && in[k][1] && in[k][2]) bv = std::max(bv, Between(d[k][0], d[k][1], d[k][2]));
+    }
+    measured = most;
+    estimate = most < 0.0 ? -1.0 : most + bu + bv;
+  }
+  // The halved parameters of one direction: the samples' and the middles
+  // between them.
+  static double Half(const double* t, int i) { return i % 2 == 0 ? t[i / 2] : 0.5 * (t[i / 2] + t[i / 2 + 1]); }
+  // The parameters of the k-th new sample of the 5 x 5 grid of the halves
+  // (those not on the 3 x 3 grid, u outer).
+  void At(int k, double* uv) const {
+    int n = 0;
+    for (int a = 0; a < 5; a++)
+      for (int b = 0; b < 5; b++) {
+        if (a % 2 == 0 && b % 2 == 0) continue;
+        if (n++ == k) {
+          uv[0] = Half(t[0], a), uv[1] = Half(t[1], b);
+          return;
+        }
+      }
+  }
+  // The four halves, from the new samples' strays (in At's order).
+  void Halves(const ON_3dVector* nd, const char* nin, Cell* out) const {
+    ON_3dVector gd[5][5];
+    bool gin[5][5];
+    int n = 0;
+    for (int a = 0; a < 5; a++)
+      for (int b = 0; b < 5; b++) {
+        if (a % 2 == 0 && b % 2 == 0) {
+          gd[a][b] = d[a / 2][b / 2], gin[a][b] = in[a / 2][b / 2];
+        } else {
+          gd[a][b] = nd[n], gin[a][b] = nin[n] != 0;
+          n++;
+        }
+      }
+    for (int ca = 0; ca < 2; ca++)
+      for (int cb = 0; cb < 2; cb++) {
+        Cell& c = out[ca * 2 + cb];
+        for (int k = 0; k < 3; k++) c.t[0][k] = Half(t[0], 2 * ca + k), c.t[1][k] = Half(t[1], 2 * cb + k);
+        for (int a = 0; a < 3; a++)
+          for (int b = 0; b < 3; b++) c.d[a][b] = gd[2 * ca + a][2 * cb + b], c.in[a][b] = gin[2 * ca + a][2 * cb + b];
+      }
+  }
+};
+
+// A part of a curve's span: its three samples, their strays, and what
+// the stray bends by between them (from `bend`, the strays themselves but
+// where a polyline's corner stands at the middle sample: there the stray
+// is linear less the map's image on each side, and bends as the image
+// does).
+struct Piece {
+  static constexpr int kNew = 2, kChildren = 2;
+  double t[3];
+  ON_3dVector d[3], bend[3];
+  double estimate = -1.0, measured = -1.0;
+  size_t patch = 0;
+  int depth = 0;
+
+  void Estimate() {
+    measured = std::max({Norm(d[0]), Norm(d[1]), Norm(d[2])});
+    estimate = measured + Between(bend[0], bend[1], bend[2]);
+  }
+  void At(int k, double* uv) const { uv[0] = 0.5 * (t[k] + t[k + 1]), uv[1] = 0.0; }
+  void Halves(const ON_3dVector* nd, const char*, Piece* out) const {
+    const double tt[5] = {t[0], 0.5 * (t[0] + t[1]), t[1], 0.5 * (t[1] + t[2]), t[2]};
+    const ON_3dVector dd[5] = {d[0], nd[0], d[1], nd[1], d[2]};
+    for (int c = 0; c < 2; c++)
+      for (int k = 0; k < 3; k++) out[c].t[k] = tt[2 * c + k], out[c].d[k] = out[c].bend[k] = dd[2 * c + k];
+  }
+};
+
+// Halves `parts` (each estimated, of patch part.patch), largest estimate
+// first, while one exceeds both the tolerance and kTight times the largest
+// stray measured (`measured`, which the new samples raise); sample(uv,
+// original, moved) gives a new sample's point on the captive as captured
+// and on the moved one, and whether it lies inside the trims (only those
+// are imaged and counted). tight[patch] gets the largest estimate of the
+// patch's parts left. False when the map gives no images.
+template <class Part, class Sample>
+bool Tighten(std::vector<Part>& parts, double tolerance, double& measured, const Sample& sample,
+             const ImagesOf& exact, std::vector<double>& tight) {
+  auto lower = [&parts](size_t a, size_t b) { return parts[a].estimate < parts[b].estimate; };
+  std::vector<size_t> heap;
+  for (size_t k = 0; k < parts.size(); k++) {
+    measured = std::max(measured, parts[k].measured);
+    heap.push_back(k);
+  }
+  std::make_heap(heap.begin(), heap.end(), lower);
+  std::vector<size_t> batch, leaves;
+  std::vector<ON_3dPoint> originals, moved, images;
+  std::vector<char> inside;
+  long spent = 0;
+  while (!heap.empty() && spent < kMostTightPoints) {
+    batch.clear(), originals.clear(), moved.clear(), inside.clear();
+    while (!heap.empty() && batch.size() < kTightBatch) {
+      const size_t k = heap.front();
+      if (!(parts[k].estimate > std::max(tolerance, kTight * measured))) break;
+      std::pop_heap(heap.begin(), heap.end(), lower);
+      heap.pop_back();
+      if (parts[k].depth >= kMostHalvings) {
+        leaves.push_back(k);
+        continue;
+      }
+      batch.push_back(k);
+      for (int n = 0; n < Part::kNew; n++) {
+        double uv[2] = {0.0, 0.0};
+        parts[k].At(n, uv);
+        ON_3dPoint o, m;
+        const bool in = sample(uv, o, m);
+        inside.push_back(in);
+        if (in) originals.push_back(o), moved.push_back(m);
+      }
+    }
+    if (batch.empty()) break;
+    if (!originals.empty() && (!exact(originals, images) || images.size() != originals.size())) return false;
+    spent += (long)originals.size();
+    size_t j = 0, f = 0;
+    for (size_t k : batch) {
+      ON_3dVector nd[Part::kNew];
+      char nin[Part::kNew];
+      for (int n = 0; n < Part::kNew; n++, f++) {
+        nin[n] = inside[f];
+        nd[n] = nin[n] ? moved[j] - images[j] : ON_3dVector::ZeroVector;
+        if (nin[n]) j++;
+      }
+      Part halves[Part::kChildren];
+      parts[k].Halves(nd, nin, halves);
+      const double bend = parts[k].estimate - parts[k].measured;
+      for (Part& h : halves) {
+        h.patch = parts[k].patch, h.depth = parts[k].depth + 1;
+        h.Estimate();
+        if (!std::isfinite(h.estimate)) return false;
+        // A half whose bend term the halving did not shrink to kRough of
+        // its parent's meets a jump in the map, which no halving follows.
+        if (h.estimate - h.measured > kRough * bend) h.depth = kMostHalvings;
+        measured = std::max(measured, h.measured);
+        parts.push_back(h);
+        heap.push_back(parts.size() - 1);
+        std::push_heap(heap.begin(), heap.end(), lower);
+      }
+    }
+  }
+  leaves.insert(leaves.end(), heap.begin(), heap.end());
+  for (size_t k : leaves) tight[parts[k].patch] = std::max(tight[parts[k].patch], parts[k].estimate);
+  return true;
 }
 
 // The stray of each sample of a face with moved poles from its image, by
@@ -1342,10 +1529,7 @@ void FaceSamplesByEngine(const BrepForm& form, size_t i, const std::vector<ON_3d
                          const std::vector<ON_3dPoint>& images, std::vector<ON_3dVector>& d) {
   const BrepForm::FaceGrid& g = form.face_grids[i];
   const TopLoc_Location& l = form.srf_loc[i];
-  Handle(Geom_BSplineSurface) m = Handle(Geom_BSplineSurface)::DownCast(form.srf[i]->Copy());
-  int k = form.srf_at[i];
-  for (int a = 1; a <= m->NbUPoles(); a++)
-    for (int b = 1; b <= m->NbVPoles(); b++, k++) m->SetPole(a, b, ToLocal(occt_bridge::ToPnt(moved[(size_t)k]), l));
+  const Handle(Geom_BSplineSurface) m = MovedSurface(form, i, moved);
   const size_t nv = g.vs.size();
   for (size_t a = 0; a < g.us.size(); a++)
     for (size_t b = 0; b < nv; b++) {
@@ -1408,12 +1592,68 @@ void FaceSamples(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& 
   });
 }
 
+// The stray of a curve from its samples' strays `d` (at parameters `ts`,
+// every span cut into `per` steps, an even number): span by span the
+// largest at its samples plus what lies between them (the second
+// differences taken of `bend`, d itself when null), tightened with `exact`
+// where beyond the tolerance (sample(t, original, now) gives the curve's
+// point as captured and as moved); with `pieces`, the pieces each span is
+// to be cut into.
+template <class Sample>
+double SpansStray(const std::vector<ON_3dVector>& d, const std::vector<double>& ts, size_t per, double tolerance,
+                  std::vector<int>* pieces, const ImagesOf* exact, const Sample& sample,
+                  const std::vector<ON_3dVector>* bend = nullptr) {
+  if (per < 2 || d.size() < 3 || d.size() != ts.size() || (bend && bend->size() != d.size())) return INFINITY;
+  const std::vector<ON_3dVector>& b = bend ? *bend : d;
+  const size_t spans = (d.size() - 1) / per;
+  std::vector<double> es(spans);
+  double worst = 0.0, measured = 0.0;
+  bool over = false;
+  for (size_t a = 0; a < spans; a++) {
+    double most = 0.0, between = 0.0;
+    for (size_t k = a * per; k <= (a + 1) * per; k++) {
+      most = std::max(most, Norm(d[k]));
+      if (k > a * per && k < (a + 1) * per) between = std::max(between, Between(b[k - 1], b[k], b[k + 1]));
+    }
+    es[a] = most + between;
+    if (!std::isfinite(es[a])) return INFINITY;
+    measured = std::max(measured, most);
+    over = over || es[a] > tolerance;
+  }
+  if (over && exact) {
+    // Each span beyond the tolerance in parts of two steps, halved on.
+    std::vector<Piece> parts;
+    for (size_t a = 0; a < spans; a++) {
+      if (!(es[a] > tolerance)) continue;
+      for (size_t k0 = a * per; k0 < (a + 1) * per; k0 += 2) {
+        Piece p;
+        for (size_t k = 0; k < 3; k++) p.t[k] = ts[k0 + k], p.d[k] = d[k0 + k], p.bend[k] = b[k0 + k];
+        p.patch = a;
+        p.Estimate();
+        parts.push_back(p);
+      }
+    }
+    std::vector<double> tight(spans, -1.0);
+    auto at = [&](const double* uv, ON_3dPoint& original, ON_3dPoint& now) { return sample(uv[0], original, now); };
+    if (!Tighten(parts, tolerance, measured, at, *exact, tight)) return INFINITY;
+    for (size_t a = 0; a < spans; a++)
+      if (tight[a] >= 0.0) es[a] = std::min(es[a], tight[a]);
+  }
+  if (pieces) pieces->assign(spans, 1);
+  for (size_t a = 0; a < spans; a++) {
+    worst = std::max(worst, es[a]);
+    if (pieces) (*pieces)[a] = Pieces(es[a], kCutAim * tolerance);
+  }
+  return worst;
+}
+
 // The stray of one face with moved poles from the images of its check
 // points: per patch, the largest at its samples plus what lies between them
-// along u and along v; with `pu`/`pv`, the pieces each span is to be cut
-// into.
+// along u and along v, tightened with `exact` where it exceeds the
+// tolerance; with `pu`/`pv`, the pieces each span is to be cut into.
 double FaceStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& moved,
-                 const std::vector<ON_3dPoint>& images, double tolerance, std::vector<int>* pu, std::vector<int>* pv) {
+                 const std::vector<ON_3dPoint>& images, double tolerance, std::vector<int>* pu, std::vector<int>* pv,
+                 const ImagesOf* exact) {
   const BrepForm::FaceGrid& g = form.face_grids[i];
   const size_t nu = g.us.size(), nv = g.vs.size();
   // The strays at the samples, kept between calls: only those inside the
@@ -1431,9 +1671,17 @@ double FaceStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& 
   auto bend = [&](const ON_3dVector& d0, const ON_3dVector& d1, const ON_3dVector& d2) {
     return square(d0.x - 2.0 * d1.x + d2.x, d0.y - 2.0 * d1.y + d2.y, d0.z - 2.0 * d1.z + d2.z);
   };
-  const size_t su = (size_t)g.per_u, sv = (size_t)g.per_v;
-  if (pu) pu->assign((nu - 1) / su, 1), pv->assign((nv - 1) / sv, 1);
-  double worst = 0.0;
+  const size_t su = (size_t)g.per_u, sv = (size_t)g.per_v, cols = (nv - 1) / sv;
+  if (pu) pu->assign((nu - 1) / su, 1), pv->assign(cols, 1);
+  // The patches beyond the tolerance: where (u span outer), their estimate
+  // and the parts of it along u and along v.
+  struct Over {
+    size_t patch;
+    double estimate, eu, ev;
+  };
+  static thread_local std::vector<Over> over;
+  over.clear();
+  double worst = 0.0, measured = 0.0;
   for (size_t pa = 0; pa + 1 < nu; pa += su)
     for (size_t pb = 0; pb + 1 < nv; pb += sv) {
       // The patch's samples, and the quadratic through each three in a row
@@ -1454,22 +1702,80 @@ double FaceStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& 
       most = std::sqrt(most), bu = std::sqrt(bu) / 8.0, bv = std::sqrt(bv) / 8.0;
       const double e = most + bu + bv;
       if (!std::isfinite(e)) return INFINITY;
-      worst = std::max(worst, e);
-      if (!pu || !(e > tolerance)) continue;
+      if (!(e > tolerance)) {
+        worst = std::max(worst, e);
+        measured = std::max(measured, most);
+        continue;
+      }
       // The samples' own stray is shared between the directions as their
       // bends are; evenly where the trims leave a direction without three
       // samples in a row (its bend unknown).
       const double share = seen_u && seen_v && bu + bv > 0.0 ? bu / (bu + bv) : 0.5;
-      int cu = 1, cv = 1;
-      PatchPieces(most * share + bu, most * (1.0 - share) + bv, kCutAim * tolerance, cu, cv);
-      (*pu)[pa / su] = std::max((*pu)[pa / su], cu);
-      (*pv)[pb / sv] = std::max((*pv)[pb / sv], cv);
+      over.push_back({(pa / su) * cols + pb / sv, e, most * share + bu, most * (1.0 - share) + bv});
     }
+  if (over.empty()) return worst;
+  // The estimates beyond the tolerance tightened: each patch's parts of
+  // 2 x 2 sample steps, halved on.
+  std::vector<double> tight;
+  if (exact) {
+    const Handle(Geom_BSplineSurface)& s = form.srf[i];
+    const TopoDS_Face& face = TopoDS::Face(form.faces((int)i + 1));
+    // The grid was kept to the trims by their polygons, which may take in
+    // points a little past a trim (where the map need not be followed);
+    // here every sample is classified exactly.
+    std::unique_ptr<BRepTopAdaptor_FClass2d> inside;
+    if (!WholeSurface(face, s)) inside = std::make_unique<BRepTopAdaptor_FClass2d>(face, Precision::PConfusion());
+    auto kept = [&](double u, double v) { return !inside || inside->Perform(gp_Pnt2d(u, v)) != TopAbs_OUT; };
+    std::vector<Cell> cells;
+    for (const Over& o : over) {
+      const size_t pa = o.patch / cols * su, pb = o.patch % cols * sv;
+      for (size_t a0 = pa; a0 < pa + su; a0 += 2)
+        for (size_t b0 = pb; b0 < pb + sv; b0 += 2) {
+          Cell c;
+          for (size_t k = 0; k < 3; k++) c.t[0][k] = g.us[a0 + k], c.t[1][k] = g.vs[b0 + k];
+          for (size_t a = 0; a < 3; a++)
+            for (size_t b = 0; b < 3; b++) {
+              c.in[a][b] = in(a0 + a, b0 + b) && kept(g.us[a0 + a], g.vs[b0 + b]);
+              if (c.in[a][b]) c.d[a][b] = at(a0 + a, b0 + b);
+            }
+          c.patch = o.patch;
+          c.Estimate();
+          if (c.measured >= 0.0) cells.push_back(c);
+        }
+    }
+    const Handle(Geom_BSplineSurface) m = MovedSurface(form, i, moved);
+    const TopLoc_Location& l = form.srf_loc[i];
+    auto sample = [&](const double* uv, ON_3dPoint& original, ON_3dPoint& now) {
+      if (!kept(uv[0], uv[1])) return false;
+      original = occt_bridge::FromPnt(ToWorld(s->Value(uv[0], uv[1]), l));
+      now = occt_bridge::FromPnt(ToWorld(m->Value(uv[0], uv[1]), l));
+      return true;
+    };
+    tight.assign(cols * ((nu - 1) / su), -1.0);
+    if (!Tighten(cells, tolerance, measured, sample, *exact, tight)) return INFINITY;
+  }
+  for (const Over& o : over) {
+    // (A patch with no sample inside the trims, classified exactly, has
+    // nothing to follow.)
+    const double e = tight.empty() ? o.estimate : std::max(0.0, std::min(o.estimate, tight[o.patch]));
+    worst = std::max(worst, e);
+    if (!pu || !(e > tolerance)) continue;
+    // Each part scaled as the whole was tightened.
+    const double scale = e / o.estimate;
+    int cu = 1, cv = 1;
+    PatchPieces(o.eu * scale, o.ev * scale, kCutAim * tolerance, cu, cv);
+    const size_t a = o.patch / cols, b = o.patch % cols;
+    (*pu)[a] = std::max((*pu)[a], cu);
+    (*pv)[b] = std::max((*pv)[b], cv);
+  }
   return worst;
 }
 
+// The same for one edge, its spans tightened with `exact` as a face's
+// patches are.
 double EdgeStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& moved,
-                 const std::vector<ON_3dPoint>& images, double tolerance, std::vector<int>* pieces) {
+                 const std::vector<ON_3dPoint>& images, double tolerance, std::vector<int>* pieces,
+                 const ImagesOf* exact) {
   const Handle(Geom_BSplineCurve)& c = form.crv[i];
   const BrepForm::EdgeGrid& g = form.edge_grids[i];
   const TopLoc_Location& l = form.crv_loc[i];
@@ -1496,21 +1802,18 @@ double EdgeStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& 
     for (size_t a = 0; a < g.ts.size(); a++)
       d[a] = occt_bridge::FromPnt(ToWorld(m->Value(g.ts[a]), l)) - images[(size_t)g.at + a];
   }
-  const size_t per = (size_t)g.per;
-  if (pieces) pieces->assign((g.ts.size() - 1) / per, 1);
-  double worst = 0.0;
-  for (size_t a = 0; a + 1 < g.ts.size(); a += per) {
-    double e = 0.0, between = 0.0;
-    for (size_t k = a; k <= a + per; k++) {
-      e = std::max(e, Norm(d[k]));
-      if (k > a && k < a + per) between = std::max(between, Between(d[k - 1], d[k], d[k + 1]));
+  Handle(Geom_BSplineCurve) m;  // the moved copy, made if the check is tightened
+  auto sample = [&](double t, ON_3dPoint& original, ON_3dPoint& now) {
+    if (m.IsNull()) {
+      m = Handle(Geom_BSplineCurve)::DownCast(c->Copy());
+      int k = form.crv_at[i];
+      for (int a = 1; a <= m->NbPoles(); a++, k++) m->SetPole(a, ToLocal(occt_bridge::ToPnt(moved[(size_t)k]), l));
     }
-    e += between;
-    if (!std::isfinite(e)) return INFINITY;
-    worst = std::max(worst, e);
-    if (pieces) (*pieces)[a / per] = Pieces(e, kCutAim * tolerance);
-  }
-  return worst;
+    original = occt_bridge::FromPnt(ToWorld(c->Value(t), l));
+    now = occt_bridge::FromPnt(ToWorld(m->Value(t), l));
+    return true;
+  };
+  return SpansStray(d, g.ts, (size_t)g.per, tolerance, pieces, exact, sample);
 }
 
 }  // namespace
@@ -1557,8 +1860,42 @@ void ListCurvePoints(Deformable& d) {
   }
 }
 
+namespace {
+
+// How far a curve strays from `images` (of d's check points, at d's check
+// parameters), as CheckCurve measures it (tightened with `exact`); with
+// `pieces`, the pieces each span is to be cut into.
+double CurveStray(const ON_NurbsCurve& m, const Deformable& d, const std::vector<ON_3dPoint>& images,
+                  double tolerance = INFINITY, const ImagesOf* exact = nullptr, std::vector<int>* pieces = nullptr) {
+  const size_t n = d.check_ts.size();
+  if (images.size() != n || n < 3 || d.check_per < 2) return INFINITY;
+  std::vector<ON_3dVector> dv(n);
+  for (size_t k = 0; k < n; k++) {
+    ON_3dPoint p;
+    if (!m.Evaluate(d.check_ts[k], 0, p, nullptr, nullptr)) return INFINITY;
+    dv[k] = p - images[k];
+  }
+  // A polyline whose corners all stand at check parameters is linear
+  // between samples, where its stray bends as the images do (its corners
+  // put no bend between samples).
+  std::vector<ON_3dVector> bend;
+  bool corners_at_samples = m.Order() == 2 && !m.IsRational();
+  for (int k = 0; k < m.CVCount() && corners_at_samples; k++)
+    corners_at_samples = std::binary_search(d.check_ts.begin(), d.check_ts.end(), m.m_knot[(size_t)k]);
+  if (corners_at_samples)
+    for (size_t k = 0; k < n; k++) bend.push_back(ON_3dPoint::Origin - images[k]);
+  return SpansStray(dv, d.check_ts, (size_t)d.check_per, tolerance, pieces, exact,
+                    [&](double t, ON_3dPoint& original, ON_3dPoint& now) {
+                      return d.curve.Evaluate(t, 0, original, nullptr, nullptr) &&
+                             m.Evaluate(t, 0, now, nullptr, nullptr);
+                    },
+                    corners_at_samples ? &bend : nullptr);
+}
+
+}  // namespace
+
 double CheckCurve(Deformable& d, const std::vector<ON_3dPoint>& moved, const std::vector<ON_3dPoint>& images,
-                  double tolerance, int max_spans, bool* cut) {
+                  double tolerance, int max_spans, bool* cut, const ImagesOf* exact) {
   if (cut) *cut = false;
   if (d.kind != Deformable::curve_kind) return 0.0;
   const std::vector<ON_3dPoint>& checks = CheckPoints(d);
@@ -1570,27 +1907,10 @@ double CheckCurve(Deformable& d, const std::vector<ON_3dPoint>& moved, const std
     const ON_3dPoint& p = moved[(size_t)i];
     m.SetCV(i, ON_4dPoint(p.x * w, p.y * w, p.z * w, w));
   }
-  std::vector<ON_3dVector> dv(checks.size());
-  for (size_t k = 0; k < checks.size(); k++) {
-    ON_3dPoint p;
-    if (!m.Evaluate(d.check_ts[k], 0, p, nullptr, nullptr)) return INFINITY;
-    dv[k] = p - images[k];
-  }
-  const size_t per = (size_t)d.check_per, spans = (checks.size() - 1) / per;
-  std::vector<int> pieces(spans, 1);
-  double worst = 0.0;
-  for (size_t a = 0; a < spans; a++) {
-    double e = 0.0, between = 0.0;
-    for (size_t k = a * per; k <= (a + 1) * per; k++) {
-      e = std::max(e, Norm(dv[k]));
-      if (k > a * per && k < (a + 1) * per) between = std::max(between, Between(dv[k - 1], dv[k], dv[k + 1]));
-    }
-    e += between;
-    if (!std::isfinite(e)) return INFINITY;
-    worst = std::max(worst, e);
-    pieces[a] = Pieces(e, kCutAim * tolerance);
-  }
-  if (!cut || !(worst > tolerance)) return worst;
+  std::vector<int> pieces;
+  const double worst = CurveStray(m, d, images, tolerance, exact, &pieces);
+  const size_t spans = pieces.size();
+  if (!cut || !(worst > tolerance) || !std::isfinite(worst)) return worst;
   // The cuts go in through the engine's curve, which keeps a periodic curve
   // periodic.
   const std::vector<double> breaks = SpanBreaks(d.curve);
@@ -1616,33 +1936,6 @@ double CheckCurve(Deformable& d, const std::vector<ON_3dPoint>& moved, const std
   return worst;
 }
 
-namespace {
-
-// How far a curve strays from `images` (of d's check points, at d's check
-// parameters), as CheckCurve measures it.
-double CurveStray(const ON_NurbsCurve& m, const Deformable& d, const std::vector<ON_3dPoint>& images) {
-  const size_t n = d.check_ts.size(), per = (size_t)d.check_per;
-  if (images.size() != n || n < 3 || per < 2) return INFINITY;
-  std::vector<ON_3dVector> dv(n);
-  for (size_t k = 0; k < n; k++) {
-    ON_3dPoint p;
-    if (!m.Evaluate(d.check_ts[k], 0, p, nullptr, nullptr)) return INFINITY;
-    dv[k] = p - images[k];
-  }
-  double worst = 0.0;
-  for (size_t a = 0; a + per < n; a += per) {
-    double e = 0.0, between = 0.0;
-    for (size_t k = a; k <= a + per; k++) {
-      e = std::max(e, Norm(dv[k]));
-      if (k > a && k < a + per) between = std::max(between, Between(dv[k - 1], dv[k], dv[k + 1]));
-    }
-    if (!std::isfinite(e + between)) return INFINITY;
-    worst = std::max(worst, e + between);
-  }
-  return worst;
-}
-
-}  // namespace
 
 // How near the map a reduced curve is kept, against the tolerance.
 constexpr double kReducedAim = 0.9;
@@ -1768,7 +2061,7 @@ const std::vector<ON_3dPoint>& CheckPoints(Deformable& d) {
 }
 
 double CheckBrep(Deformable& d, const std::vector<ON_3dPoint>& moved, const std::vector<ON_3dPoint>& images,
-                 double tolerance, int max_spans, bool* cut) {
+                 double tolerance, int max_spans, bool* cut, const ImagesOf* exact) {
   if (cut) *cut = false;
   if (d.kind != Deformable::brep_kind || !d.brep_form) return 0.0;
   BrepForm& form = *d.brep_form;
@@ -1779,7 +2072,7 @@ double CheckBrep(Deformable& d, const std::vector<ON_3dPoint>& moved, const std:
     for (size_t i = 0; i < form.srf.size(); i++) {
       if (form.srf[i].IsNull()) continue;
       std::vector<int> pu, pv;
-      worst = std::max(worst, FaceStray(form, i, moved, images, tolerance, cut ? &pu : nullptr, &pv));
+      worst = std::max(worst, FaceStray(form, i, moved, images, tolerance, cut ? &pu : nullptr, &pv, exact));
       if (!cut || !std::isfinite(worst)) continue;
       long patches = 1;
       for (const std::vector<int>* pieces : {&pu, &pv}) {
@@ -1802,7 +2095,7 @@ double CheckBrep(Deformable& d, const std::vector<ON_3dPoint>& moved, const std:
     for (size_t i = 0; i < form.crv.size(); i++) {
       if (form.crv[i].IsNull()) continue;
       std::vector<int> pieces;
-      worst = std::max(worst, EdgeStray(form, i, moved, images, tolerance, cut ? &pieces : nullptr));
+      worst = std::max(worst, EdgeStray(form, i, moved, images, tolerance, cut ? &pieces : nullptr, exact));
       if (!cut || !std::isfinite(worst)) continue;
       const Handle(Geom_BSplineCurve)& c = form.crv[i];
       any = CutSpans(c->Knots(), pieces, max_spans,

@@ -406,19 +406,36 @@ bool MovedRigidly(const ON_Geometry& rest, const ON_Geometry& current) {
 // checked against the map at its check points and between them; while it
 // strays beyond kCaptiveTolerance its spans are cut, in a copy that the
 // cache then keeps with its places (the shape stays, so later edits start
-// from it), until it follows, can be cut no further, or a far stray stops
-// coming closer. An affine map moves the points exactly and cuts nothing.
-// Returns the stray left (0 for other kinds); infinite, with `moved`
-// unusable, when the map cannot be applied.
+// from it), until it follows, can be cut no further, or the stray stops
+// coming closer (a far one, halving); a stray left beyond the tolerance is
+// then measured with new points against their own images where the
+// estimate exceeds it, so that it is the true one within a few percent
+// (an estimate overstates it where the map bends sharply). An affine map
+// moves the points exactly and cuts nothing. Returns the stray left (0 for
+// other kinds); infinite, with `moved` unusable, when the map cannot be
+// applied.
 double FollowFrom(CaptureCache& cache, const ShapeMap& map, const ON_Geometry& current,
                   std::vector<ON_3dPoint>& moved) {
   if (!map.Apply(current, cache.locals, moved)) return INFINITY;
   const Deformable::Kind kind = cache.form->kind;
   if (kind != Deformable::brep_kind && kind != Deformable::curve_kind) return 0.0;
-  auto check = [&](Deformable& d, const std::vector<ON_3dPoint>& images, bool* cut) {
+  auto check = [&](Deformable& d, const std::vector<ON_3dPoint>& images, bool* cut, const ImagesOf* exact) {
     return kind == Deformable::curve_kind
-               ? CheckCurve(d, moved, images, kCaptiveTolerance, kMostCaptiveSpans, cut)
-               : CheckBrep(d, moved, images, kCaptiveTolerance, kMostCaptiveSpans, cut);
+               ? CheckCurve(d, moved, images, kCaptiveTolerance, kMostCaptiveSpans, cut, exact)
+               : CheckBrep(d, moved, images, kCaptiveTolerance, kMostCaptiveSpans, cut, exact);
+  };
+  // Once the cuts end with the form's estimate beyond the tolerance, the
+  // form is checked again with new points measured against their own
+  // images where the estimate exceeds it: the true stray, which decides.
+  const ImagesOf exact = [&](const std::vector<ON_3dPoint>& points, std::vector<ON_3dPoint>& out) {
+    std::vector<Local> places;
+    map.Locate(points, places);
+    return map.Apply(current, places, out);
+  };
+  auto settle = [&](double stray) {
+    return stray > kCaptiveTolerance && std::isfinite(stray)
+               ? check(*cache.form, cache.check_images, nullptr, &exact)
+               : stray;
   };
   // A control moved rigidly moves every point rigidly: nothing to check.
   if (cache.rest && MovedRigidly(*cache.rest, current)) return 0.0;
@@ -428,18 +445,21 @@ double FollowFrom(CaptureCache& cache, const ShapeMap& map, const ON_Geometry& c
     const std::vector<ON_3dPoint>& checks = CheckPoints(*cache.form);
     if (cache.check_locals.size() != checks.size()) map.Locate(checks, cache.check_locals);
     if (!map.Apply(current, cache.check_locals, images)) return INFINITY;
-    const double stray = check(*cache.form, images, nullptr);
-    if (!(stray > kCaptiveTolerance) || !std::isfinite(stray) || round == kMostCutRounds) return stray;
+    const double stray = check(*cache.form, images, nullptr, nullptr);
+    if (!(stray > kCaptiveTolerance) || !std::isfinite(stray) || round == kMostCutRounds) return settle(stray);
     // Far off and not halved by the last cut: a jump in the map (a net
-    // folded over, the two sides of a crease), which no cut follows.
-    if (stray > kFarOff * kCaptiveTolerance && !(stray < 0.5 * last)) return stray;
+    // folded over, the two sides of a crease), which no cut follows; nor
+    // any stray the last cut did not bring closer (its spans cut to the
+    // most already).
+    if (stray > kFarOff * kCaptiveTolerance && !(stray < 0.5 * last)) return settle(stray);
+    if (!(stray < last)) return settle(stray);
     last = stray;
     // Each round cuts a copy, so that the form it was checked on keeps its
     // points and places.
     std::shared_ptr<Deformable> own = CopyForCutting(*cache.form);
     bool cut = false;
-    check(*own, images, &cut);
-    if (!cut) return stray;
+    check(*own, images, &cut, nullptr);
+    if (!cut) return settle(stray);
     // Points the cut left where they were keep their places (the form
     // they were found for and its places held while the table serves).
     const std::shared_ptr<Deformable> before = cache.form;
@@ -652,10 +672,7 @@ ON_Geometry* RhinoMorphGeometry(const ON_MorphControl& control, const ON_Geometr
   if (!cache.form || !map) return nullptr;
   std::vector<ON_3dPoint> moved;
   map->Locate(cache.form->points, cache.locals);
-  const double stray = Follow(cache, *map, *current, moved);
-  if (!std::isfinite(stray)) return nullptr;
-  if (stray > kCaptiveTolerance)
-    RhinoApp().Print("A captive object follows its control only within %.4g (the aim is %g).\n", stray,
-                     kCaptiveTolerance);
+  // Geometry that cannot follow within the captive tolerance is not made.
+  if (!(Follow(cache, *map, *current, moved) <= kCaptiveTolerance)) return nullptr;
   return Rebuild(*cache.form, moved);
 }

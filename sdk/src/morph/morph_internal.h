@@ -110,30 +110,41 @@ ON_Brep* RebuildBrep(const BrepForm& form, const std::vector<ON_3dPoint>& moved,
 // cut); a curve's samples (every span cut into at least 4 equal steps, at
 // least 64 across); empty for other kinds.
 const std::vector<ON_3dPoint>& CheckPoints(Deformable& d);
+// The map's own images of points of a captive as captured (their places
+// found on the rest shape, applied to the current one), in their order;
+// false when it cannot give them.
+using ImagesOf = std::function<bool(const std::vector<ON_3dPoint>& points, std::vector<ON_3dPoint>& images)>;
 // How far the brep rebuilt from `moved` (d's points moved, in their order)
 // strays from `images` (the map's images of CheckPoints(d), in their order):
 // the largest distance at the check points plus, patch by patch, what the
-// quadratics through three samples in a row put between them. With
-// `cut`, every span whose patch strays beyond the tolerance is cut (each
-// direction for its own part, up to max_spans spans), the point list and
-// the check points are made again, and *cut says whether any was; the
-// shapes and parameters stay. Cut only a form of one's own (CopyForCutting):
-// the geometry is changed in place. 0 for other kinds; infinite when the
-// lists do not match the form.
+// quadratics through three samples in a row put between them. With `exact`,
+// a patch (or an edge's span) whose estimate exceeds the tolerance is
+// halved, its new points measured against their own images, until each
+// part is within the tolerance or the whole is known to within kTight of
+// the largest stray measured (the figure is then the true one, not an
+// overstatement). With `cut`, every span whose patch strays beyond the
+// tolerance is cut (each direction for its own part, up to max_spans
+// spans), the point list and the check points are made again, and *cut
+// says whether any was; the shapes and parameters stay. Cut only a form of
+// one's own (CopyForCutting): the geometry is changed in place. 0 for other
+// kinds; infinite when the lists do not match the form.
 double CheckBrep(Deformable& d, const std::vector<ON_3dPoint>& moved, const std::vector<ON_3dPoint>& images,
-                 double tolerance, int max_spans, bool* cut = nullptr);
+                 double tolerance, int max_spans, bool* cut = nullptr, const ImagesOf* exact = nullptr);
+// How far above the largest stray measured a figure from CheckBrep or
+// CheckCurve with `exact` may lie, when it lies above the tolerance.
+constexpr double kTight = 1.05;
 // A copy whose faces and edges are its own, so that cutting it leaves d and
 // every rebuild from d as they are.
 std::shared_ptr<Deformable> CopyForCutting(const Deformable& d);
 // The same for a curve: how far the curve rebuilt from `moved` strays from
 // `images` (of CheckPoints(d)), span by span the largest distance at its
 // samples plus what the quadratics through three in a row put between
-// them; with `cut`, every span beyond the tolerance is cut into equal
-// pieces (up to max_spans spans; the shape and parameters stay) and the
-// point list and samples are made again. 0 for other kinds; infinite when
-// the lists do not match.
+// them, tightened with `exact` as a brep's spans are; with `cut`, every
+// span beyond the tolerance is cut into equal pieces (up to max_spans
+// spans; the shape and parameters stay) and the point list and samples are
+// made again. 0 for other kinds; infinite when the lists do not match.
 double CheckCurve(Deformable& d, const std::vector<ON_3dPoint>& moved, const std::vector<ON_3dPoint>& images,
-                  double tolerance, int max_spans, bool* cut = nullptr);
+                  double tolerance, int max_spans, bool* cut = nullptr, const ImagesOf* exact = nullptr);
 // The curve rebuilt from `moved` with knots taken out (none of the values in
 // `kept`, sorted: the captive's own) while it stays within the tolerance of
 // `images` (of CheckPoints(d)), measured as CheckCurve measures; a
