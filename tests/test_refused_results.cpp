@@ -185,9 +185,12 @@ TEST_F(RefusedResults, TheCheckOfBigRationalFacesKeepsItsVerdict) {
   CRhinoBrepObject* added = Doc().AddBrepObject(*good);
   ASSERT_NE(added, nullptr);
   // Replaced by the faulty three: refused, the sound two stay.
-  auto* replacement = new CRhinoBrepObject();
+  auto replacement = std::make_unique<CRhinoBrepObject>();  // still ours when refused
   replacement->SetBrep(new ON_Brep(*bad));
-  EXPECT_FALSE(Doc().ReplaceObject(CRhinoObjRef(added), replacement));
+  if (Doc().ReplaceObject(CRhinoObjRef(added), replacement.get())) {
+    replacement.release();
+    ADD_FAILURE() << "the faulty replacement was taken";
+  }
   EXPECT_EQ(jtest::CountOf(Output(), refused), 2) << Output();
   ASSERT_EQ(LiveBreps().size(), 1u);
   EXPECT_EQ(LiveBreps()[0], added);
