@@ -285,21 +285,32 @@ bool MapPlane(const Handle(Geom_Plane)& p, const Affine& m, PlaneMap& out) {
   return out.d > 0;
 }
 
+// A copy of a B-spline or Bezier curve (2D or 3D) with each pole moved by
+// `point`, its knots and weights kept.
+template <class Curve, class Point>
+Handle(Curve) WithMovedPoles(const Handle(Curve)& c, const Point& point) {
+  Handle(Curve) r = Handle(Curve)::DownCast(c->Copy());
+  for (int i = 1; i <= r->NbPoles(); i++) r->SetPole(i, point(c->Pole(i)));
+  return r;
+}
+
+// The same for a B-spline or Bezier surface's net.
+template <class Surface, class Point>
+Handle(Surface) WithMovedNet(const Handle(Surface)& s, const Point& point) {
+  Handle(Surface) r = Handle(Surface)::DownCast(s->Copy());
+  for (int i = 1; i <= r->NbUPoles(); i++)
+    for (int j = 1; j <= r->NbVPoles(); j++) r->SetPole(i, j, point(s->Pole(i, j)));
+  return r;
+}
+
 // A curve on a plane under its PlaneMap, at its own parameters over
 // [f, l]: exact for lines, B-splines and Beziers; null for other kinds.
 Handle(Geom2d_Curve) MapOnPlane(const Handle(Geom2d_Curve)& curve, double f, double l, const PlaneMap& pm) {
   Handle(Geom2d_Curve) c = curve;
   while (c->IsKind(STANDARD_TYPE(Geom2d_TrimmedCurve))) c = Handle(Geom2d_TrimmedCurve)::DownCast(c)->BasisCurve();
-  if (Handle(Geom2d_BSplineCurve) bs = Handle(Geom2d_BSplineCurve)::DownCast(c)) {
-    Handle(Geom2d_BSplineCurve) r = Handle(Geom2d_BSplineCurve)::DownCast(bs->Copy());
-    for (int i = 1; i <= r->NbPoles(); i++) r->SetPole(i, pm.Point(bs->Pole(i)));
-    return r;
-  }
-  if (Handle(Geom2d_BezierCurve) bz = Handle(Geom2d_BezierCurve)::DownCast(c)) {
-    Handle(Geom2d_BezierCurve) r = Handle(Geom2d_BezierCurve)::DownCast(bz->Copy());
-    for (int i = 1; i <= r->NbPoles(); i++) r->SetPole(i, pm.Point(bz->Pole(i)));
-    return r;
-  }
+  const auto point = [&pm](const gp_Pnt2d& p) { return pm.Point(p); };
+  if (Handle(Geom2d_BSplineCurve) bs = Handle(Geom2d_BSplineCurve)::DownCast(c)) return WithMovedPoles(bs, point);
+  if (Handle(Geom2d_BezierCurve) bz = Handle(Geom2d_BezierCurve)::DownCast(c)) return WithMovedPoles(bz, point);
   if (c->IsKind(STANDARD_TYPE(Geom2d_Line)) && l > f && std::isfinite(f + l)) {
     TColgp_Array1OfPnt2d poles(1, 2);
     poles(1) = pm.Point(c->Value(f)), poles(2) = pm.Point(c->Value(l));
@@ -355,18 +366,9 @@ Handle(Geom_Surface) MapFaceSurface(const TopoDS_Face& face, const Affine& map, 
   const Affine a = After(map, loc);
   while (s->IsKind(STANDARD_TYPE(Geom_RectangularTrimmedSurface)))
     s = Handle(Geom_RectangularTrimmedSurface)::DownCast(s)->BasisSurface();
-  if (Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(s)) {
-    Handle(Geom_BSplineSurface) r = Handle(Geom_BSplineSurface)::DownCast(b->Copy());
-    for (int i = 1; i <= r->NbUPoles(); i++)
-      for (int j = 1; j <= r->NbVPoles(); j++) r->SetPole(i, j, a.Point(b->Pole(i, j)));
-    return r;
-  }
-  if (Handle(Geom_BezierSurface) b = Handle(Geom_BezierSurface)::DownCast(s)) {
-    Handle(Geom_BezierSurface) r = Handle(Geom_BezierSurface)::DownCast(b->Copy());
-    for (int i = 1; i <= r->NbUPoles(); i++)
-      for (int j = 1; j <= r->NbVPoles(); j++) r->SetPole(i, j, a.Point(b->Pole(i, j)));
-    return r;
-  }
+  const auto point = [&a](const gp_Pnt& p) { return a.Point(p); };
+  if (Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(s)) return WithMovedNet(b, point);
+  if (Handle(Geom_BezierSurface) b = Handle(Geom_BezierSurface)::DownCast(s)) return WithMovedNet(b, point);
   double u0, u1, v0, v1;
   BRepTools::UVBounds(face, u0, u1, v0, v1);
   if (!(u1 > u0) || !(v1 > v0) || !std::isfinite(u0 + u1 + v0 + v1)) return nullptr;
@@ -445,16 +447,9 @@ Handle(Geom_Surface) MapFaceSurface(const TopoDS_Face& face, const Affine& map, 
 Handle(Geom_Curve) MapEdgeCurve(const Handle(Geom_Curve)& curve, double f, double l, const Affine& a, double tol) {
   Handle(Geom_Curve) c = curve;
   while (c->IsKind(STANDARD_TYPE(Geom_TrimmedCurve))) c = Handle(Geom_TrimmedCurve)::DownCast(c)->BasisCurve();
-  if (Handle(Geom_BSplineCurve) b = Handle(Geom_BSplineCurve)::DownCast(c)) {
-    Handle(Geom_BSplineCurve) r = Handle(Geom_BSplineCurve)::DownCast(b->Copy());
-    for (int i = 1; i <= r->NbPoles(); i++) r->SetPole(i, a.Point(b->Pole(i)));
-    return r;
-  }
-  if (Handle(Geom_BezierCurve) b = Handle(Geom_BezierCurve)::DownCast(c)) {
-    Handle(Geom_BezierCurve) r = Handle(Geom_BezierCurve)::DownCast(b->Copy());
-    for (int i = 1; i <= r->NbPoles(); i++) r->SetPole(i, a.Point(b->Pole(i)));
-    return r;
-  }
+  const auto point = [&a](const gp_Pnt& p) { return a.Point(p); };
+  if (Handle(Geom_BSplineCurve) b = Handle(Geom_BSplineCurve)::DownCast(c)) return WithMovedPoles(b, point);
+  if (Handle(Geom_BezierCurve) b = Handle(Geom_BezierCurve)::DownCast(c)) return WithMovedPoles(b, point);
   if (!(l > f) || !std::isfinite(f + l)) return nullptr;
   if (c->IsKind(STANDARD_TYPE(Geom_Line))) {
     Handle(Geom_BSplineCurve) r = LineSpline(c, f, l);
