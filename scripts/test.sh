@@ -12,8 +12,9 @@ if ! ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" </dev/null; th
   echo "nproc $(nproc); load $(cut -d' ' -f1-3 /proc/loadavg)"
   sed -n 's/^[0-9]*:\(.*\)$/\1/p' "$tmp/LastTestsFailed.log" 2>/dev/null | while read -r name; do
     echo "=== $name"
-    awk -v t="$name" 'index($0, "Testing: " t) == length($0) - length(t) - 8 {on = 1}
-                      on {print} on && index($0, "\"" t "\" time elapsed") {on = 0}' "$tmp/LastTest.log" | tail -n 30
+    awk -v t="$name" 'BEGIN {s = "Testing: " t}
+                      length($0) >= length(s) && substr($0, length($0) - length(s) + 1) == s {on = 1}
+                      on {print} on && index($0, "\"" t "\" time elapsed") {on = 0}' "$tmp/LastTest.log" | tail -n 60
   done
   exit 8
 fi

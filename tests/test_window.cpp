@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <memory>
@@ -3660,23 +3661,34 @@ echo "a2 rc $?"
 // A program whose X server stops while it runs, or that finds none of its
 // run's servers left, fails with a line naming why, whatever it returned.
 // The program waits for the killed server's socket to go (a fixed sleep lost
-// the race on a busy machine).
+// the race on a busy machine). Under an init that does not reap, the killed
+// server stayed a zombie whose pid still answered; once another server took
+// its display number it was counted alive and the program's 0 passed. This
+// test process stands for such an init (orphans come to it, unreaped while
+// the script runs), and a second server takes the number.
 TEST(WindowServers, AProgramWhoseServerIsGoneFailsNamingIt) {
   ScratchDir scratch;
   ASSERT_FALSE(scratch.path.empty());
-  const std::string script = R"(set -u
-L="$1"; P="$2/pool"
+  const std::string script = R"sh(set -u
+L="$1"; T="$2"; P="$T/pool"
 unset JCAD_XVFB_POOL
 "$L" start "$P" 1 || exit 10
 JCAD_XVFB_POOL="$P" "$L" sh -c "kill \$(cat $P/run.$$/pid.1)
-  for i in \$(seq 400); do [ -S /tmp/.X11-unix/X\${DISPLAY#:} ] || break; sleep 0.05; done; exit 0"
+  for i in \$(seq 400); do [ -S /tmp/.X11-unix/X\${DISPLAY#:} ] || break; sleep 0.05; done
+  setsid Xvfb \$DISPLAY -nolisten tcp </dev/null >/dev/null 2>&1 & echo \$! >$T/other
+  for i in \$(seq 400); do [ -S /tmp/.X11-unix/X\${DISPLAY#:} ] && break; sleep 0.05; done; exit 0"
 echo "killed while running: rc $?"
+kill "$(cat "$T/other")"
 JCAD_XVFB_POOL="$P" "$L" true
 echo "none left: rc $?"
 "$L" stop "$P"
-)";
+)sh";
   int rc = 0;
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0), 0);
   const std::string out = RunLauncherScript(scratch.path, script, &rc);
+  prctl(PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0);
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
   EXPECT_EQ(rc, 0) << out;
   EXPECT_NE(out.find("stopped while sh ran on it\nkilled while running: rc 1\n"), std::string::npos) << out;
   EXPECT_NE(out.find("no X server of this run is left"), std::string::npos) << out;

@@ -31,11 +31,16 @@ start_server() {  # LOG PIDFILE
   [[ "$number" =~ ^[0-9]+$ ]] && echo "$number"
 }
 
-# Whether the server of PIDFILE still runs and serves DISPLAY.
+# Whether the server of PIDFILE still runs and serves DISPLAY. A server that
+# ended but was never reaped (its parent gone, under an init that does not
+# reap) is gone, though its pid answers and a new server may hold its number.
 server_alive() {  # PIDFILE DISPLAY
-  local pid
+  local pid stat
   pid="$(cat "$1" 2>/dev/null)" || return 1
-  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && [ -S "/tmp/.X11-unix/X$2" ]
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && [ -S "/tmp/.X11-unix/X$2" ] || return 1
+  stat="$(cat "/proc/$pid/stat" 2>/dev/null)" || return 1
+  stat="${stat##*) }"
+  case "${stat%% *}" in Z | X) return 1 ;; esac
 }
 
 stop_servers() {  # RUNDIR
