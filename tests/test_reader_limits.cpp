@@ -149,6 +149,14 @@ TEST_F(ReaderLimits, TheTimeLimitFollowsTheWorkAndEscapeStopsTheWait) {
   EXPECT_EQ(Live().size(), count);
 }
 
+// Whether process `pid` has ended: no such process, or one that ended and
+// waits unreaped (its parent gone, under an init that does not reap).
+bool Ended(int pid) {
+  const std::string stat = jtest::ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  return stat.empty() || (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z');
+}
+
 // A reader program as /proc shows it: its pid, state and CPU seconds.
 struct Reader {
   int pid;
@@ -597,9 +605,7 @@ TEST_F(ReaderLimits, AReaderProgramThatDoesNotServeLosesNothing) {
   for (int pid; pids >> pid; children++) {
     bool gone = false;
     for (int i = 0; i < 200 && !gone; i++) {
-      const std::string stat = jtest::ReadAll("/proc/" + std::to_string(pid) + "/stat");
-      const size_t close = stat.rfind(')');
-      gone = stat.empty() || (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z');
+      gone = Ended(pid);
       if (!gone) usleep(10000);
     }
     EXPECT_TRUE(gone) << "the reader's child " << pid << " is left";
@@ -737,7 +743,7 @@ TEST_F(ReaderLimits, NoReaderOutlivesItsProgram) {
   for (const Reader& r : readers) {
     bool gone = false;
     for (int i = 0; i < 2000 && !gone; i++) {
-      gone = waitpid(r.pid, nullptr, WNOHANG) == r.pid || kill(r.pid, 0) != 0;
+      gone = waitpid(r.pid, nullptr, WNOHANG) == r.pid || Ended(r.pid);
       if (!gone) usleep(10000);
     }
     EXPECT_TRUE(gone) << "reader " << r.pid << " is left";
