@@ -377,6 +377,17 @@ void CopyTables(ON_Brep& b, const ON_Brep& o) {
   b.m_impl->edge_same_params = o.m_impl->edge_same_params;
 }
 
+// The shape check's verdict (1 passed, 0 failed for `why`, -1 unknown)
+// given to b, whose shape was copied or moved rigidly from the one it was
+// found on: the engine's check can pass a copy of a shape it faults (the
+// copy stores what the original's check computes on the fly).
+void KeepVerdict(ON_Brep& b, int sound, const std::string& why) {
+  if (sound < 0 || !b.m_impl || b.m_impl->shape.IsNull()) return;
+  ON_BrepQueryCache& c = b.m_impl->Cache(b);
+  c.sound = sound;
+  c.unsound_why = sound ? std::string() : why;
+}
+
 void Assign(ON_Brep& b, const ON_Brep& o) {
   ClearTables(b);
   ResetImpl(*b.m_impl);
@@ -388,8 +399,9 @@ void Assign(ON_Brep& b, const ON_Brep& o) {
     copy = o.m_impl->shape;
   }
   b.m_impl->shape = copy;
-  // A copy passes the shape check exactly when the original does.
-  if (o.m_impl->cache && o.m_impl->cache->sound == 1) NoteSound(b);
+  // A copy passes the shape check exactly when the original does, and
+  // fails it for the original's reason.
+  if (o.m_impl->cache) KeepVerdict(b, o.m_impl->cache->sound, o.m_impl->cache->unsound_why);
   MapShape(*b.m_impl);
   // The copy has the same structure, so the maps come out in the same
   // order; check it on the vertices before reusing the tables.
@@ -824,9 +836,11 @@ bool TransformBrep(ON_Brep& brep, const ON_Xform& xf, std::string* why) {
       if (!(std::fabs(v) <= kMovedCornerLimit)) return false;
   }
   TopoDS_Shape r;
+  bool rigid = false;
   try {
     gp_Trsf t;
     if (ToTrsf(xf, t)) {
+      rigid = std::fabs(std::fabs(t.ScaleFactor()) - 1.0) <= 1e-12;
       BRepBuilderAPI_Transform tr(impl->shape, t, true);
       if (!tr.IsDone()) return false;
       r = tr.Shape();
@@ -844,7 +858,12 @@ bool TransformBrep(ON_Brep& brep, const ON_Xform& xf, std::string* why) {
   if (f.Extent() != impl->faces.Extent() || e.Extent() != impl->edges.Extent() ||
       v.Extent() != impl->vertices.Extent())
     return false;
-  return SetShape(brep, r);
+  // A move, turn or mirror keeps the shape check's verdict and its reason.
+  const int sound = rigid && impl->cache ? impl->cache->sound : -1;
+  const std::string why_unsound = sound == 0 ? impl->cache->unsound_why : std::string();
+  if (!SetShape(brep, r)) return false;
+  KeepVerdict(brep, sound, why_unsound);
+  return true;
 }
 
 }  // namespace occt_bridge
