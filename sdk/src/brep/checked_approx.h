@@ -6,6 +6,8 @@
 // both come from here, at kApproximationRelativeTolerance of their size.
 #pragma once
 
+#include <cmath>
+
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Curve.hxx>

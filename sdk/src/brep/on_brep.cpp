@@ -388,6 +388,57 @@ void KeepVerdict(ON_Brep& b, int sound, const std::string& why) {
   c.unsound_why = sound ? std::string() : why;
 }
 
+// Carries b's tables to r, its shape moved or turned by xf (no mirror, no
+// scale): the parts come in the same order, checked on every vertex and
+// every edge's ends, so the NURBS forms are moved rather than made again
+// (an approximated face is costly to make). False, with b unchanged, when
+// the order or a vertex does not match.
+bool MoveTables(ON_Brep& b, const TopoDS_Shape& r, const ON_Xform& xf) {
+  ON_BrepImpl& impl = *b.m_impl;
+  TopTools_IndexedMapOfShape faces, edges, vertices;
+  TopExp::MapShapes(r, TopAbs_FACE, faces);
+  TopExp::MapShapes(r, TopAbs_EDGE, edges);
+  TopExp::MapShapes(r, TopAbs_VERTEX, vertices);
+  if (faces.Extent() != b.m_F.Count() || vertices.Extent() != b.m_V.Count() ||
+      edges.Extent() != (int)impl.edge_of_map.size() || (int)impl.map_of_edge.size() != b.m_E.Count())
+    return false;
+  std::vector<ON_3dPoint> points;
+  for (int i = 1; i <= vertices.Extent(); i++) {
+    const ON_3dPoint p = xf * b.m_V[i - 1]->point, q = FromPnt(BRep_Tool::Pnt(TopoDS::Vertex(vertices(i))));
+    const double scale = 1 + std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    if (!(p.DistanceTo(q) <= 1e-9 * scale)) return false;
+    points.push_back(q);
+  }
+  for (int k = 0; k < b.m_E.Count(); k++) {
+    const int m = impl.map_of_edge[(size_t)k];
+    if (m < 0 || m >= edges.Extent()) return false;
+    TopoDS_Vertex v0, v1;
+    TopExp::Vertices(TopoDS::Edge(edges(m + 1).Oriented(TopAbs_FORWARD)), v0, v1);
+    const int i0 = v0.IsNull() ? -1 : vertices.FindIndex(v0) - 1, i1 = v1.IsNull() ? -1 : vertices.FindIndex(v1) - 1;
+    if (i0 != b.m_E[k]->m_vi[0] || i1 != b.m_E[k]->m_vi[1]) return false;
+  }
+  std::vector<ON_NurbsCurve> curves((size_t)b.m_E.Count());
+  for (int k = 0; k < b.m_E.Count(); k++) {
+    curves[(size_t)k] = b.m_E[k]->m_curve;
+    if (curves[(size_t)k].m_cv_count > 0 && !curves[(size_t)k].Transform(xf)) return false;
+  }
+  std::vector<std::shared_ptr<ON_Surface>> surfaces((size_t)b.m_F.Count());
+  for (int k = 0; k < b.m_F.Count(); k++) {
+    if (!b.m_F[k]->m_srf) continue;
+    surfaces[(size_t)k].reset(b.m_F[k]->m_srf->DuplicateSurface());
+    if (!surfaces[(size_t)k] || !surfaces[(size_t)k]->Transform(xf)) return false;
+  }
+  for (int i = 0; i < b.m_V.Count(); i++) b.m_V[i]->point = points[(size_t)i];
+  for (int k = 0; k < b.m_E.Count(); k++) b.m_E[k]->m_curve = curves[(size_t)k];
+  for (int k = 0; k < b.m_F.Count(); k++) b.m_F[k]->m_srf = surfaces[(size_t)k];
+  impl.shape = r;
+  impl.faces = faces;
+  impl.edges = edges;
+  impl.vertices = vertices;
+  impl.cache.reset();
+  return true;
+}
+
 void Assign(ON_Brep& b, const ON_Brep& o) {
   ClearTables(b);
   ResetImpl(*b.m_impl);
@@ -858,10 +909,11 @@ bool TransformBrep(ON_Brep& brep, const ON_Xform& xf, std::string* why) {
   if (f.Extent() != impl->faces.Extent() || e.Extent() != impl->edges.Extent() ||
       v.Extent() != impl->vertices.Extent())
     return false;
-  // A move, turn or mirror keeps the shape check's verdict and its reason.
+  // A move, turn or mirror keeps the shape check's verdict and its reason;
+  // a move or turn keeps the tables, moved.
   const int sound = rigid && impl->cache ? impl->cache->sound : -1;
   const std::string why_unsound = sound == 0 ? impl->cache->unsound_why : std::string();
-  if (!SetShape(brep, r)) return false;
+  if (!(rigid && xf.Determinant() > 0 && MoveTables(brep, r, xf)) && !SetShape(brep, r)) return false;
   KeepVerdict(brep, sound, why_unsound);
   return true;
 }
