@@ -1254,6 +1254,41 @@ TEST_F(TransformTest, TurnedOffsetsOfExtrusionsAndRevolutionsKeepTheirBoxInEvery
 // empty). Every face's and edge's form of these sheets lies within 1e-7 of
 // its size of the exact shape: the section (an ellipse point plus d along
 // its unit normal) swept along z or turned about it, sampled densely.
+// A brep moved or turned keeps its NURBS forms, moved with it (not made
+// again): the offset bead (a sphere r 4 about the origin, the offset by 0.5
+// of a B-spline sphere r 3.5, drilled along y by a hole r 0.5), moved by 20
+// and turned 30 degrees about a line through (1, 2, 3), has every point of
+// its faces' and edges' forms on the moved sphere or the moved hole.
+TEST_F(TransformTest, AMovedOrTurnedBrepCarriesItsFormsAlong) {
+  ASSERT_TRUE(ImportNamed("offset-bead-drilled-through.brep", "bead"));
+  const ON_Brep& bead = *ON_Brep::Cast(Named("bead")->Geometry());
+  const ON_Xform moves[] = {ON_Xform::TranslationTransformation(20, 0, 0),
+                            ON_Xform::RotationTransformation(ON_PI / 6, ON_3dVector(1, 1, 0), ON_3dPoint(1, 2, 3))};
+  for (const ON_Xform& xf : moves) {
+    ON_Brep moved(bead);
+    ASSERT_TRUE(moved.Transform(xf));
+    ASSERT_EQ(moved.m_F.Count(), bead.m_F.Count());
+    const ON_3dPoint centre = xf * ON_3dPoint(0, 0, 0);
+    const ON_3dVector axis = xf * ON_3dPoint(0, 1, 0) - centre;
+    // How far p lies from the sphere r 4 and from the hole's cylinder.
+    const auto off = [&](const ON_3dPoint& p) {
+      const ON_3dVector d = p - centre;
+      const double along = d * axis;
+      return std::min(std::fabs(d.Length() - 4), std::fabs(std::sqrt(std::max(0.0, d * d - along * along)) - 0.5));
+    };
+    double far = 0;
+    for (const ON_BrepFace* f : moved.m_F) {
+      const ON_Interval du = f->Domain(0), dv = f->Domain(1);
+      for (int i = 0; i <= 60; i++)
+        for (int j = 0; j <= 60; j++) far = std::max(far, off(f->PointAt(du.ParameterAt(i / 60.0), dv.ParameterAt(j / 60.0))));
+    }
+    for (const ON_BrepEdge* e : moved.m_E)
+      for (int i = 0; i <= 200; i++) far = std::max(far, off(e->PointAt(e->Domain().ParameterAt(i / 200.0))));
+    for (const ON_BrepVertex* v : moved.m_V) far = std::max(far, off(v->point));
+    EXPECT_LT(far, 1e-6);
+  }
+}
+
 TEST_F(TransformTest, NurbsFormsOfOffsetEllipsesFollowTheExactOffset) {
   // The ellipse (3 cos u, 1.5 sin u), u -1 .. 2.5, offset 0.25 outwards
   // along (1.5 cos u, 3 sin u), and 0.35 more for the offset extrusion; the
