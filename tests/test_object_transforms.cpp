@@ -1179,13 +1179,13 @@ void TransformTest::TurnedShapesKeepTheirBox(bool sheets) {
     ASSERT_TRUE(Named("bead")->GetTightBoundingBox(bb));
     ExpectBox(bb, box.m_min, box.m_max);
     if (r.box) {
-      // The section is the sheet's: its edges lie on it (as the layer shows
-      // them: an offset of an ellipse as a B-spline up to 3.2e-5 off).
+      // The section is the sheet's: its face and edges lie on it as the
+      // layer shows them (within 1e-7 of their size, some 7 to 12).
       const double turn = r.degrees * ON_PI / 180;
       const auto unturn = [&](const ON_3dPoint& p) {
         return ON_3dPoint(std::cos(turn) * p.x + std::sin(turn) * p.y, -std::sin(turn) * p.x + std::cos(turn) * p.y, p.z);
       };
-      EXPECT_LT(FarthestFromSection(*ON_Brep::Cast(Named("bead")->Geometry()), r.section, unturn, false), 5e-5);
+      EXPECT_LT(FarthestFromSection(*ON_Brep::Cast(Named("bead")->Geometry()), r.section, unturn), 1e-6);
     }
     for (const Command& c : commands) {
       SCOPED_TRACE(c.name);
@@ -1246,6 +1246,108 @@ TEST_F(TransformTest, TurnedDrilledBeadsKeepTheirBoxInEveryBoxCommand) { TurnedS
 // closed form and fills its box.
 TEST_F(TransformTest, TurnedOffsetsOfExtrusionsAndRevolutionsKeepTheirBoxInEveryBoxCommand) {
   TurnedShapesKeepTheirBox(true);
+}
+
+// Seen: the NURBS form of an edge offset from an ellipse (the engine's offset
+// curve) lay up to 3.2e-5 off the curve, and the face of a revolution of an
+// offset ellipse had no NURBS form at all (GetNurbForm failed, its surface
+// empty). Every face's and edge's form of these sheets lies within 1e-7 of
+// its size of the exact shape: the section (an ellipse point plus d along
+// its unit normal) swept along z or turned about it, sampled densely.
+// A brep moved or turned keeps its NURBS forms, moved with it (not made
+// again): the offset bead (a sphere r 4 about the origin, the offset by 0.5
+// of a B-spline sphere r 3.5, drilled along y by a hole r 0.5), moved by 20
+// and turned 30 degrees about a line through (1, 2, 3), has every point of
+// its faces' and edges' forms on the moved sphere or the moved hole.
+TEST_F(TransformTest, AMovedOrTurnedBrepCarriesItsFormsAlong) {
+  ASSERT_TRUE(ImportNamed("offset-bead-drilled-through.brep", "bead"));
+  const ON_Brep& bead = *ON_Brep::Cast(Named("bead")->Geometry());
+  const ON_Xform moves[] = {ON_Xform::TranslationTransformation(20, 0, 0),
+                            ON_Xform::RotationTransformation(ON_PI / 6, ON_3dVector(1, 1, 0), ON_3dPoint(1, 2, 3))};
+  for (const ON_Xform& xf : moves) {
+    ON_Brep moved(bead);
+    ASSERT_TRUE(moved.Transform(xf));
+    ASSERT_EQ(moved.m_F.Count(), bead.m_F.Count());
+    const ON_3dPoint centre = xf * ON_3dPoint(0, 0, 0);
+    const ON_3dVector axis = xf * ON_3dPoint(0, 1, 0) - centre;
+    // How far p lies from the sphere r 4 and from the hole's cylinder.
+    const auto off = [&](const ON_3dPoint& p) {
+      const ON_3dVector d = p - centre;
+      const double along = d * axis;
+      return std::min(std::fabs(d.Length() - 4), std::fabs(std::sqrt(std::max(0.0, d * d - along * along)) - 0.5));
+    };
+    double far = 0;
+    for (const ON_BrepFace* f : moved.m_F) {
+      const ON_Interval du = f->Domain(0), dv = f->Domain(1);
+      for (int i = 0; i <= 60; i++)
+        for (int j = 0; j <= 60; j++) far = std::max(far, off(f->PointAt(du.ParameterAt(i / 60.0), dv.ParameterAt(j / 60.0))));
+    }
+    for (const ON_BrepEdge* e : moved.m_E)
+      for (int i = 0; i <= 200; i++) far = std::max(far, off(e->PointAt(e->Domain().ParameterAt(i / 200.0))));
+    for (const ON_BrepVertex* v : moved.m_V) far = std::max(far, off(v->point));
+    EXPECT_LT(far, 1e-6);
+  }
+}
+
+TEST_F(TransformTest, NurbsFormsOfOffsetEllipsesFollowTheExactOffset) {
+  // The ellipse (3 cos u, 1.5 sin u), u -1 .. 2.5, offset 0.25 outwards
+  // along (1.5 cos u, 3 sin u), and 0.35 more for the offset extrusion; the
+  // ellipse (3 + 0.8 sin t, 1.2 cos t), t 0.27 .. 2.67, offset 0.2 + 0.15
+  // along (1.2 sin t, 0.8 cos t), turned about z over the angles -2.2 .. 3.
+  const auto ellipse = [](double d) {
+    return Section{[d](double u) { return Along(3 * std::cos(u), 1.5 * std::sin(u), 1.5 * std::cos(u), 3 * std::sin(u), d); },
+                   -1, 2.5, false};
+  };
+  struct Row {
+    const char* file;
+    Section section;
+  } rows[] = {
+      {"extrusion-of-an-offset-ellipse.brep", ellipse(0.25)},
+      {"offset-extrusion-of-an-offset-ellipse.brep", ellipse(0.6)},
+      {"offset-revolution-of-an-offset-ellipse.brep",
+       {[](double t) { return Along(3 + 0.8 * std::sin(t), 1.2 * std::cos(t), 1.2 * std::sin(t), 0.8 * std::cos(t), 0.35); },
+        0.27, 2.67, true}},
+  };
+  const auto size = [](const ON_Geometry& g) {
+    ON_BoundingBox b;
+    return g.GetBoundingBox(b) ? b.Diagonal().Length() : 0.0;
+  };
+  // Revolved: every point lies between the angles too.
+  const auto within_angles = [](const Section& s, const ON_3dPoint& p) {
+    const double a = std::atan2(p.y, p.x);
+    return !s.revolved || (a >= -2.2 - 1e-9 && a <= 3 + 1e-9);
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.file);
+    ASSERT_TRUE(ImportNamed(r.file, "sheet"));
+    const ON_Brep& b = *ON_Brep::Cast(Named("sheet")->Geometry());
+    ASSERT_EQ(b.m_F.Count(), 1);
+    ASSERT_EQ(b.m_E.Count(), 4);
+    ON_NurbsSurface ns;
+    ASSERT_GT(b.m_F[0]->GetNurbForm(ns), 0);
+    ASSERT_TRUE(ns.IsValid());
+    double far = 0;
+    bool between = true;
+    const ON_Interval du = ns.Domain(0), dv = ns.Domain(1);
+    for (int i = 0; i <= 200; i++)
+      for (int j = 0; j <= 200; j++) {
+        const ON_3dPoint p = ns.PointAt(du.ParameterAt(i / 200.0), dv.ParameterAt(j / 200.0));
+        far = std::max(far, FromSection(r.section, p));
+        between = between && within_angles(r.section, p);
+      }
+    EXPECT_LT(far, 1e-7 * size(ns));
+    EXPECT_TRUE(between);
+    for (int ei = 0; ei < b.m_E.Count(); ei++) {
+      SCOPED_TRACE(ei);
+      ON_NurbsCurve nc;
+      ASSERT_GT(b.m_E[ei]->GetNurbForm(nc), 0);
+      const ON_Interval dt = nc.Domain();
+      far = 0;
+      for (int i = 0; i <= 5000; i++) far = std::max(far, FromSection(r.section, nc.PointAt(dt.ParameterAt(i / 5000.0))));
+      EXPECT_LT(far, 1e-7 * size(nc));
+    }
+    Doc().DeleteObject(Named("sheet"));
+  }
 }
 
 TEST_F(TransformTest, TheisugaisPreviewAndExits) {

@@ -5,11 +5,14 @@
 // with the rest, naming what it leaves out.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include "kit/sweeps/centroid_revolve.h"
 #include "rhinoSdk.h"
+#include "rhino_brepbuild.h"
+#include "rhino_transform_check.h"
 #include "support.h"
 
 namespace {
@@ -196,4 +199,61 @@ TEST_F(RefusedResults, TheCheckOfBigRationalFacesKeepsItsVerdict) {
   EXPECT_EQ(LiveBreps()[0], added);
 }
 
+
+// Seen: a faulty brep with a face 5e-10 wide was refused unmoved ("the shape
+// check finds faults in it") but not for that reason once moved by 20: the
+// engine's check passed the moved copy. The move keeps the fault, so the
+// same brep is refused for the same reason moved or not, through the
+// document's transform and through ON_Brep::Transform of its copy.
+TEST_F(RefusedResults, AFaultyBrepMovedIsRefusedForItsOwnFault) {
+  // A unit cube along z whose edge at x = y = 1 is cut off by a face 5e-10
+  // wide (its legs 5e-10 / sqrt 2 along x and y): five sides joined, capped.
+  const double leg = 5e-10 / std::sqrt(2.0);
+  const ON_2dPoint corners[5] = {{0, 0}, {1, 0}, {1, 1 - leg}, {1 - leg, 1}, {0, 1}};
+  std::vector<std::unique_ptr<ON_Brep>> sides;
+  ON_SimpleArray<const ON_Brep*> in;
+  for (int i = 0; i < 5; i++) {
+    const ON_2dPoint a = corners[i], b = corners[(i + 1) % 5];
+    const ON_3dPoint top_b(b.x, b.y, 1), top_a(a.x, a.y, 1);
+    sides.emplace_back(RhinoCreate1FaceBrepFromPoints(ON_3dPoint(a.x, a.y, 0), ON_3dPoint(b.x, b.y, 0), top_b, &top_a));
+    ASSERT_TRUE(sides.back());
+    in.Append(sides.back().get());
+  }
+  ON_SimpleArray<ON_Brep*> joined;
+  ASSERT_TRUE(RhinoJoinBreps(in, joined, 1e-12));
+  ASSERT_EQ(joined.Count(), 1);
+  std::unique_ptr<ON_Brep> open(joined[0]);
+  std::unique_ptr<ON_Brep> faulty(RhinoBrepCapPlanarHoles(open.get(), 1e-9));
+  ASSERT_TRUE(faulty);
+  ASSERT_EQ(faulty->m_F.Count(), 7);
+
+  const std::string reason = "the shape check finds faults in it";
+  const struct {
+    const char* what;
+    ON_3dVector move;
+  } rows[] = {{"unmoved", {0, 0, 0}}, {"moved by 20", {20, 0, 0}}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const ON_Xform xf = ON_Xform::TranslationTransformation(r.move);
+    // In the document past the checks of adding, as an earlier version took it.
+    auto* object = new CRhinoBrepObject();
+    object->SetBrep(new ON_Brep(*faulty));
+    ASSERT_TRUE(Doc().AttachObject(object));
+    std::string why;
+    std::unique_ptr<ON_Geometry> moved(RhinoTransformedGeometry(Doc(), object, xf, &why));
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(why, reason);
+    Host().ClearOutput();
+    EXPECT_EQ(Doc().TransformObject(object, xf, true, true, false), nullptr);
+    EXPECT_EQ(Output(), "Nothing was added to the document: " + reason + ".\n");
+    // Its copy, moved by ON_Brep::Transform, then added.
+    ON_Brep copy(*ON_Brep::Cast(object->Geometry()));
+    ASSERT_TRUE(copy.Transform(xf));
+    Host().ClearOutput();
+    EXPECT_EQ(Doc().AddBrepObject(copy), nullptr);
+    EXPECT_EQ(Output(), "Nothing was added to the document: " + reason + ".\n");
+    ASSERT_TRUE(Doc().DeleteObject(object));
+  }
+  EXPECT_TRUE(LiveBreps().empty());
+}
 }  // namespace

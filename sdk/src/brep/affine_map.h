@@ -2,21 +2,24 @@
 // shape so that every face and edge keeps its own parameters. Planes, B-spline
 // and Bezier surfaces and curves, and lines are mapped exactly (their control
 // points); every other surface and curve is approximated at its own
-// parameters within AffineMapTolerance of the exact mapped one, checked by
-// dense sampling. The curves on faces stay as they are, so trims stay true.
+// parameters within kAffineMapRelativeTolerance of the exact mapped one,
+// checked by dense sampling (checked_approx.h). The curves on faces stay as
+// they are, so trims stay true.
 #pragma once
 
 #include <string>
 
 #include <TopoDS_Shape.hxx>
 
+#include "brep/checked_approx.h"
 #include "on_brep.h"
 
 namespace occt_bridge {
 
 // The largest distance an approximated face or edge may lie from the mapped
-// one: 1e-7 of the mapped shape's box diagonal.
-constexpr double kAffineMapRelativeTolerance = 1e-7;
+// one: the layer's approximation tolerance of the mapped shape's box
+// diagonal.
+constexpr double kAffineMapRelativeTolerance = kApproximationRelativeTolerance;
 
 // The mapped shape (same structure, same sub-shape order), or a null shape
 // with *why (optional) saying which part could not be held.

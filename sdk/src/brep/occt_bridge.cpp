@@ -1,5 +1,6 @@
 // Conversions between the layer's NURBS geometry and OpenCASCADE.
 #include "brep/occt_bridge.h"
+#include "brep/checked_approx.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,10 @@
 #include <Geom_BezierCurve.hxx>
 #include <Geom_BezierSurface.hxx>
 #include <Geom_Circle.hxx>
+#include <Geom_Conic.hxx>
+#include <Geom_ElementarySurface.hxx>
+#include <Geom_OffsetSurface.hxx>
+#include <Geom_SweptSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
@@ -394,6 +399,32 @@ Handle(Geom_BSplineSurface) ToGeom(const ON_Surface& s) {
   return ToBSpline(ns);
 }
 
+namespace {
+
+// Whether the engine's B-spline conversion of the curve is exact: lines,
+// conics, B-splines and Beziers (it approximates offsets loosely).
+bool ConvertsExactly(Handle(Geom_Curve) c) {
+  while (Handle(Geom_TrimmedCurve) t = Handle(Geom_TrimmedCurve)::DownCast(c)) c = t->BasisCurve();
+  return c->IsKind(STANDARD_TYPE(Geom_Line)) || c->IsKind(STANDARD_TYPE(Geom_Conic)) ||
+         c->IsKind(STANDARD_TYPE(Geom_BSplineCurve)) || c->IsKind(STANDARD_TYPE(Geom_BezierCurve));
+}
+
+// The same for a surface: elementary surfaces, B-splines, Beziers, and
+// extrusions and revolutions of curves it converts exactly.
+bool ConvertsExactly(Handle(Geom_Surface) s) {
+  while (Handle(Geom_RectangularTrimmedSurface) t = Handle(Geom_RectangularTrimmedSurface)::DownCast(s))
+    s = t->BasisSurface();
+  if (Handle(Geom_SweptSurface) swept = Handle(Geom_SweptSurface)::DownCast(s))
+    return ConvertsExactly(swept->BasisCurve());
+  return s->IsKind(STANDARD_TYPE(Geom_ElementarySurface)) || s->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) ||
+         s->IsKind(STANDARD_TYPE(Geom_BezierSurface));
+}
+
+// The tolerance of an approximated form: the layer's share of its size.
+double ApproximationTolerance(double size) { return std::max(kApproximationRelativeTolerance * size, 1e-12); }
+
+}  // namespace
+
 bool FromGeom(const Handle(Geom_Curve)& curve, double first, double last, ON_NurbsCurve& nc, bool* same_parameters) {
   if (same_parameters) *same_parameters = false;
   if (curve.IsNull() || !(first < last)) return false;
@@ -446,12 +477,19 @@ bool FromGeom(const Handle(Geom_Curve)& curve, double first, double last, ON_Nur
       if (same_parameters) *same_parameters = true;
       return FromBSpline(bs, nc);
     }
+    // Conics in their exact rational form; anything else (an offset)
+    // approximated at its own parameters within the layer's tolerance of
+    // its size and checked; the engine's own conversion, looser, last.
     Handle(Geom_TrimmedCurve) trimmed = new Geom_TrimmedCurve(c, first, last);
     Handle(Geom_BSplineCurve) bs;
-    try {
-      bs = GeomConvert::CurveToBSplineCurve(trimmed);
-    } catch (Standard_Failure&) {
-      bs.Nullify();
+    if (!ConvertsExactly(c))
+      bs = ApproximateChecked(c, first, last, Affine(), ApproximationTolerance(SampledSize(c, first, last)));
+    if (bs.IsNull()) {
+      try {
+        bs = GeomConvert::CurveToBSplineCurve(trimmed);
+      } catch (Standard_Failure&) {
+        bs.Nullify();
+      }
     }
     if (bs.IsNull()) {
       GeomConvert_ApproxCurve approx(trimmed, 1e-7, GeomAbs_C2, 200, 9);
@@ -505,17 +543,28 @@ bool FromGeom(const Handle(Geom_Surface)& surface, double u0, double u1, double 
       if (same_parameters) *same_parameters = true;
       return FromBSpline(GeomConvert::SurfaceToBSplineSurface(bz), ns);
     }
-    Handle(Geom_RectangularTrimmedSurface) trimmed = new Geom_RectangularTrimmedSurface(s, u0, u1, v0, v1);
+    // An offset of a plane, cylinder, cone, sphere or torus is one.
+    if (Handle(Geom_OffsetSurface) o = Handle(Geom_OffsetSurface)::DownCast(s))
+      if (Handle(Geom_Surface) same = o->Surface()) s = same;
+    // As for curves: exact where the engine's conversion is, else
+    // approximated and checked, the engine's own conversion last.
+    // (The engine refuses to trim some offsets of revolutions to a face's
+    // box, which the approximation needs not.)
     Handle(Geom_BSplineSurface) bs;
-    try {
-      bs = GeomConvert::SurfaceToBSplineSurface(trimmed);
-    } catch (Standard_Failure&) {
-      bs.Nullify();
-    }
+    if (!ConvertsExactly(s))
+      bs = ApproximateChecked(s, u0, u1, v0, v1, Affine(), ApproximationTolerance(SampledSize(s, u0, u1, v0, v1)));
     if (bs.IsNull()) {
-      GeomConvert_ApproxSurface approx(trimmed, 1e-7, GeomAbs_C1, GeomAbs_C1, 9, 9, 200, 0);
-      if (!approx.HasResult()) return false;
-      bs = approx.Surface();
+      Handle(Geom_RectangularTrimmedSurface) trimmed = new Geom_RectangularTrimmedSurface(s, u0, u1, v0, v1);
+      try {
+        bs = GeomConvert::SurfaceToBSplineSurface(trimmed);
+      } catch (Standard_Failure&) {
+        bs.Nullify();
+      }
+      if (bs.IsNull()) {
+        GeomConvert_ApproxSurface approx(trimmed, 1e-7, GeomAbs_C1, GeomAbs_C1, 9, 9, 200, 0);
+        if (!approx.HasResult()) return false;
+        bs = approx.Surface();
+      }
     }
     return FromBSpline(bs, ns);
   } catch (Standard_Failure&) {

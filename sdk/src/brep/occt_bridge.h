@@ -59,13 +59,16 @@ Handle(Geom_BSplineSurface) ToGeom(const ON_Surface& s);
 // Any engine curve over [first, last]. Circles and arcs come out in the
 // host's circle form (ON_Circle / ON_Arc NURBS forms, domain in radians from
 // the start point); lines as degree-1 curves on [first, last]; B-splines keep
-// their parameters; anything else goes through the engine's conversion.
-// *same_parameters (optional) tells whether the result is evaluated at the
+// their parameters; other conics through the engine's exact conversion;
+// anything else (an offset curve) approximated within the layer's tolerance
+// of its size and checked (checked_approx.h). *same_parameters (optional) tells whether the result is evaluated at the
 // engine's parameters.
 bool FromGeom(const Handle(Geom_Curve)& c, double first, double last, ON_NurbsCurve& nc,
               bool* same_parameters = nullptr);
 // Any engine surface over the given parameter box (infinite surfaces need
-// it); planes and B-splines keep their parameters.
+// it); planes and B-splines keep their parameters; surfaces the engine
+// converts exactly go through its conversion, the rest (offsets, sweeps of
+// offset curves) are approximated and checked as curves are.
 bool FromGeom(const Handle(Geom_Surface)& s, double u0, double u1, double v0, double v1, ON_NurbsSurface& ns,
               bool* same_parameters = nullptr);
 

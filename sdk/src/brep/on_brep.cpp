@@ -377,6 +377,68 @@ void CopyTables(ON_Brep& b, const ON_Brep& o) {
   b.m_impl->edge_same_params = o.m_impl->edge_same_params;
 }
 
+// The shape check's verdict (1 passed, 0 failed for `why`, -1 unknown)
+// given to b, whose shape was copied or moved rigidly from the one it was
+// found on: the engine's check can pass a copy of a shape it faults (the
+// copy stores what the original's check computes on the fly).
+void KeepVerdict(ON_Brep& b, int sound, const std::string& why) {
+  if (sound < 0 || !b.m_impl || b.m_impl->shape.IsNull()) return;
+  ON_BrepQueryCache& c = b.m_impl->Cache(b);
+  c.sound = sound;
+  c.unsound_why = sound ? std::string() : why;
+}
+
+// Carries b's tables to r, its shape moved or turned by xf (no mirror, no
+// scale): the parts come in the same order, checked on every vertex and
+// every edge's ends, so the NURBS forms are moved rather than made again
+// (an approximated face is costly to make). False, with b unchanged, when
+// the order or a vertex does not match.
+bool MoveTables(ON_Brep& b, const TopoDS_Shape& r, const ON_Xform& xf) {
+  ON_BrepImpl& impl = *b.m_impl;
+  TopTools_IndexedMapOfShape faces, edges, vertices;
+  TopExp::MapShapes(r, TopAbs_FACE, faces);
+  TopExp::MapShapes(r, TopAbs_EDGE, edges);
+  TopExp::MapShapes(r, TopAbs_VERTEX, vertices);
+  if (faces.Extent() != b.m_F.Count() || vertices.Extent() != b.m_V.Count() ||
+      edges.Extent() != (int)impl.edge_of_map.size() || (int)impl.map_of_edge.size() != b.m_E.Count())
+    return false;
+  std::vector<ON_3dPoint> points;
+  for (int i = 1; i <= vertices.Extent(); i++) {
+    const ON_3dPoint p = xf * b.m_V[i - 1]->point, q = FromPnt(BRep_Tool::Pnt(TopoDS::Vertex(vertices(i))));
+    const double scale = 1 + std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    if (!(p.DistanceTo(q) <= 1e-9 * scale)) return false;
+    points.push_back(q);
+  }
+  for (int k = 0; k < b.m_E.Count(); k++) {
+    const int m = impl.map_of_edge[(size_t)k];
+    if (m < 0 || m >= edges.Extent()) return false;
+    TopoDS_Vertex v0, v1;
+    TopExp::Vertices(TopoDS::Edge(edges(m + 1).Oriented(TopAbs_FORWARD)), v0, v1);
+    const int i0 = v0.IsNull() ? -1 : vertices.FindIndex(v0) - 1, i1 = v1.IsNull() ? -1 : vertices.FindIndex(v1) - 1;
+    if (i0 != b.m_E[k]->m_vi[0] || i1 != b.m_E[k]->m_vi[1]) return false;
+  }
+  std::vector<ON_NurbsCurve> curves((size_t)b.m_E.Count());
+  for (int k = 0; k < b.m_E.Count(); k++) {
+    curves[(size_t)k] = b.m_E[k]->m_curve;
+    if (curves[(size_t)k].m_cv_count > 0 && !curves[(size_t)k].Transform(xf)) return false;
+  }
+  std::vector<std::shared_ptr<ON_Surface>> surfaces((size_t)b.m_F.Count());
+  for (int k = 0; k < b.m_F.Count(); k++) {
+    if (!b.m_F[k]->m_srf) continue;
+    surfaces[(size_t)k].reset(b.m_F[k]->m_srf->DuplicateSurface());
+    if (!surfaces[(size_t)k] || !surfaces[(size_t)k]->Transform(xf)) return false;
+  }
+  for (int i = 0; i < b.m_V.Count(); i++) b.m_V[i]->point = points[(size_t)i];
+  for (int k = 0; k < b.m_E.Count(); k++) b.m_E[k]->m_curve = curves[(size_t)k];
+  for (int k = 0; k < b.m_F.Count(); k++) b.m_F[k]->m_srf = surfaces[(size_t)k];
+  impl.shape = r;
+  impl.faces = faces;
+  impl.edges = edges;
+  impl.vertices = vertices;
+  impl.cache.reset();
+  return true;
+}
+
 void Assign(ON_Brep& b, const ON_Brep& o) {
   ClearTables(b);
   ResetImpl(*b.m_impl);
@@ -388,8 +450,9 @@ void Assign(ON_Brep& b, const ON_Brep& o) {
     copy = o.m_impl->shape;
   }
   b.m_impl->shape = copy;
-  // A copy passes the shape check exactly when the original does.
-  if (o.m_impl->cache && o.m_impl->cache->sound == 1) NoteSound(b);
+  // A copy passes the shape check exactly when the original does, and
+  // fails it for the original's reason.
+  if (o.m_impl->cache) KeepVerdict(b, o.m_impl->cache->sound, o.m_impl->cache->unsound_why);
   MapShape(*b.m_impl);
   // The copy has the same structure, so the maps come out in the same
   // order; check it on the vertices before reusing the tables.
@@ -824,9 +887,11 @@ bool TransformBrep(ON_Brep& brep, const ON_Xform& xf, std::string* why) {
       if (!(std::fabs(v) <= kMovedCornerLimit)) return false;
   }
   TopoDS_Shape r;
+  bool rigid = false;
   try {
     gp_Trsf t;
     if (ToTrsf(xf, t)) {
+      rigid = std::fabs(std::fabs(t.ScaleFactor()) - 1.0) <= 1e-12;
       BRepBuilderAPI_Transform tr(impl->shape, t, true);
       if (!tr.IsDone()) return false;
       r = tr.Shape();
@@ -844,7 +909,13 @@ bool TransformBrep(ON_Brep& brep, const ON_Xform& xf, std::string* why) {
   if (f.Extent() != impl->faces.Extent() || e.Extent() != impl->edges.Extent() ||
       v.Extent() != impl->vertices.Extent())
     return false;
-  return SetShape(brep, r);
+  // A move, turn or mirror keeps the shape check's verdict and its reason;
+  // a move or turn keeps the tables, moved.
+  const int sound = rigid && impl->cache ? impl->cache->sound : -1;
+  const std::string why_unsound = sound == 0 ? impl->cache->unsound_why : std::string();
+  if (!(rigid && xf.Determinant() > 0 && MoveTables(brep, r, xf)) && !SetShape(brep, r)) return false;
+  KeepVerdict(brep, sound, why_unsound);
+  return true;
 }
 
 }  // namespace occt_bridge

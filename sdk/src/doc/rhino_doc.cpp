@@ -610,6 +610,11 @@ ON_Geometry* RhinoTransformedGeometry(const CRhinoDoc& doc, const CRhinoObject* 
   if (!why) why = &refusal;
   why->clear();
   if (!obj || !obj->Geometry() || !FiniteXform(xf)) return nullptr;
+  // A move, turn or mirror keeps the shape check's verdict on a brep (its
+  // copy and the moved copy carry it): what passed still passes, and what
+  // fails is refused for its own reason.
+  if (const ON_Brep* was = ON_Brep::Cast(obj->Geometry()))
+    if (IsRigid(xf)) occt_bridge::BrepIsSound(*was, nullptr);
   std::unique_ptr<ON_Geometry> g(obj->Geometry()->DuplicateGeometry());
   if (!g) return nullptr;
   // A brep says why a map it cannot take was refused.
@@ -626,8 +631,6 @@ ON_Geometry* RhinoTransformedGeometry(const CRhinoDoc& doc, const CRhinoObject* 
     if (why->empty()) *why = TransformBeyondLimit(*obj->Geometry(), xf);
     return nullptr;
   }
-  if (const ON_Brep* was = ON_Brep::Cast(obj->Geometry()))
-    if (IsRigid(xf) && occt_bridge::BrepIsSound(*was, nullptr)) occt_bridge::NoteSound(*ON_Brep::Cast(g.get()));
   if (!Admissible(g.get(), why)) return nullptr;
   if (CollapsedBelow(*obj->Geometry(), *g, doc.AbsoluteTolerance())) {
     *why = "the result would be smaller than the document's absolute tolerance";
