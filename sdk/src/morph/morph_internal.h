@@ -32,10 +32,16 @@ class ShapeMap {
   virtual ~ShapeMap() = default;
   // Null for a rest shape that is neither, or not valid.
   static std::unique_ptr<ShapeMap> Make(const ON_Geometry& rest);
+  // The places of a list of points. A list may be searched in pieces of a
+  // fixed number of points side by side, a search starting from the place
+  // of the point before it in its piece: a place depends on the list, never
+  // on the threads (and on the list only within the search's convergence:
+  // each is the nearest point).
   virtual void Locate(const std::vector<ON_3dPoint>& points, std::vector<Local>& out) const = 0;
-  // The places of points[at[0]], points[at[1]], ..., found as Locate finds
-  // those points listed alone, in that order, into out[at[k]] (each of
-  // which must hold a Local() as made); the rest of `out` is left as it is.
+  // The same for points[at[0]], points[at[1]], ... (`at` increasing) into
+  // out[at[k]], each of which must hold a Local() as made, the rest of
+  // `out` holding the places of their points already (a search may start
+  // from one); the rest of `out` is left as it is.
   virtual void LocateAt(const std::vector<ON_3dPoint>& points, const std::vector<size_t>& at,
                         std::vector<Local>& out) const = 0;
   // Images against a current shape of the same kind; false when it is not one.
