@@ -276,8 +276,7 @@ struct PlaceList {
 // kept).
 struct PointKey {
   std::size_t operator()(const ON_3dPoint& p) const {
-    const std::hash<double> h;
-    return h(p.x) ^ (h(p.y) * 0x9e3779b97f4a7c15ULL) ^ (h(p.z) * 0xc2b2ae3d27d4eb4fULL);
+    return (std::size_t)HashCoordinate(HashCoordinate(HashCoordinate(0, p.x), p.y), p.z);
   }
 };
 bool SamePoint(const ON_3dPoint& a, const ON_3dPoint& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
@@ -522,6 +521,7 @@ double FollowFrom(CaptureCache& cache, const ShapeMap& map, const ON_Geometry& c
   for (int round = 0;; round++) {
     const std::vector<ON_3dPoint>& checks = CheckPoints(*cache.form);
     if (cache.check_locals.size() != checks.size()) map.Locate(checks, cache.check_locals);
+    if (images.capacity() < checks.size()) images.reserve(kRoomForCuts * checks.size());
     if (!map.Apply(current, cache.check_locals, images)) return INFINITY;
     const double stray = check(*cache.form, images, nullptr, nullptr);
     if (!(stray > kCaptiveTolerance) || !std::isfinite(stray) || round == kMostCutRounds) return settle(stray);

@@ -2,6 +2,8 @@
 // current shape, and the deformable forms of captives.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +50,19 @@ class ShapeMap {
   virtual bool Apply(const ON_Geometry& current, const std::vector<Local>& locals,
                      std::vector<ON_3dPoint>& out) const = 0;
 };
+
+// A hash of exact coordinates for tables keyed by them: each value's bits
+// (0 and -0 alike, as they compare equal) added in and mixed through
+// (splitmix64's finaliser), far cheaper than the library's hash of a
+// double.
+inline std::uint64_t HashCoordinate(std::uint64_t h, double x) {
+  std::uint64_t b = 0;
+  if (x != 0.0) std::memcpy(&b, &x, sizeof b);
+  h += b + 0x9e3779b97f4a7c15ULL;
+  h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  h = (h ^ (h >> 27)) * 0x94d049bb133111ebULL;
+  return h ^ (h >> 31);
+}
 
 // Runs work(begin, end) over [0, n) in pieces of `piece` items, on the
 // engine's threads where there is more than one piece, and tells whether
