@@ -8,6 +8,9 @@
 #include <memory>
 #include <random>
 
+#include <OSD_Parallel.hxx>
+#include <OSD_ThreadPool.hxx>
+
 #include "grip_fixtures.h"
 #include "morph_fixtures.h"
 #include "kit/grips/grip_frame.h"
@@ -712,6 +715,49 @@ TEST_F(CaptiveTest, ABandUnderAControlWithOnePointLiftedFollowsPointByPoint) {
   const ON_Brep* after = ON_Brep::Cast(Ring()->Geometry());
   ASSERT_TRUE(after && after->IsValid());
   EXPECT_LT(Apart(samples, places), kFollows);
+}
+
+// The places of the points a cut adds are found in pieces side by side, the
+// check grids' trims asked and the band's images worked likewise: the band
+// after a commit that cuts it, and after a later one, is the same byte for
+// byte on one thread of the engine's pool as on eight.
+TEST_F(CaptiveTest, ABandsCommitsAreTheSameOnOneThreadAsOnMany) {
+  const std::string band = std::string(JCAD_SHARED_FIXTURES) + "/ring-band.brep";
+  // The engine's pool, put back as it was however the test ends.
+  struct Pool {
+    const bool occt = OSD_Parallel::ToUseOcctThreads();
+    const int threads = OSD_ThreadPool::DefaultPool()->NbThreads();
+    ~Pool() {
+      OSD_ThreadPool::DefaultPool()->Init(threads);
+      OSD_Parallel::SetUseOcctThreads(occt);
+    }
+  } pool;
+  OSD_Parallel::SetUseOcctThreads(true);
+  std::vector<std::string> bands[2];
+  for (int run = 0; run < 2; run++) {
+    OSD_ThreadPool::DefaultPool()->Init(run == 0 ? 1 : 8);
+    ASSERT_EQ(Run({"New", "Import " + band, "SelNone"}), 0) << Output();
+    ASSERT_TRUE(Ring());
+    ASSERT_EQ(Run({"SelNone", "Thibreil", "pick " + Serial(Ring())}), 0) << Output();
+    for (const char* degrees : {"3", "6"}) {
+      ASSERT_EQ(Controls().size(), 1u);
+      const std::string control = Serial(Controls()[0]);  // each edit replaces it
+      const size_t from = Output().size();
+      ASSERT_EQ(Run({"SelNone", "PointsOn " + control, "Fiavepoum => any", "pick " + control + "/cv:1,0", "Enter",
+                     "Direction", "Enter", degrees, "Esc"}),
+                0)
+          << Output();
+      EXPECT_EQ(Output().find("only within", from), std::string::npos) << Output().substr(from);
+      const ON_Brep* b = Ring() ? ON_Brep::Cast(Ring()->Geometry()) : nullptr;
+      ASSERT_TRUE(b && b->IsValid());
+      bands[run].push_back(b->Serialize());
+    }
+  }
+  ASSERT_EQ(bands[0].size(), 2u);
+  ASSERT_EQ(bands[1].size(), 2u);
+  EXPECT_TRUE(bands[0][0] != bands[0][1]) << "the later commit left the band as it was";
+  EXPECT_TRUE(bands[0][0] == bands[1][0]) << "the first commit differs";
+  EXPECT_TRUE(bands[0][1] == bands[1][1]) << "the later commit differs";
 }
 
 // Seen: on the band under Thibreil's control, one point lifted 0.5 and the

@@ -97,8 +97,7 @@ struct BrepForm {
   // shared by copies, whose cuts keep the trims and the parameters.
   struct PairKey {
     std::size_t operator()(const std::pair<double, double>& p) const {
-      const std::hash<double> h;
-      return h(p.first) ^ (h(p.second) * 0x9e3779b97f4a7c15ULL);
+      return (std::size_t)HashCoordinate(HashCoordinate(0, p.first), p.second);
     }
   };
   using Answers = std::unordered_map<std::pair<double, double>, bool, PairKey>;

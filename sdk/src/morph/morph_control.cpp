@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 
 #include "morph/morph_internal.h"
 #include "rhino_app.h"
@@ -262,75 +261,153 @@ constexpr int kMostCutRounds = 8;
 // ends the cuts.
 constexpr double kFarOff = 5.0;
 
-// Places already found, by the exact point: the lists they were found for
-// and a table of their entries by the point's hash (open addressing, the
-// first entry of a point kept), so that no place is copied until it is used.
+// A list of points whose places are found again after a cut: the points
+// the places were found for, the points as the cut left them, and the
+// places, written over.
+struct PlaceList {
+  const std::vector<ON_3dPoint>* before;
+  const std::vector<ON_3dPoint>* after;
+  std::vector<Local>* places;
+};
+
+// Places already found, by the exact point: a table of the entries of the
+// lists (laid end to end, a list whose places do not match its points left
+// out) by the point's hash (open addressing, the first entry of a point
+// kept).
 struct PointKey {
   std::size_t operator()(const ON_3dPoint& p) const {
-    const std::hash<double> h;
-    return h(p.x) ^ (h(p.y) * 0x9e3779b97f4a7c15ULL) ^ (h(p.z) * 0xc2b2ae3d27d4eb4fULL);
+    return (std::size_t)HashCoordinate(HashCoordinate(HashCoordinate(0, p.x), p.y), p.z);
   }
 };
 bool SamePoint(const ON_3dPoint& a, const ON_3dPoint& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 class Places {
  public:
-  // The lists must outlive the table; lists that do not match are left out.
-  Places(std::initializer_list<std::pair<const std::vector<ON_3dPoint>*, const std::vector<Local>*>> lists) {
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  // The lists must outlive the table and keep their places until the
+  // entries found are used.
+  explicit Places(const std::vector<PlaceList>& lists) : m_lists(lists) {
     size_t n = 0;
-    for (const auto& [points, locals] : lists)
-      if (points->size() == locals->size()) n += points->size();
+    for (const PlaceList& l : lists) {
+      const size_t count = l.before->size() == l.places->size() ? l.before->size() : 0;
+      m_start.push_back(n);
+      m_count.push_back(count);
+      n += count;
+    }
     size_t size = 16;
     while (size < 2 * n) size *= 2;
     m_mask = size - 1;
     m_slots.assign(size, 0);
-    m_entries.reserve(n);
-    for (const auto& [points, locals] : lists) {
-      if (points->size() != locals->size()) continue;
-      for (size_t k = 0; k < points->size(); k++) {
-        const ON_3dPoint& p = (*points)[k];
+    for (size_t i = 0; i < lists.size(); i++)
+      for (size_t k = 0; k < m_count[i]; k++) {
+        const ON_3dPoint& p = (*lists[i].before)[k];
         size_t at = PointKey()(p) & m_mask;
         bool seen = false;
         for (; m_slots[at]; at = (at + 1) & m_mask)
-          if (SamePoint(*m_entries[m_slots[at] - 1].first, p)) {
+          if (SamePoint(Point(m_slots[at] - 1), p)) {
             seen = true;
             break;
           }
-        if (seen) continue;
-        m_entries.emplace_back(&p, &(*locals)[k]);
-        m_slots[at] = (uint32_t)m_entries.size();
+        if (!seen) m_slots[at] = (uint32_t)(m_start[i] + k) + 1;
       }
-    }
   }
-  const Local* Find(const ON_3dPoint& p) const {
+
+  // The entry that holds p, or kNone.
+  uint32_t Find(const ON_3dPoint& p) const {
     for (size_t at = PointKey()(p) & m_mask; m_slots[at]; at = (at + 1) & m_mask)
-      if (SamePoint(*m_entries[m_slots[at] - 1].first, p)) return m_entries[m_slots[at] - 1].second;
-    return nullptr;
+      if (SamePoint(Point(m_slots[at] - 1), p)) return m_slots[at] - 1;
+    return kNone;
+  }
+  // An entry's list and its index there.
+  std::pair<size_t, size_t> Where(uint32_t e) const {
+    size_t i = 0;
+    while (!(e >= m_start[i] && e - m_start[i] < m_count[i])) i++;
+    return {i, e - m_start[i]};
+  }
+  const Local& Place(uint32_t e) const {
+    const auto [i, k] = Where(e);
+    return (*m_lists[i].places)[k];
   }
 
  private:
-  std::vector<std::pair<const ON_3dPoint*, const Local*>> m_entries;
-  std::vector<uint32_t> m_slots;  // entry index + 1; 0: empty
+  const ON_3dPoint& Point(uint32_t e) const {
+    const auto [i, k] = Where(e);
+    return (*m_lists[i].before)[k];
+  }
+
+  const std::vector<PlaceList>& m_lists;
+  std::vector<size_t> m_start, m_count;
+  std::vector<uint32_t> m_slots;  // entry + 1; 0: empty
   size_t m_mask = 0;
 };
 
-// The places of `points`: those known taken over (a place depends on the
-// point alone), the others found in place, as the new points listed alone
-// would be found.
-void Place(const ShapeMap& map, const Places& known, const std::vector<ON_3dPoint>& points,
-           std::vector<Local>& out) {
-  out.clear();
-  out.reserve(points.size());
-  std::vector<size_t> at;
-  for (size_t k = 0; k < points.size(); k++) {
-    if (const Local* l = known.Find(points[k])) {
-      out.push_back(*l);
-    } else {
-      out.emplace_back();
-      at.push_back(k);
+// Room a list of places is given when it must grow into fresh memory, for
+// the points later cuts add: times the points it holds.
+constexpr size_t kRoomForCuts = 2;
+
+// The places of the points the cuts left, in each list's order, written
+// over the places they had: a point known (a place depends on the point
+// alone) takes the place of the first entry that held it, the others are
+// found list by list (LocateAt, a search starting from the place of the
+// point before it). A list keeps its memory where it has room (a first
+// touch of fresh memory costs more than the copies); a place comes from an
+// entry at or before its own index in its own list, copied from the back so
+// that none is written over before it is read, or from one set aside first.
+void PlaceAgain(const ShapeMap& map, const std::vector<PlaceList>& lists) {
+  const Places known(lists);
+  constexpr uint32_t kNew = UINT32_MAX, kAside = 1u << 31;
+  std::vector<std::vector<uint32_t>> from(lists.size());
+  std::vector<Local> aside;
+  for (size_t i = 0; i < lists.size(); i++) {
+    const std::vector<ON_3dPoint>& points = *lists[i].after;
+    from[i].resize(points.size());
+    for (size_t k = 0; k < points.size(); k++) {
+      const uint32_t e = known.Find(points[k]);
+      if (e == Places::kNone) {
+        from[i][k] = kNew;
+        continue;
+      }
+      const auto [list, j] = known.Where(e);
+      if (list == i && j <= k) {
+        from[i][k] = (uint32_t)j;
+      } else {
+        from[i][k] = kAside | (uint32_t)aside.size();
+        aside.push_back(known.Place(e));
+      }
     }
   }
-  map.LocateAt(points, at, out);
+  for (size_t i = 0; i < lists.size(); i++) {
+    std::vector<Local>& out = *lists[i].places;
+    const std::vector<uint32_t>& f = from[i];
+    const size_t n = f.size();
+    auto take = [&](uint32_t k) -> const Local& { return k & kAside ? aside[k & ~kAside] : out[k]; };
+    std::vector<size_t> at;
+    if (out.capacity() < n) {
+      std::vector<Local> grown;
+      grown.reserve(kRoomForCuts * n);
+      grown.resize(n);
+      for (size_t k = 0; k < n; k++)
+        if (f[k] == kNew)
+          at.push_back(k);
+        else
+          grown[k] = take(f[k]);
+      out.swap(grown);
+    } else {
+      if (out.size() < n) out.resize(n);
+      for (size_t k = n; k-- > 0;) {
+        if (f[k] == kNew) {
+          out[k] = Local();
+          at.push_back(k);
+        } else if (f[k] != k) {
+          out[k] = take(f[k]);
+        }
+      }
+      out.resize(n);
+      std::reverse(at.begin(), at.end());
+    }
+    map.LocateAt(*lists[i].after, at, out);
+  }
 }
 
 // Whether `current` is `rest` moved rigidly (the same knots and weights, each
@@ -444,6 +521,7 @@ double FollowFrom(CaptureCache& cache, const ShapeMap& map, const ON_Geometry& c
   for (int round = 0;; round++) {
     const std::vector<ON_3dPoint>& checks = CheckPoints(*cache.form);
     if (cache.check_locals.size() != checks.size()) map.Locate(checks, cache.check_locals);
+    if (images.capacity() < checks.size()) images.reserve(kRoomForCuts * checks.size());
     if (!map.Apply(current, cache.check_locals, images)) return INFINITY;
     const double stray = check(*cache.form, images, nullptr, nullptr);
     if (!(stray > kCaptiveTolerance) || !std::isfinite(stray) || round == kMostCutRounds) return settle(stray);
@@ -461,13 +539,11 @@ double FollowFrom(CaptureCache& cache, const ShapeMap& map, const ON_Geometry& c
     check(*own, images, &cut, nullptr);
     if (!cut) return settle(stray);
     // Points the cut left where they were keep their places (the form
-    // they were found for and its places held while the table serves).
+    // they were found for held while they are copied).
     const std::shared_ptr<Deformable> before = cache.form;
-    const std::vector<Local> locals = std::move(cache.locals), check_locals = std::move(cache.check_locals);
-    const Places known({{&before->points, &locals}, {&checks, &check_locals}});
     cache.form = own;
-    Place(map, known, cache.form->points, cache.locals);
-    Place(map, known, CheckPoints(*cache.form), cache.check_locals);
+    PlaceAgain(map, {{&before->points, &cache.form->points, &cache.locals},
+                     {&checks, &CheckPoints(*cache.form), &cache.check_locals}});
     if (!map.Apply(current, cache.locals, moved)) return INFINITY;
   }
 }

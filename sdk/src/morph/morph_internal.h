@@ -2,6 +2,8 @@
 // current shape, and the deformable forms of captives.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,16 +34,35 @@ class ShapeMap {
   virtual ~ShapeMap() = default;
   // Null for a rest shape that is neither, or not valid.
   static std::unique_ptr<ShapeMap> Make(const ON_Geometry& rest);
+  // The places of a list of points. A list may be searched in pieces of a
+  // fixed number of points side by side, a search starting from the place
+  // of the point before it in its piece: a place depends on the list, never
+  // on the threads (and on the list only within the search's convergence:
+  // each is the nearest point).
   virtual void Locate(const std::vector<ON_3dPoint>& points, std::vector<Local>& out) const = 0;
-  // The places of points[at[0]], points[at[1]], ..., found as Locate finds
-  // those points listed alone, in that order, into out[at[k]] (each of
-  // which must hold a Local() as made); the rest of `out` is left as it is.
+  // The same for points[at[0]], points[at[1]], ... (`at` increasing) into
+  // out[at[k]], each of which must hold a Local() as made, the rest of
+  // `out` holding the places of their points already (a search may start
+  // from one); the rest of `out` is left as it is.
   virtual void LocateAt(const std::vector<ON_3dPoint>& points, const std::vector<size_t>& at,
                         std::vector<Local>& out) const = 0;
   // Images against a current shape of the same kind; false when it is not one.
   virtual bool Apply(const ON_Geometry& current, const std::vector<Local>& locals,
                      std::vector<ON_3dPoint>& out) const = 0;
 };
+
+// A hash of exact coordinates for tables keyed by them: each value's bits
+// (0 and -0 alike, as they compare equal) added in and mixed through
+// (splitmix64's finaliser), far cheaper than the library's hash of a
+// double.
+inline std::uint64_t HashCoordinate(std::uint64_t h, double x) {
+  std::uint64_t b = 0;
+  if (x != 0.0) std::memcpy(&b, &x, sizeof b);
+  h += b + 0x9e3779b97f4a7c15ULL;
+  h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  h = (h ^ (h >> 27)) * 0x94d049bb133111ebULL;
+  return h ^ (h >> 31);
+}
 
 // Runs work(begin, end) over [0, n) in pieces of `piece` items, on the
 // engine's threads where there is more than one piece, and tells whether

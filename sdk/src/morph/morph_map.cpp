@@ -210,8 +210,10 @@ ApplyKeptFn KeptKernel(int o0, int o1, bool rational) {
   }
 }
 
-// Places imaged in one piece (the pieces run side by side).
+// Places imaged in one piece, and points of a list placed in one piece
+// (the pieces run side by side).
 constexpr size_t kApplyPiece = 4096;
+constexpr size_t kLocatePiece = 1024;
 
 class SurfaceMap : public ShapeMap {
  public:
@@ -234,21 +236,23 @@ class SurfaceMap : public ShapeMap {
 
   void Locate(const std::vector<ON_3dPoint>& points, std::vector<Local>& out) const override {
     out.assign(points.size(), Local());
-    // Points listed one after another mostly lie side by side (a net's
-    // poles, a grid's samples): each search may start from the place found
-    // for the point before it.
-    for (size_t k = 0; k < points.size(); k++) {
-      LocateOne(points[k], k > 0 ? out[k - 1].p : nullptr, out[k]);
-      KeepBasis(out[k]);
-    }
+    std::vector<size_t> all(points.size());
+    for (size_t k = 0; k < all.size(); k++) all[k] = k;
+    LocateAt(points, all, out);
   }
 
   void LocateAt(const std::vector<ON_3dPoint>& points, const std::vector<size_t>& at,
                 std::vector<Local>& out) const override {
-    for (size_t k = 0; k < at.size(); k++) {
-      LocateOne(points[at[k]], k > 0 ? out[at[k - 1]].p : nullptr, out[at[k]]);
-      KeepBasis(out[at[k]]);
-    }
+    // Points listed one after another mostly lie side by side (a net's
+    // poles, a grid's samples): each search starts from the place of the
+    // point before it in its piece.
+    InPieces(points.size(), kLocatePiece, [&](size_t from, size_t to) {
+      for (auto k = std::lower_bound(at.begin(), at.end(), from); k != at.end() && *k < to; ++k) {
+        LocateOne(points[*k], *k > from ? out[*k - 1].p : nullptr, out[*k]);
+        KeepBasis(out[*k]);
+      }
+      return true;
+    });
   }
 
   bool Apply(const ON_Geometry& current, const std::vector<Local>& locals,
