@@ -24,8 +24,9 @@
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColStd_Array2OfReal.hxx>
-#include <TColgp_Array2OfPnt.hxx>
+#include <OSD_Parallel.hxx>
 #include <Standard_Failure.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 
 #include "band_fixtures.h"
 #include "base/side_by_side.h"
@@ -1007,6 +1008,19 @@ Handed RunPieces(size_t n, size_t piece) {
   return h;
 }
 
+// The engine's parallel loop on its own pool of threads (true) or on its
+// task scheduler's where it has one (false), while it lives.
+class EngineThreads {
+ public:
+  explicit EngineThreads(bool own_pool) : m_was(OSD_Parallel::ToUseOcctThreads()) {
+    OSD_Parallel::SetUseOcctThreads(own_pool);
+  }
+  ~EngineThreads() { OSD_Parallel::SetUseOcctThreads(m_was); }
+
+ private:
+  bool m_was;
+};
+
 TEST(SideBySide, PiecesCoverTheRangeOnceInBoundsSetByCountAndSizeAlone) {
   // n, piece, the pieces [from, to) by hand.
   const struct {
@@ -1027,19 +1041,23 @@ TEST(SideBySide, PiecesCoverTheRangeOnceInBoundsSetByCountAndSizeAlone) {
     EXPECT_TRUE(h.each_once);
     EXPECT_EQ(h.bounds, c.want);
   }
-  // Run again from inside each of 64 pieces, whose run holds the pool's
+  // Run again from inside each of 64 pieces, whose run holds the engine's
   // threads (as many as were free): 1000 items in pieces of 7 are
   // [7k, 7k + 7) for k < 142 and [994, 1000), whatever threads are left.
   Bounds want;
   for (size_t k = 0; k < 142; k++) want.emplace_back(7 * k, 7 * k + 7);
   want.emplace_back(994, 1000);
-  std::atomic<int> same{0};
-  EXPECT_TRUE(side_by_side::InPieces(64, 1, [&](size_t, size_t) {
-    const Handed h = RunPieces(1000, 7);
-    if (h.ok && h.each_once && h.bounds == want) same++;
-    return true;
-  }));
-  EXPECT_EQ(same, 64);
+  for (bool own_pool : {false, true}) {
+    SCOPED_TRACE(own_pool ? "the engine's own pool" : "the engine's task scheduler");
+    const EngineThreads threads(own_pool);
+    std::atomic<int> same{0};
+    EXPECT_TRUE(side_by_side::InPieces(64, 1, [&](size_t, size_t) {
+      const Handed h = RunPieces(1000, 7);
+      if (h.ok && h.each_once && h.bounds == want) same++;
+      return true;
+    }));
+    EXPECT_EQ(same, 64);
+  }
 }
 
 TEST(SideBySide, APieceThatFailsOrThrowsFailsTheWhole) {
@@ -1062,10 +1080,13 @@ TEST(SideBySide, APieceThatFailsOrThrowsFailsTheWhole) {
   EXPECT_FALSE(side_by_side::InPieces(5, 8, [](size_t, size_t) { return false; }));
 }
 
-// The pool's threads stay with the parent of a fork: a forked child (as the
-// guarded reader's are) that handed them pieces would wait for them forever.
+// The engine's threads stay with the parent of a fork: a forked child (as
+// the guarded reader's are) that handed pieces to its pool waited for them
+// forever.
 TEST(SideBySide, AForkedChildRunsItsPiecesOnItsOwnThreadAndEnds) {
-  // Pieces run here first, so that the pool's threads have started.
+  // The engine's own pool, whose threads a child would wait for; pieces
+  // run here first, so that they have started.
+  const EngineThreads threads(true);
   EXPECT_TRUE(RunPieces(1000, 10).each_once);
   EXPECT_TRUE(side_by_side::OnThreads());
   const pid_t pid = fork();

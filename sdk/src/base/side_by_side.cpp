@@ -7,15 +7,15 @@
 
 #include <pthread.h>
 
-#include <OSD_ThreadPool.hxx>
+#include <OSD_Parallel.hxx>
 
 namespace side_by_side {
 
 namespace {
 
-// Set in a child forked from this process. The pool starts its threads at
-// its first job and keeps them; a child has none of them, and a job handed
-// to one would wait for it forever.
+// Set in a child forked from this process. The engine's threads start at
+// its first parallel job and are kept; a child has none of them, and a job
+// handed to one could wait for it forever.
 std::atomic<bool> g_forked{false};
 void NoteForked() { g_forked = true; }
 const bool g_fork_noted = pthread_atfork(nullptr, nullptr, NoteForked) == 0;
@@ -43,12 +43,16 @@ bool InPieces(size_t n, size_t piece, const std::function<bool(size_t, size_t)>&
     return !failed;
   }
   try {
-    // The launcher takes as many of the pool's threads as are free, up to
-    // one a piece (none from inside a piece whose run holds them all), and
-    // hands out the pieces in turn to them and to this thread. The threads
-    // wait on a condition between jobs.
-    OSD_ThreadPool::Launcher launcher(*OSD_ThreadPool::DefaultPool(), (int)pieces);
-    launcher.Perform(0, (int)pieces, [&run](int, int k) { run((size_t)k); });
+    // The engine's parallel loop: on the threads of its task scheduler
+    // (TBB) where it is built with one, else on its own pool. Either way
+    // this thread takes its share and returns when every piece is done;
+    // free threads join in, and a loop from inside a piece runs on the
+    // same threads (none added, none waited on while busy). The loop rather
+    // than the engine's pool directly: the pool's launcher also waits for
+    // every thread it woke to be scheduled, even one that finds no piece
+    // left, which on a loaded machine made a call of four short pieces two
+    // to three times slower.
+    OSD_Parallel::For(0, (int)pieces, [&run](int k) { run((size_t)k); });
   } catch (...) {
     return false;
   }

@@ -1,5 +1,5 @@
-// Private: work over a range of items side by side on the engine's thread
-// pool, in pieces whose bounds depend on the count and the piece size alone,
+// Private: work over a range of items side by side on the engine's
+// threads, in pieces whose bounds depend on the count and the piece size alone,
 // so that a caller whose items' results depend on the item alone gets the
 // same results at any load and any number of threads.
 //
@@ -21,17 +21,16 @@ namespace side_by_side {
 // tells whether every piece returned true. A piece that returns false or
 // throws makes the whole false, and the pieces not started by then are
 // skipped (what a failed run leaves in the caller's outputs is theirs to
-// discard); no exception leaves. The pieces run on the engine's pool of
-// threads, this thread taking its share; on this thread alone, in order,
-// where there is one piece or where OnThreads() is false. Called from inside
-// a piece, the inner pieces take only the pool's free threads, this one
-// running whatever they leave: nothing waits on a busy thread and no thread
-// is added.
+// discard); no exception leaves. The pieces run on the engine's threads,
+// this thread taking its share; on this thread alone, in order, where there
+// is one piece or where OnThreads() is false. Called from inside a piece,
+// the inner pieces run on the same threads, whichever are free, and this
+// one: no thread is added and none is waited on while it is busy.
 bool InPieces(size_t n, size_t piece, const std::function<bool(size_t from, size_t to)>& work);
 
-// False in a child forked from this process (the pool's threads stay with
-// the parent: such a child runs its pieces on its own thread), and where
-// forks could not be watched for; true otherwise.
+// False in a child forked from this process (the engine's threads stay
+// with the parent: such a child runs its pieces on its own thread), and
+// where forks could not be watched for; true otherwise.
 bool OnThreads();
 
 }  // namespace side_by_side
