@@ -1,21 +1,35 @@
 // Breps over the engine: indexing, orientation, closest points, copies,
-// transforms, mass properties, the NURBS round trip and the text form.
+// transforms, mass properties, the NURBS round trip and the text form; the
+// pieces of work the layer runs side by side on the engine's threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <Geom_BSplineSurface.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColStd_Array2OfReal.hxx>
+#include <OSD_Parallel.hxx>
+#include <Standard_Failure.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 
 #include "band_fixtures.h"
+#include "base/side_by_side.h"
 #include "brep/occt_bridge.h"
 #include "on_closest_run.h"
 #include "rhinoSdk.h"
@@ -965,6 +979,135 @@ TEST(BrepFaces, FaceBrepFormLoopCurveAndFlip) {
   EXPECT_EQ(pb->FaceCount(), 1);
   EXPECT_EQ(pb->EdgeCount(), 4);
   EXPECT_NEAR(pb->Area(), 6.0, 1e-12);
+}
+
+// ---------------------------------------------------------------- work side by side
+
+using Bounds = std::vector<std::pair<size_t, size_t>>;
+
+// The pieces a run hands out, sorted, with whether every item was handed
+// out exactly once.
+struct Handed {
+  bool ok = false;
+  Bounds bounds;
+  bool each_once = false;
+};
+
+Handed RunPieces(size_t n, size_t piece) {
+  Handed h;
+  std::mutex m;
+  std::vector<std::atomic<int>> seen(n);
+  h.ok = side_by_side::InPieces(n, piece, [&](size_t from, size_t to) {
+    for (size_t k = from; k < to; k++) seen[k]++;
+    std::lock_guard<std::mutex> lock(m);
+    h.bounds.emplace_back(from, to);
+    return true;
+  });
+  std::sort(h.bounds.begin(), h.bounds.end());
+  h.each_once = std::all_of(seen.begin(), seen.end(), [](const std::atomic<int>& c) { return c == 1; });
+  return h;
+}
+
+// The engine's parallel loop on its own pool of threads (true) or on its
+// task scheduler's where it has one (false), while it lives.
+class EngineThreads {
+ public:
+  explicit EngineThreads(bool own_pool) : m_was(OSD_Parallel::ToUseOcctThreads()) {
+    OSD_Parallel::SetUseOcctThreads(own_pool);
+  }
+  ~EngineThreads() { OSD_Parallel::SetUseOcctThreads(m_was); }
+
+ private:
+  bool m_was;
+};
+
+TEST(SideBySide, PiecesCoverTheRangeOnceInBoundsSetByCountAndSizeAlone) {
+  // n, piece, the pieces [from, to) by hand.
+  const struct {
+    size_t n, piece;
+    Bounds want;
+  } cases[] = {
+      {0, 4, {}},
+      {1, 4, {{0, 1}}},
+      {4, 4, {{0, 4}}},
+      {3, 0, {{0, 1}, {1, 2}, {2, 3}}},  // a piece of 0 counts as 1
+      {10, 3, {{0, 3}, {3, 6}, {6, 9}, {9, 10}}},
+      {12, 4, {{0, 4}, {4, 8}, {8, 12}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "n " << c.n << ", piece " << c.piece);
+    const Handed h = RunPieces(c.n, c.piece);
+    EXPECT_TRUE(h.ok);
+    EXPECT_TRUE(h.each_once);
+    EXPECT_EQ(h.bounds, c.want);
+  }
+  // Run again from inside each of 64 pieces, whose run holds the engine's
+  // threads (as many as were free): 1000 items in pieces of 7 are
+  // [7k, 7k + 7) for k < 142 and [994, 1000), whatever threads are left.
+  Bounds want;
+  for (size_t k = 0; k < 142; k++) want.emplace_back(7 * k, 7 * k + 7);
+  want.emplace_back(994, 1000);
+  for (bool own_pool : {false, true}) {
+    SCOPED_TRACE(own_pool ? "the engine's own pool" : "the engine's task scheduler");
+    const EngineThreads threads(own_pool);
+    std::atomic<int> same{0};
+    EXPECT_TRUE(side_by_side::InPieces(64, 1, [&](size_t, size_t) {
+      const Handed h = RunPieces(1000, 7);
+      if (h.ok && h.each_once && h.bounds == want) same++;
+      return true;
+    }));
+    EXPECT_EQ(same, 64);
+  }
+}
+
+TEST(SideBySide, APieceThatFailsOrThrowsFailsTheWhole) {
+  enum Fault { refuses, throws_std, throws_engine, throws_other };
+  for (Fault f : {refuses, throws_std, throws_engine, throws_other})
+    for (size_t bad : {0, 37, 63}) {
+      SCOPED_TRACE(testing::Message() << "fault " << f << " in piece " << bad);
+      bool whole = true;
+      EXPECT_NO_THROW(whole = side_by_side::InPieces(64, 1, [&](size_t i, size_t) {
+        if (i != bad) return true;
+        if (f == throws_std) throw std::runtime_error("piece");
+        if (f == throws_engine) throw Standard_Failure("piece");
+        if (f == throws_other) throw 1;
+        return false;
+      }));
+      EXPECT_FALSE(whole);
+    }
+  // One piece alone, on this thread, the same.
+  EXPECT_FALSE(side_by_side::InPieces(5, 8, [](size_t, size_t) -> bool { throw std::runtime_error("piece"); }));
+  EXPECT_FALSE(side_by_side::InPieces(5, 8, [](size_t, size_t) { return false; }));
+}
+
+// The engine's threads stay with the parent of a fork: a forked child (as
+// the guarded reader's are) that handed pieces to its pool waited for them
+// forever.
+TEST(SideBySide, AForkedChildRunsItsPiecesOnItsOwnThreadAndEnds) {
+  // The engine's own pool, whose threads a child would wait for; pieces
+  // run here first, so that they have started.
+  const EngineThreads threads(true);
+  EXPECT_TRUE(RunPieces(1000, 10).each_once);
+  EXPECT_TRUE(side_by_side::OnThreads());
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    alarm(30);  // a child waiting on threads it does not have is ended
+    const std::thread::id self = std::this_thread::get_id();
+    std::atomic<bool> here{true};
+    std::vector<char> seen(1000, 0);
+    const bool ok = side_by_side::InPieces(1000, 10, [&](size_t from, size_t to) {
+      if (std::this_thread::get_id() != self) here = false;
+      for (size_t k = from; k < to; k++) seen[k]++;
+      return true;
+    });
+    const bool once = std::all_of(seen.begin(), seen.end(), [](char c) { return c == 1; });
+    _exit(ok && here && once && !side_by_side::OnThreads() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

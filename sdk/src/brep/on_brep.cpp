@@ -36,7 +36,6 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <BinTools.hxx>
-#include <OSD_Parallel.hxx>
 #include <Bnd_Box.hxx>
 #include <Bnd_Box2d.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -53,6 +52,7 @@
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Wire.hxx>
 
+#include "base/side_by_side.h"
 #include "brep/affine_map.h"
 #include "brep/mesh_budget.h"
 #include "brep/mesh_pieces.h"
@@ -251,15 +251,16 @@ void BuildTables(ON_Brep& b) {
       poles += (size_t)splines[(size_t)i - 1]->NbUPoles() * (size_t)splines[(size_t)i - 1]->NbVPoles();
   }
   if (poles >= kFacesApart && nf > 1) {
-    OSD_Parallel::For(0, nf, [&](int k) {
-      if (splines[(size_t)k].IsNull()) return;
+    side_by_side::InPieces((size_t)nf, 1, [&](size_t k, size_t) {
+      if (splines[k].IsNull()) return true;
       try {
         auto ns = std::make_shared<ON_NurbsSurface>();
         bool same = false;
-        if (FromGeom(BRep_Tool::Surface(TopoDS::Face(impl.faces(k + 1))), 0, 0, 0, 0, *ns, &same) && same)
-          converted[(size_t)k] = ns;
+        if (FromGeom(BRep_Tool::Surface(TopoDS::Face(impl.faces((int)k + 1))), 0, 0, 0, 0, *ns, &same) && same)
+          converted[k] = ns;
       } catch (Standard_Failure&) {
       }
+      return true;
     });
   }
 

@@ -3,7 +3,6 @@
 #include "brep/shape_checks.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,8 +11,6 @@
 #include <sstream>
 #include <unordered_set>
 #include <vector>
-
-#include <pthread.h>
 
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepTools.hxx>
@@ -38,7 +35,6 @@
 #include <Geom_SurfaceOfLinearExtrusion.hxx>
 #include <Geom_SurfaceOfRevolution.hxx>
 #include <Geom_TrimmedCurve.hxx>
-#include <OSD_ThreadPool.hxx>
 #include <Poly_Triangulation.hxx>
 #include <Standard_Failure.hxx>
 #include <Standard_OutOfMemory.hxx>
@@ -50,6 +46,7 @@
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Vertex.hxx>
 
+#include "base/side_by_side.h"
 #include "brep/occt_bridge.h"
 #include "on_finite.h"
 
@@ -348,12 +345,6 @@ class CheckedStream : public std::istringstream {
   }
 };
 
-// Set in a child forked from this process: the engine's pool of threads
-// stays with the parent, so a child checks on its own thread.
-std::atomic<bool> g_forked{false};
-void NoteForked() { g_forked = true; }
-const bool g_fork_noted = pthread_atfork(nullptr, nullptr, NoteForked) == 0;
-
 // The steps of a B-spline surface's parameter resolution as the engine
 // computes it (BSplSLib::Resolution): a pass over the poles in each
 // direction, and in a rational direction a window of up to (3p + 3) x
@@ -380,7 +371,9 @@ constexpr double kStepsWorthAThread = 50000;
 // parallel check is not used: its tasks for two faces share the adaptor of
 // the edge between them.)
 void KeepSurfaceResolutions(const TopoDS_Shape& s) {
-  if (g_forked || !g_fork_noted) return;
+  // Where the pieces would run on this thread alone (a forked child), the
+  // check computes them as well.
+  if (!side_by_side::OnThreads()) return;
   std::vector<Handle(Geom_BSplineSurface)> costly;
   std::unordered_set<const Geom_Surface*> seen;
   for (TopExp_Explorer x(s, TopAbs_FACE); x.More(); x.Next()) {
@@ -395,19 +388,14 @@ void KeepSurfaceResolutions(const TopoDS_Shape& s) {
       costly.push_back(b);
   }
   if (costly.size() < 2) return;
-  try {
-    // The pool's threads wait on a condition between jobs (no spinning), and
-    // take as many threads as are free, down to this one alone.
-    OSD_ThreadPool::Launcher launcher(*OSD_ThreadPool::DefaultPool(), (int)costly.size());
-    launcher.Perform(0, (int)costly.size(), [&costly](int, int i) {
-      try {
-        double u = 0, v = 0;
-        costly[(size_t)i]->Resolution(1.0, u, v);
-      } catch (...) {
-      }
-    });
-  } catch (...) {
-  }
+  side_by_side::InPieces(costly.size(), 1, [&costly](size_t i, size_t) {
+    try {
+      double u = 0, v = 0;
+      costly[i]->Resolution(1.0, u, v);
+    } catch (...) {
+    }
+    return true;
+  });
 }
 
 }  // namespace

@@ -52,6 +52,7 @@
 #include <math_Matrix.hxx>
 #include <math_Vector.hxx>
 
+#include "base/side_by_side.h"
 #include "brep/occt_bridge.h"
 #include "geometry/on_nurbs_math.h"
 #include "morph/morph_internal.h"
@@ -412,7 +413,7 @@ class MoveModification : public BRepTools_Modification {
     size_t poles = 0;
     for (const Handle(Geom_BSplineSurface)& s : form.srf)
       if (!s.IsNull()) poles += (size_t)s->NbUPoles() * (size_t)s->NbVPoles();
-    const bool apart = poles >= kFacesApart && InPieces(form.srf.size(), 1, [&](size_t i, size_t) {
+    const bool apart = poles >= kFacesApart && side_by_side::InPieces(form.srf.size(), 1, [&](size_t i, size_t) {
       try {
         face(i);
         return true;
@@ -1279,7 +1280,7 @@ void MakeGrids(BrepForm& form, const std::vector<ON_3dPoint>& points) {
       };
       std::vector<char> answers(pairs.size(), 0);
       const size_t piece = (pairs.size() + pieces - 1) / pieces;
-      InPieces(pairs.size(), piece, [&](size_t from, size_t to) {
+      side_by_side::InPieces(pairs.size(), piece, [&](size_t from, size_t to) {
         const BRepTopAdaptor_FClass2d& c = from == 0 ? *inside : *own[from / piece];
         for (size_t k = from; k < to; k++) {
           try {

@@ -64,12 +64,6 @@ inline std::uint64_t HashCoordinate(std::uint64_t h, double x) {
   return h ^ (h >> 31);
 }
 
-// Runs work(begin, end) over [0, n) in pieces of `piece` items, on the
-// engine's threads where there is more than one piece, and tells whether
-// every piece returned true. Every piece is run; an item's result must
-// depend on that item alone, so that it is the same at any thread count.
-bool InPieces(size_t n, size_t piece, const std::function<bool(size_t, size_t)>& work);
-
 struct BrepForm;  // morph_brep.cpp
 
 // A captive made ready to deform: every point the map moves, in a fixed

@@ -5,8 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include <OSD_Parallel.hxx>
-
+#include "base/side_by_side.h"
 #include "geometry/on_nurbs_math.h"
 #include "morph/curve_frames.h"
 #include "morph/morph_internal.h"
@@ -246,7 +245,7 @@ class SurfaceMap : public ShapeMap {
     // Points listed one after another mostly lie side by side (a net's
     // poles, a grid's samples): each search starts from the place of the
     // point before it in its piece.
-    InPieces(points.size(), kLocatePiece, [&](size_t from, size_t to) {
+    side_by_side::InPieces(points.size(), kLocatePiece, [&](size_t from, size_t to) {
       for (auto k = std::lower_bound(at.begin(), at.end(), from); k != at.end() && *k < to; ++k) {
         LocateOne(points[*k], *k > from ? out[*k - 1].p : nullptr, out[*k]);
         KeepBasis(out[*k]);
@@ -265,7 +264,7 @@ class SurfaceMap : public ShapeMap {
     f.s0 = Scale(f.c0, f.r0), f.s1 = Scale(f.c1, f.r1);
     out.resize(locals.size());
     const ApplyKeptFn kernel = SameKnots(*c) ? KeptKernel(c->m_order[0], c->m_order[1], c->m_is_rat) : nullptr;
-    return InPieces(locals.size(), kApplyPiece, [&](size_t from, size_t to) {
+    return side_by_side::InPieces(locals.size(), kApplyPiece, [&](size_t from, size_t to) {
       if (kernel) return kernel(*c, locals, f, out, from, to);
       for (size_t k = from; k < to; k++)
         if (!ApplyOne(*c, locals[k], f, out[k])) return false;
@@ -586,18 +585,6 @@ class CurveMap : public ShapeMap {
 };
 
 }  // namespace
-
-bool InPieces(size_t n, size_t piece, const std::function<bool(size_t, size_t)>& work) {
-  piece = std::max<size_t>(piece, 1);
-  const size_t pieces = (n + piece - 1) / piece;
-  if (pieces <= 1) return work(0, n);
-  std::vector<char> ok(pieces, 0);
-  OSD_Parallel::For(0, (int)pieces, [&](int i) {
-    const size_t from = (size_t)i * piece;
-    ok[(size_t)i] = work(from, std::min(n, from + piece)) ? 1 : 0;
-  });
-  return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
-}
 
 std::unique_ptr<ShapeMap> ShapeMap::Make(const ON_Geometry& rest) {
   if (const ON_NurbsSurface* s = ON_NurbsSurface::Cast(&rest))
