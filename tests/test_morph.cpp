@@ -1194,11 +1194,45 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
       if (after->Degree() > 1) EXPECT_LE(after->CVCount(), 128);
       // A polyline stays a polyline through its own corners' images.
       ON_NurbsCurve own;
-      if (after->Degree() == 1 && before->GetNurbForm(own))
+      if (after->Degree() == 1 && before->GetNurbForm(own)) {
         for (int k = 0; k < own.CVCount(); k++) {
           const double t = own.m_knot[(size_t)k];
           EXPECT_NE(std::find(after->m_knot.begin(), after->m_knot.end(), t), after->m_knot.end()) << t;
         }
+        // It keeps only the corners the map's bend needs, not a corner at
+        // every point the map is checked at (a span of the cut polyline
+        // holds four or more): a chord of length s over an arc of curvature
+        // k strays k s^2 / 8, so a segment whose image is L long and bends
+        // at most k needs at most ceil(L sqrt(k / (8 a))) chords within a
+        // (here 0.0009, no more than the least a corner is sought within),
+        // and one more where corners stand only at checked points. L and k
+        // are worked from the images of the dense samples above (here 79
+        // corners kept of at most 139, 271 of at most 759).
+        int need = 1;
+        for (int k = 0; k + 1 < own.CVCount(); k++) {
+          const double t0 = own.m_knot[(size_t)k], t1 = own.m_knot[(size_t)k + 1];
+          std::vector<ON_3dPoint> im;
+          for (size_t i = 0; i < h.ts.size(); i++)
+            if (h.ts[i] >= t0 && h.ts[i] <= t1) im.push_back(NetMap::Image(now, h.places[i]));
+          double length = 0, bend = 0;
+          for (size_t i = 1; i < im.size(); i++) length += im[i].DistanceTo(im[i - 1]);
+          for (size_t i = 1; i + 1 < im.size(); i++) {
+            const double step = 0.5 * (im[i].DistanceTo(im[i - 1]) + im[i + 1].DistanceTo(im[i]));
+            if (step > 1e-9) bend = std::max(bend, ((im[i - 1] - im[i]) + (im[i + 1] - im[i])).Length() / (step * step));
+          }
+          need += (int)std::ceil(length * std::sqrt(bend / (8 * 0.0009))) + 1 + 1;
+        }
+        EXPECT_LE(after->CVCount(), need);
+        // And each segment kept lies within the aim of the map along it,
+        // 32 points a segment, not at its corners alone.
+        double worst = 0;
+        for (int k = 0; k + 1 < after->CVCount(); k++)
+          for (int i = 1; i < 32; i++) {
+            const double t = after->m_knot[(size_t)k] + (after->m_knot[(size_t)k + 1] - after->m_knot[(size_t)k]) * i / 32;
+            worst = std::max(worst, after->PointAt(t).DistanceTo(NetMap::Image(now, map.Locate(before->PointAt(t)))));
+          }
+        EXPECT_LT(worst, kFollows);
+      }
     }
   }
 }
