@@ -1,10 +1,12 @@
 // Morph controls in the layer: the control object and its grips, captures
 // (kept through replace, delete, undo and files), and captives deformed when
 // the control's current shape changes.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -816,16 +818,19 @@ bool Folds(const ON_NurbsSurface& c) {
   return lo < 0 && hi > 0;
 }
 
-// The net with its inner row turned about the row's centre (its seam's copy
-// counted once), the way Fiavepoum turns it.
+// The net with its inner row turned about the row's centre (each point of
+// the seam's copies counted once), the way Fiavepoum turns it.
 ON_NurbsSurface InnerRowTurned(const ON_NurbsSurface& rest, double degrees) {
   ON_NurbsSurface out = rest;
-  ON_3dPoint centre(0, 0, 0);
-  for (int i = 0; i + 1 < rest.CVCount(0); i++) {
+  std::vector<ON_3dPoint> distinct;
+  for (int i = 0; i < rest.CVCount(0); i++) {
     ON_3dPoint p;
     rest.GetCV(i, 0, p);
-    centre += p / (rest.CVCount(0) - 1);
+    if (std::none_of(distinct.begin(), distinct.end(), [&](const ON_3dPoint& q) { return q.DistanceTo(p) < 1e-9; }))
+      distinct.push_back(p);
   }
+  ON_3dPoint centre(0, 0, 0);
+  for (const ON_3dPoint& p : distinct) centre += p / (double)distinct.size();
   const ON_Xform turn = ON_Xform::RotationTransformation(degrees * ON_PI / 180, ON_3dVector(0, 1, 0), centre);
   for (int i = 0; i < rest.CVCount(0); i++) {
     ON_3dPoint p;
@@ -1087,7 +1092,7 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
     // ("D": a half disc of radius 1.5 on a flat 3 wide; "example": the
     // example document's section).
     const char* section = nullptr;
-    // A refusal whose figure lies between the aim and five times it (an
+    // A refusal whose figure lies between the aim and ten times it (an
     // edit the last head kept with "only within").
     bool near_miss = false;
   } cases[] = {
@@ -1202,12 +1207,13 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
       EXPECT_EQ(jtest::FileBytes(after_refusal), jtest::FileBytes(saved));
       if (c.near_miss) {
         // The figure the line gives: off by more than the aim, less than
-        // five times it.
+        // ten times it (the band would lie 0.0113 off, by dense sampling in
+        // ARefusedEditGivesTheTrueDistance; the 0.0088 once said was short).
         const size_t at = out.find("it would lie ");
         ASSERT_NE(at, std::string::npos) << out;
         const double lies = std::atof(out.c_str() + at + 13);
         EXPECT_GT(lies, kFollows);
-        EXPECT_LT(lies, 5 * kFollows);
+        EXPECT_LT(lies, 10 * kFollows);
       } else {
         // What refused it: the turned net folds.
         EXPECT_TRUE(Folds(InnerRowTurned(rest, 60)));
@@ -1234,12 +1240,252 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
       if (after->Degree() > 1) EXPECT_LE(after->CVCount(), 128);
       // A polyline stays a polyline through its own corners' images.
       ON_NurbsCurve own;
-      if (after->Degree() == 1 && before->GetNurbForm(own))
+      if (after->Degree() == 1 && before->GetNurbForm(own)) {
         for (int k = 0; k < own.CVCount(); k++) {
           const double t = own.m_knot[(size_t)k];
           EXPECT_NE(std::find(after->m_knot.begin(), after->m_knot.end(), t), after->m_knot.end()) << t;
         }
+        // It keeps only the corners the map's bend needs, not a corner at
+        // every point the map is checked at (a span of the cut polyline
+        // holds four or more): a chord of length s over an arc of curvature
+        // k strays k s^2 / 8, so a segment whose image is L long and bends
+        // at most k needs at most ceil(L sqrt(k / (8 a))) chords within a
+        // (here 0.0009, no more than the least a corner is sought within),
+        // and one more where corners stand only at checked points. L and k
+        // are worked from the images of the dense samples above (here 79
+        // corners kept of at most 139, 271 of at most 759).
+        int need = 1;
+        for (int k = 0; k + 1 < own.CVCount(); k++) {
+          const double t0 = own.m_knot[(size_t)k], t1 = own.m_knot[(size_t)k + 1];
+          std::vector<ON_3dPoint> im;
+          for (size_t i = 0; i < h.ts.size(); i++)
+            if (h.ts[i] >= t0 && h.ts[i] <= t1) im.push_back(NetMap::Image(now, h.places[i]));
+          double length = 0, bend = 0;
+          for (size_t i = 1; i < im.size(); i++) length += im[i].DistanceTo(im[i - 1]);
+          for (size_t i = 1; i + 1 < im.size(); i++) {
+            const double step = 0.5 * (im[i].DistanceTo(im[i - 1]) + im[i + 1].DistanceTo(im[i]));
+            if (step > 1e-9) bend = std::max(bend, ((im[i - 1] - im[i]) + (im[i + 1] - im[i])).Length() / (step * step));
+          }
+          need += (int)std::ceil(length * std::sqrt(bend / (8 * 0.0009))) + 1 + 1;
+        }
+        EXPECT_LE(after->CVCount(), need);
+        // And each segment kept lies within the aim of the map along it,
+        // 32 points a segment, not at its corners alone.
+        double worst = 0;
+        for (int k = 0; k + 1 < after->CVCount(); k++)
+          for (int i = 1; i < 32; i++) {
+            const double t = after->m_knot[(size_t)k] + (after->m_knot[(size_t)k + 1] - after->m_knot[(size_t)k]) * i / 32;
+            worst = std::max(worst, after->PointAt(t).DistanceTo(NetMap::Image(now, map.Locate(before->PointAt(t)))));
+          }
+        EXPECT_LT(worst, kFollows);
+      }
     }
+  }
+}
+
+
+// The largest of a distance found by dense sampling: `at(x, d)` gives the
+// distance d at parameters x (false outside what is sampled), first on a
+// grid of `steps` equal steps each way (`dims` of them), then about the
+// largest found, level by level, on grids `finer` times finer over the cells
+// about them, the largest `top` of each level looked at on the next (a
+// stray runs up steeply beside a fold, over less than a step).
+template <class At>
+double Densest(int dims, int steps, int top, int finer, int levels, const At& at) {
+  struct Found {
+    double d, x[2];
+  };
+  std::vector<Found> all;
+  const int n1 = dims == 2 ? steps : 0;
+  for (int i = 0; i <= steps; i++)
+    for (int j = 0; j <= n1; j++) {
+      Found f{0, {i / (double)steps, j / (double)steps}};
+      if (at(f.x, f.d)) all.push_back(f);
+    }
+  if (all.empty()) return NAN;
+  double cell = 1.0 / steps, worst = 0;
+  for (int level = 0;; level++) {
+    const size_t k = std::min<size_t>((size_t)top, all.size());
+    std::partial_sort(all.begin(), all.begin() + (long)k, all.end(),
+                      [](const Found& a, const Found& b) { return a.d > b.d; });
+    worst = std::max(worst, all[0].d);
+    if (level == levels) return worst;
+    const std::vector<Found> best(all.begin(), all.begin() + (long)k);
+    all.clear();
+    const int m1 = dims == 2 ? finer : 0;
+    for (const Found& b : best)
+      for (int i = -finer; i <= finer; i++)
+        for (int j = -m1; j <= m1; j++) {
+          Found f{0, {b.x[0] + i * cell / finer, b.x[1] + j * cell / finer}};
+          if (f.x[0] >= 0 && f.x[0] <= 1 && f.x[1] >= 0 && f.x[1] <= 1 && at(f.x, f.d)) all.push_back(f);
+        }
+    all.insert(all.end(), best.begin(), best.end());
+    cell /= finer;
+  }
+}
+
+// The largest distance, found by dense sampling, of `after`'s point at each
+// parameter from the map's image (against `now`) of `before`'s point there:
+// 2,000 equal steps, then four levels each 16 times finer about the largest.
+double DenseCurveStray(const ON_Curve& before, const ON_Curve& after, const NetMap& map, const ON_NurbsSurface& now) {
+  const ON_Interval dom = before.Domain();
+  return Densest(1, 2000, 8, 16, 4, [&](const double* x, double& d) {
+    const double t = dom.ParameterAt(x[0]);
+    d = after.PointAt(t).DistanceTo(NetMap::Image(now, map.Locate(before.PointAt(t))));
+    return true;
+  });
+}
+
+// The same for a brep whose faces keep their parameters: a 32 x 32 grid over
+// each face inside its trims, then four levels each 8 times finer about the
+// largest; and each edge as a curve, against `edges`, the brep as the map at
+// rest rebuilds it (its edges in the parameters the deformed edges keep).
+double DenseBrepStray(const ON_Brep& before, const ON_Brep& edges, const ON_Brep& after, const NetMap& map,
+                      const ON_NurbsSurface& now) {
+  if (before.FaceCount() != after.FaceCount() || edges.EdgeCount() != after.EdgeCount()) return NAN;
+  double worst = 0;
+  for (int f = 0; f < before.FaceCount(); f++) {
+    const ON_BrepFace* b = before.Face(f);
+    const double d = Densest(2, 32, 16, 8, 4, [&](const double* x, double& d) {
+      const double u = b->Domain(0).ParameterAt(x[0]), v = b->Domain(1).ParameterAt(x[1]);
+      const ON_3dPoint p = b->PointAt(u, v);
+      if (!(DistanceTo(before, p) < 1e-6)) return false;  // outside the trims
+      d = after.Face(f)->PointAt(u, v).DistanceTo(NetMap::Image(now, map.Locate(p)));
+      return true;
+    });
+    if (!std::isnan(d)) worst = std::max(worst, d);
+  }
+  for (int e = 0; e < edges.EdgeCount(); e++) {
+    const double d = DenseCurveStray(*edges.Edge(e), *after.Edge(e), map, now);
+    worst = std::max(worst, d);
+  }
+  return worst;
+}
+
+// The figure a refusal's line gives ("it would lie X off"), NaN without one.
+double LiesOff(const std::string& out) {
+  const size_t at = out.find("it would lie ");
+  return at == std::string::npos ? NAN : std::atof(out.c_str() + at + 13);
+}
+
+// Seen: an edit no captive can follow is refused with "it would lie X off",
+// X the check's bound from halving its samples against the map's images,
+// never held to the captive's true distance: a point beside the rebuilt
+// control's crease moved 0.01 said 0.008788 where the band lies 0.0113 off
+// (the map tears there, and the halving stopped at the tear), and the inner
+// row turned 30 degrees said 5.796 where the band lies 5.06 off (beside the
+// fold the bound kept what the quadratics put across the jump). Here each
+// captive deformed as the refused edit would leave it is sampled densely
+// against the map worked from the control's nets, its faces, edges and
+// curves: the figure is never below the largest distance found, and at most
+// 5 % above it (a figure a user reads to two digits to judge how far to
+// take an edit back; more would mislead by a unit of the second digit).
+// Each edit is made twice: by the command, whose line is the one checked,
+// and by moving the control's grips to the net worked out here, whose
+// would-be captives are sampled; both lines give the same figure.
+TEST_F(CaptiveTest, ARefusedEditGivesTheTrueDistance) {
+  constexpr double kAbove = 0.05;    // how far the figure may overstate the distance
+  constexpr double kPrinted = 5e-4;  // the figure's four digits
+  // A point beside the crease moved 0.01 along the net's normal at its own
+  // Greville place.
+  const auto beside_crease = [](const ON_NurbsSurface& s) {
+    ON_NurbsSurface out = s;
+    ON_3dPoint p, at;
+    ON_3dVector su, sv;
+    s.GetCV(1, 1, p);
+    auto greville = [&](int dir, int i) {
+      double sum = 0;
+      for (int k = 0; k < s.Degree(dir); k++) sum += s.m_knot[dir][(size_t)(i + k)];
+      return sum / s.Degree(dir);
+    };
+    s.Evaluate(greville(0, 1), greville(1, 1), 1, at, &su, &sv);
+    out.SetCV(1, 1, p + ON_CrossProduct(su, sv).UnitVector() * 0.01);
+    return out;
+  };
+  struct Case {
+    const char* what;
+    const char* file;
+    bool curves_alone;
+    std::function<ON_NurbsSurface(const ON_NurbsSurface&)> edit;
+    std::vector<std::string> command;  // the same edit by a command
+  } cases[] = {
+      {"the band under a rebuilt control, the inner row turned 30 degrees", "band-under-a-rebuilt-control.jcd", false,
+       [](const ON_NurbsSurface& s) { return InnerRowTurned(s, 30); },
+       {"Fiavepoum => any", "pick #2/cv:1,0", "Enter", "Direction", "Enter", "30"}},
+      {"the same, a point beside the crease moved 0.01", "band-under-a-rebuilt-control.jcd", false, beside_crease,
+       {"Gripouplen => any", "pick #2/cv:1,1", "Enter", "0.01"}},
+      {"four curves captured with a band, the band deleted, the inner row turned 60 degrees",
+       "band-with-four-captured-curves.jcd", true,
+       [](const ON_NurbsSurface& s) { return InnerRowTurned(s, 60); },
+       {"Fiavepoum => any", "pick #2/cv:1,0", "Enter", "Direction", "Enter", "60"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Run({"New", "Open " + std::string(JCAD_SHARED_FIXTURES) + "/" + c.file, "SelNone"}), 0) << Output();
+    ASSERT_EQ(Controls().size(), 1u);
+    const std::string control = Serial(Controls()[0]);
+    if (c.curves_alone) {
+      ASSERT_TRUE(Ring());
+      ASSERT_EQ(Run({"SelNone", "Select " + Serial(Ring()), "Delete"}), 0) << Output();
+    }
+    const ON_NurbsSurface rest = OnlyControl()->m_surface[ON_MorphControl::rest];
+    const ON_NurbsSurface was = OnlyControl()->m_surface[ON_MorphControl::current];
+    const ON_NurbsSurface now = c.edit(was);
+    const NetMap map(rest);
+    // By the command.
+    std::vector<std::string> edit = {"SelNone", "PointsOn " + control};
+    for (const std::string& line : c.command) edit.push_back(Replace(line, "#2", control));
+    edit.push_back("Esc");
+    size_t from = Output().size();
+    ASSERT_EQ(Run(edit), 0) << Output();
+    const double by_command = LiesOff(Output().substr(from));
+    ASSERT_FALSE(std::isnan(by_command)) << Output().substr(from);
+    // By the grips: each captive as the edit would leave it, then the commit
+    // that refuses it.
+    std::vector<std::pair<const CRhinoObject*, std::unique_ptr<CRhinoObject>>> would;
+    jtest::TestCommand cmd(L"BendControl", [&](const CRhinoCommandContext&) {
+      CRhinoObject* o = const_cast<CRhinoMorphControl*>(Controls()[0]);
+      if (!o->m_grips) return CRhinoCommand::failure;
+      // Each grip to the edited net's point where it stood on the net (a
+      // seam's twins both).
+      for (int k = 0; k < o->m_grips->GripCount(); k++) {
+        const ON_3dPoint p = o->m_grips->Grip(k)->Point().point;
+        for (int i = 0; i < was.CVCount(0); i++)
+          for (int j = 0; j < was.CVCount(1); j++) {
+            ON_3dPoint a, b;
+            was.GetCV(i, j, a), now.GetCV(i, j, b);
+            if (a.DistanceTo(p) < 1e-9 && a.DistanceTo(b) > 0) o->m_grips->Grip(k)->MoveGrip(b);
+          }
+      }
+      for (const CRhinoObject* captive : CaptivesOf(o)) {
+        CRhinoObjectGrips* g = RhinoTurnOnCaptiveGrips(CRhinoMorphControl::Cast(o), captive);
+        would.emplace_back(captive, g ? g->NewObject() : nullptr);
+      }
+      kit::GripOwnerCommit(Doc(), o, kit::CommitFlagsOf(kit::GripVariant::D));
+      return CRhinoCommand::success;
+    });
+    from = Output().size();
+    ASSERT_EQ(Run({"SelNone", "PointsOn " + control, "BendControl", "PointsOff " + control}), 0) << Output();
+    EXPECT_EQ(LiesOff(Output().substr(from)), by_command) << Output().substr(from);
+    double worst = 0;
+    for (const auto& [captive, after] : would) {
+      ASSERT_TRUE(after);
+      double d = NAN;
+      if (const ON_Curve* a = ON_Curve::Cast(after->Geometry()))
+        d = DenseCurveStray(*ON_Curve::Cast(captive->Geometry()), *a, map, now);
+      else if (const ON_Brep* b = ON_Brep::Cast(after->Geometry())) {
+        ON_MorphControl at_rest = *OnlyControl();
+        at_rest.m_surface[ON_MorphControl::current] = rest;
+        const std::unique_ptr<ON_Geometry> edges(RhinoMorphGeometry(at_rest, *captive->Geometry()));
+        ASSERT_TRUE(edges && ON_Brep::Cast(edges.get()));
+        d = DenseBrepStray(*ON_Brep::Cast(captive->Geometry()), *ON_Brep::Cast(edges.get()), *b, map, now);
+      }
+      ASSERT_FALSE(std::isnan(d));
+      worst = std::max(worst, d);
+    }
+    EXPECT_GT(worst, kFollows);
+    EXPECT_GE(by_command, worst * (1 - kPrinted));
+    EXPECT_LE(by_command, worst * (1 + kAbove));
   }
 }
 

@@ -1366,6 +1366,8 @@ struct Cell {
   ON_3dVector d[3][3];
   bool in[3][3];
   double estimate = -1.0, measured = -1.0;  // -1: no sample inside the trims
+  double bend = 0.0;                        // what the quadratics put between the samples
+  double rise = -1.0;  // beside a jump: what the last halving raised the samples by; -1 elsewhere
   size_t patch = 0;
   int depth = 0;
 
@@ -1379,7 +1381,8 @@ struct Cell {
       if (in[k][0] && in[k][1] && in[k][2]) bv = std::max(bv, Between(d[k][0], d[k][1], d[k][2]));
     }
     measured = most;
-    estimate = most < 0.0 ? -1.0 : most + bu + bv;
+    bend = bu + bv;
+    estimate = most < 0.0 ? -1.0 : most + bend;
   }
   // The halved parameters of one direction: the samples' and the middles
   // between them.
@@ -1429,21 +1432,22 @@ struct Cell {
 struct Piece {
   static constexpr int kNew = 2, kChildren = 2;
   double t[3];
-  ON_3dVector d[3], bend[3];
-  double estimate = -1.0, measured = -1.0;
+  ON_3dVector d[3], bends[3];
+  double estimate = -1.0, measured = -1.0, bend = 0.0, rise = -1.0;
   size_t patch = 0;
   int depth = 0;
 
   void Estimate() {
     measured = std::max({Norm(d[0]), Norm(d[1]), Norm(d[2])});
-    estimate = measured + Between(bend[0], bend[1], bend[2]);
+    bend = Between(bends[0], bends[1], bends[2]);
+    estimate = measured + bend;
   }
   void At(int k, double* uv) const { uv[0] = 0.5 * (t[k] + t[k + 1]), uv[1] = 0.0; }
   void Halves(const ON_3dVector* nd, const char*, Piece* out) const {
     const double tt[5] = {t[0], 0.5 * (t[0] + t[1]), t[1], 0.5 * (t[1] + t[2]), t[2]};
     const ON_3dVector dd[5] = {d[0], nd[0], d[1], nd[1], d[2]};
     for (int c = 0; c < 2; c++)
-      for (int k = 0; k < 3; k++) out[c].t[k] = tt[2 * c + k], out[c].d[k] = out[c].bend[k] = dd[2 * c + k];
+      for (int k = 0; k < 3; k++) out[c].t[k] = tt[2 * c + k], out[c].d[k] = out[c].bends[k] = dd[2 * c + k];
   }
 };
 
@@ -1503,14 +1507,25 @@ bool Tighten(std::vector<Part>& parts, double tolerance, double& measured, const
       }
       Part halves[Part::kChildren];
       parts[k].Halves(nd, nin, halves);
-      const double bend = parts[k].estimate - parts[k].measured;
+      const double bend = parts[k].bend, parent = parts[k].measured;
       for (Part& h : halves) {
         h.patch = parts[k].patch, h.depth = parts[k].depth + 1;
         h.Estimate();
         if (!std::isfinite(h.estimate)) return false;
         // A half whose bend term the halving did not shrink to kRough of
-        // its parent's meets a jump in the map, which no halving follows.
-        if (h.estimate - h.measured > kRough * bend) h.depth = kMostHalvings;
+        // its parent's meets a jump in the map (a fold, a tear), where no
+        // quadratic bounds the stray: there it runs up to its value at the
+        // jump on one side, which the samples near as the half is halved
+        // on, by less each time (by half as much on a smooth side, by more
+        // beside a fold, where the map turns fast). Such a half is halved
+        // on, to the deepest halving, while its samples and what its
+        // halving raised them by come within kTight of the largest stray
+        // measured, and is then estimated by its samples plus twice that
+        // rise.
+        if (h.bend > kRough * bend) {
+          h.rise = std::max(0.0, h.measured - parent);
+          h.estimate = kTight * kTight * (h.measured + h.rise);
+        }
         measured = std::max(measured, h.measured);
         parts.push_back(h);
         heap.push_back(parts.size() - 1);
@@ -1519,7 +1534,11 @@ bool Tighten(std::vector<Part>& parts, double tolerance, double& measured, const
     }
   }
   leaves.insert(leaves.end(), heap.begin(), heap.end());
-  for (size_t k : leaves) tight[parts[k].patch] = std::max(tight[parts[k].patch], parts[k].estimate);
+  for (size_t k : leaves) {
+    const Part& p = parts[k];
+    const double e = p.rise >= 0.0 ? p.measured + 2.0 * p.rise : p.estimate;
+    tight[p.patch] = std::max(tight[p.patch], e);
+  }
   return true;
 }
 
@@ -1627,7 +1646,7 @@ double SpansStray(const std::vector<ON_3dVector>& d, const std::vector<double>& 
       if (!(es[a] > tolerance)) continue;
       for (size_t k0 = a * per; k0 < (a + 1) * per; k0 += 2) {
         Piece p;
-        for (size_t k = 0; k < 3; k++) p.t[k] = ts[k0 + k], p.d[k] = d[k0 + k], p.bend[k] = b[k0 + k];
+        for (size_t k = 0; k < 3; k++) p.t[k] = ts[k0 + k], p.d[k] = d[k0 + k], p.bends[k] = b[k0 + k];
         p.patch = a;
         p.Estimate();
         parts.push_back(p);
@@ -1636,8 +1655,10 @@ double SpansStray(const std::vector<ON_3dVector>& d, const std::vector<double>& 
     std::vector<double> tight(spans, -1.0);
     auto at = [&](const double* uv, ON_3dPoint& original, ON_3dPoint& now) { return sample(uv[0], original, now); };
     if (!Tighten(parts, tolerance, measured, at, *exact, tight)) return INFINITY;
+    // (Above the first estimate where the halves measured more than it
+    // allowed for, as beside a jump.)
     for (size_t a = 0; a < spans; a++)
-      if (tight[a] >= 0.0) es[a] = std::min(es[a], tight[a]);
+      if (tight[a] >= 0.0) es[a] = tight[a];
   }
   if (pieces) pieces->assign(spans, 1);
   for (size_t a = 0; a < spans; a++) {
@@ -1756,8 +1777,9 @@ double FaceStray(const BrepForm& form, size_t i, const std::vector<ON_3dPoint>& 
   }
   for (const Over& o : over) {
     // (A patch with no sample inside the trims, classified exactly, has
-    // nothing to follow.)
-    const double e = tight.empty() ? o.estimate : std::max(0.0, std::min(o.estimate, tight[o.patch]));
+    // nothing to follow; one whose halves measured more than its first
+    // estimate allowed for, as beside a jump, is held to its halves.)
+    const double e = tight.empty() ? o.estimate : std::max(0.0, tight[o.patch]);
     worst = std::max(worst, e);
     if (!pu || !(e > tolerance)) continue;
     // Each part scaled as the whole was tightened.
