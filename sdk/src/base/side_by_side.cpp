@@ -1,4 +1,4 @@
-// Pieces of a range of items run side by side on the engine's thread pool.
+// Pieces of a range of items run side by side on the engine's threads.
 #include "base/side_by_side.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Private: work over a range of items side by side on the engine's
-// threads, in pieces whose bounds depend on the count and the piece size alone,
-// so that a caller whose items' results depend on the item alone gets the
-// same results at any load and any number of threads.
+// threads, in pieces whose bounds depend on the count and the piece size
+// alone, so that a caller whose items' results depend on the item alone
+// gets the same results at any load and any number of threads.
 //
 //   std::vector<double> out(points.size());
 //   if (!side_by_side::InPieces(points.size(), 4096, [&](size_t from, size_t to) {

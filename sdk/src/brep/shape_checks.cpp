@@ -363,8 +363,8 @@ constexpr double kStepsWorthAThread = 50000;
 // and keeps; on a big rational surface that is a millisecond or more, and
 // the check, which runs on one thread, computes them one after another.
 // Where two or more surfaces are that costly, they are computed here first,
-// each on a thread of the engine's pool, so that the check finds them kept.
-// Each thread works on its own surface and nothing else runs meanwhile; the
+// side by side on the engine's threads, so that the check finds them kept.
+// Each piece works on its own surface and nothing else runs meanwhile; the
 // values are the surface's own whichever thread computes them, so the
 // check's verdict is the same. A surface that fails here is left for the
 // check, which meets the failure where it always has. (The engine's own
