@@ -498,6 +498,17 @@ class CaptiveTest : public mfx::MorphHostTest {
     return c.size() == 1 ? c[0]->Control() : nullptr;
   }
   static std::string Serial(const CRhinoObject* o) { return "#" + std::to_string(o ? o->RuntimeSerialNumber() : 0); }
+  // The document's one control (its serial in *control), the ring under it
+  // deleted when `curves_alone`, so that its captured curves are its only
+  // captives.
+  void TheControl(bool curves_alone, std::string* control) {
+    ASSERT_EQ(Controls().size(), 1u);
+    *control = Serial(Controls()[0]);
+    if (curves_alone) {
+      ASSERT_TRUE(Ring());
+      ASSERT_EQ(Run({"SelNone", "Select " + Serial(Ring()), "Delete"}), 0) << Output();
+    }
+  }
   // A new document holding the closed ring Taifeikirk sweeps at size 13,
   // with straight ends and a scale coefficient of 1, from `section`: "D", a
   // half disc of radius 1.5 on a flat side 3 long, or "example", the
@@ -1166,12 +1177,8 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
       ASSERT_TRUE(Ring());
       ASSERT_EQ(Run({"SelNone", "Thibreil", "pick " + Serial(Ring())}), 0) << Output();
     }
-    ASSERT_EQ(Controls().size(), 1u);
-    const std::string control = Serial(Controls()[0]);
-    if (c.curves_alone) {
-      ASSERT_TRUE(Ring());
-      ASSERT_EQ(Run({"SelNone", "Select " + Serial(Ring()), "Delete"}), 0) << Output();
-    }
+    std::string control;
+    ASSERT_NO_FATAL_FAILURE(TheControl(c.curves_alone, &control));
     const ON_NurbsSurface rest = OnlyControl()->m_surface[ON_MorphControl::rest];
     const NetMap map(rest);
     std::vector<Held> held;
@@ -1422,12 +1429,8 @@ TEST_F(CaptiveTest, ARefusedEditGivesTheTrueDistance) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(Run({"New", "Open " + std::string(JCAD_SHARED_FIXTURES) + "/" + c.file, "SelNone"}), 0) << Output();
-    ASSERT_EQ(Controls().size(), 1u);
-    const std::string control = Serial(Controls()[0]);
-    if (c.curves_alone) {
-      ASSERT_TRUE(Ring());
-      ASSERT_EQ(Run({"SelNone", "Select " + Serial(Ring()), "Delete"}), 0) << Output();
-    }
+    std::string control;
+    ASSERT_NO_FATAL_FAILURE(TheControl(c.curves_alone, &control));
     const ON_NurbsSurface rest = OnlyControl()->m_surface[ON_MorphControl::rest];
     const ON_NurbsSurface was = OnlyControl()->m_surface[ON_MorphControl::current];
     const ON_NurbsSurface now = c.edit(was);

@@ -108,14 +108,13 @@ class MappedCurve : public Adaptor3d_Curve {
     p = m_a.Point(p), d1 = m_a.Vector(d1), d2 = m_a.Vector(d2), d3 = m_a.Vector(d3);
   }
   gp_Vec DN(const Standard_Real t, const Standard_Integer n) const override { return m_a.Vector(m_base->DN(t, n)); }
-  Standard_Real Resolution(const Standard_Real r) const override {
-    return m_base->Resolution(r / std::max(1e-12, m_a.Stretch()));
-  }
+  Standard_Real Resolution(const Standard_Real r) const override { return m_base->Resolution(r / m_stretch); }
   GeomAbs_CurveType GetType() const override { return GeomAbs_OtherCurve; }
 
  private:
   Handle(GeomAdaptor_Curve) m_base;
   Affine m_a;
+  double m_stretch = std::max(1e-12, m_a.Stretch());
 };
 
 // Samples a side of the dense check takes (at least 200 each way).

@@ -382,7 +382,7 @@ void CopyTables(ON_Brep& b, const ON_Brep& o) {
 // given to b, whose shape was copied or moved rigidly from the one it was
 // found on: the engine's check can pass a copy of a shape it faults (the
 // copy stores what the original's check computes on the fly).
-void KeepVerdict(ON_Brep& b, int sound, const std::string& why) {
+void KeepVerdict(const ON_Brep& b, int sound, const std::string& why) {
   if (sound < 0 || !b.m_impl || b.m_impl->shape.IsNull()) return;
   ON_BrepQueryCache& c = b.m_impl->Cache(b);
   c.sound = sound;
@@ -1243,9 +1243,7 @@ bool BrepIsFinite(const ON_Brep& b, std::string* why) {
   return c.finite == 1;
 }
 
-void NoteSound(const ON_Brep& b) {
-  if (b.m_impl && !b.m_impl->shape.IsNull()) b.m_impl->Cache(b).sound = 1;
-}
+void NoteSound(const ON_Brep& b) { KeepVerdict(b, 1, std::string()); }
 
 bool BrepKnownSound(const ON_Brep& b) {
   return b.m_impl && !b.m_impl->shape.IsNull() && b.m_impl->cache && b.m_impl->cache->sound == 1;
