@@ -44,10 +44,7 @@ using bench::Seconds;
 using bench::EngineSurface;
 using bench::Net;
 
-[[noreturn]] void Die(const std::string& why) {
-  std::printf("attach_turn_bench: %s\n", why.c_str());
-  std::exit(1);
-}
+constexpr bench::Stop Die{"attach_turn_bench", bench::Say::out};
 
 // Greville abscissa k of a clamped cubic knot vector (layer layout).
 double Greville(const std::vector<double>& knots, int k) { return (knots[k] + knots[k + 1] + knots[k + 2]) / 3.0; }

@@ -1,4 +1,5 @@
-// Timing helpers of the benchmark programs.
+// Helpers shared by the benchmark programs: timing, options, work folders
+// and stopping on a failure.
 #pragma once
 
 #include <algorithm>
@@ -21,9 +22,42 @@ inline double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
 }
 
+inline double Ms(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// Milliseconds that f() takes.
+template <class F>
+double TimeMs(F f) {
+  const Clock::time_point a = Clock::now();
+  f();
+  return Ms(a, Clock::now());
+}
+
 inline double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// Where a benchmark says why it stops.
+enum class Say { out, err };
+
+// A benchmark's stop on a failure: prints "NAME: why" on standard output or
+// error and ends the program with 1. Each program keeps one as `Die`.
+struct Stop {
+  const char* name;
+  Say to;
+  [[noreturn]] void operator()(const std::string& why) const {
+    std::fprintf(to == Say::err ? stderr : stdout, "%s: %s\n", name, why.c_str());
+    std::exit(1);
+  }
+};
+
+// A number as a script line gives it (nine significant digits).
+inline std::string Num(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
 }
 
 // With --help (or -h) among the arguments: prints `usage` (starting

@@ -33,10 +33,7 @@ using bench::Clock;
 using bench::Median;
 using bench::Seconds;
 
-[[noreturn]] void Die(const std::string& why) {
-  std::printf("boolean_ladder_bench: %s\n", why.c_str());
-  std::exit(1);
-}
+constexpr bench::Stop Die{"boolean_ladder_bench", bench::Say::out};
 
 void Script(JHost& host, const std::vector<std::string>& lines) {
   if (host.RunScript(lines) != 0) Die("script failed:\n" + host.Output());

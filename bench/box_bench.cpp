@@ -47,10 +47,7 @@ using bench::Seconds;
 
 const char* const kUsage = "usage: box_bench [--repeats N (21)]";
 
-[[noreturn]] void Die(const std::string& why) {
-  std::fprintf(stderr, "box_bench: %s\n", why.c_str());
-  std::exit(1);
-}
+constexpr bench::Stop Die{"box_bench", bench::Say::err};
 
 TopoDS_Shape Turned(const TopoDS_Shape& s, double degrees) {
   gp_Trsf t;

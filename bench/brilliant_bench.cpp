@@ -15,7 +15,6 @@
 #include <TopoDS_Solid.hxx>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +26,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+using bench::Clock;
+using bench::Ms;
 
 gp_Pnt At(double r, double deg, double z) {
   const double a = deg * M_PI / 180.0;

@@ -41,10 +41,7 @@ using bench::Seconds;
 constexpr double kRadius = 10.0;
 constexpr double kArc = 300.0 * ON_PI / 180.0;  // the open curve's sweep
 
-[[noreturn]] void Die(const std::string& why) {
-  std::printf("curve_rebuild_bench: %s\n", why.c_str());
-  std::exit(1);
-}
+constexpr bench::Stop Die{"curve_rebuild_bench", bench::Say::out};
 
 struct Figures {
   double layer = 0, engine = 0, error = 0;

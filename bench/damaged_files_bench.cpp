@@ -34,10 +34,7 @@
 
 namespace {
 
-[[noreturn]] void Die(const std::string& what) {
-  fprintf(stderr, "damaged_files_bench: %s\n", what.c_str());
-  exit(1);
-}
+constexpr bench::Stop Die{"damaged_files_bench", bench::Say::err};
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -40,10 +40,7 @@ using bench::Clock;
 using bench::Median;
 using bench::Seconds;
 
-[[noreturn]] void Die(const std::string& why) {
-  std::printf("deviation_map_bench: %s\n", why.c_str());
-  std::exit(1);
-}
+constexpr bench::Stop Die{"deviation_map_bench", bench::Say::out};
 
 constexpr int kNet = 6;  // control points per direction
 constexpr double kSide = 10.0;

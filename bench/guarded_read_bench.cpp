@@ -57,10 +57,7 @@ double Now() {
   return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
 }
 
-[[noreturn]] void Die(const std::string& what) {
-  fprintf(stderr, "guarded_read: %s\n", what.c_str());
-  exit(1);
-}
+constexpr bench::Stop Die{"guarded_read", bench::Say::err};
 
 // CPU time of this process (every thread).
 double Cpu() {
@@ -130,16 +127,8 @@ double RunCpu(const std::vector<std::string>& argv) {
          1e-6 * (double)u.ru_stime.tv_usec;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-std::string Num(double v) {
-  char buf[64];
-  snprintf(buf, sizeof buf, "%.9g", v);
-  return buf;
-}
+using bench::Median;
+using bench::Num;
 
 long ResidentMiB() {
   long pages = 0, resident = 0;

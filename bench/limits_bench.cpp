@@ -36,10 +36,7 @@
 
 namespace {
 
-[[noreturn]] void Die(const std::string& why) {
-  std::printf("limits_bench: %s\n", why.c_str());
-  std::exit(1);
-}
+constexpr bench::Stop Die{"limits_bench", bench::Say::out};
 
 // The limits as the layer sets them: an object's meshing in an export
 // (fileio_exchange.cpp) and one pull (curve_ops.cpp), in CPU seconds.

@@ -20,7 +20,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -75,18 +74,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-template <class F>
-double Time(F f) {
-  const auto a = Clock::now();
-  f();
-  return Ms(a, Clock::now());
-}
+using bench::TimeMs;
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -100,10 +88,7 @@ long FileSize(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? (long)st.st_size : -1;
 }
 
-[[noreturn]] void Die(const std::string& what) {
-  std::fprintf(stderr, "main_road: %s\n", what.c_str());
-  std::exit(1);
-}
+constexpr bench::Stop Die{"main_road", bench::Say::err};
 
 // A written file's bytes synced to the disk, as a safe replace syncs its
 // temporary file before the rename.
@@ -444,8 +429,8 @@ void RunOnce(Ours& ours, Engine& eng, int n, int rep, const std::string& work, F
       fig.engine[phase].push_back(0);
       return;
     }
-    fig.ours[phase].push_back(Time(a));
-    fig.engine[phase].push_back(Time(b));
+    fig.ours[phase].push_back(TimeMs(a));
+    fig.engine[phase].push_back(TimeMs(b));
   };
   ours.Start();
   eng.Start();
@@ -461,8 +446,8 @@ void RunOnce(Ours& ours, Engine& eng, int n, int rep, const std::string& work, F
   auto same = [&](const char* phase, const std::string& file,
                   const std::function<void(const std::vector<TopoDS_Shape>&, const std::string&)>& write) {
     if (fig.skip.find(std::string(",") + phase + ",") != std::string::npos) return;
-    fig.same[phase].push_back(Time([&] { write(exported, file); }));
-    fig.same_sync[phase].push_back(Time([&] { SyncFile(file); }));
+    fig.same[phase].push_back(TimeMs([&] { write(exported, file); }));
+    fig.same_sync[phase].push_back(TimeMs([&] { SyncFile(file); }));
   };
   const bool engine_first = rep % 2 == 1;
   if (engine_first) same("STEP", d + "/same.step", Engine::StepOf);
@@ -474,7 +459,7 @@ void RunOnce(Ours& ours, Engine& eng, int n, int rep, const std::string& work, F
   both("STL", [&] { ours.Export(d + "/ours.stl"); }, [&] { eng.Stl(d + "/eng.stl"); });
   both("view image", [&] { ours.Image(d + "/ours.svg"); }, [&] { eng.ImageMeshes(); });
   if (fig.skip.find(",view image,") == std::string::npos) {
-    fig.second_images.push_back(Time([&] { ours.Image(d + "/ours2.svg"); }));
+    fig.second_images.push_back(TimeMs([&] { ours.Image(d + "/ours2.svg"); }));
     // Once more on one core (the process pinned to the core it runs on, as
     // taskset pins it), from fresh stones and cutters.
     ours.Start();
@@ -485,8 +470,8 @@ void RunOnce(Ours& ours, Engine& eng, int n, int rep, const std::string& work, F
     CPU_ZERO(&one);
     CPU_SET(std::max(0, sched_getcpu()), &one);
     if (sched_setaffinity(0, sizeof one, &one) != 0) Die("cannot pin the process to one core");
-    fig.one_core_ours.push_back(Time([&] { ours.Image(d + "/ours_one_core.svg"); }));
-    fig.one_core_floor.push_back(Time([&] { eng.ImageMeshes(); }));
+    fig.one_core_ours.push_back(TimeMs([&] { ours.Image(d + "/ours_one_core.svg"); }));
+    fig.one_core_floor.push_back(TimeMs([&] { eng.ImageMeshes(); }));
     sched_setaffinity(0, sizeof all, &all);
   }
   fig.brep_before = FileSize(d + "/ours.brep");

@@ -39,10 +39,7 @@ using bench::Clock;
 using bench::Median;
 using bench::Seconds;
 
-[[noreturn]] void Die(const std::string& why) {
-  std::printf("mesh_tree_bench: %s\n", why.c_str());
-  std::exit(1);
-}
+constexpr bench::Stop Die{"mesh_tree_bench", bench::Say::out};
 
 // A wavy sphere of radius about 10 with about `triangles` triangles.
 ON_Mesh Sphere(int triangles) {

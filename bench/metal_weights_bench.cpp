@@ -33,16 +33,9 @@ using bench::Clock;
 using bench::Median;
 using bench::Seconds;
 
-[[noreturn]] void Die(const std::string& why) {
-  std::fprintf(stderr, "metal_weights_bench: %s\n", why.c_str());
-  std::exit(1);
-}
+constexpr bench::Stop Die{"metal_weights_bench", bench::Say::err};
 
-std::string Num(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  return buf;
-}
+using bench::Num;
 
 // The document's solids.
 std::vector<const ON_Brep*> Solids(CRhinoDoc& doc) {

@@ -45,10 +45,7 @@ using bench::Clock;
 using bench::Median;
 using bench::Seconds;
 
-[[noreturn]] void Die(const std::string& why) {
-  std::printf("morph_commit: %s\n", why.c_str());
-  std::exit(1);
-}
+constexpr bench::Stop Die{"morph_commit", bench::Say::out};
 
 // A flat bicubic net of n x n points over the box's plan at its lowest z.
 ON_NurbsSurface ControlNet(const ON_BoundingBox& box, int n) {

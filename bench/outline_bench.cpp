@@ -30,10 +30,7 @@ using bench::Clock;
 using bench::Median;
 using bench::Seconds;
 
-[[noreturn]] void Die(const std::string& why) {
-  std::printf("outline_bench: %s\n", why.c_str());
-  std::exit(1);
-}
+constexpr bench::Stop Die{"outline_bench", bench::Say::out};
 
 constexpr int kCount = 80;  // angles and levels, the command's defaults
 

@@ -32,10 +32,7 @@ using bench::Clock;
 using bench::Median;
 using bench::Seconds;
 
-[[noreturn]] void Die(const std::string& why) {
-  std::printf("plugin_start_bench: %s\n", why.c_str());
-  std::exit(1);
-}
+constexpr bench::Stop Die{"plugin_start_bench", bench::Say::out};
 
 std::vector<std::string> Plugins(const std::string& dir) {
   std::vector<std::string> names;

@@ -24,7 +24,6 @@
 #include <gp_Pln.hxx>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,9 +34,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+using bench::Clock;
+using bench::Ms;
 
 // The default prong at the origin of the plane z = 0: shank radius 0.25 from
 // z = -0.2 to 0.5, a round head 0.125 high, the foot disc at z = -0.2.

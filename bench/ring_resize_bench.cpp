@@ -46,10 +46,7 @@ using bench::Clock;
 using bench::Median;
 using bench::Seconds;
 
-[[noreturn]] void Die(const std::string& why) {
-  std::printf("ring_resize_bench: %s\n", why.c_str());
-  std::exit(1);
-}
+constexpr bench::Stop Die{"ring_resize_bench", bench::Say::out};
 
 ON_Brep* Torus() {
   ON_Circle tube(ON_Plane(ON_3dPoint(9, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 0)), 1.05);

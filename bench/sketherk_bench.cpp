@@ -57,10 +57,7 @@ using bench::Clock;
 using bench::Median;
 using bench::Seconds;
 
-[[noreturn]] void Die(const std::string& why) {
-  std::printf("sketherk_bench: %s\n", why.c_str());
-  std::exit(1);
-}
+constexpr bench::Stop Die{"sketherk_bench", bench::Say::out};
 
 constexpr int kRoundPoints = 12;     // distinct control points round the band
 constexpr double kBandRadius = 9.4;  // of those control points

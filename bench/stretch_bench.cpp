@@ -35,10 +35,7 @@ using bench::Seconds;
 
 const char* const kUsage = "usage: stretch_bench [--repeats N (11)]";
 
-[[noreturn]] void Die(const std::string& why) {
-  std::fprintf(stderr, "stretch_bench: %s\n", why.c_str());
-  std::exit(1);
-}
+constexpr bench::Stop Die{"stretch_bench", bench::Say::err};
 
 TopoDS_Shape Read(const char* name) {
   TopoDS_Shape s;

@@ -34,10 +34,7 @@ using bench::Seconds;
 
 constexpr double kRadius = 10.0, kHeight = 10.0;
 
-[[noreturn]] void Die(const std::string& why) {
-  std::printf("surface_rebuild_bench: %s\n", why.c_str());
-  std::exit(1);
-}
+constexpr bench::Stop Die{"surface_rebuild_bench", bench::Say::out};
 
 struct Figures {
   double layer = 0, engine = 0, error = 0;

@@ -52,10 +52,7 @@ using bench::Median;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return 1e3 * bench::Seconds(a, b); }
 
-[[noreturn]] void Die(const std::string& why) {
-  fprintf(stderr, "window_bench: %s\n", why.c_str());
-  exit(1);
-}
+constexpr bench::Stop Die{"window_bench", bench::Say::err};
 
 // The ring with n stones round the top of its band and their cutters.
 bool MakeDocument(JHost& host, const std::string& ring, int n, const std::string& out) {
