@@ -240,24 +240,29 @@ void BuildTables(ON_Brep& b) {
   // again below, as before.
   std::vector<std::shared_ptr<ON_NurbsSurface>> converted((size_t)nf);
   std::vector<Handle(Geom_BSplineSurface)> splines((size_t)nf);
+  std::vector<TopLoc_Location> places((size_t)nf);
   size_t poles = 0;
   for (int i = 1; i <= nf; i++) {
-    TopLoc_Location placed;
-    Handle(Geom_Surface) basis = BRep_Tool::Surface(TopoDS::Face(impl.faces(i)), placed);
+    Handle(Geom_Surface) basis = BRep_Tool::Surface(TopoDS::Face(impl.faces(i)), places[(size_t)i - 1]);
     while (Handle(Geom_RectangularTrimmedSurface) ts = Handle(Geom_RectangularTrimmedSurface)::DownCast(basis))
       basis = ts->BasisSurface();
     splines[(size_t)i - 1] = Handle(Geom_BSplineSurface)::DownCast(basis);
     if (!splines[(size_t)i - 1].IsNull())
       poles += (size_t)splines[(size_t)i - 1]->NbUPoles() * (size_t)splines[(size_t)i - 1]->NbVPoles();
   }
+  // Face k's B-spline where the face lies, as BRep_Tool::Surface(face) gives
+  // it (a moved copy where the face has a location), without its trims.
+  auto placed_spline = [&](size_t k) -> Handle(Geom_Surface) {
+    if (places[k].IsIdentity()) return splines[k];
+    return Handle(Geom_Surface)::DownCast(splines[k]->Transformed(places[k].Transformation()));
+  };
   if (poles >= kFacesApart && nf > 1) {
     side_by_side::InPieces((size_t)nf, 1, [&](size_t k, size_t) {
       if (splines[k].IsNull()) return true;
       try {
         auto ns = std::make_shared<ON_NurbsSurface>();
         bool same = false;
-        if (FromGeom(BRep_Tool::Surface(TopoDS::Face(impl.faces((int)k + 1))), 0, 0, 0, 0, *ns, &same) && same)
-          converted[k] = ns;
+        if (FromGeom(placed_spline(k), 0, 0, 0, 0, *ns, &same) && same) converted[k] = ns;
       } catch (Standard_Failure&) {
       }
       return true;
@@ -276,14 +281,12 @@ void BuildTables(ON_Brep& b) {
       ns = converted[(size_t)i - 1];
       same = true;
     } else try {
-      Handle(Geom_Surface) s = BRep_Tool::Surface(face);
       // A B-spline's form needs no bounds (finding the trims' costs a pass
       // over every curve of the face).
-      Handle(Geom_Surface) basis = s;
-      while (Handle(Geom_RectangularTrimmedSurface) ts = Handle(Geom_RectangularTrimmedSurface)::DownCast(basis))
-        basis = ts->BasisSurface();
+      const bool spline = !splines[(size_t)i - 1].IsNull();
+      const Handle(Geom_Surface) s = spline ? placed_spline((size_t)i - 1) : BRep_Tool::Surface(face);
       double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-      if (Handle(Geom_BSplineSurface)::DownCast(basis).IsNull()) BRepTools::UVBounds(face, u0, u1, v0, v1);
+      if (!spline) BRepTools::UVBounds(face, u0, u1, v0, v1);
       if (!FromGeom(s, u0, u1, v0, v1, *ns, &same)) {
         // Last resort: the engine's NURBS conversion of the whole face.
         *ns = ON_NurbsSurface();
