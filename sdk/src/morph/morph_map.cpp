@@ -244,8 +244,13 @@ class SurfaceMap : public ShapeMap {
                 std::vector<Local>& out) const override {
     // Points listed one after another mostly lie side by side (a net's
     // poles, a grid's samples): each search starts from the place of the
-    // point before it in its piece.
-    side_by_side::InPieces(points.size(), kLocatePiece, [&](size_t from, size_t to) {
+    // point before it in its piece. The pieces are the list's, of
+    // kLocatePiece points each; only those holding a point of `at` run.
+    std::vector<size_t> pieces;
+    for (size_t k : at)
+      if (pieces.empty() || pieces.back() != k / kLocatePiece) pieces.push_back(k / kLocatePiece);
+    side_by_side::InPieces(pieces.size(), 1, [&](size_t q, size_t) {
+      const size_t from = pieces[q] * kLocatePiece, to = std::min(points.size(), from + kLocatePiece);
       for (auto k = std::lower_bound(at.begin(), at.end(), from); k != at.end() && *k < to; ++k) {
         LocateOne(points[*k], *k > from ? out[*k - 1].p : nullptr, out[*k]);
         KeepBasis(out[*k]);
