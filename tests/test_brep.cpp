@@ -20,6 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRep_Builder.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -27,6 +29,10 @@
 #include <OSD_Parallel.hxx>
 #include <Standard_Failure.hxx>
 #include <TColgp_Array2OfPnt.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopoDS_Compound.hxx>
+#include <gp.hxx>
+#include <gp_Trsf.hxx>
 
 #include "band_fixtures.h"
 #include "base/side_by_side.h"
@@ -419,6 +425,62 @@ TEST(BrepBridge, PeriodicSurfacesWithMultipleKnotsLayOutOpenAsTheEnginesOwn) {
 }
 
 // The circle form passes through the engine as an edge unchanged.
+// The faces of a moved shape lie where it was moved to: their NURBS forms
+// carry every control point moved and the knots as they were, whether the
+// brep is small enough to convert face by face or large enough to convert
+// its faces side by side.
+TEST(BrepBridge, MovedSplineFacesTakeTheirControlPointsWhereTheyLie) {
+  // A quarter turn about Z, then a shift by (1, 2, 3): (x, y, z) goes to
+  // (1 - y, 2 + x, 3 + z).
+  gp_Trsf turn, shift;
+  turn.SetRotation(gp::OZ(), M_PI / 2);
+  shift.SetTranslation(gp_Vec(1, 2, 3));
+  const TopLoc_Location moved(shift * turn);
+  auto place = [](const gp_Pnt& p, bool move) {
+    return move ? ON_3dPoint(1 - p.Y(), 2 + p.X(), 3 + p.Z()) : ON_3dPoint(p.X(), p.Y(), p.Z());
+  };
+  for (int n : {4, 64})  // two nets of 64 x 64 poles are converted side by side
+    for (bool move : {false, true}) {
+      SCOPED_TRACE(testing::Message() << n << " x " << n << (move ? ", moved" : ", in place"));
+      // Two clamped bicubic nets, one beside the other.
+      TColStd_Array1OfReal knots(1, n - 2);
+      TColStd_Array1OfInteger mults(1, n - 2);
+      for (int k = 1; k <= n - 2; k++) knots(k) = k - 1, mults(k) = k == 1 || k == n - 2 ? 4 : 1;
+      BRep_Builder bb;
+      TopoDS_Compound both;
+      bb.MakeCompound(both);
+      std::vector<Handle(Geom_BSplineSurface)> nets;
+      for (int f = 0; f < 2; f++) {
+        TColgp_Array2OfPnt poles(1, n, 1, n);
+        for (int i = 1; i <= n; i++)
+          for (int j = 1; j <= n; j++) poles(i, j) = gp_Pnt(f * n + i, j, std::sin(0.7 * i) * std::cos(0.4 * j));
+        nets.push_back(new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3));
+        bb.Add(both, BRepBuilderAPI_MakeFace(nets.back(), 1e-7).Face());
+      }
+      BrepPtr b(occt_bridge::NewBrep(move ? both.Moved(moved) : both));
+      ASSERT_TRUE(b);
+      ASSERT_EQ(b->FaceCount(), 2);
+      for (int f = 0; f < 2; f++) {
+        const ON_NurbsSurface* s = ON_NurbsSurface::Cast(b->Face(f)->SurfaceOf());
+        ASSERT_TRUE(s);
+        ASSERT_EQ(s->CVCount(0), n);
+        ASSERT_EQ(s->CVCount(1), n);
+        for (int d = 0; d < 2; d++) {
+          EXPECT_EQ(s->Knot(d, 0), 0.0);
+          EXPECT_EQ(s->Knot(d, n), n - 3.0);
+        }
+        double worst = 0;
+        for (int i = 0; i < n; i++)
+          for (int j = 0; j < n; j++) {
+            ON_3dPoint cv;
+            ASSERT_TRUE(s->GetCV(i, j, cv));
+            worst = std::max(worst, cv.DistanceTo(place(nets[(size_t)f]->Pole(i + 1, j + 1), move)));
+          }
+        EXPECT_LT(worst, 1e-12) << "face " << f;
+      }
+    }
+}
+
 TEST(BrepBridge, CircleFormRoundTripsThroughAnEdge) {
   const ON_Circle c(ON_Plane(ON_3dPoint(0.5, 0, 1), ON_3dVector(1, 1, 1)), 2.0);
   ON_NurbsCurve form;
