@@ -1807,3 +1807,58 @@ TEST(MorphPlatform, SurfaceMapPlacesAreTheClosestPointsAndApplyFollowsTheSurface
   ASSERT_TRUE(map->Apply(rest, places, images));
   EXPECT_LT(images[1].DistanceTo(points[0]), 1e-9);
 }
+
+// A list's places sought for some of its points only (the points a cut
+// added) are the very places a search of the whole list gives them, on one
+// thread as on many: a search starts from the place of the point before it
+// within the list's own pieces, whichever pieces hold points to seek. An
+// empty list leaves every place as it was.
+TEST(MorphPlatform, SurfaceMapPlacesOfSomePointsAreThoseOfTheWholeList) {
+  const ON_NurbsSurface rest = TiltedRationalRing(false);
+  std::unique_ptr<rhmorph::ShapeMap> map = rhmorph::ShapeMap::Make(rest);
+  ASSERT_NE(map, nullptr);
+  const ON_Interval d0 = rest.Domain(0), d1 = rest.Domain(1);
+  // Rows of neighbours over the surface, off it by up to 0.05: more than
+  // three pieces' worth.
+  std::vector<ON_3dPoint> points;
+  for (int k = 0; k < 3500; k++) {
+    const double u = d0.ParameterAt((k % 70 + 0.5) / 70.0), v = d1.ParameterAt(0.05 + 0.9 * (k / 70) / 50.0);
+    ON_3dPoint S;
+    ON_3dVector Su, Sv;
+    ASSERT_TRUE(rest.Evaluate(u, v, 1, S, &Su, &Sv));
+    points.push_back(S + ON_CrossProduct(Su, Sv).UnitVector() * (0.05 * std::sin(0.37 * k)));
+  }
+  auto same = [](const rhmorph::Local& x, const rhmorph::Local& y) {
+    return !std::memcmp(x.p, y.p, sizeof x.p) && x.a == y.a && x.b == y.b && x.h == y.h &&
+           !std::memcmp(x.span, y.span, sizeof x.span) && !std::memcmp(x.basis, y.basis, sizeof x.basis);
+  };
+  // Sought: every third point of the first 600, the first points of the
+  // third piece and the last point; none in the second piece or the rest
+  // of the third.
+  std::vector<size_t> at;
+  for (size_t k = 0; k < 600; k += 3) at.push_back(k);
+  for (size_t k = 2048; k < 2060; k++) at.push_back(k);
+  at.push_back(points.size() - 1);
+  struct Pool {
+    const bool occt = OSD_Parallel::ToUseOcctThreads();
+    const int threads = OSD_ThreadPool::DefaultPool()->NbThreads();
+    ~Pool() {
+      OSD_ThreadPool::DefaultPool()->Init(threads);
+      OSD_Parallel::SetUseOcctThreads(occt);
+    }
+  } pool;
+  OSD_Parallel::SetUseOcctThreads(true);
+  for (int threads : {1, 8}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    OSD_ThreadPool::DefaultPool()->Init(threads);
+    std::vector<rhmorph::Local> whole, some;
+    map->Locate(points, whole);
+    ASSERT_EQ(whole.size(), points.size());
+    some = whole;
+    map->LocateAt(points, {}, some);
+    for (size_t k = 0; k < points.size(); k++) ASSERT_TRUE(same(some[k], whole[k])) << k;
+    for (size_t k : at) some[k] = rhmorph::Local();
+    map->LocateAt(points, at, some);
+    for (size_t k = 0; k < points.size(); k++) ASSERT_TRUE(same(some[k], whole[k])) << k;
+  }
+}
