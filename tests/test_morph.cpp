@@ -48,6 +48,18 @@ const ON_BrepFace* ExtremeFace(const ON_Brep& b, bool top, ON_3dPoint* centre) {
   return best;
 }
 
+// Work side by side on the engine's own pool (sized by each test with
+// Init), put back as it was however the test ends.
+struct EnginePool {
+  const bool occt = OSD_Parallel::ToUseOcctThreads();
+  const int threads = OSD_ThreadPool::DefaultPool()->NbThreads();
+  EnginePool() { OSD_Parallel::SetUseOcctThreads(true); }
+  ~EnginePool() {
+    OSD_ThreadPool::DefaultPool()->Init(threads);
+    OSD_Parallel::SetUseOcctThreads(occt);
+  }
+};
+
 class MorphTest : public mfx::MorphHostTest {
  protected:
   CRhinoMorphControl* Control(const char* name) { return CRhinoMorphControl::Cast(Named(name)); }
@@ -736,16 +748,7 @@ TEST_F(CaptiveTest, ABandUnderAControlWithOnePointLiftedFollowsPointByPoint) {
 // byte on one thread of the engine's pool as on eight.
 TEST_F(CaptiveTest, ABandsCommitsAreTheSameOnOneThreadAsOnMany) {
   const std::string band = std::string(JCAD_SHARED_FIXTURES) + "/ring-band.brep";
-  // The engine's pool, put back as it was however the test ends.
-  struct Pool {
-    const bool occt = OSD_Parallel::ToUseOcctThreads();
-    const int threads = OSD_ThreadPool::DefaultPool()->NbThreads();
-    ~Pool() {
-      OSD_ThreadPool::DefaultPool()->Init(threads);
-      OSD_Parallel::SetUseOcctThreads(occt);
-    }
-  } pool;
-  OSD_Parallel::SetUseOcctThreads(true);
+  const EnginePool pool;
   std::vector<std::string> bands[2];
   for (int run = 0; run < 2; run++) {
     OSD_ThreadPool::DefaultPool()->Init(run == 0 ? 1 : 8);
@@ -1839,15 +1842,7 @@ TEST(MorphPlatform, SurfaceMapPlacesOfSomePointsAreThoseOfTheWholeList) {
   for (size_t k = 0; k < 600; k += 3) at.push_back(k);
   for (size_t k = 2048; k < 2060; k++) at.push_back(k);
   at.push_back(points.size() - 1);
-  struct Pool {
-    const bool occt = OSD_Parallel::ToUseOcctThreads();
-    const int threads = OSD_ThreadPool::DefaultPool()->NbThreads();
-    ~Pool() {
-      OSD_ThreadPool::DefaultPool()->Init(threads);
-      OSD_Parallel::SetUseOcctThreads(occt);
-    }
-  } pool;
-  OSD_Parallel::SetUseOcctThreads(true);
+  const EnginePool pool;
   for (int threads : {1, 8}) {
     SCOPED_TRACE(testing::Message() << threads << " threads");
     OSD_ThreadPool::DefaultPool()->Init(threads);
