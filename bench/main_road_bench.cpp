@@ -67,6 +67,7 @@
 #include <gp_Circ.hxx>
 #include <gp_Lin.hxx>
 
+#include "bench_engine.h"
 #include "bench_timing.h"
 #include "brep/occt_bridge.h"
 #include "host.h"
@@ -193,9 +194,7 @@ struct Engine {
 
   // The ring's band and plate from a BREP file the host wrote.
   void Load(const std::string& brep_file) {
-    TopoDS_Shape s;
-    BRep_Builder bb;
-    if (!BRepTools::Read(s, brep_file.c_str(), bb)) Die("cannot read " + brep_file);
+    const TopoDS_Shape s = bench::ReadBrep(brep_file, Die);
     for (TopExp_Explorer x(s, TopAbs_FACE); x.More(); x.Next()) {
       const TopoDS_Face& f = TopoDS::Face(x.Current());
       Bnd_Box b;

@@ -25,15 +25,14 @@
 #include <vector>
 
 #include <BRepBuilderAPI_NurbsConvert.hxx>
-#include <BRepTools.hxx>
 #include <BRepTools_Modifier.hxx>
 #include <BRepTools_TrsfModification.hxx>
-#include <BRep_Builder.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Trsf.hxx>
 
+#include "bench_engine.h"
 #include "bench_timing.h"
 #include "host.h"
 #include "kit/grips/grip_frame.h"
@@ -112,13 +111,7 @@ void BandTwist(JHost& host, const std::string& band_file, const std::string& wor
   control->EnableGrips(true);
 
   // The band for the floor, through a BREP file.
-  const std::string brep_file = work + "/band.brep";
-  doc.UnselectAll();
-  doc.LookupObject(band_id)->Select(true);
-  if (host.RunScript({"Export " + brep_file + " selected"}) != 0) Die("export failed:\n" + host.Output());
-  TopoDS_Shape engine_band;
-  BRep_Builder bb;
-  if (!BRepTools::Read(engine_band, brep_file.c_str(), bb)) Die("cannot read " + brep_file);
+  const TopoDS_Shape engine_band = bench::EngineCopy(host, doc.LookupObject(band_id), work + "/band.brep", Die);
 
   // The inner ring's rest points, turned about the Y axis by 3 or 6 degrees.
   const ON_NurbsSurface rest = control->Control()->m_surface[ON_MorphControl::rest];
@@ -195,13 +188,7 @@ int main(int argc, char** argv) {
   const int faces = ring_brep->FaceCount();
 
   // The same ring for the floor, through a BREP file.
-  const std::string brep_file = work + "/ring.brep";
-  doc.UnselectAll();
-  ring->Select(true);
-  if (host.RunScript({"Export " + brep_file + " selected"}) != 0) Die("export failed:\n" + host.Output());
-  TopoDS_Shape engine_ring;
-  BRep_Builder bb;
-  if (!BRepTools::Read(engine_ring, brep_file.c_str(), bb)) Die("cannot read " + brep_file);
+  const TopoDS_Shape engine_ring = bench::EngineCopy(host, ring, work + "/ring.brep", Die);
 
   // The control under the ring, capturing it.
   ON_BoundingBox box;

@@ -13,14 +13,13 @@
 #include <vector>
 
 #include <BRepBndLib.hxx>
-#include <BRepTools.hxx>
-#include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
 #include <IntCurvesFace_ShapeIntersector.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Lin.hxx>
 
+#include "bench_engine.h"
 #include "bench_timing.h"
 #include "host.h"
 
@@ -54,9 +53,7 @@ int main(int argc, char** argv) {
   const std::string brep_file = work + "/ring.brep";
   if (host.RunScript({"SelNone", "Select ring", "Export " + brep_file + " selected", "SelNone"}) != 0)
     Die("export failed:\n" + host.Output());
-  TopoDS_Shape ring;
-  BRep_Builder bb;
-  if (!BRepTools::Read(ring, brep_file.c_str(), bb)) Die("cannot read " + brep_file);
+  const TopoDS_Shape ring = bench::ReadBrep(brep_file, Die);
   const std::vector<std::string> script = {"Driagrachox", "pick ring", std::to_string(kCount),
                                            std::to_string(kCount)};
 

@@ -26,15 +26,14 @@
 #include <BRepAlgoAPI_Section.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
-#include <BRepTools.hxx>
 #include <BRepTools_Modifier.hxx>
 #include <BRepTools_TrsfModification.hxx>
-#include <BRep_Builder.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Ax2.hxx>
 
+#include "bench_engine.h"
 #include "bench_timing.h"
 #include "host.h"
 #include "kit/rings/ring_probe.h"
@@ -84,8 +83,7 @@ const ON_Brep* ImportFixture(JHost& host, const std::string& name, TopoDS_Shape*
     Die("cannot import " + file + ":\n" + host.Output());
   const ON_Brep* brep = ON_Brep::Cast(doc.Objects().back()->Geometry());
   if (!brep) Die(name + " is no brep");
-  BRep_Builder bb;
-  if (engine && !BRepTools::Read(*engine, file.c_str(), bb)) Die("cannot read " + file);
+  if (engine) *engine = bench::ReadBrep(file, Die);
   return brep;
 }
 
@@ -151,13 +149,7 @@ int main(int argc, char** argv) {
   if (!doc.AddObject(object)) Die("the torus was refused");
 
   // The same ring for the engine, through a BREP file.
-  const std::string brep_file = work + "/torus.brep";
-  doc.UnselectAll();
-  object->Select(true);
-  if (host.RunScript({"Export " + brep_file + " selected"}) != 0) Die("export failed:\n" + host.Output());
-  TopoDS_Shape engine_ring;
-  BRep_Builder bb;
-  if (!BRepTools::Read(engine_ring, brep_file.c_str(), bb)) Die("cannot read " + brep_file);
+  const TopoDS_Shape engine_ring = bench::EngineCopy(host, object, work + "/torus.brep", Die);
 
   // The band, in the document and for the engine.
   const std::string band_file = std::string(JCAD_SOURCE_DIR) + "/tests/support/ring-band.brep";
@@ -166,8 +158,7 @@ int main(int argc, char** argv) {
     Die("cannot import " + band_file + ":\n" + host.Output());
   const ON_Brep* band = ON_Brep::Cast(doc.Objects().back()->Geometry());
   if (!band) Die("the band is no brep");
-  TopoDS_Shape engine_band;
-  if (!BRepTools::Read(engine_band, band_file.c_str(), bb)) Die("cannot read " + band_file);
+  const TopoDS_Shape engine_band = bench::ReadBrep(band_file, Die);
 
   const ON_Brep* flat = ImportFixture(host, "flat-band-of-size-25.brep", nullptr);
   const ON_Brep* d_ring = ImportFixture(host, "d-section-ring-of-size-25.brep", nullptr);

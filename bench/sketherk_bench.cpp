@@ -39,7 +39,6 @@
 #include <BRepOffsetAPI_NormalProjection.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepTools.hxx>
-#include <BRep_Builder.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
@@ -47,6 +46,7 @@
 #include <TopoDS_Shape.hxx>
 
 #include "band_fixtures.h"
+#include "bench_engine.h"
 #include "bench_timing.h"
 #include "host.h"
 #include "rhino_sweep.h"
@@ -134,9 +134,7 @@ int main(int argc, char** argv) {
     band->Select(true);
     c.object->Select(true);
     if (host.RunScript({"Export " + file + " selected", "SelNone"}) != 0) Die("export failed:\n" + host.Output());
-    TopoDS_Shape shape;
-    BRep_Builder bb;
-    if (!BRepTools::Read(shape, file.c_str(), bb)) Die("cannot read " + file);
+    const TopoDS_Shape shape = bench::ReadBrep(file, Die);
     TopExp_Explorer faces(shape, TopAbs_FACE), edges(shape, TopAbs_EDGE, TopAbs_FACE);
     if (!faces.More() || !edges.More()) Die("the export holds no face or no free edge");
     const TopoDS_Face face = TopoDS::Face(faces.Current());
@@ -232,9 +230,7 @@ int main(int argc, char** argv) {
     for (CRhinoObject* o = all.First(); o; o = all.Next())
       if (seen++ >= before) (o->ObjectType() == ON::brep_object ? f.face : f.curve) = o;
     if (!f.face || !f.curve) Die(std::string("no face or no curve in ") + path);
-    TopoDS_Shape shape;
-    BRep_Builder bb;
-    if (!BRepTools::Read(shape, path.c_str(), bb)) Die("cannot read " + path);
+    const TopoDS_Shape shape = bench::ReadBrep(path, Die);
     TopExp_Explorer faces(shape, TopAbs_FACE), edges(shape, TopAbs_EDGE, TopAbs_FACE);
     if (!faces.More() || !edges.More()) Die(path + " holds no face or no free edge");
     for (int r = 0; r < repeats; r++) {
