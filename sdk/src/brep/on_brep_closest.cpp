@@ -286,7 +286,9 @@ double Polish(const Adaptor3d_Surface& s, const gp_Pnt& p, double& u, double& v)
       for (const auto& d : nudges) {
         const double nu = keep(u + d[0], u0, u1, pu, lu), nv = keep(v + d[1], v0, v1, pv, lv);
         const double nf = dist2(nu, nv);
-        if (nf < f) {
+        // Nearer by more than rounding: a nudge about a smooth minimum
+        // only shuffles the last digits.
+        if (f - nf > 1e-10 * f + 1e-26) {
           u = nu, v = nv, f = nf, moved = true;
           break;
         }
