@@ -443,6 +443,9 @@ bool RhinoBrepClosestPoint(const ON_Brep& brep, const ON_3dPoint& P, ON_COMPONEN
     try {
       f.ext.Perform(p);
       if (!f.ext.IsDone()) continue;
+      int nearest = 1;
+      for (int k = 2; k <= f.ext.NbExt(); k++)
+        if (f.ext.SquareDistance(k) < f.ext.SquareDistance(nearest)) nearest = k;
       for (int k = 1; k <= f.ext.NbExt(); k++) {
         Candidate c;
         c.kind = kFace;
@@ -452,9 +455,10 @@ bool RhinoBrepClosestPoint(const ON_Brep& brep, const ON_3dPoint& P, ON_COMPONEN
         const Extrema_POnSurf& ps = f.ext.Point(k);
         ps.Parameter(c.a, c.b);
         c.point = ps.Value();
-        // Polished to the minimum; kept where it still lies on the face.
+        // The nearest polished to the minimum; kept where it still lies on
+        // the face (the layer's search below answers for the others).
         double a = c.a, b = c.b;
-        const double polished = Polish(*f.adaptor, p, a, b);
+        const double polished = k == nearest ? Polish(*f.adaptor, p, a, b) : c.dist;
         bool inside = polished < c.dist;
         if (inside && !f.whole) {
           BRepClass_FaceClassifier cls(f.face, gp_Pnt2d(a, b), Precision::PConfusion());
