@@ -228,6 +228,77 @@ EdgeData& ReadyEdge(ON_BrepClosestData& d, int ei) {
   return e;
 }
 
+// The engine's extrema search can stop short of the minimum: along a shallow
+// valley of a surface of many spans, or on a crease where the span it reads
+// shows no slope across. From its answer, Newton steps on |S(u, v) - p|^2,
+// each kept only when it brings the point nearer (halved otherwise), inside
+// the parameter box (a periodic direction wraps); where they stall, a step a
+// hair's breadth to either side in each direction that comes nearer starts
+// them again in that span (a step of up to a thousandth of the domain
+// reaches past a break the engine left its answer on). Returns the distance
+// reached.
+double Polish(const Adaptor3d_Surface& s, const gp_Pnt& p, double& u, double& v) {
+  const double u0 = s.FirstUParameter(), u1 = s.LastUParameter(), v0 = s.FirstVParameter(), v1 = s.LastVParameter();
+  const bool pu = s.IsUPeriodic(), pv = s.IsVPeriodic();
+  const double lu = pu ? s.UPeriod() : u1 - u0, lv = pv ? s.VPeriod() : v1 - v0;
+  auto keep = [](double t, double a, double b, bool periodic, double period) {
+    if (periodic && period > 0) {
+      t = a + std::fmod(t - a, period);
+      return t < a ? t + period : t;
+    }
+    return std::min(std::max(t, a), b);
+  };
+  auto dist2 = [&](double a, double b) { return s.Value(a, b).SquareDistance(p); };
+  double f = dist2(u, v);
+  const double hair_u = 1e-9 * std::max(lu, 1.0), hair_v = 1e-9 * std::max(lv, 1.0);
+  for (int round = 0; round < 8; round++) {
+    for (int it = 0; it < 100; it++) {
+      gp_Pnt q;
+      gp_Vec su, sv, suu, svv, suv;
+      s.D2(u, v, q, su, sv, suu, svv, suv);
+      const gp_Vec r(p, q);
+      const double gu = r.Dot(su), gv = r.Dot(sv);
+      const double huu = su.Dot(su) + r.Dot(suu), huv = su.Dot(sv) + r.Dot(suv), hvv = sv.Dot(sv) + r.Dot(svv);
+      const double det = huu * hvv - huv * huv;
+      double du, dv;
+      if (huu > 0 && det > 0) {
+        du = -(hvv * gu - huv * gv) / det;
+        dv = -(huu * gv - huv * gu) / det;
+      } else {
+        const double scale = su.SquareMagnitude() + sv.SquareMagnitude();
+        if (!(scale > 0)) break;
+        du = -gu / scale;
+        dv = -gv / scale;
+      }
+      if (!std::isfinite(du) || !std::isfinite(dv)) break;
+      bool nearer = false;
+      double step = 1.0;
+      for (int k = 0; k < 40 && !nearer; k++, step *= 0.5) {
+        const double nu = keep(u + step * du, u0, u1, pu, lu), nv = keep(v + step * dv, v0, v1, pv, lv);
+        const double nf = dist2(nu, nv);
+        if (nf < f) u = nu, v = nv, f = nf, nearer = true;
+      }
+      if (!nearer || (std::fabs(step * du) <= hair_u && std::fabs(step * dv) <= hair_v)) break;
+    }
+    bool moved = false;
+    for (double scale = 1.0; scale <= 1e6 && !moved; scale *= 100.0) {
+      const double nudges[4][2] = {{hair_u * scale, 0}, {-hair_u * scale, 0}, {0, hair_v * scale}, {0, -hair_v * scale}};
+      for (const auto& d : nudges) {
+        const double nu = keep(u + d[0], u0, u1, pu, lu), nv = keep(v + d[1], v0, v1, pv, lv);
+        const double nf = dist2(nu, nv);
+        // Nearer by more than rounding: a nudge about a smooth minimum
+        // only shuffles the last digits.
+        if (f - nf > 1e-10 * f + 1e-26) {
+          u = nu, v = nv, f = nf, moved = true;
+          break;
+        }
+      }
+    }
+    if (!moved) break;
+  }
+  return std::sqrt(f);
+}
+
 // Parameters of a face point on the layer surface.
 void FaceParameters(const ON_Brep& b, ON_BrepClosestData& d, int fi, double u, double v, const gp_Pnt& q, double* s,
                     double* t) {
@@ -263,6 +334,7 @@ void FaceParameters(const ON_Brep& b, ON_BrepClosestData& d, int fi, double u, d
       for (int i = 2; i <= f.twin_ext.NbExt(); i++)
         if (f.twin_ext.SquareDistance(i) < f.twin_ext.SquareDistance(best)) best = i;
       f.twin_ext.Point(best).Parameter(*s, *t);
+      Polish(*f.twin_adaptor, q, *s, *t);
     }
   } catch (Standard_Failure&) {
   }
@@ -371,6 +443,9 @@ bool RhinoBrepClosestPoint(const ON_Brep& brep, const ON_3dPoint& P, ON_COMPONEN
     try {
       f.ext.Perform(p);
       if (!f.ext.IsDone()) continue;
+      int nearest = 1;
+      for (int k = 2; k <= f.ext.NbExt(); k++)
+        if (f.ext.SquareDistance(k) < f.ext.SquareDistance(nearest)) nearest = k;
       for (int k = 1; k <= f.ext.NbExt(); k++) {
         Candidate c;
         c.kind = kFace;
@@ -380,12 +455,51 @@ bool RhinoBrepClosestPoint(const ON_Brep& brep, const ON_3dPoint& P, ON_COMPONEN
         const Extrema_POnSurf& ps = f.ext.Point(k);
         ps.Parameter(c.a, c.b);
         c.point = ps.Value();
+        // The nearest polished to the minimum; kept where it still lies on
+        // the face (the layer's search below answers for the others).
+        double a = c.a, b = c.b;
+        const double polished = k == nearest ? Polish(*f.adaptor, p, a, b) : c.dist;
+        bool inside = polished < c.dist;
+        if (inside && !f.whole) {
+          BRepClass_FaceClassifier cls(f.face, gp_Pnt2d(a, b), Precision::PConfusion());
+          inside = cls.State() != TopAbs_OUT;
+        }
+        if (inside) {
+          c.a = a, c.b = b, c.dist = polished;
+          c.point = f.adaptor->Value(a, b);
+        }
         if (!f.whole) {
           BRepClass_FaceClassifier cls(f.face, gp_Pnt2d(c.a, c.b), Precision::PConfusion());
           if (cls.State() == TopAbs_OUT) continue;
         }
         Consider(best, c);
       }
+    } catch (Standard_Failure&) {
+      continue;
+    }
+    // The layer's own search of the face's surface, whose sampling finds the
+    // feet the engine's can miss (across a crease of a surface of many
+    // spans): its answer, polished on the engine's surface, where the face
+    // keeps it.
+    if (!brep.m_impl->face_same_params[oi.second]) continue;
+    try {
+      const ON_BrepFace* face = brep.Face(oi.second);
+      double ls = 0, lt = 0;
+      if (!face->GetClosestPoint(P, &ls, &lt)) continue;
+      Candidate c;
+      c.kind = kFace;
+      c.index = oi.second;
+      const ON_Interval dom = face->Domain(0);
+      c.a = brep.m_impl->face_reversed[oi.second] ? (dom[0] + dom[1]) - ls : ls;
+      c.b = lt;
+      c.dist = Polish(*f.adaptor, p, c.a, c.b);
+      if (!(c.dist < best.dist)) continue;
+      c.point = f.adaptor->Value(c.a, c.b);
+      if (!f.whole) {
+        BRepClass_FaceClassifier cls(f.face, gp_Pnt2d(c.a, c.b), Precision::PConfusion());
+        if (cls.State() == TopAbs_OUT) continue;
+      }
+      Consider(best, c);
     } catch (Standard_Failure&) {
       continue;
     }
