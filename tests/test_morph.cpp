@@ -1334,21 +1334,113 @@ double Densest(int dims, int steps, int top, int finer, int levels, const At& at
   }
 }
 
+// How much farther apart than their points two images lie across a fold.
+constexpr double kStretch = 6;
+
+// The largest distance beside a fold of the map, where the image leaps from
+// one sheet to the other between points however near, and the distance
+// runs up to its value at the leap on one side over less than any grid's
+// step. `at(x, d, image, point)` gives the distance at parameters x, the
+// map's image and the point imaged (false outside what is sampled). On a
+// grid of `steps` equal steps each way, each two neighbours whose images
+// lie more than `stretch` times as far apart as their points are bisected
+// towards the leap (the half whose images lie farther apart kept), and both
+// ends' distances taken; then the same, `levels` times, on grids of `finer`
+// steps over the four cells about each of the largest `top` leaps found (a
+// quarter as many each level).
+template <class At>
+double AtFolds(int dims, int steps, int finer, int top, int levels, double stretch, const At& at) {
+  struct Leap {
+    double d, x[2];
+  };
+  struct Sample {
+    bool in = false;
+    double d = 0;
+    ON_3dPoint image, point;
+  };
+  std::vector<Leap> leaps;
+  double worst = 0;
+  auto sample = [&](const double* x, Sample& s) { return s.in = at(x, s.d, s.image, s.point); };
+  auto bisect = [&](double a0, double a1, Sample sa, double b0, double b1, Sample sb) {
+    while (std::fabs(b0 - a0) + std::fabs(b1 - a1) > 1e-7) {
+      const double m[2] = {0.5 * (a0 + b0), 0.5 * (a1 + b1)};
+      Sample sm;
+      if (!sample(m, sm)) return;
+      if (sm.image.DistanceTo(sa.image) > sm.image.DistanceTo(sb.image))
+        b0 = m[0], b1 = m[1], sb = sm;
+      else
+        a0 = m[0], a1 = m[1], sa = sm;
+    }
+    leaps.push_back({std::max(sa.d, sb.d), {a0, a1}});
+    worst = std::max({worst, sa.d, sb.d});
+  };
+  // One grid over the box from `lo`, `size` wide each way.
+  auto grid = [&](const double* lo, double size, int steps) {
+    const int n1 = dims == 2 ? steps : 0;
+    std::vector<Sample> g((size_t)(steps + 1) * (size_t)(n1 + 1));
+    auto index = [&](int i, int j) { return (size_t)i * (size_t)(n1 + 1) + (size_t)j; };
+    auto x = [&](int i, int j, double* out) {
+      out[0] = lo[0] + size * i / steps, out[1] = dims == 2 ? lo[1] + size * j / steps : 0.0;
+      return out[0] >= 0 && out[0] <= 1 && out[1] >= 0 && out[1] <= 1;
+    };
+    for (int i = 0; i <= steps; i++)
+      for (int j = 0; j <= n1; j++) {
+        double p[2];
+        Sample& s = g[index(i, j)];
+        if (x(i, j, p) && sample(p, s)) worst = std::max(worst, s.d);
+      }
+    for (int i = 0; i <= steps; i++)
+      for (int j = 0; j <= n1; j++)
+        for (int dir = 0; dir < dims; dir++) {
+          const int i2 = i + (dir == 0), j2 = j + (dir == 1);
+          if (i2 > steps || j2 > n1) continue;
+          const Sample &a = g[index(i, j)], &b = g[index(i2, j2)];
+          if (!a.in || !b.in || !(a.image.DistanceTo(b.image) > stretch * a.point.DistanceTo(b.point))) continue;
+          double p[2], q[2];
+          x(i, j, p), x(i2, j2, q);
+          bisect(p[0], p[1], a, q[0], q[1], b);
+        }
+  };
+  const double origin[2] = {0, 0};
+  grid(origin, 1.0, steps);
+  double cell = 1.0 / steps;
+  for (int level = 0; level < levels; level++, top = std::max(1, top / 4)) {
+    const size_t k = std::min<size_t>((size_t)top, leaps.size());
+    std::partial_sort(leaps.begin(), leaps.begin() + (long)k, leaps.end(),
+                      [](const Leap& a, const Leap& b) { return a.d > b.d; });
+    const std::vector<Leap> best(leaps.begin(), leaps.begin() + (long)k);
+    leaps.clear();
+    for (const Leap& l : best) {
+      const double lo[2] = {l.x[0] - cell, dims == 2 ? l.x[1] - cell : 0.0};
+      grid(lo, 2 * cell, finer);
+    }
+    cell = 2 * cell / finer;
+  }
+  return worst;
+}
+
 // The largest distance, found by dense sampling, of `after`'s point at each
 // parameter from the map's image (against `now`) of `before`'s point there:
-// 2,000 equal steps, then four levels each 16 times finer about the largest.
+// 2,000 equal steps, then four levels each 16 times finer about the largest;
+// and at the folds the steps cross.
 double DenseCurveStray(const ON_Curve& before, const ON_Curve& after, const NetMap& map, const ON_NurbsSurface& now) {
   const ON_Interval dom = before.Domain();
-  return Densest(1, 2000, 8, 16, 4, [&](const double* x, double& d) {
+  const auto at = [&](const double* x, double& d, ON_3dPoint& image, ON_3dPoint& point) {
     const double t = dom.ParameterAt(x[0]);
-    d = after.PointAt(t).DistanceTo(NetMap::Image(now, map.Locate(before.PointAt(t))));
+    point = before.PointAt(t);
+    image = NetMap::Image(now, map.Locate(point));
+    d = after.PointAt(t).DistanceTo(image);
     return true;
-  });
+  };
+  ON_3dPoint image, point;
+  const auto distance = [&](const double* x, double& d) { return at(x, d, image, point); };
+  return std::max(Densest(1, 2000, 8, 16, 4, distance), AtFolds(1, 2000, 16, 8, 3, kStretch, at));
 }
 
 // The same for a brep whose faces keep their parameters: a 32 x 32 grid over
 // each face inside its trims, then four levels each 8 times finer about the
-// largest; and each edge as a curve, against `edges`, the brep as the map at
+// largest, and at the folds a 64 x 64 grid crosses; and each edge as a
+// curve, against `edges`, the brep as the map at
 // rest rebuilds it (its edges in the parameters the deformed edges keep).
 double DenseBrepStray(const ON_Brep& before, const ON_Brep& edges, const ON_Brep& after, const NetMap& map,
                       const ON_NurbsSurface& now) {
@@ -1356,13 +1448,17 @@ double DenseBrepStray(const ON_Brep& before, const ON_Brep& edges, const ON_Brep
   double worst = 0;
   for (int f = 0; f < before.FaceCount(); f++) {
     const ON_BrepFace* b = before.Face(f);
-    const double d = Densest(2, 32, 16, 8, 4, [&](const double* x, double& d) {
+    const auto at = [&](const double* x, double& d, ON_3dPoint& image, ON_3dPoint& p) {
       const double u = b->Domain(0).ParameterAt(x[0]), v = b->Domain(1).ParameterAt(x[1]);
-      const ON_3dPoint p = b->PointAt(u, v);
+      p = b->PointAt(u, v);
       if (!(DistanceTo(before, p) < 1e-6)) return false;  // outside the trims
-      d = after.Face(f)->PointAt(u, v).DistanceTo(NetMap::Image(now, map.Locate(p)));
+      image = NetMap::Image(now, map.Locate(p));
+      d = after.Face(f)->PointAt(u, v).DistanceTo(image);
       return true;
-    });
+    };
+    ON_3dPoint image, point;
+    const auto distance = [&](const double* x, double& d) { return at(x, d, image, point); };
+    const double d = std::max(Densest(2, 32, 16, 8, 4, distance), AtFolds(2, 64, 8, 256, 3, kStretch, at));
     if (!std::isnan(d)) worst = std::max(worst, d);
   }
   for (int e = 0; e < edges.EdgeCount(); e++) {
@@ -1384,7 +1480,12 @@ double LiesOff(const std::string& out) {
 // control's crease moved 0.01 said 0.008788 where the band lies 0.0113 off
 // (the map tears there, and the halving stopped at the tear), and the inner
 // row turned 30 degrees said 5.796 where the band lies 5.06 off (beside the
-// fold the bound kept what the quadratics put across the jump). Here each
+// fold the bound kept what the quadratics put across the jump); later the
+// same edit said 5.119 and the band kept under four captured curves, its
+// inner row turned 60 degrees, said 5.1, where the bands lie 5.37 and 5.54
+// off at a fold that runs between two rows of check points (the stray
+// climbs to it over less than a step, and the quadratics through the
+// samples stay below it). Here each
 // captive deformed as the refused edit would leave it is sampled densely
 // against the map worked from the control's nets, its faces, edges and
 // curves: the figure is never below the largest distance found, and at most
@@ -1426,6 +1527,10 @@ TEST_F(CaptiveTest, ARefusedEditGivesTheTrueDistance) {
        {"Gripouplen => any", "pick #2/cv:1,1", "Enter", "0.01"}},
       {"four curves captured with a band, the band deleted, the inner row turned 60 degrees",
        "band-with-four-captured-curves.jcd", true,
+       [](const ON_NurbsSurface& s) { return InnerRowTurned(s, 60); },
+       {"Fiavepoum => any", "pick #2/cv:1,0", "Enter", "Direction", "Enter", "60"}},
+      {"four curves captured with a band, the band kept, the inner row turned 60 degrees",
+       "band-with-four-captured-curves.jcd", false,
        [](const ON_NurbsSurface& s) { return InnerRowTurned(s, 60); },
        {"Fiavepoum => any", "pick #2/cv:1,0", "Enter", "Direction", "Enter", "60"}},
   };

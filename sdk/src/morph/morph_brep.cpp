@@ -1336,6 +1336,18 @@ double Between(const ON_3dVector& d0, const ON_3dVector& d1, const ON_3dVector& 
   return Norm(d0.x - 2.0 * d1.x + d2.x, d0.y - 2.0 * d1.y + d2.y, d0.z - 2.0 * d1.z + d2.z) / 8.0;
 }
 
+// Where a jump in the map lies between three evenly spaced samples of a
+// stray (between the two that differ more), what the two on its far side
+// reach straight on at the third's place: the far side's value at the jump,
+// were it straight; both ways where the two differences are alike.
+double Beyond(const ON_3dVector& d0, const ON_3dVector& d1, const ON_3dVector& d2) {
+  const double before = (d1 - d0).Length(), after = (d2 - d1).Length();
+  double reach = 0.0;
+  if (!(before < after)) reach = Norm(2.0 * d1.x - d2.x, 2.0 * d1.y - d2.y, 2.0 * d1.z - d2.z);
+  if (!(after < before)) reach = std::max(reach, Norm(2.0 * d1.x - d0.x, 2.0 * d1.y - d0.y, 2.0 * d1.z - d0.z));
+  return reach;
+}
+
 // ---------------------------------------------------------------- tightening
 //
 // The estimate of a patch (its largest stray at the samples plus what the
@@ -1355,6 +1367,11 @@ constexpr long kMostTightPoints = 1L << 16;
 // What a halving must at least shrink a part's bend term to (on a smooth
 // map it shrinks to a quarter) for its halves to be halved on.
 constexpr double kRough = 0.5;
+// A part whose samples bend by more than this share of their largest may
+// meet a jump between two of them, which no quadratic shows (beside a
+// fold the stray runs up to the jump over less than a step): it is
+// estimated by at least what its samples reach straight on (Beyond).
+constexpr double kJumpy = 0.125;
 // How many parts are halved together, their new points imaged in one call.
 constexpr size_t kTightBatch = 256;
 
@@ -1362,27 +1379,33 @@ constexpr size_t kTightBatch = 256;
 // strays, where they lie inside the trims.
 struct Cell {
   static constexpr int kNew = 16, kChildren = 4;
+  static constexpr bool kDeepBesideJumps = false;  // see Tighten
   double t[2][3];  // u, v
   ON_3dVector d[3][3];
   bool in[3][3];
   double estimate = -1.0, measured = -1.0;  // -1: no sample inside the trims
   double bend = 0.0;                        // what the quadratics put between the samples
+  double reach = 0.0;                       // what the samples reach beside a jump (Beyond)
   double rise = -1.0;  // beside a jump: what the last halving raised the samples by; -1 elsewhere
   size_t patch = 0;
   int depth = 0;
 
   void Estimate() {
     double most = -1.0, bu = 0.0, bv = 0.0;
+    reach = 0.0;
     for (int a = 0; a < 3; a++)
       for (int b = 0; b < 3; b++)
         if (in[a][b]) most = std::max(most, Norm(d[a][b]));
     for (int k = 0; k < 3; k++) {
-      if (in[0][k] && in[1][k] && in[2][k]) bu = std::max(bu, Between(d[0][k], d[1][k], d[2][k]));
-      if (in[k][0] && in[k][1] && in[k][2]) bv = std::max(bv, Between(d[k][0], d[k][1], d[k][2]));
+      if (in[0][k] && in[1][k] && in[2][k])
+        bu = std::max(bu, Between(d[0][k], d[1][k], d[2][k])), reach = std::max(reach, Beyond(d[0][k], d[1][k], d[2][k]));
+      if (in[k][0] && in[k][1] && in[k][2])
+        bv = std::max(bv, Between(d[k][0], d[k][1], d[k][2])), reach = std::max(reach, Beyond(d[k][0], d[k][1], d[k][2]));
     }
     measured = most;
     bend = bu + bv;
     estimate = most < 0.0 ? -1.0 : most + bend;
+    if (bend > kJumpy * most) estimate = std::max(estimate, reach);
   }
   // The halved parameters of one direction: the samples' and the middles
   // between them.
@@ -1431,9 +1454,10 @@ struct Cell {
 // does).
 struct Piece {
   static constexpr int kNew = 2, kChildren = 2;
+  static constexpr bool kDeepBesideJumps = true;
   double t[3];
   ON_3dVector d[3], bends[3];
-  double estimate = -1.0, measured = -1.0, bend = 0.0, rise = -1.0;
+  double estimate = -1.0, measured = -1.0, bend = 0.0, reach = 0.0, rise = -1.0;
   size_t patch = 0;
   int depth = 0;
 
@@ -1441,6 +1465,8 @@ struct Piece {
     measured = std::max({Norm(d[0]), Norm(d[1]), Norm(d[2])});
     bend = Between(bends[0], bends[1], bends[2]);
     estimate = measured + bend;
+    reach = Beyond(d[0], d[1], d[2]);
+    if (bend > kJumpy * measured) estimate = std::max(estimate, reach);
   }
   void At(int k, double* uv) const { uv[0] = 0.5 * (t[k] + t[k + 1]), uv[1] = 0.0; }
   void Halves(const ON_3dVector* nd, const char*, Piece* out) const {
@@ -1517,14 +1543,19 @@ bool Tighten(std::vector<Part>& parts, double tolerance, double& measured, const
         // quadratic bounds the stray: there it runs up to its value at the
         // jump on one side, which the samples near as the half is halved
         // on, by less each time (by half as much on a smooth side, by more
-        // beside a fold, where the map turns fast). Such a half is halved
-        // on, to the deepest halving, while its samples and what its
-        // halving raised them by come within kTight of the largest stray
-        // measured, and is then estimated by its samples plus twice that
-        // rise.
+        // beside a fold, where the map turns fast). A piece of a span
+        // (one half of it beside the jump each time) is halved on, to the
+        // deepest halving, while its samples and what its halving raised
+        // them by come within kTight of the largest stray measured, and is
+        // then estimated by its samples plus twice that rise. A cell (where
+        // a jump along a line meets twice as many cells at each halving)
+        // is estimated by that, or by what its far side's samples reach
+        // straight on at the jump where more, and halved on while that
+        // exceeds the bound.
         if (h.bend > kRough * bend) {
           h.rise = std::max(0.0, h.measured - parent);
-          h.estimate = kTight * kTight * (h.measured + h.rise);
+          h.estimate = Part::kDeepBesideJumps ? kTight * kTight * (h.measured + h.rise)
+                                              : std::max(h.measured + 2.0 * h.rise, h.reach);
         }
         measured = std::max(measured, h.measured);
         parts.push_back(h);
@@ -1536,7 +1567,7 @@ bool Tighten(std::vector<Part>& parts, double tolerance, double& measured, const
   leaves.insert(leaves.end(), heap.begin(), heap.end());
   for (size_t k : leaves) {
     const Part& p = parts[k];
-    const double e = p.rise >= 0.0 ? p.measured + 2.0 * p.rise : p.estimate;
+    const double e = p.rise >= 0.0 && Part::kDeepBesideJumps ? p.measured + 2.0 * p.rise : p.estimate;
     tight[p.patch] = std::max(tight[p.patch], e);
   }
   return true;
