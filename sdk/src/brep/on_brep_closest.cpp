@@ -440,6 +440,11 @@ bool RhinoBrepClosestPoint(const ON_Brep& brep, const ON_3dPoint& P, ON_COMPONEN
   for (const auto& oi : order) {
     if (oi.first > best.dist + kMaxTol) break;
     FaceData& f = ReadyFace(d, oi.second);
+    // Whether the face keeps the point at (a, b) of its surface.
+    auto on_face = [&f](double a, double b) {
+      return f.whole ||
+             BRepClass_FaceClassifier(f.face, gp_Pnt2d(a, b), Precision::PConfusion()).State() != TopAbs_OUT;
+    };
     try {
       f.ext.Perform(p);
       if (!f.ext.IsDone()) continue;
@@ -459,20 +464,12 @@ bool RhinoBrepClosestPoint(const ON_Brep& brep, const ON_3dPoint& P, ON_COMPONEN
         // the face (the layer's search below answers for the others).
         double a = c.a, b = c.b;
         const double polished = k == nearest ? Polish(*f.adaptor, p, a, b) : c.dist;
-        bool inside = polished < c.dist;
-        if (inside && !f.whole) {
-          BRepClass_FaceClassifier cls(f.face, gp_Pnt2d(a, b), Precision::PConfusion());
-          inside = cls.State() != TopAbs_OUT;
-        }
-        if (inside) {
+        const bool kept = polished < c.dist && on_face(a, b);
+        if (kept) {
           c.a = a, c.b = b, c.dist = polished;
           c.point = f.adaptor->Value(a, b);
         }
-        if (!f.whole) {
-          BRepClass_FaceClassifier cls(f.face, gp_Pnt2d(c.a, c.b), Precision::PConfusion());
-          if (cls.State() == TopAbs_OUT) continue;
-        }
-        Consider(best, c);
+        if (kept || on_face(c.a, c.b)) Consider(best, c);
       }
     } catch (Standard_Failure&) {
       continue;
@@ -495,11 +492,7 @@ bool RhinoBrepClosestPoint(const ON_Brep& brep, const ON_3dPoint& P, ON_COMPONEN
       c.dist = Polish(*f.adaptor, p, c.a, c.b);
       if (!(c.dist < best.dist)) continue;
       c.point = f.adaptor->Value(c.a, c.b);
-      if (!f.whole) {
-        BRepClass_FaceClassifier cls(f.face, gp_Pnt2d(c.a, c.b), Precision::PConfusion());
-        if (cls.State() == TopAbs_OUT) continue;
-      }
-      Consider(best, c);
+      if (on_face(c.a, c.b)) Consider(best, c);
     } catch (Standard_Failure&) {
       continue;
     }
