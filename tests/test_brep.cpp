@@ -726,31 +726,42 @@ TEST(BrepClosestPoint, PointsOnAFineRingFindTheirOwnPlace) {
     if (o && !o->IsDeleted() && ON_Brep::Cast(o->Geometry())) ring = ON_Brep::Cast(o->Geometry());
   ASSERT_NE(ring, nullptr);
   ASSERT_EQ(ring->FaceCount(), 1);
-  const ON_BrepFace* face = ring->Face(0);
+  // The same ring with u and v swapped: the section's corners then lie
+  // across u.
+  ON_NurbsSurface* turned = new ON_NurbsSurface;
+  ASSERT_TRUE(ring->Face(0)->GetNurbForm(*turned));
+  ASSERT_TRUE(turned->Transpose());
+  std::unique_ptr<ON_Brep> crossed(ON_Brep::Create(turned));
+  delete turned;
+  ASSERT_NE(crossed, nullptr);
   constexpr int kAcross = 60;
-  int queries = 0;
-  for (double h : {0.0, 0.001, -0.001, 0.01, -0.01}) {
-    double worst = 0;
-    ON_3dPoint worst_at;
-    for (int i = 0; i < kAcross; i++)
-      for (int j = 0; j < kAcross; j++) {
-        const double u = face->Domain(0).ParameterAt((i + 0.37) / kAcross);
-        const double v = face->Domain(1).ParameterAt((j + 0.61) / kAcross);
-        ON_3dPoint p;
-        ON_3dVector su, sv;
-        ASSERT_TRUE(face->Ev1Der(u, v, p, su, sv));
-        ON_3dVector n = ON_CrossProduct(su, sv);
-        if (!n.Unitize()) continue;
-        const ON_3dPoint P = p + n * h;
-        ON_3dPoint q;
-        ASSERT_TRUE(RhinoBrepClosestPoint(*ring, P, nullptr, nullptr, nullptr, &q));
-        queries++;
-        const double over = P.DistanceTo(q) - std::fabs(h);
-        if (over > worst) worst = over, worst_at = P;
-      }
-    EXPECT_LE(worst, 1e-9) << "offset " << h << " at " << worst_at.x << ", " << worst_at.y << ", " << worst_at.z;
+  for (const ON_Brep* shape : {ring, (const ON_Brep*)crossed.get()}) {
+    SCOPED_TRACE(shape == ring ? "as swept" : "u and v swapped");
+    const ON_BrepFace* face = shape->Face(0);
+    int queries = 0;
+    for (double h : {0.0, 0.001, -0.001, 0.01, -0.01}) {
+      double worst = 0;
+      ON_3dPoint worst_at;
+      for (int i = 0; i < kAcross; i++)
+        for (int j = 0; j < kAcross; j++) {
+          const double u = face->Domain(0).ParameterAt((i + 0.37) / kAcross);
+          const double v = face->Domain(1).ParameterAt((j + 0.61) / kAcross);
+          ON_3dPoint p;
+          ON_3dVector su, sv;
+          ASSERT_TRUE(face->Ev1Der(u, v, p, su, sv));
+          ON_3dVector n = ON_CrossProduct(su, sv);
+          if (!n.Unitize()) continue;
+          const ON_3dPoint P = p + n * h;
+          ON_3dPoint q;
+          ASSERT_TRUE(RhinoBrepClosestPoint(*shape, P, nullptr, nullptr, nullptr, &q));
+          queries++;
+          const double over = P.DistanceTo(q) - std::fabs(h);
+          if (over > worst) worst = over, worst_at = P;
+        }
+      EXPECT_LE(worst, 1e-9) << "offset " << h << " at " << worst_at.x << ", " << worst_at.y << ", " << worst_at.z;
+    }
+    EXPECT_GT(queries, 5 * kAcross * kAcross - 50);
   }
-  EXPECT_GT(queries, 5 * kAcross * kAcross - 50);
 }
 
 // Copies and transforms keep every index.

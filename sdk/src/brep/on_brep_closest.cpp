@@ -33,10 +33,12 @@
 #include <Geom2d_Curve.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <GeomAdaptor_Surface.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TColStd_Array1OfReal.hxx>
 #include <TopoDS.hxx>
 
 #include "brep/occt_bridge.h"
@@ -104,6 +106,11 @@ struct FaceData {
   bool whole = false;
   std::unique_ptr<BRepAdaptor_Surface> adaptor;
   Extrema_ExtPS ext;
+  // Interior parameters where the surface's tangent breaks (a crease may lie
+  // there), in u and v, and how near one must lie to the engine's answer
+  // for the foot beyond it to escape the engine's sampling.
+  std::vector<double> breaks[2];
+  double reach[2] = {0, 0};
   std::vector<int> boundary_edges;  // layer edges that bound it (not seams)
   // Projection onto the layer surface when its parameters differ.
   Handle(Geom_BSplineSurface) twin;
@@ -215,6 +222,34 @@ FaceData& ReadyFace(ON_BrepClosestData& d, int fi) {
     f.ext.Initialize(*f.adaptor, f.adaptor->FirstUParameter(), f.adaptor->LastUParameter(),
                      f.adaptor->FirstVParameter(), f.adaptor->LastVParameter(), Precision::PConfusion(),
                      Precision::PConfusion());
+    try {
+      const Adaptor3d_Surface& s = *f.adaptor;
+      for (int dir = 0; dir < 2; dir++) {
+        const int n = dir == 0 ? s.NbUIntervals(GeomAbs_C1) : s.NbVIntervals(GeomAbs_C1);
+        if (n < 2) continue;
+        TColStd_Array1OfReal t(1, n + 1);
+        if (dir == 0) s.UIntervals(t, GeomAbs_C1);
+        else s.VIntervals(t, GeomAbs_C1);
+        // The engine starts its descents from a grid of 32 samples a side,
+        // or of a few a span (as many as the degree) on a spline of more:
+        // two feet on either side of a crease closer than a cell share one
+        // start, and it finds only one of them.
+        const double length = t(n + 1) - t(1);
+        f.reach[dir] = length / 31.0;
+        if (s.GetType() == GeomAbs_BSplineSurface) {
+          const Handle(Geom_BSplineSurface) bs = s.BSpline();
+          const int degree = dir == 0 ? bs->UDegree() : bs->VDegree();
+          const int knots = dir == 0 ? bs->NbUKnots() : bs->NbVKnots();
+          double widest = 0;
+          for (int i = 1; i < knots; i++)
+            widest = std::max(widest, dir == 0 ? bs->UKnot(i + 1) - bs->UKnot(i) : bs->VKnot(i + 1) - bs->VKnot(i));
+          if ((knots - 1) * degree + 2 >= 32) f.reach[dir] = std::max(f.reach[dir], widest / std::max(degree, 2));
+        }
+        for (int i = 2; i <= n; i++) f.breaks[dir].push_back(t(i));
+      }
+    } catch (Standard_Failure&) {
+      f.breaks[0].clear(), f.breaks[1].clear();
+    }
   }
   return f;
 }
@@ -460,39 +495,40 @@ bool RhinoBrepClosestPoint(const ON_Brep& brep, const ON_3dPoint& P, ON_COMPONEN
         const Extrema_POnSurf& ps = f.ext.Point(k);
         ps.Parameter(c.a, c.b);
         c.point = ps.Value();
-        // The nearest polished to the minimum; kept where it still lies on
-        // the face (the layer's search below answers for the others).
-        double a = c.a, b = c.b;
-        const double polished = k == nearest ? Polish(*f.adaptor, p, a, b) : c.dist;
-        const bool kept = polished < c.dist && on_face(a, b);
+        // The nearest polished to the minimum, and descents started just
+        // beyond each break near it (the foot on the crease's far side);
+        // the nearest end the face keeps replaces it.
+        double a = c.a, b = c.b, reached = c.dist;
+        if (k == nearest) {
+          auto descend = [&](double sa, double sb) {
+            const double sd = Polish(*f.adaptor, p, sa, sb);
+            if (sd < reached && on_face(sa, sb)) a = sa, b = sb, reached = sd;
+          };
+          descend(c.a, c.b);
+          for (int dir = 0; dir < 2; dir++) {
+            const double at = dir == 0 ? c.a : c.b;
+            const double lo = dir == 0 ? f.adaptor->FirstUParameter() : f.adaptor->FirstVParameter();
+            const double hi = dir == 0 ? f.adaptor->LastUParameter() : f.adaptor->LastVParameter();
+            const double hair = 1e-7 * std::max(hi - lo, 1.0);
+            for (double t : f.breaks[dir]) {
+              if (std::fabs(t - at) > f.reach[dir]) continue;
+              for (double side : {-1.0, 1.0}) {
+                // Only across the break from the answer (both ways when on it).
+                if ((t - at) * side < -hair) continue;
+                const double seed = std::min(std::max(t + side * hair, lo), hi);
+                if (dir == 0) descend(seed, c.b);
+                else descend(c.a, seed);
+              }
+            }
+          }
+        }
+        const bool kept = reached < c.dist;
         if (kept) {
-          c.a = a, c.b = b, c.dist = polished;
+          c.a = a, c.b = b, c.dist = reached;
           c.point = f.adaptor->Value(a, b);
         }
         if (kept || on_face(c.a, c.b)) Consider(best, c);
       }
-    } catch (Standard_Failure&) {
-      continue;
-    }
-    // The layer's own search of the face's surface, whose sampling finds the
-    // feet the engine's can miss (across a crease of a surface of many
-    // spans): its answer, polished on the engine's surface, where the face
-    // keeps it.
-    if (!brep.m_impl->face_same_params[oi.second]) continue;
-    try {
-      const ON_BrepFace* face = brep.Face(oi.second);
-      double ls = 0, lt = 0;
-      if (!face->GetClosestPoint(P, &ls, &lt)) continue;
-      Candidate c;
-      c.kind = kFace;
-      c.index = oi.second;
-      const ON_Interval dom = face->Domain(0);
-      c.a = brep.m_impl->face_reversed[oi.second] ? (dom[0] + dom[1]) - ls : ls;
-      c.b = lt;
-      c.dist = Polish(*f.adaptor, p, c.a, c.b);
-      if (!(c.dist < best.dist)) continue;
-      c.point = f.adaptor->Value(c.a, c.b);
-      if (on_face(c.a, c.b)) Consider(best, c);
     } catch (Standard_Failure&) {
       continue;
     }
