@@ -710,6 +710,60 @@ TEST(BrepClosestPoint, AStartInAnotherValleyStillFindsTheClosestPoint) {
   }
 }
 
+// Seen: on the closed ring Taifeikirk sweeps at size 13 from a flat section
+// (one surface of many spans), 87 of 3600 points lying on the ring got a
+// closest point up to 0.022 away, and on a band bent by its control a point
+// 0.0005 off got one 0.0056 away: the engine's extrema search stops short of
+// the minimum along a shallow valley. A point p + h N (p on the face, N its
+// unit normal) has a point of the brep within |h|: the answer is no farther.
+TEST(BrepClosestPoint, PointsOnAFineRingFindTheirOwnPlace) {
+  CRhinoDoc doc;
+  std::string err;
+  ASSERT_TRUE(RhinoReadDocument(doc, std::string(JCAD_SOURCE_DIR) + "/tests/support/flat-section-ring-of-size-13.jcd", &err))
+      << err;
+  const ON_Brep* ring = nullptr;
+  for (const CRhinoObject* o : doc.Objects())
+    if (o && !o->IsDeleted() && ON_Brep::Cast(o->Geometry())) ring = ON_Brep::Cast(o->Geometry());
+  ASSERT_NE(ring, nullptr);
+  ASSERT_EQ(ring->FaceCount(), 1);
+  // The same ring with u and v swapped: the section's corners then lie
+  // across u.
+  ON_NurbsSurface* turned = new ON_NurbsSurface;
+  ASSERT_TRUE(ring->Face(0)->GetNurbForm(*turned));
+  ASSERT_TRUE(turned->Transpose());
+  std::unique_ptr<ON_Brep> crossed(ON_Brep::Create(turned));
+  delete turned;
+  ASSERT_NE(crossed, nullptr);
+  constexpr int kAcross = 60;
+  for (const ON_Brep* shape : {ring, (const ON_Brep*)crossed.get()}) {
+    SCOPED_TRACE(shape == ring ? "as swept" : "u and v swapped");
+    const ON_BrepFace* face = shape->Face(0);
+    int queries = 0;
+    for (double h : {0.0, 0.001, -0.001, 0.01, -0.01}) {
+      double worst = 0;
+      ON_3dPoint worst_at;
+      for (int i = 0; i < kAcross; i++)
+        for (int j = 0; j < kAcross; j++) {
+          const double u = face->Domain(0).ParameterAt((i + 0.37) / kAcross);
+          const double v = face->Domain(1).ParameterAt((j + 0.61) / kAcross);
+          ON_3dPoint p;
+          ON_3dVector su, sv;
+          ASSERT_TRUE(face->Ev1Der(u, v, p, su, sv));
+          ON_3dVector n = ON_CrossProduct(su, sv);
+          if (!n.Unitize()) continue;
+          const ON_3dPoint P = p + n * h;
+          ON_3dPoint q;
+          ASSERT_TRUE(RhinoBrepClosestPoint(*shape, P, nullptr, nullptr, nullptr, &q));
+          queries++;
+          const double over = P.DistanceTo(q) - std::fabs(h);
+          if (over > worst) worst = over, worst_at = P;
+        }
+      EXPECT_LE(worst, 1e-9) << "offset " << h << " at " << worst_at.x << ", " << worst_at.y << ", " << worst_at.z;
+    }
+    EXPECT_GT(queries, 5 * kAcross * kAcross - 50);
+  }
+}
+
 // Copies and transforms keep every index.
 TEST(BrepCopy, DuplicateKeepsIndices) {
   for (auto& b : {Box({0, 0, 0}, {1, 2, 3}), Cylinder(2, 3), Torus(4, 1)}) {

@@ -33,10 +33,12 @@
 #include <Geom2d_Curve.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <GeomAdaptor_Surface.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TColStd_Array1OfReal.hxx>
 #include <TopoDS.hxx>
 
 #include "brep/occt_bridge.h"
@@ -104,6 +106,11 @@ struct FaceData {
   bool whole = false;
   std::unique_ptr<BRepAdaptor_Surface> adaptor;
   Extrema_ExtPS ext;
+  // Interior parameters where the surface's tangent breaks (a crease may lie
+  // there), in u and v, and how near one must lie to the engine's answer
+  // for the foot beyond it to escape the engine's sampling.
+  std::vector<double> breaks[2];
+  double reach[2] = {0, 0};
   std::vector<int> boundary_edges;  // layer edges that bound it (not seams)
   // Projection onto the layer surface when its parameters differ.
   Handle(Geom_BSplineSurface) twin;
@@ -215,6 +222,34 @@ FaceData& ReadyFace(ON_BrepClosestData& d, int fi) {
     f.ext.Initialize(*f.adaptor, f.adaptor->FirstUParameter(), f.adaptor->LastUParameter(),
                      f.adaptor->FirstVParameter(), f.adaptor->LastVParameter(), Precision::PConfusion(),
                      Precision::PConfusion());
+    try {
+      const Adaptor3d_Surface& s = *f.adaptor;
+      for (int dir = 0; dir < 2; dir++) {
+        const int n = dir == 0 ? s.NbUIntervals(GeomAbs_C1) : s.NbVIntervals(GeomAbs_C1);
+        if (n < 2) continue;
+        TColStd_Array1OfReal t(1, n + 1);
+        if (dir == 0) s.UIntervals(t, GeomAbs_C1);
+        else s.VIntervals(t, GeomAbs_C1);
+        // The engine starts its descents from a grid of 32 samples a side,
+        // or of a few a span (as many as the degree) on a spline of more:
+        // two feet on either side of a crease closer than a cell share one
+        // start, and it finds only one of them.
+        const double length = t(n + 1) - t(1);
+        f.reach[dir] = length / 31.0;
+        if (s.GetType() == GeomAbs_BSplineSurface) {
+          const Handle(Geom_BSplineSurface) bs = s.BSpline();
+          const int degree = dir == 0 ? bs->UDegree() : bs->VDegree();
+          const int knots = dir == 0 ? bs->NbUKnots() : bs->NbVKnots();
+          double widest = 0;
+          for (int i = 1; i < knots; i++)
+            widest = std::max(widest, dir == 0 ? bs->UKnot(i + 1) - bs->UKnot(i) : bs->VKnot(i + 1) - bs->VKnot(i));
+          if ((knots - 1) * degree + 2 >= 32) f.reach[dir] = std::max(f.reach[dir], widest / std::max(degree, 2));
+        }
+        for (int i = 2; i <= n; i++) f.breaks[dir].push_back(t(i));
+      }
+    } catch (Standard_Failure&) {
+      f.breaks[0].clear(), f.breaks[1].clear();
+    }
   }
   return f;
 }
@@ -226,6 +261,77 @@ EdgeData& ReadyEdge(ON_BrepClosestData& d, int ei) {
     e.search.Init(new BRepAdaptor_Curve(e.edge));
   }
   return e;
+}
+
+// The engine's extrema search can stop short of the minimum: along a shallow
+// valley of a surface of many spans, or on a crease where the span it reads
+// shows no slope across. From its answer, Newton steps on |S(u, v) - p|^2,
+// each kept only when it brings the point nearer (halved otherwise), inside
+// the parameter box (a periodic direction wraps); where they stall, a step a
+// hair's breadth to either side in each direction that comes nearer starts
+// them again in that span (a step of up to a thousandth of the domain
+// reaches past a break the engine left its answer on). Returns the distance
+// reached.
+double Polish(const Adaptor3d_Surface& s, const gp_Pnt& p, double& u, double& v) {
+  const double u0 = s.FirstUParameter(), u1 = s.LastUParameter(), v0 = s.FirstVParameter(), v1 = s.LastVParameter();
+  const bool pu = s.IsUPeriodic(), pv = s.IsVPeriodic();
+  const double lu = pu ? s.UPeriod() : u1 - u0, lv = pv ? s.VPeriod() : v1 - v0;
+  auto keep = [](double t, double a, double b, bool periodic, double period) {
+    if (periodic && period > 0) {
+      t = a + std::fmod(t - a, period);
+      return t < a ? t + period : t;
+    }
+    return std::min(std::max(t, a), b);
+  };
+  auto dist2 = [&](double a, double b) { return s.Value(a, b).SquareDistance(p); };
+  double f = dist2(u, v);
+  const double hair_u = 1e-9 * std::max(lu, 1.0), hair_v = 1e-9 * std::max(lv, 1.0);
+  for (int round = 0; round < 8; round++) {
+    for (int it = 0; it < 100; it++) {
+      gp_Pnt q;
+      gp_Vec su, sv, suu, svv, suv;
+      s.D2(u, v, q, su, sv, suu, svv, suv);
+      const gp_Vec r(p, q);
+      const double gu = r.Dot(su), gv = r.Dot(sv);
+      const double huu = su.Dot(su) + r.Dot(suu), huv = su.Dot(sv) + r.Dot(suv), hvv = sv.Dot(sv) + r.Dot(svv);
+      const double det = huu * hvv - huv * huv;
+      double du, dv;
+      if (huu > 0 && det > 0) {
+        du = -(hvv * gu - huv * gv) / det;
+        dv = -(huu * gv - huv * gu) / det;
+      } else {
+        const double scale = su.SquareMagnitude() + sv.SquareMagnitude();
+        if (!(scale > 0)) break;
+        du = -gu / scale;
+        dv = -gv / scale;
+      }
+      if (!std::isfinite(du) || !std::isfinite(dv)) break;
+      bool nearer = false;
+      double step = 1.0;
+      for (int k = 0; k < 40 && !nearer; k++, step *= 0.5) {
+        const double nu = keep(u + step * du, u0, u1, pu, lu), nv = keep(v + step * dv, v0, v1, pv, lv);
+        const double nf = dist2(nu, nv);
+        if (nf < f) u = nu, v = nv, f = nf, nearer = true;
+      }
+      if (!nearer || (std::fabs(step * du) <= hair_u && std::fabs(step * dv) <= hair_v)) break;
+    }
+    bool moved = false;
+    for (double scale = 1.0; scale <= 1e6 && !moved; scale *= 100.0) {
+      const double nudges[4][2] = {{hair_u * scale, 0}, {-hair_u * scale, 0}, {0, hair_v * scale}, {0, -hair_v * scale}};
+      for (const auto& d : nudges) {
+        const double nu = keep(u + d[0], u0, u1, pu, lu), nv = keep(v + d[1], v0, v1, pv, lv);
+        const double nf = dist2(nu, nv);
+        // Nearer by more than rounding: a nudge about a smooth minimum
+        // only shuffles the last digits.
+        if (f - nf > 1e-10 * f + 1e-26) {
+          u = nu, v = nv, f = nf, moved = true;
+          break;
+        }
+      }
+    }
+    if (!moved) break;
+  }
+  return std::sqrt(f);
 }
 
 // Parameters of a face point on the layer surface.
@@ -263,6 +369,7 @@ void FaceParameters(const ON_Brep& b, ON_BrepClosestData& d, int fi, double u, d
       for (int i = 2; i <= f.twin_ext.NbExt(); i++)
         if (f.twin_ext.SquareDistance(i) < f.twin_ext.SquareDistance(best)) best = i;
       f.twin_ext.Point(best).Parameter(*s, *t);
+      Polish(*f.twin_adaptor, q, *s, *t);
     }
   } catch (Standard_Failure&) {
   }
@@ -368,9 +475,17 @@ bool RhinoBrepClosestPoint(const ON_Brep& brep, const ON_3dPoint& P, ON_COMPONEN
   for (const auto& oi : order) {
     if (oi.first > best.dist + kMaxTol) break;
     FaceData& f = ReadyFace(d, oi.second);
+    // Whether the face keeps the point at (a, b) of its surface.
+    auto on_face = [&f](double a, double b) {
+      return f.whole ||
+             BRepClass_FaceClassifier(f.face, gp_Pnt2d(a, b), Precision::PConfusion()).State() != TopAbs_OUT;
+    };
     try {
       f.ext.Perform(p);
       if (!f.ext.IsDone()) continue;
+      int nearest = 1;
+      for (int k = 2; k <= f.ext.NbExt(); k++)
+        if (f.ext.SquareDistance(k) < f.ext.SquareDistance(nearest)) nearest = k;
       for (int k = 1; k <= f.ext.NbExt(); k++) {
         Candidate c;
         c.kind = kFace;
@@ -380,11 +495,39 @@ bool RhinoBrepClosestPoint(const ON_Brep& brep, const ON_3dPoint& P, ON_COMPONEN
         const Extrema_POnSurf& ps = f.ext.Point(k);
         ps.Parameter(c.a, c.b);
         c.point = ps.Value();
-        if (!f.whole) {
-          BRepClass_FaceClassifier cls(f.face, gp_Pnt2d(c.a, c.b), Precision::PConfusion());
-          if (cls.State() == TopAbs_OUT) continue;
+        // The nearest polished to the minimum, and descents started just
+        // beyond each break near it (the foot on the crease's far side);
+        // the nearest end the face keeps replaces it.
+        double a = c.a, b = c.b, reached = c.dist;
+        if (k == nearest) {
+          auto descend = [&](double sa, double sb) {
+            const double sd = Polish(*f.adaptor, p, sa, sb);
+            if (sd < reached && on_face(sa, sb)) a = sa, b = sb, reached = sd;
+          };
+          descend(c.a, c.b);
+          for (int dir = 0; dir < 2; dir++) {
+            const double at = dir == 0 ? c.a : c.b;
+            const double lo = dir == 0 ? f.adaptor->FirstUParameter() : f.adaptor->FirstVParameter();
+            const double hi = dir == 0 ? f.adaptor->LastUParameter() : f.adaptor->LastVParameter();
+            const double hair = 1e-7 * std::max(hi - lo, 1.0);
+            for (double t : f.breaks[dir]) {
+              if (std::fabs(t - at) > f.reach[dir]) continue;
+              for (double side : {-1.0, 1.0}) {
+                // Only across the break from the answer (both ways when on it).
+                if ((t - at) * side < -hair) continue;
+                const double seed = std::min(std::max(t + side * hair, lo), hi);
+                if (dir == 0) descend(seed, c.b);
+                else descend(c.a, seed);
+              }
+            }
+          }
         }
-        Consider(best, c);
+        const bool kept = reached < c.dist;
+        if (kept) {
+          c.a = a, c.b = b, c.dist = reached;
+          c.point = f.adaptor->Value(a, b);
+        }
+        if (kept || on_face(c.a, c.b)) Consider(best, c);
       }
     } catch (Standard_Failure&) {
       continue;

@@ -888,15 +888,18 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& P, double* s, double* t, doub
     const size_t i = st.second / nv, j = st.second % nv;
     const double u = us[i], v = vs[j];
     if (st.first < best) { best = st.first; bu = u; bv = v; }
-    if (!(seed_found && st.first >= seed_best && us[i ? i - 1 : 0] <= seed_u && seed_u <= us[std::min(nu - 1, i + 1)] &&
-          vs[j ? j - 1 : 0] <= seed_v && seed_v <= vs[std::min(nv - 1, j + 1)]))
+    const bool break_u = kinked_u(i), break_v = kinked_v(j);
+    // A start on a kinked break is searched even beside the seed: the seed
+    // may lie in the basin on one side of the break, the closest point on
+    // the other.
+    if (!(seed_found && !break_u && !break_v && st.first >= seed_best && us[i ? i - 1 : 0] <= seed_u &&
+          seed_u <= us[std::min(nu - 1, i + 1)] && vs[j ? j - 1 : 0] <= seed_v && seed_v <= vs[std::min(nv - 1, j + 1)]))
       search(u, v, d0[0], d0[1], d1[0], d1[1]);
     // A start on a kinked break is also searched within the spans before it:
     // where the surface kinks along the break, the derivatives there are the
     // next span's, and a search from it (or from the seed, in its basin)
     // never steps back into the span before, whose own closest point may be
     // nearer.
-    const bool break_u = kinked_u(i), break_v = kinked_v(j);
     if (break_u) search(us[i - 1], v, d0[0], u, d1[0], d1[1]);
     if (break_v) search(u, vs[j - 1], d0[0], d0[1], d1[0], v);
     if (break_u && break_v) search(us[i - 1], vs[j - 1], d0[0], u, d1[0], v);
