@@ -123,7 +123,8 @@ int main(int argc, char** argv) {
     CRhinoObject* object = nullptr;
     TopoDS_Edge edge;
     std::vector<double> ours, floor;
-  } cases[] = {{"closed iso round the band", &round}, {"line across the band", &across}};
+  } cases[] = {{"closed iso round the band", &round, nullptr, {}, {}, {}},
+               {"line across the band", &across, nullptr, {}, {}, {}}};
 
   for (Case& c : cases) {
     c.object = doc.AddCurveObject(*c.curve);
@@ -214,11 +215,11 @@ int main(int argc, char** argv) {
     std::vector<double> ours, floor, refusing;
   } fixtures[] = {
       {"sphere-face-and-tilted-circle", "a sphere of radius 5, a great circle tilted 30 degrees", 5, 10,
-       "the distance goes past the farthest point of the surface", true},
+       "the distance goes past the farthest point of the surface", true, nullptr, nullptr, {}, {}, {}},
       {"two-cones-face-and-circle", "two cones meeting at (0, 0, 3), the circle at their rim", 3, 5,
-       "the distance reaches a pole of the surface", false},
-      {"plane-face-and-triangle", "a tilted plane, the triangle (0, 0) (8, 0) (3, 6)", 0.5, 0, nullptr, true},
-      {"plane-face-and-thin-ellipse", "a tilted plane, an ellipse 5 x 0.3", 0.1, 0, nullptr, true},
+       "the distance reaches a pole of the surface", false, nullptr, nullptr, {}, {}, {}},
+      {"plane-face-and-triangle", "a tilted plane, the triangle (0, 0) (8, 0) (3, 6)", 0.5, 0, nullptr, true, nullptr, nullptr, {}, {}, {}},
+      {"plane-face-and-thin-ellipse", "a tilted plane, an ellipse 5 x 0.3", 0.1, 0, nullptr, true, nullptr, nullptr, {}, {}, {}},
   };
   for (Fixture& f : fixtures) {
     const std::string path = std::string(JCAD_SOURCE_DIR) + "/tests/support/" + f.file + ".brep";

@@ -507,9 +507,10 @@ TEST_F(CurveMarksTest, AClosedCurveOnAClosedReferenceOfAnotherStructureStaysClos
     EXPECT_LT(worst, c.within);
     EXPECT_LT(height_off, 1e-9);
     for (size_t m = 0; m < c.marks.size(); m++) EXPECT_LT(nearest[m], c.within) << m;
-    if (c.on_rail)
+    if (c.on_rail) {
       for (int k = 0; k < 6; k++)
         EXPECT_NEAR(out.PointAt(d.ParameterAt(k / 6.0)).z, 2 + std::sin(2 * k * ON_PI / 3), 1e-9) << k;
+    }
   }
 }
 

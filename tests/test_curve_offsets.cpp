@@ -352,8 +352,8 @@ TEST(IntersectSelf, FindsEveryCrossingOfGeneralCurves) {
     for (bool tilted : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (tilted ? " tilted" : " flat"));
       std::vector<ON_3dPoint> want = c.crossings.empty() ? DenseCrossings(*c.curve, 4000) : c.crossings;
-      if (c.name == std::string("pentagram")) EXPECT_EQ(want.size(), 5u);
-      if (c.name == std::string("eight")) EXPECT_EQ(want.size(), 1u);
+      if (c.name == std::string("pentagram")) { EXPECT_EQ(want.size(), 5u); }
+      if (c.name == std::string("eight")) { EXPECT_EQ(want.size(), 1u); }
       ON_NurbsCurve curve(*c.curve);
       if (tilted) {
         ASSERT_TRUE(curve.Transform(tilt));
@@ -1752,7 +1752,6 @@ TEST_F(CurveOffsetsTest, SketherkOnGeneralFacesHoldsTheDistanceAtEveryPointOrRef
                         [](double) { return 2 * ON_PI * 0.5 + 2.5 * 2 * std::acos(-0.8); }, 1};
   const char* const pole = "the distance reaches a pole of the surface";
   const char* const farthest = "the distance goes past the farthest point of the surface";
-  const char* const folds = "the offset folds over where the curve bends more tightly than the distance";
   struct Case {
     const Face* face;
     double d;
@@ -1784,10 +1783,11 @@ TEST_F(CurveOffsetsTest, SketherkOnGeneralFacesHoldsTheDistanceAtEveryPointOrRef
       EXPECT_TRUE(added.empty());
       continue;
     }
-    if (c.reason)
+    if (c.reason) {
       EXPECT_NE(said.find(std::string("Curve 1 has an offset on one side only; the other side has none: ") + c.reason),
                 std::string::npos)
           << said;
+    }
     ASSERT_EQ(added.size(), c.made) << said;
     double total = 0;
     size_t closed = 0;
@@ -1805,7 +1805,7 @@ TEST_F(CurveOffsetsTest, SketherkOnGeneralFacesHoldsTheDistanceAtEveryPointOrRef
       EXPECT_LE(off, 0.001);
     }
     EXPECT_EQ(closed, std::min(c.face->closed, c.made));
-    if (c.face->length) EXPECT_NEAR(total, c.face->length(c.d), 0.01);
+    if (c.face->length) { EXPECT_NEAR(total, c.face->length(c.d), 0.01); }
     DeleteAdded();
   }
 }
@@ -1961,7 +1961,7 @@ TEST_F(CurveOffsetsTest, SketherkRoundCornersAndTightBendsHoldsTheDistanceAtEver
     }
     std::sort(lengths.begin(), lengths.end());
     for (size_t i = 0; i < lengths.size(); i++)
-      if (!std::isnan(c.lengths[i])) EXPECT_NEAR(lengths[i], c.lengths[i], 0.002);
+      if (!std::isnan(c.lengths[i])) { EXPECT_NEAR(lengths[i], c.lengths[i], 0.002); }
     DeleteAdded();
   }
 }
@@ -2180,7 +2180,7 @@ TEST_F(CurveOffsetsTest, SketherkCutsCrossingsFarAlongTheCurveAndMeetsAcrossVani
     std::sort(lengths.begin(), lengths.end());
     if (lengths.size() == c.lengths.size())
       for (size_t i = 0; i < lengths.size(); i++)
-        if (!std::isnan(c.lengths[i])) EXPECT_NEAR(lengths[i], c.lengths[i], 0.002);
+        if (!std::isnan(c.lengths[i])) { EXPECT_NEAR(lengths[i], c.lengths[i], 0.002); }
     DeleteAdded();
   }
 }

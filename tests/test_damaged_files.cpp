@@ -219,7 +219,7 @@ TEST_F(DamagedFiles, DamagedDocumentsOpenWithTheirSoundObjects) {
       Host().ClearOutput();
       ASSERT_EQ(Run({("Open " + path).c_str()}), 0) << Output();
       for (CRhinoObject* o : Live())
-        if (const ON_Brep* brep = ON_Brep::Cast(o->Geometry())) EXPECT_TRUE(brep->IsValid());
+        if (const ON_Brep* brep = ON_Brep::Cast(o->Geometry())) { EXPECT_TRUE(brep->IsValid()); }
       EXPECT_EQ(Named("box"), nullptr);
       const int out = jtest::CountOf(Output(), " is left out: ");
       EXPECT_LE(out, 1);

@@ -114,7 +114,7 @@ TEST(Finiteness, TheRuleNamesWhatBreaksIt) {
     SCOPED_TRACE(c.what);
     std::string why;
     EXPECT_EQ(ON_IsFiniteGeometry(*c.g, &why), c.why == nullptr) << why;
-    if (c.why) EXPECT_TRUE(Contains(why, c.why)) << why;
+    if (c.why) { EXPECT_TRUE(Contains(why, c.why)) << why; }
     delete c.g;
   }
   ON_Mesh m = Triangle(ON_3dPoint(0, 1, 0));

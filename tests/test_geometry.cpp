@@ -513,7 +513,7 @@ TEST(Curve, ClosestPointsBetweenSamplesOfAFastSpanAreFound) {
                         ON_Xform::RotationTransformation(0.7, ON_3dVector(0.3, -0.5, 0.8), ON_3dPoint(1, 2, 3));
   for (bool tilted : {false, true}) {
     ON_NurbsCurve c = TwoBasins();
-    if (tilted) ASSERT_TRUE(c.Transform(tilt));
+    if (tilted) { ASSERT_TRUE(c.Transform(tilt)); }
     for (const ON_3dPoint& at : {ON_3dPoint(2.569414, 2.130971, 0), ON_3dPoint(2.6, 2.45, 0.2),
                                  ON_3dPoint(1.8, 1.7, -0.3), ON_3dPoint(4.2, 1.3, 0.1), ON_3dPoint(0.2, 0.4, 0)}) {
       const ON_3dPoint p = tilted ? tilt * at : at;

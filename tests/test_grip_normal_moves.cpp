@@ -84,7 +84,7 @@ TEST_F(GripNormalMoveTest, ClickedReferenceAndDragToTheRightMovesUp) {
   EXPECT_DOUBLE_EQ(Z(1, 1), 3.0);
   const CRhinoDrawFrame& f = Frames().back();
   for (const CRhinoDrawRecord& r : f.records)
-    if (r.kind == CRhinoDrawRecord::String) EXPECT_EQ(r.font, L"System");
+    if (r.kind == CRhinoDrawRecord::String) { EXPECT_EQ(r.font, L"System"); }
 }
 
 TEST_F(GripNormalMoveTest, EscapeAtTheDragPromptMovesNothingAndSucceeds) {

@@ -931,7 +931,7 @@ TEST_F(LayoutTest, DemoLaysStonesWithCuttersOnTheRingAndWritesItsFiles) {
   for (const char* f : {"ring-stones.jcd", "ring-stones.step", "ring-stones.stl", "ring-stones.svg",
                         "ring-stones-top.svg"}) {
     EXPECT_TRUE(fs::exists(dir / "out" / f)) << f;
-    if (fs::exists(dir / "out" / f)) EXPECT_GT(fs::file_size(dir / "out" / f), 0u) << f;
+    if (fs::exists(dir / "out" / f)) { EXPECT_GT(fs::file_size(dir / "out" / f), 0u) << f; }
   }
 
   // Five stones of diameter 1.5 on top of the band (a tube of radius 1.2 at

@@ -43,7 +43,7 @@ TEST(MassProperties, BrepAndMeshBoxesGiveTheAnalyticMomentsSignedByOrientation) 
 
     std::unique_ptr<ON_Brep> brep(jtest::MakeBoxBrep({1, 2, 0}, {3, 3, 4}));
     ASSERT_TRUE(brep);
-    if (inward) ASSERT_TRUE(brep->Flip());
+    if (inward) { ASSERT_TRUE(brep->Flip()); }
     EXPECT_TRUE(brep->IsSolid());
     EXPECT_EQ(brep->SolidOrientation(), inward ? -1 : 1);
     ON_MassProperties mp;

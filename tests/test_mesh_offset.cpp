@@ -60,7 +60,7 @@ TEST(MeshSections, OffsetsAndCutsOfASphere) {
     e.Create(ON_3dPoint(0, 0, 0), c.normal);
     ON_SimpleArray<ON_Line> segments;
     sphere.IntersectPlane(e, segments);
-    if (c.segments > 0) EXPECT_EQ(segments.Count(), c.segments);
+    if (c.segments > 0) { EXPECT_EQ(segments.Count(), c.segments); }
   }
   // A plane that misses: nothing.
   ON_PlaneEquation far;
@@ -300,7 +300,7 @@ TEST_F(MeshOffsetTest, GreleifounBuildsTheOffsetOfAFineScanAsOfACoarseOne) {
     ASSERT_EQ((int)meshes.size(), before + 1);
     // Triangles of about sqrt(8 r deflection) a side over the sphere's 201
     // square units: 80,000 at 0.0005.
-    if (c.deflection < 0.001) EXPECT_GT(ON_Mesh::Cast(meshes.back()->Geometry())->FaceCount(), 60000);
+    if (c.deflection < 0.001) { EXPECT_GT(ON_Mesh::Cast(meshes.back()->Geometry())->FaceCount(), 60000); }
     Host().ClearOutput();
     const std::string pick = "pick #" + std::to_string(meshes.back()->RuntimeSerialNumber());
     const std::string offset = std::to_string(c.offset);

@@ -1247,7 +1247,7 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
       EXPECT_EQ(after->Domain()[0], before->Domain()[0]);
       EXPECT_EQ(after->Domain()[1], before->Domain()[1]);
       EXPECT_EQ(after->Degree(), before->Degree());
-      if (after->Degree() > 1) EXPECT_LE(after->CVCount(), 128);
+      if (after->Degree() > 1) { EXPECT_LE(after->CVCount(), 128); }
       // A polyline stays a polyline through its own corners' images.
       ON_NurbsCurve own;
       if (after->Degree() == 1 && before->GetNurbForm(own)) {

@@ -804,10 +804,11 @@ TEST_F(ReaderLimits, EachReaderHasItsShareOfTheBudget) {
   EXPECT_TRUE(Contains(Output(), path + ": object 9 (brep \"sheet\" ")) << Output();
   // The address sanitizer ends a program whose allocation fails (its
   // operator new does not throw), so there the reader's end is all it says.
-  if (!kSanitized)
+  if (!kSanitized) {
     EXPECT_TRUE(Contains(Output(), ") is left out: reading it needs more memory than its share (8 MiB) of the "
                                    "reader's budget of 16 MiB.\n"))
         << Output();
+  }
 }
 
 long ResidentKiB() {

@@ -174,7 +174,7 @@ TEST_F(RingControlTest, ShiabrunilFailuresLeaveNoControl) {
     ASSERT_EQ(Run(c.script), 0) << c.what << "\n" << Output();
     EXPECT_TRUE(Controls().empty()) << c.what;
     EXPECT_EQ(AddedCurves().size(), c.curves) << c.what;
-    if (c.message) EXPECT_TRUE(Contains(c.message)) << c.what << "\n" << Output();
+    if (c.message) { EXPECT_TRUE(Contains(c.message)) << c.what << "\n" << Output(); }
   }
 }
 

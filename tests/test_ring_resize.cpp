@@ -336,7 +336,7 @@ TEST_F(NeizevithTest, EndsWithoutChangingTheDocument) {
     EXPECT_TRUE(Added().empty()) << c.what;
     EXPECT_TRUE(IsLive(m_torus)) << c.what;
     EXPECT_TRUE(IsLive(m_set)) << c.what;
-    if (c.message) EXPECT_TRUE(Contains(c.message)) << c.what << "\n" << Output();
+    if (c.message) { EXPECT_TRUE(Contains(c.message)) << c.what << "\n" << Output(); }
   }
   // The ring off the axis is offered the size of the probe's last radius.
   Host().ClearOutput();
@@ -449,7 +449,7 @@ TEST_F(NeizevithTest, EverydayRingsResizeWhole) {
       }
       ASSERT_TRUE(NameTheOne(rings, "Taifeikirk", "RING"));
     }
-    if (c.stone) ASSERT_TRUE(ImportNamed("stone-on-top-of-the-d-section-ring.brep", "STONE"));
+    if (c.stone) { ASSERT_TRUE(ImportNamed("stone-on-top-of-the-d-section-ring.brep", "STONE")); }
     for (const CRhinoObject* o : Live()) m_fixtures.insert(o);
     const std::unique_ptr<ON_Brep> source(new ON_Brep(*ON_Brep::Cast(Named("RING")->Geometry())));
     Host().ClearOutput();
@@ -461,7 +461,7 @@ TEST_F(NeizevithTest, EverydayRingsResizeWhole) {
     ASSERT_EQ(LastResult(), CRhinoCommand::success) << Output();
     char offered[64];
     std::snprintf(offered, sizeof offered, "Base size <%g>", c.base_size);
-    if (!c.base) EXPECT_TRUE(Contains(offered)) << Output();
+    if (!c.base) { EXPECT_TRUE(Contains(offered)) << Output(); }
     const double r0 = (c.base_size + 2) / 6 + 6, r1 = (c.new_size + 2) / 6 + 6;
     const ON_Brep* ring = nullptr;
     const CRhinoObject* stone = nullptr;

@@ -191,7 +191,7 @@ TEST(RoadFaces, SurfacesCollapsedAlongADirectionAreRefused) {
     lifted.Translate(ON_3dVector(0, 0, k.lift));
     BrepPtr b = FromSurface(Ruled(CircleForm(c), CircleForm(lifted), k.span));
     EXPECT_EQ(b != nullptr, k.face);
-    if (b) EXPECT_TRUE(b->IsValid());
+    if (b) { EXPECT_TRUE(b->IsValid()); }
   }
 }
 
@@ -210,7 +210,7 @@ TEST(RoadFaces, MergedClosedSurfaceIsAnOutwardSolidWhicheverWayItsPiecesFace) {
     SCOPED_TRACE(flipped ? "wall facing in" : "wall facing out");
     BrepPtr wall = FromSurface(Ruled(CircleForm(ON_Circle(ON_Plane::World_xy, 1.0)), CircleForm(top), 2.0));
     ASSERT_TRUE(wall);
-    if (flipped) ASSERT_TRUE(wall->Flip());
+    if (flipped) { ASSERT_TRUE(wall->Flip()); }
     BrepPtr bottom = disc(0), cap = disc(2);
     ASSERT_TRUE(bottom && cap);
     BrepPtr m1(RhinoMergeSrf(*wall, *bottom, 0.001, kPi / 180, nullptr, nullptr, 0.01, true));

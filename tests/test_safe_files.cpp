@@ -304,8 +304,8 @@ TEST_F(SafeFiles, TheNextSaveRemovesWhatKilledSavesLeftAndNothingElse) {
     EXPECT_EQ(hooked, c.state == replaced);
     if (c.state == killed) EXPECT_EQ(Others(PublicDir(), {"t.jcd"}), std::vector<std::string>());
     else EXPECT_EQ(Others(PublicDir(), {"t.jcd", c.leaf}), std::vector<std::string>());
-    if (c.state == replaced) EXPECT_EQ(ReadAll(planted), "a live writer's bytes");
-    if (c.state == live) EXPECT_EQ(ReadAll(planted), "half a document");
+    if (c.state == replaced) { EXPECT_EQ(ReadAll(planted), "a live writer's bytes"); }
+    if (c.state == live) { EXPECT_EQ(ReadAll(planted), "half a document"); }
     std::remove(planted.c_str());
     EXPECT_EQ(Run({("Open " + target).c_str()}), 0) << Output();
     EXPECT_EQ(Live().size(), 2u);

@@ -458,7 +458,7 @@ TEST_F(ClosedRingConsoleTest, CaptureKeepsTheSolidASolid) {
 TEST_F(ConsoleTest, ConsoleDialogsAndTheirRanges) {
   // The templates are declared by the libraries, which load when their command first runs.
   for (const JHost::PlugInInfo& p : Host().PlugIns())
-    if (p.name == "Kegronith" || p.name == "Dritiam") ASSERT_NE(JHost::LibraryOf(p), nullptr) << p.name;
+    if (p.name == "Kegronith" || p.name == "Dritiam") { ASSERT_NE(JHost::LibraryOf(p), nullptr) << p.name; }
   const rhdlg::DialogTemplate* k = rhdlg::FindTemplate(12002);
   const rhdlg::DialogTemplate* d = rhdlg::FindTemplate(13002);
   ASSERT_TRUE(k && d);

@@ -149,7 +149,7 @@ TEST_F(ShellTest, ExportsReadByTheirCNames) {
     auto sr = Export<UIntFn>(h, "RhinoPlugInSdkServiceRelease");
     auto uses_mfc = Export<bool (*)()>(h, "RhinoPlugInUsesMfc");
     ASSERT_TRUE(mfc && msc && sdk && sr && uses_mfc);
-    if (!dialog_shell) EXPECT_EQ(Export<int (*)()>(h, "RhinoPlugInIconResourceId")(), 100);
+    if (!dialog_shell) { EXPECT_EQ(Export<int (*)()>(h, "RhinoPlugInIconResourceId")(), 100); }
     EXPECT_EQ(mfc(), 0xE00u);
     const bool older = p.name == "Tiabeistith";  // built against the older SDK
     EXPECT_EQ(msc(), older ? 0x788u : 0x791u);

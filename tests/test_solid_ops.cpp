@@ -63,7 +63,7 @@ TEST(JoinCurves, ScrambledPiecesOfAClosedProfileMakeOneClosedCurve) {
   ASSERT_EQ(pc->Count(), 5);
   for (int i = 0; i < 5; i++) {
     EXPECT_NE(ON_LineCurve::Cast(pc->SegmentCurve(i)), nullptr) << i;
-    if (i > 0) EXPECT_LT(pc->SegmentCurve(i)->PointAtStart().DistanceTo(pc->SegmentCurve(i - 1)->PointAtEnd()), 1e-12);
+    if (i > 0) { EXPECT_LT(pc->SegmentCurve(i)->PointAtStart().DistanceTo(pc->SegmentCurve(i - 1)->PointAtEnd()), 1e-12); }
   }
   EXPECT_EQ(p.af.PointAtStart(), YZ(-2.5, 0)) << "the input is not changed";
 }

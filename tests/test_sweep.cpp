@@ -375,8 +375,8 @@ TEST(Sweep1, ShapesAreMetExactlyAndBlendWithoutOvershoot) {
   const ON_BrepFace& f = *run.breps[0]->Face(0);
   for (const auto& s : Samples(f, 48)) {
     const double r = std::hypot(s.first.x, s.first.y), z = s.first.z;
-    if (z <= 4 + 1e-9) EXPECT_NEAR(r, 1.0, 1e-4) << z;
-    if (z >= 8 - 1e-9) EXPECT_NEAR(r, 2.0, 1e-4) << z;
+    if (z <= 4 + 1e-9) { EXPECT_NEAR(r, 1.0, 1e-4) << z; }
+    if (z >= 8 - 1e-9) { EXPECT_NEAR(r, 2.0, 1e-4) << z; }
     EXPECT_GE(r, 1.0 - 1e-4);
     EXPECT_LE(r, 2.0 + 1e-4);
   }

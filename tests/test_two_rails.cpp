@@ -166,7 +166,7 @@ TEST_F(TwoRailTest, ProfilesArePlacedByStartEndOrOneCrossing) {
     SCOPED_TRACE(k.name);
     double t = -1;
     EXPECT_EQ(kit::ProfileParameterOnRail(&k.profile, *k.rail, 0.001, &t), k.found);
-    if (k.found) EXPECT_NEAR(t, k.t, 1e-6);
+    if (k.found) { EXPECT_NEAR(t, k.t, 1e-6); }
   }
   // A profile crossing the circle twice (its ends off it): refused.
   ON_LineCurve twice({-12, 0.5, 0}, {12, 0.5, 0});

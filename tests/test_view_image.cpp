@@ -279,7 +279,7 @@ std::vector<Element> PreviewElements(const std::string& svg) {
   const std::regex element("<(polyline|circle|text)[^>]*>");
   for (auto it = std::sregex_iterator(preview.begin(), preview.end(), element); it != std::sregex_iterator(); ++it) {
     const std::string e = it->str();
-    Element el{(*it)[1].str(), Attr(e, "fill"), Attr(e, "stroke"), Attr(e, "stroke-width"), {}};
+    Element el{(*it)[1].str(), Attr(e, "fill"), Attr(e, "stroke"), Attr(e, "stroke-width"), {}, {}};
     if (el.tag == "polyline") {
       std::istringstream pts(Attr(e, "points"));
       double x, y;

@@ -370,14 +370,6 @@ void PushFacesBack(AIS_Shape& s, float units) {
     s.Attributes()->ShadingAspect()->Aspect()->SetPolygonOffsets(Aspect_POM_Fill, kFaceOffsetFactor, units);
 }
 
-Handle(Prs3d_Drawer) Style(const ON_Color& c, int mode) {
-  Handle(Prs3d_Drawer) d = new Prs3d_Drawer();
-  d->SetColor(Srgb(c));
-  d->SetDisplayMode(mode);
-  d->SetZLayer(Graphic3d_ZLayerId_UNKNOWN);
-  return d;
-}
-
 }  // namespace
 
 // The framebuffer Qt binds for the widget, used by OCCT as its window's.

@@ -323,8 +323,6 @@ bool SpanDeviations(const ON_Curve& curve, const ON_NurbsCurve& fit, double tole
   return true;
 }
 
-double Largest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); }
-
 }  // namespace
 
 bool SameStructure(const ON_NurbsCurve& a, const ON_NurbsCurve& b) {

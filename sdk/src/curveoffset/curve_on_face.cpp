@@ -1686,7 +1686,7 @@ RhinoOffsetOnSrfOutcome RhinoOffsetCurveOnSrfWhy(const ON_Curve* curve, const ON
         if (met && !(A.hi > A.lo) && (i > 0 || closed)) corners.push_back(runs[i > 0 ? i - 1 : runs.size() - 1].kink);
         if (met && !(B.hi > B.lo)) corners.push_back(B.kink);
         for (int c : corners)
-          if (c >= 0 && !round_inner[c]) again = round_inner[c] = 1;
+          if (c >= 0 && !round_inner[c]) again = (round_inner[c] = 1);
         if (again) break;
         A.hi = a_hi;
         B.lo = b_lo;
