@@ -471,12 +471,34 @@ TEST_F(PipeFrameTest, ProngsJoinTheRings) {
   EXPECT_NEAR(foot.z, -2.2, 1e-3);
   ExpectClosedSolid(B(prongs[2]));
 
-  // Count 0 is out of range: the message, and the prong built again with the
-  // last good count, 1.
+  // Count 0 is out of range: the message, no prong added and the old one
+  // removed all the same; the field shows the last good count, 1.
   ASSERT_EQ(Run({"dialog set 21013 0", "dialog click 21004", "OK", "dialog expect 21013 1"}), 0) << Output();
-  EXPECT_EQ(LiveBreps().size(), 3u);
+  EXPECT_EQ(LiveBreps().size(), 2u) << "the two rings alone";
   ASSERT_EQ(rhdlg::MessageBoxes().size(), 1u);
   EXPECT_NE(Output().find("Please enter an integer between 1 and 8."), std::string::npos) << Output();
+  // A count of 9 the same; a count in range builds again.
+  ASSERT_EQ(Run({"dialog set 21013 9", "dialog click 21004", "OK"}), 0) << Output();
+  EXPECT_EQ(LiveBreps().size(), 2u);
+  ASSERT_EQ(Run({"dialog set 21013 2", "dialog click 21004"}), 0) << Output();
+  EXPECT_EQ(LiveBreps().size(), 4u);
+}
+
+// Seen: a prong count of -1 in the bezel dialog said "Please enter a positive
+// integer." where the count's range message was due.
+TEST_F(PipeFrameTest, ANegativeCountGetsItsRangeMessage) {
+  ASSERT_EQ(OpenTube({"dialog set 20011 0.5", "dialog set 20012 0.6", "dialog set 20013 3", "dialog click 20002",
+                      "dialog click 20004"}),
+            0)
+      << Output();
+  Host().ClearOutput();
+  ASSERT_EQ(Run({"dialog set 20013 \"-1\"", "dialog click 20004", "OK", "dialog expect 20013 3"}), 0) << Output();
+  EXPECT_EQ(CountOf(Output(), "[message] Please enter an integer between 0 and 8.\n"), 1) << Output();
+  EXPECT_EQ(CountOf(Output(), "positive integer"), 0) << Output();
+  // A field that is no number at all keeps its own message.
+  Host().ClearOutput();
+  ASSERT_EQ(Run({"dialog set 20013 \"x\"", "dialog click 20004", "OK"}), 0) << Output();
+  EXPECT_EQ(CountOf(Output(), "[message] Please enter a positive integer.\n"), 1) << Output();
 }
 
 // Seen in the centre-head dialog: a value its range refused was used for the
@@ -531,8 +553,8 @@ TEST_F(PipeFrameTest, AValueItsRangeRefusesIsNotUsed) {
     for (const CRhinoObject* o : LiveBreps()) after.push_back(B(o).Volume());
     std::sort(after.begin(), after.end());
     ExpectNear(after, before, 1e-9, "the same pieces as the last good build");
-    if (!c.frame) EXPECT_NEAR(after.back(), kTubeVolume, 0.01);
-    if (c.frame) EXPECT_NEAR(after.back(), kUpperPipeVolume, 0.01);
+    if (!c.frame) { EXPECT_NEAR(after.back(), kTubeVolume, 0.01); }
+    if (c.frame) { EXPECT_NEAR(after.back(), kUpperPipeVolume, 0.01); }
   }
 }
 

@@ -58,15 +58,27 @@ TEST_F(DialogTest, ReadingStopsAtTheFirstFailureWithOneMessage) {
   EXPECT_EQ(CountOf(Output(), "[message] "), 0);
   EXPECT_NE(Output().find("probe: read ok a=2.5 b=9 count=4"), std::string::npos) << Output();
 
-  // An unsigned field refuses a minus sign; its range check follows.
-  for (const char* text : {"-1", "9"}) {
+  // An unsigned field's whole numbers below 0 and above its range alike get
+  // the range message that follows it (seen: -1 said "Please enter a positive
+  // integer." where the range was due) and its last good value back; a text
+  // that is no whole number gets the field's own message and stays to be
+  // mended.
+  const struct {
+    const char* text;
+    const char* message;
+    const char* shown;
+  } counts[] = {{"-1", "Please enter an integer between 0 and 8.", "4"},
+                {"9", "Please enter an integer between 0 and 8.", "4"},
+                {"-x", "Please enter a positive integer.", "-x"},
+                {"1.5", "Please enter a positive integer.", "1.5"}};
+  for (const auto& c : counts) {
+    SCOPED_TRACE(c.text);
     Host().ClearOutput();
-    ASSERT_EQ(Run({(std::string("dialog set 1008 \"") + text + "\"").c_str(), "dialog click 1010", "OK"}), 0);
-    EXPECT_NE(Output().find(text[0] == '-' ? "[message] Please enter a positive integer."
-                                           : "[message] Please enter an integer between 0 and 8."),
-              std::string::npos)
-        << Output();
-    EXPECT_EQ(Shown(COUNT), text[0] == '-' ? "-1" : "4") << "a text that is no number stays to be mended";
+    ASSERT_EQ(Run({(std::string("dialog set 1008 \"") + c.text + "\"").c_str(), "dialog click 1010", "OK"}), 0);
+    EXPECT_EQ(CountOf(Output(), "[message] "), 1) << Output();
+    EXPECT_NE(Output().find(std::string("[message] ") + c.message), std::string::npos) << Output();
+    EXPECT_EQ(Shown(COUNT), c.shown);
+    EXPECT_EQ(FocusId(), COUNT);
   }
 }
 

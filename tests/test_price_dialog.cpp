@@ -152,14 +152,52 @@ TEST_F(PriceDialogTest, AMetalPriceAboveAMillionIsRefusedAndTheLastGoodOneUsed) 
   ASSERT_EQ(Run({"dialog set 28012 \"1000000\"", "dialog click 28034", "dialog expect 28022 1350000"}), 0)
       << Output();
 
-  // A price the dialog works out above a million: the next reading stops at
-  // that field with the range message.
-  Host().ClearOutput();
-  ASSERT_EQ(Run({"dialog set 28009 \"250\"", "dialog click 28029", "dialog expect 28012 1250000",
-                 "dialog click 28034", "OK"}),
+}
+
+// Seen: a metal price worked out above a million (250 g of K18 at 5000 yen)
+// showed with no word; stone prices typed next and the total button gave the
+// range message, put both stone prices back to 0 and made the total from the
+// refused price without the stones. A price beyond the field's range is said
+// and not taken, and no typed value is lost to a refusal before it.
+TEST_F(PriceDialogTest, APriceBeyondItsRangeIsSaidAndNothingTypedIsLost) {
+  ASSERT_EQ(Open(), 0) << Output();
+  ASSERT_EQ(Run({"dialog set 28009 \"250\"", "dialog set 28019 \"5000\"", "dialog click 28029", "OK",
+                 "dialog expect 28012 0"}),
             0)
       << Output();
-  EXPECT_EQ(CountOf(Output(), "[message] Please enter a number between 0 and 1000000.\n"), 1) << Output();
+  EXPECT_EQ(CountOf(Output(), "[message] The metal price comes to 1250000 yen, beyond the field's range of 0 to "
+                              "1000000; it is not used.\n"),
+            1)
+      << Output();
+  // 300000 + 50000 + the metal price kept, 0.
+  Host().ClearOutput();
+  ASSERT_EQ(Run({"dialog set 28030 \"300000\"", "dialog set 28031 \"50000\"", "dialog click 28034",
+                 "dialog expect 28022 350000", "dialog expect 28030 300000", "dialog expect 28031 50000"}),
+            0)
+      << Output();
+  EXPECT_EQ(CountOf(Output(), "[message]"), 0) << Output();
+
+  // A typed price refused for its range: the fields after it are still read.
+  ASSERT_EQ(Run({"dialog set 28009 \"1.5\"", "dialog click 28029", "dialog expect 28012 7500",
+                 "dialog set 28012 \"2000000\"", "dialog set 28030 \"111\"", "dialog set 28031 \"222\"",
+                 "dialog click 28034", "OK", "dialog expect 28012 7500", "dialog expect 28030 111",
+                 "dialog expect 28031 222", "dialog expect 28022 7833"}),
+            0)
+      << Output();
+  // A field that holds no number: its message, no total, and every other
+  // field as typed.
+  Host().ClearOutput();
+  ASSERT_EQ(Run({"dialog set 28030 \"abc\"", "dialog set 28031 \"333\"", "dialog click 28034", "OK",
+                 "dialog expect 28022 7833", "dialog expect 28031 333", "dialog expect 28030 abc"}),
+            0)
+      << Output();
+  EXPECT_EQ(CountOf(Output(), "[message] Please enter a positive integer.\n"), 1) << Output();
+  // A measurement then shows its own row and leaves the typed fields be.
+  ASSERT_EQ(Run({"SelNone", "Select body", "dialog select 28026 \"K18\"", "dialog click 28004", "OK",
+                 "dialog expect 28009 1.5", "dialog expect 28015 1", "dialog expect 28030 abc",
+                 "dialog expect 28031 333"}),
+            0)
+      << Output();
 }
 
 TEST_F(PriceDialogTest, MarksWhatCannotBeWeighed) {

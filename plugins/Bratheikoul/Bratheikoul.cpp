@@ -5,7 +5,10 @@
 // The dialog, its lines and its dots are Japanese only.
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "kit/stones/carats.h"
 #include "kit/shell/dialog_shell.h"
@@ -187,26 +190,37 @@ class CBratheikoulDialog : public kit::ModelessDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
-  void OnMeasureMainStones() { MeasureStones(mainStoneKindCombo, mainStoneCarats, mainStoneCount); }
-  void OnMeasureMelee() { MeasureStones(meleeKindCombo, meleeCarats, meleeCount); }
+  void OnMeasureMainStones() {
+    MeasureStones(mainStoneKindCombo, {IDC_MAIN_CARATS, mainStoneCarats, IDC_MAIN_COUNT, mainStoneCount});
+  }
+  void OnMeasureMelee() { MeasureStones(meleeKindCombo, {IDC_MELEE_CARATS, meleeCarats, IDC_MELEE_COUNT, meleeCount}); }
   void OnMeasureBody() {
-    MeasureMetal(L"計量する本体および、同じ金種のセットを選択", bodyAlloyCombo, bodyRowWeight, bodyWeight,
-                 bodyPartCount);
+    MeasureMetal(L"計量する本体および、同じ金種のセットを選択", bodyAlloyCombo, bodyRowWeight,
+                 {IDC_BODY_WEIGHT, bodyWeight, IDC_BODY_COUNT, bodyPartCount});
   }
   void OnMeasureSet1() {
     MeasureMetal(L"計量する１つ目の同じ金種のパーツセットを選択", partsSet1AlloyCombo, partsSet1RowWeight,
-                 partsSet1Weight, partsSet1Count);
+                 {IDC_SET1_WEIGHT, partsSet1Weight, IDC_SET1_COUNT, partsSet1Count});
   }
   void OnMeasureSet2() {
     MeasureMetal(L"計量する２つ目の同じ金種のパーツセットを選択", partsSet2AlloyCombo, partsSet2RowWeight,
-                 partsSet2Weight, partsSet2Count);
+                 {IDC_SET2_WEIGHT, partsSet2Weight, IDC_SET2_COUNT, partsSet2Count});
   }
   void OnMetalPrice();
   void OnStonePriceTotal();
   void OnTotalMaterialPrice();
 
-  void MeasureStones(CComboBox& kind, double& carats, UINT& count);
-  void MeasureMetal(const wchar_t* prompt, CComboBox& alloy, double& row_weight, double& weight, UINT& count);
+  // A measured row: its value (carats or grams) and its count, with their fields.
+  struct Row {
+    int value_id;
+    double& value;
+    int count_id;
+    UINT& count;
+  };
+  void MeasureStones(CComboBox& kind, Row row);
+  void MeasureMetal(const wchar_t* prompt, CComboBox& alloy, double& row_weight, Row row);
+  bool ReadFields();
+  void ShowRow(const Row& row, bool fields_read);
 };
 
 IMPLEMENT_DYNAMIC(CBratheikoulDialog, CDialogEx)
@@ -267,9 +281,52 @@ BOOL CBratheikoulDialog::OnInitDialog() {
   return TRUE;
 }
 
+// Reads every field into its member. A field refused for its range gets its
+// last good value back (with the range message) and the fields after it are
+// still read, so no typed value is lost to a refusal before it. False when a
+// field holds no number: the reading stops there, and the caller uses none
+// of what was read and writes no field back.
+bool CBratheikoulDialog::ReadFields() {
+  static const int kEdits[] = {IDC_MAIN_CARATS,     IDC_MELEE_CARATS,    IDC_BODY_WEIGHT,     IDC_SET1_WEIGHT,
+                               IDC_SET2_WEIGHT,     IDC_METAL_PRICE,     IDC_MAIN_COUNT,      IDC_MELEE_COUNT,
+                               IDC_BODY_COUNT,      IDC_SET1_COUNT,      IDC_SET2_COUNT,      IDC_BODY_UNIT_PRICE,
+                               IDC_SET1_UNIT_PRICE, IDC_SET2_UNIT_PRICE, IDC_TOTAL_PRICE,     IDC_MAIN_PRICE,
+                               IDC_SUB_PRICE,       IDC_STONE_TOTAL};
+  const auto texts = [this] {
+    std::vector<std::wstring> t;
+    for (int id : kEdits) {
+      ON_wString s;
+      GetDlgItemText(id, s);
+      t.push_back(s.Str());
+    }
+    return t;
+  };
+  // Each round that goes on has put one refused field back to a value in range.
+  for (size_t round = 0; round <= std::size(kEdits); round++) {
+    const std::vector<std::wstring> before = texts();
+    if (UpdateData(TRUE)) return true;
+    if (texts() == before) return false;
+  }
+  return false;
+}
+
+// Shows a measured row: every field when they were read, else the row's own
+// two, so that what the user typed elsewhere stays.
+void CBratheikoulDialog::ShowRow(const Row& row, bool fields_read) {
+  if (fields_read) {
+    UpdateData(FALSE);
+    return;
+  }
+  ON_wString value, count;
+  value.Format(L"%.15g", row.value);
+  count.Format(L"%u", row.count);
+  SetDlgItemText(row.value_id, value);
+  SetDlgItemText(row.count_id, count);
+}
+
 // Weighs the selected stones by the row's stone kind. A kind typed into the
 // combo has no factor: the row keeps its carats and takes the measured count.
-void CBratheikoulDialog::MeasureStones(CComboBox& kind, double& carats, UINT& count) {
+void CBratheikoulDialog::MeasureStones(CComboBox& kind, Row out) {
   CRhinoDoc* doc = RhinoApp().ActiveDoc();
   if (!doc) return;
   CRhinoGetObject go;
@@ -285,22 +342,21 @@ void CBratheikoulDialog::MeasureStones(CComboBox& kind, double& carats, UINT& co
     if (kit::VolumeCheckDots(*doc, go.Object(i).Object(), rule, &volume) == kit::VolumeOutcome::measured)
       sum.Add(volume);
   }
-  UpdateData(TRUE);
+  const bool read = ReadFields();
   const int row = kind.GetCurSel();
-  double weight = carats;
+  double weight = out.value;
   if (row >= 0 && row < kit::kGemKindCount) weight = sum.Carats(kit::GemCaratFactorTable[row].factor);
   RhinoApp().Print(L"トータルのカラット数は %f carats 石の数は %d 個\n", weight, sum.count);
-  carats = weight;
-  count = (UINT)sum.count;
-  UpdateData(FALSE);
+  out.value = weight;
+  out.count = (UINT)sum.count;
+  ShowRow(out, read);
   doc->Redraw();
 }
 
 // Weighs the selected metal parts by the row's alloy. Breps and extrusions
 // are checked for validity; no part is tested for being closed, so an open
 // surface weighs whatever volume the faces enclose.
-void CBratheikoulDialog::MeasureMetal(const wchar_t* prompt, CComboBox& alloy, double& row_weight, double& weight,
-                                      UINT& count) {
+void CBratheikoulDialog::MeasureMetal(const wchar_t* prompt, CComboBox& alloy, double& row_weight, Row out) {
   CRhinoDoc* doc = RhinoApp().ActiveDoc();
   if (!doc) return;
   CRhinoGetObject go;
@@ -341,7 +397,7 @@ void CBratheikoulDialog::MeasureMetal(const wchar_t* prompt, CComboBox& alloy, d
     volume += std::fabs(mp.Volume());
     parts++;
   }
-  UpdateData(TRUE);
+  const bool read = ReadFields();
   const int row = alloy.GetCurSel();
   if (row >= 0 && row < kit::kAlloyCount) {
     if (kit::AlloyDensityTable[row].none) {
@@ -352,31 +408,41 @@ void CBratheikoulDialog::MeasureMetal(const wchar_t* prompt, CComboBox& alloy, d
     }
   }
   RhinoApp().Print(L"トータルの地金重量は %f グラム、パーツの数は %d パーツ\n", row_weight, parts);
-  weight = row_weight;
-  count = (UINT)parts;
-  UpdateData(FALSE);
+  out.value = row_weight;
+  out.count = (UINT)parts;
+  ShowRow(out, read);
   doc->Redraw();
 }
 
-// Each row's price is truncated toward zero; the sum wraps in 32 bits.
+// Each row's price is truncated toward zero; the sum wraps in 32 bits. A
+// price beyond the field's range is said and not taken: the field keeps the
+// price it had.
 void CBratheikoulDialog::OnMetalPrice() {
-  UpdateData(TRUE);
+  if (!ReadFields()) return;
   const uint32_t set2 = (uint32_t)TruncatedYen((double)partsSet2UnitPrice * partsSet2Weight);
   const uint32_t set1 = (uint32_t)TruncatedYen((double)partsSet1UnitPrice * partsSet1Weight);
   const uint32_t body = (uint32_t)TruncatedYen((double)bodyUnitPrice * bodyWeight);
-  metalPrice = set2 + set1 + body;
+  const uint32_t price = set2 + set1 + body;
+  if (price > kMostMetalPrice) {
+    ON_wString said;
+    said.Format(L"The metal price comes to %u yen, beyond the field's range of 0 to %.0f; it is not used.", price,
+                kMostMetalPrice);
+    AfxMessageBox(said, MB_ICONEXCLAMATION);
+  } else {
+    metalPrice = price;
+  }
   UpdateData(FALSE);
 }
 
 void CBratheikoulDialog::OnStonePriceTotal() {
-  UpdateData(TRUE);
+  if (!ReadFields()) return;
   stonePriceTotal = subStonePrice + mainStonePrice;
   UpdateData(FALSE);
 }
 
 // From the typed stone prices, not from the stone total field.
 void CBratheikoulDialog::OnTotalMaterialPrice() {
-  UpdateData(TRUE);
+  if (!ReadFields()) return;
   totalMaterialPrice = subStonePrice + mainStonePrice + metalPrice;
   UpdateData(FALSE);
 }

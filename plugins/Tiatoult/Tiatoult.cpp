@@ -2,6 +2,11 @@
 // and the prongs that join them, at the world origin: the frame's top in the
 // plane z = 0, its axis world Z. A ratio ties the two ring diameters; its
 // keys work through the dialog key hook.
+#include <cerrno>
+#include <cwchar>
+#include <cwctype>
+#include <string>
+
 #include "kit/shell/dialog_key_hook.h"
 #include "kit/stones/setting_heads.h"
 
@@ -26,6 +31,9 @@ enum : int {
 };
 
 using namespace rhdlg;
+
+// The prong count's range.
+constexpr int kFewestProngs = 1, kMostProngs = 8;
 
 const DialogTemplate kTiatoultTemplate = {
     IDD_TIATOULT, L"TiatoultDialog", 184, 153, L"MS Shell Dlg", 8,
@@ -100,7 +108,7 @@ class CTiatoultDialog : public kit::KeyHookedDialog {
     DDX_Text(pDX, IDC_PRONG_DIAMETER, prongDiameter);
     DDV_MinMaxDouble(pDX, prongDiameter, 0, 100);
     DDX_Text(pDX, IDC_PRONG_COUNT, prongCount);
-    DDV_MinMaxInt(pDX, prongCount, 1, 8);
+    DDV_MinMaxInt(pDX, prongCount, kFewestProngs, kMostProngs);
     DDX_Control(pDX, IDC_CURVED, m_curved);
     DDX_Text(pDX, IDC_HEIGHT, frameHeight);
     DDV_MinMaxDouble(pDX, frameHeight, 0, 100);
@@ -139,10 +147,13 @@ class CTiatoultDialog : public kit::KeyHookedDialog {
     OnFrame();
   }
   // "爪を作る。": prongs from the upper ring's outer top corner down to the
-  // lower ring; curved ones end at the centre of the lower pipe.
+  // lower ring; curved ones end at the centre of the lower pipe. A count out
+  // of its range gets the range message and builds no prong, the old ones
+  // removed all the same.
   void OnProngs() {
     CRhinoDoc* doc = RhinoApp().ActiveDoc();
     if (!doc || !m_slots.colletObject.IsSet()) return;
+    const bool count_refused = CountOutOfRange();
     UpdateData(TRUE);
     const kit::PipeFrame f = Frame();
     kit::HeadSize s;
@@ -151,7 +162,7 @@ class CTiatoultDialog : public kit::KeyHookedDialog {
     s.h = frameHeight;
     s.s = seatAllowance;
     s.d = prongDiameter;
-    s.n = prongCount;
+    s.n = count_refused ? 0 : prongCount;
     s.curved = IsDlgButtonChecked(IDC_CURVED) != 0;
     kit::ProngStyle style;
     style.apex_beyond_top = true;
@@ -161,6 +172,19 @@ class CTiatoultDialog : public kit::KeyHookedDialog {
     kit::ProngSweep(*doc, m_slots, s, style, kit::HeadPlacement());
   }
   DECLARE_MESSAGE_MAP()
+
+  // Whether the count field holds a whole number outside 1..8.
+  bool CountOutOfRange() const {
+    ON_wString typed;
+    GetDlgItemText(IDC_PRONG_COUNT, typed);
+    const std::wstring& t = typed.Str();
+    wchar_t* end = nullptr;
+    errno = 0;
+    const long long n = std::wcstoll(t.c_str(), &end, 10);
+    if (t.empty() || !end || errno == ERANGE) return false;
+    while (*end && std::iswspace(*end)) end++;
+    return !*end && (n < kFewestProngs || n > kMostProngs);
+  }
 
   double upperFrameDiameter = 0;
   double upperPipeDiameter = 0;

@@ -56,6 +56,24 @@ void RememberLastGood(CDataExchange* pDX, HWND h, T& member, std::wstring text) 
   };
 }
 
+// Per exchange under way, an unsigned field read last that holds a whole
+// number below 0: the range check that follows it refuses it with its range
+// message; anything else that follows stops the exchange as a field that
+// takes no minus sign.
+std::map<const CDataExchange*, int>& NegativeReadings() {
+  static std::map<const CDataExchange*, int> readings;
+  return readings;
+}
+
+// A negative reading that no range check took: the field's own message.
+void RefuseNegative(CDataExchange* pDX) {
+  const auto negative = NegativeReadings().find(pDX);
+  if (negative == NegativeReadings().end()) return;
+  pDX->m_idLastControl = (UINT)negative->second;
+  NegativeReadings().erase(negative);
+  Stop(pDX, L"Please enter a positive integer.");
+}
+
 // A range check that refuses the value just read: the last good value back
 // in the member and its field, the message, the exchange stopped.
 void Refuse(CDataExchange* pDX, const std::wstring& message) {
@@ -73,6 +91,7 @@ CDataExchange::CDataExchange(CWnd* dialog, BOOL save_and_validate)
     : m_bSaveAndValidate(save_and_validate), m_pDlgWnd(dialog) {}
 
 HWND CDataExchange::PrepareCtrl(int id) {
+  RefuseNegative(this);
   m_idLastControl = (UINT)id;
   HWND h = ::GetDlgItem(m_pDlgWnd ? m_pDlgWnd->m_hWnd : nullptr, id);
   if (!h) {
@@ -92,13 +111,18 @@ void CDataExchange::Fail() {
 
 BOOL CWnd::UpdateData(BOOL save_and_validate) {
   CDataExchange dx(this, save_and_validate);
+  const auto forget = [&dx] {
+    LastReadings().erase(&dx);
+    NegativeReadings().erase(&dx);
+  };
   try {
     DoDataExchange(&dx);
+    RefuseNegative(&dx);
   } catch (const ExchangeStopped&) {
-    LastReadings().erase(&dx);
+    forget();
     return FALSE;
   }
-  LastReadings().erase(&dx);
+  forget();
   Changed(m_hWnd);
   return TRUE;
 }
@@ -146,11 +170,15 @@ void DDX_Text(CDataExchange* pDX, int id, int& value) {
 void DDX_Text(CDataExchange* pDX, int id, UINT& value) {
   HWND h = pDX->PrepareEditCtrl(id);
   long long v = 0;
-  if (!pDX->m_bSaveAndValidate)
+  if (!pDX->m_bSaveAndValidate) {
     ::SetWindowTextW(h, std::to_wstring(value).c_str());
-  else if (!ReadWhole(h, 0, UINT_MAX, &v))
+  } else if (ReadWhole(h, INT_MIN, -1, &v)) {
+    // Below every range: left to the range check that may follow.
+    RememberLastGood(pDX, h, value, std::to_wstring(value));
+    NegativeReadings()[pDX] = id;
+  } else if (!ReadWhole(h, 0, UINT_MAX, &v)) {
     Stop(pDX, L"Please enter a positive integer.");
-  else {
+  } else {
     RememberLastGood(pDX, h, value, std::to_wstring(value));
     value = (UINT)v;
   }
@@ -173,6 +201,7 @@ void DDV_MinMaxInt(CDataExchange* pDX, int value, int min, int max) {
 }
 
 void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT min, UINT max) {
-  if (!pDX->m_bSaveAndValidate || (value >= min && value <= max)) return;
+  const bool negative = NegativeReadings().erase(pDX) > 0;
+  if (!pDX->m_bSaveAndValidate || (!negative && value >= min && value <= max)) return;
   Refuse(pDX, L"Please enter an integer between " + std::to_wstring(min) + L" and " + std::to_wstring(max) + L".");
 }
