@@ -452,7 +452,7 @@ TEST_F(FalloffTest, RowEditsOnARingStoredWithItsSeamsTwice) {
       // mean of the row's distinct poles (the seam once). Counting the seam
       // twice put the core row's centre 0.32 lower.
       EXPECT_LT(centre.DistanceTo(mean), c.v_direction ? 1e-3 : 0.02) << r << " " << gfx::Str(centre);
-      if (!c.v_direction) EXPECT_NEAR(centre.x, 0.0, 1e-7) << r;
+      if (!c.v_direction) { EXPECT_NEAR(centre.x, 0.0, 1e-7) << r; }
     }
   }
 }
@@ -629,9 +629,10 @@ TEST_F(FalloffTest, SmoothingASeamStoredTwice) {
 
 TEST_F(FalloffTest, SmoothingSurfaceRowsAskTheDirectionOnce) {
   // Direction V: the inner point goes half way to its row neighbours. The
-  // next pass takes the grip still selected and asks no direction: the
-  // point halves its height again.
-  ASSERT_EQ(Run({"Daineisaith => cancel", "pick P5B/cv:2,2", "Enter", "Direction", "Enter", "100", "100", "Escape"}),
+  // next pass, on the same point picked again, asks no direction: the point
+  // halves its height again.
+  ASSERT_EQ(Run({"Daineisaith => cancel", "pick P5B/cv:2,2", "Enter", "Direction", "Enter", "100", "pick P5B/cv:2,2",
+                 "Enter", "100", "Escape"}),
             0)
       << Output();
   EXPECT_LT(CV("P5B", 2, 2).DistanceTo({2, 2, 0.25}), 1e-9) << gfx::Str(CV("P5B", 2, 2));
@@ -662,6 +663,25 @@ TEST_F(FalloffTest, SmoothingSurfaceRowsAskTheDirectionOnce) {
   ASSERT_EQ(Run({"SelNone", "Daineisaith => cancel", "pick M2/cv:0", "Enter", "Escape"}), 0) << Output();
   EXPECT_EQ(Output().find("Error"), std::string::npos) << Output();
   EXPECT_EQ(CountOf(Output(), "Select surface control points to smooth"), 3) << Output();
+}
+
+// Seen: the smoothed points stayed selected, so the next pass took them again
+// at once and asked the strength; the point prompt never came back and only
+// Escape ended the run. After a pass the points are let go, and the next pass
+// may take another object.
+TEST_F(FalloffTest, EachSmoothingPassAsksForPointsAgain) {
+  Host().ClearOutput();
+  ASSERT_EQ(Run({"SelNone", "Daineisaith => cancel", "pick P5B/cv:2,2", "Enter", "Direction", "Enter", "100",
+                 "pick CRV5/cv:2", "Enter", "50", "Escape"}),
+            0)
+      << Output();
+  // The point prompt comes back after each pass.
+  EXPECT_TRUE(Contains("click: 100\nSelect surface control points to smooth: pick CRV5/cv:2\n")) << Output();
+  EXPECT_TRUE(Contains("click: 50\nSelect surface control points to smooth: Escape\n")) << Output();
+  // Each point moved once: P5B's half way down to its V row (z 1 -> 0.5), the
+  // curve's point half way to the middle of it and its neighbours' mean.
+  EXPECT_LT(CV("P5B", 2, 2).DistanceTo({2, 2, 0.5}), 1e-9) << gfx::Str(CV("P5B", 2, 2));
+  EXPECT_LT(CV("CRV5", 2).DistanceTo({2, 0.5, 0}), 1e-9) << gfx::Str(CV("CRV5", 2));
 }
 
 TEST_F(FalloffTest, SmoothingPreviewLeavesTheGripsAlone) {

@@ -221,6 +221,11 @@ CRhinoCommand::result CCommandDaineisaith::RunCommand(const CRhinoCommandContext
         RhinoApp().Print(L"%ls", kit::Text(L"Error!!! Surface was decomposed into polysurface.",
                                            L"Error!!!ポリサーフェスに分割されました。"));
     }
+    // The smoothed points are let go (the rebuilt object has them selected),
+    // so that the next pass asks for points again.
+    if (const CRhinoObject* now = doc->LookupObject(id); now && now->m_grips)
+      for (int i = 0; i < now->m_grips->GripCount(); i++)
+        if (CRhinoGripObject* g = now->m_grips->Grip(i)) g->Select(false);
     doc->Redraw();
     passes++;
   }
