@@ -464,6 +464,8 @@ TEST_F(RetryTest, EscapeDuringTheBooleanCancelsTheCommandAndChangesNothing) {
     EXPECT_EQ(LastResult(), CRhinoCommand::cancel) << Output();
     EXPECT_TRUE(rhsdk::BooleanStopped());
     EXPECT_TRUE(Out("Command canceled.\n")) << Output();
+    // On a line of its own, not after an open "Object1 ".
+    EXPECT_EQ(jtest::CountOf(Output(), "\nCommand canceled.\n"), 1) << Output();
     EXPECT_EQ(jtest::CountOf(Output(), "Movefactor"), 0) << Output();  // not retried
     EXPECT_FALSE(Out("Object2")) << Output();                          // nor gone on
     std::vector<unsigned int> after;

@@ -1128,6 +1128,29 @@ TEST_F(WindowTest, EditingKeysActOnTheDocumentAndEmptyAnswersRepeatTheLastComman
   EXPECT_EQ(selected, 5u);
 }
 
+// Seen: after Escape at the command prompt, Enter, Space and a right click
+// each added a "Command: Esc" line and the last command never ran again.
+TEST_F(WindowTest, EscapeAtTheCommandPromptLeavesTheLastCommandToRepeat) {
+  auto w = OpenWindow(ExampleRing());
+  ASSERT_TRUE(w);
+  jtest::TestCommand add(L"AddPointTest", [&](const CRhinoCommandContext&) {
+    AddPoint("p", {0, 0, 0});
+    return CRhinoCommand::success;
+  });
+  std::vector<size_t> counts;
+  auto count = [&] { counts.push_back(Live().size()); };
+  w->Run({[&](Window& win) { win.Type("AddPointTest"); }, [&](Window& win) { count(), win.PressEscape(); },
+          [&](Window& win) { count(), win.PressEnter(); }, [&](Window& win) { count(), win.PressEscape(); },
+          [&](Window& win) { count(), win.RightClick(5, 5); }, [&](Window& win) { count(), win.PressEscape(); },
+          [&](Window& win) { count(), win.PressKey(' '); }, [&](Window&) { count(); }},
+         true);
+  // The ring and the plate, then a point for the command and each repeat.
+  EXPECT_EQ(counts, (std::vector<size_t>{3, 3, 4, 4, 5, 5, 6}));
+  const std::string h = w->HistoryText();
+  EXPECT_EQ(jtest::CountOf(h, "Command: AddPointTest\n"), 4) << h;
+  EXPECT_EQ(jtest::CountOf(h, "Command: Esc\nCommand: Esc"), 0) << h;
+}
+
 // A drag pans by all its movements, not the last one; a wheel notch zooms
 // by about 1.2 about the cursor.
 TEST_F(WindowTest, PanFollowsTheWholeDragAndAWheelNotchZoomsByAboutOnePointTwo) {

@@ -1155,12 +1155,13 @@ void MainWindow::EscapePressed() {
   if (m_waiting && m_at_top && doc && (!doc->SelectedObjects().empty() || !RhinoSelectedGrips(*doc).empty())) {
     Post("SelNone", false, false);
   } else if (m_waiting || !m_command_running) {
-    Post("Esc");
+    // Not a command that Enter repeats.
+    Post("Esc", false, false);
   } else if (rhwin::KeyboardWatched()) {
     rhwin::PressKey(VK_ESCAPE);
   } else {
     m_escape_ahead = true;
-    m_lines.push_back({"Esc", false, true});
+    m_lines.push_back({"Esc", false, true, false});
   }
 }
 

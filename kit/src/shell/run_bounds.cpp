@@ -48,7 +48,10 @@ bool EscapeCheck::Pressed() {
 }
 
 CRhinoCommand::result EscapeCheck::Cancelled() {
-  RhinoApp().Print(L"%ls", Text(L"Command canceled.\n", L"コマンドは、キャンセルされました。\n"));
+  // On a line of its own, after a progress line left open ("Object1 ").
+  const std::string& said = RhinoApp().History();
+  const bool open = !said.empty() && said.back() != '\n';
+  RhinoApp().Print(L"%ls%ls", open ? L"\n" : L"", Text(L"Command canceled.\n", L"コマンドは、キャンセルされました。\n"));
   return CRhinoCommand::cancel;
 }
 
