@@ -2112,6 +2112,55 @@ TEST_F(WindowTest, ASelectedControlPointUnderOthersShowsInTheTopView) {
   EXPECT_TRUE(ColourWithin(img, {at.x, at.y}, kSelectionColour, 1, 12)) << lowest;
 }
 
+// Seen: a click on a control point that hides others took the hidden one
+// (the band's middle-row point at 12 o'clock in the Top view moved the lower
+// point, 0,9.5,-1.2). A click on a stack takes the point nearest the eye, in
+// the Top view (the highest) as in the Front view (the nearest in y).
+TEST_F(WindowTest, AClickOnStackedControlPointsTakesTheOneInSight) {
+  for (const StandardView view : {StandardView::top, StandardView::front}) {
+    SCOPED_TRACE(view == StandardView::top ? "top" : "front");
+    TearDown();
+    SetUp();
+    auto w = OpenWindow(ExampleRing(), view);
+    ASSERT_TRUE(w);
+    std::vector<std::string> seen;  // NAME/cv:I,J of each stack's point nearest the eye
+    std::vector<ON_2dPoint> at;     // where each stack shows
+    w->Run({[&](Window& win) { win.Type("PointsOn ring"); },
+            [&](Window& win) {
+              // Stacks: points on one pixel, nearest the eye by how far along
+              // the view's ray each lies.
+              const std::vector<jwin::GripSpot>& spots = win.Engine().Grips();
+              for (const jwin::GripSpot& a : spots) {
+                const ON_2dPoint pa = win.Project(a.at);
+                ON_3dPoint from;
+                ON_3dVector dir;
+                ASSERT_TRUE(win.Engine().Ray(pa.x, pa.y, &from, &dir));
+                int under = 0;
+                bool nearest = true;
+                for (const jwin::GripSpot& b : spots) {
+                  if (b.grip == a.grip) continue;
+                  const ON_2dPoint pb = win.Project(b.at);
+                  if (std::hypot(pb.x - pa.x, pb.y - pa.y) > 0.5) continue;
+                  if ((b.at - from) * dir < (a.at - from) * dir) nearest = false;
+                  else under++;
+                }
+                ON_SimpleArray<ON_2dex> cvs;
+                if (!nearest || under == 0 || a.grip->GetCVIndices(cvs) == 0 || at.size() >= 4) continue;
+                seen.push_back("ring/cv:" + std::to_string(cvs[0].i) + "," + std::to_string(cvs[0].j));
+                at.push_back(pa);
+              }
+            },
+            [&](Window& win) { if (at.size() > 0) win.Click(at[0].x, at[0].y); },
+            [&](Window& win) { if (at.size() > 1) win.Click(at[1].x, at[1].y); },
+            [&](Window& win) { if (at.size() > 2) win.Click(at[2].x, at[2].y); },
+            [&](Window& win) { if (at.size() > 3) win.Click(at[3].x, at[3].y); }},
+           true);
+    ASSERT_FALSE(seen.empty()) << "no stacked control points";
+    const std::string h = w->HistoryText();
+    for (const std::string& ref : seen) EXPECT_NE(h.find("Command: Select " + ref + "\n"), std::string::npos) << h;
+  }
+}
+
 // A box's top face (z = 1) with a circle r = 2 lying in it, Top view: the
 // circle's pixels were dotted (the face fought it for depth), and with
 // both selected the circle was yellow on a flat yellow face. Now the circle

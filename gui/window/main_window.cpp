@@ -154,6 +154,7 @@ QString Tx(const char* en) {
 }
 
 constexpr double kGripPickPixels = 6.0;  // a click this near a control point picks it
+constexpr double kGripStackPixels = 1.0;  // points this much farther on screen than the nearest stand in its stack
 constexpr double kSnapPixels = 6.0;      // a click this near a prompt's construction point lands on it
 constexpr int kDragPixels = 4;           // a press that moves further is a drag
 
@@ -1300,15 +1301,30 @@ void MainWindow::SelectUnder(double x, double y, Qt::KeyboardModifiers mods) {
   Post("Select " + ref, false, false);
 }
 
+// The nearest point on screen within reach; of points stacked there (within
+// kGripStackPixels of it), the one nearest the eye, which is the one seen.
 CRhinoGripObject* MainWindow::GripUnder(double x, double y) const {
-  CRhinoGripObject* best = nullptr;
-  double best_d = kGripPickPixels;
+  struct Spot {
+    CRhinoGripObject* grip;
+    double screen, depth;
+  };
+  ON_3dPoint from;
+  ON_3dVector dir;
+  const bool ray = m_engine->Ray(x, y, &from, &dir);
+  std::vector<Spot> near;
+  double nearest = kGripPickPixels;
   for (const GripSpot& s : m_engine->Grips()) {
     if (!s.grip->IsSelectable(true)) continue;
-    ON_2dPoint p = m_engine->Project(s.at);
-    double d = std::hypot(p.x - x, p.y - y);
-    if (d <= best_d) best_d = d, best = s.grip;
+    const ON_2dPoint p = m_engine->Project(s.at);
+    const double d = std::hypot(p.x - x, p.y - y);
+    if (d > kGripPickPixels) continue;
+    near.push_back({s.grip, d, ray ? (s.at - from) * dir : 0.0});
+    nearest = std::min(nearest, d);
   }
+  CRhinoGripObject* best = nullptr;
+  double best_depth = 0;
+  for (const Spot& s : near)
+    if (s.screen <= nearest + kGripStackPixels && (!best || s.depth < best_depth)) best = s.grip, best_depth = s.depth;
   return best;
 }
 
