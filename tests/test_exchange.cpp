@@ -290,6 +290,42 @@ TEST_F(Exchange, ExportSelectedWritesOnlyTheSelection) {
   EXPECT_NEAR(v[0], 8.0, 1e-9);
 }
 
+// Symptom: a bezel, its frame and a bail united (63.0773) were exported as
+// STEP with "Exported" and read back as one valid solid of 58.340, the bail
+// gone (the engine's reader took the wrong side of its torus face, whose
+// boundary runs along the seam); two pipe rings united (16.694) read back
+// as 11.957. A STEP export now reads back with every solid's volume within
+// 1e-6, or says so and writes nothing: an earlier file of the name stays.
+TEST_F(Exchange, AStepExportThatDoesNotReadBackWholeSaysSoAndKeepsTheEarlierFile) {
+  for (const char* doc : {"bezel-pendant-with-bail.jcd", "two-pipe-rings-united.jcd"}) {
+    SCOPED_TRACE(doc);
+    ASSERT_EQ(Run({("Open " + std::string(JCAD_SOURCE_DIR) + "/tests/support/" + doc).c_str()}), 0) << Output();
+    // The united solid: the largest.
+    const CRhinoObject* united = nullptr;
+    double volume = 0;
+    for (CRhinoObject* o : Live())
+      if (const ON_Brep* b = ON_Brep::Cast(o->Geometry()); b && b->Volume() > volume) united = o, volume = b->Volume();
+    ASSERT_TRUE(united);
+    const std::string target = File("pendant.step");
+    Spit(target, "earlier");
+    const std::string select = "Select #" + std::to_string(united->RuntimeSerialNumber());
+    ASSERT_EQ(Run({"SelNone", select.c_str()}), 0) << Output();
+    Host().ClearOutput();
+    if (Run({("Export " + target + " selected").c_str()}) == 0) {
+      ClearModel();
+      ASSERT_EQ(Run({("Import " + target).c_str()}), 0) << Output();
+      const std::vector<double> back = Volumes();
+      ASSERT_EQ(back.size(), 1u);
+      EXPECT_LT(std::fabs(back[0] - volume) / volume, 1e-6) << back[0] << " in place of " << volume;
+    } else {
+      EXPECT_NE(Output().find("reads back from the written file as"), std::string::npos) << Output();
+      EXPECT_EQ(Output().find("Exported"), std::string::npos) << Output();
+      EXPECT_EQ(Slurp(target), "earlier");
+    }
+    ClearModel();
+  }
+}
+
 TEST_F(Exchange, NothingToExportWritesNoFile) {
   AddNamed("dot", ON_TextDot(ON_3dPoint(0, 0, 0), L"A"));
   EXPECT_EQ(Run({("Export " + File("empty.step") + " => failure").c_str()}), 0) << Output();
