@@ -7,7 +7,9 @@
 // CPU time of one object (an STL export of the band, of the plate and of one
 // cutter alone, and of the whole document) and the pull's CPU time (the
 // closed iso round sketherk_bench's ring band moved off it, and a circle
-// over a sphere of radius 5, each pulled onto the face). Each figure is the
+// over a sphere of radius 5, each pulled onto the face) and the weighing
+// measure's CPU time of one body (the band of the solitaire with its seat
+// cut, the slowest body of the documents weighed). Each figure is the
 // largest of --repeats runs, printed beside its limit with their share
 // (target: at most 0.05, each limit twenty times what sound input needs or
 // more, so that a busy machine's slower CPU never reaches it).
@@ -32,6 +34,7 @@
 #include "fileio/guarded_reader.h"
 #include "host.h"
 #include "main_road_setup.h"
+#include "rhino_brep_measure.h"
 #include "rhino_brepops_pull.h"
 
 namespace {
@@ -209,6 +212,28 @@ int main(int argc, char** argv) {
       for (int i = 0; i < pieces.Count(); i++) delete pieces[i];
     }
 
+  // A weighing's measure (a child each): the solitaire's band, its last brep.
+  double measure = 0;
+  {
+    JHost solitaire;
+    if (!solitaire.Open(JCAD_SOURCE_DIR "/tests/support/solitaire-with-its-seat-cut.jcd", &err)) Die(err);
+    const ON_Brep* band_body = nullptr;
+    CRhinoObjectIterator bodies(solitaire.Doc());
+    for (CRhinoObject* o = bodies.First(); o; o = bodies.Next())
+      if (const ON_Brep* b = ON_Brep::Cast(o->Geometry())) band_body = b;
+    if (!band_body) Die("the solitaire holds no brep");
+    for (int r = 0; r < options.repeats; r++) {
+      const double c0 = ReapedChildrenCpu();
+      bool measured = false;
+      RhinoMeasureBreps({band_body}, 1e-6, [&](size_t, const RhinoBrepMeasure& m) {
+        measured = m.outcome == RhinoMeasured::measured && m.volume_ok;
+        return true;
+      });
+      if (!measured) Die("the solitaire's band was not measured");
+      measure = std::max(measure, ReapedChildrenCpu() - c0);
+    }
+  }
+
   std::printf("Limits that can end a command's work, and the most of each that the biggest sound inputs use\n");
   std::printf("(%d stones and their cutters on the example ring; largest of %d runs):\n", stones, options.repeats);
   std::printf("  %-22s %-28s %10s  %-42s %11s  %8s\n", "limit", "counts", "value", "input", "uses", "share");
@@ -220,6 +245,8 @@ int main(int argc, char** argv) {
   Row("mesher, one object", "the child's CPU time", kMeshLimit, "STL export of one: band, plate, a cutter",
       mesh_one);
   Row("pull, one curve", "the child's CPU time", kPullLimit, "a ring band's iso, a circle onto a sphere", pull);
+  Row("weighing, one body", "the child's CPU time", kRhinoMeasureCpuSeconds, "the solitaire's band, cut by its seat",
+      measure);
   std::printf("  (the whole document's STL export: %.3f s of CPU in its children, every object with its own limit)\n",
               mesh_all);
   return 0;

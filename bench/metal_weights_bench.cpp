@@ -5,7 +5,11 @@
 // precision, 1e-6) of the same solids copied fresh. Prints both medians and
 // their ratio for each count of cutters (4, 12, 24 and 48 unless a list is
 // given: up to 1.5 mm stones hold few cutters, 48 smaller ones). Target: at
-// most 1.5x at each count.
+// most 1.5x at each count. Then Escape inside a body's measure: Nibeizun on
+// the solitaire with its seat cut, Escape pressed once the six bodies
+// before its band are weighed, timed from the press to the command's end,
+// beside the band's whole measure (the same run without Escape). Target:
+// at most 1 s.
 //
 //   metal_weights_bench [--cutters 4,12,24,48] [--repeats 5] [--work DIR]
 #include <unistd.h>
@@ -116,6 +120,44 @@ void TimeCutters(int cutters, const bench::RunOptions& run) {
   std::printf("  ratio          %9.2f (target 1.5)\n", e > 0 ? o / e : 0.0);
 }
 
+// Nibeizun on the solitaire with its seat cut: from its sixth body's line
+// (the band's measure then under way) to the command's end, with Escape
+// pressed at that line (read at the next wait) or not.
+double FromSixthBody(bool escape) {
+  JHost host;
+  host.LoadPlugins(JCAD_BUILD_DIR "/plugins");
+  std::string err;
+  if (!host.Open(JCAD_SOURCE_DIR "/tests/support/solitaire-with-its-seat-cut.jcd", &err)) Die(err);
+  int weighed = 0;
+  Clock::time_point sixth;
+  const auto listener = RhinoApp().m_history_listener;
+  RhinoApp().m_history_listener = [&](const std::string& text) {
+    if (listener) listener(text);
+    if (text.find("SolidOrienttion is") == std::string::npos || ++weighed != 6) return;
+    sixth = Clock::now();
+    if (escape) rhwin::QueueKeyAtWait(VK_ESCAPE, false, 1);
+  };
+  const int rc = host.RunScript({"Nibeizun"});
+  const Clock::time_point end = Clock::now();
+  RhinoApp().m_history_listener = listener;
+  if (rc != 0 || weighed < 6) Die("Nibeizun failed on the solitaire:\n" + host.Output());
+  if (escape && (weighed != 6 || host.Output().find("This command was canceled.") == std::string::npos))
+    Die("Escape did not stop the band's measure:\n" + host.Output());
+  return Seconds(sixth, end);
+}
+
+void TimeEscape(const bench::RunOptions& run) {
+  std::vector<double> stopped, whole;
+  for (int rep = 0; rep < run.repeats; rep++) {
+    stopped.push_back(FromSixthBody(true));
+    whole.push_back(FromSixthBody(false));
+  }
+  std::printf("Escape inside the band's measure (solitaire with its seat cut), repeats %d\n", run.repeats);
+  std::printf("  to the end      %9.3f s (median; largest %.3f s; target 1)\n", Median(stopped),
+              *std::max_element(stopped.begin(), stopped.end()));
+  std::printf("  band's measure  %9.3f s (median; without Escape)\n", Median(whole));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,5 +178,6 @@ int main(int argc, char** argv) {
   if (counts.empty()) Die(kUsage);
   if (!bench::MakeWorkFolder(run.work)) Die("no folder " + run.work);
   for (int cutters : counts) TimeCutters(cutters, run);
+  TimeEscape(run);
   return 0;
 }

@@ -21,7 +21,9 @@
 #include <unistd.h>
 
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -788,6 +790,77 @@ TEST(BrepCopy, DuplicateKeepsIndices) {
     ASSERT_TRUE(d->Transform(ON_Xform::TranslationTransformation(1, 0, 0)));
     EXPECT_EQ(FaceMid(b->Face(0)), m);
     EXPECT_LT(FaceMid(d->Face(0)).DistanceTo(m + ON_3dVector(1, 0, 0)), 1e-12);
+  }
+}
+
+// Symptom: reading twenty offsets of rational B-spline faces (the Import of a
+// BREP file, or every Open of a document holding them) took 3.4-3.7 s of CPU
+// where it had taken 0.3 s: each face's checked NURBS form was made (fitted
+// and checked on 200 x 200 points) as the brep was read. A brep read, a copy
+// of it and a turned copy hold none yet; asked for, from four threads at
+// once, each is made once and lies on its face's offset surface (the
+// engine's, a reversed face's turned in u) within 1e-7 of the face's size on
+// a grid between the check's points; the copy's and the turned copy's are
+// then the original's, copied and turned.
+TEST(BrepOffsetForms, AreMadeWhenFirstAskedForOnceAndCarriedByCopiesAndMoves) {
+  TopoDS_Shape shape;
+  BRep_Builder bb;
+  ASSERT_TRUE(BRepTools::Read(shape, (std::string(JCAD_SOURCE_DIR) + "/tests/support/twenty-offset-faces.brep").c_str(),
+                              bb));
+  BrepPtr b(occt_bridge::NewBrep(shape));
+  ASSERT_TRUE(b);
+  ASSERT_EQ(b->FaceCount(), 20);
+  BrepPtr copy(b->Duplicate());
+  BrepPtr turned(b->Duplicate());
+  ON_Xform xf = ON_Xform::RotationTransformation(0.7, ON_3dVector(0.2, 0.3, 1), ON_3dPoint(1, -2, 0.5));
+  xf = ON_Xform::TranslationTransformation(3, 1, -2) * xf;
+  ASSERT_TRUE(turned->Transform(xf));
+  for (const ON_Brep* r : {b.get(), copy.get(), turned.get()})
+    for (int i = 0; i < r->FaceCount(); i++) EXPECT_TRUE(r->Face(i)->m_srf.Pending()) << i;
+
+  std::vector<const ON_Surface*> seen[4];
+  std::vector<std::thread> askers;
+  for (auto& mine : seen)
+    askers.emplace_back([&b, &mine] {
+      for (int i = 0; i < b->FaceCount(); i++) mine.push_back(b->Face(i)->SurfaceOf());
+    });
+  for (std::thread& t : askers) t.join();
+  for (int k = 1; k < 4; k++) EXPECT_EQ(seen[k], seen[0]);
+
+  for (int fi = 0; fi < b->FaceCount(); fi++) {
+    SCOPED_TRACE(fi);
+    const TopoDS_Face face = occt_bridge::Face(*b, fi);
+    const ON_NurbsSurface* ns = ON_NurbsSurface::Cast(b->Face(fi)->SurfaceOf());
+    ASSERT_TRUE(ns && ns->IsValid());
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    BRepTools::UVBounds(face, u0, u1, v0, v1);
+    const Handle(Geom_Surface) exact = BRep_Tool::Surface(face);
+    const bool reversed = face.Orientation() == TopAbs_REVERSED;
+    // 97 x 97 points, none on the check's 200 x 200 grid.
+    constexpr int kSide = 97;
+    std::vector<std::pair<ON_3dPoint, gp_Pnt>> pairs;
+    ON_BoundingBox box;
+    for (int i = 0; i < kSide; i++)
+      for (int j = 0; j < kSide; j++) {
+        const double u = u0 + (u1 - u0) * (i + 0.29) / kSide, v = v0 + (v1 - v0) * (j + 0.53) / kSide;
+        pairs.push_back({ns->PointAt(u, v), exact->Value(reversed ? u0 + u1 - u : u, v)});
+        box.Set(pairs.back().first, true);
+      }
+    const double tol = 1e-7 * box.Diagonal().Length();
+    double worst = 0;
+    for (const auto& [p, q] : pairs) worst = std::max(worst, p.DistanceTo(occt_bridge::FromPnt(q)));
+    EXPECT_LE(worst, tol);
+
+    ON_NurbsSurface moved(*ns);
+    ASSERT_TRUE(moved.Transform(xf));
+    const ON_NurbsSurface* c = ON_NurbsSurface::Cast(copy->Face(fi)->SurfaceOf());
+    const ON_NurbsSurface* t = ON_NurbsSurface::Cast(turned->Face(fi)->SurfaceOf());
+    ASSERT_TRUE(c && t);
+    EXPECT_NE(c, ns);
+    EXPECT_EQ(c->m_cv, ns->m_cv);
+    EXPECT_EQ(t->m_cv, moved.m_cv);
+    EXPECT_EQ(t->m_knot[0], ns->m_knot[0]);
+    EXPECT_EQ(t->m_knot[1], ns->m_knot[1]);
   }
 }
 

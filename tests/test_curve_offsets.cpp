@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -554,6 +555,94 @@ TEST_F(CurveOffsetsTest, FiachibailtCornerChosenAtTheDragPromptChangesThePreview
   double l = 0;
   CurveOf(added[0])->GetLength(&l);
   EXPECT_NEAR(l, 40 + 2 * ON_PI, 1e-3);
+}
+
+// Symptom: with the default sharp corners, the preview and the view image
+// drew the square's offset as one point and the L's as a chord from (10,-1)
+// to (15,4), though the curves added were right: a polycurve of lines was
+// drawn through its two ends only.
+TEST_F(CurveOffsetsTest, FiachibailtOffsetsOfLinesAreDrawnThroughEveryCorner) {
+  // Markers at known places give the image's scale and shift (a point object
+  // is drawn as a circle at its place).
+  AddPoint("low", {-3, -3, 0});
+  AddPoint("high", {18, 8, 0});
+  ASSERT_EQ(Run({"Rectangle", "0,0,0", "4,4,0", "Polyline", "10,0,0", "14,0,0", "14,4,0", "Enter"}), 0) << Output();
+  std::string picks = "pick";
+  for (const CRhinoObject* o : Live())
+    if (o->ObjectType() == ON::curve_object) picks += " #" + std::to_string(o->RuntimeSerialNumber());
+  const size_t drawn = NewCurves().size();  // the rectangle and the L
+  ASSERT_EQ(drawn, 2u);
+  const std::string svg_path = PublicDir() + "/offsets.svg";
+  ASSERT_EQ(Run({"Fiachibailt => success", picks.c_str(), "", "0", "cursor -10,0,0", "-10,0,0",
+                 ("ViewImage " + svg_path + " top").c_str()}),
+            0)
+      << Output();
+  // The drag from (0,0) to (-10,0) is 0.1 x 10 = 1, negative: outwards by 1.
+  // The square [0,4]^2 grows to [-1,5]^2; the L's legs move away from its
+  // inside corner, y = 0 to y = -1 and x = 14 to x = 15, meeting sharp at (15,-1).
+  const std::vector<ON_3dPoint> corners = {{-1, -1, 0}, {5, -1, 0}, {5, 5, 0}, {-1, 5, 0},
+                                           {10, -1, 0}, {15, -1, 0}, {15, 4, 0}};
+  ASSERT_EQ(NewCurves().size(), drawn + 2);
+
+  // The preview at the click's cursor: each corner is a drawn point.
+  const CRhinoDrawFrame* last = nullptr;
+  for (const CRhinoDrawFrame& f : Frames())
+    if (f.cursor.DistanceTo(ON_3dPoint(-10, 0, 0)) < 1e-9) last = &f;
+  ASSERT_NE(last, nullptr);
+  for (const ON_3dPoint& c : corners) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    bool drawn = false;
+    for (const CRhinoDrawRecord& r : last->records)
+      for (const ON_3dPoint& p : r.points)
+        if (r.kind == CRhinoDrawRecord::Curve && p.DistanceTo(c) < 1e-6) drawn = true;
+    EXPECT_TRUE(drawn);
+  }
+
+  // The image: screen x = a + s * x, y = b - s * y in the top view, found
+  // from the two markers; each corner is a point of a polyline of the model
+  // (the added curves) and of the preview, to the image's 0.1 pixel.
+  std::ifstream in(svg_path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string svg = ss.str();
+  const size_t preview = svg.find("<g id=\"preview\">");
+  ASSERT_NE(preview, std::string::npos);
+  auto number_after = [&](const std::string& key, size_t at) {
+    return std::stod(svg.substr(svg.find(key, at) + key.size()));
+  };
+  std::vector<ON_2dPoint> markers;
+  for (size_t at = svg.find("<circle"); at < preview; at = svg.find("<circle", at + 1))
+    markers.emplace_back(number_after("cx=\"", at), number_after("cy=\"", at));
+  ASSERT_EQ(markers.size(), 2u);
+  if (markers[0].x > markers[1].x) std::swap(markers[0], markers[1]);  // the low one first
+  const double s = (markers[1].x - markers[0].x) / 21.0;  // 18 - (-3)
+  ASSERT_GT(s, 1.0);
+  EXPECT_NEAR((markers[0].y - markers[1].y) / 11.0, s, 0.01);  // 8 - (-3): the same scale up the screen
+  const double a = markers[0].x + 3 * s, b = markers[0].y - 3 * s;
+  auto polyline_points = [&](size_t from, size_t to) {
+    std::vector<ON_2dPoint> pts;
+    for (size_t at = svg.find("<polyline", from); at < to; at = svg.find("<polyline", at + 1)) {
+      const size_t start = svg.find("points=\"", at) + 8, end = svg.find('"', start);
+      std::istringstream list(svg.substr(start, end - start));
+      double x = 0, y = 0;
+      char comma = 0;
+      while (list >> x >> comma >> y) pts.emplace_back(x, y);
+    }
+    return pts;
+  };
+  const std::vector<ON_2dPoint> model = polyline_points(svg.find("<g id=\"model\">"), preview);
+  const std::vector<ON_2dPoint> previewed = polyline_points(preview, std::string::npos);
+  for (const ON_3dPoint& c : corners) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    const ON_2dPoint want(a + s * c.x, b - s * c.y);
+    auto holds = [&](const std::vector<ON_2dPoint>& pts) {
+      for (const ON_2dPoint& p : pts)
+        if (std::fabs(p.x - want.x) < 0.2 && std::fabs(p.y - want.y) < 0.2) return true;
+      return false;
+    };
+    EXPECT_TRUE(holds(model));
+    EXPECT_TRUE(holds(previewed));
+  }
 }
 
 TEST_F(CurveOffsetsTest, RugaidaimTypedDistanceGoesOutwards) {

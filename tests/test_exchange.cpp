@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "rhino_booleans.h"
 #include "solid_fixtures.h"
 #include "support.h"
 
@@ -72,6 +73,27 @@ class Exchange : public HostTest {
   void ClearModel() {
     for (CRhinoObject* o : Live()) Doc().DeleteObject(o);
     ASSERT_TRUE(Live().empty());
+  }
+
+  // Exports the selection (or everything) to `target`, which holds "earlier"
+  // first, and checks the outcome: the file reads back as one solid within
+  // 1e-6 of `volume`, or the export said why and left the earlier file. True
+  // when it was written.
+  bool ExportedWholeOrRefused(const std::string& target, bool selected, double volume) {
+    Spit(target, "earlier");
+    Host().ClearOutput();
+    if (Run({("Export " + target + (selected ? " selected" : "")).c_str()}) != 0) {
+      EXPECT_NE(Output().find("reads back from the written file as"), std::string::npos) << Output();
+      EXPECT_EQ(Output().find("Exported"), std::string::npos) << Output();
+      EXPECT_EQ(Slurp(target), "earlier");
+      return false;
+    }
+    ClearModel();
+    EXPECT_EQ(Run({("Import " + target).c_str()}), 0) << Output();
+    const std::vector<double> back = Volumes();
+    EXPECT_EQ(back.size(), 1u);
+    if (back.size() == 1) EXPECT_LT(std::fabs(back[0] - volume) / volume, 1e-6) << back[0] << " in place of " << volume;
+    return true;
   }
 
   const ON_Circle m_circle{ON_Plane(ON_3dPoint(-3, 1, 2), ON_3dVector(0.2, -0.5, 1)), 1.25};
@@ -288,6 +310,83 @@ TEST_F(Exchange, ExportSelectedWritesOnlyTheSelection) {
   const std::vector<double> v = Volumes();
   ASSERT_EQ(v.size(), 1u);
   EXPECT_NEAR(v[0], 8.0, 1e-9);
+}
+
+// Symptom: a bezel, its frame and a bail united (63.0773) were exported as
+// STEP with "Exported" and read back as one valid solid of 58.340, the bail
+// gone (the engine's reader took the wrong side of its torus face, whose
+// boundary runs along the seam); two pipe rings united (16.694) read back
+// as 11.957. A STEP export now reads back with every solid's volume within
+// 1e-6, or says so and writes nothing: an earlier file of the name stays.
+TEST_F(Exchange, AStepExportThatDoesNotReadBackWholeSaysSoAndKeepsTheEarlierFile) {
+  for (const char* doc : {"bezel-pendant-with-bail.jcd", "two-pipe-rings-united.jcd"}) {
+    SCOPED_TRACE(doc);
+    ASSERT_EQ(Run({("Open " + std::string(JCAD_SOURCE_DIR) + "/tests/support/" + doc).c_str()}), 0) << Output();
+    // The united solid: the largest.
+    const CRhinoObject* united = nullptr;
+    double volume = 0;
+    for (CRhinoObject* o : Live())
+      if (const ON_Brep* b = ON_Brep::Cast(o->Geometry()); b && b->Volume() > volume) united = o, volume = b->Volume();
+    ASSERT_TRUE(united);
+    const std::string select = "Select #" + std::to_string(united->RuntimeSerialNumber());
+    ASSERT_EQ(Run({"SelNone", select.c_str()}), 0) << Output();
+    ExportedWholeOrRefused(File("pendant.step"), true, volume);
+    ClearModel();
+  }
+}
+
+// A ring of tube radius r about the circle of radius R in the plane (its
+// circle of tube centres about the plane's origin).
+std::unique_ptr<ON_Brep> Ring(const ON_Plane& plane, double R, double r) {
+  const ON_Plane tube(plane.origin + R * plane.xaxis, plane.xaxis, plane.zaxis);
+  ON_RevSurface* rev = new ON_RevSurface();
+  rev->m_curve = new ON_ArcCurve(ON_Circle(tube, r));
+  rev->m_axis = ON_Line(plane.origin, plane.origin + plane.zaxis);
+  ON_Surface* srf = rev;
+  std::unique_ptr<ON_Brep> b(ON_Brep::Create(srf));
+  delete srf;
+  return b;
+}
+
+// Rings, heads and bails united by the layer: each STEP export reads back
+// whole or is refused as above; tubes crossing read back whole. (A bail
+// through a ring is refused: its file read back as 3.38 of 259.2.)
+TEST_F(Exchange, UnitedRingsHeadsAndBailsReadBackWholeFromStepOrAreRefused) {
+  const ON_Plane xy = ON_Plane::World_xy;
+  const ON_Plane xz(ON_3dPoint(0, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1));
+  const ON_Plane bail(ON_3dPoint(10, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1));
+  ON_Plane collet = ON_Plane::World_xy;
+  collet.origin = ON_3dPoint(0, 9.5, -1.5);
+  AddCylinder("collet", collet, 2.0, 4.0, true);
+  std::unique_ptr<ON_Brep> head(ON_Brep::Cast(Named("collet")->Geometry())->Duplicate());
+  ClearModel();
+  struct Case {
+    const char* name;
+    std::unique_ptr<ON_Brep> a, b;
+    bool whole;  // known to read back whole
+  };
+  Case cases[] = {
+      {"two pipe rings crossing", Ring(xy, 9, 1.2), Ring(xz, 9, 1.2), true},
+      {"a bail through a ring", Ring(xy, 9, 1.2), Ring(bail, 1.5, 0.4), false},
+      {"a collet on a band", Ring(xy, 9, 1.2), std::move(head), true},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.a && c.b);
+    ON_SimpleArray<const ON_Brep*> in;
+    in.Append(c.a.get());
+    in.Append(c.b.get());
+    ON_SimpleArray<ON_Brep*> out;
+    bool performed = false;
+    ASSERT_TRUE(RhinoBooleanUnion(in, 0.001, &performed, out));
+    ASSERT_EQ(out.Count(), 1);
+    EXPECT_TRUE(performed);
+    std::unique_ptr<ON_Brep> united(out[0]);
+    AddNamed("united", *united);
+    const bool written = ExportedWholeOrRefused(File("united.step"), false, united->Volume());
+    if (c.whole) EXPECT_TRUE(written);
+    ClearModel();
+  }
 }
 
 TEST_F(Exchange, NothingToExportWritesNoFile) {

@@ -8,7 +8,15 @@
 #include <string>
 #include <vector>
 
+#include <BRepGProp.hxx>
+#include <BRep_Builder.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
+
 #include "attach_fixtures.h"
+#include "brep/occt_bridge.h"
 #include "kit/checks/metal_weights.h"
 #include "solid_fixtures.h"
 #include "support.h"
@@ -43,7 +51,10 @@ TEST(MetalWeights, DensityTableGivesGramsPerRow) {
   EXPECT_EQ(std::wstring(kit::MetalDensityTable[3].alloy), L"Platinum900");
 }
 
-TEST_F(WeightTest, NibeizunWeighsSolidsMarksOpenBodiesAndLeavesInsideOutOnes) {
+// Seen: a valid solid facing in (or of undetermined orientation) got no dot
+// and no word from the weighing: its weight was missing silently. It gets
+// "Immeasurable object." at its box's corner, unselected.
+TEST_F(WeightTest, NibeizunWeighsSolidsMarksOpenBodiesAndSaysInsideOutOnesCannotBeWeighed) {
   AddBox("box");
   AddPlane("open", ON_Plane::World_xy, {30, 31}, {0, 1});
   AddInsideOut("inside_out");
@@ -53,7 +64,7 @@ TEST_F(WeightTest, NibeizunWeighsSolidsMarksOpenBodiesAndLeavesInsideOutOnes) {
   EXPECT_TRUE(Has("SolidOrienttion is 0\t")) << Output();
   EXPECT_TRUE(Has("SolidOrienttion is -1\t")) << Output();
   const std::vector<Dot> dots = Dots();
-  ASSERT_EQ(dots.size(), 5u);
+  ASSERT_EQ(dots.size(), 6u);
   const struct {
     const char* text;
     ON_3dPoint at;
@@ -61,8 +72,9 @@ TEST_F(WeightTest, NibeizunWeighsSolidsMarksOpenBodiesAndLeavesInsideOutOnes) {
                   {"<Gold750> 15.7grams ", {0, -2, -2}},
                   {"<Gold417> 12.19grams ", {0, -4, -4}},
                   {"<Platinum900> 19.8grams ", {0, -6, -6}},
-                  {" Object is not solid ", {30, 0, 0}}};
-  for (size_t i = 0; i < 5; i++) {
+                  {" Object is not solid ", {30, 0, 0}},
+                  {"Immeasurable object.", {20, 0, 0}}};
+  for (size_t i = 0; i < 6; i++) {
     EXPECT_EQ(dots[i].text, expected[i].text) << i;
     EXPECT_LT(dots[i].at.DistanceTo(expected[i].at), 1e-9) << i;
   }
@@ -79,8 +91,9 @@ TEST_F(WeightTest, NibeizunWeighsSolidsMarksOpenBodiesAndLeavesInsideOutOnes) {
 }
 
 // A closed body whose orientation cannot be told: an outward box and an
-// inward box of the same size in one brep enclose 1 - 1 = 0.
-TEST_F(WeightTest, ABodyOfUndeterminedOrientationIsLeftAloneByTheWeighingButCountedAsAProblem) {
+// inward box of the same size in one brep enclose 1 - 1 = 0. It is not
+// weighed and says so, and it is counted as a problem.
+TEST_F(WeightTest, ABodyOfUndeterminedOrientationGetsTheImmeasurableDotAndCountsAsAProblem) {
   std::unique_ptr<ON_Brep> out(jtest::MakeBoxBrep({0, 0, 0}, {1, 1, 1})), in(jtest::MakeBoxBrep({5, 0, 0}, {6, 1, 1}));
   ASSERT_TRUE(in->Flip());
   std::unique_ptr<ON_Brep> both(RhinoMergeBreps(*out, *in, 0.001));
@@ -92,11 +105,114 @@ TEST_F(WeightTest, ABodyOfUndeterminedOrientationIsLeftAloneByTheWeighingButCoun
   AddNamed("untold", *both);
   ASSERT_EQ(Run({"Nibeizun"}), 0) << Output();
   EXPECT_TRUE(Has("SolidOrienttion is 2\t")) << Output();
-  EXPECT_TRUE(Dots().empty());
+  const std::vector<Dot> dots = Dots();
+  ASSERT_EQ(dots.size(), 1u);
+  EXPECT_EQ(dots[0].text, "Immeasurable object.");
+  EXPECT_LT(dots[0].at.DistanceTo(ON_3dPoint(0, 0, 0)), 1e-9);
   EXPECT_TRUE(SelectedNames().empty());
   ASSERT_EQ(Run({"Seiroutound"}), 0) << Output();
   EXPECT_TRUE(Has("breptype is 2\t\n 1 objects have problems.\n")) << Output();
   EXPECT_EQ(SelectedNames(), std::vector<std::string>{"untold"});
+}
+
+// Seen: Giachebrind's sphere on a circle of radius 0.8 printed
+// "SolidOrienttion is 2" and got no dot and no word, where it bounds
+// 4/3 pi 0.8^3 = 2.14466 mm3; Naiseikein's sphere the same, and Seiroutound
+// counted each as a problem. A closed face alone (a sphere's form: closed
+// in u, both v sides collapsed to poles) faces out: it is weighed, it is
+// no problem, and a boolean cuts with the solid it bounds.
+TEST_F(WeightTest, SpheresOfOneClosedFaceAreWeighedAsTheSolidsTheyBound) {
+  const double kRadius = 0.8;
+  const double kVolume = 4.0 / 3.0 * M_PI * kRadius * kRadius * kRadius;  // 2.144660585
+  AddCircle("circle", {0, 0, 0}, kRadius);
+  AddPoint("point", {10, 0, 0});
+  ASSERT_EQ(Run({"Giachebrind", "pick circle", "Enter", "SelNone", "Naiseikein", "pick point", "Enter",
+                 std::to_string(kRadius), "SelNone"}),
+            0)
+      << Output();
+  const std::vector<const ON_Brep*> spheres = AddedBreps();
+  ASSERT_EQ(spheres.size(), 2u);
+  for (const ON_Brep* b : spheres) {
+    ASSERT_EQ(b->m_F.Count(), 1);
+    EXPECT_EQ(b->SolidOrientation(), 1);
+    ON_MassProperties mp;
+    ASSERT_TRUE(b->VolumeMassProperties(mp, true, true, true, true, ON_3dPoint::UnsetPoint, 1e-6, 1e-6));
+    EXPECT_NEAR(mp.Volume(), kVolume, 1e-6 * kVolume);
+  }
+  Host().ClearOutput();
+  ASSERT_EQ(Run({"Nibeizun"}), 0) << Output();
+  EXPECT_FALSE(Has("SolidOrienttion is 2")) << Output();
+  const std::vector<Dot> dots = Dots();
+  ASSERT_EQ(dots.size(), 8u);
+  for (size_t i = 0; i < dots.size(); i++) {
+    ON_wString text;
+    text.Format(kit::MetalDensityTable[i % 4].dot_format, kit::MetalGrams((int)i % 4, kVolume));
+    EXPECT_EQ(dots[i].text, ON_WideToUtf8(text.Str())) << i;
+  }
+  ASSERT_EQ(Run({"Seiroutound"}), 0) << Output();
+  EXPECT_TRUE(Has("\n 0 objects have problems.\n")) << Output();
+
+  // Half of the first sphere lies in the box [0,2] x [-1,1] x [-1,1]:
+  // 8 - 2.144660585 / 2 = 6.927669707 is left of it.
+  std::unique_ptr<ON_Brep> box(jtest::MakeBoxBrep({0, -1, -1}, {2, 1, 1}));
+  ON_SimpleArray<const ON_Brep*> bases, cutters;
+  bases.Append(box.get());
+  cutters.Append(spheres[0]);
+  ON_SimpleArray<ON_Brep*> pieces;
+  bool performed = false;
+  ASSERT_TRUE(RhinoBooleanDifference(bases, cutters, 0.001, &performed, pieces));
+  EXPECT_TRUE(performed);
+  ASSERT_EQ(pieces.Count(), 1);
+  ON_MassProperties mp;
+  ASSERT_TRUE(pieces[0]->VolumeMassProperties(mp, true, true, true, true, ON_3dPoint::UnsetPoint, 1e-6, 1e-6));
+  EXPECT_NEAR(mp.Volume(), 8 - kVolume / 2, 1e-5);
+  for (int i = 0; i < pieces.Count(); i++) delete pieces[i];
+}
+
+// Seen: the shapes Lefeigreix flows onto a bangle printed "SolidOrienttion
+// is 2" and got no dot (Seiroutound counted each as a problem: the same
+// orientation, checked on the spheres above). Each is
+// one B-spline face closed in u with both v sides collapsed to poles; it is
+// weighed as the solid it bounds: the engine's Gauss-Kronrod volume of the
+// face put in a closed shell and a solid (exact to 1e-13 on the sphere's
+// form), within 1e-6.
+TEST_F(WeightTest, FlowedShapesOfOneClosedFaceAreWeighedAsTheSolidsTheyBound) {
+  const std::string path = std::string(JCAD_SOURCE_DIR) + "/tests/support/cutter-flowed-on-a-bangle.jcd";
+  ASSERT_EQ(Run({"Open " + path}), 0) << Output();
+  const std::vector<const CRhinoObject*> bodies = LiveBreps();
+  ASSERT_EQ(bodies.size(), 1u);
+  double volume = 0;
+  {
+    std::unique_ptr<ON_Brep> b(bodies[0]->Geometry()->BrepForm());
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b->m_F.Count(), 1);
+    BRep_Builder bb;
+    TopoDS_Shell shell;
+    bb.MakeShell(shell);
+    for (TopExp_Explorer ex(occt_bridge::Shape(*b), TopAbs_FACE); ex.More(); ex.Next()) bb.Add(shell, ex.Current());
+    shell.Closed(true);
+    TopoDS_Solid solid;
+    bb.MakeSolid(solid);
+    bb.Add(solid, shell);
+    GProp_GProps g;
+    BRepGProp::VolumePropertiesGK(solid, g, 1e-9);
+    ASSERT_GT(g.Mass(), 0);
+    volume = g.Mass();
+    EXPECT_EQ(b->SolidOrientation(), 1);
+    ON_MassProperties mp;
+    ASSERT_TRUE(b->VolumeMassProperties(mp, true, true, true, true, ON_3dPoint::UnsetPoint, 1e-6, 1e-6));
+    EXPECT_NEAR(mp.Volume(), g.Mass(), 1e-6 * g.Mass());
+  }
+  Host().ClearOutput();
+  ASSERT_EQ(Run({"Nibeizun"}), 0) << Output();
+  EXPECT_FALSE(Has("SolidOrienttion is 2")) << Output();
+  const std::vector<Dot> dots = Dots();
+  ASSERT_EQ(dots.size(), 4u);
+  for (int row = 0; row < kit::kMetalRows; row++) {
+    ON_wString text;
+    text.Format(kit::MetalDensityTable[row].dot_format, kit::MetalGrams(row, volume));
+    EXPECT_EQ(dots[row].text, ON_WideToUtf8(text.Str())) << row;
+  }
 }
 
 TEST_F(WeightTest, ThoutrultWeighsOnlyTheSelectionAndSaysWhenThereIsNone) {
@@ -152,7 +268,7 @@ TEST_F(WeightTest, PrismsOfOneBSplineOutlineWeighToTheirClosedForms) {
       for (int row = 0; row < kit::kMetalRows; row++) {
         ON_wString text;
         text.Format(kit::MetalDensityTable[row].dot_format, kit::MetalGrams(row, r.volume));
-        EXPECT_EQ(dots[row].text, ON_WideToUtf8(text.Array())) << row;
+        EXPECT_EQ(dots[row].text, ON_WideToUtf8(text.Str())) << row;
       }
       ASSERT_EQ(Run({"SelNone", "Seiroutound"}), 0) << Output();
       EXPECT_TRUE(Has("\n 0 objects have problems.\n")) << Output();
@@ -205,8 +321,18 @@ TEST_F(WeightTest, EscapeStopsTheWeighingKeepingWhatWasDone) {
   AddBox("first");
   AddBox("second", {20, 0, 0}, {21, 1, 1});
   {
-    auto arm = afx::EscapeAtPoll(2);  // the poll before the second body
-    ASSERT_EQ(Run({"EscapeAtPoll", "Nibeizun"}), 0) << Output();
+    // Escape comes once the first body is weighed: the next wait takes it.
+    const auto listener = RhinoApp().m_history_listener;
+    bool pressed = false;
+    RhinoApp().m_history_listener = [&](const std::string& text) {
+      if (listener) listener(text);
+      if (pressed || text.find("SolidOrienttion is") == std::string::npos) return;
+      pressed = true;
+      rhwin::QueueKeyAtWait(VK_ESCAPE, false, 1);
+    };
+    const int rc = Run({"Nibeizun"});
+    RhinoApp().m_history_listener = listener;
+    ASSERT_EQ(rc, 0) << Output();
   }
   EXPECT_EQ(LastResult(), CRhinoCommand::success);
   EXPECT_TRUE(Has("This command was canceled.\n")) << Output();

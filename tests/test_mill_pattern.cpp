@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "attach_fixtures.h"
 #include "curve_commands.h"
 #include "kit/sweeps/mill_pattern.h"
 #include "support.h"
@@ -212,6 +213,53 @@ TEST_F(MillPatternTest, EndingsAndRefusedRailPairs) {
   EXPECT_TRUE(Printed("The rail-curves have no gap between them.\n")) << Output();
   EXPECT_EQ(Copies().size(), 28u);
   EXPECT_EQ(NewCurves().size(), 28u);
+}
+
+// Symptom: over many cells (200 faceted stones took 90 s) the band was
+// filled without a word and Escape did not stop it. A band of more cells
+// than kMillProgressCells says how far it is, and Escape before a cell
+// cancels the command with nothing of that band left, in its first build as
+// in a rebuild; a band accepted before stays. The long band has 28 cells
+// (as above): progress at every second cell, the first line at the third;
+// the short one 4 (as in the option cases).
+TEST_F(MillPatternTest, ALongBandShowsItsProgressAndEscapeTakesItBack) {
+  static_assert(28 > kit::kMillProgressCells, "the band below must be a long one");
+  AddPlane("W", ON_Plane::World_xy, {0, 10}, {0, 10});
+  AddCircle("r05", {0, 0, 0}, 0.5);
+  AddCircle("r01", {0, 0, 0}, 0.1);
+  ASSERT_EQ(Run({"Lefeigreix => success", "pick U", "pick W", "pick r05", "pick r01", "", "esc"}), 0) << Output();
+  EXPECT_FALSE(Printed("Filling")) << Output();  // a short band says nothing more
+  ASSERT_EQ(Copies().size(), 4u);
+  const struct {
+    const char* what;
+    int poll;  // the wait that takes Escape: one before each cell
+    std::vector<const char*> options;
+    std::vector<const char*> reached;  // progress lines
+    const char* not_reached;
+  } cases[] = {
+      {"the first build, before its sixth cell", 6, {}, {"Cell 5 of 28.\n"}, "Cell 7 of 28."},
+      {"the rebuild for one more cell, before its fourth",
+       28 + 4,
+       {"Increase"},
+       {"Cell 27 of 28.\n", "28 objects produced.", "Cell 3 of 29.\n"},
+       "Cell 5 of 29."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Host().ClearOutput();
+    auto arm = afx::EscapeAtPoll(c.poll);
+    std::vector<std::string> lines = {"EscapeAtPoll", "Lefeigreix => cancel", "pick U", "pick W", "pick outer",
+                                      "pick inner"};
+    lines.insert(lines.end(), c.options.begin(), c.options.end());
+    ASSERT_EQ(Run(lines), 0) << Output();
+    EXPECT_TRUE(Printed("Filling 28 cells. Press Esc to cancel.\n")) << Output();
+    for (const char* line : c.reached) EXPECT_TRUE(Printed(line)) << line << "\n" << Output();
+    EXPECT_FALSE(Printed(c.not_reached)) << Output();
+    EXPECT_TRUE(Printed("Command canceled.")) << Output();
+    // Only the short band accepted first: its copies and cross lines.
+    EXPECT_EQ(Copies().size(), 4u);
+    EXPECT_EQ(NewCurves().size(), 4u);
+  }
 }
 
 TEST(MillCellCount, FollowsTheBaseProportionsAndNeverDropsBelowOne) {

@@ -1,11 +1,16 @@
 // The plug-in frame: loading, exports, interface languages, help addresses
-// and the help key.
+// and the help key; the README's catalogue of the commands and of the
+// dialogs' controls, against the loaded plug-ins and their templates.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <fstream>
+#include <map>
 #include <regex>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "kit/shell/shell.h"
 #include "support.h"
@@ -325,6 +330,151 @@ TEST_F(ShellTest, HelpLettersAndPagesOfOtherDeliverables) {
                          c.deliverable + "_command");
     EXPECT_EQ(RhinoApp().Launcher().m_launched, expected) << c.deliverable;
   }
+}
+
+// The lines of the README's section under `heading` ("## Name"), up to the
+// next heading of the same level; empty when there is none.
+std::vector<std::string> ReadmeSection(const std::string& heading) {
+  std::ifstream in(std::string(JCAD_SOURCE_DIR) + "/README.md");
+  std::vector<std::string> out;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("## ", 0) == 0) inside = line == heading;
+    else if (inside) out.push_back(line);
+  }
+  return out;
+}
+
+// The cells of a table row "| a | b | c |", trimmed; empty for other lines
+// and for the header's rule.
+std::vector<std::string> Cells(const std::string& line) {
+  std::vector<std::string> cells;
+  if (line.size() < 2 || line[0] != '|' || line.rfind("|---", 0) == 0) return cells;
+  size_t from = 1;
+  for (size_t bar = line.find('|', from); bar != std::string::npos; bar = line.find('|', from)) {
+    std::string c = line.substr(from, bar - from);
+    c.erase(0, c.find_first_not_of(' '));
+    c.erase(c.find_last_not_of(' ') + 1);
+    cells.push_back(c);
+    from = bar + 1;
+  }
+  return cells;
+}
+
+std::string Trimmed(const std::string& s) {
+  const size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// Symptom: 92 of the 219 commands were named nowhere in the README, and
+// --list-plugins gives every plug-in the same kind of description. The
+// README's catalogue names every loaded command exactly once, with what it
+// does and its subsystem, and names no command that does not exist.
+TEST_F(ShellTest, TheReadmeCatalogueNamesEveryLoadedCommandOnce) {
+  const std::vector<std::string> section = ReadmeSection("## Command catalogue");
+  ASSERT_FALSE(section.empty());
+  const std::set<std::string> subsystems = {"transforms",   "stone circles", "stone models", "ring dialogs",
+                                            "ring forms",   "surface rows",  "surface tools", "curve tools",
+                                            "solids",       "analysis"};
+  std::map<std::string, int> named;
+  for (const std::string& line : section) {
+    const std::vector<std::string> cells = Cells(line);
+    if (cells.empty() || cells[0] == "Command") continue;
+    SCOPED_TRACE(line);
+    ASSERT_EQ(cells.size(), 3u);
+    ASSERT_TRUE(cells[0].size() > 2 && cells[0].front() == '`' && cells[0].back() == '`');
+    named[cells[0].substr(1, cells[0].size() - 2)]++;
+    EXPECT_GT(cells[1].size(), 20u);  // a sentence of what it does
+    EXPECT_EQ(subsystems.count(cells[2]), 1u);
+  }
+  for (const JHost::PlugInInfo& p : Host().PlugIns())
+    EXPECT_EQ(named[p.name], 1) << p.name;  // counted in place: a missing one shows as 0
+  for (const auto& [name, times] : named) EXPECT_NE(Find(Host(), name), nullptr) << name << " is no loaded plug-in";
+  EXPECT_EQ(named.size(), Host().PlugIns().size());
+}
+
+// Symptom: a script drives a dialog by control ids, yet the only id a
+// newcomer could find was in one example. For each dialog the README lists,
+// its rows name every control with an id of the dialog's template, each of
+// the kind it says, and the label quoted is the control's own text (a
+// button) or a text of the template (the label beside a field or slider).
+TEST_F(ShellTest, TheReadmeDialogControlsAreThoseOfTheTemplates) {
+  using rhdlg::ControlClass;
+  const std::vector<std::string> section = ReadmeSection("## Dialog controls");
+  ASSERT_FALSE(section.empty());
+  const std::regex heading("^### (\\w+) \\(template (\\d+), \"(.*)\"\\)$");
+  const std::regex ids("^`(\\d+)`(?:-`(\\d+)`)?$");
+  const std::regex label("^\"([^\"]+)\"");
+  // The kind a row names: the control class and, for buttons, the style.
+  auto kind_of = [](const rhdlg::ControlTemplate& c) -> std::string {
+    const DWORD button = c.style & BS_TYPEMASK;
+    if (c.cls == ControlClass::button)
+      return button == BS_AUTORADIOBUTTON                               ? "radio button"
+             : button == BS_AUTOCHECKBOX                                ? "check box"
+             : button == BS_PUSHBUTTON || button == BS_DEFPUSHBUTTON ? "button"
+                                                                        : "other";
+    if (c.cls == ControlClass::edit) return "edit";
+    if (c.cls == ControlClass::trackbar) return "slider";
+    if (c.cls == ControlClass::combo_box) return "combo box";
+    if (c.cls == ControlClass::up_down) return "up-down";
+    return "other";
+  };
+  std::set<std::string> dialogs;
+  const rhdlg::DialogTemplate* t = nullptr;
+  std::set<int> listed;
+  auto all_listed = [&] {
+    if (!t) return;
+    for (const rhdlg::ControlTemplate& c : t->controls) {
+      if (c.id == -1) continue;
+      EXPECT_EQ(listed.count(c.id), 1u) << "template " << t->id << ": control " << c.id << " unlisted";
+    }
+  };
+  for (const std::string& line : section) {
+    std::smatch m;
+    if (std::regex_match(line, m, heading)) {
+      all_listed();
+      SCOPED_TRACE(line);
+      const JHost::PlugInInfo* p = Find(Host(), m[1]);
+      ASSERT_NE(p, nullptr);
+      ASSERT_NE(JHost::LibraryOf(*p), nullptr);  // its templates are declared as its library loads
+      t = rhdlg::FindTemplate((UINT)std::stoi(m[2]));
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(U(t->caption), m[3].str());
+      dialogs.insert(m[1]);
+      listed.clear();
+      continue;
+    }
+    const std::vector<std::string> cells = Cells(line);
+    if (cells.empty() || cells[0] == "Id") continue;
+    SCOPED_TRACE(line);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(cells.size(), 3u);
+    std::smatch r, l;
+    ASSERT_TRUE(std::regex_match(cells[0], r, ids));
+    ASSERT_TRUE(std::regex_search(cells[2], l, label));
+    const int first = std::stoi(r[1]), last = r[2].matched ? std::stoi(r[2]) : first;
+    ASSERT_LE(first, last);
+    for (int id = first; id <= last; id++) {
+      EXPECT_TRUE(listed.insert(id).second) << id << " listed twice";
+      const rhdlg::ControlTemplate* c = nullptr;
+      for (const rhdlg::ControlTemplate& k : t->controls)
+        if (k.id == id) c = &k;
+      ASSERT_NE(c, nullptr) << id;
+      EXPECT_EQ(kind_of(*c), cells[1]) << id;
+      if (c->cls == ControlClass::button) {
+        EXPECT_EQ(U(c->text), l[1].str()) << id;
+      } else {
+        bool found = false;
+        for (const rhdlg::ControlTemplate& k : t->controls)
+          if (k.id == -1 && Trimmed(U(k.text)) == l[1].str()) found = true;
+        EXPECT_TRUE(found) << id << ": no text \"" << l[1] << "\" in the template";
+      }
+    }
+  }
+  all_listed();
+  for (const char* d : {"Raikinax", "Taifeikirk", "Kegronith", "Dritiam", "Litoudrex", "Thozabax", "Tiatoult",
+                        "Bratheikoul"})
+    EXPECT_EQ(dialogs.count(d), 1u) << d;
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "rhino_dialog_host.h"
 #include "check_fixtures.h"
 #include "grip_fixtures.h"
+#include "solid_fixtures.h"
 #include "support.h"
 #include "window.h"
 
@@ -3044,6 +3045,76 @@ TEST_F(WindowTest, EscapeStopsALongCutBeforeItsEndAndLeavesTheDocumentAsItWas) {
   std::vector<unsigned int> after;
   for (const CRhinoObject* o : Live()) after.push_back(o->RuntimeSerialNumber());
   EXPECT_EQ(after, before);
+}
+
+// Seen: Escape pressed while Nibeizun weighed the solitaire's band, the
+// last of its seven bodies, was read only when the band's weighing ended
+// 30 s on, and then as an Escape nothing watched for: "Command canceled."
+// and the dots of the six bodies done were gone. While the band was weighed
+// the view drew nothing and took no zoom and no view key. Pressed while a
+// body is measured, Escape stops the run there, the dots of the bodies done
+// staying; meanwhile the window draws, zooms and changes its view.
+TEST_F(WindowTest, EscapeWhileABodyIsWeighedStopsTheRunKeepingTheBodiesDoneAndTheViewWorks) {
+  auto w = OpenWindow(std::string(JCAD_SOURCE_DIR) + "/tests/support/solitaire-with-its-seat-cut.jcd");
+  ASSERT_TRUE(w);
+  std::vector<ON_3dPoint> anchors;  // each body's dot anchor: its box's minimum corner
+  for (const CRhinoObject* o : LiveBreps()) {
+    std::unique_ptr<ON_Brep> b(o->Geometry()->BrepForm());
+    ASSERT_TRUE(b);
+    anchors.push_back(b->BoundingBox().m_min);
+  }
+  ASSERT_EQ(anchors.size(), 7u);  // the band last
+  size_t weighed = 0;
+  const auto window_listener = RhinoApp().m_history_listener;
+  RhinoApp().m_history_listener = [&, window_listener](const std::string& text) {
+    window_listener(text);
+    if (text.find("SolidOrienttion is") != std::string::npos) weighed++;
+  };
+  // Once six bodies are weighed (the band's measure under way): a zoom and
+  // another view, then, from a later turn of the window's events, whether
+  // it drew them while the band is still measured, and Escape.
+  QTimer watch;
+  int turn = 0;
+  bool invalidated = false, drawn_while_measured = false;
+  w->Run({[&](Window& win) {
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+              if (weighed < 6 || !win.CommandRunning()) return;
+              if (turn++ == 0) {
+                win.Wheel(win.ViewWidth() / 2.0, win.ViewHeight() / 2.0, 2);
+                win.ShowView(StandardView::front);
+                invalidated = win.Engine().NeedsFullRedraw();
+                return;
+              }
+              if (win.Engine().NeedsFullRedraw()) return;  // not drawn yet
+              drawn_while_measured = weighed == 6;
+              watch.stop();
+              win.PressEscape();
+            });
+            watch.start(20);
+            win.Type("Nibeizun");
+          },
+          [&](Window&) {}},
+         true);
+  RhinoApp().m_history_listener = window_listener;
+  EXPECT_TRUE(invalidated);
+  EXPECT_TRUE(drawn_while_measured) << w->HistoryText();
+  EXPECT_EQ(w->Engine().CurrentView(), StandardView::front);
+  EXPECT_EQ(weighed, 6u) << w->HistoryText();
+  ASSERT_FALSE(Host().Results().empty());
+  EXPECT_EQ(Host().Results().back(), CRhinoCommand::success) << w->HistoryText();
+  EXPECT_NE(w->HistoryText().find("This command was canceled."), std::string::npos) << w->HistoryText();
+  EXPECT_EQ(w->HistoryText().find("Command canceled."), std::string::npos) << w->HistoryText();
+  // Every body done keeps its dots; the band has none.
+  const std::vector<jtest::DotSeen> dots = jtest::LiveDots(Host().Doc());
+  for (size_t i = 0; i < anchors.size(); i++) {
+    SCOPED_TRACE(i);
+    size_t at_anchor = 0;
+    for (const jtest::DotSeen& d : dots) at_anchor += d.at.DistanceTo(anchors[i]) < 1e-9;
+    if (i + 1 < anchors.size())
+      EXPECT_GE(at_anchor, 1u);
+    else
+      EXPECT_EQ(at_anchor, 0u);
+  }
 }
 
 // Escape pressed 6.7 s into Trethind's 8.9 s cut of 48 cutters, while

@@ -77,11 +77,17 @@ CRhinoCommand::result CCommandLefeigreix::RunCommand(const CRhinoCommandContext&
 
     kit::MillState state;
     std::vector<const CRhinoObject*> run;
-    bool no_centre = false;
+    bool no_centre = false, stopped = false;
     auto build = [&] {
       kit::UnitFlowCounts counts;
-      if (kit::MillBuild(*doc, source, length0, length1, rails, state, run, counts) ==
-          kit::MillBuildOutcome::no_centre) {
+      const kit::MillBuildOutcome built = kit::MillBuild(*doc, source, length0, length1, rails, state, run, counts);
+      if (built == kit::MillBuildOutcome::stopped) {
+        stopped = true;
+        doc->Redraw();
+        RhinoApp().Print(L"\nCommand canceled.\n");
+        return;
+      }
+      if (built == kit::MillBuildOutcome::no_centre) {
         no_centre = true;
         PrintNoCentre();
         return;
@@ -90,6 +96,7 @@ CRhinoCommand::result CCommandLefeigreix::RunCommand(const CRhinoCommandContext&
       PrintCounts(counts);
     };
     build();
+    if (stopped) return CRhinoCommand::cancel;
     if (no_centre) continue;
 
     const kit::ChangeLoopEnd end = kit::UnitOptionLoop(
@@ -102,7 +109,8 @@ CRhinoCommand::result CCommandLefeigreix::RunCommand(const CRhinoCommandContext&
           }
           build();
         },
-        [&] { return no_centre; });
+        [&] { return no_centre || stopped; });
+    if (stopped) return CRhinoCommand::cancel;       // Escape during a rebuild
     if (end == kit::ChangeLoopEnd::stopped) continue;  // the rail prompt again
     if (end == kit::ChangeLoopEnd::escape) return CRhinoCommand::cancel;
     if (end != kit::ChangeLoopEnd::enter) return CRhinoCommand::failure;

@@ -1,6 +1,6 @@
 // Seiroutound: selects every body that is not a sound solid facing out with
 // a computable, non-negative volume, and prints how many it found. Escape
-// stops the run between two bodies.
+// stops the run, inside a body's measure too.
 #include "kit/checks/metal_weights.h"
 #include "kit/shell/shell.h"
 
@@ -19,9 +19,10 @@ CRhinoCommand::result CCommandSeiroutound::RunCommand(const CRhinoCommandContext
   kit::StartBodyRun(watch, kit::kProblemCheckPromptJapanese);
   doc->UnselectAll();
   int problems = 0;
-  const bool cancelled = kit::WalkCandidateBodies(*doc, watch, [&](CRhinoObject& body) {
-    if (kit::ProblemBodyCheck(body)) problems++;
-  });
+  const bool cancelled = kit::MeasureCandidateBodies(
+      *doc, watch, nullptr, [&](CRhinoObject& body, const ON_Brep&, const RhinoBrepMeasure& m) {
+        if (kit::ProblemBodyCheck(body, m)) problems++;
+      });
   if (cancelled)
     kit::PrintBodyRunCancelled(true);
   RhinoApp().Print(kit::Text(L"\n %d objects have problems.\n", L"\n 問題のあるオブジェクトが %d個　見つかりました。\n"),

@@ -1,6 +1,7 @@
 // Thoutrult: weighs the selected bodies in four alloys, leaving the weights
 // as text dots beside each body; bodies that cannot be weighed are marked.
-// Escape stops the run between two bodies.
+// Escape stops the run, inside a body's measure too, keeping the dots of
+// the bodies done.
 #include "kit/checks/metal_weights.h"
 #include "kit/shell/shell.h"
 
@@ -18,11 +19,16 @@ CRhinoCommand::result CCommandThoutrult::RunCommand(const CRhinoCommandContext& 
   kit::EscapeKeyWatcher watch(false);
   kit::StartBodyRun(watch, kit::kWeighingPromptJapanese);
   int counted = 0;
-  const bool cancelled = kit::WalkCandidateBodies(*doc, watch, [&](CRhinoObject& body) {
-    if (!body.IsSelected()) return;
-    counted++;
-    kit::MetalWeightDots(*doc, body, kit::kThoutrultWeightTexts);
-  });
+  const bool cancelled = kit::MeasureCandidateBodies(
+      *doc, watch,
+      [&](CRhinoObject& body) {
+        if (!body.IsSelected()) return false;
+        counted++;  // counted also when its brep form cannot be made
+        return true;
+      },
+      [&](CRhinoObject& body, const ON_Brep& brep, const RhinoBrepMeasure& m) {
+        kit::MetalWeightDots(*doc, body, brep, m, kit::kThoutrultWeightTexts);
+      });
   if (cancelled) {
     kit::PrintBodyRunCancelled(false);
   } else if (counted == 0) {

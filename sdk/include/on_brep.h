@@ -8,6 +8,7 @@
 // Every face surface is stored with its normal pointing out of the solid.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,37 @@ class ON_BrepLoop {
   ON_COMPONENT_INDEX ComponentIndex() const { return {ON_COMPONENT_INDEX::brep_loop, m_loop_index}; }
 };
 
+// A face's untrimmed surface, held as a shared pointer is. A surface that is
+// costly to make (the checked NURBS form of an offset) may be held as the
+// way to make it: the first use (get, ->, *) makes it, once, also when
+// several threads ask together. Copies share the surface, made or not.
+// Testing it (`if (f->m_srf)`) makes nothing.
+class ON_FaceSurfacePtr {
+ public:
+  // Makes the surface; never null, never throws.
+  using Maker = std::function<std::shared_ptr<ON_Surface>()>;
+  ON_FaceSurfacePtr() = default;
+  template <class S>
+  ON_FaceSurfacePtr(std::shared_ptr<S> s) : m_made(std::move(s)) {}  // NOLINT: converts as a shared pointer does
+  // A surface made when first used.
+  static ON_FaceSurfacePtr Later(Maker make);
+  ON_Surface* get() const;
+  ON_Surface* operator->() const { return get(); }
+  ON_Surface& operator*() const { return *get(); }
+  explicit operator bool() const { return m_made || m_later; }
+  void reset(ON_Surface* s = nullptr) {
+    m_later.reset();
+    m_made.reset(s);
+  }
+  // Whether the surface is still to be made.
+  bool Pending() const;
+
+ private:
+  struct Pend;  // the maker and what it made (on_brep.cpp)
+  std::shared_ptr<Pend> m_later;
+  std::shared_ptr<ON_Surface> m_made;
+};
+
 // A face is its untrimmed surface, oriented so that its normal points out of
 // a solid, plus the loops that trim it.
 class ON_BrepFace : public ON_Surface {
@@ -88,7 +120,7 @@ class ON_BrepFace : public ON_Surface {
   int m_face_index = -1;
   ON_SimpleArray<int> m_li;  // loops; m_li[0] is the outer boundary
   ON_Brep* m_brep = nullptr;
-  std::shared_ptr<ON_Surface> m_srf;  // untrimmed surface
+  ON_FaceSurfacePtr m_srf;  // untrimmed surface
   // Face turned against its surface: never here, surfaces are stored outward.
   bool m_bRev = false;
   ON_COMPONENT_INDEX ComponentIndex() const { return {ON_COMPONENT_INDEX::brep_face, m_face_index}; }

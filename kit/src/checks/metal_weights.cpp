@@ -3,6 +3,7 @@
 #include "kit/checks/metal_weights.h"
 
 #include <memory>
+#include <vector>
 
 namespace kit {
 
@@ -47,13 +48,7 @@ void AddDot(CRhinoDoc& doc, const wchar_t* text, const ON_3dPoint& at) {
 
 void SelectBody(CRhinoObject& body) { body.Select(true, true, true, false); }
 
-bool Volume(const ON_Brep& brep, double* volume) {
-  ON_MassProperties mp;
-  const bool ok = brep.VolumeMassProperties(mp, true, true, true, true, ON_3dPoint::UnsetPoint, kVolumeTolerance,
-                                            kVolumeTolerance);
-  *volume = ok ? mp.Volume() : 0.0;
-  return ok;
-}
+const wchar_t* ImmeasurableText() { return Text(L"Immeasurable object.", L" このオブジェクトは、体積を計算できません。"); }
 
 }  // namespace
 
@@ -61,74 +56,92 @@ double MetalGrams(int row, double volume) {
   return row >= 0 && row < kMetalRows ? volume * MetalDensityTable[row].grams_per_mm3 : 0.0;
 }
 
-bool WalkCandidateBodies(CRhinoDoc& doc, EscapeKeyWatcher& watch, const std::function<void(CRhinoObject&)>& visit) {
+bool MeasureCandidateBodies(CRhinoDoc& doc, EscapeKeyWatcher& watch, const std::function<bool(CRhinoObject&)>& wanted,
+                            const std::function<void(CRhinoObject&, const ON_Brep&, const RhinoBrepMeasure&)>& use) {
+  std::vector<CRhinoObject*> bodies;
+  std::vector<std::unique_ptr<ON_Brep>> breps;
   CRhinoObjectIterator it(doc, CRhinoObjectIterator::normal_or_locked_objects, CRhinoObjectIterator::active_objects);
   for (CRhinoObject* obj = it.First(); obj; obj = it.Next()) {
-    if (watch.IsCancelled()) {
-      watch.Stop();
-      return true;
-    }
     if (obj->IsLocked()) continue;
     const ON::object_type type = obj->ObjectType();
     if (type != ON::brep_object && type != ON::extrusion_object) continue;
-    visit(*obj);
+    if (wanted && !wanted(*obj)) continue;
+    const ON_Geometry* g = obj->Geometry();
+    std::unique_ptr<ON_Brep> brep(g ? g->BrepForm() : nullptr);
+    if (!brep) continue;  // no brep form: not looked at
+    bodies.push_back(obj);
+    breps.push_back(std::move(brep));
+  }
+  std::vector<const ON_Brep*> measured;
+  for (const auto& b : breps) measured.push_back(b.get());
+  bool cancelled = false;
+  const bool ran = RhinoMeasureBreps(measured, kVolumeTolerance, [&](size_t i, const RhinoBrepMeasure& m) {
+    if (watch.IsCancelled()) {
+      cancelled = true;
+      return false;
+    }
+    use(*bodies[i], *breps[i], m);
+    return true;
+  });
+  if (!ran || cancelled) {
+    watch.Stop();
+    return true;
   }
   return false;
 }
 
-bool MetalWeightDots(CRhinoDoc& doc, CRhinoObject& body, const WeightTexts& texts) {
-  const ON_Geometry* g = body.Geometry();
-  std::unique_ptr<ON_Brep> brep(g ? g->BrepForm() : nullptr);
-  if (!brep) return false;
-  const ON_BoundingBox box = brep->BoundingBox();
-  const ON_3dPoint anchor = box.m_min;
+void MetalWeightDots(CRhinoDoc& doc, CRhinoObject& body, const ON_Brep& brep, const RhinoBrepMeasure& m,
+                     const WeightTexts& texts) {
+  if (m.outcome != RhinoMeasured::measured) {
+    RhinoApp().Print(L"%hs\n", m.why.c_str());
+    AddDot(doc, ImmeasurableText(), brep.BoundingBox().m_min);
+    return;
+  }
+  const ON_3dPoint anchor = m.box.m_min;
   const ON_3dVector step(0, -kWeightDotStep, -kWeightDotStep);
-  const int orientation = brep->SolidOrientation();
-  RhinoApp().Print(L"SolidOrienttion is %d\t", orientation);
-  if (orientation == 0 || !brep->IsSolid()) {
+  RhinoApp().Print(L"SolidOrienttion is %d\t", m.orientation);
+  if (m.orientation == 0 || !m.solid) {
     SelectBody(body);
     AddDot(doc, Text(texts.not_solid_en, texts.not_solid_ja), anchor);
-    return true;
+    return;
   }
-  const bool sound = brep->IsManifold() && brep->IsValid();
-  if (sound && orientation == 1) {
-    double volume = 0;
-    if (!Volume(*brep, &volume)) {
-      AddDot(doc, Text(L"Immeasurable object.", L" このオブジェクトは、体積を計算できません。"), anchor);
-      return true;
+  const bool sound = m.manifold && m.valid;
+  if (sound && m.orientation == 1) {
+    if (!m.volume_ok) {
+      AddDot(doc, ImmeasurableText(), anchor);
+      return;
     }
-    if (volume <= 0) SelectBody(body);
+    if (m.volume <= 0) SelectBody(body);
     ON_3dPoint at = anchor;
     for (int row = 0; row < kMetalRows; row++) {
       ON_wString text;
-      text.Format(MetalDensityTable[row].dot_format, MetalGrams(row, volume));
+      text.Format(MetalDensityTable[row].dot_format, MetalGrams(row, m.volume));
       AddDot(doc, text, at);
       at = at + step;
     }
-    return true;
+    return;
   }
-  if (sound) return true;  // a solid facing in, or of undetermined orientation: left alone
+  if (sound) {
+    // A solid facing in, or of undetermined orientation: its weight is not
+    // given, and the dot says so.
+    AddDot(doc, ImmeasurableText(), anchor);
+    return;
+  }
   SelectBody(body);
-  AddDot(doc, Text(L"Immeasurable object.", L" このオブジェクトは、体積を計算できません。"), anchor);
+  AddDot(doc, ImmeasurableText(), anchor);
   AddDot(doc, Text(L"Invalid Object.", L"無効なオブジェクトです。 "), anchor + step);
-  return true;
 }
 
-bool ProblemBodyCheck(CRhinoObject& body) {
-  const ON_Geometry* g = body.Geometry();
-  std::unique_ptr<ON_Brep> brep(g ? g->BrepForm() : nullptr);
-  if (!brep) return false;
-  const int orientation = brep->SolidOrientation();
+bool ProblemBodyCheck(CRhinoObject& body, const RhinoBrepMeasure& m) {
   bool problem = true;
-  if (orientation == 1 && brep->IsManifold() && brep->IsValid()) {
+  if (m.outcome == RhinoMeasured::measured && m.orientation == 1 && m.manifold && m.valid) {
     // A volume that cannot be computed counts as a problem; a zero volume
     // does not.
-    double volume = 0;
-    problem = !Volume(*brep, &volume) || volume < 0;
+    problem = !m.volume_ok || m.volume < 0;
   }
   if (!problem) return false;
-  body.Select(true, true, true, false);
-  RhinoApp().Print(L"breptype is %d\t", orientation);
+  SelectBody(body);
+  RhinoApp().Print(L"breptype is %d\t", m.orientation);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kit/rings/loft_preset.h"
+#include "kit/shell/escape_watch.h"
 #include "kit/sweeps/two_rails.h"
 #include "rhino_geomops.h"
 
@@ -122,7 +123,24 @@ MillBuildOutcome MillBuild(CRhinoDoc& doc, const UnitSource& source, double leng
     }
   }
 
+  // Long runs say how far they are and stop on Escape before any cell; a
+  // stopped build takes back what it added.
+  const size_t kept = run.size();
+  const bool progress = n > kMillProgressCells;
+  const int tenth = std::max(1, n / 10);
+  EscapeKeyWatcher watch(true);
+  if (progress)
+    RhinoApp().Print(Text(L"Filling %d cells. Press Esc to cancel.\n", L"%d個のセルを作成します。Escキーで中止します。\n"),
+                     n);
   for (int c = 0; c < n; c++) {
+    if (watch.IsCancelled()) {
+      watch.Stop();
+      for (size_t i = kept; i < run.size(); i++) doc.DeleteObject(run[i], true);
+      run.resize(kept);
+      return MillBuildOutcome::stopped;
+    }
+    if (progress && c > 0 && c % tenth == 0)
+      RhinoApp().Print(Text(L"Cell %d of %d.\n", L"セル %d / %d\n"), c + 1, n);
     std::unique_ptr<ON_Curve> p1(ON_TrimCurve(r1, ON_Interval(a[c], a[c + 1])));
     std::unique_ptr<ON_Curve> p2(ON_TrimCurve(r2, ON_Interval(b[c], b[c + 1])));
     if (!p1 || !p2) {

@@ -146,32 +146,63 @@ void CRhinoView::Redraw() {
 
 // ---------------------------------------------------------------- wires
 
-void RhinoSampleCurve(const ON_Curve& c, std::vector<ON_3dPoint>& pts) {
-  pts.clear();
+namespace {
+
+// Samples enough to show a curved span of a curve that is not a NURBS curve.
+constexpr int kCurvedSamples = 64;
+// Samples per span of a NURBS curve of degree 2 or more.
+constexpr int kSamplesPerSpan = 16;
+
+// Appends the display samples of c to pts.
+void AppendCurveSamples(const ON_Curve& c, std::vector<ON_3dPoint>& pts) {
+  auto add = [&pts](const ON_3dPoint& p) { pts.push_back(p); };
+  if (const auto* pc = dynamic_cast<const ON_PolyCurve*>(&c)) {
+    // Every piece on its own; a piece starting where the last one ended does
+    // not repeat the shared point.
+    for (int i = 0; i < pc->Count(); i++) {
+      const ON_Curve* piece = pc->SegmentCurve(i);
+      if (!piece) continue;
+      const size_t first = pts.size();
+      AppendCurveSamples(*piece, pts);
+      if (first > 0 && pts.size() > first && pts[first] == pts[first - 1]) pts.erase(pts.begin() + first);
+    }
+    return;
+  }
+  if (const auto* e = dynamic_cast<const ON_BrepEdge*>(&c)) return AppendCurveSamples(e->m_curve, pts);
   if (const auto* pl = dynamic_cast<const ON_PolylineCurve*>(&c)) {
-    for (int i = 0; i < pl->m_pline.Count(); i++) pts.push_back(pl->m_pline[i]);
+    for (int i = 0; i < pl->m_pline.Count(); i++) add(pl->m_pline[i]);
     return;
   }
   if (const auto* lc = dynamic_cast<const ON_LineCurve*>(&c)) {
-    pts.push_back(lc->m_line.from);
-    pts.push_back(lc->m_line.to);
+    add(lc->m_line.from);
+    add(lc->m_line.to);
     return;
   }
-  ON_Interval d = c.Domain();
-  int n = c.Degree() <= 1 ? 1 : 64;
-  if (const auto* nc = dynamic_cast<const ON_NurbsCurve*>(&c)) {
-    int spans = std::max(1, nc->m_cv_count - nc->m_order + 1);
-    n = nc->m_order <= 2 ? spans : std::max(64, 16 * spans);
+  const auto* nc = dynamic_cast<const ON_NurbsCurve*>(&c);
+  ON_NurbsCurve form;  // any other curve of degree 1 is drawn through its NURBS form's corners
+  if (!nc && c.Degree() <= 1 && c.GetNurbForm(form)) nc = &form;
+  int n = kCurvedSamples;
+  if (nc) {
     if (nc->m_order <= 2) {  // polyline: its CVs
       for (int i = 0; i < nc->m_cv_count; i++) {
         ON_3dPoint p;
         nc->GetCV(i, p);
-        pts.push_back(p);
+        add(p);
       }
       return;
     }
+    const int spans = std::max(1, nc->m_cv_count - nc->m_order + 1);
+    n = std::max(kCurvedSamples, kSamplesPerSpan * spans);
   }
-  for (int i = 0; i <= n; i++) pts.push_back(c.PointAt(d.ParameterAt((double)i / n)));
+  const ON_Interval d = c.Domain();
+  for (int i = 0; i <= n; i++) add(c.PointAt(d.ParameterAt((double)i / n)));
+}
+
+}  // namespace
+
+void RhinoSampleCurve(const ON_Curve& c, std::vector<ON_3dPoint>& pts) {
+  pts.clear();
+  AppendCurveSamples(c, pts);
 }
 
 void RhinoGeometryWires(const ON_Geometry& g, std::vector<std::vector<ON_3dPoint>>& wires) {

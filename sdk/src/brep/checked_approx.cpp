@@ -193,13 +193,23 @@ Handle(Geom_BSplineSurface) ApproximateChecked(const Handle(Geom_Surface)& s, do
       continue;
     }
     if (r.IsNull()) continue;
-    // Dense check against the exact mapped surface, off the knots.
+    // Dense check against the exact mapped surface, off the knots. The
+    // approximation is evaluated along its u-isos, one curve a row (asked
+    // point by point, it sets up the span of nearly every point afresh: a
+    // high-degree surface cost ten times as much).
     bool held = true;
     for (int i = 0; i <= kSurfaceSamples && held; i++) {
       const double u = u0 + (u1 - u0) * std::min(1.0, (i + (i % 2 ? 0.37 : 0.0)) / kSurfaceSamples);
+      Handle(Geom_Curve) row;
+      try {
+        row = r->UIso(u);
+      } catch (Standard_Failure&) {
+        row.Nullify();
+      }
+      if (row.IsNull()) held = false;
       for (int j = 0; j <= kSurfaceSamples && held; j++) {
         const double v = v0 + (v1 - v0) * std::min(1.0, (j + (j % 2 ? 0.61 : 0.0)) / kSurfaceSamples);
-        held = mapped->Value(u, v).Distance(r->Value(u, v)) <= tol;
+        held = mapped->Value(u, v).Distance(row->Value(v)) <= tol;
       }
     }
     if (held) return r;

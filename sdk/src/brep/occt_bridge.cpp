@@ -502,6 +502,19 @@ bool FromGeom(const Handle(Geom_Curve)& curve, double first, double last, ON_Nur
   }
 }
 
+bool FormIsApproximated(const Handle(Geom_Surface)& surface) {
+  if (surface.IsNull()) return false;
+  Handle(Geom_Surface) s = surface;
+  while (Handle(Geom_RectangularTrimmedSurface) ts = Handle(Geom_RectangularTrimmedSurface)::DownCast(s))
+    s = ts->BasisSurface();
+  if (s->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) || s->IsKind(STANDARD_TYPE(Geom_Plane)) ||
+      s->IsKind(STANDARD_TYPE(Geom_BezierSurface)))
+    return false;
+  if (Handle(Geom_OffsetSurface) o = Handle(Geom_OffsetSurface)::DownCast(s))
+    if (Handle(Geom_Surface) same = o->Surface()) s = same;
+  return !ConvertsExactly(s);
+}
+
 bool FromGeom(const Handle(Geom_Surface)& surface, double u0, double u1, double v0, double v1, ON_NurbsSurface& ns,
               bool* same_parameters) {
   if (same_parameters) *same_parameters = false;

@@ -71,6 +71,10 @@ bool FromGeom(const Handle(Geom_Curve)& c, double first, double last, ON_NurbsCu
 // offset curves) are approximated and checked as curves are.
 bool FromGeom(const Handle(Geom_Surface)& s, double u0, double u1, double v0, double v1, ON_NurbsSurface& ns,
               bool* same_parameters = nullptr);
+// Whether FromGeom approximates the surface (and checks the approximation,
+// the costly part) rather than converting it exactly. The surface is unchanged;
+// false for a null one.
+bool FormIsApproximated(const Handle(Geom_Surface)& s);
 
 // Transforms. ToTrsf succeeds only for similarities (rotation, translation,
 // uniform scale, mirror); ToGTrsf for any finite affine map.

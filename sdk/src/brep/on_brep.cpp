@@ -12,6 +12,7 @@
 // of the solid. An engine face marked REVERSED gets its surface reversed in
 // the first direction (domain kept): s' (u, v) = s (a + b - u, v).
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <cmath>
 #include <functional>
@@ -191,6 +192,38 @@ std::vector<EdgeUse> WireUses(const TopoDS_Wire& w, const TopoDS_Face& fwd_face)
   return ordered.size() == plain.size() ? ordered : plain;
 }
 
+// The face's NURBS form as the document holds it (its normal outward: a
+// reversed face's form reversed in its first direction); an empty surface
+// when no conversion serves. `spline` (optional) is the face's B-spline where
+// it lies: its form needs no bounds (finding the trims' costs a pass over
+// every curve of the face). *same (optional): whether the form lies at the
+// engine's parameters. Never null.
+std::shared_ptr<ON_NurbsSurface> FaceForm(const TopoDS_Face& face, const Handle(Geom_Surface)& spline, bool* same) {
+  auto ns = std::make_shared<ON_NurbsSurface>();
+  bool at_params = false;
+  try {
+    const Handle(Geom_Surface) s = spline.IsNull() ? BRep_Tool::Surface(face) : spline;
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    if (spline.IsNull()) BRepTools::UVBounds(face, u0, u1, v0, v1);
+    if (!FromGeom(s, u0, u1, v0, v1, *ns, &at_params)) {
+      // Last resort: the engine's NURBS conversion of the whole face.
+      *ns = ON_NurbsSurface();
+      at_params = false;
+      const TopoDS_Shape nf = BRepBuilderAPI_NurbsConvert(face, true).Shape();
+      Handle(Geom_BSplineSurface) bs;
+      if (nf.ShapeType() == TopAbs_FACE)
+        bs = Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(TopoDS::Face(nf)));
+      if (bs.IsNull() || !FromBSpline(bs, *ns)) *ns = ON_NurbsSurface();
+    }
+  } catch (Standard_Failure&) {
+    *ns = ON_NurbsSurface();
+    at_params = false;
+  }
+  if (face.Orientation() == TopAbs_REVERSED) ReverseKeepingDomain(*ns, 0);
+  if (same) *same = at_params;
+  return ns;
+}
+
 // Poles of a brep's B-spline faces from which they are converted side by
 // side.
 constexpr size_t kFacesApart = 8192;
@@ -275,34 +308,23 @@ void BuildTables(ON_Brep& b) {
     ON_BrepFace* f = new ON_BrepFace();
     f->m_face_index = i - 1;
     f->m_brep = &b;
-    auto ns = std::make_shared<ON_NurbsSurface>();
     bool same = false;
+    bool later = false;  // an approximated form, made when first used
     if (converted[(size_t)i - 1]) {
-      ns = converted[(size_t)i - 1];
+      f->m_srf = converted[(size_t)i - 1];
+      if (reversed) ReverseKeepingDomain(*converted[(size_t)i - 1], 0);
       same = true;
-    } else try {
-      // A B-spline's form needs no bounds (finding the trims' costs a pass
-      // over every curve of the face).
+    } else {
       const bool spline = !splines[(size_t)i - 1].IsNull();
-      const Handle(Geom_Surface) s = spline ? placed_spline((size_t)i - 1) : BRep_Tool::Surface(face);
-      double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-      if (!spline) BRepTools::UVBounds(face, u0, u1, v0, v1);
-      if (!FromGeom(s, u0, u1, v0, v1, *ns, &same)) {
-        // Last resort: the engine's NURBS conversion of the whole face.
-        *ns = ON_NurbsSurface();
-        same = false;
-        const TopoDS_Shape nf = BRepBuilderAPI_NurbsConvert(face, true).Shape();
-        Handle(Geom_BSplineSurface) bs;
-        if (nf.ShapeType() == TopAbs_FACE)
-          bs = Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(TopoDS::Face(nf)));
-        if (bs.IsNull() || !FromBSpline(bs, *ns)) *ns = ON_NurbsSurface();
+      if (!spline) try {
+        later = FormIsApproximated(BRep_Tool::Surface(face));
+      } catch (Standard_Failure&) {
+        later = false;
       }
-    } catch (Standard_Failure&) {
-      *ns = ON_NurbsSurface();
-      same = false;
+      // Approximated forms never lie at the engine's parameters.
+      if (later) f->m_srf = ON_FaceSurfacePtr::Later([face] { return FaceForm(face, nullptr, nullptr); });
+      else f->m_srf = FaceForm(face, spline ? placed_spline((size_t)i - 1) : Handle(Geom_Surface)(), &same);
     }
-    if (reversed) ReverseKeepingDomain(*ns, 0);
-    f->m_srf = ns;
     impl.face_reversed.push_back(reversed ? 1 : 0);
     impl.face_same_params.push_back(same ? 1 : 0);
     b.m_F.Append(f);
@@ -349,6 +371,13 @@ void BuildTables(ON_Brep& b) {
   }
 }
 
+// A copy of a face's form (an empty surface when it has none). Never null.
+std::shared_ptr<ON_Surface> DuplicateForm(const ON_Surface& s) {
+  std::shared_ptr<ON_Surface> d(s.DuplicateSurface());
+  if (!d) d = std::make_shared<ON_NurbsSurface>();
+  return d;
+}
+
 // Copies the tables of o into b (b's impl maps already built on a copy of
 // the same structure).
 void CopyTables(ON_Brep& b, const ON_Brep& o) {
@@ -371,7 +400,13 @@ void CopyTables(ON_Brep& b, const ON_Brep& o) {
   for (const ON_BrepFace* f : o.m_F) {
     ON_BrepFace* c = new ON_BrepFace(*f);
     c->m_brep = &b;
-    if (f->m_srf) c->m_srf.reset(f->m_srf->DuplicateSurface());
+    if (f->m_srf.Pending()) {
+      // A copy of the original's form once that is made.
+      const ON_FaceSurfacePtr from = f->m_srf;
+      c->m_srf = ON_FaceSurfacePtr::Later([from] { return DuplicateForm(*from); });
+    } else if (f->m_srf) {
+      c->m_srf.reset(f->m_srf->DuplicateSurface());
+    }
     b.m_F.Append(c);
   }
   b.m_impl->edge_of_map = o.m_impl->edge_of_map;
@@ -426,10 +461,22 @@ bool MoveTables(ON_Brep& b, const TopoDS_Shape& r, const ON_Xform& xf) {
     curves[(size_t)k] = b.m_E[k]->m_curve;
     if (curves[(size_t)k].m_cv_count > 0 && !curves[(size_t)k].Transform(xf)) return false;
   }
-  std::vector<std::shared_ptr<ON_Surface>> surfaces((size_t)b.m_F.Count());
+  std::vector<ON_FaceSurfacePtr> surfaces((size_t)b.m_F.Count());
   for (int k = 0; k < b.m_F.Count(); k++) {
-    if (!b.m_F[k]->m_srf) continue;
-    surfaces[(size_t)k].reset(b.m_F[k]->m_srf->DuplicateSurface());
+    const ON_FaceSurfacePtr& from = b.m_F[k]->m_srf;
+    if (from.Pending()) {
+      // The original's form moved once that is made; where it cannot be
+      // moved, the moved face's own form, as the tables made again give it.
+      const TopoDS_Face moved = TopoDS::Face(faces(k + 1));
+      surfaces[(size_t)k] = ON_FaceSurfacePtr::Later([from, xf, moved]() -> std::shared_ptr<ON_Surface> {
+        std::shared_ptr<ON_Surface> s = DuplicateForm(*from);
+        if (s->Transform(xf)) return s;
+        return FaceForm(moved, nullptr, nullptr);
+      });
+      continue;
+    }
+    if (!from) continue;
+    surfaces[(size_t)k].reset(from->DuplicateSurface());
     if (!surfaces[(size_t)k] || !surfaces[(size_t)k]->Transform(xf)) return false;
   }
   for (int i = 0; i < b.m_V.Count(); i++) b.m_V[i]->point = points[(size_t)i];
@@ -699,6 +746,34 @@ bool ON_BrepEdge::IsSeam() const {
 ON_BrepFace* ON_BrepTrim::Face() const { return m_brep ? m_brep->Face(m_fi) : nullptr; }
 ON_BrepEdge* ON_BrepTrim::Edge() const { return m_brep ? m_brep->Edge(m_ei) : nullptr; }
 ON_BrepFace* ON_BrepLoop::Face() const { return m_brep ? m_brep->Face(m_fi) : nullptr; }
+
+struct ON_FaceSurfacePtr::Pend {
+  std::once_flag once;
+  std::atomic<bool> made{false};
+  Maker make;
+  std::shared_ptr<ON_Surface> surface;
+};
+
+ON_FaceSurfacePtr ON_FaceSurfacePtr::Later(Maker make) {
+  ON_FaceSurfacePtr p;
+  if (!make) return p;
+  p.m_later = std::make_shared<Pend>();
+  p.m_later->make = std::move(make);
+  return p;
+}
+
+ON_Surface* ON_FaceSurfacePtr::get() const {
+  if (!m_later) return m_made.get();
+  Pend& p = *m_later;
+  std::call_once(p.once, [&p] {
+    p.surface = p.make();
+    p.make = nullptr;  // what it held (the engine's face) is let go
+    p.made = true;
+  });
+  return p.surface.get();
+}
+
+bool ON_FaceSurfacePtr::Pending() const { return m_later && !m_later->made; }
 
 ON_BrepLoop* ON_BrepFace::Loop(int i) const {
   if (!m_brep || i < 0 || i >= m_li.Count()) return nullptr;

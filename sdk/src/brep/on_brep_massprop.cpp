@@ -15,12 +15,15 @@
 #include <cmath>
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepGProp.hxx>
 #include <BRep_Builder.hxx>
 #include <Precision.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 #include <GProp_GProps.hxx>
 #include <Standard_Failure.hxx>
@@ -241,20 +244,57 @@ bool CachedIntegration(const ON_Brep& b, double rel_tol, ON_MassProperties& mp) 
 constexpr double kDefaultRelTol = 1.0e-6;
 constexpr int kOrientationUndetermined = 2;
 
-// +1 when the point at infinity classifies outside the shape's solid (its
-// faces point out), -1 when inside, 0 when the engine cannot tell.
+// The solid the shape bounds, as its faces are oriented: the shape itself
+// when it is a solid, else its shells, or, when it has none (a closed face
+// alone: a sphere's or a torus's form), a new closed shell of its faces.
+// Null when it has no face. The shape is not changed.
+TopoDS_Solid BoundedSolid(const TopoDS_Shape& shape) {
+  TopoDS_Solid solid;
+  if (shape.ShapeType() == TopAbs_SOLID) return TopoDS::Solid(shape);
+  BRep_Builder bb;
+  bb.MakeSolid(solid);
+  bool any = false;
+  for (TopExp_Explorer ex(shape, TopAbs_SHELL); ex.More(); ex.Next()) {
+    bb.Add(solid, ex.Current());
+    any = true;
+  }
+  if (!any) {
+    TopoDS_Shell shell;
+    bb.MakeShell(shell);
+    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+      bb.Add(shell, ex.Current());
+      any = true;
+    }
+    if (!any) return TopoDS_Solid();
+    shell.Closed(true);
+    bb.Add(solid, shell);
+  }
+  return solid;
+}
+
+// How far from the shape's box the point classified stands, in box
+// diagonals: far outside whatever the faces bound.
+constexpr double kFarPointDiagonals = 10.0;
+
+// +1 when a point far outside classifies outside the solid the shape bounds
+// (its faces point out), -1 when inside, 0 when the engine cannot tell.
+// The point at infinity is asked first (the engine holds it inside a solid
+// of no shell: a face alone gets a shell of its own); where the answer
+// there is neither, a point ten box diagonals beyond the box is.
 int InfinitePointSign(const TopoDS_Shape& shape) {
   try {
-    TopoDS_Solid solid;
-    if (shape.ShapeType() == TopAbs_SOLID) {
-      solid = TopoDS::Solid(shape);
-    } else {
-      BRep_Builder bb;
-      bb.MakeSolid(solid);
-      for (TopExp_Explorer ex(shape, TopAbs_SHELL); ex.More(); ex.Next()) bb.Add(solid, ex.Current());
-    }
+    const TopoDS_Solid solid = BoundedSolid(shape);
+    if (solid.IsNull()) return 0;
     BRepClass3d_SolidClassifier classifier(solid);
     classifier.PerformInfinitePoint(Precision::Confusion());
+    if (classifier.State() == TopAbs_OUT) return 1;
+    if (classifier.State() == TopAbs_IN) return -1;
+    Bnd_Box box;
+    BRepBndLib::Add(solid, box);
+    if (box.IsVoid()) return 0;
+    const gp_Pnt corner = box.CornerMax();
+    const double far = kFarPointDiagonals * std::max(std::sqrt(box.SquareExtent()), Precision::Confusion());
+    classifier.Perform(gp_Pnt(corner.X() + far, corner.Y() + far, corner.Z() + far), Precision::Confusion());
     if (classifier.State() == TopAbs_OUT) return 1;
     if (classifier.State() == TopAbs_IN) return -1;
   } catch (Standard_Failure&) {

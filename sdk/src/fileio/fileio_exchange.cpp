@@ -801,6 +801,50 @@ std::string Label(const CRhinoObject& o) {
 
 std::string CannotWrite(const std::string& path, const std::string& why) { return "cannot write " + path + ": " + why; }
 
+// The relative difference of volume by which a solid read back from a
+// written file counts as changed.
+constexpr double kReadBackVolumeTolerance = 1e-6;
+
+// The layer's volume of each solid of the shapes (each a brep of its own),
+// smallest first. The shapes are unchanged.
+std::vector<double> SolidVolumes(const std::vector<TopoDS_Shape>& shapes) {
+  std::vector<double> v;
+  for (const TopoDS_Shape& s : shapes)
+    for (TopExp_Explorer x(s, TopAbs_SOLID); x.More(); x.Next()) {
+      std::unique_ptr<ON_Brep> b(NewBrep(x.Current()));
+      v.push_back(b ? std::fabs(b->Volume()) : 0.0);
+    }
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// Whether the STEP file at `file` reads back (the engine's reader, as Import
+// reads it) with solids of the given volumes (smallest first), each within
+// kReadBackVolumeTolerance of its own; *why says what differs.
+bool StepReadsBack(const std::string& file, const std::vector<double>& volumes, std::string* why) {
+  std::vector<TopoDS_Shape> read;
+  try {
+    STEPControl_Reader reader;
+    if (reader.ReadFile(file.c_str()) != IFSelect_RetDone) return Fail(why, "the written file cannot be read back");
+    reader.TransferRoots();
+    for (int i = 1; i <= reader.NbShapes(); i++) read.push_back(reader.Shape(i));
+  } catch (Standard_Failure&) {
+    return Fail(why, "the written file cannot be read back");
+  }
+  const std::vector<double> back = SolidVolumes(read);
+  if (back.size() != volumes.size())
+    return Fail(why, "the written file reads back with " + std::to_string(back.size()) + " solids in place of " +
+                         std::to_string(volumes.size()));
+  for (size_t i = 0; i < back.size(); i++)
+    if (!(std::fabs(back[i] - volumes[i]) <= kReadBackVolumeTolerance * volumes[i])) {
+      char text[160];
+      std::snprintf(text, sizeof text, "a solid of volume %.6g reads back from the written file as %.6g", volumes[i],
+                    back[i]);
+      return Fail(why, text);
+    }
+  return true;
+}
+
 bool WriteShapes(Format fmt, const std::vector<TopoDS_Shape>& shapes, const std::string& path, std::string* err) {
   RhinoAtomicFile file;
   std::string why;
@@ -818,6 +862,14 @@ bool WriteShapes(Format fmt, const std::vector<TopoDS_Shape>& shapes, const std:
           return Fail(err, "a shape could not be written as STEP");
       // The engine writes STEP files only by name: into the temporary file.
       ok = w.Write(file.TempPath().c_str()) == IFSelect_RetDone;
+      // The engine's reader can take the side of a face closed on itself
+      // wrongly (a torus face whose boundary runs along its seam comes back
+      // as the piece trimmed off): a file whose solids do not read back
+      // whole does not take the name (an earlier file stays).
+      if (ok && !StepReadsBack(file.TempPath(), SolidVolumes(shapes), &why)) {
+        file.Abandon();
+        return Fail(err, why + "; " + path + " was not written");
+      }
     } else {
       // Straight into the temporary file as the writer formats it.
       AtomicFileBuf buf(file);

@@ -2,14 +2,16 @@
 // in four jewellery alloys, each weight left as a text dot beside the body
 // (MetalWeightDots with MetalDensityTable), and the bodies that are not
 // sound, outward solids of positive volume found and selected
-// (ProblemBodyCheck). The walk over the candidate bodies polls an
-// EscapeKeyWatcher once per visited object.
+// (ProblemBodyCheck). The bodies are measured beside the window
+// (RhinoMeasureBreps: it keeps drawing, and Escape stops a long measure at
+// once); an EscapeKeyWatcher is polled before each body's result is used.
 //
 //   kit::EscapeKeyWatcher watch(false);
 //   watch.Start();
-//   const bool cancelled = kit::WalkCandidateBodies(doc, watch, [&](CRhinoObject& body) {
-//     kit::MetalWeightDots(doc, body, kit::kNibeizunWeightTexts);
-//   });
+//   const bool cancelled = kit::MeasureCandidateBodies(doc, watch, nullptr,
+//       [&](CRhinoObject& body, const ON_Brep& brep, const RhinoBrepMeasure& m) {
+//         kit::MetalWeightDots(doc, body, brep, m, kit::kNibeizunWeightTexts);
+//       });
 #pragma once
 
 #include <functional>
@@ -17,6 +19,7 @@
 #include "kit/shell/escape_watch.h"
 #include "kit/shell/shell.h"
 #include "rhinoSdk.h"
+#include "rhino_brep_measure.h"
 
 #pragma GCC visibility push(hidden)
 
@@ -55,27 +58,35 @@ void StartBodyRun(EscapeKeyWatcher& watch, const wchar_t* japanese_prompt);
 // Prints the cancel text; `japanese_period` ends the Japanese one with "。".
 void PrintBodyRunCancelled(bool japanese_period);
 
-// Visits the document's candidate bodies: active objects in the normal or
-// locked state that are not locked, brep or extrusion objects. Before each
-// visited object (candidate or not) the watcher is polled; on Escape it is
-// stopped and the walk ends. Returns true when the walk was cancelled.
-bool WalkCandidateBodies(CRhinoDoc& doc, EscapeKeyWatcher& watch, const std::function<void(CRhinoObject&)>& visit);
+// The candidate bodies (active objects in the normal or locked state that
+// are not locked, brep or extrusion objects) that `wanted` takes (every one
+// when it is empty) and whose brep form can be made are measured beside
+// the window (RhinoMeasureBreps), then handed to `use` in document order
+// with their temporary brep and measure. The watcher is polled before each
+// body is handed over; Escape there or inside a measure stops the watcher
+// and ends the run, the bodies handed over staying done. Returns true when
+// the run was cancelled.
+bool MeasureCandidateBodies(CRhinoDoc& doc, EscapeKeyWatcher& watch, const std::function<bool(CRhinoObject&)>& wanted,
+                            const std::function<void(CRhinoObject&, const ON_Brep&, const RhinoBrepMeasure&)>& use);
 
-// Weighs one body: prints "SolidOrienttion is %d\t"; a body that is not a
-// solid is selected and gets " Object is not solid "; a valid, manifold
-// solid facing out gets four weight dots from the minimum corner of its box
-// down by (0, -2, -2) each (selected when its volume is not positive), or
-// "Immeasurable object." when its volume cannot be computed; one facing in
-// or of undetermined orientation is left alone; an invalid or non-manifold
-// one is selected and gets "Immeasurable object." and "Invalid Object.".
-// False (nothing done) when the body has no brep form.
-bool MetalWeightDots(CRhinoDoc& doc, CRhinoObject& body, const WeightTexts& texts);
+// Weighs one measured body: prints "SolidOrienttion is %d\t"; a body that is
+// not a solid is selected and gets " Object is not solid "; a valid,
+// manifold solid facing out gets four weight dots from the minimum corner
+// of its box down by (0, -2, -2) each (selected when its volume is not
+// positive), or "Immeasurable object." when its volume cannot be computed;
+// one facing in or of undetermined orientation gets "Immeasurable object."
+// too (never a weight missing without a word); an invalid or non-manifold
+// one is selected and gets "Immeasurable object." and "Invalid Object.". A
+// body whose measure failed (its child crashed or ran past its time) gets
+// "Immeasurable object." and a line saying why.
+void MetalWeightDots(CRhinoDoc& doc, CRhinoObject& body, const ON_Brep& brep, const RhinoBrepMeasure& m,
+                     const WeightTexts& texts);
 
-// True when the body is a problem: not a valid, manifold solid facing out,
-// or one whose computed volume is negative or cannot be computed. Prints
-// "breptype is %d\t" with its orientation and selects it when it is. A body
-// without a brep form is no problem (it is not looked at).
-bool ProblemBodyCheck(CRhinoObject& body);
+// True when the measured body is a problem: not a valid, manifold solid
+// facing out, or one whose computed volume is negative or cannot be
+// computed (or whose measure failed). Prints "breptype is %d\t" with its
+// orientation and selects it when it is.
+bool ProblemBodyCheck(CRhinoObject& body, const RhinoBrepMeasure& m);
 
 }  // namespace kit
 

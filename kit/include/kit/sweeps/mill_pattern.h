@@ -57,6 +57,9 @@ bool BaseIsoLengths(const ON_Surface& base, double* length0, double* length1);
 int MillCellCount(double length0, double length1, double length_sum, double gap, int rotate_count, int offset,
                   bool* capped);
 
+// Bands of more cells than this print their progress as they are filled.
+constexpr int kMillProgressCells = 20;
+
 struct MillState {
   int flips = 0, rotations = 0, offset = 0;
 };
@@ -64,11 +67,15 @@ struct MillState {
 enum class MillBuildOutcome {
   built,        // every cell tried (cells that could not be cut were said)
   no_centre,    // the centre curve could not be divided: nothing added
+  stopped,      // Escape before a cell: what this build added is deleted again
 };
 
 // Builds the pattern: the cross lines and one flowed copy per cell, all
 // appended to `run`, the counts added up. Prints the capped-count line and
-// the ill-balanced message of a cell that cannot be cut.
+// the ill-balanced message of a cell that cannot be cut. A band of more than
+// kMillProgressCells cells prints its progress at every tenth of the cells;
+// Escape is taken before every cell (stopped: the objects this call added are
+// deleted and taken off `run`, which keeps what it held before).
 MillBuildOutcome MillBuild(CRhinoDoc& doc, const UnitSource& source, double length0, double length1,
                            const MillRails& rails, const MillState& state, std::vector<const CRhinoObject*>& run,
                            UnitFlowCounts& counts);
