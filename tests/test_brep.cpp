@@ -1089,6 +1089,7 @@ TEST(BrepBoxes, DrilledBeadsHaveTheirBoxInClosedForm) {
       {0, {0, 0, 1}},    {20, {0, 0, 1}},  {45, {0, 0, 1}},
       {30, {0, 1, 0}},   // the hole along y stays there, the sphere's own axis turned off z
       {90, {1, 0, 0}},   // the hole along y now along z, through the sphere's poles' axis
+      {90, {0, 0, 1}},   // a hole along x now along y
       {3, {1, 0, 1}},    // holes just off the axes: the extremes single points of the rims
       {40, {1, 2, 0.5}},
   };
