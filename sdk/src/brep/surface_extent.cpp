@@ -330,15 +330,6 @@ struct Edge {
   Side side = Side::kIn;
 };
 
-// The sign of the slope of f = X / W along u (dir 0) or v over the whole
-// patch, X the homogeneous coordinate c: +1 or -1 where it keeps one, else
-// 0. The slope's numerator X' W - X W' is a polynomial whose Bezier form, of
-// degree 2n - 1 along (n the patch's degree there) and 2m across, comes
-// from products of Bernstein forms (B^a_i B^b_k = C(a, i) C(b, k) /
-// C(a + b, i + k) B^(a+b)_(i+k)); where its control points share one sign,
-// so does the slope. Exact as the piece shrinks about a point of non-zero
-// slope, whichever way the slope points (rows of control points apart, the
-// older test, ask it to point along u or v).
 constexpr int kMaxDegree = 25;  // the engine's highest B-spline degree
 
 // C(n, k) for n up to kMaxDegree.
@@ -354,6 +345,15 @@ const std::array<std::array<double, kMaxDegree + 1>, kMaxDegree + 1>& Binomials(
   return table;
 }
 
+// The sign of the slope of f = X / W along u (dir 0) or v over the whole
+// patch, X the homogeneous coordinate c: +1 or -1 where it keeps one, else
+// 0. The slope's numerator X' W - X W' is a polynomial whose Bezier form, of
+// degree 2n - 1 along (n the patch's degree there) and 2m across, comes
+// from products of Bernstein forms (B^a_i B^b_k = C(a, i) C(b, k) /
+// C(a + b, i + k) B^(a+b)_(i+k)); where its control points share one sign,
+// so does the slope. Conclusive on a small enough piece about a point of
+// non-zero slope, whichever way the slope points (rows of control points
+// lying apart, tried first, need it to point near u or v).
 int RationalSlopeSign(const Patch& q, int c, int dir) {
   const int n = (dir == 0 ? q.nu : q.nv) - 1, m = (dir == 0 ? q.nv : q.nu) - 1;
   if (n < 1 || n > kMaxDegree || m > kMaxDegree) return 0;
