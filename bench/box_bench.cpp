@@ -9,6 +9,13 @@
 // its own sphere by formula), the offset face as it is. Also prints the
 // engine's optimal box of the drilled bead itself. Prints the medians and
 // the ratio to the floor for each. Target: at most 1x.
+// Then the beads whose extremes lie all along a hole's rim: drilled along y
+// by a hole r 0.5 (bead-drilled-along-y.brep) and along x and y by holes
+// r 1 (bead-drilled-crosswise.brep), as read and turned 30 degrees about y
+// (the holes' rims still the extremes in y). Each box beside its closed
+// form (the rims' sqrt(16 - r^2) where a hole runs along an axis, else 4)
+// and the engine's optimal boxes as above. Target: each within 1 s (the
+// floor's ratio printed for reference).
 //
 //   box_bench [--repeats 21]
 #include <algorithm>
@@ -35,6 +42,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
+#include "bench_engine.h"
 #include "bench_timing.h"
 #include "brep/occt_bridge.h"
 #include "host.h"
@@ -49,9 +57,9 @@ const char* const kUsage = "usage: box_bench [--repeats N (21)]";
 
 constexpr bench::Stop Die{"box_bench", bench::Say::err};
 
-TopoDS_Shape Turned(const TopoDS_Shape& s, double degrees) {
+TopoDS_Shape Turned(const TopoDS_Shape& s, double degrees, const gp_Dir& axis = gp_Dir(0, 0, 1)) {
   gp_Trsf t;
-  t.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), degrees * M_PI / 180);
+  t.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), axis), degrees * M_PI / 180);
   return BRepBuilderAPI_Transform(s, t, true).Shape();
 }
 
@@ -71,7 +79,10 @@ TopoDS_Shape Untrimmed(const TopoDS_Shape& s) {
   Die("no sphere face");
 }
 
-void Time(const char* what, const TopoDS_Shape& bead, int repeats) {
+// Times the boxes of the bead; with `exact` (x, y, z half extents of its
+// closed form) prints how far the layer's box lies from it and stops past
+// 1e-6.
+void Time(const char* what, const TopoDS_Shape& bead, int repeats, const double* exact = nullptr) {
   const std::unique_ptr<ON_Brep> brep(occt_bridge::NewBrep(bead));
   if (!brep) Die("no brep");
   const TopoDS_Shape whole = Untrimmed(bead);
@@ -101,7 +112,15 @@ void Time(const char* what, const TopoDS_Shape& bead, int repeats) {
   std::printf("  engine optimal %9.3f ms (median; undrilled: %.6f .. %.6f in x)\n", 1e3 * e, x0, x1);
   std::printf("  engine drilled %9.3f ms (median; its optimal box of the drilled bead, for reference)\n",
               1e3 * Median(drilled));
-  std::printf("  ratio          %9.2f (target 1)\n", e > 0 ? o / e : 0.0);
+  std::printf("  ratio          %9.2f (%s)\n", e > 0 ? o / e : 0.0, exact ? "for reference" : "target 1");
+  if (exact) {
+    const double lo[3] = {box.m_min.x, box.m_min.y, box.m_min.z}, hi[3] = {box.m_max.x, box.m_max.y, box.m_max.z};
+    double off = 0;
+    for (int k = 0; k < 3; k++) off = std::max({off, std::fabs(hi[k] - exact[k]), std::fabs(lo[k] + exact[k])});
+    std::printf("  closed form    %.6f, %.6f, %.6f either way; the box %.2g from it; %.3f s (target 1 s)\n", exact[0],
+                exact[1], exact[2], off, o);
+    if (off > 1e-6) Die(std::string(what) + ": the box is off its closed form");
+  }
 }
 
 }  // namespace
@@ -118,5 +137,14 @@ int main(int argc, char** argv) {
   if (!BRepTools::Read(offset, JCAD_SOURCE_DIR "/tests/support/offset-bead-drilled-through.brep", b))
     Die("cannot read the offset bead");
   Time("offset bead drilled through, turned 20", Turned(offset, 20), run.repeats);
+  // Rims sqrt(16 - 0.25) and sqrt(16 - 1) from the centre.
+  const double along_y[3] = {4, std::sqrt(15.75), 4}, crosswise[3] = {std::sqrt(15.0), std::sqrt(15.0), 4},
+               crosswise_turned[3] = {4, std::sqrt(15.0), 4};
+  const TopoDS_Shape y = bench::ReadBrep(JCAD_SOURCE_DIR "/tests/support/bead-drilled-along-y.brep", Die),
+                     xy = bench::ReadBrep(JCAD_SOURCE_DIR "/tests/support/bead-drilled-crosswise.brep", Die);
+  Time("bead drilled along y", y, run.repeats, along_y);
+  Time("bead drilled along y, turned 30 about y", Turned(y, 30, gp_Dir(0, 1, 0)), run.repeats, along_y);
+  Time("bead drilled along x and y", xy, run.repeats, crosswise);
+  Time("bead drilled along x and y, turned 30 about y", Turned(xy, 30, gp_Dir(0, 1, 0)), run.repeats, crosswise_turned);
   return 0;
 }

@@ -31,7 +31,9 @@
 #include <OSD_Parallel.hxx>
 #include <Standard_Failure.hxx>
 #include <TColgp_Array2OfPnt.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gp.hxx>
 #include <gp_Trsf.hxx>
@@ -39,6 +41,7 @@
 #include "band_fixtures.h"
 #include "base/side_by_side.h"
 #include "brep/occt_bridge.h"
+#include "brep/surface_extent.h"
 #include "on_closest_run.h"
 #include "rhinoSdk.h"
 
@@ -1099,6 +1102,107 @@ TEST(BrepBoxes, TightBoxFindsExtremesBetweenTheSampleGrid) {
     const double half = 5 * std::sqrt(1 - n[k] * n[k]) + 1;
     EXPECT_NEAR(bb.m_min[k], -half, 1e-7) << k;
     EXPECT_NEAR(bb.m_max[k], half, 1e-7) << k;
+  }
+}
+
+// The reach along the unit vector e of a sphere r about the origin less
+// holes r a right through it along unit axes at right angles: the sphere's
+// point r e where no hole takes it, else (one hole's axis d within a / r of
+// e) the hole's rim, the circle sqrt(r² - a²) along d, at its point towards
+// e: sqrt(r² - a²) |e.d| + a |e - (e.d) d|. Nothing else reaches as far
+// (another hole's rim at most sqrt(r² - a²) a / r + a, the walls peak on
+// their rims or where they meet, within a sqrt 2 of the centre). False
+// where that rim point lies in another hole (not this closed form).
+bool DrilledBeadReach(double r, double a, const std::vector<ON_3dVector>& holes, const ON_3dVector& e, double* reach) {
+  auto in = [&](const ON_3dPoint& p, const ON_3dVector& d) {
+    const ON_3dVector v = p - ON_3dPoint(0, 0, 0);
+    return (v - (v * d) * d).Length() < a;
+  };
+  const ON_3dPoint top = ON_3dPoint(0, 0, 0) + r * e;
+  for (const ON_3dVector& d : holes) {
+    if (!in(top, d)) continue;
+    const double c = e * d, along = std::sqrt(r * r - a * a);
+    ON_3dVector across = e - c * d;
+    const double s = across.Length();
+    across = s > 0 ? across / s : ON_CrossProduct(d, std::fabs(d.x) < 0.9 ? ON_3dVector(1, 0, 0) : ON_3dVector(0, 1, 0)).UnitVector();
+    const ON_3dPoint rim = ON_3dPoint(0, 0, 0) + (c < 0 ? -along : along) * d + a * across;
+    for (const ON_3dVector& other : holes)
+      if (&other != &d && in(rim, other)) return false;
+    *reach = along * std::fabs(c) + a * s;
+    return true;
+  }
+  *reach = r;
+  return true;
+}
+
+// Seen: a bead (a sphere r 4) drilled along y by a hole r 0.5, its sphere's
+// axis z, kept Kloudridir busy 31 s, and one drilled along x and y by holes
+// r 1 kept every box command busy for minutes: their extremes in y (and x)
+// lie all along a hole's rim, and the search halved the pieces the rim
+// crosses without end where the slope across them pointed neither along u
+// nor along v. And with the faces' trims ignored (the hole's middle, 0.031
+// further, taken for the extreme) no test failed. Each bead, as read and
+// turned about several axes, has the box of its closed form: the rims'
+// where a hole runs along or near an axis.
+TEST(BrepBoxes, DrilledBeadsHaveTheirBoxInClosedForm) {
+  constexpr double kRimTolerance = 1.2e-7;  // the fixtures' rims' edge tolerance
+  const struct {
+    const char* file;
+    double hole;  // radius
+    std::vector<ON_3dVector> axes;
+  } beads[] = {
+      {"bead-drilled-along-y.brep", 0.5, {ON_3dVector(0, 1, 0)}},
+      {"bead-drilled-crosswise.brep", 1, {ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 0)}},
+  };
+  const struct {
+    double degrees;
+    ON_3dVector axis;
+  } turns[] = {
+      {0, {0, 0, 1}},    {20, {0, 0, 1}},  {45, {0, 0, 1}},
+      {30, {0, 1, 0}},   // the hole along y stays there, the sphere's own axis turned off z
+      {90, {1, 0, 0}},   // the hole along y now along z, through the sphere's poles' axis
+      {90, {0, 0, 1}},   // a hole along x now along y
+      {3, {1, 0, 1}},    // holes just off the axes: the extremes single points of the rims
+      {40, {1, 2, 0.5}},
+  };
+  for (const auto& b : beads) {
+    TopoDS_Shape shape;
+    BRep_Builder builder;
+    ASSERT_TRUE(BRepTools::Read(shape, (std::string(JCAD_SOURCE_DIR) + "/tests/support/" + b.file).c_str(), builder))
+        << b.file;
+    for (const auto& t : turns) {
+      SCOPED_TRACE(std::string(b.file) + ", turned " + std::to_string(t.degrees));
+      BrepPtr bead(occt_bridge::NewBrep(shape));
+      ASSERT_TRUE(bead);
+      const ON_Xform turn = ON_Xform::RotationTransformation(t.degrees * ON_PI / 180, t.axis, ON_3dPoint(0, 0, 0));
+      ASSERT_TRUE(bead->Transform(turn));
+      std::vector<ON_3dVector> axes;
+      for (ON_3dVector d : b.axes) {
+        d.Transform(turn);
+        axes.push_back(d.UnitVector());
+      }
+      // Every face's search ends by its bounds (none runs past its limit of
+      // halvings to the grid of samples).
+      for (TopExp_Explorer fx(occt_bridge::Shape(*bead), TopAbs_FACE); fx.More(); fx.Next()) {
+        const TopoDS_Face& f = TopoDS::Face(fx.Current());
+        if (BRepAdaptor_Surface(f, false).GetType() == GeomAbs_Plane) continue;
+        const brepext::FaceRegion region(f);
+        Bnd_Box box;
+        EXPECT_TRUE(brepext::AddNetExtent(BRepAdaptor_Surface(f, true), box, &region));
+      }
+      ON_BoundingBox bb;
+      ASSERT_TRUE(bead->GetTightBoundingBox(bb));
+      for (int k = 0; k < 3; k++)
+        for (double sign : {1.0, -1.0}) {
+          ON_3dVector e(0, 0, 0);
+          e[k] = sign;
+          double reach = 0;
+          ASSERT_TRUE(DrilledBeadReach(4, b.hole, axes, e, &reach)) << k;
+          // The rims are the engine's intersection curves, within their
+          // tolerance of the exact ones.
+          EXPECT_NEAR(sign > 0 ? bb.m_max[k] : -bb.m_min[k], reach, kRimTolerance) << k << " " << sign;
+        }
+    }
   }
 }
 

@@ -1022,6 +1022,7 @@ void TransformTest::TurnedShapesKeepTheirBox(bool sheets) {
     const char* offset_file = nullptr;  // the offset bead, or the sheet below, turned here
     std::function<ON_BoundingBox(double)> box = nullptr;  // by the turn in radians; else -4 .. 4 each way
     Section section = {};  // a sheet's section, unturned
+    ON_3dVector half = ON_3dVector(4, 4, 4);  // a bead's box about the origin, half its extents
   };
   // Sheets of offsets of extrusions and revolutions of curves with no
   // rational form at their own parameters (their boxes came from a grid of
@@ -1104,6 +1105,15 @@ void TransformTest::TurnedShapesKeepTheirBox(bool sheets) {
       {"offset, through, 45", nullptr, true, 45, "offset-bead-drilled-through.brep"},
       {"offset, blind, 20", nullptr, false, 20, "offset-bead-drilled-blind.brep"},
       {"offset, blind, 45", nullptr, false, 45, "offset-bead-drilled-blind.brep"},
+      // Seen: drilled along y by a hole r 0.5, Kloudridir took 31 s; along x
+      // and y by holes r 1, every box command and Nibeizun minutes. Their
+      // extremes in y (and x) lie all along a hole's rim, sqrt(16 - 0.25)
+      // and sqrt(16 - 1) from the centre; turned 20 degrees no extreme falls
+      // in a hole (4 sin 20 = 1.37 from each axis).
+      {"along y", nullptr, true, 0, "bead-drilled-along-y.brep", nullptr, {}, {4, std::sqrt(15.75), 4}},
+      {"along y, 20", nullptr, true, 20, "bead-drilled-along-y.brep"},
+      {"along x and y", nullptr, true, 0, "bead-drilled-crosswise.brep", nullptr, {}, {std::sqrt(15.0), std::sqrt(15.0), 4}},
+      {"along x and y, 20", nullptr, true, 20, "bead-drilled-crosswise.brep"},
       {"offset extrusion of a parabola, 25", nullptr, false, 25, "offset-extrusion-of-a-parabola.brep", parabola,
        {[](double u) { return Along(u * u / 4, u, 1, -u / 2, 0.4); }, -3, 2, false}},
       {"offset extrusion of a hyperbola, 30", nullptr, false, 30, "offset-extrusion-of-a-hyperbola.brep", hyperbola,
@@ -1170,7 +1180,7 @@ void TransformTest::TurnedShapesKeepTheirBox(bool sheets) {
       if (r.file) ASSERT_TRUE(ImportNamed(r.file, "bead"));
       else ASSERT_TRUE(AddNamed("bead", *made));
     };
-    ON_BoundingBox box(ON_3dPoint(-4, -4, -4), ON_3dPoint(4, 4, 4));
+    ON_BoundingBox box(ON_3dPoint(0, 0, 0) - r.half, ON_3dPoint(0, 0, 0) + r.half);
     if (r.box) box = r.box(r.degrees * ON_PI / 180);
     const ON_3dPoint centre = box.Center();
     const ON_3dVector extents = box.m_max - box.m_min;

@@ -330,12 +330,62 @@ struct Edge {
   Side side = Side::kIn;
 };
 
+constexpr int kMaxDegree = 25;  // the engine's highest B-spline degree
+
+// C(n, k) for n up to kMaxDegree.
+const std::array<std::array<double, kMaxDegree + 1>, kMaxDegree + 1>& Binomials() {
+  static const auto table = [] {
+    std::array<std::array<double, kMaxDegree + 1>, kMaxDegree + 1> t{};
+    for (int n = 0; n <= kMaxDegree; n++) {
+      t[n][0] = t[n][n] = 1;
+      for (int k = 1; k < n; k++) t[n][k] = t[n - 1][k - 1] + t[n - 1][k];
+    }
+    return t;
+  }();
+  return table;
+}
+
+// The sign of the slope of f = X / W along u (dir 0) or v over the whole
+// patch, X the homogeneous coordinate c: +1 or -1 where it keeps one, else
+// 0. The slope's numerator X' W - X W' is a polynomial whose Bezier form, of
+// degree 2n - 1 along (n the patch's degree there) and 2m across, comes
+// from products of Bernstein forms (B^a_i B^b_k = C(a, i) C(b, k) /
+// C(a + b, i + k) B^(a+b)_(i+k)); where its control points share one sign,
+// so does the slope. Conclusive on a small enough piece about a point of
+// non-zero slope, whichever way the slope points (rows of control points
+// lying apart, tried first, need it to point near u or v).
+int RationalSlopeSign(const Patch& q, int c, int dir) {
+  const int n = (dir == 0 ? q.nu : q.nv) - 1, m = (dir == 0 ? q.nv : q.nu) - 1;
+  if (n < 1 || n > kMaxDegree || m > kMaxDegree) return 0;
+  const auto& binom = Binomials();
+  auto at = [&](int i, int j) -> const std::array<double, 4>& { return dir == 0 ? q.p[i * q.nv + j] : q.p[j * q.nv + i]; };
+  // Coefficients unscaled by the positive 1 / (C(2n - 1, a) C(2m, b)), which
+  // leave their signs; in scratch reused by the thread.
+  const int rows = 2 * n, cols = 2 * m + 1;
+  thread_local std::vector<double> d;
+  d.assign((size_t)rows * cols, 0.0);
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j <= m; j++) {
+      const double dx = at(i + 1, j)[c] - at(i, j)[c], dw = at(i + 1, j)[3] - at(i, j)[3];
+      const double bij = binom[n - 1][i] * binom[m][j];
+      for (int k = 0; k <= n; k++)
+        for (int l = 0; l <= m; l++) {
+          const auto& y = at(k, l);
+          d[(i + k) * cols + j + l] += bij * binom[n][k] * binom[m][l] * (dx * y[3] - y[c] * dw);
+        }
+    }
+  bool pos = true, neg = true;
+  for (int k = 0; k < rows * cols; k++) pos = pos && d[k] > 0, neg = neg && d[k] < 0;
+  return pos ? 1 : neg ? -1 : 0;
+}
+
 // The signs of f = sign x coordinate c along u or v over the patch: true
 // when f's derivative along `*along_u` keeps one sign (`*up` when positive)
 // over the closed patch. For a polynomial patch each row's differences tell;
-// for a rational one every control point of a row must lie past every one
-// of the row before (the rows of any iso-curve then rise, and by the
-// variation of its control points it rises everywhere with a non-zero slope).
+// for a rational one every control point of a row lying past every one of
+// the row before tells at once (the rows of any iso-curve then rise, and by
+// the variation of its control points it rises everywhere with a non-zero
+// slope), else the Bezier form of the slope's numerator (RationalSlopeSign).
 bool Monotone(const Patch& q, int c, double sign, bool* along_u, bool* up) {
   bool polynomial = true;
   for (const auto& x : q.p) polynomial = polynomial && x[3] == q.p[0][3];
@@ -362,6 +412,13 @@ bool Monotone(const Patch& q, int c, double sign, bool* along_u, bool* up) {
       }
     }
   }
+  if (polynomial) return false;
+  for (int dir = 0; dir < 2; dir++)
+    if (const int s = RationalSlopeSign(q, c, dir)) {
+      *along_u = dir == 0;
+      *up = s * sign > 0;
+      return true;
+    }
   return false;
 }
 
