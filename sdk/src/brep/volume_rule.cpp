@@ -255,13 +255,36 @@ bool FaceMoments(const TopoDS_Face& face, const gp_Pnt& o, double tol, double si
     starts.resize(edges.size(), a);
   }
   if (edges.empty()) return false;
-  // An edge's share of the face's bound; H's error, met along a border
-  // whose v runs at most over the face's range on each edge, its share again.
-  const double edge_tol = tol / edges.size();
-  const double inner_tol = 0.5 * edge_tol / std::max(v1 - v0, 1e-300);
+  // Each edge's share of the face's bound, by the size of its integral:
+  // H (which grows with u - a) times how far v moves along it; an edge along
+  // which v stays, or which runs at the wire's start, needs little. At least
+  // kLeastShare of an even share each.
+  constexpr int kSamples = 16;
+  constexpr double kLeastShare = 1e-3;
+  std::vector<double> weight(edges.size(), 0.0), travel(edges.size(), 0.0);
+  double total = 0;
+  for (size_t i = 0; i < edges.size(); i++) {
+    double first = 0, last = 0;
+    const Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(edges[i], fwd, first, last);
+    if (c.IsNull()) return false;
+    if (!(first < last)) continue;
+    gp_Pnt2d prev = c->Value(first);
+    for (int k = 1; k <= kSamples; k++) {
+      const gp_Pnt2d p = c->Value(first + (last - first) * k / kSamples);
+      const double dv = std::fabs(p.Y() - prev.Y());
+      travel[i] += dv;
+      weight[i] += dv * (std::fabs(0.5 * (p.X() + prev.X()) - starts[i]) + 1e-3 * (u1 - u0));
+      prev = p;
+    }
+    total += weight[i];
+  }
+  if (!std::isfinite(total)) return false;
+  for (double& w : weight) w = std::max(w, kLeastShare * total / edges.size());
+  total = 0;
+  for (double w : weight) total += w;
   const double sign = face.Orientation() == TopAbs_REVERSED ? -1.0 : 1.0;
   bool ok = true;
-  double a = u0;
+  double a = u0, inner_tol = 0;
   // H(u, v): the integral of the integrands along u from a.
   auto H = [&](double u, double v, Vec& h) {
     h.fill(0);
@@ -280,6 +303,10 @@ bool FaceMoments(const TopoDS_Face& face, const gp_Pnt& o, double tol, double si
   for (size_t i = 0; i < edges.size(); i++) {
     const TopoDS_Edge& e = edges[i];
     a = starts[i];
+    // H's error, met along a border whose v runs at most over the face's
+    // range (or the edge's own sampled travel), its share again.
+    const double edge_tol = total > 0 ? tol * weight[i] / total : tol / edges.size();
+    inner_tol = 0.5 * edge_tol / std::max({v1 - v0, travel[i], 1e-300});
     double first = 0, last = 0;
     const Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(e, fwd, first, last);
     if (c.IsNull()) return false;
