@@ -261,6 +261,7 @@ bool FaceMoments(const TopoDS_Face& face, const gp_Pnt& o, double tol, double si
   // kLeastShare of an even share each.
   constexpr int kSamples = 16;
   constexpr double kLeastShare = 1e-3;
+  constexpr double kNearStart = 1e-3;  // of the face's u range: H's least size counted along an edge
   std::vector<double> weight(edges.size(), 0.0), travel(edges.size(), 0.0);
   double total = 0;
   for (size_t i = 0; i < edges.size(); i++) {
@@ -273,7 +274,7 @@ bool FaceMoments(const TopoDS_Face& face, const gp_Pnt& o, double tol, double si
       const gp_Pnt2d p = c->Value(first + (last - first) * k / kSamples);
       const double dv = std::fabs(p.Y() - prev.Y());
       travel[i] += dv;
-      weight[i] += dv * (std::fabs(0.5 * (p.X() + prev.X()) - starts[i]) + 1e-3 * (u1 - u0));
+      weight[i] += dv * (std::fabs(0.5 * (p.X() + prev.X()) - starts[i]) + kNearStart * (u1 - u0));
       prev = p;
     }
     total += weight[i];
