@@ -4,12 +4,18 @@
 // engine's volume (`BRepGProp::VolumeProperties` at the command's relative
 // precision, 1e-6) of the same solids copied fresh. Prints both medians and
 // their ratio for each count of cutters (4, 12, 24 and 48 unless a list is
-// given: up to 1.5 mm stones hold few cutters, 48 smaller ones). Target: at
-// most 1.5x at each count. Then Escape inside a body's measure: Nibeizun on
-// the solitaire with its seat cut, Escape pressed once the six bodies
-// before its band are weighed, timed from the press to the command's end,
-// beside the band's whole measure (the same run without Escape). Target:
-// at most 1 s.
+// given: up to 1.5 mm stones hold few cutters, 48 smaller ones). Then the
+// weighing of cut bands and whole pieces, each beside the engine's volume of
+// the same solids: Thoutrult on the solitaire's band with its seat cut
+// (#9 of solitaire-with-its-seat-cut.jcd), Nibeizun and Seiroutound on the
+// whole solitaire, the bezel pendant and its bail ring, the channel band
+// with its stones and cutters, the example ring with and without its stones,
+// and an eternity band of 24 seats (the example ring's band less 24 seat
+// cutters by Trethind). Target: at most 1.5x at each count and on each
+// document. Then Escape inside a body's measure: Nibeizun on the solitaire
+// with its seat cut, Escape pressed once the six bodies before its band are
+// weighed, timed from the press to the command's end, beside the band's
+// whole measure (the same run without Escape). Target: at most 1 s.
 //
 //   metal_weights_bench [--cutters 4,12,24,48] [--repeats 5] [--work DIR]
 #include <unistd.h>
@@ -58,9 +64,10 @@ const char* const kUsage =
 
 namespace {
 
-// One count of cutters timed: the document made, then each side's median.
-void TimeCutters(int cutters, const bench::RunOptions& run) {
-  const std::string file = run.work + "/metal_weights_" + std::to_string(getpid()) + ".jcd";
+// Makes the example ring's band with `cutters` seat cutters round it (and
+// the stones' curves) and saves it as `file`: the ring deleted when `keep`
+// is false, else cut by the cutters (an eternity band).
+void MakeCutters(int cutters, bool keep, const std::string& file) {
   {
     JHost maker;
     if (maker.LoadPlugins(JCAD_BUILD_DIR "/plugins") <= 0) Die("no plug-ins");
@@ -73,15 +80,88 @@ void TimeCutters(int cutters, const bench::RunOptions& run) {
     }
     for (const char* l : {"Esc", "Esc", "SelAll", "Thogialuth", "pick ring", "Enter", "SelNone"}) lines.push_back(l);
     if (maker.RunScript(lines) != 0) Die("the cutters could not be made:\n" + maker.Output());
-    // The ring goes: the document holds the cutters (and the stones' curves).
     CRhinoObjectIterator it(maker.Doc(), CRhinoObjectIterator::normal_or_locked_objects,
                             CRhinoObjectIterator::active_objects);
-    for (CRhinoObject* o = it.First(); o; o = it.Next())
-      if (o->Attributes().m_name == L"ring") maker.Doc().DeleteObject(o);
-    if ((int)Solids(maker.Doc()).size() != cutters) Die("not " + std::to_string(cutters) + " cutters");
+    if (keep) {
+      // The band less every cutter, picked by serial.
+      std::vector<std::string> cut = {"Trethind", "pick ring"};
+      for (CRhinoObject* o = it.First(); o; o = it.Next())
+        if (const ON_Brep* b = ON_Brep::Cast(o->Geometry()); b && b->IsSolid() && o->Attributes().m_name != L"ring")
+          cut.push_back("pick #" + std::to_string(o->RuntimeSerialNumber()));
+      cut.push_back("Enter");
+      if (maker.RunScript(cut) != 0) Die("the band could not be cut:\n" + maker.Output());
+      if (Solids(maker.Doc()).size() != 1) Die("not one cut band:\n" + maker.Output());
+    } else {
+      // The ring goes: the document holds the cutters (and the stones' curves).
+      for (CRhinoObject* o = it.First(); o; o = it.Next())
+        if (o->Attributes().m_name == L"ring") maker.Doc().DeleteObject(o);
+      if ((int)Solids(maker.Doc()).size() != cutters) Die("not " + std::to_string(cutters) + " cutters");
+    }
     std::string err;
     if (!maker.Save(file, &err)) Die(err);
   }
+}
+
+// The engine's volume (`BRepGProp::VolumeProperties` at 1e-6) of the solids,
+// copied fresh so nothing is kept from an earlier integration: its time,
+// and the volume into `volume`.
+double EngineSeconds(const std::vector<const ON_Brep*>& solids, double& volume) {
+  std::vector<TopoDS_Shape> shapes;
+  for (const ON_Brep* b : solids) shapes.push_back(BRepBuilderAPI_Copy(occt_bridge::Shape(*b)).Shape());
+  const Clock::time_point t0 = Clock::now();
+  volume = 0;
+  for (const TopoDS_Shape& s : shapes) {
+    GProp_GProps p;
+    BRepGProp::VolumeProperties(s, p, 1e-6);
+    volume += p.Mass();
+  }
+  return Seconds(t0, Clock::now());
+}
+
+// One document weighed: `select` run first, then `command` timed, on the
+// document freshly opened each repeat, beside the engine's volume of the
+// solids the command weighs (the selected ones for Thoutrult).
+void TimeDocument(const std::string& label, const std::string& file, const std::vector<std::string>& select,
+                  const std::string& command, const bench::RunOptions& run) {
+  std::vector<double> ours, engine;
+  double volume = 0;
+  size_t count = 0;
+  for (int rep = 0; rep < run.repeats; rep++) {
+    JHost host;
+    host.LoadPlugins(JCAD_BUILD_DIR "/plugins");
+    std::string err;
+    if (!host.Open(file, &err)) Die(err);
+    if (!select.empty() && host.RunScript(select) != 0) Die(label + ": " + host.Output());
+    std::vector<const ON_Brep*> solids;
+    for (const ON_Brep* b : Solids(host.Doc())) solids.push_back(b);
+    if (command == "Thoutrult") {
+      solids.clear();
+      CRhinoObjectIterator it(host.Doc(), CRhinoObjectIterator::normal_or_locked_objects,
+                              CRhinoObjectIterator::active_objects);
+      for (CRhinoObject* o = it.First(); o; o = it.Next())
+        if (const ON_Brep* b = ON_Brep::Cast(o->Geometry()))
+          if (o->IsSelected() && b->IsSolid()) solids.push_back(b);
+    }
+    if (solids.empty()) Die(label + ": no solids");
+    count = solids.size();
+    engine.push_back(EngineSeconds(solids, volume));
+    host.ClearOutput();
+    const Clock::time_point t0 = Clock::now();
+    if (host.RunScript({command}) != 0) Die(command + " failed:\n" + host.Output());
+    ours.push_back(Seconds(t0, Clock::now()));
+  }
+  const double o = Median(ours), e = Median(engine);
+  std::printf("%s: %s on %zu solids (volume %.6f mm3), repeats %d\n", label.c_str(), command.c_str(), count, volume,
+              run.repeats);
+  std::printf("  %-14s %9.3f s (median)\n", command.c_str(), o);
+  std::printf("  engine volume  %9.3f s (median; BRepGProp::VolumeProperties at 1e-6)\n", e);
+  std::printf("  ratio          %9.2f (target 1.5)\n", e > 0 ? o / e : 0.0);
+}
+
+// One count of cutters timed: the document made, then each side's median.
+void TimeCutters(int cutters, const bench::RunOptions& run) {
+  const std::string file = run.work + "/metal_weights_" + std::to_string(getpid()) + ".jcd";
+  MakeCutters(cutters, false, file);
 
   std::vector<double> ours, engine;
   double sum = 0;
@@ -91,22 +171,12 @@ void TimeCutters(int cutters, const bench::RunOptions& run) {
     host.LoadPlugins(JCAD_BUILD_DIR "/plugins");
     std::string err;
     if (!host.Open(file, &err)) Die(err);
-    // The engine: the same solids, copied fresh so nothing is kept from an
-    // earlier integration.
-    std::vector<TopoDS_Shape> shapes;
-    for (const ON_Brep* b : Solids(host.Doc())) shapes.push_back(BRepBuilderAPI_Copy(occt_bridge::Shape(*b)).Shape());
-    Clock::time_point t0 = Clock::now();
     double volume = 0;
-    for (const TopoDS_Shape& s : shapes) {
-      GProp_GProps p;
-      BRepGProp::VolumeProperties(s, p, 1e-6);
-      volume += p.Mass();
-    }
-    engine.push_back(Seconds(t0, Clock::now()));
+    engine.push_back(EngineSeconds(Solids(host.Doc()), volume));
     sum = volume;
 
     host.ClearOutput();
-    t0 = Clock::now();
+    const Clock::time_point t0 = Clock::now();
     if (host.RunScript({"Nibeizun"}) != 0) Die("Nibeizun failed:\n" + host.Output());
     ours.push_back(Seconds(t0, Clock::now()));
     dots = std::to_string((int)Solids(host.Doc()).size()) + " solids";
@@ -178,6 +248,26 @@ int main(int argc, char** argv) {
   if (counts.empty()) Die(kUsage);
   if (!bench::MakeWorkFolder(run.work)) Die("no folder " + run.work);
   for (int cutters : counts) TimeCutters(cutters, run);
+
+  const std::string support = JCAD_SOURCE_DIR "/tests/support/", examples = JCAD_SOURCE_DIR "/examples/";
+  const std::string solitaire = support + "solitaire-with-its-seat-cut.jcd";
+  TimeDocument("solitaire's band with its seat cut", solitaire, {"SelNone", "Select #9"}, "Thoutrult", run);
+  const struct {
+    const char* label;
+    std::string file;
+  } documents[] = {
+      {"solitaire with its seat cut", solitaire},
+      {"bezel pendant with its bail", support + "bezel-pendant-with-bail.jcd"},
+      {"channel band with stones and cutters", support + "channel-band-with-stones-and-cutters.jcd"},
+      {"example ring", examples + "ring.jcd"},
+      {"example ring's stones", examples + "ring_stones.jcd"},
+  };
+  for (const auto& d : documents)
+    for (const char* command : {"Nibeizun", "Seiroutound"}) TimeDocument(d.label, d.file, {}, command, run);
+  const std::string band = run.work + "/metal_weights_band_" + std::to_string(getpid()) + ".jcd";
+  MakeCutters(24, true, band);
+  TimeDocument("eternity band of 24 seats", band, {}, "Nibeizun", run);
+  std::remove(band.c_str());
   TimeEscape(run);
   return 0;
 }

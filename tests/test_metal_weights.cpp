@@ -276,6 +276,69 @@ TEST_F(WeightTest, PrismsOfOneBSplineOutlineWeighToTheirClosedForms) {
     }
 }
 
+// Seen: the oval signet top (a periodic, non-rational cubic through 24
+// points of an ellipse 6 x 4, extruded 2) weighed "<Silver925> 0.402064grams"
+// for 0.376995 (+6.65 %), with success; a cushion top +3.56 %: a flat cap's
+// area was read off by the spans of its outline taken as one piece, and the
+// engine's figure, far off, was taken instead. References by Green's
+// theorem on each outline: area = the integral of x y' round it, on each
+// span of a cubic a polynomial of degree 5 that 3-point Gauss-Legendre
+// takes exactly, times the height 2. The oval: 37.699541; the cushion (a
+// periodic cubic through 32 points of |x / 3.5|^4 + |y / 3|^4 = 1):
+// 2 x 38.951673312 = 77.903346624. The centroid of a right prism lies
+// halfway up.
+TEST_F(WeightTest, PrismsOfAPeriodicSplineOutlineWeighToGreensTheorem) {
+  const struct {
+    const char* file;
+    double volume, mid_z;
+  } rows[] = {
+      {"oval-signet-top.brep", 37.699541, 1},
+      {"cushion-signet-top.brep", 77.903346624, 1},
+  };
+  for (const auto& r : rows)
+    for (const char* command : {"Nibeizun", "Thoutrult"}) {
+      SCOPED_TRACE(std::string(r.file) + " " + command);
+      for (CRhinoObject* o : Live()) Doc().DeleteObject(o);
+      ASSERT_TRUE(ImportNamed(r.file, "top"));
+      const ON_Brep* b = ON_Brep::Cast(Named("top")->Geometry());
+      ASSERT_TRUE(b);
+      ON_MassProperties mp;
+      ASSERT_TRUE(b->VolumeMassProperties(mp, true, true, true, true, ON_3dPoint::UnsetPoint, 1e-6, 1e-6));
+      EXPECT_LT(std::fabs(mp.Volume() - r.volume), 1e-6 * r.volume) << mp.Volume();
+      EXPECT_NEAR(mp.Centroid().z, r.mid_z, 1e-6);
+      Host().ClearOutput();
+      ASSERT_EQ(Run({"SelNone", "Select top", command}), 0) << Output();
+      EXPECT_EQ(LastResult(), CRhinoCommand::success);
+      const std::vector<Dot> dots = Dots();
+      ASSERT_EQ(dots.size(), (size_t)kit::kMetalRows);
+      for (int row = 0; row < kit::kMetalRows; row++) {
+        ON_wString text;
+        text.Format(kit::MetalDensityTable[row].dot_format, kit::MetalGrams(row, r.volume));
+        EXPECT_EQ(dots[row].text, ON_WideToUtf8(text.Array())) << row;
+      }
+    }
+}
+
+// A ring band (two rational B-spline faces) with a seat cut through it:
+// the band's face holds the cut as a hole, the seat's face runs across its
+// seam. The engine's Gauss-Kronrod rule at 1e-9 gives 58.800479 mm³ (its
+// adaptive rule at 1e-6, 58.799992, is 8e-6 light).
+TEST_F(WeightTest, ABandWithASeatCutWeighsToTheEnginesFinestFigure) {
+  const double volume = 58.800479;
+  ASSERT_EQ(Run({"Open \"" JCAD_SOURCE_DIR "/tests/support/solitaire-with-its-seat-cut.jcd\"", "SelNone", "Select #9",
+                 "Thoutrult"}),
+            0)
+      << Output();
+  EXPECT_TRUE(Has("SolidOrienttion is 1\t")) << Output();
+  const std::vector<Dot> dots = Dots();
+  ASSERT_EQ(dots.size(), (size_t)kit::kMetalRows);
+  for (int row = 0; row < kit::kMetalRows; row++) {
+    ON_wString text;
+    text.Format(kit::MetalDensityTable[row].dot_format, kit::MetalGrams(row, volume));
+    EXPECT_EQ(dots[row].text, ON_WideToUtf8(text.Array())) << row;
+  }
+}
+
 // Seen: with a layer Weights made current, Thoutrult's four weight dots
 // were on layer 0 (Default). The dots of both weighings, the not-solid
 // mark included, go on the current layer.

@@ -4,11 +4,12 @@
 // x y q / 5 (the divergence of x y q is 5 x y). Over a face's part D of its
 // parameters, Green's theorem turns the double integral of f into the
 // integral of H dv round D's border, H(u, v) the integral of f along u from
-// a fixed u. Both integrals are Gauss-Kronrod (7, 15) rules, each interval
-// halved until the difference of its two rules (which bounds the error of
-// the coarser, and far more the finer's on smooth integrands) is under its
-// share of the bound; intervals are first cut at the surface's and the
-// trims' knots, where the integrands may bend.
+// a fixed u (one for each wire that closes in the parameters, near it).
+// Both integrals are Gauss-Kronrod (7, 15) rules, each interval halved until
+// the difference of its two rules (which bounds the error of the coarser,
+// and far more the finer's on smooth integrands) is under its share of the
+// bound; intervals are first cut at every knot of the surface and the
+// trims, where the integrands change form.
 #include "brep/volume_rule.h"
 
 #include <algorithm>
@@ -22,7 +23,10 @@
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
+#include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TopExp_Explorer.hxx>
@@ -96,12 +100,72 @@ std::vector<double> Cuts(double a, double b, const std::vector<double>& breaks) 
   return t;
 }
 
-std::vector<double> SurfaceBreaks(const BRepAdaptor_Surface& s, bool u) {
+// Knots k_1..k_n, repeated by the period (when there is one) over [lo, hi],
+// added to `out`: across a knot the integrands are no longer one polynomial
+// or rational function, whatever their continuity, and the two rules can
+// agree over several spans by chance (a flat cap of a periodic cubic's 24
+// spans, taken as one piece, read 0.24 % large).
+constexpr int kMaxPeriods = 64;  // periods a face's or trim's range may cross
+
+void AddKnots(const TColStd_Array1OfReal& k, double period, double lo, double hi, std::vector<double>& out) {
+  if (k.Length() == 0) return;
+  int from = 0, to = 0;
+  if (period > 0 && std::isfinite(lo) && std::isfinite(hi)) {
+    from = (int)std::max(-1.0 * kMaxPeriods, std::floor((lo - k(k.Upper())) / period));
+    to = (int)std::min(1.0 * kMaxPeriods, std::ceil((hi - k(k.Lower())) / period));
+  }
+  for (int shift = from; shift <= to; shift++)
+    for (int i = k.Lower(); i <= k.Upper(); i++) out.push_back(k(i) + shift * period);
+}
+
+template <class BSpline>
+void AddCurveKnots(const BSpline& b, double lo, double hi, std::vector<double>& out) {
+  if (b.IsNull()) return;
+  const TColStd_Array1OfReal& k = b->Knots();
+  AddKnots(k, b->IsPeriodic() ? k(k.Upper()) - k(k.Lower()) : 0.0, lo, hi, out);
+}
+
+// Where the integrands may bend along u (or v) over the face's range
+// [lo, hi]: the adaptor's C2 breaks and every knot of the surface, or of
+// the curve it sweeps.
+std::vector<double> SurfaceBreaks(const BRepAdaptor_Surface& s, bool u, double lo, double hi) {
   const int n = u ? s.NbUIntervals(GeomAbs_C2) : s.NbVIntervals(GeomAbs_C2);
   TColStd_Array1OfReal t(1, n + 1);
   if (u) s.UIntervals(t, GeomAbs_C2);
   else s.VIntervals(t, GeomAbs_C2);
-  return std::vector<double>(t.begin(), t.end());
+  std::vector<double> out(t.begin(), t.end());
+  switch (s.GetType()) {
+    case GeomAbs_BSplineSurface: {
+      const Handle(Geom_BSplineSurface) b = s.BSpline();
+      if (b.IsNull()) break;
+      const TColStd_Array1OfReal& k = u ? b->UKnots() : b->VKnots();
+      const bool periodic = u ? b->IsUPeriodic() : b->IsVPeriodic();
+      AddKnots(k, periodic ? k(k.Upper()) - k(k.Lower()) : 0.0, lo, hi, out);
+      break;
+    }
+    case GeomAbs_SurfaceOfExtrusion:  // u runs along the curve
+      if (u && s.BasisCurve()->GetType() == GeomAbs_BSplineCurve) AddCurveKnots(s.BasisCurve()->BSpline(), lo, hi, out);
+      break;
+    case GeomAbs_SurfaceOfRevolution:  // v runs along the curve
+      if (!u && s.BasisCurve()->GetType() == GeomAbs_BSplineCurve)
+        AddCurveKnots(s.BasisCurve()->BSpline(), lo, hi, out);
+      break;
+    default:
+      break;
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+// A trim's breaks over [first, last]: its C2 breaks and every knot.
+std::vector<double> TrimBreaks(const Geom2dAdaptor_Curve& c, double first, double last) {
+  const int n = c.NbIntervals(GeomAbs_C2);
+  TColStd_Array1OfReal t(1, n + 1);
+  c.Intervals(t, GeomAbs_C2);
+  std::vector<double> out(t.begin(), t.end());
+  if (c.GetType() == GeomAbs_BSplineCurve) AddCurveKnots(c.BSpline(), first, last, out);
+  return out;
 }
 
 // The integrands at (u, v): f = g(q) (q . Su x Sv) for the ten moments.
@@ -116,6 +180,62 @@ void Integrands(const BRepAdaptor_Surface& s, const gp_Pnt& o, double u, double 
        z * x * g / 5,   n.X(),              n.Y(),              n.Z()};
 }
 
+// The u a wire's inner integrals start from. Any u serves a border that
+// closes in the parameters: moving it adds, along the wire, a function of v
+// alone times dv, which sums to nothing round a closed path. So a wire that
+// closes (each edge's start the end of another) starts from the weighted
+// median of its u, weighted by how far v moves, which makes the inner
+// integrals short (a seat cut in a band: across the cut, not from the
+// band's edge); any other wire (across a seam, round a pole) starts from
+// the face's u0, common to all such wires.
+double WireStart(const TopoDS_Face& face, const std::vector<TopoDS_Edge>& edges, size_t from, double u0) {
+  constexpr int kSamples = 16;  // points of each edge weighed for the median
+  std::vector<gp_Pnt2d> heads, tails;
+  std::vector<std::pair<double, double>> weighted;  // (u, |dv|)
+  double umin = HUGE_VAL, umax = -HUGE_VAL, vmin = HUGE_VAL, vmax = -HUGE_VAL;
+  for (size_t i = from; i < edges.size(); i++) {
+    double first = 0, last = 0;
+    const Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(edges[i], face, first, last);
+    if (c.IsNull() || !(first <= last) || !std::isfinite(first) || !std::isfinite(last)) return u0;
+    gp_Pnt2d prev = c->Value(first);
+    const gp_Pnt2d head = prev, tail = c->Value(last);
+    const bool reversed = edges[i].Orientation() == TopAbs_REVERSED;
+    heads.push_back(reversed ? tail : head);
+    tails.push_back(reversed ? head : tail);
+    for (int k = 1; k <= kSamples; k++) {
+      const gp_Pnt2d p = c->Value(first + (last - first) * k / kSamples);
+      weighted.emplace_back(0.5 * (prev.X() + p.X()), std::fabs(p.Y() - prev.Y()));
+      umin = std::min(umin, p.X()), umax = std::max(umax, p.X());
+      vmin = std::min(vmin, p.Y()), vmax = std::max(vmax, p.Y());
+      prev = p;
+    }
+  }
+  if (heads.empty() || !(umin <= umax && vmin <= vmax)) return u0;
+  // Ends matched within a millionth of the wire's extent.
+  const double gap = 1e-6 * std::max(umax - umin, vmax - vmin);
+  std::vector<bool> taken(tails.size(), false);
+  for (const gp_Pnt2d& h : heads) {
+    size_t best = tails.size();
+    for (size_t k = 0; k < tails.size(); k++)
+      if (!taken[k] && h.Distance(tails[k]) <= gap) {
+        best = k;
+        break;
+      }
+    if (best == tails.size()) return u0;
+    taken[best] = true;
+  }
+  std::sort(weighted.begin(), weighted.end());
+  double total = 0;
+  for (const auto& w : weighted) total += w.second;
+  if (!(total > 0)) return u0;
+  double run = 0;
+  for (const auto& w : weighted) {
+    run += w.second;
+    if (run >= 0.5 * total) return w.first;
+  }
+  return u0;
+}
+
 // One face's moments, as oriented, with the error under tol.
 bool FaceMoments(const TopoDS_Face& face, const gp_Pnt& o, double tol, double size2, Vec& sum, double& err) {
   const TopoDS_Face fwd = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
@@ -123,22 +243,55 @@ bool FaceMoments(const TopoDS_Face& face, const gp_Pnt& o, double tol, double si
   double u0, u1, v0, v1;
   BRepTools::UVBounds(fwd, u0, u1, v0, v1);
   if (!(std::isfinite(u0) && std::isfinite(u1) && std::isfinite(v0) && std::isfinite(v1))) return false;
-  const std::vector<double> ubreaks = SurfaceBreaks(s, true), vbreaks = SurfaceBreaks(s, false);
+  const std::vector<double> ubreaks = SurfaceBreaks(s, true, u0, u1), vbreaks = SurfaceBreaks(s, false, v0, v1);
+  // The edges, wire by wire, each with the u its wire's inner integrals
+  // start from.
   std::vector<TopoDS_Edge> edges;
-  for (TopExp_Explorer x(fwd, TopAbs_EDGE); x.More(); x.Next()) edges.push_back(TopoDS::Edge(x.Current()));
+  std::vector<double> starts;
+  for (TopExp_Explorer w(fwd, TopAbs_WIRE); w.More(); w.Next()) {
+    const size_t from = edges.size();
+    for (TopExp_Explorer x(w.Current(), TopAbs_EDGE); x.More(); x.Next()) edges.push_back(TopoDS::Edge(x.Current()));
+    const double a = WireStart(fwd, edges, from, u0);
+    starts.resize(edges.size(), a);
+  }
   if (edges.empty()) return false;
-  // An edge's share of the face's bound; H's error, met along a border
-  // whose v runs at most over the face's range on each edge, its share again.
-  const double edge_tol = tol / edges.size();
-  const double inner_tol = 0.5 * edge_tol / std::max(v1 - v0, 1e-300);
+  // Each edge's share of the face's bound, by the size of its integral:
+  // H (which grows with u - a) times how far v moves along it; an edge along
+  // which v stays, or which runs at the wire's start, needs little. At least
+  // kLeastShare of an even share each.
+  constexpr int kSamples = 16;
+  constexpr double kLeastShare = 1e-3;
+  constexpr double kNearStart = 1e-3;  // of the face's u range: H's least size counted along an edge
+  std::vector<double> weight(edges.size(), 0.0), travel(edges.size(), 0.0);
+  double total = 0;
+  for (size_t i = 0; i < edges.size(); i++) {
+    double first = 0, last = 0;
+    const Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(edges[i], fwd, first, last);
+    if (c.IsNull()) return false;
+    if (!(first < last)) continue;
+    gp_Pnt2d prev = c->Value(first);
+    for (int k = 1; k <= kSamples; k++) {
+      const gp_Pnt2d p = c->Value(first + (last - first) * k / kSamples);
+      const double dv = std::fabs(p.Y() - prev.Y());
+      travel[i] += dv;
+      weight[i] += dv * (std::fabs(0.5 * (p.X() + prev.X()) - starts[i]) + kNearStart * (u1 - u0));
+      prev = p;
+    }
+    total += weight[i];
+  }
+  if (!std::isfinite(total)) return false;
+  for (double& w : weight) w = std::max(w, kLeastShare * total / edges.size());
+  total = 0;
+  for (double w : weight) total += w;
   const double sign = face.Orientation() == TopAbs_REVERSED ? -1.0 : 1.0;
   bool ok = true;
-  // H(u, v): the integral of the integrands along u from u0.
+  double a = u0, inner_tol = 0;
+  // H(u, v): the integral of the integrands along u from a.
   auto H = [&](double u, double v, Vec& h) {
     h.fill(0);
     double e = 0;
-    const std::vector<double> cuts = Cuts(u0, u, ubreaks);
-    const double length = std::max(std::fabs(u - u0), 1e-300);
+    const std::vector<double> cuts = Cuts(a, u, ubreaks);
+    const double length = std::max(std::fabs(u - a), 1e-300);
     auto f = [&](double t, Vec& y) {
       Integrands(s, o, t, v, y);
       return true;
@@ -148,17 +301,19 @@ bool FaceMoments(const TopoDS_Face& face, const gp_Pnt& o, double tol, double si
         return false;
     return true;
   };
-  for (const TopoDS_Edge& e : edges) {
+  for (size_t i = 0; i < edges.size(); i++) {
+    const TopoDS_Edge& e = edges[i];
+    a = starts[i];
+    // H's error, met along a border whose v runs at most over the face's
+    // range (or the edge's own sampled travel), its share again.
+    const double edge_tol = total > 0 ? tol * weight[i] / total : tol / edges.size();
+    inner_tol = 0.5 * edge_tol / std::max({v1 - v0, travel[i], 1e-300});
     double first = 0, last = 0;
     const Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(e, fwd, first, last);
     if (c.IsNull()) return false;
     if (!(first < last)) continue;
     const Geom2dAdaptor_Curve ac(c, first, last);
-    std::vector<double> breaks;
-    const int n = ac.NbIntervals(GeomAbs_C2);
-    TColStd_Array1OfReal t(1, n + 1);
-    ac.Intervals(t, GeomAbs_C2);
-    breaks.assign(t.begin(), t.end());
+    std::vector<double> breaks = TrimBreaks(ac, first, last);
     const double dir = e.Orientation() == TopAbs_REVERSED ? -1.0 : 1.0;
     auto outer = [&](double t, Vec& y) {
       gp_Pnt2d p;
