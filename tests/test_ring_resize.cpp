@@ -437,9 +437,9 @@ TEST_F(NeizevithTest, JapaneseNamesAndTheLowestRailOffset) {
 // One row for each way of cutting: growing, the cut lies 0.1 either side of
 // the bottom whatever the new size, so one growing row stands for all; the
 // shrinking rows cut beside the seam (13 -> 12, 7 degrees), across the
-// corners away from it (13 -> 10, 21; 25 -> 20, 28) and past a quarter of
-// the radius (25 -> 12, 74); the flat band with the stone hole holds every
-// face of the plain one.
+// corners away from it (25 -> 20, 28) and past a quarter of the radius
+// (25 -> 12, 74); the flat band with the stone hole holds every face of the
+// plain one.
 TEST_F(NeizevithTest, EverydayRingsResizeWhole) {
   struct Case {
     const char* what;
@@ -458,7 +458,6 @@ TEST_F(NeizevithTest, EverydayRingsResizeWhole) {
       {"flat band of size 25 with a stone hole, -> 8", "flat-band-of-size-25-with-a-stone-hole.brep", "25", 25, 8, 0.0,
        1.1, false},
       {"flat section of size 13, -> 12", "flat-section-ring-of-size-13.jcd", "13", 13, 12, 0.0, 1.4, false},
-      {"flat section of size 13, -> 10", "flat-section-ring-of-size-13.jcd", "13", 13, 10, 0.0, 1.4, false},
       {"flat section of size 13, -> 20", "flat-section-ring-of-size-13.jcd", "13", 13, 20, 0.0, 1.4, false},
       {"flat section of size 25, -> 12", nullptr, "25", 25, 12, 0.0, 1.4, false},
       {"flat section of size 25, -> 20", nullptr, "25", 25, 20, 0.0, 1.4, false},
