@@ -92,8 +92,9 @@ double TimedResize(CRhinoDoc& doc, const ON_Brep& ring, double base, double size
   kit::RingResize resize;
   const Clock::time_point t0 = Clock::now();
   const kit::ResizeOutcome outcome = kit::ResizeRing(doc, ring, CRhinoObjectAttributes(), base, size, resize);
+  const bool added = outcome == kit::ResizeOutcome::resized && kit::AddResizedPieces(doc, resize);
   const Clock::time_point t1 = Clock::now();
-  if (outcome != kit::ResizeOutcome::resized) Die("a ring's resize failed");
+  if (!added) Die("a ring's resize failed");
   for (CRhinoObject* piece : resize.pieces) doc.DeleteObject(piece, true, true);
   return Seconds(t0, t1);
 }

@@ -1,6 +1,7 @@
 // Ring resize: the radius probe of an upright ring (kit) and Neizevith, which
 // flows a finished ring to another size, carries its set parts along and
 // prepares the gap for closing.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -15,6 +16,12 @@
 namespace {
 
 using jtest::HostTest;
+
+double TightBoxDiagonal(const ON_Brep& b) {
+  ON_BoundingBox box;
+  b.GetTightBoundingBox(box, false, nullptr);
+  return box.Diagonal().Length();
+}
 
 // TORUS: hole radius 7.95, outer radius 10.05, y from -1.05 to 1.05.
 constexpr double kMajor = 9.0, kMinor = 1.05;
@@ -121,6 +128,22 @@ TEST_F(RingProbeTest, EachRunStopsAtTheFirstStepThatReachesTheRing) {
       EXPECT_NEAR(h.height, c.height, 1e-6);
     }
   }
+}
+
+// Seen: the cluster ring of size 14 (a band united with a dome of seven
+// seats and their pins, one solid; hole radius 8.64 to 8.67) was offered
+// 51.4, the probe's no-hit value: every test cylinder's intersection failed
+// on the dome's faces, so no cylinder met the ring. The first radius on the
+// 0.1 grid at or past 8.67 is 8.7 (8.6 stays inside the hole), size
+// (8.7 - 6) x 6 - 2 = 14.2.
+TEST_F(RingProbeTest, FindsTheHoleOfARingJoinedToItsHead) {
+  const CRhinoObject* cluster = OpenNamed("cluster-ring-of-size-14.jcd", "RING");
+  ASSERT_TRUE(cluster);
+  const kit::ProbeHit h = kit::RingRadiusProbe(*ON_Brep::Cast(cluster->Geometry()), kit::kInnerProbe, 0.001);
+  EXPECT_TRUE(h.hit);
+  EXPECT_NEAR(h.radius, 8.7, 1e-9);
+  ASSERT_EQ(Run({"Neizevith => nothing", "pick RING", "Enter", "Esc"}), 0) << Output();
+  EXPECT_NE(Output().find("Base size <14.2>"), std::string::npos) << Output();
 }
 
 class NeizevithTest : public HostTest {
@@ -344,22 +367,38 @@ TEST_F(NeizevithTest, EndsWithoutChangingTheDocument) {
   EXPECT_TRUE(Contains("51.4")) << Output();
 }
 
-TEST_F(NeizevithTest, FailedGapKeepsTheResizeAndUndoReturnsTheRing) {
-  // Rails outside the band: the rail cylinder never meets the resized ring.
-  ASSERT_EQ(Run({"Neizevith => failure", "pick TORUS", "Enter", "OffsetDistanceOfRailCurve=5", "Enter", "8"}), 0)
-      << Output();
-  EXPECT_TRUE(Contains("Failed to make the gap curves.\n")) << Output();
-  EXPECT_FALSE(IsLive(m_torus));
-  ASSERT_EQ(Added().size(), 1u) << "the resized piece stays";
-  EXPECT_EQ(Added()[0]->Attributes().m_name, ON_wString(L"TORUS"));
-  ASSERT_EQ(Run({"Undo"}), 0) << Output();
-  ASSERT_EQ(Live().size(), 2u) << "the ring and the set part, as before";
-  const CRhinoObject* back = Named("TORUS");
-  ASSERT_NE(back, nullptr);
-  ON_BoundingBox box;
-  back->Geometry()->GetTightBoundingBox(box);
-  EXPECT_NEAR(box.m_max.x, kMajor + kMinor, 1e-3);
-  EXPECT_NEAR(box.m_min.z, -(kMajor + kMinor), 1e-3);
+// A resize that fails at its gap curves leaves the document as it was, byte
+// for byte when saved.
+// Seen: the cluster ring of size 14 resized from the offered 51.4 (radius
+// 14.9) to 16 (radius 9) left a 7.7 mm lump in the document, said "Failed to
+// make the gap curves." and failed; with the rails outside the band the
+// resized torus stayed after the failure.
+TEST_F(NeizevithTest, AFailedGapLeavesTheDocumentAsItWas) {
+  struct Case {
+    const char* what;
+    const char* file;  // opened from tests/support; null: the torus and its set part
+    std::vector<std::string> script;
+  } cases[] = {
+      {"rails outside the band: the rail cylinder never meets the resized ring",
+       nullptr,
+       {"Neizevith => failure", "pick TORUS", "Enter", "OffsetDistanceOfRailCurve=5", "Enter", "8"}},
+      {"a base size far from the ring's: 51.4 -> 16",
+       "cluster-ring-of-size-14.jcd",
+       {"Neizevith => failure", "pick RING", "Enter", "51.4", "16"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.file) ASSERT_TRUE(OpenNamed(c.file, "RING"));
+    const std::string before = PublicDir() + "/before.jcd", after = PublicDir() + "/after.jcd";
+    const std::vector<CRhinoObject*> live = Live();
+    ASSERT_EQ(Run({("Save " + before).c_str()}), 0) << Output();
+    Host().ClearOutput();
+    ASSERT_EQ(Run(c.script), 0) << Output();
+    EXPECT_TRUE(Contains("Failed to make the gap curves.\n")) << Output();
+    EXPECT_EQ(Live(), live);
+    ASSERT_EQ(Run({("Save " + after).c_str()}), 0) << Output();
+    EXPECT_TRUE(jtest::FileBytes(before) == jtest::FileBytes(after)) << "the saved document changed";
+  }
 }
 
 TEST_F(NeizevithTest, JapaneseNamesAndTheLowestRailOffset) {
@@ -395,6 +434,12 @@ TEST_F(NeizevithTest, JapaneseNamesAndTheLowestRailOffset) {
 // be resized." The wedge's cut stopped at the section's first corner (the
 // bilinear cutter sectioned as a free-form surface cut the corners) and,
 // growing, where the cut lies near the ring's seam.
+// One row for each way of cutting: growing, the cut lies 0.1 either side of
+// the bottom whatever the new size, so one growing row stands for all; the
+// shrinking rows cut beside the seam (13 -> 12, 7 degrees), across the
+// corners away from it (25 -> 20, 28) and past a quarter of the radius
+// (25 -> 12, 74); the flat band with the stone hole holds every face of the
+// plain one.
 TEST_F(NeizevithTest, EverydayRingsResizeWhole) {
   struct Case {
     const char* what;
@@ -410,16 +455,11 @@ TEST_F(NeizevithTest, EverydayRingsResizeWhole) {
       {"round wire of size 13, the size offered, -> 19", "round-wire-ring-of-size-13.brep", nullptr, 13, 19, 0.0, 0.0,
        false},
       {"D ring of size 25 with a stone, -> 8", "d-section-ring-of-size-25.brep", "25", 25, 8, 0.0, 1.1, true},
-      {"flat band of size 25, -> 8", "flat-band-of-size-25.brep", "25", 25, 8, 0.0, 1.1, false},
       {"flat band of size 25 with a stone hole, -> 8", "flat-band-of-size-25-with-a-stone-hole.brep", "25", 25, 8, 0.0,
        1.1, false},
       {"flat section of size 13, -> 12", "flat-section-ring-of-size-13.jcd", "13", 13, 12, 0.0, 1.4, false},
-      {"flat section of size 13, -> 10", "flat-section-ring-of-size-13.jcd", "13", 13, 10, 0.0, 1.4, false},
-      {"flat section of size 13, -> 14", "flat-section-ring-of-size-13.jcd", "13", 13, 14, 0.0, 1.4, false},
-      {"flat section of size 13, -> 16", "flat-section-ring-of-size-13.jcd", "13", 13, 16, 0.0, 1.4, false},
       {"flat section of size 13, -> 20", "flat-section-ring-of-size-13.jcd", "13", 13, 20, 0.0, 1.4, false},
       {"flat section of size 25, -> 12", nullptr, "25", 25, 12, 0.0, 1.4, false},
-      {"flat section of size 25, -> 14", nullptr, "25", 25, 14, 0.0, 1.4, false},
       {"flat section of size 25, -> 20", nullptr, "25", 25, 20, 0.0, 1.4, false},
   };
   for (const Case& c : cases) {
@@ -524,6 +564,66 @@ TEST_F(NeizevithTest, AFailedResizeLeavesTheRing) {
   EXPECT_EQ(Live().size(), before);
   EXPECT_TRUE(IsLive(plate));
   EXPECT_TRUE(Added().empty());
+}
+
+// Seen: the round wire of size 13 picked as the ring and again among its
+// set parts, 13 -> 16: a whole unresized copy of the ring was added 0.5 off
+// the axis, with success. The ring is left out of its parts with a line;
+// the resize is made as without it. Undo gives the saved document back byte
+// for byte, and with Copy=Yes the ring stays as it was stored.
+TEST_F(NeizevithTest, TheRingIsLeftOutOfItsOwnPartsAndStaysAsStored) {
+  for (CRhinoObject* o : Live()) Doc().DeleteObject(o, true, true);
+  m_fixtures.clear();
+  const CRhinoObject* ring = ImportNamed("round-wire-ring-of-size-13.brep", "RING");
+  ASSERT_TRUE(ring);
+  m_fixtures.insert(ring);
+  const std::string before = PublicDir() + "/before.jcd", after = PublicDir() + "/after.jcd";
+  ASSERT_EQ(Run({("Save " + before).c_str()}), 0) << Output();
+  for (const char* copy : {"Copy=No", "Copy=Yes"}) {
+    SCOPED_TRACE(copy);
+    Host().ClearOutput();
+    ASSERT_EQ(Run({"Neizevith => success", copy, "pick RING", "pick RING", "Enter", "13", "16"}), 0) << Output();
+    EXPECT_TRUE(Contains("The ring is not one of its own set parts: it is left out of them.\n")) << Output();
+    std::vector<const ON_Brep*> breps;
+    for (CRhinoObject* o : Added())
+      if (const ON_Brep* b = ON_Brep::Cast(o->Geometry())) breps.push_back(b);
+    ASSERT_EQ(breps.size(), 1u) << "the resized band alone";
+    // The hole on size 16's circle, (16 + 2) / 6 + 6 = 9, at the top.
+    EXPECT_NEAR(rfx::HoleRadiusAt(*breps[0], 180.0), 9.0, 0.001);
+    EXPECT_EQ(IsLive(ring), std::string(copy) == "Copy=Yes");
+    ASSERT_EQ(Run({"Undo", ("Save " + after).c_str()}), 0) << Output();
+    EXPECT_TRUE(jtest::FileBytes(before) == jtest::FileBytes(after)) << "Undo did not give the saved document back";
+  }
+}
+
+// Seen: a band that a resize from 10 to 20 left open at the bottom
+// (ring-resized-from-10-to-20.jcd: the band #2, its set parts #3 to #8),
+// resized again from 20 to 10: the band came out right, but beside it a
+// one-face scrap of the old band's skin, about 5.4 long, lay in the new gap
+// (on the other side from the offered 20.2). The wedge's cut parts a piece
+// of the band off each side of the old gap; both go, and one band is left.
+TEST_F(NeizevithTest, ASecondResizeOfAnOpenBandLeavesOneBand) {
+  const std::string file = std::string(JCAD_SOURCE_DIR) + "/tests/support/ring-resized-from-10-to-20.jcd";
+  for (const char* base : {"20", "Enter"}) {
+    SCOPED_TRACE(base);
+    ASSERT_EQ(Run({("Open " + file).c_str()}), 0) << Output();
+    const std::vector<CRhinoObject*> opened = Live();
+    ASSERT_EQ(Run({"Neizevith => success", "pick #2", "pick #3 #4 #5 #6 #7 #8", "Enter", base, "10"}), 0) << Output();
+    std::vector<const ON_Brep*> added;
+    for (CRhinoObject* o : Live())
+      if (std::find(opened.begin(), opened.end(), o) == opened.end())
+        if (const ON_Brep* b = ON_Brep::Cast(o->Geometry())) added.push_back(b);
+    ASSERT_EQ(added.size(), 7u) << "one band and its six parts";
+    // The band: the one whose hole the probe finds; on size 10's circle,
+    // radius (10 + 2) / 6 + 6 = 8, which the 0.1 grid reads as 8.0 (the
+    // offered 20.2 leaves it 8 + (9.667 - 9.7) = 7.967 from the axis).
+    const ON_Brep* band = added[0];
+    for (const ON_Brep* b : added)
+      if (TightBoxDiagonal(*b) > TightBoxDiagonal(*band)) band = b;
+    const kit::ProbeHit h = kit::RingRadiusProbe(*band, kit::kInnerProbe, Doc().AbsoluteTolerance());
+    EXPECT_TRUE(h.hit);
+    EXPECT_NEAR(h.radius, 8.0, 1e-9);
+  }
 }
 
 }  // namespace

@@ -94,14 +94,25 @@ CRhinoCommand::result CCommandNeizevith::RunCommand(const CRhinoCommandContext& 
     const CRhinoGet::result r = gp.GetObjects(1, 0);
     if (r == CRhinoGet::option) continue;
     if (r == CRhinoGet::object)
-      for (int i = 0; i < gp.ObjectCount(); i++) parts.push_back(gp.Object(i));
+      for (int i = 0; i < gp.ObjectCount(); i++) {
+        // The ring is bent, not carried along as one of its own parts.
+        if (gp.Object(i).Object() == ring_ref.Object()) {
+          RhinoApp().Print(L"%ls", kit::Text(L"The ring is not one of its own set parts: it is left out of them.\n",
+                                             L"リング自体はセットのパーツにできません。パーツから外しました。\n"));
+          continue;
+        }
+        parts.push_back(gp.Object(i));
+      }
     break;
   }
 
   const CRhinoObject* ring_object = ring_ref.Object();
-  const ON_Brep* ring = ring_ref.Brep();
-  if (!ring_object || !ring) return CRhinoCommand::failure;
+  if (!ring_object || !ring_ref.Brep()) return CRhinoCommand::failure;
   const CRhinoObjectAttributes attributes = ring_object->Attributes();
+  // The work reads a copy: the engine's operations may touch the shape they
+  // are given, and the picked ring stays as it was stored.
+  const ON_Brep ring_copy(*ring_ref.Brep());
+  const ON_Brep* ring = &ring_copy;
 
   // The sizes: the measured one offered as the base.
   const kit::ProbeHit hole = kit::RingRadiusProbe(*ring, kit::kInnerProbe, doc->AbsoluteTolerance());
@@ -126,14 +137,19 @@ CRhinoCommand::result CCommandNeizevith::RunCommand(const CRhinoCommandContext& 
       return CRhinoCommand::failure;
   }
 
-  for (const CRhinoObjRef& part : parts) kit::SetPartFollow(*doc, part, resize.flow, options.copy);
-  if (!options.copy) doc->DeleteObject(ring_ref, true, false);
-
-  if (!kit::RingGapCurves(*doc, resize.r1, options.offset, resize.pieces)) {
-    // The resize stands (Undo takes it back); only the gap is left open.
+  // The gap's curves are made before anything is added: a resize that
+  // fails leaves the document as it was.
+  kit::RingGap gap;
+  if (!kit::RingGapCurves(*doc, resize.r1, options.offset, resize.Breps(), gap)) {
     RhinoApp().Print(L"%ls", kit::Text(L"Failed to make the gap curves.\n", L"隙間の曲線の生成に失敗しました。\n"));
-    doc->Redraw();
     return CRhinoCommand::failure;
   }
+  if (!kit::AddResizedPieces(*doc, resize)) {
+    RhinoApp().Print(L"%ls", kit::Text(L"The ring could not be resized.\n", L"リングをリサイズできませんでした。\n"));
+    return CRhinoCommand::failure;
+  }
+  for (const CRhinoObjRef& part : parts) kit::SetPartFollow(*doc, part, resize.flow, options.copy);
+  if (!options.copy) doc->DeleteObject(ring_ref, true, false);
+  kit::AddRingGap(*doc, gap);
   return CRhinoCommand::success;
 }

@@ -50,13 +50,42 @@ BrepPtr CornerBrep(const ON_3dPoint& p0, const ON_3dPoint& p1, const ON_3dPoint&
   return BrepPtr(s->BrepForm());
 }
 
-// Index of the wedge among the pieces of the cut ring: the one piece that
-// crosses the half-plane x = 0, z < 0 under the hole (the band itself keeps
-// nothing there once the wedge is out). Failing that (no piece or several
-// cross it), the piece whose tight box has the smallest area, the first of
-// equal ones; a shrink past a quarter of the radius makes the wedge's box
-// the larger, so the box alone would throw the band away.
-int WedgePiece(const ON_SimpleArray<ON_Brep*>& pieces, const ON_BoundingBox& ring_box, double tol) {
+constexpr int kEdgeSamples = 8;  // spans each edge of a piece is looked at in
+
+// Whether the piece lies in the sector of half-angle `half_angle` about the
+// bottom (-Z), between the cutter's half-planes: every point sampled along
+// its edges is in it or within a few tolerances of its sides (where the cut
+// ran). A piece of the band has edges that run on round the ring.
+bool InSector(const ON_Brep& piece, double half_angle, double tol) {
+  constexpr double kSlack = 10.0;  // tolerances off a half-plane still on it
+  int seen = 0;
+  for (int i = 0; i < piece.m_E.Count(); i++) {
+    const ON_BrepEdge* e = piece.m_E[i];
+    if (!e) continue;
+    const ON_Interval domain = e->Domain();
+    for (int k = 0; k <= kEdgeSamples; k++) {
+      const ON_3dPoint p = e->PointAt(domain.ParameterAt((double)k / kEdgeSamples));
+      const double r = std::hypot(p.x, p.z);
+      if (!(r > tol)) continue;  // on the axis: no angle
+      if (std::fabs(std::atan2(p.x, -p.z)) > half_angle + kSlack * tol / r) return false;
+      seen++;
+    }
+  }
+  return seen > 0;
+}
+
+// Whether each piece of the cut ring lies in the wedge, the sector of
+// half-angle `half_angle` about the bottom between the cutter's two
+// half-planes: the one piece that crosses the half-plane x = 0, z < 0 under
+// the hole (the band itself keeps nothing there once the wedge is out), and
+// every piece that lies in the sector (of a band already open at the
+// bottom, the cut parts a piece off each side of the old gap, neither
+// crossing the bottom). When no piece is found so, the piece whose tight
+// box has the smallest area, the first of equal ones.
+std::vector<bool> WedgePieces(const ON_SimpleArray<ON_Brep*>& pieces, const ON_BoundingBox& ring_box,
+                              double half_angle, double tol) {
+  std::vector<bool> wedge((size_t)pieces.Count(), false);
+  bool any = false;
   const double below = -2.0 * (std::fabs(ring_box.m_min.z) + std::fabs(ring_box.m_max.z) + 1.0);
   const double y0 = ring_box.m_min.y - 1.0, y1 = ring_box.m_max.y + 1.0;
   if (BrepPtr bottom = CornerBrep({0, y1, 0}, {0, y0, 0}, {0, y0, below}, {0, y1, below}, 1.0)) {
@@ -66,15 +95,19 @@ int WedgePiece(const ON_SimpleArray<ON_Brep*>& pieces, const ON_BoundingBox& rin
       RhinoIntersectBreps(*pieces[i], *bottom, tol, curves.items, nullptr);
       if (curves.items.Count() > 0) crossing = i, count++;
     }
-    if (count == 1) return crossing;
+    if (count == 1) wedge[(size_t)crossing] = any = true;
   }
+  for (int i = 0; i < pieces.Count(); i++)
+    if (!wedge[(size_t)i] && InSector(*pieces[i], half_angle, tol)) wedge[(size_t)i] = any = true;
+  if (any) return wedge;
   int best = -1;
   double area = 0.0;
   for (int i = 0; i < pieces.Count(); i++) {
     const double a = TightBox(*pieces[i]).Area();
     if (best < 0 || a < area) best = i, area = a;
   }
-  return best;
+  if (best >= 0) wedge[(size_t)best] = true;
+  return wedge;
 }
 
 ON_3dPoint LowEnd(const ON_Curve& c) {
@@ -149,8 +182,13 @@ ResizeOutcome ResizeRing(CRhinoDoc& doc, const ON_Brep& ring, const CRhinoObject
   // One piece is the ring still whole (the cut did not part the wedge from
   // the band): nothing to bend.
   if (pieces.items.Count() < 2) return ResizeOutcome::failed;
-  const int wedge = WedgePiece(pieces.items, box, tol);
-  delete pieces.Take(wedge);
+  const std::vector<bool> wedge = WedgePieces(pieces.items, box, std::fabs(std::atan2(P.x, -P.z)), tol);
+  int kept = 0;
+  for (int i = 0; i < pieces.items.Count(); i++) {
+    if (wedge[(size_t)i]) delete pieces.Take(i);
+    else kept++;
+  }
+  if (kept == 0) return ResizeOutcome::failed;
 
   // The top correction: where the plain flow carries the top of the new
   // size, measured as a turn about Y and taken back.
@@ -174,18 +212,33 @@ ResizeOutcome ResizeRing(CRhinoDoc& doc, const ON_Brep& ring, const CRhinoObject
     CRhinoBrepObject piece(attributes);
     piece.SetBrep(pieces.Take(i));
     std::unique_ptr<CRhinoObject> morphed(doc.MorphObject(&piece, out.flow, false, true));
-    if (!morphed) return ResizeOutcome::failed;
+    if (!morphed || !ON_Brep::Cast(morphed->Geometry())) return ResizeOutcome::failed;
     bent.push_back(std::move(morphed));
   }
-  for (auto& object : bent) {
-    if (!doc.AddObject(object.get())) {
-      for (CRhinoObject* added : out.pieces) doc.DeleteObject(added, true, true);
-      out.pieces.clear();
-      return ResizeOutcome::failed;
-    }
-    out.pieces.push_back(object.release());
-  }
+  out.bent = std::move(bent);
+  out.pieces.clear();
   return ResizeOutcome::resized;
+}
+
+std::vector<const ON_Brep*> RingResize::Breps() const {
+  std::vector<const ON_Brep*> out;
+  for (const auto& object : bent)
+    if (const ON_Brep* b = object ? ON_Brep::Cast(object->Geometry()) : nullptr) out.push_back(b);
+  return out;
+}
+
+bool AddResizedPieces(CRhinoDoc& doc, RingResize& resize) {
+  std::vector<CRhinoObject*> added;
+  for (auto& object : resize.bent) {
+    if (!object || !doc.AddObject(object.get())) {
+      for (CRhinoObject* piece : added) doc.DeleteObject(piece, true, true);
+      return false;
+    }
+    added.push_back(object.release());
+  }
+  resize.bent.clear();
+  resize.pieces = std::move(added);
+  return true;
 }
 
 CRhinoObject* SetPartFollow(CRhinoDoc& doc, const CRhinoObjRef& part, const ON_SpaceMorph& flow, bool copy) {
@@ -218,7 +271,10 @@ CRhinoObject* SetPartFollow(CRhinoDoc& doc, const CRhinoObjRef& part, const ON_S
   return moved;
 }
 
-bool RingGapCurves(CRhinoDoc& doc, double new_radius, double offset, const std::vector<CRhinoObject*>& pieces) {
+bool RingGapCurves(const CRhinoDoc& doc, double new_radius, double offset, const std::vector<const ON_Brep*>& pieces,
+                   RingGap& out) {
+  out.rails.clear();
+  out.borders.clear();
   const double tol = doc.AbsoluteTolerance();
   // H: the lower half of the rail cylinder.
   BrepPtr cylinder = AxisCylinder(new_radius + offset);
@@ -234,12 +290,9 @@ bool RingGapCurves(CRhinoDoc& doc, double new_radius, double offset, const std::
 
   // Rail sources: where the resized band crosses H.
   if (pieces.size() != 1 && pieces.size() != 2) return false;
-  std::vector<const ON_Brep*> breps;
-  for (const CRhinoObject* piece : pieces) {
-    const ON_Brep* b = piece ? ON_Brep::Cast(piece->Geometry()) : nullptr;
+  for (const ON_Brep* b : pieces)
     if (!b) return false;
-    breps.push_back(b);
-  }
+  const std::vector<const ON_Brep*>& breps = pieces;
   Owned<ON_Curve> D;
   for (const ON_Brep* b : breps) RhinoIntersectBreps(*b, H, tol, D.items, nullptr);
 
@@ -311,11 +364,19 @@ bool RingGapCurves(CRhinoDoc& doc, double new_radius, double offset, const std::
     }
   }
 
-  doc.UnselectAll(false);
-  for (int i = 0; i < rails.items.Count(); i++) AddSelected(doc, *rails.items[i]);
-  for (const ON_Curve* border : borders) AddSelected(doc, *border);
-  doc.Redraw();
+  for (int i = 0; i < rails.items.Count(); i++) out.rails.emplace_back(rails.Take(i));
+  for (const ON_Curve* border : borders) {
+    out.borders.emplace_back(border->DuplicateCurve());
+    if (!out.borders.back()) return false;
+  }
   return true;
+}
+
+void AddRingGap(CRhinoDoc& doc, const RingGap& gap) {
+  doc.UnselectAll(false);
+  for (const auto& rail : gap.rails) AddSelected(doc, *rail);
+  for (const auto& border : gap.borders) AddSelected(doc, *border);
+  doc.Redraw();
 }
 
 }  // namespace kit

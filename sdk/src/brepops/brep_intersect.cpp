@@ -93,7 +93,15 @@ std::vector<FaceInfo> Faces(const TopoDS_Shape& s, double tolerance) {
     BRepBndLib::Add(fi.face, fi.box, Standard_False);
     fi.box.Enlarge(tolerance);
     fi.surface = BRep_Tool::Surface(fi.face);
-    if (!fi.surface.IsNull()) fi.exact = ShapeCustom_Surface(fi.surface).ConvertToAnalytical(std::min(1e-7, 1e-2 * tolerance), Standard_False);
+    // The exact form only speeds the search up: a surface the engine cannot
+    // convert (it throws on some degenerate nets) is met as it is.
+    if (!fi.surface.IsNull()) {
+      try {
+        fi.exact = ShapeCustom_Surface(fi.surface).ConvertToAnalytical(std::min(1e-7, 1e-2 * tolerance), Standard_False);
+      } catch (const Standard_Failure&) {
+        fi.exact.Nullify();
+      }
+    }
   }
   return out;
 }
