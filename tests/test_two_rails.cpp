@@ -3,9 +3,12 @@
 // the commands built on them driven as a user does: Voklodun, Tiabeistith,
 // Zoushiadund, Grudrones, Skailin and Meidriam.
 // Rails unless stated: (0,0,0)-(10,0,0) and (0,5,0)-(10,5,0).
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "kit/sweeps/mid_curve_parts.h"
 #include "kit/sweeps/two_rails.h"
@@ -695,6 +698,144 @@ TEST_F(RailCommandTest, ZoushiadundAndGrudronesLoftThroughThePushedCopies) {
   ASSERT_EQ(Run({"SelNone", "Grudrones", "pick c10", "pick c8", "10", "1"}), 0) << Output();
   EXPECT_TRUE(AddedCurves().empty());
   EXPECT_EQ(AddedBreps().size(), 1u);
+}
+
+TEST_F(RailCommandTest, MidCurvePartsRunFromEndToEndOfOpenRailsAndStayClosedOnClosedOnes) {
+  // Symptom: on two straight rails each pushed copy came back closed, running
+  // along and doubling back 0.76 past both ends, and Grudrones' surface
+  // spanned x -0.76 .. 11.45. Rails 10 long and 4 apart: the average lies at
+  // half the way, y = 2, and the copies are pushed straight off the flat base
+  // (z); closed rails are the circles r = 10 and r = 8 (average r = 9).
+  AddLine("s1", {0, 0, 0}, {10, 0, 0});
+  AddLine("s2", {0, 4, 0}, {10, 4, 0});
+  struct Case {
+    const char* command;
+    bool open_rails, open_edge;
+    const char* count;
+    double d;
+    double end_move;  // the move of the copies' ends
+  } cases[] = {
+      {"Zoushiadund", true, false, "8", 5, 2},  // d > X/2 = 2: the ends move by 2
+      {"Zoushiadund", true, true, "8", 5, 5},   // Open_Edge: the straight line at z = 5
+      {"Zoushiadund", true, false, "8", 1, 1},
+      {"Grudrones", true, false, "8", 5, 2},
+      {"Grudrones", true, true, "8", 5, 5},
+      {"Grudrones", true, false, "8", -1, -1},
+      {"Zoushiadund", false, false, "200", 1, 1},
+      {"Grudrones", false, false, "200", 1, 1},
+  };
+  constexpr int kSamples = 2000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + (c.open_rails ? " open" : " closed") + (c.open_edge ? " Open_Edge" : "") +
+                 " d=" + std::to_string(c.d));
+    std::vector<std::string> script = {"SelNone", c.command};
+    if (c.open_edge) script.push_back("Open_Edge");
+    for (const char* p : c.open_rails ? std::vector<const char*>{"pick s1", "pick s2"}
+                                      : std::vector<const char*>{"pick c10", "pick c8"})
+      script.push_back(p);
+    script.push_back(c.count);
+    script.push_back(std::to_string(c.d));
+    ASSERT_EQ(Run(script), 0) << Output();
+    EXPECT_EQ(LastResult(), CRhinoCommand::success);
+    ASSERT_EQ(AddedBreps().size(), 1u);
+    const ON_Brep& b = *AddedBreps()[0];
+    const bool two_sided = std::string(c.command) == "Zoushiadund";
+    std::vector<const ON_Curve*> copies;
+    if (two_sided) {
+      const std::vector<const ON_Curve*> curves = AddedCurves();
+      ASSERT_EQ(curves.size(), 3u);  // upper, lower, cross-section
+      copies = {curves[0], curves[1]};
+    }
+    if (c.open_rails) {
+      // The surface spans x 0 .. 10 exactly: the engine's extent, and dense
+      // samples of the face never past the rails' ends.
+      ON_BoundingBox box;
+      ASSERT_TRUE(b.GetTightBoundingBox(box));
+      EXPECT_NEAR(box.m_min.x, 0.0, 1e-6);
+      EXPECT_NEAR(box.m_max.x, 10.0, 1e-6);
+      const ON_Surface& f = *b.Face(0);
+      double lo = 1e9, hi = -1e9;
+      for (int i = 0; i <= 200; i++)
+        for (int j = 0; j <= 200; j++) {
+          const double x = f.PointAt(f.Domain(0).ParameterAt(i / 200.0), f.Domain(1).ParameterAt(j / 200.0)).x;
+          lo = std::min(lo, x);
+          hi = std::max(hi, x);
+        }
+      EXPECT_NEAR(lo, 0.0, 1e-6);
+      EXPECT_NEAR(hi, 10.0, 1e-6);
+      // Each copy runs once from x = 0 to x = 10 along y = 2, its ends moved
+      // by end_move and every point between the end move and d.
+      for (size_t k = 0; k < copies.size(); k++) {
+        SCOPED_TRACE(k);
+        const ON_Curve& copy = *copies[k];
+        EXPECT_FALSE(copy.IsClosed());
+        const double side = copy.PointAt(copy.Domain().Mid()).z > 0 ? 1 : -1;
+        const double end_z = side * std::fabs(c.end_move);
+        ExpectEnds(copy, {0, 2, end_z}, {10, 2, end_z}, 1e-9);
+        double prev_x = 0, worst_y = 0, worst_back = 0, worst_z = 0;
+        const double z_lo = std::min(std::fabs(c.end_move), std::fabs(c.d)) - 1e-9;
+        const double z_hi = std::max(std::fabs(c.end_move), std::fabs(c.d)) + 1e-9;
+        for (const ON_3dPoint& p : Samples(copy, kSamples)) {
+          worst_y = std::max(worst_y, std::fabs(p.y - 2));
+          worst_back = std::max(worst_back, prev_x - p.x);
+          prev_x = p.x;
+          const double z = side * p.z;
+          worst_z = std::max({worst_z, z_lo - z, z - z_hi});
+        }
+        EXPECT_LT(worst_y, 1e-9);
+        EXPECT_LE(worst_back, 1e-12);
+        EXPECT_LE(worst_z, 0.0);
+      }
+      // Grudrones keeps only the surface: with Open_Edge its copy is the
+      // line (0,2,d) - (10,2,d), and the surface passes through it.
+      if (!two_sided && c.open_edge) {
+        for (int k = 0; k <= 50; k++) {
+          const ON_3dPoint p(k / 5.0, 2, c.d);
+          ON_COMPONENT_INDEX ci;
+          double s = 0, t = 0;
+          ON_3dPoint q;
+          ASSERT_TRUE(RhinoBrepClosestPoint(b, p, &ci, &s, &t, &q));
+          EXPECT_LT(p.DistanceTo(q), 1e-6) << k;
+        }
+      }
+    } else {
+      // Closed rails: closed copies at the mean radius, pushed by d. The
+      // midpoints lie on r = 9 (both rails share their parameters' angles);
+      // the periodic cubic through 200 of them, chords h under 0.3 (2 pi 9 /
+      // 199 and the rational circle's uneven speed), strays from it by well
+      // under h^4 / r^3 = 0.3^4 / 729 = 1.1e-5 (the even-step bound is 5/384 of it).
+      for (size_t k = 0; k < copies.size(); k++) {
+        SCOPED_TRACE(k);
+        const ON_Curve& copy = *copies[k];
+        EXPECT_TRUE(copy.IsClosed());
+        double worst_r = 0, worst_z = 0;
+        for (const ON_3dPoint& p : Samples(copy, kSamples)) {
+          worst_r = std::max(worst_r, std::fabs(std::hypot(p.x, p.y) - 9));
+          worst_z = std::max(worst_z, std::fabs(std::fabs(p.z) - c.d));
+        }
+        EXPECT_LT(worst_r, 1.1e-5);
+        EXPECT_LT(worst_z, 1e-9);
+      }
+      // Grudrones' surface passes through its copy, the circle r = 9 at z = d
+      // or -d (the side is the base's normal's).
+      if (!two_sided) {
+        for (int k = 0; k < 36; k++) {
+          const double a = k * ON_PI / 18;
+          double best = 1e9;
+          for (double z : {c.d, -c.d}) {
+            const ON_3dPoint p(9 * std::cos(a), 9 * std::sin(a), z);
+            ON_COMPONENT_INDEX ci;
+            double s = 0, t = 0;
+            ON_3dPoint q;
+            ASSERT_TRUE(RhinoBrepClosestPoint(b, p, &ci, &s, &t, &q));
+            best = std::min(best, p.DistanceTo(q));
+          }
+          EXPECT_LT(best, 1.1e-5 + 1e-6) << k;
+        }
+      }
+    }
+    DeleteAdded();
+  }
 }
 
 TEST_F(RailCommandTest, MidCurvePartsRefuseAndFailWithoutChanges) {

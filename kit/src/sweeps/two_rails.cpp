@@ -155,7 +155,10 @@ std::unique_ptr<ON_NurbsCurve> RailMidCurve(const ON_Curve& rail1, const ON_Curv
   }
   ON_3dPointArray mids;
   for (const auto& p : pp) mids.Append((p.first + p.second) * 0.5);
-  const int style = form == MidCurveForm::kArcLength ? kChordKnots : kPeriodicChordKnots;
+  // The periodic style closes the curve through its points, so open rails
+  // take its open counterpart: the average then runs once from end to end.
+  const bool closed_mid = rail1.IsClosed() && aligned2.IsClosed();
+  const int style = form == MidCurveForm::kEqualParameter && closed_mid ? kPeriodicChordKnots : kChordKnots;
   std::unique_ptr<ON_NurbsCurve> mid(RhinoInterpCurve(3, mids, nullptr, nullptr, style));
   if (!mid) return nullptr;
   if (pairs) *pairs = pp;

@@ -79,8 +79,9 @@ enum class MidCurveForm {
   // the two ends. Chord-length knots.
   kArcLength,
   // Equal parameter steps on each rail (open rails: the aligned rail's ends
-  // at the first and last sample). Periodic chord-length knots (style 3):
-  // the curve comes back closed even for open rails.
+  // at the first and last sample). Closed rails: periodic chord-length knots
+  // (style 3), a closed curve; open rails: chord-length knots, an open curve
+  // from the rails' starts to their ends.
   kEqualParameter,
 };
 
