@@ -2,8 +2,10 @@
 // the retry seam's fault list.
 #include "booleans/boolean_run.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -14,7 +16,10 @@
 #include <thread>
 #include <utility>
 
+#include <BRepAlgoAPI_Common.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
 #include <Message_ProgressIndicator.hxx>
 #include <Message_ProgressRange.hxx>
 #include <Standard_Failure.hxx>
@@ -23,6 +28,7 @@
 
 #include "booleans/boolean_seam.h"
 #include "brep/occt_bridge.h"
+#include "brep/volume_rule.h"
 #include "dialogs/window_tree.h"
 #include "win/escape_poll.h"
 
@@ -171,6 +177,72 @@ bool FacesKept(BRepAlgoAPI_BooleanOperation& op, const TopoDS_Shape& operand) {
   for (TopExp_Explorer ex(operand, TopAbs_FACE); ex.More(); ex.Next())
     if (!op.IsDeleted(ex.Current())) return true;
   return false;
+}
+
+bool AllBodies(const std::vector<TopoDS_Shape>& shapes) {
+  for (const TopoDS_Shape& s : shapes)
+    if (s.IsNull() || (s.ShapeType() != TopAbs_SOLID && s.ShapeType() != TopAbs_COMPSOLID)) return false;
+  return !shapes.empty();
+}
+
+int SolidCount(const TopoDS_Shape& shape) {
+  int n = 0;
+  for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) n++;
+  return n;
+}
+
+namespace {
+
+// The share of the operands' volume that the volumes may miss besides their
+// quadrature's own error bound.
+constexpr double kVolumeRuleSlack = 1e-5;
+// The precision asked of the layer's volume rule (brepvol::SolidMoments).
+constexpr double kVolumePrecision = 1e-6;
+
+// The volume of a shape by the layer's rule, its error bound added to
+// *error; the engine's adaptive rule where that rule cannot run.
+double VolumeOf(const TopoDS_Shape& s, double* error) {
+  brepvol::Moments mom;
+  if (brepvol::SolidMoments(s, gp_Pnt(0, 0, 0), kVolumePrecision, mom)) {
+    *error += mom.error;
+    return std::fabs(mom.m[0]);
+  }
+  GProp_GProps props;
+  const double rel = BRepGProp::VolumeProperties(s, props, kVolumePrecision);
+  const double v = std::fabs(props.Mass());
+  *error += std::isfinite(rel) ? std::fabs(rel) * v : 0.0;
+  return v;
+}
+
+double AreaOf(const TopoDS_Shape& s) {
+  GProp_GProps props;
+  BRepGProp::SurfaceProperties(s, props);
+  return props.Mass();
+}
+
+}  // namespace
+
+bool CheckByVolume(BRepAlgoAPI_BooleanOperation& op, const TopTools_ListOfShape& args,
+                   const TopTools_ListOfShape& tools, double tolerance, VolumeCheck* check) {
+  BRepAlgoAPI_Common common(*op.DSFiller());
+  common.SetArguments(args);
+  common.SetTools(tools);
+  common.SetNonDestructive(Standard_True);
+  common.SetRunParallel(Standard_True);
+  if (!BuildUnlessEscaped(common) || !common.IsDone() || common.HasErrors()) return false;
+  VolumeCheck c;
+  double error = 0;
+  for (TopTools_ListOfShape::Iterator it(args); it.More(); it.Next()) c.arguments += VolumeOf(it.Value(), &error);
+  for (TopTools_ListOfShape::Iterator it(tools); it.More(); it.Next()) {
+    const double v = VolumeOf(it.Value(), &error);
+    c.tools += v;
+    c.largest_tool = std::max(c.largest_tool, v);
+  }
+  c.result = VolumeOf(op.Shape(), &error);
+  c.common = VolumeOf(common.Shape(), &error);
+  c.slack = error + kVolumeRuleSlack * (c.arguments + c.tools) + std::max(tolerance, 0.0) * AreaOf(common.Shape());
+  *check = c;
+  return true;
 }
 
 namespace {
