@@ -701,17 +701,15 @@ TEST_F(RetryTest, AClosedSurfaceIsCutAsTheSolidItBounds) {
 
 // The volume of the engine's own boolean (no fuzzy value) of the first brep
 // with the others, each closed surface as the solid it bounds.
-enum class EngineOp { fuse, common, cut };
+enum class EngineOp { common, cut };
 double EngineVolume(EngineOp kind, const ON_Brep& first, const std::vector<const ON_Brep*>& others) {
   TopTools_ListOfShape args, tools;
   args.Append(occt_bridge::CloseIntoSolid(occt_bridge::Shape(first)));
   for (const ON_Brep* b : others) tools.Append(occt_bridge::CloseIntoSolid(occt_bridge::Shape(*b)));
-  BRepAlgoAPI_Fuse fuse;
   BRepAlgoAPI_Common common;
   BRepAlgoAPI_Cut cut;
-  BRepAlgoAPI_BooleanOperation& op = kind == EngineOp::fuse     ? static_cast<BRepAlgoAPI_BooleanOperation&>(fuse)
-                                     : kind == EngineOp::common ? static_cast<BRepAlgoAPI_BooleanOperation&>(common)
-                                                                : static_cast<BRepAlgoAPI_BooleanOperation&>(cut);
+  BRepAlgoAPI_BooleanOperation& op = kind == EngineOp::common ? static_cast<BRepAlgoAPI_BooleanOperation&>(common)
+                                                              : static_cast<BRepAlgoAPI_BooleanOperation&>(cut);
   op.SetArguments(args);
   op.SetTools(tools);
   op.SetNonDestructive(Standard_True);
@@ -734,6 +732,7 @@ class FixtureDocTest : public RetryTest {
     const CRhinoObject* o = Doc().LookupObjectByRuntimeSerialNumber(serial);
     return o && !o->IsDeleted() ? ON_Brep::Cast(o->Geometry()) : nullptr;
   }
+  void UniteAsTheEngineFuses(const char* file, const std::vector<unsigned int>& picks);
   // The breps added since `before`.
   std::vector<const ON_Brep*> AddedSince(const std::vector<CRhinoObject*>& before) const {
     std::vector<const ON_Brep*> added;
@@ -743,56 +742,76 @@ class FixtureDocTest : public RetryTest {
   }
 };
 
+// Runs Rouraith on the objects of `file` in pick order and checks the one
+// solid it adds against the engine's fuse of them all: within the
+// tolerance over the fuse's faces (a fuzzy run may move a face that far),
+// far from the operands' sum (they overlap) and from the largest (a union
+// that kept one of them); the picks are gone.
+void FixtureDocTest::UniteAsTheEngineFuses(const char* file, const std::vector<unsigned int>& picks) {
+  std::string trace = file;
+  for (unsigned int sn : picks) trace += " #" + std::to_string(sn);
+  SCOPED_TRACE(trace);
+  OpenDoc(file);
+  std::vector<const ON_Brep*> operands;
+  for (unsigned int sn : picks) operands.push_back(BrepAt(sn));
+  for (const ON_Brep* b : operands) ASSERT_NE(b, nullptr);
+  TopTools_ListOfShape args, tools;
+  args.Append(occt_bridge::CloseIntoSolid(occt_bridge::Shape(*operands[0])));
+  for (size_t i = 1; i < operands.size(); i++) tools.Append(occt_bridge::CloseIntoSolid(occt_bridge::Shape(*operands[i])));
+  BRepAlgoAPI_Fuse fuse;
+  fuse.SetArguments(args);
+  fuse.SetTools(tools);
+  fuse.Build();
+  ASSERT_TRUE(fuse.IsDone() && !fuse.HasErrors());
+  GProp_GProps volume, area;
+  BRepGProp::VolumeProperties(fuse.Shape(), volume, 1e-9);
+  BRepGProp::SurfaceProperties(fuse.Shape(), area);
+  const double want = volume.Mass(), slack = Doc().AbsoluteTolerance() * area.Mass();
+  double sum = 0, largest = 0;
+  for (const ON_Brep* b : operands) sum += Volume(*b), largest = std::max(largest, Volume(*b));
+  EXPECT_LT(want + 2 * slack, sum);
+  EXPECT_GT(want - 2 * slack, largest);
+
+  const std::vector<CRhinoObject*> before = Live();
+  std::vector<std::string> lines = {"Time 1700000002", "SelNone", "Rouraith"};
+  for (unsigned int sn : picks) lines.push_back("pick #" + std::to_string(sn));
+  lines.push_back("Enter");
+  Host().ClearOutput();
+  ASSERT_EQ(Run(lines), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success) << Output();
+  EXPECT_FALSE(Out("failed to Boolean")) << Output();
+  const std::vector<const ON_Brep*> added = AddedSince(before);
+  ASSERT_EQ(added.size(), 1u);
+  ASSERT_NE(added[0], nullptr);
+  EXPECT_TRUE(added[0]->IsValid());
+  EXPECT_TRUE(added[0]->IsSolid());
+  EXPECT_NEAR(Volume(*added[0]), want, slack);
+  for (unsigned int sn : picks) EXPECT_EQ(BrepAt(sn), nullptr) << sn;
+  EXPECT_EQ(Live().size(), before.size() + 1 - picks.size());
+}
+
 // Symptom: Rouraith's union of Taifeikirk's band (#2, one closed surface)
 // and Litoudrex's collet (#4) printed Object1 and ended with success, but
 // the result was the band alone (61.10 mm3) and the collet was deleted;
 // picked the other way round the collet alone was left. The engine's fuse
-// of the two is one solid of 90.64 = 61.10 + 31.05 - 1.50. The union of
-// band, collet and four prongs failed and the same after the seat cut. The
-// union is one solid holding every operand: the engine's fuse of them all.
-TEST_F(FixtureDocTest, RouraithUnitesTheHeadAndItsBandAsTheEngineFusesThem) {
+// of the two is one solid of 90.64 = 61.10 + 31.05 - 1.50. The same after
+// the seat cut (#9 with #3).
+TEST_F(FixtureDocTest, RouraithUnitesTheColletAndItsBandAsTheEngineFusesThem) {
   struct Case {
     const char* file;
-    std::vector<unsigned int> picks;  // in pick order
+    std::vector<unsigned int> picks;
   } cases[] = {
       {"solitaire-band-and-head.jcd", {2, 4}},
       {"solitaire-band-and-head.jcd", {4, 2}},
-      {"solitaire-band-and-head.jcd", {2, 4, 5, 6, 7, 8}},
       {"solitaire-with-its-seat-cut.jcd", {9, 3}},
   };
-  for (const Case& c : cases) {
-    std::string trace = c.file;
-    for (unsigned int sn : c.picks) trace += " #" + std::to_string(sn);
-    SCOPED_TRACE(trace);
-    OpenDoc(c.file);
-    std::vector<const ON_Brep*> operands;
-    for (unsigned int sn : c.picks) operands.push_back(BrepAt(sn));
-    for (const ON_Brep* b : operands) ASSERT_NE(b, nullptr);
-    const std::vector<const ON_Brep*> others(operands.begin() + 1, operands.end());
-    const double want = EngineVolume(EngineOp::fuse, *operands[0], others);
-    // The operands overlap: the union holds less than their sum, more than the largest.
-    double sum = 0, largest = 0;
-    for (const ON_Brep* b : operands) sum += Volume(*b), largest = std::max(largest, Volume(*b));
-    EXPECT_LT(want, sum - 1.0);
-    EXPECT_GT(want, largest + 1.0);
+  for (const Case& c : cases) UniteAsTheEngineFuses(c.file, c.picks);
+}
 
-    const std::vector<CRhinoObject*> before = Live();
-    std::vector<std::string> lines = {"Time 1700000002", "SelNone", "Rouraith"};
-    for (unsigned int sn : c.picks) lines.push_back("pick #" + std::to_string(sn));
-    lines.push_back("Enter");
-    Host().ClearOutput();
-    ASSERT_EQ(Run(lines), 0) << Output();
-    EXPECT_EQ(LastResult(), CRhinoCommand::success) << Output();
-    EXPECT_FALSE(Out("failed to Boolean")) << Output();
-    const std::vector<const ON_Brep*> added = AddedSince(before);
-    ASSERT_EQ(added.size(), 1u);
-    ASSERT_NE(added[0], nullptr);
-    EXPECT_TRUE(added[0]->IsValid());
-    EXPECT_TRUE(added[0]->IsSolid());
-    EXPECT_NEAR(Volume(*added[0]), want, want * 1e-5);
-    for (unsigned int sn : c.picks) EXPECT_EQ(BrepAt(sn), nullptr) << sn;
-    EXPECT_EQ(Live().size(), before.size() + 1 - c.picks.size());
-  }
+// Symptom: the union of band, collet and four prongs failed four times and
+// ended with nothing. It is one solid, the engine's fuse of all six.
+TEST_F(FixtureDocTest, RouraithUnitesTheBandWithTheColletAndEveryProng) {
+  UniteAsTheEngineFuses("solitaire-band-and-head.jcd", {2, 4, 5, 6, 7, 8});
 }
 
 // Symptom: Braseitias of the bangle (#1) by a shape flowed onto it (#21,

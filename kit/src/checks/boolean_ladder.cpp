@@ -201,6 +201,7 @@ std::vector<std::unique_ptr<ON_Brep>> CutByAll(const ON_Brep& base, const std::v
 
 StepsRun SubtractCutters(const ON_Brep& base, const std::vector<const ON_Brep*>& cutters,
                          const NudgeSettings& settings, double tolerance) {
+  const rhsdk::WeighedDifferences weighed;  // a cut short of what its cutters hold is a failed one
   StepsRun run;
   if (cutters.size() >= 2 && !rhsdk::BooleanFaultsActive()) {
     run.pieces = CutByAll(base, cutters, tolerance);

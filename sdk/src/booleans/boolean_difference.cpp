@@ -4,11 +4,13 @@
 // brep of its own (open operands give their shells instead; a closed
 // surface is cut as the solid it bounds). Whether the cut
 // changed anything, and which cutters did, is read from its history. Where
-// base and cutters are bodies, the result is weighed: the base less what the
+// asked (rhsdk::WeighedDifferences) and base and cutters are bodies, the
+// result is weighed: the base less what the
 // cutters hold of it (the engine's common part), or the cut is made again
 // without the fuzzy value, or it fails; a cut that removes nothing changed
 // nothing. Escape
 // stops the engine's run (boolean_run::BuildUnlessEscaped).
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -51,7 +53,7 @@ bool Difference(const ON_SimpleArray<const ON_Brep*>& breps0, const ON_SimpleArr
   std::vector<int> from;
   std::vector<bool> used(breps1.Count(), false);
   bool dropped = false, changed = false;
-  const bool closed_cutters = boolean_run::AllBodies(cutters);
+  const bool closed_cutters = boolean_run::WeighDifferences() && boolean_run::AllBodies(cutters);
   for (int i = 0; i < breps0.Count(); i++) {
     if (!breps0[i] || Shape(*breps0[i]).IsNull()) return false;
     const TopoDS_Shape base = boolean_run::Operand(*breps0[i]);
@@ -72,11 +74,12 @@ bool Difference(const ON_SimpleArray<const ON_Brep*>& breps0, const ON_SimpleArr
         if (!boolean_run::BuildUnlessEscaped(cut) || !cut.IsDone() || cut.HasErrors()) return false;
         base_changed = boolean_run::FacesCutOrRemoved(cut, base);
         for (int k = 0; k < breps1.Count(); k++) cut_by[k] = boolean_run::FacesKept(cut, cutters[k]);
-        if (weigh) {
+        const bool touched = base_changed || std::find(cut_by.begin(), cut_by.end(), true) != cut_by.end();
+        if (weigh && touched) {
           // What the cut removes is what the cutters hold of the base; a cut
           // that removes nothing changed nothing.
           boolean_run::VolumeCheck v;
-          if (!boolean_run::CheckByVolume(cut, args, tools, tolerance, &v)) {
+          if (!boolean_run::CheckByVolume(cut, args, tools, false, tolerance, &v)) {
             if (rhsdk::BooleanStopped()) return false;
             continue;
           }

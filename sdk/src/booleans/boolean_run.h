@@ -56,7 +56,7 @@ bool FacesKept(BRepAlgoAPI_BooleanOperation& op, const TopoDS_Shape& operand);
 // body (a solid).
 struct VolumeCheck {
   double arguments = 0;  // the arguments' volume
-  double tools = 0;      // the tools' volume (their sum)
+  double tools = 0;      // the tools' volume (their sum), when weighed
   double largest_tool = 0;
   double result = 0;     // the operation's result
   double common = 0;     // the arguments' part that the tools hold
@@ -66,10 +66,12 @@ struct VolumeCheck {
 // True when every shape is a solid (or a composite of solids).
 bool AllBodies(const std::vector<TopoDS_Shape>& shapes);
 // Fills the check for the built operation `op` of `args` and `tools` with the
-// given tolerance. False when the common part could not be built (the engine
+// given tolerance; the tools are weighed only with `weigh_tools`. False when the common part could not be built (the engine
 // failed, or Escape stopped it: rhsdk::BooleanStopped then tells).
 bool CheckByVolume(BRepAlgoAPI_BooleanOperation& op, const TopTools_ListOfShape& args,
-                   const TopTools_ListOfShape& tools, double tolerance, VolumeCheck* check);
+                   const TopTools_ListOfShape& tools, bool weigh_tools, double tolerance, VolumeCheck* check);
+// True while a rhsdk::WeighedDifferences lives on this thread.
+bool WeighDifferences();
 // How many solids a shape holds.
 int SolidCount(const TopoDS_Shape& shape);
 

@@ -60,7 +60,7 @@ bool RhinoBooleanUnion(const ON_SimpleArray<const ON_Brep*>& breps, double toler
         // share with it: exactly that for two operands, between the bounds
         // below for more. Solids that were joined make fewer solids.
         boolean_run::VolumeCheck v;
-        if (!boolean_run::CheckByVolume(fuse, args, tools, tolerance, &v)) {
+        if (!boolean_run::CheckByVolume(fuse, args, tools, true, tolerance, &v)) {
           if (rhsdk::BooleanStopped()) return false;
           continue;
         }

@@ -123,8 +123,10 @@ struct StepsRun {
 // result. With no forced faults and two or more cutters, one cut by all the
 // cutters at once is tried first and taken when every cutter changed the
 // base and every piece is sound, and closed where the base is (the transcript is then that of a run whose
-// first attempts all succeeded); otherwise the steps run one by one. Escape
-// during a boolean ends the run as cancelled. Nothing given is changed.
+// first attempts all succeeded); otherwise the steps run one by one. Every
+// cut is weighed (rhsdk::WeighedDifferences): one that removes less than its
+// cutters hold of the base, or nothing, is a failed attempt. Escape during a
+// boolean ends the run as cancelled. Nothing given is changed.
 StepsRun SubtractCutters(const ON_Brep& base, const std::vector<const ON_Brep*>& cutters,
                          const NudgeSettings& settings, double tolerance);
 // Unites the breps (two or more) in order: step k (1-based) unites the result
