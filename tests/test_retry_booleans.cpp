@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <TopTools_ListOfShape.hxx>
@@ -696,6 +698,211 @@ TEST_F(RetryTest, AClosedSurfaceIsCutAsTheSolidItBounds) {
     EXPECT_NEAR(Volume(*added[0]), c.volume, c.volume * 1e-6);
     ASSERT_EQ(Run({"Undo"}), 0) << Output();
     EXPECT_EQ(Live(), before);
+  }
+}
+
+// The volume of the engine's own boolean (no fuzzy value) of the first brep
+// with the others, each closed surface as the solid it bounds.
+enum class EngineOp { common, cut };
+double EngineVolume(EngineOp kind, const ON_Brep& first, const std::vector<const ON_Brep*>& others) {
+  TopTools_ListOfShape args, tools;
+  args.Append(occt_bridge::CloseIntoSolid(occt_bridge::Shape(first)));
+  for (const ON_Brep* b : others) tools.Append(occt_bridge::CloseIntoSolid(occt_bridge::Shape(*b)));
+  BRepAlgoAPI_Common common;
+  BRepAlgoAPI_Cut cut;
+  BRepAlgoAPI_BooleanOperation& op = kind == EngineOp::common ? static_cast<BRepAlgoAPI_BooleanOperation&>(common)
+                                                              : static_cast<BRepAlgoAPI_BooleanOperation&>(cut);
+  op.SetArguments(args);
+  op.SetTools(tools);
+  op.SetNonDestructive(Standard_True);
+  op.Build();
+  EXPECT_TRUE(op.IsDone() && !op.HasErrors());
+  GProp_GProps props;
+  BRepGProp::VolumeProperties(op.Shape(), props, 1e-9);
+  return props.Mass();
+}
+
+// A document of the shared fixtures opened in place of the test's own, its
+// objects found by serial number.
+class FixtureDocTest : public RetryTest {
+ protected:
+  void OpenDoc(const char* file) {
+    std::string err;
+    ASSERT_TRUE(Host().Open(std::string(JCAD_SOURCE_DIR) + "/tests/support/" + file, &err)) << err;
+  }
+  const ON_Brep* BrepAt(unsigned int serial) {
+    const CRhinoObject* o = Doc().LookupObjectByRuntimeSerialNumber(serial);
+    return o && !o->IsDeleted() ? ON_Brep::Cast(o->Geometry()) : nullptr;
+  }
+  void UniteAsTheEngineFuses(const char* file, const std::vector<unsigned int>& picks);
+  // The breps added since `before`.
+  std::vector<const ON_Brep*> AddedSince(const std::vector<CRhinoObject*>& before) const {
+    std::vector<const ON_Brep*> added;
+    for (CRhinoObject* o : Live())
+      if (std::find(before.begin(), before.end(), o) == before.end()) added.push_back(ON_Brep::Cast(o->Geometry()));
+    return added;
+  }
+};
+
+// Runs Rouraith on the objects of `file` in pick order and checks the one
+// solid it adds against the engine's fuse of them all: within the
+// tolerance over the fuse's faces (a fuzzy run may move a face that far),
+// far from the operands' sum (they overlap) and from the largest (a union
+// that kept one of them); the picks are gone.
+void FixtureDocTest::UniteAsTheEngineFuses(const char* file, const std::vector<unsigned int>& picks) {
+  std::string trace = file;
+  for (unsigned int sn : picks) trace += " #" + std::to_string(sn);
+  SCOPED_TRACE(trace);
+  OpenDoc(file);
+  std::vector<const ON_Brep*> operands;
+  for (unsigned int sn : picks) operands.push_back(BrepAt(sn));
+  for (const ON_Brep* b : operands) ASSERT_NE(b, nullptr);
+  TopTools_ListOfShape args, tools;
+  args.Append(occt_bridge::CloseIntoSolid(occt_bridge::Shape(*operands[0])));
+  for (size_t i = 1; i < operands.size(); i++) tools.Append(occt_bridge::CloseIntoSolid(occt_bridge::Shape(*operands[i])));
+  BRepAlgoAPI_Fuse fuse;
+  fuse.SetArguments(args);
+  fuse.SetTools(tools);
+  fuse.Build();
+  ASSERT_TRUE(fuse.IsDone() && !fuse.HasErrors());
+  GProp_GProps volume, area;
+  BRepGProp::VolumeProperties(fuse.Shape(), volume, 1e-9);
+  BRepGProp::SurfaceProperties(fuse.Shape(), area);
+  const double want = volume.Mass(), slack = Doc().AbsoluteTolerance() * area.Mass();
+  double sum = 0, largest = 0;
+  for (const ON_Brep* b : operands) sum += Volume(*b), largest = std::max(largest, Volume(*b));
+  EXPECT_LT(want + 2 * slack, sum);
+  EXPECT_GT(want - 2 * slack, largest);
+
+  const std::vector<CRhinoObject*> before = Live();
+  std::vector<std::string> lines = {"Time 1700000002", "SelNone", "Rouraith"};
+  for (unsigned int sn : picks) lines.push_back("pick #" + std::to_string(sn));
+  lines.push_back("Enter");
+  Host().ClearOutput();
+  ASSERT_EQ(Run(lines), 0) << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success) << Output();
+  EXPECT_FALSE(Out("failed to Boolean")) << Output();
+  const std::vector<const ON_Brep*> added = AddedSince(before);
+  ASSERT_EQ(added.size(), 1u);
+  ASSERT_NE(added[0], nullptr);
+  EXPECT_TRUE(added[0]->IsValid());
+  EXPECT_TRUE(added[0]->IsSolid());
+  EXPECT_NEAR(Volume(*added[0]), want, slack);
+  for (unsigned int sn : picks) EXPECT_EQ(BrepAt(sn), nullptr) << sn;
+  EXPECT_EQ(Live().size(), before.size() + 1 - picks.size());
+}
+
+// Symptom: Rouraith's union of Taifeikirk's band (#2, one closed surface)
+// and Litoudrex's collet (#4) printed Object1 and ended with success, but
+// the result was the band alone (61.10 mm3) and the collet was deleted;
+// picked the other way round the collet alone was left. The engine's fuse
+// of the two is one solid of 90.64 = 61.10 + 31.05 - 1.50. The same after
+// the seat cut (#9 with #3).
+TEST_F(FixtureDocTest, RouraithUnitesTheColletAndItsBandAsTheEngineFusesThem) {
+  struct Case {
+    const char* file;
+    std::vector<unsigned int> picks;
+  } cases[] = {
+      {"solitaire-band-and-head.jcd", {2, 4}},
+      {"solitaire-band-and-head.jcd", {4, 2}},
+      {"solitaire-with-its-seat-cut.jcd", {9, 3}},
+  };
+  for (const Case& c : cases) UniteAsTheEngineFuses(c.file, c.picks);
+}
+
+// Symptom: the union of band, collet and four prongs failed four times and
+// ended with nothing. It is one solid, the engine's fuse of all six.
+TEST_F(FixtureDocTest, RouraithUnitesTheBandWithTheColletAndEveryProng) {
+  UniteAsTheEngineFuses("solitaire-band-and-head.jcd", {2, 4, 5, 6, 7, 8});
+}
+
+// Symptom: Braseitias of the bangle (#1) by a shape flowed onto it (#21,
+// 5-6 mm3 inside it) ended with success, deleted the cutter and left the
+// bangle uncut (22.8853 g before and after). A cut that removes nothing is
+// refused like any failed step, and nothing is deleted.
+TEST_F(FixtureDocTest, ACutThatRemovesNothingIsAFailedStep) {
+  OpenDoc("bangle-with-twenty-flowed-cutters.jcd");
+  ASSERT_TRUE(BrepAt(1) && BrepAt(21));
+  const double bangle = Volume(*BrepAt(1)), cutter = Volume(*BrepAt(21));
+  const std::vector<CRhinoObject*> before = Live();
+  ASSERT_EQ(Run({"Time 1700000002", "SelNone", "Braseitias => nothing", "pick #1", "pick #21"}), 0) << Output();
+  EXPECT_EQ(jtest::CountOf(Output(), "Movefactor"), 3) << Output();
+  EXPECT_TRUE(Out("\nfailed to Boolean at Object1\n")) << Output();
+  EXPECT_EQ(Live(), before);
+  EXPECT_TRUE(Doc().LookupObjectByRuntimeSerialNumber(21)->IsSelected());
+  EXPECT_EQ(Volume(*BrepAt(1)), bangle);
+  EXPECT_EQ(Volume(*BrepAt(21)), cutter);
+}
+
+// Symptom: Trethind of the channel band (#3) by the seat cutters of its five
+// stones (#14-#18) printed Object1 to Object5 and ended with success,
+// leaving 186.0005 mm3 where the engine's own cut leaves 185.3844: the floor
+// under the centre stone was not cut. The cut takes away exactly what the
+// cutters hold of the band (the engine's common part).
+TEST_F(FixtureDocTest, TheChannelBandLosesWhatItsSeatCuttersHold) {
+  OpenDoc("channel-band-with-stones-and-cutters.jcd");
+  const ON_Brep* band = BrepAt(3);
+  ASSERT_NE(band, nullptr);
+  std::vector<const ON_Brep*> cutters;
+  for (unsigned int sn = 14; sn <= 18; sn++) cutters.push_back(BrepAt(sn));
+  for (const ON_Brep* c : cutters) ASSERT_NE(c, nullptr);
+  const double held = EngineVolume(EngineOp::common, *band, cutters);
+  const double want = Volume(*band) - held;
+  EXPECT_GT(held, 1.0);  // five seats of about a quarter of a cubic millimetre each
+  EXPECT_NEAR(EngineVolume(EngineOp::cut, *band, cutters), want, want * 1e-6);
+
+  const std::vector<CRhinoObject*> before = Live();
+  ASSERT_EQ(Run({"Time 1700000002", "SelNone", "Trethind", "pick #3", "pick #14 #15 #16 #17 #18", "Enter"}), 0)
+      << Output();
+  EXPECT_EQ(LastResult(), CRhinoCommand::success) << Output();
+  const std::vector<const ON_Brep*> added = AddedSince(before);
+  ASSERT_EQ(added.size(), 1u);
+  ASSERT_NE(added[0], nullptr);
+  EXPECT_TRUE(added[0]->IsSolid());
+  EXPECT_NEAR(Volume(*added[0]), want, want * 1e-6);
+  for (unsigned int sn : {3u, 14u, 15u, 16u, 17u, 18u}) EXPECT_EQ(BrepAt(sn), nullptr) << sn;
+}
+
+// The acceptance of one step, the boolean call played by the test: a piece
+// that is open where the base is closed (from the first attempt on), or a
+// union's result in more than one piece, is a rejected attempt.
+TEST_F(RetryTest, TheLadderRefusesOpenPiecesOfAClosedBaseAndAUnionInPieces) {
+  BrepPtr base(jtest::MakeBoxBrep({0, 0, 0}, {10, 10, 10})), bar(jtest::MakeBoxBrep({4, 4, -5}, {6, 6, 15}));
+  enum Give { open_sheet, two_boxes, box };
+  struct Case {
+    const char* name;
+    std::vector<Give> attempts;  // what each attempt gives (the last repeats)
+    bool one_piece;
+    kit::LadderOutcome outcome;
+    int calls;
+  } cases[] = {
+      {"open on the first attempt, closed on the second", {open_sheet, box}, false, kit::LadderOutcome::accepted, 2},
+      {"open on every attempt", {open_sheet}, false, kit::LadderOutcome::rejected, 4},
+      {"a union in two pieces, then one", {two_boxes, box}, true, kit::LadderOutcome::accepted, 2},
+      {"two pieces where more are kept", {two_boxes}, false, kit::LadderOutcome::accepted, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int calls = 0;
+    const kit::LadderCall call = [&](const ON_Brep&, double, bool* performed, ON_SimpleArray<ON_Brep*>& pieces) {
+      const Give give = c.attempts[std::min<size_t>(calls++, c.attempts.size() - 1)];
+      *performed = true;
+      if (give == open_sheet) pieces.Append(jtest::MakePlaneBrep(ON_Plane::World_xy, {0, 10}, {0, 10}));
+      else pieces.Append(jtest::MakeBoxBrep({0, 0, 0}, {10, 10, 10}));
+      if (give == two_boxes) pieces.Append(jtest::MakeBoxBrep({20, 0, 0}, {21, 1, 1}));
+      return true;
+    };
+    std::vector<BrepPtr> pieces;
+    EXPECT_EQ(kit::BooleanRetryLadder(1, *bar, kit::NudgeSettings(), 0.001, call,
+                                      kit::StepOperands({base.get()}, c.one_piece), pieces),
+              c.outcome);
+    EXPECT_EQ(calls, c.calls);
+    if (c.outcome == kit::LadderOutcome::accepted) {
+      ASSERT_FALSE(pieces.empty());
+      for (const BrepPtr& p : pieces) EXPECT_TRUE(p->IsSolid());
+    } else {
+      EXPECT_TRUE(pieces.empty());
+    }
   }
 }
 

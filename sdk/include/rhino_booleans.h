@@ -46,7 +46,12 @@ bool RhinoBooleanDifferenceByCutter(const ON_SimpleArray<const ON_Brep*>& breps0
 // are not manifold are left out. *performed (when given) is true when the
 // operation changed something, read from its history: a face of some brep
 // was cut, merged or removed; disjoint breps leave it false and come back as
-// copies. The operands are never changed. Returns true when at least one
+// copies. Where every operand is a body, a union that changed something
+// must hold the operands less their common part (the engine's, built on the
+// union's own intersections; exactly that for two operands, between bounds
+// for more) and join them into fewer solids; otherwise it is made again
+// without the fuzzy value, and fails when that does not hold either. The
+// operands are never changed. Returns true when at least one
 // piece came out; false, with nothing appended and *performed false, when
 // none did, when the engine failed or Escape stopped it, or for fewer than
 // two breps, a null brep or a tolerance that is not a finite number.
@@ -68,6 +73,24 @@ enum class BooleanFault {
 };
 // True when the last boolean call on this thread was stopped by Escape.
 bool BooleanStopped();
+// While an object of this class lives, the differences made on its thread
+// weigh their result where base and cutters are bodies: a cut must take
+// away what the cutters hold of the base (the engine's common part, built
+// on the cut's own intersections), or it is made again without the fuzzy
+// value, or the call fails as an engine failure does; a cut that removes
+// no volume leaves *performed false (and its cutters unchanged). The
+// retrying commands weigh their cuts; other callers keep the plain cut's
+// speed.
+class WeighedDifferences {
+ public:
+  WeighedDifferences();
+  ~WeighedDifferences();
+  WeighedDifferences(const WeighedDifferences&) = delete;
+  WeighedDifferences& operator=(const WeighedDifferences&) = delete;
+
+ private:
+  bool m_outer;
+};
 // True while faults are forced.
 bool BooleanFaultsActive();
 // Marks the boolean calls that follow as attempt `attempt` of step `step`

@@ -101,12 +101,14 @@ bool FirstPieceSound(const ON_SimpleArray<ON_Brep*>& pieces) {
   return pieces.Count() > 0 && pieces[0] && pieces[0]->IsValid() && pieces[0]->IsManifold();
 }
 
-StepOperands::StepOperands(std::vector<const ON_Brep*> breps) : m_breps(std::move(breps)) {
+StepOperands::StepOperands(std::vector<const ON_Brep*> breps, bool one_piece)
+    : m_breps(std::move(breps)), m_one_piece(one_piece) {
   m_closed = !m_breps.empty();
   for (const ON_Brep* b : m_breps) m_closed = m_closed && b && b->IsSolid();
 }
 
 bool StepOperands::Kept(const std::vector<const ON_Brep*>& pieces, bool nudged) const {
+  if (m_one_piece && pieces.size() != 1) return false;
   if (!m_closed) return true;
   for (const ON_Brep* p : pieces)
     if (!p || !p->IsSolid()) return false;
@@ -199,6 +201,7 @@ std::vector<std::unique_ptr<ON_Brep>> CutByAll(const ON_Brep& base, const std::v
 
 StepsRun SubtractCutters(const ON_Brep& base, const std::vector<const ON_Brep*>& cutters,
                          const NudgeSettings& settings, double tolerance) {
+  const rhsdk::WeighedDifferences weighed;  // a cut short of what its cutters hold is a failed one
   StepsRun run;
   if (cutters.size() >= 2 && !rhsdk::BooleanFaultsActive()) {
     run.pieces = CutByAll(base, cutters, tolerance);
@@ -241,7 +244,8 @@ StepsRun UniteInOrder(const std::vector<const ON_Brep*>& breps, const NudgeSetti
     const std::vector<const ON_Brep*> first = {running ? running.get() : breps[0]};
     std::vector<std::unique_ptr<ON_Brep>> pieces;
     const LadderOutcome ladder =
-        BooleanRetryLadder((int)k, *breps[k], settings, tolerance, UnionCall(first), StepOperands(first), pieces);
+        BooleanRetryLadder((int)k, *breps[k], settings, tolerance, UnionCall(first), StepOperands(first, true),
+                           pieces);
     if (ladder != LadderOutcome::accepted) {
       run.outcome = ladder == LadderOutcome::stopped ? StepsOutcome::cancelled : StepsOutcome::step_failed;
       run.failed_step = (int)k;

@@ -3,9 +3,16 @@
 // shapes keep their tolerances; each solid of the result is copied into a
 // brep of its own (open operands give their shells instead; a closed
 // surface is cut as the solid it bounds). Whether the cut
-// changed anything, and which cutters did, is read from its history. Escape
+// changed anything, and which cutters did, is read from its history. Where
+// asked (rhsdk::WeighedDifferences) and base and cutters are bodies, the
+// result is weighed: the base less what the
+// cutters hold of it (the engine's common part), or the cut is made again
+// without the fuzzy value, or it fails; a cut that removes nothing changed
+// nothing. Escape
 // stops the engine's run (boolean_run::BuildUnlessEscaped).
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -46,25 +53,54 @@ bool Difference(const ON_SimpleArray<const ON_Brep*>& breps0, const ON_SimpleArr
   std::vector<int> from;
   std::vector<bool> used(breps1.Count(), false);
   bool dropped = false, changed = false;
+  const bool closed_cutters = boolean_run::WeighDifferences() && boolean_run::AllBodies(cutters);
   for (int i = 0; i < breps0.Count(); i++) {
     if (!breps0[i] || Shape(*breps0[i]).IsNull()) return false;
     const TopoDS_Shape base = boolean_run::Operand(*breps0[i]);
+    const bool weigh = closed_cutters && boolean_run::AllBodies({base});
     TopoDS_Shape result;
-    try {
-      TopTools_ListOfShape args;
-      args.Append(base);
-      BRepAlgoAPI_Cut cut;
-      cut.SetArguments(args);
-      cut.SetTools(tools);
-      boolean_run::Configure(cut, tolerance);
-      if (!boolean_run::BuildUnlessEscaped(cut) || !cut.IsDone() || cut.HasErrors()) return false;
-      result = cut.Shape();
-      if (boolean_run::FacesCutOrRemoved(cut, base)) changed = true;
-      for (int k = 0; k < breps1.Count(); k++)
-        if (!used[k] && boolean_run::FacesKept(cut, cutters[k])) used[k] = changed = true;
-    } catch (Standard_Failure&) {
-      return false;
+    bool base_changed = false, sound = false;
+    std::vector<bool> cut_by(breps1.Count(), false);
+    // The tolerance as the engine's fuzzy value first; a result whose
+    // volumes do not add up is made again without it.
+    for (const double fuzzy : {tolerance, 0.0}) {
+      try {
+        TopTools_ListOfShape args;
+        args.Append(base);
+        BRepAlgoAPI_Cut cut;
+        cut.SetArguments(args);
+        cut.SetTools(tools);
+        boolean_run::Configure(cut, fuzzy);
+        if (!boolean_run::BuildUnlessEscaped(cut) || !cut.IsDone() || cut.HasErrors()) return false;
+        base_changed = boolean_run::FacesCutOrRemoved(cut, base);
+        for (int k = 0; k < breps1.Count(); k++) cut_by[k] = boolean_run::FacesKept(cut, cutters[k]);
+        const bool touched = base_changed || std::find(cut_by.begin(), cut_by.end(), true) != cut_by.end();
+        if (weigh && touched) {
+          // What the cut removes is what the cutters hold of the base; a cut
+          // that removes nothing changed nothing.
+          boolean_run::VolumeCheck v;
+          if (!boolean_run::CheckByVolume(cut, args, tools, false, tolerance, &v)) {
+            if (rhsdk::BooleanStopped()) return false;
+            continue;
+          }
+          const double removed = v.arguments - v.result;
+          if (std::fabs(removed - v.common) > v.slack) continue;
+          if (removed <= v.slack) {
+            base_changed = false;
+            cut_by.assign(breps1.Count(), false);
+          }
+        }
+        result = cut.Shape();
+        sound = true;
+        break;
+      } catch (Standard_Failure&) {
+        return false;
+      }
     }
+    if (!sound) return false;
+    if (base_changed) changed = true;
+    for (int k = 0; k < breps1.Count(); k++)
+      if (cut_by[k]) used[k] = changed = true;
     if (!boolean_run::CollectPieces(result, manifold_only, pieces, &dropped)) return false;
     from.resize(pieces.size(), i);
   }

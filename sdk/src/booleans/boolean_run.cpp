@@ -2,8 +2,10 @@
 // the retry seam's fault list.
 #include "booleans/boolean_run.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -14,11 +16,16 @@
 #include <thread>
 #include <utility>
 
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
 #include <Message_ProgressIndicator.hxx>
 #include <Message_ProgressRange.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <TopTools_ListOfShape.hxx>
 
 #include "booleans/boolean_seam.h"
@@ -174,6 +181,96 @@ bool FacesKept(BRepAlgoAPI_BooleanOperation& op, const TopoDS_Shape& operand) {
 }
 
 namespace {
+thread_local bool t_weigh_differences = false;
+}  // namespace
+
+bool WeighDifferences() { return t_weigh_differences; }
+
+bool AllBodies(const std::vector<TopoDS_Shape>& shapes) {
+  for (const TopoDS_Shape& s : shapes)
+    if (s.IsNull() || (s.ShapeType() != TopAbs_SOLID && s.ShapeType() != TopAbs_COMPSOLID)) return false;
+  return !shapes.empty();
+}
+
+int SolidCount(const TopoDS_Shape& shape) {
+  int n = 0;
+  for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) n++;
+  return n;
+}
+
+namespace {
+
+// The share of the operands' volume that the volumes may miss besides their
+// rule's own error estimate.
+constexpr double kVolumeRuleSlack = 1e-5;
+// The relative precision asked of the engine's adaptive volume rule.
+constexpr double kVolumePrecision = 1e-5;
+
+// True when every face is a plane, cylinder, cone, sphere or torus: the
+// engine's fixed Gauss rule is exact there.
+bool QuadricFaces(const TopoDS_Shape& s) {
+  for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More(); ex.Next()) {
+    switch (BRepAdaptor_Surface(TopoDS::Face(ex.Current()), false).GetType()) {
+      case GeomAbs_Plane:
+      case GeomAbs_Cylinder:
+      case GeomAbs_Cone:
+      case GeomAbs_Sphere:
+      case GeomAbs_Torus:
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+// The volume of a shape: the engine's fixed rule on quadric faces, else its
+// adaptive rule (a fraction of the layer's rule's time on the pieces of a
+// cut band), whose error estimate is added to *error.
+double VolumeOf(const TopoDS_Shape& s, double* error) {
+  GProp_GProps props;
+  if (QuadricFaces(s)) {
+    BRepGProp::VolumeProperties(s, props);
+    return std::fabs(props.Mass());
+  }
+  const double rel = BRepGProp::VolumeProperties(s, props, kVolumePrecision);
+  const double v = std::fabs(props.Mass());
+  *error += std::isfinite(rel) ? std::fabs(rel) * v : 0.0;
+  return v;
+}
+
+double AreaOf(const TopoDS_Shape& s) {
+  GProp_GProps props;
+  BRepGProp::SurfaceProperties(s, props);
+  return props.Mass();
+}
+
+}  // namespace
+
+bool CheckByVolume(BRepAlgoAPI_BooleanOperation& op, const TopTools_ListOfShape& args,
+                   const TopTools_ListOfShape& tools, bool weigh_tools, double tolerance, VolumeCheck* check) {
+  BRepAlgoAPI_Common common(*op.DSFiller());
+  common.SetArguments(args);
+  common.SetTools(tools);
+  common.SetNonDestructive(Standard_True);
+  common.SetRunParallel(Standard_True);
+  if (!BuildUnlessEscaped(common) || !common.IsDone() || common.HasErrors()) return false;
+  VolumeCheck c;
+  double error = 0;
+  for (TopTools_ListOfShape::Iterator it(args); it.More(); it.Next()) c.arguments += VolumeOf(it.Value(), &error);
+  for (TopTools_ListOfShape::Iterator it(tools); weigh_tools && it.More(); it.Next()) {
+    const double v = VolumeOf(it.Value(), &error);
+    c.tools += v;
+    c.largest_tool = std::max(c.largest_tool, v);
+  }
+  c.result = VolumeOf(op.Shape(), &error);
+  c.common = VolumeOf(common.Shape(), &error);
+  c.slack = error + kVolumeRuleSlack * (c.arguments + c.tools) + std::max(tolerance, 0.0) * AreaOf(common.Shape());
+  *check = c;
+  return true;
+}
+
+namespace {
 
 using FaultList = std::map<std::pair<int, int>, rhsdk::BooleanFault>;
 
@@ -281,6 +378,11 @@ BooleanFault SetBooleanAttempt(int step, int attempt) {
 }
 
 bool BooleanStopped() { return boolean_run::t_stopped; }
+
+WeighedDifferences::WeighedDifferences() : m_outer(boolean_run::t_weigh_differences) {
+  boolean_run::t_weigh_differences = true;
+}
+WeighedDifferences::~WeighedDifferences() { boolean_run::t_weigh_differences = m_outer; }
 
 double BooleanStopProgress() { return boolean_run::g_stop_progress; }
 int BooleanRunsWatched() { return boolean_run::g_runs_watched; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <BRepAlgoAPI_BooleanOperation.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include "rhino_booleans.h"
@@ -47,6 +48,32 @@ bool CollectPieces(const TopoDS_Shape& result, bool manifold_only, std::vector<s
 bool FacesCutOrRemoved(BRepAlgoAPI_BooleanOperation& op, const TopoDS_Shape& operand);
 // True when some face of `operand` (or an image of it) is in the result.
 bool FacesKept(BRepAlgoAPI_BooleanOperation& op, const TopoDS_Shape& operand);
+
+// The check of a boolean's result against its operands by volume: the
+// engine's common part of the same arguments and tools, built on the
+// operation's own intersections, and the volumes of the operands, the result
+// and that part (the engine's fixed rule). Used only when every operand is a
+// body (a solid).
+struct VolumeCheck {
+  double arguments = 0;  // the arguments' volume
+  double tools = 0;      // the tools' volume (their sum), when weighed
+  double largest_tool = 0;
+  double result = 0;     // the operation's result
+  double common = 0;     // the arguments' part that the tools hold
+  double slack = 0;      // what the volumes may miss by: the engine's rule on
+                         // these volumes, and the tolerance over the common part's area
+};
+// True when every shape is a solid (or a composite of solids).
+bool AllBodies(const std::vector<TopoDS_Shape>& shapes);
+// Fills the check for the built operation `op` of `args` and `tools` with the
+// given tolerance; the tools are weighed only with `weigh_tools`. False when the common part could not be built (the engine
+// failed, or Escape stopped it: rhsdk::BooleanStopped then tells).
+bool CheckByVolume(BRepAlgoAPI_BooleanOperation& op, const TopTools_ListOfShape& args,
+                   const TopTools_ListOfShape& tools, bool weigh_tools, double tolerance, VolumeCheck* check);
+// True while a rhsdk::WeighedDifferences lives on this thread.
+bool WeighDifferences();
+// How many solids a shape holds.
+int SolidCount(const TopoDS_Shape& shape);
 
 // The fault of the attempt being run (none outside a marked attempt).
 rhsdk::BooleanFault CurrentFault();

@@ -71,17 +71,19 @@ bool FirstPieceSound(const ON_SimpleArray<ON_Brep*>& pieces);
 // pieces of a nudged attempt hold at least kLeastKept of the operands'
 // volume, since a nudge only dodges faces that touch (a copy of the base
 // nudged off itself leaves a skin). The volume is found once, when first
-// asked.
+// asked. With `one_piece` (a union, whose step goes on with its first piece
+// alone) the pieces must be exactly one, so that it holds every operand.
 constexpr double kLeastKept = 0.5;
 class StepOperands {
  public:
-  explicit StepOperands(std::vector<const ON_Brep*> breps);
+  explicit StepOperands(std::vector<const ON_Brep*> breps, bool one_piece = false);
   bool Closed() const { return m_closed; }
   bool Kept(const std::vector<const ON_Brep*>& pieces, bool nudged) const;
 
  private:
   std::vector<const ON_Brep*> m_breps;
   bool m_closed = false;
+  bool m_one_piece = false;
   mutable double m_volume = -1;
 };
 
@@ -121,8 +123,10 @@ struct StepsRun {
 // result. With no forced faults and two or more cutters, one cut by all the
 // cutters at once is tried first and taken when every cutter changed the
 // base and every piece is sound, and closed where the base is (the transcript is then that of a run whose
-// first attempts all succeeded); otherwise the steps run one by one. Escape
-// during a boolean ends the run as cancelled. Nothing given is changed.
+// first attempts all succeeded); otherwise the steps run one by one. Every
+// cut is weighed (rhsdk::WeighedDifferences): one that removes less than its
+// cutters hold of the base, or nothing, is a failed attempt. Escape during a
+// boolean ends the run as cancelled. Nothing given is changed.
 StepsRun SubtractCutters(const ON_Brep& base, const std::vector<const ON_Brep*>& cutters,
                          const NudgeSettings& settings, double tolerance);
 // Unites the breps (two or more) in order: step k (1-based) unites the result
