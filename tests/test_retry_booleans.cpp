@@ -798,16 +798,15 @@ void FixtureDocTest::UniteAsTheEngineFuses(const char* file, const std::vector<u
 // picked the other way round the collet alone was left. The engine's fuse
 // of the two is one solid of 90.64 = 61.10 + 31.05 - 1.50. The same after
 // the seat cut (#9 with #3).
+// (One test a pick order, so that they run side by side.)
+TEST_F(FixtureDocTest, RouraithUnitesTheBandAndItsColletAsTheEngineFusesThem) {
+  UniteAsTheEngineFuses("solitaire-band-and-head.jcd", {2, 4});
+}
 TEST_F(FixtureDocTest, RouraithUnitesTheColletAndItsBandAsTheEngineFusesThem) {
-  struct Case {
-    const char* file;
-    std::vector<unsigned int> picks;
-  } cases[] = {
-      {"solitaire-band-and-head.jcd", {2, 4}},
-      {"solitaire-band-and-head.jcd", {4, 2}},
-      {"solitaire-with-its-seat-cut.jcd", {9, 3}},
-  };
-  for (const Case& c : cases) UniteAsTheEngineFuses(c.file, c.picks);
+  UniteAsTheEngineFuses("solitaire-band-and-head.jcd", {4, 2});
+}
+TEST_F(FixtureDocTest, RouraithUnitesTheSeatCutBandAndItsColletAsTheEngineFusesThem) {
+  UniteAsTheEngineFuses("solitaire-with-its-seat-cut.jcd", {9, 3});
 }
 
 // Symptom: the union of band, collet and four prongs failed four times and
