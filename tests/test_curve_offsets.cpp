@@ -1970,7 +1970,10 @@ namespace {
 
 // Distance from points to a curve by dense sampling: the nearest of
 // kDenseSamples points of it (by `metric`), then golden sections on the
-// parameter between its neighbours.
+// parameter between its neighbours. The metrics keep the triangle
+// inequality, so a run of samples within r of its middle one lies no nearer
+// than the middle's distance less r: runs that cannot hold a nearer sample
+// are passed over (the same sample found as by trying each).
 class DenseDistance {
  public:
   using Metric = std::function<double(const ON_3dPoint&, const ON_3dPoint&)>;
@@ -1980,13 +1983,26 @@ class DenseDistance {
       ts_.push_back(d.ParameterAt(double(i) / kDenseSamples));
       ps_.push_back(c.PointAt(ts_.back()));
     }
+    for (size_t from = 0; from < ps_.size(); from += kRun) {
+      Run r{from, std::min(from + kRun, ps_.size()), 0, 0};
+      r.middle = (r.from + r.to) / 2;
+      for (size_t i = r.from; i < r.to; i++) r.radius = std::max(r.radius, metric_(ps_[r.middle], ps_[i]));
+      runs_.push_back(r);
+    }
   }
   double operator()(const ON_3dPoint& p) const {
+    std::vector<std::pair<double, size_t>> order;  // each run's bound, nearest first
+    for (size_t k = 0; k < runs_.size(); k++)
+      order.emplace_back(metric_(p, ps_[runs_[k].middle]) - runs_[k].radius, k);
+    std::sort(order.begin(), order.end());
     size_t best = 0;
     double least = 1e300;
-    for (size_t i = 0; i < ps_.size(); i++) {
-      const double d = metric_(p, ps_[i]);
-      if (d < least) least = d, best = i;
+    for (const auto& [bound, k] : order) {
+      if (bound > least + 1e-9 * (1 + least)) break;  // rounding of the bound kept aside
+      for (size_t i = runs_[k].from; i < runs_[k].to; i++) {
+        const double d = metric_(p, ps_[i]);
+        if (d < least || (d == least && i < best)) least = d, best = i;
+      }
     }
     double a = ts_[best > 0 ? best - 1 : 0], b = ts_[std::min(best + 1, ts_.size() - 1)];
     auto f = [&](double t) { return metric_(p, c_.PointAt(t)); };
@@ -2000,10 +2016,16 @@ class DenseDistance {
 
  private:
   static constexpr int kDenseSamples = 20000;
+  static constexpr size_t kRun = 64;  // samples a run
+  struct Run {
+    size_t from, to, middle;
+    double radius;  // the farthest of its samples from the middle one
+  };
   const ON_Curve& c_;
   Metric metric_;
   std::vector<double> ts_;
   std::vector<ON_3dPoint> ps_;
+  std::vector<Run> runs_;
 };
 
 double Straight(const ON_3dPoint& a, const ON_3dPoint& b) { return a.DistanceTo(b); }
