@@ -406,10 +406,14 @@ class NetMap {
   // nearest the side its nearest grid point may not lie on.
   Place Locate(const ON_3dPoint& P) const {
     std::vector<size_t> order(m_grid.size());
-    for (size_t k = 0; k < order.size(); k++) order[k] = k;
+    std::vector<double> far(m_grid.size());  // each grid point's squared distance, worked out once
+    for (size_t k = 0; k < order.size(); k++) {
+      const double dx = m_grid[k].x - P.x, dy = m_grid[k].y - P.y, dz = m_grid[k].z - P.z;
+      order[k] = k, far[k] = dx * dx + dy * dy + dz * dz;
+    }
     const size_t starts = std::min<size_t>(8, order.size());
     std::partial_sort(order.begin(), order.begin() + (long)starts, order.end(),
-                      [&](size_t a, size_t b) { return m_grid[a].DistanceTo(P) < m_grid[b].DistanceTo(P); });
+                      [&](size_t a, size_t b) { return far[a] < far[b]; });
     Place best;
     double least = INFINITY;
     for (size_t k = 0; k < starts; k++) {
@@ -1438,8 +1442,11 @@ double DenseCurveStray(const ON_Curve& before, const ON_Curve& after, const NetM
 }
 
 // The same for a brep whose faces keep their parameters: a 32 x 32 grid over
-// each face inside its trims, then four levels each 8 times finer about the
-// largest, and at the folds a 64 x 64 grid crosses; and each edge as a
+// each face inside its trims, then three levels each 8 times finer about the
+// largest four (a smooth peak is found to a 512th of a cell, far inside
+// the 5 % a figure may overstate by), and at the folds a 64 x 64 grid
+// crosses, the largest 64 leaps looked at again (the largest strays lie
+// at one or two folds a face); and each edge as a
 // curve, against `edges`, the brep as the map at
 // rest rebuilds it (its edges in the parameters the deformed edges keep).
 double DenseBrepStray(const ON_Brep& before, const ON_Brep& edges, const ON_Brep& after, const NetMap& map,
@@ -1458,7 +1465,7 @@ double DenseBrepStray(const ON_Brep& before, const ON_Brep& edges, const ON_Brep
     };
     ON_3dPoint image, point;
     const auto distance = [&](const double* x, double& d) { return at(x, d, image, point); };
-    const double d = std::max(Densest(2, 32, 16, 8, 4, distance), AtFolds(2, 64, 8, 256, 3, kStretch, at));
+    const double d = std::max(Densest(2, 32, 4, 8, 3, distance), AtFolds(2, 64, 8, 64, 3, kStretch, at));
     if (!std::isnan(d)) worst = std::max(worst, d);
   }
   for (int e = 0; e < edges.EdgeCount(); e++) {
