@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -1169,6 +1170,7 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
        {"Gripouplen => any", "pick #2/cv:3,0", "Enter", "0.5"}, false, kFollows},
   };
   const std::string saved = PublicDir() + "/captives-before.jcd", after_refusal = PublicDir() + "/captives-refused.jcd";
+  std::map<std::string, std::vector<Held>> held_by_file;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string file = c.file ? c.file : "";
@@ -1188,8 +1190,19 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
     ASSERT_NO_FATAL_FAILURE(TheControl(c.curves_alone, &control));
     const ON_NurbsSurface rest = OnlyControl()->m_surface[ON_MorphControl::rest];
     const NetMap map(rest);
+    // A file opened afresh holds the same captives under the same net: their
+    // samples and places are taken once for every edit of it.
     std::vector<Held> held;
-    for (const CRhinoObject* o : CaptivesOf(Controls()[0])) held.push_back(Hold(o, map, 48));
+    const std::string kept_as = file + (c.curves_alone ? " alone" : "");
+    const std::vector<const CRhinoObject*> captives = CaptivesOf(Controls()[0]);
+    const auto kept = held_by_file.find(kept_as);
+    if (c.file && kept != held_by_file.end() && kept->second.size() == captives.size()) {
+      held = kept->second;
+      for (size_t k = 0; k < held.size(); k++) held[k].id = captives[k]->Id(), held[k].before = captives[k]->m_geometry;
+    } else {
+      for (const CRhinoObject* o : captives) held.push_back(Hold(o, map, 48));
+      if (c.file) held_by_file[kept_as] = held;
+    }
     ASSERT_EQ(held.size(), c.curves_alone ? 4u : file.find("four") != std::string::npos ? 5u : 1u);
     ASSERT_EQ(Run({"PointsOff " + control, "Save " + saved}), 0) << Output();
     ASSERT_EQ(Run({"SelNone", "PointsOn " + control}), 0) << Output();
