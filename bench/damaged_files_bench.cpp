@@ -5,8 +5,10 @@
 // refused with its message. Beside each, the floor: the import of the sound
 // file of the same format (the ring as IGES, a STEP and a BREP of a box), then
 // undone. The reader runs with a CPU limit of 2 s and 512 MiB, as the tests
-// run it. Prints the medians and each refusal's ratio to its floor (target:
-// every refusal within 20 s, that is within the limit and the reader's start).
+// run it (--reader-cpu sets another limit: the smoke run's is shorter, since
+// the BREP edge loop runs until the limit ends it). Prints the medians and
+// each refusal's ratio to its floor (target: every refusal within 20 s, that
+// is within the limit and the reader's start).
 //
 // Then documents of 12 KB and 35 KB whose every brep block declares a curve
 // of 20 million poles in a few bytes (such documents took 37 s and 176 s of
@@ -15,7 +17,7 @@
 // same document with its sound blocks (boxes). Target: each refused within
 // 2 s of CPU.
 //
-//   damaged_files_bench [--repeats N] [--work DIR]
+//   damaged_files_bench [--repeats N] [--work DIR] [--reader-cpu SECONDS]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,7 +84,7 @@ double CpuOfAll() {
 }  // namespace
 
 const char* const kUsage =
-    "usage: damaged_files_bench [--repeats N] [--work DIR]";
+    "usage: damaged_files_bench [--repeats N] [--work DIR] [--reader-cpu SECONDS]";
 
 int main(int argc, char** argv) {
   bench::UsageOnHelp(argc, argv, kUsage);
@@ -91,7 +93,11 @@ int main(int argc, char** argv) {
   const std::string& work = options.work;
   if (!bench::MakeWorkFolder(work)) Die("cannot make " + work);
   const RhinoReaderLimits limits = RhinoGuardedReaderLimits();
-  RhinoGuardedReaderLimits().cpu_seconds = 2.0;
+  double reader_cpu = 2.0;  // the tests' limit
+  for (int a = 1; a + 1 < argc; a += 2)
+    if (!strcmp(argv[a], "--reader-cpu")) reader_cpu = atof(argv[a + 1]);
+  if (!(reader_cpu > 0)) Die("--reader-cpu must be above 0");
+  RhinoGuardedReaderLimits().cpu_seconds = reader_cpu;
   RhinoGuardedReaderLimits().memory_bytes = 512ull << 20;
 
   JHost host;

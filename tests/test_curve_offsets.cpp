@@ -1005,6 +1005,61 @@ TEST_F(CurveOffsetsTest, HeartAndTeardropOffsetsAreClosedAtTheDistanceInEveryCor
   EXPECT_NEAR(a.DistanceTo(b), 0.2 * std::sqrt(8.0), 1e-4);
 }
 
+// Symptom: a cusp's tangents are opposite to within rounding, and the side
+// its offsets go round was taken from the sign of their cross product, which
+// is that rounding: Fiachibailt at 0.3 on the heart whose arriving tangent
+// leans a hair the other way (the control point before the cusp moved 1e-9
+// along -x) added no inner side, with success. Leaning either way, or not
+// at all, the inner side goes round below the cusp (the square [-D, D] x
+// [0, -D], its corners D sqrt 2 away) and the outer side meets above it:
+// each one closed curve whose points lie no nearer the outline than D.
+TEST_F(CurveOffsetsTest, AHeartWhoseCuspLeansEitherWayIsGoneRoundBelowIt) {
+  ASSERT_TRUE(ImportNamed("heart-outline.brep", "heart"));
+  ON_NurbsCurve heart;
+  ASSERT_TRUE(CurveOf(Named("heart"))->GetNurbForm(heart));
+  // The cusp at the origin, between the control points that set its tangents.
+  int cusp = -1;
+  for (int k = 0; k < heart.CVCount(); k++)
+    if (heart.CV(k)[3] == 1 && ON_3dPoint(heart.CV(k)).DistanceTo(ON_3dPoint(0, 0, 0)) < 1e-12) cusp = k;
+  ASSERT_GT(cusp, 0);
+  const double D = 0.3, tol = 1e-3;
+  for (double lean : {-1e-9, 0.0, 1e-9}) {
+    SCOPED_TRACE(lean);
+    ON_NurbsCurve leaning = heart;
+    ON_4dPoint before;
+    ASSERT_TRUE(leaning.GetCV(cusp - 1, before));
+    before.x = lean * before.w;
+    ON_4dPoint after;
+    ASSERT_TRUE(leaning.GetCV(cusp + 1, after));
+    after.x = 0;
+    ASSERT_TRUE(leaning.SetCV(cusp - 1, before) && leaning.SetCV(cusp + 1, after));
+    const ChordRuns chords(ArcSamples(leaning, 0.002));
+    CRhinoObject* added_leaning = AddNamed("leaning", leaning);
+    for (int side : {+1, -1}) {
+      SCOPED_TRACE(side > 0 ? "in" : "out");
+      DeleteAdded();
+      ASSERT_EQ(Run({"SelNone", "Fiachibailt => success", "Corner=sharp", "pick leaning", "", side > 0 ? "0.3" : "-0.3"}),
+                0)
+          << Output();
+      const auto added = NewCurves();
+      EXPECT_EQ(added.size(), 1u) << Output();
+      if (added.size() != 1u) continue;
+      EXPECT_TRUE(CurveOf(added[0])->IsClosed());
+      double nearest = 1e300, farthest = 0;
+      for (const ON_3dPoint& p : ArcSamples(*CurveOf(added[0]), 0.002)) {
+        size_t v = 0;
+        const double d = chords.Distance(p, &v);
+        nearest = std::min(nearest, d), farthest = std::max(farthest, d);
+      }
+      EXPECT_GT(nearest, D - 2 * tol);
+      // Inside, the square's corners; outside, the sharp point below the
+      // tip (tangents (12, -+5) / 13: D 13 / 12).
+      EXPECT_NEAR(farthest, side > 0 ? D * std::sqrt(2.0) : D * 13 / 12, 0.01);
+    }
+    Doc().DeleteObject(added_leaning);
+  }
+}
+
 TEST_F(CurveOffsetsTest, SketherkOffsetsToBothSidesUpToTheEdges) {
   AddPlane("P", ON_Plane::World_xy, {0, 20}, {0, 20});
   AddLine("l", {5, 10, 0}, {15, 10, 0});
@@ -2059,7 +2114,10 @@ namespace {
 
 // Distance from points to a curve by dense sampling: the nearest of
 // kDenseSamples points of it (by `metric`), then golden sections on the
-// parameter between its neighbours.
+// parameter between its neighbours. The metrics keep the triangle
+// inequality, so a run of samples within r of its middle one lies no nearer
+// than the middle's distance less r: runs that cannot hold a nearer sample
+// are passed over (the same sample found as by trying each).
 class DenseDistance {
  public:
   using Metric = std::function<double(const ON_3dPoint&, const ON_3dPoint&)>;
@@ -2069,13 +2127,26 @@ class DenseDistance {
       ts_.push_back(d.ParameterAt(double(i) / kDenseSamples));
       ps_.push_back(c.PointAt(ts_.back()));
     }
+    for (size_t from = 0; from < ps_.size(); from += kRun) {
+      Run r{from, std::min(from + kRun, ps_.size()), 0, 0};
+      r.middle = (r.from + r.to) / 2;
+      for (size_t i = r.from; i < r.to; i++) r.radius = std::max(r.radius, metric_(ps_[r.middle], ps_[i]));
+      runs_.push_back(r);
+    }
   }
   double operator()(const ON_3dPoint& p) const {
+    std::vector<std::pair<double, size_t>> order;  // each run's bound, nearest first
+    for (size_t k = 0; k < runs_.size(); k++)
+      order.emplace_back(metric_(p, ps_[runs_[k].middle]) - runs_[k].radius, k);
+    std::sort(order.begin(), order.end());
     size_t best = 0;
     double least = 1e300;
-    for (size_t i = 0; i < ps_.size(); i++) {
-      const double d = metric_(p, ps_[i]);
-      if (d < least) least = d, best = i;
+    for (const auto& [bound, k] : order) {
+      if (bound > least + 1e-9 * (1 + least)) break;  // rounding of the bound kept aside
+      for (size_t i = runs_[k].from; i < runs_[k].to; i++) {
+        const double d = metric_(p, ps_[i]);
+        if (d < least || (d == least && i < best)) least = d, best = i;
+      }
     }
     double a = ts_[best > 0 ? best - 1 : 0], b = ts_[std::min(best + 1, ts_.size() - 1)];
     auto f = [&](double t) { return metric_(p, c_.PointAt(t)); };
@@ -2089,10 +2160,16 @@ class DenseDistance {
 
  private:
   static constexpr int kDenseSamples = 20000;
+  static constexpr size_t kRun = 64;  // samples a run
+  struct Run {
+    size_t from, to, middle;
+    double radius;  // the farthest of its samples from the middle one
+  };
   const ON_Curve& c_;
   Metric metric_;
   std::vector<double> ts_;
   std::vector<ON_3dPoint> ps_;
+  std::vector<Run> runs_;
 };
 
 double Straight(const ON_3dPoint& a, const ON_3dPoint& b) { return a.DistanceTo(b); }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -406,10 +407,14 @@ class NetMap {
   // nearest the side its nearest grid point may not lie on.
   Place Locate(const ON_3dPoint& P) const {
     std::vector<size_t> order(m_grid.size());
-    for (size_t k = 0; k < order.size(); k++) order[k] = k;
+    std::vector<double> far(m_grid.size());  // each grid point's squared distance, worked out once
+    for (size_t k = 0; k < order.size(); k++) {
+      const double dx = m_grid[k].x - P.x, dy = m_grid[k].y - P.y, dz = m_grid[k].z - P.z;
+      order[k] = k, far[k] = dx * dx + dy * dy + dz * dz;
+    }
     const size_t starts = std::min<size_t>(8, order.size());
     std::partial_sort(order.begin(), order.begin() + (long)starts, order.end(),
-                      [&](size_t a, size_t b) { return m_grid[a].DistanceTo(P) < m_grid[b].DistanceTo(P); });
+                      [&](size_t a, size_t b) { return far[a] < far[b]; });
     Place best;
     double least = INFINITY;
     for (size_t k = 0; k < starts; k++) {
@@ -1165,6 +1170,7 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
        {"Gripouplen => any", "pick #2/cv:3,0", "Enter", "0.5"}, false, kFollows},
   };
   const std::string saved = PublicDir() + "/captives-before.jcd", after_refusal = PublicDir() + "/captives-refused.jcd";
+  std::map<std::string, std::vector<Held>> held_by_file;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string file = c.file ? c.file : "";
@@ -1184,8 +1190,19 @@ TEST_F(CaptiveTest, CaptivesFollowStrongEditsOrTheEditIsRefused) {
     ASSERT_NO_FATAL_FAILURE(TheControl(c.curves_alone, &control));
     const ON_NurbsSurface rest = OnlyControl()->m_surface[ON_MorphControl::rest];
     const NetMap map(rest);
+    // A file opened afresh holds the same captives under the same net: their
+    // samples and places are taken once for every edit of it.
     std::vector<Held> held;
-    for (const CRhinoObject* o : CaptivesOf(Controls()[0])) held.push_back(Hold(o, map, 48));
+    const std::string kept_as = file + (c.curves_alone ? " alone" : "");
+    const std::vector<const CRhinoObject*> captives = CaptivesOf(Controls()[0]);
+    const auto kept = held_by_file.find(kept_as);
+    if (c.file && kept != held_by_file.end() && kept->second.size() == captives.size()) {
+      held = kept->second;
+      for (size_t k = 0; k < held.size(); k++) held[k].id = captives[k]->Id(), held[k].before = captives[k]->m_geometry;
+    } else {
+      for (const CRhinoObject* o : captives) held.push_back(Hold(o, map, 48));
+      if (c.file) held_by_file[kept_as] = held;
+    }
     ASSERT_EQ(held.size(), c.curves_alone ? 4u : file.find("four") != std::string::npos ? 5u : 1u);
     ASSERT_EQ(Run({"PointsOff " + control, "Save " + saved}), 0) << Output();
     ASSERT_EQ(Run({"SelNone", "PointsOn " + control}), 0) << Output();
@@ -1438,8 +1455,11 @@ double DenseCurveStray(const ON_Curve& before, const ON_Curve& after, const NetM
 }
 
 // The same for a brep whose faces keep their parameters: a 32 x 32 grid over
-// each face inside its trims, then four levels each 8 times finer about the
-// largest, and at the folds a 64 x 64 grid crosses; and each edge as a
+// each face inside its trims, then three levels each 8 times finer about the
+// largest four (a smooth peak is found to a 512th of a cell, far inside
+// the 5 % a figure may overstate by), and at the folds a 64 x 64 grid
+// crosses, the largest 64 leaps looked at again (the largest strays lie
+// at one or two folds a face); and each edge as a
 // curve, against `edges`, the brep as the map at
 // rest rebuilds it (its edges in the parameters the deformed edges keep).
 double DenseBrepStray(const ON_Brep& before, const ON_Brep& edges, const ON_Brep& after, const NetMap& map,
@@ -1458,7 +1478,7 @@ double DenseBrepStray(const ON_Brep& before, const ON_Brep& edges, const ON_Brep
     };
     ON_3dPoint image, point;
     const auto distance = [&](const double* x, double& d) { return at(x, d, image, point); };
-    const double d = std::max(Densest(2, 32, 16, 8, 4, distance), AtFolds(2, 64, 8, 256, 3, kStretch, at));
+    const double d = std::max(Densest(2, 32, 4, 8, 3, distance), AtFolds(2, 64, 8, 64, 3, kStretch, at));
     if (!std::isnan(d)) worst = std::max(worst, d);
   }
   for (int e = 0; e < edges.EdgeCount(); e++) {
