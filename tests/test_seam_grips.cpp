@@ -154,6 +154,26 @@ TEST_F(SeamGripTest, RowCentresOfATubeTakeItsSeamOnce) {
       const ON_3dPoint p = now[(size_t)(i * V + j)];
       EXPECT_LT(p.DistanceTo(want), 1e-9) << i << "," << j << " " << gfx::Str(p);
     }
+
+  // Seen on the ring of size 16 (27 x 25 points, its seam row 26 row 0
+  // again): Stiakifir along U by 2 at the top of the inner circle (13, 0)
+  // put that point 0.335 low, its row centre taken with the seam point
+  // (0, 0, -9) twice. The centre is the mean of the row's 26 distinct points.
+  ASSERT_NE(OpenNamed("ring-of-size-16.jcd", "R16"), nullptr);
+  const std::vector<ON_3dPoint> ring = Net("R16", &V);
+  ASSERT_EQ(ring.size(), 27u * 25u);
+  ON_3dPoint centre(0, 0, 0);
+  for (int i = 0; i < 26; i++) centre += ring[(size_t)(i * V)];
+  centre = centre / 26.0;
+  ASSERT_EQ(Run({"PointsOn R16", "Stiakifir => any", "pick R16/cv:13,0", "Enter", "Direction", "Enter", "2", "Esc"}), 0)
+      << Output();
+  const std::vector<ON_3dPoint> scaled = Net("R16");
+  ASSERT_EQ(scaled.size(), ring.size());
+  const ON_3dPoint top = scaled[(size_t)(13 * V)];
+  EXPECT_LT(top.DistanceTo(centre + 2.0 * (ring[(size_t)(13 * V)] - centre)), 1e-9) << gfx::Str(top);
+  EXPECT_EQ(scaled[(size_t)(13 * V + 24)], top);  // its twin across the round section's seam
+  for (size_t k = 0; k < ring.size(); k++)
+    if (k != (size_t)(13 * V) && k != (size_t)(13 * V + 24)) EXPECT_EQ(scaled[k], ring[k]) << k;
 }
 
 // Seen: with every point of the heart outline picked (13 points, point 12
