@@ -157,7 +157,7 @@ TEST_F(SeamGripTest, RowCentresOfATubeTakeItsSeamOnce) {
 
   // Seen on the ring of size 16 (27 x 25 points, its seam row 26 row 0
   // again): Stiakifir along U by 2 at the top of the inner circle (13, 0)
-  // put that point 0.335 low, its row centre taken with the seam point
+  // put that point 0.31 low, its row centre taken with the seam point
   // (0, 0, -9) twice. The centre is the mean of the row's 26 distinct points.
   ASSERT_NE(OpenNamed("ring-of-size-16.jcd", "R16"), nullptr);
   const std::vector<ON_3dPoint> ring = Net("R16", &V);
