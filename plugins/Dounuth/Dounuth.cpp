@@ -9,6 +9,7 @@
 #include "kit/curves/weighted_points.h"
 #include "kit/transforms/drag.h"
 #include "kit/grips/grip_frame.h"
+#include "kit/grips/seam_twins.h"
 #include "kit/shell/shell.h"
 
 class CCommandDounuth : public kit::ShellCommand {
@@ -29,12 +30,13 @@ const ON_Color kWhite(255, 255, 255);
 double Factor(double W) { return std::max(0.01, 1.0 + 0.1 * W); }
 
 // The centre of the row of each grip: the mean of the places of the owner's
-// grips with the same first index, as they stand at the pick. The preview
+// grips with the same first index, as they stand at the pick, a seam point
+// stored twice taken once. The preview
 // moves picked grips, so the centres are never read again after that.
 std::vector<ON_3dPoint> RowCentres(const CRhinoXformObjectList& list) {
   std::vector<ON_3dPoint> centres;
   for (CRhinoGripObject* grip : list.m_grips) {
-    const std::vector<CRhinoGripObject*> row = kit::GripRow(grip, 1);
+    const std::vector<CRhinoGripObject*> row = kit::OncePerSeamPoint(kit::GripRow(grip, 1));
     ON_3dPoint sum(0, 0, 0);
     for (const CRhinoGripObject* g : row) sum += g->Point().point;
     centres.push_back(row.empty() ? grip->Point().point : sum / (double)row.size());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/grips/row_edits.h"
+#include "kit/grips/seam_twins.h"
 #include "kit/shell/shell.h"
 #include "kit/grips/uv_picker.h"
 
@@ -20,12 +21,14 @@ KIT_PLUGIN_SHELL(Sikidreil)
 namespace {
 
 // Moves every grip of the row onto the row's centre (the mean of where the
-// grips stand).
+// grips stand, a closed row's seam point stored twice taken once).
 void GatherRow(const std::vector<CRhinoGripObject*>& row) {
-  if (row.empty()) return;
+  const std::vector<CRhinoGripObject*> once = kit::OncePerSeamPoint(row);
+  if (once.empty()) return;
   ON_3dVector sum(0, 0, 0);
-  for (const CRhinoGripObject* g : row) sum = sum + ON_3dVector(g->Point().point);
-  const ON_3dPoint centre(sum.x / row.size(), sum.y / row.size(), sum.z / row.size());
+  for (const CRhinoGripObject* g : once) sum = sum + ON_3dVector(g->Point().point);
+  const double n = (double)once.size();
+  const ON_3dPoint centre(sum.x / n, sum.y / n, sum.z / n);
   for (CRhinoGripObject* g : row) g->MoveGrip(centre);
 }
 
@@ -77,6 +80,15 @@ CRhinoCommand::result CCommandSikidreil::RunCommand(const CRhinoCommandContext& 
   const ON_Surface* srf = brep->Face(0)->SurfaceOf();
   if (!srf || !srf->GetNurbForm(ns, 0.0)) return CRhinoCommand::failure;
   const int last = ns.CVCount(v ? 0 : 1) - 1;
+  if (last < 2) {
+    // Both end rows are the whole net: gathered, no surface would be left.
+    RhinoApp().Print(L"%ls", kit::Text(L"Error!!! The surface has no control-point row between its two ends in this "
+                                       L"direction: closing both ends would leave no surface.\n",
+                                       L"Error!!! この方向では両端の間にコントロールポイントの列がありません。"
+                                       L"両端をクローズするとサーフェスが残りません。\n"));
+    doc->Redraw();
+    return CRhinoCommand::nothing;
+  }
 
   // The copy takes the picked object's place; its rows are then gathered.
   CRhinoObject* copy = picked->Duplicate();
@@ -88,13 +100,18 @@ CRhinoCommand::result CCommandSikidreil::RunCommand(const CRhinoCommandContext& 
   copy->EnableGrips(true);
   GatherRow(kit::RowGrips(copy, 0, v));
   GatherRow(kit::RowGrips(copy, last, v));
+  bool replaced = false;
   if (copy->m_grips)
     if (CRhinoObject* built = copy->m_grips->NewObject()) {
-      if (doc->ReplaceObject(CRhinoObjRef(copy), built))
-        doc->Redraw();
-      else
-        delete built;
+      replaced = doc->ReplaceObject(CRhinoObjRef(copy), built);
+      if (!replaced) delete built;
     }
   doc->Redraw();
+  if (!replaced) {
+    // The copy stays as the surface was: say so rather than end as if closed.
+    RhinoApp().Print(L"%ls", kit::Text(L"Error!!! The surface could not be rebuilt with its ends closed.\n",
+                                       L"Error!!! 両端をクローズしたサーフェスを作れませんでした。\n"));
+    return CRhinoCommand::failure;
+  }
   return CRhinoCommand::success;
 }

@@ -13,6 +13,14 @@ namespace kit {
 
 namespace {
 
+// Selects the seam twins of a grip taken by the pick or a ring: a seam point
+// is one point, so its twins join no later ring (whose smaller move, made
+// last, would win for both).
+void SelectSeamTwins(const CRhinoGripObject* grip) {
+  for (CRhinoGripObject* t : SeamTwinsOf(grip))
+    if (t->IsSelectable()) t->Select(true);
+}
+
 void AddSelectableNeighbours(const CRhinoGripObject* grip, std::vector<CRhinoGripObject*>& slot) {
   ON_SimpleArray<CRhinoGripObject*> near;
   grip->GetNeighborGrips(near, true);  // round the seam of a closed net, as the net runs
@@ -21,6 +29,7 @@ void AddSelectableNeighbours(const CRhinoGripObject* grip, std::vector<CRhinoGri
     if (!n || !n->IsSelectable()) continue;  // already selected: in the pick or an earlier ring
     slot.push_back(n);
     n->Select(true);
+    SelectSeamTwins(n);
   }
 }
 
@@ -48,6 +57,7 @@ void GrowGripRing(const CRhinoObject* owner, std::vector<CRhinoGripObject*>& slo
 
 void RingFalloff::Build(const CRhinoObject* owner, const std::vector<CRhinoGripObject*>& picked, int N) {
   m_rings.assign((size_t)(N < 1 ? 1 : N), {});
+  for (const CRhinoGripObject* g : picked) SelectSeamTwins(g);
   for (const CRhinoGripObject* g : picked) AddSelectableNeighbours(g, m_rings[0]);
   for (size_t i = 1; i < m_rings.size(); i++) GrowGripRing(owner, m_rings[i]);
 }

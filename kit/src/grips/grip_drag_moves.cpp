@@ -7,6 +7,7 @@
 
 #include "kit/transforms/drag.h"
 #include "kit/grips/morph_controls.h"
+#include "kit/grips/seam_twins.h"
 
 namespace kit {
 
@@ -84,10 +85,15 @@ const GripDragMember* FindGripDragMember(const char* name) {
 GripDragPlan PlanGripDrag(const GripDragMember& member, const GripGroups& groups, bool ignore_z,
                           const ON_3dPoint& target) {
   GripDragPlan plan;
+  // A seam point picked on both its twins counts once in the centres.
+  std::vector<std::vector<CRhinoGripObject*>> once;
   std::vector<CRhinoGripObject*> all;
-  for (const std::vector<CRhinoGripObject*>& group : groups.grips) all.insert(all.end(), group.begin(), group.end());
-  const ON_3dPoint C = Centre(all);
   for (const std::vector<CRhinoGripObject*>& group : groups.grips) {
+    once.push_back(OncePerSeamPoint(group));
+    all.insert(all.end(), once.back().begin(), once.back().end());
+  }
+  const ON_3dPoint C = Centre(all);
+  for (const std::vector<CRhinoGripObject*>& group : once) {
     const ON_3dPoint Cj = Centre(group);
     const ON_3dPoint aim = member.aim == GripDragAim::AllCentre ? C : member.aim == GripDragAim::OwnerCentre ? Cj : target;
     const ON_3dVector shared = Direction(aim - Cj, ignore_z, member.flatten_first);

@@ -2,6 +2,9 @@
 #include "kit/grips/grip_tools.h"
 
 #include <memory>
+#include <vector>
+
+#include "kit/grips/seam_twins.h"
 
 namespace kit {
 
@@ -32,9 +35,12 @@ int ControlPointIndexDots(CRhinoDoc& doc, const ON_Surface& surface, const std::
 }
 
 ON_3dPoint GripCentre(const ON_SimpleArray<CRhinoGripObject*>& grips) {
+  std::vector<CRhinoGripObject*> all;
+  for (CRhinoGripObject* g : grips) all.push_back(g);
+  const std::vector<CRhinoGripObject*> once = OncePerSeamPoint(all);  // a seam point once, however often picked
   ON_3dPoint sum(0, 0, 0);
-  for (const CRhinoGripObject* g : grips) sum += g->Point().point;
-  return grips.Count() ? sum / (double)grips.Count() : sum;
+  for (const CRhinoGripObject* g : once) sum += g->Point().point;
+  return once.empty() ? sum : sum / (double)once.size();
 }
 
 int GatherGripsOnto(CRhinoDoc& doc, const CRhinoXformObjectList& move, const ON_3dPoint& centre) {

@@ -8,6 +8,7 @@
 #include "kit/grips/curve_centres.h"
 #include "kit/transforms/drag.h"
 #include "kit/grips/row_settings.h"
+#include "kit/grips/seam_twins.h"
 
 namespace kit {
 
@@ -55,15 +56,25 @@ RowCounts CountRows(const CRhinoObject* owner, bool v_direction) {
 }
 
 std::vector<ON_3dPoint> RowCentresAtPick(const CRhinoObject* owner, bool v_direction, const RowCounts& counts) {
-  std::vector<ON_3dPoint> sums((size_t)std::max(counts.rows, 0), ON_3dPoint(0, 0, 0));
-  for (const CRhinoGripObject* g : OwnerGrips(owner)) {
+  const size_t n = (size_t)std::max(counts.rows, 0);
+  std::vector<std::vector<CRhinoGripObject*>> rows(n);
+  for (CRhinoGripObject* g : OwnerGrips(owner)) {
     const int r = GripRowIndex(g, v_direction);
-    if (r < 0 || r >= counts.rows) continue;
-    const ON_3dPoint p = g->BasePoint();
-    sums[(size_t)r] = ON_3dPoint(sums[(size_t)r].x + p.x, sums[(size_t)r].y + p.y, sums[(size_t)r].z + p.z);
+    if (r >= 0 && r < counts.rows) rows[(size_t)r].push_back(g);
   }
-  const double R = counts.points > 0 ? counts.points : 1;
-  for (ON_3dPoint& s : sums) s = ON_3dPoint(s.x / R, s.y / R, s.z / R);
+  std::vector<ON_3dPoint> sums(n, ON_3dPoint(0, 0, 0));
+  for (size_t r = 0; r < n; r++) {
+    // A closed row's seam point stored twice counts once.
+    const std::vector<CRhinoGripObject*> once = OncePerSeamPoint(rows[r]);
+    ON_3dPoint& s = sums[r];
+    for (const CRhinoGripObject* g : once) {
+      const ON_3dPoint p = g->BasePoint();
+      s = ON_3dPoint(s.x + p.x, s.y + p.y, s.z + p.z);
+    }
+    const int R = counts.points - (int)(rows[r].size() - once.size());
+    const double d = R > 0 ? R : 1;
+    s = ON_3dPoint(s.x / d, s.y / d, s.z / d);
+  }
   return sums;
 }
 

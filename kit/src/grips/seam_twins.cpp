@@ -37,4 +37,12 @@ std::vector<CRhinoGripObject*> OncePerSeamPoint(const std::vector<CRhinoGripObje
   return out;
 }
 
+std::vector<CRhinoGripObject*> SeamTwinsOf(const CRhinoGripObject* grip) {
+  std::vector<CRhinoGripObject*> out;
+  if (const CRhinoObjectGrips* owner_grips = OwnerGripsOf(grip))
+    for (int t : owner_grips->SeamTwins(grip->GripIndex()))
+      if (CRhinoGripObject* g = owner_grips->Grip(t)) out.push_back(g);
+  return out;
+}
+
 }  // namespace kit

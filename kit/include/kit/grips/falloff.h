@@ -36,14 +36,15 @@ namespace kit {
 // Ring slot growth: every grip of the owner selected now (a snapshot, in
 // grip-list order) adds its neighbours (round the seam of a closed or
 // periodic direction) that can still be selected to `slot`, selecting each
-// as it joins. A grip joins at most one ring.
+// as it joins, and its seam twins with it. A grip joins at most one ring, a
+// seam point too.
 void GrowGripRing(const CRhinoObject* owner, std::vector<CRhinoGripObject*>& slot);
 
 class RingFalloff {
  public:
   // Empties the table, then ring 1 from the picked grips' neighbours (in
   // pick order) and rings 2..N by GrowGripRing. The picked grips must be
-  // selected already: they never join a ring.
+  // selected already: they never join a ring, nor do their seam twins.
   void Build(const CRhinoObject* owner, const std::vector<CRhinoGripObject*>& picked, int N);
   void Clear() { m_rings.clear(); }
   int RingCount() const { return (int)m_rings.size(); }

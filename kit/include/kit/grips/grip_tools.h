@@ -18,7 +18,8 @@ namespace kit {
 // not be copied or showed no control points.
 int ControlPointIndexDots(CRhinoDoc& doc, const ON_Surface& surface, const std::vector<ON_3dPoint>& select_at);
 
-// The arithmetic mean of the grips' locations.
+// The arithmetic mean of the grips' locations, a seam point counted once
+// when several of its twins are listed.
 ON_3dPoint GripCentre(const ON_SimpleArray<CRhinoGripObject*>& grips);
 
 // Every grip of `move` onto `centre` (MoveGrip with the point), then each of

@@ -39,7 +39,8 @@ struct RowCounts {
 RowCounts CountRows(const CRhinoObject* owner, bool v_direction);
 
 // Row centres from the places where the grips were picked (their base
-// points): row r is the sum over the owner's grips of index r divided by R.
+// points): row r is the sum over the owner's grips of index r divided by R,
+// a seam point stored twice in the row taken once (and R one less).
 std::vector<ON_3dPoint> RowCentresAtPick(const CRhinoObject* owner, bool v_direction, const RowCounts& counts);
 
 // Distinct row indices of the grips in the order first met.

@@ -20,6 +20,10 @@ bool AreSeamTwins(const CRhinoGripObject* a, const CRhinoGripObject* b);
 // The grips with every twin of an earlier one left out, order kept.
 std::vector<CRhinoGripObject*> OncePerSeamPoint(const std::vector<CRhinoGripObject*>& grips);
 
+// The other grips on the seam point of `grip` (empty off the seams, for a
+// null grip or one detached from its owner).
+std::vector<CRhinoGripObject*> SeamTwinsOf(const CRhinoGripObject* grip);
+
 }  // namespace kit
 
 #pragma GCC visibility pop
