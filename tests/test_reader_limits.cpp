@@ -849,7 +849,7 @@ TEST_F(ReaderLimits, NoReaderOutlivesItsProgram) {
 // the reader's group (setsid), and inside the group too when jcad was ended
 // by SIGTERM or SIGHUP (the group was ended only at a normal exit). jcad,
 // whose reader program started one child of each kind, ends at the end of
-// its prompt's input, by SIGTERM and by SIGHUP: it ends as it should (exit
+// its prompt's input, by SIGTERM, SIGHUP and SIGINT: it ends as it should (exit
 // code 0, or by the signal), and neither the reader nor either child is
 // left.
 TEST_F(ReaderLimits, NothingAReaderStartedOutlivesJcad) {
@@ -863,7 +863,7 @@ TEST_F(ReaderLimits, NothingAReaderStartedOutlivesJcad) {
   const struct {
     const char* name;
     int sig;  // 0: the prompt's input ends
-  } cases[] = {{"end-of-input", 0}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+  } cases[] = {{"end-of-input", 0}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const RowDeadline deadline(c.name, kRowSeconds);
@@ -877,10 +877,19 @@ TEST_F(ReaderLimits, NothingAReaderStartedOutlivesJcad) {
     posix_spawn_file_actions_adddup2(&files, input[0], 0);
     posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    // The signal's default in jcad, though this program was started ignoring it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    if (c.sig) sigaddset(&defaults, c.sig);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     const char* argv[] = {program.c_str(), "--plugins", plugins.c_str(), "--open", doc.c_str(), nullptr};
     pid_t jcad = -1;
-    ASSERT_EQ(posix_spawn(&jcad, program.c_str(), &files, nullptr, const_cast<char**>(argv), environ), 0);
+    ASSERT_EQ(posix_spawn(&jcad, program.c_str(), &files, &attributes, const_cast<char**>(argv), environ), 0);
     posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
     close(input[0]);
     // The reader and both its children are there once the Open has been read.
     std::vector<int> left;

@@ -241,6 +241,14 @@ void LimitMemory(unsigned long long memory, bool hard) {
   setrlimit(RLIMIT_AS, &r);
 }
 
+// The signals whose default ends the program (SIGKILL and SIGSTOP cannot
+// be caught), and how each was handled before this program's handler
+// (KeepDescendants, below).
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGPIPE, SIGALRM, SIGUSR1,
+                                  SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGABRT, SIGSEGV,
+                                  SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP,   SIGSYS};
+struct sigaction g_was[NSIG];
+
 // A child or reader program ends with the program that started it (pid
 // `parent`), however that ends; false when it has ended already.
 bool EndWithParent(pid_t parent) {
@@ -261,8 +269,10 @@ bool EndWithParent(pid_t parent) {
   }
   signal(SIGPIPE, SIG_DFL);
   signal(SIGXCPU, SIG_DFL);
-  signal(SIGTERM, SIG_DFL);  // the program's handlers end its children: this one has none
-  signal(SIGHUP, SIG_DFL);
+  // The program's handlers end its children: this one has none, and its
+  // signals are handled as they were before those.
+  for (const int sig : kEndingSignals)
+    if (sig != SIGXCPU && sig != SIGPIPE) sigaction(sig, &g_was[sig], nullptr);
   struct rlimit r = {0, 0};
   setrlimit(RLIMIT_CORE, &r);
   struct rlimit old;
@@ -770,13 +780,10 @@ void EndDescendants() {
 
 void EndDescendantsAtExit() { EndDescendants(); }
 
-// SIGTERM's and SIGHUP's handling before this program's.
-struct sigaction g_was_term, g_was_hup;
-
 void EndDescendantsAtSignal(int sig, siginfo_t* info, void* context) {
   const int saved = errno;
   EndDescendants();
-  const struct sigaction& was = sig == SIGHUP ? g_was_hup : g_was_term;
+  const struct sigaction& was = g_was[sig];
   if ((was.sa_flags & SA_SIGINFO) && was.sa_sigaction) {
     was.sa_sigaction(sig, info, context);
   } else if (!(was.sa_flags & SA_SIGINFO) && was.sa_handler != SIG_DFL && was.sa_handler != SIG_IGN) {
@@ -798,13 +805,14 @@ void EndDescendantsAtSignal(int sig, siginfo_t* info, void* context) {
 
 // Once, before this program starts its first reader or child: it becomes
 // the subreaper of what they start, and ends all of it at its exit and at
-// SIGTERM and SIGHUP (a signal it ignores stays ignored).
+// any signal that ends it but SIGKILL (a signal it ignores stays ignored;
+// one it handles is handled as before, once all of it has ended).
 void KeepDescendants() {
   static const bool kept = [] {
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     std::atexit(EndDescendantsAtExit);
-    for (const int sig : {SIGTERM, SIGHUP}) {
-      struct sigaction& was = sig == SIGHUP ? g_was_hup : g_was_term;
+    for (const int sig : kEndingSignals) {
+      struct sigaction& was = g_was[sig];
       if (sigaction(sig, nullptr, &was) != 0 || (!(was.sa_flags & SA_SIGINFO) && was.sa_handler == SIG_IGN)) continue;
       struct sigaction end;
       memset(&end, 0, sizeof end);
