@@ -325,6 +325,36 @@ std::string SelfPath() {
   return n > 0 ? std::string(buf, (size_t)n) : std::string();
 }
 
+// The test program as a reader program that, before it serves, starts two
+// children asleep for ever: one that stays in its process group and one
+// that leaves it (setsid), their pids written as lines to
+// JCAD_TEST_STRAY_PIDS; then it becomes the jcad-reader beside it. A script
+// starts it; it never reaches the tests.
+__attribute__((constructor)) void StrayChildrenStandIn(int, char** argv, char**) {
+  const char* pids = getenv("JCAD_TEST_STRAY_PIDS");
+  if (!pids) return;
+  pid_t children[2];
+  for (int i = 0; i < 2; i++) {
+    children[i] = fork();
+    if (children[i] == 0) {
+      for (int fd = 3; fd < 1024; fd++) close(fd);  // the reader's socket among them
+      if (i == 1) setsid();
+      for (;;) pause();
+    }
+  }
+  char lines[64];
+  const int n = snprintf(lines, sizeof lines, "%d\n%d\n", (int)children[0], (int)children[1]);
+  const int fd = open(pids, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    if (write(fd, lines, (size_t)n) != n) _exit(1);
+    close(fd);
+  }
+  const std::string reader = jtest::JcadPath() + "-reader";
+  argv[0] = const_cast<char*>(reader.c_str());
+  execv(reader.c_str(), argv);
+  _exit(127);
+}
+
 // A request as a stand-in reader program reads it: its kind, the memory
 // share and budget, and the inputs.
 struct StandInRequest {
@@ -404,6 +434,7 @@ std::string MiBText(uint64_t bytes) {
 //                      keeps the socket open and sleeps (its pid added as a
 //                      line to JCAD_TEST_CHILD_PIDS), and exits
 //   huge-result        each result true and marked, behind 64 MiB of zeros
+//   mark-only          each job done, its result the input's mark alone
 // Each request ends as with a reader that stays for more. A script starts
 // it; it never reaches the tests.
 __attribute__((constructor)) void LyingReaderStandIn() {
@@ -460,6 +491,8 @@ __attribute__((constructor)) void LyingReaderStandIn() {
         const std::string zeros(1 << 20, '\0');
         for (size_t sent = 0; sent < kZeros; sent += zeros.size()) send(zeros);
         send(out);
+      } else if (mode == "mark-only") {
+        send(Frame(0, guarded::InputMark(in)));
       } else if (mode == "drip") {
         usleep((useconds_t)(1e6 * atof(drip ? drip : "1")));
         send(TrueFrame(q.kind, in, in));
@@ -671,6 +704,59 @@ std::string GridObj(int n) {
   return obj;
 }
 
+// With a reader program whose answer to an import was its input's mark
+// alone and no shapes (as a broken install may give), Import of
+// ring-stones.step was refused ("its checked shapes could not be taken
+// over"), 0 objects, and no line named the reader. Such a reader does not
+// serve: one line names it, and the file is read again in a child and
+// imported whole, as the sound reader imports it (6 objects), whether the
+// import is the reader's first request or follows an Open it served (the
+// mark alone is the true answer to a brep's check). A mesh is the same.
+TEST_F(ReaderLimits, AReaderProgramThatAnswersAnImportWithTheMarkAloneIsABrokenInstall) {
+  const std::string stones = std::string(JCAD_SHARED_FIXTURES) + "/ring-stones.step", grid = File("grid.obj");
+  WriteAll(grid, GridObj(4));
+  AddBox("plate");
+  ASSERT_EQ(Run({("Save " + File("plate.jcd")).c_str()}), 0) << Output();
+  const std::string program = File("reader-mark-only");
+  WriteAll(program, "#!/bin/sh\nJCAD_TEST_LYING_READER=mark-only exec '" + SelfPath() + "' \"$@\"\n");
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  const std::string said = "The reader program " + program +
+                           " does not serve: the guarded reader handed back a result without the shape it was asked "
+                           "for; files are read in children of this program from now on.\n";
+  const struct {
+    const char* name;
+    std::string file;
+    bool open_first;
+    size_t objects;  // what the file holds: 6 stones, or one mesh
+  } cases[] = {{"first request", stones, false, 6}, {"after an Open", stones, true, 6}, {"mesh", grid, false, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The sound reader's import of the file.
+    guarded::UseReaderProgram("");
+    ASSERT_EQ(Run({"New", ("Import " + c.file).c_str()}), 0) << Output();
+    EXPECT_EQ(Live().size(), c.objects) << Output();
+    ON_BoundingBox sound;
+    for (const CRhinoObject* o : Live()) sound.Union(o->Geometry()->BoundingBox());
+
+    guarded::UseReaderProgram(program);
+    ASSERT_EQ(Run({"New"}), 0) << Output();
+    const size_t before = c.open_first ? 1 : 0;
+    if (c.open_first) {
+      ASSERT_EQ(Run({("Open " + File("plate.jcd")).c_str()}), 0) << Output();
+      ASSERT_EQ(Live().size(), before) << Output();
+    }
+    Host().ClearOutput();
+    EXPECT_EQ(Run({("Import " + c.file).c_str()}), 0) << Output();
+    EXPECT_EQ(Live().size(), before + c.objects) << Output();
+    EXPECT_EQ(Count(Output(), said), 1u) << Output();
+    EXPECT_FALSE(Contains(Output(), "taken over")) << Output();
+    ON_BoundingBox imported;
+    const std::vector<CRhinoObject*> live = Live();
+    for (size_t i = before; i < live.size(); i++) imported.Union(live[i]->Geometry()->BoundingBox());
+    EXPECT_LT(imported.m_min.DistanceTo(sound.m_min) + imported.m_max.DistanceTo(sound.m_max), 1e-9);
+  }
+}
+
 // The CPU limit of a reader kept for the session counts from what it has
 // used so far: counted from zero, a long session refuses sound objects
 // once its reader has used the limit. A reader that has used more than a
@@ -715,6 +801,8 @@ TEST_F(ReaderLimits, NoReaderOutlivesItsProgram) {
   std::string script = "Open " + File("plates.jcd") + "\n";
   for (int i = 0; i < 4; i++) script += "Import " + File("spin.brep") + "\n";
   WriteAll(File("s.jcs"), script);
+  int was_subreaper = 0;
+  prctl(PR_GET_CHILD_SUBREAPER, &was_subreaper);
   ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   const std::string program = JcadPath(), plugins = File("none"), path = File("s.jcs");
   mkdir(plugins.c_str(), 0755);
@@ -754,7 +842,88 @@ TEST_F(ReaderLimits, NoReaderOutlivesItsProgram) {
   }
   while (waitpid(-1, nullptr, WNOHANG) > 0) {
   }
-  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  prctl(PR_SET_CHILD_SUBREAPER, was_subreaper);
+}
+
+// A process a reader program started outlived jcad: always when it had left
+// the reader's group (setsid), and inside the group too when jcad was ended
+// by SIGTERM or SIGHUP (the group was ended only at a normal exit). jcad,
+// whose reader program started one child of each kind, ends at the end of
+// its prompt's input, by SIGTERM, SIGHUP and SIGINT: it ends as it should (exit
+// code 0, or by the signal), and neither the reader nor either child is
+// left.
+TEST_F(ReaderLimits, NothingAReaderStartedOutlivesJcad) {
+  AddBox("plate");
+  ASSERT_EQ(Run({("Save " + File("plate.jcd")).c_str()}), 0) << Output();
+  // jcad copied beside a stand-in jcad-reader, which it takes for its own.
+  const std::string bin = File("bin"), plugins = File("none"), program = bin + "/jcad", doc = File("plate.jcd");
+  for (const std::string& d : {bin, plugins}) mkdir(d.c_str(), 0755);
+  WriteAll(program, jtest::ReadAll(JcadPath()));
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  const struct {
+    const char* name;
+    int sig;  // 0: the prompt's input ends
+  } cases[] = {{"end-of-input", 0}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RowDeadline deadline(c.name, kRowSeconds);
+    const std::string pids = File(std::string("strays-") + c.name), reader = bin + "/jcad-reader";
+    WriteAll(reader, "#!/bin/sh\nJCAD_TEST_STRAY_PIDS='" + pids + "' exec '" + SelfPath() + "' \"$@\"\n");
+    ASSERT_EQ(chmod(reader.c_str(), 0755), 0);
+    int input[2];
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, input[0], 0);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    // The signal's default in jcad, though this program was started ignoring it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    if (c.sig) sigaddset(&defaults, c.sig);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const char* argv[] = {program.c_str(), "--plugins", plugins.c_str(), "--open", doc.c_str(), nullptr};
+    pid_t jcad = -1;
+    ASSERT_EQ(posix_spawn(&jcad, program.c_str(), &files, &attributes, const_cast<char**>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
+    close(input[0]);
+    // The reader and both its children are there once the Open has been read.
+    std::vector<int> left;
+    for (int i = 0; i < 4000; i++) {
+      left.clear();
+      std::istringstream lines(jtest::ReadAll(pids));
+      for (int pid; lines >> pid;) left.push_back(pid);
+      const std::vector<Reader> readers = Readers(jcad);
+      if (left.size() >= 2 && !readers.empty()) {
+        for (const Reader& r : readers) left.push_back(r.pid);
+        break;
+      }
+      usleep(5000);
+    }
+    EXPECT_GE(left.size(), 3u);
+    if (c.sig) kill(jcad, c.sig);
+    close(input[1]);
+    int status = 0;
+    while (waitpid(jcad, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (c.sig)
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
+    else
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (const int pid : left) {
+      bool gone = false;
+      for (int i = 0; i < 1000 && !gone; i++) {
+        gone = Ended(pid);
+        if (!gone) usleep(10000);
+      }
+      EXPECT_TRUE(gone) << "process " << pid << " of the reader is left";
+      if (!gone) kill(pid, SIGKILL);
+    }
+  }
 }
 
 // The default budget: half the machine's memory or 2 GiB, whichever is

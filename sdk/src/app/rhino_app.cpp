@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/history_lines.h"
+#include "app/launched_mark.h"
 #include "doc/doc_tallies.h"
 #include "grips/grips_internal.h"
 #include "rhino_display.h"
@@ -144,8 +145,15 @@ void CRhinoLauncher::Launch(const std::string& command_line) {
   std::vector<char> arg(url.begin(), url.end());
   arg.push_back('\0');
   char* argv[] = {prog, arg.data(), nullptr};
+  // Marked, so that the program's end leaves it and what it starts running
+  // (the program takes in the orphans of its readers and ends them).
+  std::vector<char*> env;
+  for (char** e = environ; e && *e; e++) env.push_back(*e);
+  std::string mark = rhsdk::kLaunchedMark;
+  env.push_back(&mark[0]);
+  env.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, prog, nullptr, nullptr, argv, environ) == 0) {
+  if (posix_spawnp(&pid, prog, nullptr, nullptr, argv, env.data()) == 0) {
     std::thread([pid] { int st = 0; waitpid(pid, &st, 0); }).detach();
   }
 }

@@ -990,6 +990,7 @@ bool RhinoImportFile(CRhinoDoc& doc, const std::string& path, std::string* err) 
   if (ok) {
     guarded::Plan plan = guarded::ReaderPlan(guarded::WorkBytes(bytes));
     plan.most_result = kMostImportBytesPerFileByte * (uint64_t)bytes.size() + kMostImportBytes;
+    plan.hands_back = true;
     guarded::Run(
         guarded::Kind::import_file, {ImportInput(fmt, path, bytes, binary_brep)}, plan,
         [&](size_t, bool done, std::string& data) {

@@ -26,7 +26,8 @@
 // once more in a child forked from the program, whose answer stands (for
 // want of memory, only when its input is far below its share). Each
 // result it hands back ends with the mark of the input it was asked for
-// (InputMark); one without it is a reader program that does not serve.
+// (InputMark); one without it, or an import's that is the mark alone, is a
+// reader program that does not serve.
 // Nor is one that does not keep its CPU limit: its CPU time is read from
 // outside (/proc), and one computing well past its limit is ended. Nor is
 // one seen asleep through most of a job (the clock's stall is one asleep
@@ -42,6 +43,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -65,6 +67,7 @@
 #include <Standard_Failure.hxx>
 #include <Standard_OutOfMemory.hxx>
 
+#include "app/launched_mark.h"
 #include "brep/occt_bridge.h"
 #include "brep/shape_checks.h"
 #include "rhino_guarded_read.h"
@@ -238,6 +241,14 @@ void LimitMemory(unsigned long long memory, bool hard) {
   setrlimit(RLIMIT_AS, &r);
 }
 
+// The signals whose default ends the program (SIGKILL and SIGSTOP cannot
+// be caught), and how each was handled before this program's handler
+// (KeepDescendants, below).
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGPIPE, SIGALRM, SIGUSR1,
+                                  SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGABRT, SIGSEGV,
+                                  SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP,   SIGSYS};
+struct sigaction g_was[NSIG];
+
 // A child or reader program ends with the program that started it (pid
 // `parent`), however that ends; false when it has ended already.
 bool EndWithParent(pid_t parent) {
@@ -258,6 +269,10 @@ bool EndWithParent(pid_t parent) {
   }
   signal(SIGPIPE, SIG_DFL);
   signal(SIGXCPU, SIG_DFL);
+  // The program's handlers end its children: this one has none, and its
+  // signals are handled as they were before those.
+  for (const int sig : kEndingSignals)
+    if (sig != SIGXCPU && sig != SIGPIPE) sigaction(sig, &g_was[sig], nullptr);
   struct rlimit r = {0, 0};
   setrlimit(RLIMIT_CORE, &r);
   struct rlimit old;
@@ -485,7 +500,7 @@ struct Worker {
   Progress progress;
   double looked = 0;  // when /proc was last read for it
   bool stalled = false, halted = false, garbled = false;  // what ended it here
-  bool unmarked = false;  // served: a result without the mark of its input
+  bool unmarked = false;  // served: a result without the mark of its input, or the mark alone (hands_back)
   bool overran = false;   // served: still computing well past its CPU limit
   bool dozed = false;     // served: asleep through most of a job
   bool oversized = false; // served: a result longer than its job could need
@@ -650,15 +665,169 @@ bool ProgramBroken() {
   return ReaderProgram().broken;
 }
 
-// At the program's exit the groups of the idle reader programs go (the
-// readers end by their parent-death signal, what they started would not).
-void EndIdleGroups() {
-  for (const Server& s : Idle()) kill(-s.pid, SIGKILL);
+// ---------------------------------------------------------------------------
+// What the readers started ends with the program
+//
+// A reader program ends with its group, but a process it started may leave
+// the group (setsid), and a signal that ends this program ends the readers
+// (their parent-death signal) and not their groups. So this program takes in
+// its readers' orphans (it is their subreaper: a process whose parent ends
+// comes to it, not to init), and at its end, by exit, SIGTERM or SIGHUP,
+// ends every process it has as a child, readers with their groups, taking
+// in and ending the orphans each leaves, until none is left. What the
+// launcher started (rhsdk::kLaunchedMark in its environment) stays. The
+// work uses system calls only: it runs in a signal handler.
+
+// How long the end waits for what it ended to be gone (a process stuck in
+// the kernel may never go: the program does not wait for it for ever).
+constexpr double kEndWaitSeconds = 5.0;
+
+// The number at `p` (digits), or -1; `p` moves past it.
+long Number(const char*& p, const char* end) {
+  while (p < end && *p == ' ') p++;
+  if (p >= end || *p < '0' || *p > '9') return -1;
+  long n = 0;
+  while (p < end && *p >= '0' && *p <= '9') n = n * 10 + (*p++ - '0');
+  return n;
+}
+
+// Whether the environment of `pid` holds the launcher's mark.
+bool Launched(const char* pid_text) {
+  char path[64] = "/proc/";
+  strncat(path, pid_text, 40);
+  strcat(path, "/environ");
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const size_t mark = sizeof rhsdk::kLaunchedMark;  // with its closing nul
+  char buf[4096 + sizeof rhsdk::kLaunchedMark];
+  size_t kept = 1;  // an entry starts after a nul: the first one too
+  buf[0] = '\0';
+  bool found = false;
+  for (;;) {
+    const ssize_t n = read(fd, buf + kept, sizeof buf - kept);
+    if (n <= 0) break;
+    const size_t have = kept + (size_t)n;
+    // An entry: a nul before it, the mark, a nul after it.
+    for (size_t i = 0; i + mark < have && !found; i++)
+      found = buf[i] == '\0' && memcmp(buf + i + 1, rhsdk::kLaunchedMark, mark - 1) == 0 && buf[i + mark] == '\0';
+    if (found) break;
+    kept = std::min(have, mark);
+    memmove(buf, buf + have - kept, kept);
+  }
+  close(fd);
+  return found;
+}
+
+// One pass over /proc: each child of this program (the launcher's aside)
+// is killed, with its group where it leads one, and reaped once it has
+// ended. True when there was one.
+bool EndChildrenOnce() {
+  const pid_t self = getpid(), own_group = getpgrp();
+  const int dir = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  bool any = false;
+  alignas(8) char entries[8192];
+  for (;;) {
+    const long n = syscall(SYS_getdents64, dir, entries, sizeof entries);
+    if (n <= 0) break;
+    for (long at = 0; at < n;) {
+      // struct linux_dirent64: inode (8), offset (8), length (2), type (1), name.
+      unsigned short length = 0;
+      memcpy(&length, entries + at + 16, sizeof length);
+      const char* name = entries + at + 19;
+      at += length;
+      if (name[0] < '1' || name[0] > '9') continue;
+      char path[64] = "/proc/";
+      strncat(path, name, 40);
+      strcat(path, "/stat");
+      const int fd = open(path, O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      char stat[512];
+      const ssize_t got = read(fd, stat, sizeof stat);
+      close(fd);
+      if (got <= 0) continue;
+      const char* end = stat + got;
+      const char* p = end;
+      while (p > stat && p[-1] != ')') p--;  // the name may hold anything
+      if (p == stat || end - p < 4) continue;
+      const char state = p[1];
+      p += 2;
+      const long ppid = Number(p, end), group = Number(p, end);
+      if (ppid != (long)self || group < 0) continue;
+      const char* digits = name;
+      const long pid = Number(digits, name + strlen(name));
+      if (pid <= 0 || Launched(name)) continue;
+      any = true;
+      if (state != 'Z') {
+        if (group == pid && group != (long)own_group) kill(-(pid_t)pid, SIGKILL);
+        kill((pid_t)pid, SIGKILL);
+      }
+      waitpid((pid_t)pid, nullptr, WNOHANG);
+    }
+  }
+  close(dir);
+  return any;
+}
+
+// Ends every child of this program and what they started (see above).
+void EndDescendants() {
+  const double until = Now() + kEndWaitSeconds;
+  while (EndChildrenOnce() && Now() < until) {
+    const timespec pause = {0, 1000000};  // 1 ms: what was killed is going
+    nanosleep(&pause, nullptr);
+  }
+}
+
+void EndDescendantsAtExit() { EndDescendants(); }
+
+void EndDescendantsAtSignal(int sig, siginfo_t* info, void* context) {
+  const int saved = errno;
+  EndDescendants();
+  const struct sigaction& was = g_was[sig];
+  if ((was.sa_flags & SA_SIGINFO) && was.sa_sigaction) {
+    was.sa_sigaction(sig, info, context);
+  } else if (!(was.sa_flags & SA_SIGINFO) && was.sa_handler != SIG_DFL && was.sa_handler != SIG_IGN) {
+    was.sa_handler(sig);
+  } else {
+    // As the signal would have done: the program ends by it.
+    struct sigaction dfl;
+    memset(&dfl, 0, sizeof dfl);
+    dfl.sa_handler = SIG_DFL;
+    sigaction(sig, &dfl, nullptr);
+    sigset_t just;
+    sigemptyset(&just);
+    sigaddset(&just, sig);
+    pthread_sigmask(SIG_UNBLOCK, &just, nullptr);
+    raise(sig);
+  }
+  errno = saved;
+}
+
+// Once, before this program starts its first reader or child: it becomes
+// the subreaper of what they start, and ends all of it at its exit and at
+// any signal that ends it but SIGKILL (a signal it ignores stays ignored;
+// one it handles is handled as before, once all of it has ended).
+void KeepDescendants() {
+  static const bool kept = [] {
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    std::atexit(EndDescendantsAtExit);
+    for (const int sig : kEndingSignals) {
+      struct sigaction& was = g_was[sig];
+      if (sigaction(sig, nullptr, &was) != 0 || (!(was.sa_flags & SA_SIGINFO) && was.sa_handler == SIG_IGN)) continue;
+      struct sigaction end;
+      memset(&end, 0, sizeof end);
+      end.sa_sigaction = EndDescendantsAtSignal;
+      end.sa_flags = SA_SIGINFO | SA_RESTART;
+      sigfillset(&end.sa_mask);
+      sigaction(sig, &end, nullptr);
+    }
+    return true;
+  }();
+  (void)kept;
 }
 
 bool Spawn(Server& s) {
-  static const bool at_exit = std::atexit(EndIdleGroups) == 0;
-  (void)at_exit;
+  KeepDescendants();
   std::string program;
   {
     std::lock_guard<std::mutex> lock(PoolMutex());
@@ -984,6 +1153,7 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
       }
     }
     int fds[2];
+    KeepDescendants();
     if (pipe2(fds, O_CLOEXEC) == 0) {
       fflush(nullptr);
       forked = true;
@@ -1110,7 +1280,7 @@ void RunJobs(size_t count, const Plan& plan, const Work* work, Kind kind, const 
           w.mark = cpu;
           if (w.served && plan.per_job) w.budget_from = Look(w.pid).cpu;
           const size_t job = w.jobs[w.got];
-          if (w.served && ok && !TakeInputMark(data, (*inputs)[job])) {
+          if (w.served && ok && (!TakeInputMark(data, (*inputs)[job]) || (plan.hands_back && data.empty()))) {
             w.unmarked = end = true;
             break;
           }

@@ -30,6 +30,10 @@ struct Plan {
   // nothing); a longer one is a reader program that does not serve, told
   // from its frame's head before its bytes are read.
   uint64_t most_result = 0;
+  // Every job of the run hands back bytes when it is done (an import's
+  // shapes or triangles): a reader program's result that is its input's
+  // mark alone is one without the shape it was asked for.
+  bool hands_back = false;
   // Called in the program about every 100 ms while it waits, with the
   // number of results handed over so far and the seconds since the start.
   std::function<void(size_t done, double seconds)> tick;
@@ -73,7 +77,8 @@ void Say(const std::string& line);
 // its share of the budget). A reader program's CPU time is also read from
 // outside. Where no reader program can be started, or the one found does
 // not serve (its first request fails, a result of it does not carry the
-// mark of the input it was asked for or does not parse, it computes well
+// mark of the input it was asked for, is that mark alone where the plan's
+// jobs hand back bytes, or does not parse, it computes well
 // past its CPU limit, or it sleeps through most of a job), children are
 // forked here, said once.
 void Run(Kind kind, const std::vector<std::string>& inputs, const Plan& plan, const Take& take, bool keep_going);
