@@ -316,7 +316,7 @@ TEST_F(MeshAttachTest, TheCornersOfADSectionRingAttachBackWithTheRest) {
         << Output();
     EXPECT_EQ(LastResult(), CRhinoCommand::success);
     EXPECT_FALSE(Has("Last revolution was canceled.")) << Output();
-    EXPECT_FALSE(Has("stayed where they were")) << Output();
+    EXPECT_FALSE(Has("stayed where they were")) << Output();  // every corner found the reference
     ON_NurbsSurface attached;
     ASSERT_TRUE(ON_Brep::Cast(Named(command)->Geometry())->Face(0)->GetNurbForm(attached));
     ASSERT_EQ(attached.CVCount(0), U);

@@ -110,7 +110,7 @@ TEST_F(SurfaceAttachTest, NothingToDoOrNothingMetLeavesTheSurfaceAndFails) {
               0)
         << Output();
     EXPECT_TRUE(Has(Report(0, c.report))) << Output();
-    EXPECT_EQ(Has("16 control points found nothing to attach to and stayed where they were.\n"), c.stayed)
+    EXPECT_EQ(Has("Control points that found nothing to attach to and stayed where they were: 16\n"), c.stayed)
         << Output();
     EXPECT_EQ(jtest::CountOf(Output(), "Calculating..."), 1);
     EXPECT_EQ(Named("P4"), before);

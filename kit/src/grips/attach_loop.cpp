@@ -18,8 +18,8 @@ const TwoTexts kAttachWorseTurn = {L"Last revolution was canceled.\n", L"最終�
 const TwoTexts kAttachCancelled = {L"Command was canceled. \n", L"コマンドは、キャンセルされました。\n"};
 const TwoTexts kAttachTurnLimit = {L"Stopped after 100 turns.\n", L"100ターンで計算を打ち切りました。\n"};
 const TwoTexts kFailedCurvesMessage = {L"Failed to make curves.\n", L"曲線の生成に失敗しました。\n"};
-const TwoTexts kAttachStayed = {L"%d control points found nothing to attach to and stayed where they were.\n",
-                                L"%d個のコントロールポイントはアタッチ先が見つからず、そのまま残りました。\n"};
+const TwoTexts kAttachStayed = {L"Control points that found nothing to attach to and stayed where they were: %d\n",
+                                L"アタッチ先が見つからず、そのまま残ったコントロールポイント: %d個\n"};
 const TwoTexts kOffsetBuilderReport = {L"calculating.....%dturn. Maximum deviation%f\n",
                                        L"計算しています。%dターン。現在の最大誤差%f\n"};
 const TwoTexts kOffsetBuilderWorseTurn = {L"Last turn was canceled.", L"最終のターンは、キャンセルされました。"};

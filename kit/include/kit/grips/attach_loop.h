@@ -119,7 +119,7 @@ extern const TwoTexts kAttachWorseTurn;         // "Last revolution was canceled
 extern const TwoTexts kAttachCancelled;         // "Command was canceled. \n"
 extern const TwoTexts kAttachTurnLimit;         // "Stopped after 100 turns.\n"
 extern const TwoTexts kFailedCurvesMessage;     // "Failed to make curves.\n"
-extern const TwoTexts kAttachStayed;            // "%d control points found nothing to attach to ...\n"
+extern const TwoTexts kAttachStayed;            // "Control points that found nothing to attach to ...: %d\n"
 // The mesh offset builder's pair: its turn report and its worse-turn
 // message (no line break).
 extern const TwoTexts kOffsetBuilderReport;
