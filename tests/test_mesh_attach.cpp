@@ -362,7 +362,11 @@ class DRingAttachTest : public MeshAttachTest {
   }
 };
 
-TEST_F(DRingAttachTest, TheCornersAttachBackWithTheRestOntoTheFace) { AttachBack({"Stiazox", "Toupouplirk"}); }
+TEST_F(DRingAttachTest, TheCornersAttachBackWithTheRestOntoTheFaceAtTheGripsParameters) { AttachBack({"Stiazox"}); }
+
+TEST_F(DRingAttachTest, TheCornersAttachBackWithTheRestOntoTheFaceFromTheNearestPoints) {
+  AttachBack({"Toupouplirk"});
+}
 
 TEST_F(DRingAttachTest, TheCornersAttachBackWithTheRestOntoTheMesh) {
   AttachBack({"Brigrougrol", "Tiazouklil", "Zipepir"});
