@@ -277,6 +277,61 @@ TEST_F(AttachLoopTest, MovesCommittedInsideAStepCarryOn) {
   EXPECT_EQ(ControlPoint(Named("P4"), 1, 2).z, 3.0);
 }
 
+// Seen: grips whose line met nothing were left out of the turn's figure, so
+// a turn reported a small deviation and ended with success while they stayed
+// off. Each such grip is now told to the loop, and the end says how many of
+// the kept shape's grips stayed.
+class StayingStep : public kit::AttachTurnStep {
+ public:
+  std::vector<double> r;
+  int stay_until = 0;  // grips stay in turns before this one
+  double Turn(kit::AttachTurn& turn) override {
+    const int j = turn.Number();
+    const double R = r[std::min<size_t>((size_t)j, r.size() - 1)];
+    for (CRhinoGripObject* g : turn.Grips()) {
+      if (j < stay_until)
+        turn.Stayed();
+      else
+        g->MoveGrip(ON_3dVector(0, 0, R));
+    }
+    return R;
+  }
+};
+
+TEST_F(AttachLoopTest, GripsThatFindNoTargetAreCountedAndTold) {
+  struct Case {
+    std::vector<double> r;
+    int stay_until;
+    kit::AttachEnd end;
+    CRhinoCommand::result result;
+    bool told;
+  };
+  const Case cases[] = {
+      // Nothing reached in turn 0: the owner stays, failure, one line.
+      {{5}, 1, kit::AttachEnd::unreached, CRhinoCommand::failure, true},
+      // Reached from turn 0 on: no line.
+      {{1, 0.001}, 0, kit::AttachEnd::converged, CRhinoCommand::success, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stay_until);
+    Host().ClearOutput();
+    StayingStep step;
+    step.r = c.r;
+    step.stay_until = c.stay_until;
+    const CRhinoObject* before = Named("P4");
+    const kit::AttachOutcome out = RunLoop(step, kit::AttachLoopSettings::Surfaces(), {}, 0,
+                                           c.result == CRhinoCommand::success ? "success" : "failure");
+    EXPECT_EQ(out.end, c.end);
+    EXPECT_EQ(out.result, c.result);
+    EXPECT_EQ(out.stayed, c.told ? 1 : 0);
+    EXPECT_EQ(jtest::CountOf(Output(), "stayed where they were: 1\n"), c.told ? 1 : 0) << Output();
+    if (c.told) {
+      EXPECT_EQ(Named("P4"), before);
+      EXPECT_EQ(ControlPoint(Named("P4"), 1, 2).z, 0.0);
+    }
+  }
+}
+
 TEST_F(AttachLoopTest, WorkingCopiesLeaveTheOwnersGripsAlone) {
   // Every grip of a copy of the surface; the owner's grips stay as they were.
   ScriptedStep step;

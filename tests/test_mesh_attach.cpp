@@ -276,6 +276,102 @@ TEST_F(MeshAttachTest, ARingStoredWithItsSeamTwiceAttachesBackOntoItself) {
   }
 }
 
+// Seen: the D-section ring of size 13 scaled by 1.03 and attached back with
+// every point picked: Stiazox, Toupouplirk, Brigrougrol and Tiazouklil
+// ended in 7 turns at "0.005" with success while the ring's corners stayed
+// 0.303 off: the normal line of each corner grip runs past the reference's
+// edge, the grip was skipped and the turn's figure left it out. A grip whose
+// line meets nothing now goes to the reference's nearest point, and its
+// move counts.
+class DRingAttachTest : public MeshAttachTest {
+ protected:
+  // The scaled ring imported once per command, every point picked, attached
+  // back onto the ring (its face, or its STL for the mesh members); the
+  // corners checked.
+  void AttachBack(std::initializer_list<const char*> commands) {
+    ASSERT_NE(OpenNamed("d-section-ring-of-size-13.jcd", "DRING"), nullptr);
+    ON_NurbsSurface ring;
+    ASSERT_TRUE(ON_Brep::Cast(Named("DRING")->Geometry())->Face(0)->GetNurbForm(ring));
+    const std::string stl = PublicDir() + "/dring.stl";
+    const std::vector<CRhinoObject*> before = Live();
+    ASSERT_EQ(Run({"SelNone", "Select DRING", "Export " + stl + " selected", "SelNone", "Import " + stl}), 0)
+        << Output();
+    for (CRhinoObject* o : Live())
+      if (std::find(before.begin(), before.end(), o) == before.end()) {
+        CRhinoObjectAttributes a = o->Attributes();
+        a.m_name = "DRINGSTL";
+        ASSERT_TRUE(Doc().ModifyObjectAttributes(CRhinoObjRef(o), a));
+      }
+    ASSERT_NE(Named("DRINGSTL"), nullptr);
+    const ON_MeshTreeNode* tree = ON_Mesh::Cast(Named("DRINGSTL")->Geometry())->MeshTree(true);
+    ASSERT_NE(tree, nullptr);
+    const int U = ring.CVCount(0), V = ring.CVCount(1);
+    for (const char* command : commands) {
+      SCOPED_TRACE(command);
+      Host().ClearOutput();
+      ASSERT_NE(ImportNamed("d-section-ring-of-size-13-scaled-1.03.brep", command), nullptr);
+      std::string pick = "pick";
+      for (int i = 0; i < U; i++)
+        for (int j = 0; j < V; j++) pick += " " + std::string(command) + "/cv:" + std::to_string(i) + "," + std::to_string(j);
+      const bool mesh = std::string(command).find("iazox") == std::string::npos &&
+                        std::string(command) != "Toupouplirk";
+      ASSERT_EQ(Run({"SelNone", std::string("PointsOn ") + command, command, pick, "Enter",
+                     mesh ? "pick DRINGSTL" : "pick DRING"}),
+                0)
+          << Output();
+      EXPECT_EQ(LastResult(), CRhinoCommand::success);
+      EXPECT_FALSE(Has("Last revolution was canceled.")) << Output();
+      EXPECT_FALSE(Has("stayed where they were")) << Output();  // every corner found the reference
+      ON_NurbsSurface attached;
+      ASSERT_TRUE(ON_Brep::Cast(Named(command)->Geometry())->Face(0)->GetNurbForm(attached));
+      ASSERT_EQ(attached.CVCount(0), U);
+      ASSERT_EQ(attached.CVCount(1), V);
+      // The corners: the control points of the two double knots of the
+      // section lie on the surface, and so does the crease through them;
+      // along it, sixteen samples a span, every point near the ring's face
+      // (or its STL).
+      const ON_Interval du = attached.Domain(0);
+      const int nu = 16 * (U - 3);
+      int corners = 0;
+      for (int c = 1; c + 1 < V; c++) {
+        const ON_Interval dv = attached.Domain(1);
+        if (attached.m_knot[1][c - 1] != attached.m_knot[1][c] ||
+            attached.m_knot[1][c] <= dv.Min() || attached.m_knot[1][c] >= dv.Max())
+          continue;
+        corners++;
+        const double v = attached.m_knot[1][c];
+        double worst = 0.0;
+        for (int a = 0; a <= nu; a++) {
+          const ON_3dPoint P = attached.PointAt(du.ParameterAt((double)a / nu), v);
+          ON_3dPoint near;
+          if (mesh) {
+            ASSERT_GE(tree->GetClosestPoint(P, &near), 0);
+          } else {
+            double s = 0.0, t = 0.0;
+            ASSERT_TRUE(ring.GetClosestPoint(P, &s, &t));
+            near = ring.PointAt(s, t);
+          }
+          worst = std::max(worst, P.DistanceTo(near));
+        }
+        EXPECT_LT(worst, 0.013) << "corner row " << c << Output();
+      }
+      EXPECT_EQ(corners, 2);
+      for (int j = 0; j < V; j++)  // still closed at its seam
+        EXPECT_LT(ControlPoint(Named(command), 0, j).DistanceTo(ControlPoint(Named(command), U - 1, j)), 1e-12) << j;
+    }
+  }
+};
+
+TEST_F(DRingAttachTest, TheCornersAttachBackWithTheRestOntoTheFaceAtTheGripsParameters) { AttachBack({"Stiazox"}); }
+
+TEST_F(DRingAttachTest, TheCornersAttachBackWithTheRestOntoTheFaceFromTheNearestPoints) {
+  AttachBack({"Toupouplirk"});
+}
+
+TEST_F(DRingAttachTest, TheCornersAttachBackWithTheRestOntoTheMesh) {
+  AttachBack({"Brigrougrol", "Tiazouklil", "Zipepir"});
+}
+
 TEST_F(MeshAttachTest, TiazouklilMovesTheRatioOfTheWay) {
   ASSERT_EQ(Run({"PointsOn P4", "Tiazouklil", "DistanceRatio", "0.5", AllCvs("P4"), "Enter", "pick MPLANE1"}), 0)
       << Output();

@@ -93,7 +93,15 @@ TEST_F(SurfaceAttachTest, AToupouplirkTurnOnADomeMovesEachPointAlongItsFootNorma
 }
 
 TEST_F(SurfaceAttachTest, NothingToDoOrNothingMetLeavesTheSurfaceAndFails) {
-  for (const char* reference : {"P4C", "PLANE150"}) {
+  // A plane 150 away is out of the normal lines' reach (100): no grip moves,
+  // their distance is the turn's figure and a line says they all stayed.
+  struct Case {
+    const char* reference;
+    const char* report;
+    bool stayed;
+  };
+  for (const Case& c : {Case{"P4C", "0.000000", false}, Case{"PLANE150", "150.000000", true}}) {
+    const char* reference = c.reference;
     SCOPED_TRACE(reference);
     Host().ClearOutput();
     const CRhinoObject* before = Named("P4");
@@ -101,7 +109,9 @@ TEST_F(SurfaceAttachTest, NothingToDoOrNothingMetLeavesTheSurfaceAndFails) {
                    std::string("pick ") + reference}),
               0)
         << Output();
-    EXPECT_TRUE(Has(Report(0, "0.000000"))) << Output();
+    EXPECT_TRUE(Has(Report(0, c.report))) << Output();
+    EXPECT_EQ(Has("Control points that found nothing to attach to and stayed where they were: 16\n"), c.stayed)
+        << Output();
     EXPECT_EQ(jtest::CountOf(Output(), "Calculating..."), 1);
     EXPECT_EQ(Named("P4"), before);
     ExpectAllAt(before, 0);

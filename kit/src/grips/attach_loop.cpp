@@ -18,6 +18,8 @@ const TwoTexts kAttachWorseTurn = {L"Last revolution was canceled.\n", L"最終�
 const TwoTexts kAttachCancelled = {L"Command was canceled. \n", L"コマンドは、キャンセルされました。\n"};
 const TwoTexts kAttachTurnLimit = {L"Stopped after 100 turns.\n", L"100ターンで計算を打ち切りました。\n"};
 const TwoTexts kFailedCurvesMessage = {L"Failed to make curves.\n", L"曲線の生成に失敗しました。\n"};
+const TwoTexts kAttachStayed = {L"Control points that found nothing to attach to and stayed where they were: %d\n",
+                                L"アタッチ先が見つからず、そのまま残ったコントロールポイント: %d個\n"};
 const TwoTexts kOffsetBuilderReport = {L"calculating.....%dturn. Maximum deviation%f\n",
                                        L"計算しています。%dターン。現在の最大誤差%f\n"};
 const TwoTexts kOffsetBuilderWorseTurn = {L"Last turn was canceled.", L"最終のターンは、キャンセルされました。"};
@@ -27,6 +29,11 @@ namespace {
 void Say(const TwoTexts& text) {
   const wchar_t* t = text.Get();
   if (t && *t) RhinoApp().PrintText(ON_wString(t).ToUtf8());
+}
+
+void SayStayed(const AttachLoopSettings& settings, int stayed) {
+  const wchar_t* t = settings.texts.stayed.Get();
+  if (stayed > 0 && t && *t) RhinoApp().Print(t, stayed);
 }
 
 }  // namespace
@@ -39,6 +46,7 @@ AttachLoopSettings AttachLoopSettings::Surfaces() {
   s.texts.limit = kAttachTurnLimit;
   s.texts.failed = kFailedSurfaceMessage;
   s.texts.no_shape = kNonSurfaceMessage;
+  s.texts.stayed = kAttachStayed;
   return s;
 }
 
@@ -89,6 +97,7 @@ class AttachLoopState {
   void Accept() {
     accepted = std::move(candidate);
     accepted_count++;
+    accepted_stayed = stayed;
   }
 
   // A new candidate from the worked grips as they are now (null when none
@@ -122,6 +131,9 @@ class AttachLoopState {
   const ON_Surface* surface = nullptr;
   std::unique_ptr<ON_Curve> curve;
   bool failed = false;  // a commit inside the step could not build
+  int stayed = 0;           // grips of this turn that found no target
+  int owner_stayed = 0;     // of turn 0, which measured the owner
+  int accepted_stayed = 0;  // of the turn that measured the newest accepted candidate
 };
 
 int AttachTurn::Number() const { return m_state.turn; }
@@ -134,6 +146,7 @@ const ON_SimpleArray<CRhinoGripObject*>& AttachTurn::Grips() const { return m_st
 const ON_SimpleArray<int>& AttachTurn::GripIndices() const { return m_state.indices; }
 const ON_SimpleArray<CRhinoGripObject*>& AttachTurn::AllGrips() const { return m_state.all; }
 bool AttachTurn::CommitMoves() { return m_state.CommitMoves(); }
+void AttachTurn::Stayed() { m_state.stayed++; }
 
 AttachOutcome AttachRevolutionLoop(CRhinoDoc& doc, CRhinoObject* owner, const ON_SimpleArray<CRhinoGripObject*>& picked,
                                    AttachTurnStep& step, const AttachLoopSettings& settings) {
@@ -208,7 +221,9 @@ AttachOutcome AttachRevolutionLoop(CRhinoDoc& doc, CRhinoObject* owner, const ON
     }
 
     AttachTurn turn = st.NewTurn();
+    st.stayed = 0;
     const double R = step.Turn(turn);
+    if (st.turn == 0) st.owner_stayed = st.stayed;
     if (st.failed) {
       Say(settings.texts.failed);
       st.candidate.reset();
@@ -217,11 +232,22 @@ AttachOutcome AttachRevolutionLoop(CRhinoDoc& doc, CRhinoObject* owner, const ON
     }
     RhinoApp().Print(settings.texts.report.Get(), st.turn, R);
     out.turns++;
+    if (st.turn == 0 && st.stayed > 0 && st.stayed == st.grips.Count()) {
+      // No grip found a target: nothing can change.
+      restore_owner_grips();
+      SayStayed(settings, st.stayed);
+      out.stayed = st.stayed;
+      out.result = CRhinoCommand::failure;
+      out.end = AttachEnd::unreached;
+      return out;
+    }
 
     if (R <= settings.threshold) {
       if (st.turn == 0) {
         // Already on the reference: nothing changes, no redraw.
         restore_owner_grips();
+        SayStayed(settings, st.owner_stayed);
+        out.stayed = st.owner_stayed;
         out.result = settings.attached_result;
         out.end = AttachEnd::attached;
         return out;
@@ -267,6 +293,10 @@ AttachOutcome AttachRevolutionLoop(CRhinoDoc& doc, CRhinoObject* owner, const ON
     }
   }
   if (!out.replacement) restore_owner_grips();
+  // How many grips of what stays found no target in the turn that measured
+  // it (the owner: turn 0, when it ran).
+  out.stayed = out.replacement ? st.accepted_stayed : (out.turns > 0 ? st.owner_stayed : 0);
+  SayStayed(settings, out.stayed);
   doc.Redraw();
   out.end = end;
   out.result = end == AttachEnd::failed && !out.replacement ? CRhinoCommand::failure : CRhinoCommand::success;

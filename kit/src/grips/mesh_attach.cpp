@@ -145,14 +145,36 @@ double MeshAttachStep::Turn(AttachTurn& turn) {
     double u = 0.0, v = 0.0;
     const bool found = m_rule.point == MeshSurfacePoint::Closest ? S.GetClosestPoint(G, &u, &v)
                                                                  : grip->GetSurfaceParameters(u, v);
-    if (!found) continue;
+    if (!found) {
+      turn.Stayed();
+      continue;
+    }
     const ON_3dPoint B = S.PointAt(u, v);
     ON_3dVector n = S.NormalAt(u, v);
+    // Where a line member's line meets nothing (beside a crease, where the
+    // normal runs past the mesh's edge) the grip goes by a ratio of the way
+    // to the mesh point nearest B when that is within the line's reach; else
+    // it stays.
+    auto to_closest = [&](double ratio) {
+      ON_3dPoint M;
+      const bool found = m_mesh.GetClosestPoint(B, &M) >= 0;
+      if (!found || (m_rule.target != MeshTarget::ClosestPoint && M.DistanceTo(B) > m_rule.reach)) {
+        // Nothing within the line's reach: the grip stays, its distance counts.
+        if (found) R = std::max(R, M.DistanceTo(B));
+        turn.Stayed();
+        return;
+      }
+      grip->MoveGrip(ratio * (M - B));
+      R = std::max(R, M.DistanceTo(B));
+    };
     switch (m_rule.target) {
       case MeshTarget::NormalLine: {
         const ON_3dVector m = m_rule.average == MeshAverage::CarriedNormals ? carried[(size_t)k] : n;
         ON_3dPoint hit;
-        if (!NearestMeshCrossing(m_tree, B + m_rule.reach * m, B - m_rule.reach * m, B, hit)) break;
+        if (!NearestMeshCrossing(m_tree, B + m_rule.reach * m, B - m_rule.reach * m, B, hit)) {
+          to_closest(1.0);
+          break;
+        }
         grip->MoveGrip(hit - B);
         R = std::max(R, hit.DistanceTo(B));
         break;
@@ -160,10 +182,13 @@ double MeshAttachStep::Turn(AttachTurn& turn) {
       case MeshTarget::BlendLine: {
         n.Unitize();
         ON_3dVector d = (G - B) + n;
-        // A control point one unit behind its surface point: no direction.
-        if (!d.Unitize()) break;
+        // A control point one unit behind its surface point has no line
+        // direction: it goes to the nearest point as a miss does.
         ON_3dPoint hit;
-        if (!NearestMeshCrossing(m_tree, B + m_rule.reach * d, B - m_rule.reach * d, B, hit)) break;
+        if (!d.Unitize() || !NearestMeshCrossing(m_tree, B + m_rule.reach * d, B - m_rule.reach * d, B, hit)) {
+          to_closest(m_rule.distance_ratio);
+          break;
+        }
         grip->MoveGrip(m_rule.distance_ratio * (hit - B));
         R = std::max(R, hit.DistanceTo(B));
         break;
@@ -179,13 +204,9 @@ double MeshAttachStep::Turn(AttachTurn& turn) {
         grip->MoveGrip(hit - B);
         break;
       }
-      case MeshTarget::ClosestPoint: {
-        ON_3dPoint M;
-        if (m_mesh.GetClosestPoint(B, &M) < 0) break;
-        grip->MoveGrip(M - B);
-        R = std::max(R, M.DistanceTo(B));
+      case MeshTarget::ClosestPoint:
+        to_closest(1.0);
         break;
-      }
       case MeshTarget::Vertical: {
         const ON_3dPoint a1(B.x, B.y, m_box.m_max.z + 100.0), a2(B.x, B.y, m_box.m_min.z - 100.0);
         ON_3dPointArray line;

@@ -10,12 +10,32 @@ namespace kit {
 
 namespace {
 
+// How far the normal line runs either way, and how far a grip whose line
+// misses may go to the reference's nearest point.
+constexpr double kReach = 100.0;
+
 // Crossings of a curve with a brep; overlap curves are not kept.
 bool Crossings(const ON_Curve& curve, const ON_Brep& brep, double tolerance, ON_SimpleArray<ON_3dPoint>& points) {
   ON_SimpleArray<ON_Curve*> overlaps;
   const bool ok = RhinoCurveBrepIntersect(&curve, &brep, tolerance, overlaps, points);
   for (ON_Curve* c : overlaps) delete c;
   return ok && points.Count() > 0;
+}
+
+// The point of a brep nearest `p`: on a face, an edge or a vertex.
+bool BrepClosest(const ON_Brep& brep, const ON_3dPoint& p, ON_3dPoint& at) {
+  ON_COMPONENT_INDEX ci;
+  double s = 0.0, r = 0.0;
+  if (!RhinoBrepClosestPoint(brep, p, &ci, &s, &r)) return false;
+  if (ci.m_type == ON_COMPONENT_INDEX::brep_face && brep.Face(ci.m_index))
+    at = brep.Face(ci.m_index)->PointAt(s, r);
+  else if (ci.m_type == ON_COMPONENT_INDEX::brep_edge && brep.Edge(ci.m_index))
+    at = brep.Edge(ci.m_index)->PointAt(s);
+  else if (ci.m_type == ON_COMPONENT_INDEX::brep_vertex && brep.Vertex(ci.m_index))
+    at = brep.Vertex(ci.m_index)->Point();
+  else
+    return false;
+  return true;
 }
 
 }  // namespace
@@ -32,16 +52,28 @@ double SurfaceAttachStep::Turn(AttachTurn& turn) {
     double u = 0.0, v = 0.0;
     const bool found = m_point == AttachSurfacePoint::Closest ? S->GetClosestPoint(G, &u, &v)
                                                               : grip->GetSurfaceParameters(u, v);
-    if (!found) continue;
+    if (!found) {
+      turn.Stayed();
+      continue;
+    }
     const ON_3dPoint B = S->PointAt(u, v);
     const ON_3dVector n = S->NormalAt(u, v);
-    const ON_LineCurve line(B + 100.0 * n, B - 100.0 * n);
+    const ON_LineCurve line(B + kReach * n, B - kReach * n);
     ON_SimpleArray<ON_3dPoint> on_work, on_reference;
-    if (!Crossings(line, *work, m_tolerance, on_work) || !Crossings(line, m_reference, m_tolerance, on_reference))
+    // A line that misses the work brep starts from the surface point itself;
+    // one that misses the reference (beside a crease of either, where the
+    // normal runs past the reference's edge) goes to the reference's point
+    // nearest A.
+    ON_3dPoint A = B, Q = ON_3dPoint::UnsetPoint;
+    if (Crossings(line, *work, m_tolerance, on_work)) NearestPoint(on_work, G, A);
+    if (Crossings(line, m_reference, m_tolerance, on_reference))
+      NearestPoint(on_reference, G, Q);
+    else if (!BrepClosest(m_reference, A, Q) || A.DistanceTo(Q) > kReach) {
+      // Nothing within the line's reach: the grip stays, its distance counts.
+      if (Q.IsValid()) R = std::max(R, A.DistanceTo(Q));
+      turn.Stayed();
       continue;
-    ON_3dPoint A, Q;
-    NearestPoint(on_work, G, A);
-    NearestPoint(on_reference, G, Q);
+    }
     const ON_3dVector move = Q - A;
     grip->MoveGrip(move);
     R = std::max(R, move.Length());
@@ -58,18 +90,8 @@ double CurveAttachStep::Turn(AttachTurn& turn) {
     double t = 0.0;
     if (!K->GetClosestPoint(P, &t)) continue;
     const ON_3dPoint C = K->PointAt(t);
-    ON_COMPONENT_INDEX ci;
-    double s = 0.0, r = 0.0;
-    if (!RhinoBrepClosestPoint(m_reference, C, &ci, &s, &r)) continue;
     ON_3dPoint B;
-    if (ci.m_type == ON_COMPONENT_INDEX::brep_face && m_reference.Face(ci.m_index))
-      B = m_reference.Face(ci.m_index)->PointAt(s, r);
-    else if (ci.m_type == ON_COMPONENT_INDEX::brep_edge && m_reference.Edge(ci.m_index))
-      B = m_reference.Edge(ci.m_index)->PointAt(s);
-    else if (ci.m_type == ON_COMPONENT_INDEX::brep_vertex && m_reference.Vertex(ci.m_index))
-      B = m_reference.Vertex(ci.m_index)->Point();
-    else
-      continue;
+    if (!BrepClosest(m_reference, C, B)) continue;
     const ON_3dVector move = B - C;
     grip->MoveGrip(move);
     R = std::max(R, move.Length());

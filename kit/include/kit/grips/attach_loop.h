@@ -78,6 +78,10 @@ class AttachTurn {
   // step returns, the loop ends with the failure message, keeping what was
   // accepted.
   bool CommitMoves();
+  // A worked grip for which the member's rule found no target: it is not
+  // moved. The loop counts them and, at the end, prints how many of the
+  // kept shape's grips stayed.
+  void Stayed();
 
  private:
   friend class AttachLoopState;
@@ -91,7 +95,8 @@ class AttachTurnStep {
   virtual ~AttachTurnStep() = default;
   // Moves the worked grips with CRhinoGripObject::MoveGrip and returns the
   // largest per-grip deviation it measured. A grip for which the member's
-  // rule finds no target is not moved and adds nothing.
+  // rule finds no target is not moved, adds its distance to the reference
+  // where that can be measured and is told to the loop (AttachTurn::Stayed).
   virtual double Turn(AttachTurn& turn) = 0;
 };
 
@@ -104,6 +109,7 @@ struct AttachTexts {
   TwoTexts limit;     // the turn limit was reached
   TwoTexts failed;    // a candidate could not be built
   TwoTexts no_shape;  // the worked object has no surface (or no curve)
+  TwoTexts stayed;    // printf format: how many grips found no target (%d)
 };
 
 // The suite's texts.
@@ -113,6 +119,7 @@ extern const TwoTexts kAttachWorseTurn;         // "Last revolution was canceled
 extern const TwoTexts kAttachCancelled;         // "Command was canceled. \n"
 extern const TwoTexts kAttachTurnLimit;         // "Stopped after 100 turns.\n"
 extern const TwoTexts kFailedCurvesMessage;     // "Failed to make curves.\n"
+extern const TwoTexts kAttachStayed;            // "Control points that found nothing to attach to ...: %d\n"
 // The mesh offset builder's pair: its turn report and its worse-turn
 // message (no line break).
 extern const TwoTexts kOffsetBuilderReport;
@@ -157,6 +164,7 @@ struct AttachLoopSettings {
 enum class AttachEnd {
   refused,    // no owner, no grips or no work shape: nothing ran
   attached,   // turn 0 within the threshold
+  unreached,  // no worked grip found a target in turn 0: nothing changes, failure
   converged,  // a later turn within the threshold
   worse,      // a turn worse than the one before it
   escape,     // Escape before a turn
@@ -168,6 +176,7 @@ struct AttachOutcome {
   CRhinoCommand::result result = CRhinoCommand::failure;
   AttachEnd end = AttachEnd::refused;
   int turns = 0;                         // turn reports printed
+  int stayed = 0;                        // grips of the kept shape that found no target
   CRhinoObject* replacement = nullptr;  // the candidate that replaced the owner
 };
 
@@ -175,7 +184,8 @@ struct AttachOutcome {
 // of the owner in pick order (their grip-list indices are remembered);
 // unused when the settings work every grip.
 //
-// Results: the already-attached result of the settings; success when the
+// Results: the already-attached result of the settings; failure when no
+// grip found a target in turn 0 (unreached); success when the
 // loop ran its course (converged, worse, Escape, limit); failure when
 // nothing ran or when a candidate could not be built and nothing had been
 // accepted.

@@ -29,8 +29,9 @@ enum class MeshSurfacePoint {
 
 // What the grip moves to.
 enum class MeshTarget {
-  NormalLine,    // the crossing of B +- 100 n nearest B
-  BlendLine,     // along unitize((G - B) + n), scaled by the distance ratio
+  NormalLine,    // the crossing of B +- 100 n nearest B (a line meeting nothing: the mesh point nearest B)
+  BlendLine,     // along unitize((G - B) + n), scaled by the distance ratio (no line or no crossing: towards
+                 // the mesh point nearest B, scaled the same)
   CentroidLine,  // along the segment from the mesh point nearest B to the mesh's area centroid
   ClosestPoint,  // the mesh point nearest B
   Vertical,      // the lowest (highest) crossing of a vertical line, outward only

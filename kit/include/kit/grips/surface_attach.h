@@ -20,7 +20,10 @@ enum class AttachSurfacePoint {
 // For each worked grip: the surface point B and unit normal n there, the
 // line from B + 100 n to B - 100 n, its crossings with the work brep and
 // with the reference (at the tolerance); A and Q the crossings nearest the
-// grip; the grip moves by Q - A. No crossing on either: no move.
+// grip; the grip moves by Q - A. A line that misses the work brep starts
+// from B (A = B); one that misses the reference (beside a crease) takes Q,
+// the reference's point nearest A. A grip with no surface point or no Q is
+// not moved and is told to the loop (AttachTurn::Stayed).
 class SurfaceAttachStep : public AttachTurnStep {
  public:
   SurfaceAttachStep(const ON_Brep& reference, double tolerance, AttachSurfacePoint point)
