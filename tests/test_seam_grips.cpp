@@ -173,7 +173,7 @@ TEST_F(SeamGripTest, RowCentresOfATubeTakeItsSeamOnce) {
   EXPECT_LT(top.DistanceTo(centre + 2.0 * (ring[(size_t)(13 * V)] - centre)), 1e-9) << gfx::Str(top);
   EXPECT_EQ(scaled[(size_t)(13 * V + 24)], top);  // its twin across the round section's seam
   for (size_t k = 0; k < ring.size(); k++)
-    if (k != (size_t)(13 * V) && k != (size_t)(13 * V + 24)) EXPECT_EQ(scaled[k], ring[k]) << k;
+    if (k != (size_t)(13 * V) && k != (size_t)(13 * V + 24)) { EXPECT_EQ(scaled[k], ring[k]) << k; }
 }
 
 // Seen: with every point of the heart outline picked (13 points, point 12
