@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include "booleans/boolean_seam.h"
+#include "brep/brep_measure_seam.h"
 #include "gui/gui.h"
 #include "rhino_dialog_host.h"
 #include "check_fixtures.h"
@@ -3057,6 +3058,12 @@ TEST_F(WindowTest, EscapeStopsALongCutBeforeItsEndAndLeavesTheDocumentAsItWas) {
 TEST_F(WindowTest, EscapeWhileABodyIsWeighedStopsTheRunKeepingTheBodiesDoneAndTheViewWorks) {
   auto w = OpenWindow(std::string(JCAD_SOURCE_DIR) + "/tests/support/solitaire-with-its-seat-cut.jcd");
   ASSERT_TRUE(w);
+  // The band's measure as long as its weighing once was (it takes a fifth of
+  // a second now).
+  rhsdk::SetSlowMeasure(6, 30);
+  struct Fast {
+    ~Fast() { rhsdk::SetSlowMeasure(0, 0); }
+  } fast;
   std::vector<ON_3dPoint> anchors;  // each body's dot anchor: its box's minimum corner
   for (const CRhinoObject* o : LiveBreps()) {
     std::unique_ptr<ON_Brep> b(o->Geometry()->BrepForm());

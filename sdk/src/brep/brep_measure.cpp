@@ -4,13 +4,26 @@
 // the guarded run, which lets the window draw and watches for Escape.
 #include "rhino_brep_measure.h"
 
+#include <time.h>
+
 #include <cstdint>
 #include <cstring>
 
+#include "brep/brep_measure_seam.h"
 #include "fileio/guarded_reader.h"
 #include "on_massprop.h"
 
 namespace {
+
+// The test seam's slow body (SIZE_MAX: none) and its wait.
+size_t g_slow_index = SIZE_MAX;
+double g_slow_seconds = 0;
+
+void WaitSeconds(double seconds) {
+  timespec left{(time_t)seconds, (long)((seconds - (double)(time_t)seconds) * 1e9)};
+  while (nanosleep(&left, &left) != 0) {
+  }
+}
 
 // One measure as its child hands it back.
 struct Packed {
@@ -88,6 +101,7 @@ bool RhinoMeasureBreps(const std::vector<const ON_Brep*>& breps, double toleranc
           out = "no brep";
           return false;
         }
+        if (i == g_slow_index) WaitSeconds(g_slow_seconds);
         out = Pack(MeasureHere(*breps[i], tolerance));
         return true;
       },
@@ -105,4 +119,9 @@ bool RhinoMeasureBreps(const std::vector<const ON_Brep*>& breps, double toleranc
       },
       true);
   return !stopped;
+}
+
+void rhsdk::SetSlowMeasure(size_t index, double seconds) {
+  g_slow_index = seconds > 0 ? index : SIZE_MAX;
+  g_slow_seconds = seconds;
 }
