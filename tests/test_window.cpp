@@ -2798,6 +2798,58 @@ TEST_F(WindowTest, TheFileAndViewKeysWorkUnderAPlainWindowManager) {
   EXPECT_NE(w->HistoryText().find("Command: New\n"), std::string::npos) << w->HistoryText();
 }
 
+// Seen: in the window, after a head dialog's build button was clicked, a
+// click into a size box and the Return key built the head again (a new
+// object, the dialog still open). Return in a box presses "Close", as the
+// script's key line does, in each dialog that routes its keys.
+TEST_F(WindowTest, ReturnInAHeadDialogsBoxPressesClose) {
+  ServerKeys keys;  // and its pointer
+  NEED_SERVER(keys);
+  const struct {
+    const char* command;
+    int dialog, build, box;
+    std::vector<std::string> sizes;
+  } cases[] = {
+      {"Thozabax", 20002, 20002, 20005, {"dialog set 20005 5", "dialog set 20007 0.5", "dialog set 20006 3"}},
+      {"Tiatoult", 21003, 21003, 21006,
+       {"dialog set 21006 6", "dialog set 21007 0.8", "dialog set 21008 4", "dialog set 21009 0.6",
+        "dialog set 21014 2.5"}},
+  };
+  constexpr unsigned long kReturn = 0xff0d;  // X keysym
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    TearDown();
+    SetUp();
+    auto w = OpenWindow();
+    ASSERT_TRUE(w);
+    size_t built = 0, after = 0;
+    bool closed = false;
+    std::vector<Window::Step> steps = {[&](Window& win) { win.Type(c.command); }};
+    for (const std::string& line : c.sizes) steps.push_back([&win_line = line](Window& win) { win.Type(win_line); });
+    steps.push_back([&](Window&) {
+      const HWND d = rhdlg::FindDialog(c.dialog);
+      ASSERT_TRUE(d);
+      const jgui::testing::WidgetInfo button = jgui::testing::Widget(rhdlg::FindControl(d, c.build));
+      keys.Click(button.screen_x, button.screen_y);
+      ASSERT_TRUE(Await([&] { return !Live().empty(); }));
+      built = Live().size();
+      const jgui::testing::WidgetInfo box = jgui::testing::Widget(rhdlg::FindControl(d, c.box));
+      keys.Click(box.screen_x, box.screen_y);
+      Await([] { return false; }, 0.3);
+      keys.Press(kReturn, false, false);
+      closed = Await([&] { return !rhdlg::FindDialog(c.dialog); });
+      after = Live().size();
+    });
+    steps.push_back([](Window&) {});
+    w->Run(steps, true);
+    EXPECT_GT(built, 0u);
+    EXPECT_TRUE(closed) << w->HistoryText();
+    EXPECT_EQ(after, built) << "built again";
+    w.reset();
+    rhdlg::DestroyAllDialogs();
+  }
+}
+
 // After Save As the title showed the whole path and never a mark of unsaved
 // changes. It shows the file's name, with '*' while changes are unsaved.
 // Undo back to the saved state kept the '*' (and New asked to save a file
